@@ -17,7 +17,9 @@
 #include <string>
 #include <vector>
 
+#include "app/app_hooks.h"
 #include "audio/soundsystem.h"
+#include "baselib/command.h"
 #include "baselib/devices.h"
 #include "baselib/stringtable.h"
 #include "baselib/utility.h"
@@ -31,12 +33,14 @@
 #include "game/scene/escene.h"
 #include "game/session/campaign_progress.h"
 #include "game/session/game.h"
+#include "game/session/session_front_end.h"
 #include "game/session/session_host.h"
 #include "game/session/unit_catalogue.h"
 #include "game/vehicles/function_transevac.h"
 #include "game/vehicles/vehicle.h"
 #include "game/vehicles/vehicle_function.h"
 #include "gui/blink_text.h"
+#include "gui/hud/hud_wiring.h"
 #include "gui/hud/ingame_interface.h"
 #include "gui/hud/interface.h"
 #include "gui/hud/quest_box.h"
@@ -377,6 +381,29 @@ TEST_F(Transevac, APressOnASquadRowLoadsItsUnit) {
   EXPECT_EQ(menu->GetPersonCount(), 1);
 }
 
+// The running program: the console's "mission" for a mission of the campaign list that is
+// put together first (the data's mission 3) opens the menu for it.
+TEST_F(Transevac, TheConsolesMissionCommandOpensTheMenuForAMissionPutTogetherFirst) {
+  AppHooks hooks;
+  InstallHudHooks(hooks);
+  ASSERT_NE(hooks.services.gui.create, nullptr);
+  hooks.services.gui.create();
+  menu = ti::gTransEvacMenu;
+  ASSERT_NE(menu, nullptr);
+  ASSERT_NE(progress.FindMission(3), nullptr);
+  ASSERT_TRUE(progress.FindMission(3)->mTransEvac);
+  BLCommandRegistry::GetInstance()->Execute("mission 3");
+  EXPECT_TRUE(menu->IsShown());
+  EXPECT_EQ(menu->GetMission(), 3);
+  EXPECT_EQ(menu->GetCurrentBudget(), 60000);
+  EXPECT_EQ(Narrow(menu->GetBackground()->GetBitmap()->GetTextureName()), "base:gui/loading/bg_m03.dds");
+  // Its send button starts the mission through the session.
+  Send(kUIEventClick, menu->GetSendButton());
+  EXPECT_EQ(game->GetPendingMission(), 3);
+  game->SetPendingMission(0, 0);
+  SetSessionFrontEnd(nullptr);
+}
+
 // --- sending ---
 
 TEST_F(Transevac, SendStartsTheMissionOrHasTheTransportDeliverAtOnce) {
@@ -488,6 +515,14 @@ TEST_F(QuestBox, RowsFollowTheQuestsAndABuyBeyondTheBudgetIsDisabledAndChangesNo
   EFreeplay::Quest vehicle = Quest(EFreeplay::Quest::kKindBuyVehicle, "ID_QUEST_BUY_TURNTABLE", 8000);
   vehicle.unitName = BLWString(u"TV_PUMP");
   vehicle.blink = true;
+  ASSERT_TRUE(freeplay->AddQuest(vehicle));
+  ASSERT_TRUE(freeplay->AddQuest(Quest(EFreeplay::Quest::kKindInformation, "ID_QUEST_INFO_RESCUED", 5)));
+  // A text from a table is no printf format: only its one number is put in; "%n" and "%x" stay
+  // as written.
+  ASSERT_TRUE(freeplay->AddQuest(Quest(EFreeplay::Quest::kKindInformation, "Saved %n%x: %d", 7)));
+  box->Refresh();
+  EXPECT_EQ(Narrow(box->GetText(2)->GetText()), "Saved %n%x: 7");
+  freeplay->ClearQuests();
   ASSERT_TRUE(freeplay->AddQuest(vehicle));
   ASSERT_TRUE(freeplay->AddQuest(Quest(EFreeplay::Quest::kKindInformation, "ID_QUEST_INFO_RESCUED", 5)));
   box->Refresh();
