@@ -19,6 +19,7 @@
 
 #include "app/app_hooks.h"
 #include "audio/soundsystem.h"
+#include "audio/voice/voice_game.h"
 #include "baselib/command.h"
 #include "baselib/devices.h"
 #include "baselib/stringtable.h"
@@ -402,6 +403,36 @@ TEST_F(Transevac, TheConsolesMissionCommandOpensTheMenuForAMissionPutTogetherFir
   EXPECT_EQ(game->GetPendingMission(), 3);
   game->SetPendingMission(0, 0);
   SetSessionFrontEnd(nullptr);
+}
+
+// The voice control reaches the menu through the HUD's voice seam: only while it is shown, and
+// only for units its list offers or it holds.
+TEST_F(Transevac, VoiceCommandsChooseDepartmentsAndUnitsWhileTheMenuIsShown) {
+  ti::InstallRadarHooks(true);
+  VoiceHud& voice = GetVoiceHud();
+  EXPECT_FALSE(voice.IsTransEvacShown());
+  EXPECT_FALSE(voice.TransEvacAddVehicle("TV_PUMP"));
+  Open(2);
+  ASSERT_TRUE(voice.IsTransEvacShown());
+  EXPECT_TRUE(voice.TransEvacOffersUnit("TV_PUMP"));
+  EXPECT_FALSE(voice.TransEvacOffersUnit("TV_CAR"));
+  EXPECT_FALSE(voice.TransEvacAddVehicle("TV_CAR"));
+  voice.TransEvacSelectDepartment("Police");
+  EXPECT_EQ(Narrow(menu->GetDepartment()), "Police");
+  EXPECT_TRUE(voice.TransEvacAddVehicle("TV_CAR"));
+  EXPECT_TRUE(voice.TransEvacAddPersonnel("TV_COP"));
+  voice.TransEvacSelectDepartment("Fire Dept");
+  // A chosen unit is still the menu's after its department's list went.
+  EXPECT_TRUE(voice.TransEvacOffersUnit("TV_COP"));
+  EXPECT_TRUE(voice.TransEvacRemovePersonnel("TV_COP"));
+  EXPECT_FALSE(voice.TransEvacRemovePersonnel("TV_COP"));
+  EXPECT_TRUE(voice.TransEvacRemoveVehicle("TV_CAR"));
+  EXPECT_EQ(menu->GetVehicleCount(), 0);
+  EXPECT_EQ(menu->GetPersonCount(), 0);
+  voice.TransEvacSendTeam();
+  EXPECT_EQ(game->GetPendingMission(), 2);
+  EXPECT_FALSE(voice.IsTransEvacShown());
+  game->SetPendingMission(0, 0);
 }
 
 // --- sending ---
