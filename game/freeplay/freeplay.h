@@ -604,6 +604,33 @@ class EFreeplay : public EMission {
   double GetStarThreshold(int32_t stars) const;
   // --- end of results, score and rating ---
 
+  // --- Quests the player may buy (the top panel's quest box lists them) ---
+  // kind 1 buys a vehicle unit (it becomes available in the vehicle browsers), kind 2 raises the
+  // upgrade level of a unit type, kind 3 only informs. The text id's translation is a format
+  // with one number: the price (kinds 1 and 2) or the value (kind 3).
+  struct Quest {
+    static constexpr int32_t kKindBuyVehicle = 1;
+    static constexpr int32_t kKindUpgrade = 2;
+    static constexpr int32_t kKindInformation = 3;
+    int32_t kind = kKindInformation;
+    BLWString textId;
+    BLWString unitName;
+    int32_t vehiclePrice = 0;
+    int32_t upgradePrice = 0;
+    int32_t value = 0;
+    int32_t upgradeLevel = 0;
+    bool done = false;
+    bool blink = false;
+  };
+  static constexpr int kMaxQuests = 10;
+  // Appends a quest; false when kMaxQuests are kept already.
+  bool AddQuest(const Quest& quest);
+  void ClearQuests() { mQuests.clear(); }
+  int GetQuestCount() const { return static_cast<int>(mQuests.size()); }
+  // The quest of the index; null outside the list.
+  Quest* GetQuest(int index);
+  // --- end of quests ---
+
  private:
   // The weather's record after the observer block (a default one without the service).
   bool SerializeWeatherTo(BLArchive& archive);
@@ -734,6 +761,7 @@ class EFreeplay : public EMission {
   void ShowScore();
   bool mGameEnded = false;
   std::vector<QuestTask> mQuestTasks;
+  std::vector<Quest> mQuests;
   int32_t mQuestFinalCap = 4;
   int32_t mQuestInjuredSavedReward = 0;
   bool mCampaignFinalPhase = false;

@@ -326,3 +326,16 @@ double EFreeplay::GetDeedPoints(int32_t kind) const {
 double EFreeplay::GetStarThreshold(int32_t stars) const {
   return stars >= 0 && stars < fpparams::kScoreKindCount ? mScoring.starThresholds[stars] : HUGE_VAL;
 }
+
+// ---------------------------------------------------------------------------------------------
+// Quests
+
+bool EFreeplay::AddQuest(const Quest& quest) {
+  if (GetQuestCount() >= kMaxQuests) return false;
+  mQuests.push_back(quest);
+  return true;
+}
+
+EFreeplay::Quest* EFreeplay::GetQuest(int index) {
+  return index >= 0 && index < GetQuestCount() ? &mQuests[static_cast<size_t>(index)] : nullptr;
+}

@@ -93,6 +93,7 @@ bool ECampaignProgress::ReadCampaign(BLXmlElement& root, std::vector<ECampaignMi
     entry.mFinal = ReadFlag(*element, "final");
     entry.mTutorial = ReadFlag(*element, "tutorial");
     entry.mTransEvac = ReadFlag(*element, "transevac");
+    entry.mTransport = ReadFlag(*element, "transport");
     ReadInt(*element, "transevacBudget", entry.mTransEvacBudget);
     entry.mHasCampaign = ReadFlag(*element, "hasCampaign");
     entry.mSpecialMission = ReadFlag(*element, "specialMission");

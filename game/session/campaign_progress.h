@@ -30,6 +30,9 @@ struct ECampaignMissionEntry {
   bool mFinal = false;
   bool mTutorial = false;
   bool mTransEvac = false;
+  // Units ordered in the transport menu during the mission come by the transport on the map
+  // ("transport" attribute) instead of starting the mission.
+  bool mTransport = false;
   int32_t mTransEvacBudget = 10000;
   bool mHasCampaign = false;
   bool mSpecialMission = false;

@@ -7,6 +7,7 @@
 #include "game/freeplay/freeplay_hud.h"
 #include "game/missions/mission.h"
 #include "game/objects/object_removal_hook.h"
+#include "game/session/campaign_progress.h"
 #include "game/session/game.h"
 #include "game/session/order_stack.h"
 #include "game/session/session_cursor.h"
@@ -30,6 +31,7 @@
 #include "gui/hud/radar_wiring.h"
 #include "gui/hud/script_hud_windows.h"
 #include "gui/hud/supervisor_window.h"
+#include "gui/hud/transevac_menu.h"
 #include "game/session/session_selection.h"
 #include "input/inputmgr.h"
 #include "ui/cursor.h"
@@ -88,6 +90,17 @@ class TrvHudFrontEnd final : public SessionFrontEnd {
     mStarted = false;
   }
   void Forget() { mStarted = false; }
+  // A mission whose squad is put together first: the transport and evacuation menu opens for it
+  // and its "btnSend" starts the mission. Any other entry starts at once.
+  void StartCampaignEntry(int32_t number, bool transEvac) override {
+    CTrvTransevacMenu* menu = TRVInterface::gTransEvacMenu;
+    if (transEvac && menu != nullptr && menu->IsOpen()) {
+      menu->ShowForMission(number);
+      menu->SetupForMission(number);
+      return;
+    }
+    if (ECampaignProgress* campaign = ECampaignProgress::Get()) campaign->LoadMission(number, true);
+  }
 
  private:
   bool mStarted = false;

@@ -25,9 +25,11 @@
 #include "gui/hud/order_menu.h"
 #include "gui/hud/supervisor_window.h"
 #include "gui/hud/tips_box.h"
+#include "gui/hud/transevac_menu.h"
 #include "gui/hud/thermal_page.h"
 #include "gui/hud/objectives.h"
 #include "gui/hud/pause_page.h"
+#include "gui/hud/quest_box.h"
 #include "gui/hud/radar.h"
 #include "gui/hud/top_panel.h"
 #include "gui/hud/tutorial_pages.h"
@@ -66,7 +68,7 @@ CTrvHudWindow* gMPFreeplayScore = nullptr;
 CTrvHudWindow* gMedalReward = nullptr;
 CTrvTutorialNotice* gTutorialNotice = nullptr;
 CTrvGameSpeedWindow* gGameSpeed = nullptr;
-CTrvHudWindow* gTransEvacMenu = nullptr;
+CTrvTransevacMenu* gTransEvacMenu = nullptr;
 CTrvPausePage* gPausePage = nullptr;
 CTrvHudWindow* gExtendedProgress = nullptr;
 CTrvHudWindow* gCurrentProgress = nullptr;
@@ -219,8 +221,9 @@ bool CreateIngameGui() {
   gMessageTicker = new CTrvMessageTicker();
   gMessageTicker->BindToObjectivesWindow();
   InstallMessageTicker(true);
+  // The quest box works on the top panel's rows.
   gQuestBox = new CTrvQuestBox();
-  gQuestBox->Setup();
+  gQuestBox->Bind(gTopPanel);
   gHelpText = TrvStandIn("CTrvHelpTextWindow", "base:gui/HelptextWindow/HelptextWindow.xml");
   TrvShowClosed(gHelpText);
   gVehicleInfo = new CTrvVehicleInfo();
@@ -260,7 +263,7 @@ bool CreateIngameGui() {
   gTutorialNotice = new CTrvTutorialNotice();
   gGameSpeed = new CTrvGameSpeedWindow();
   TrvShowClosed(gGameSpeed);
-  gTransEvacMenu = TrvStandIn("CTrvTransevacMenu", "base:gui/TransEvacMenu/TransEvacMenu.xml");
+  gTransEvacMenu = new CTrvTransevacMenu();
   gTransEvacMenu->ShowDialog();
   gTransEvacMenu->Sleep();
   gPausePage = new CTrvPausePage();

@@ -26,6 +26,7 @@ class CTrvSupervisorWindow;
 class CTrvThermalViewWindow;
 class CTrvTipsBox;
 class CTrvTutorialNotice;
+class CTrvTransevacMenu;
 class CTrvVehicleBrowser;
 struct VehicleListEntry;
 
@@ -59,7 +60,7 @@ extern CTrvHudWindow* gMPFreeplayScore;
 extern CTrvHudWindow* gMedalReward;
 extern CTrvTutorialNotice* gTutorialNotice;
 extern CTrvGameSpeedWindow* gGameSpeed;
-extern CTrvHudWindow* gTransEvacMenu;
+extern CTrvTransevacMenu* gTransEvacMenu;
 extern CTrvPausePage* gPausePage;
 extern CTrvHudWindow* gExtendedProgress;
 extern CTrvHudWindow* gCurrentProgress;

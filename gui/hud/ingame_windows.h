@@ -58,13 +58,3 @@ class CTrvMapIconList {
  private:
   bool mDisplay = false;
 };
-
-// The quest box (no layout of its own), set up with the HUD.
-class CTrvQuestBox {
- public:
-  void Setup() { mSetUp = true; }
-  bool IsSetUp() const { return mSetUp; }
-
- private:
-  bool mSetUp = false;
-};

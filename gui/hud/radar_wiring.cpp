@@ -9,6 +9,7 @@
 #include "gui/hud/ingame_interface.h"
 #include "gui/hud/radar.h"
 #include "gui/hud/radar_world.h"
+#include "gui/hud/transevac_menu.h"
 
 namespace TRVInterface {
 
@@ -37,6 +38,16 @@ class RadarSceneHud final : public SceneHud {
   void MarkWaitingPoint(Actor* point, bool on) override {
     if (gRadar != nullptr && point != nullptr) gRadar->SetLandingStageBlinking(RadarActorPosition(*point), on);
   }
+  // The evacuation transport loads the transport and evacuation menu's chosen units.
+  bool HasTransportOrderWindow() const override { return HasTransportOrderMenu(); }
+  bool GetTransportVehicleOrder(int slot, TransportVehicleOrder& order) const override {
+    return GetTransportVehicleOrderFromMenu(slot, order.prototype, order.alternative, order.passengers,
+                                            order.transports, order.speed);
+  }
+  bool GetTransportPersonOrder(int slot, TransportPersonOrder& order) const override {
+    return GetTransportPersonOrderFromMenu(slot, order.prototype, order.alternative, order.known);
+  }
+  void ClearTransportOrders() override { ClearTransportOrderMenu(); }
 };
 
 // The command issue marks the target point of a redirected command on the radar; the rest is
@@ -54,6 +65,31 @@ class RadarVoiceHud final : public VoiceHud {
   bool RecallCameraPosition(int slot) override { return gRadar != nullptr && gRadar->GoToCameraBookmark(slot); }
   bool StoreCameraPosition(int slot) override { return gRadar != nullptr && gRadar->StoreCameraBookmark(slot); }
   bool DeleteCameraPosition(int slot) override { return gRadar != nullptr && gRadar->ClearCameraBookmark(slot); }
+  // The transport and evacuation menu's voice operations.
+  bool IsTransEvacShown() override { return gTransEvacMenu != nullptr && gTransEvacMenu->IsShown(); }
+  void TransEvacSelectDepartment(const char* tabLabel) override {
+    if (gTransEvacMenu != nullptr && tabLabel != nullptr) gTransEvacMenu->SelectDepartment(BLString(tabLabel).ToWide());
+  }
+  bool TransEvacOffersUnit(const char* unitName) override {
+    return gTransEvacMenu != nullptr && unitName != nullptr && gTransEvacMenu->IsUnitInList(BLString(unitName).ToWide());
+  }
+  bool TransEvacAddVehicle(const char* unitName) override {
+    return gTransEvacMenu != nullptr && unitName != nullptr && gTransEvacMenu->AddVehicleByName(BLString(unitName).ToWide());
+  }
+  bool TransEvacRemoveVehicle(const char* unitName) override {
+    return gTransEvacMenu != nullptr && unitName != nullptr &&
+           gTransEvacMenu->RemoveVehicleByName(BLString(unitName).ToWide());
+  }
+  bool TransEvacAddPersonnel(const char* unitName) override {
+    return gTransEvacMenu != nullptr && unitName != nullptr && gTransEvacMenu->AddPersonByName(BLString(unitName).ToWide());
+  }
+  bool TransEvacRemovePersonnel(const char* unitName) override {
+    return gTransEvacMenu != nullptr && unitName != nullptr &&
+           gTransEvacMenu->RemovePersonByName(BLString(unitName).ToWide());
+  }
+  void TransEvacSendTeam() override {
+    if (gTransEvacMenu != nullptr && gTransEvacMenu->IsShown()) gTransEvacMenu->Send();
+  }
 };
 
 RadarSceneHud gRadarSceneHud;

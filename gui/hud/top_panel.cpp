@@ -6,10 +6,13 @@
 #include "game/missions/supervisor.h"
 #include "game/session/game.h"
 #include "gui/hud/hud_bind.h"
+#include "gui/hud/ingame_interface.h"
 #include "gui/hud/interface.h"
 #include "gui/hud/message_ticker.h"
 #include "gui/hud/objectives.h"
 #include "gui/hud/tutorial_pages.h"
+#include "gui/hud/quest_box.h"
+#include "gui/hud/tutorial_instruction.h"
 #include "gui/hud/vehicle_info.h"
 #include "ui/button.h"
 #include "ui/time.h"
@@ -229,4 +232,13 @@ void CTrvTopPanel::Update() {
   }
   if (TRVInterface::gMessageTicker != nullptr) TRVInterface::gMessageTicker->UpdateTicker();
   if (TRVInterface::gObjectives != nullptr) TRVInterface::gObjectives->UpdateFromPanel();
+  // The quest rows follow the freeplay controller's quests and the budget (nothing while the
+  // quest box sleeps).
+  if (TRVInterface::gQuestBox != nullptr && TRVInterface::gTopPanel == this) TRVInterface::gQuestBox->Refresh();
+}
+
+bool CTrvTopPanel::HandleEvent(const UIEvent& event) {
+  if (TRVInterface::gQuestBox != nullptr && TRVInterface::gTopPanel == this && TRVInterface::gQuestBox->HandleEvent(event))
+    return true;
+  return UINonModalDialog::HandleEvent(event);
 }

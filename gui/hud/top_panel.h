@@ -32,6 +32,8 @@ class CTrvTopPanel : public UINonModalDialog {
   // The dialog's update, then the waiting opening, the slide, the auto-open page, and the
   // ticker's and objectives window's updates.
   void Update() override;
+  // The quest box is offered the panel's events before the panel's own elements.
+  bool HandleEvent(const UIEvent& event) override;
 
   // Opens fully for the page (only records it when open already).
   void OpenPage(int page);

@@ -44,7 +44,9 @@
 #include "gui/hud/order_menu.h"
 #include "gui/hud/radar.h"
 #include "gui/hud/supervisor_window.h"
+#include "gui/hud/quest_box.h"
 #include "gui/hud/tips_box.h"
+#include "gui/hud/transevac_menu.h"
 #include "gui/hud/thermal_page.h"
 #include "gui/hud/objectives.h"
 #include "gui/hud/pause_page.h"
@@ -159,7 +161,7 @@ TEST_F(HudInterface, CreationLeavesEveryWindowInItsStartState) {
       {"tutorial notice", ti::gTutorialNotice, false, false, false},
       // The game speed window shows no icon until the speed changes.
       {"game speed", ti::gGameSpeed, true, true, false},
-      {"trans-evac", ti::gTransEvacMenu, true, true, true},
+      {"trans-evac", ti::gTransEvacMenu, true, true, false},
       {"camera icon", ti::gCameraIcon, false, false, false},
       {"extended progress", ti::gExtendedProgress, false, false, false},
       {"current progress", ti::gCurrentProgress, false, false, false},
@@ -174,7 +176,9 @@ TEST_F(HudInterface, CreationLeavesEveryWindowInItsStartState) {
   EXPECT_TRUE(ti::gTopPanel->IsSleeping());
   ASSERT_NE(ti::gTipsBox, nullptr);
   ASSERT_NE(ti::gQuestBox, nullptr);
-  EXPECT_TRUE(ti::gQuestBox->IsSetUp());
+  // Bound to the top panel's quest rows.
+  EXPECT_NE(ti::gQuestBox->GetBox(), nullptr);
+  EXPECT_NE(ti::gQuestBox->GetBuyButton(9), nullptr);
   ASSERT_NE(ti::gMapIconList, nullptr);
   EXPECT_FALSE(ti::gMapIconList->IsDisplayed());
   ASSERT_NE(ti::gMessageTicker, nullptr);
@@ -239,7 +243,7 @@ TEST_F(HudInterface, ResetHudOpensTheGameWindowsAndPutsTheDialogsAway) {
       {"radar", ti::gRadar, true, false, false},
       {"derrick", ti::gDerrick, true, false, false},
       {"browser 3", ti::gVehicleBrowsers[2], true, false, false},
-      {"trans-evac", ti::gTransEvacMenu, true, true, true},
+      {"trans-evac", ti::gTransEvacMenu, true, true, false},
       {"mp score", ti::gMPFreeplayScore, true, true, true},
       {"alarm", ti::gMPAlarm, true, true, false},
   });

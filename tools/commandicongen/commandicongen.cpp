@@ -388,6 +388,11 @@ int PaintUnitPictures(const fs::path& units, const fs::path& media) {
                                    : std::string("browser_") + kBrowserStates[state] + ".dds";
       written = WriteDxt(out / name, UnitBrowserPicture(id, unitFolder, state), false);
     }
+    // The transport and evacuation menu's slot pictures of a vehicle: "icon_on", "icon_ov", "icon_cl".
+    static constexpr const char* kSlotStates[3] = {"on", "ov", "cl"};
+    const bool vehicleFolder = Lower(unitFolder).rfind("vehicles", 0) == 0;
+    for (int state = 0; state < 3 && written && vehicleFolder; ++state)
+      written = WriteDxt(out / (std::string("icon_") + kSlotStates[state] + ".dds"), UnitBrowserPicture(id, unitFolder, state), false);
     if (!written) {
       std::fprintf(stderr, "commandicongen: cannot write the info bar pictures of %s\n", file.string().c_str());
       return 1;

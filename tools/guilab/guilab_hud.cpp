@@ -20,10 +20,12 @@
 #include "gui/hud/game_speed_window.h"
 #include "gui/hud/freeplay_dialogs.h"
 #include "input/inputmgr.h"
+#include "game/freeplay/freeplay.h"
 #include "game/missions/mission.h"
 #include "game/missions/objective_list.h"
 #include "game/scene/session_kind.h"
 #include "game/session/achievements.h"
+#include "game/session/campaign_progress.h"
 #include "game/session/game.h"
 #include "game/session/order_stack.h"
 #include "game/session/multiplayer_front_end.h"
@@ -40,6 +42,7 @@
 #include "gui/hud/navigator.h"
 #include "gui/hud/objectives.h"
 #include "gui/hud/pause_page.h"
+#include "gui/hud/quest_box.h"
 #include "gui/hud/radar.h"
 #include "ui/text_format.h"
 #include "tools/guilab/guilab_radar.h"
@@ -47,6 +50,7 @@
 #include "gui/hud/thermal_page.h"
 #include "gui/hud/top_panel.h"
 #include "gui/hud/tutorial_pages.h"
+#include "gui/hud/transevac_menu.h"
 #include "gui/hud/unit_info_bar.h"
 #include "gui/hud/vehicle_info.h"
 #include "ui/button.h"
@@ -84,6 +88,10 @@ std::vector<GuilabHudWindow> GuilabHudWindows() {
     if (w != nullptr) windows.push_back({w->GetWindowName(), w});
   if (ti::gTutorialNotice != nullptr) windows.push_back({"CTrvTutorialNotice", ti::gTutorialNotice});
   if (ti::gTransEvacMenu != nullptr) windows.push_back({ti::gTransEvacMenu->GetWindowName(), ti::gTransEvacMenu});
+                           ti::gGameFiles, ti::gMPFreeplayScore, ti::gMedalReward,
+                           ti::gTutorialNotice})
+    if (w != nullptr) windows.push_back({w->GetWindowName(), w});
+  if (ti::gTransEvacMenu != nullptr) windows.push_back({"CTrvTransevacMenu", ti::gTransEvacMenu});
   if (ti::gRadar != nullptr) windows.push_back({"CTrvRadar", ti::gRadar});
   windows.push_back({"CTrvChatWindow", ti::gChatWindow});
   windows.push_back({"CTrvAchievementWindow", ti::gAchievementWindow});
@@ -180,6 +188,47 @@ void GuilabShowEarning(float value) {
   gGuilabEarningKeyDown = down;
 }
 // --- end of vehicle info ---
+// --- transport and evacuation menu --- The key that opens the menu for mission 1 (a campaign
+// mission) or the top panel on the freeplay quests.
+constexpr const char* kGuilabTransevacKey = "Keyboard0.T";
+bool gGuilabTransevacKeyDown = false;
+
+void GuilabOpenTransevac(float value) {
+  const bool down = value > 0.0f;
+  if (down && !gGuilabTransevacKeyDown) {
+    const Game* game = Game::Get();
+    if (game != nullptr && game->IsFreeplayStyle()) {
+      if (CTrvTopPanel* panel = TRVInterface::gTopPanel) panel->OpenPage(1);
+    } else if (CTrvTransevacMenu* menu = TRVInterface::gTransEvacMenu) {
+      menu->ShowForMission(1);
+      menu->SetupForMission(1);
+    }
+  }
+  gGuilabTransevacKeyDown = down;
+}
+
+// The freeplay game's quests: a vehicle to buy, an upgrade beyond the budget and a done one.
+void GuilabAddQuests(EFreeplay& freeplay) {
+  EFreeplay::Quest vehicle;
+  vehicle.kind = EFreeplay::Quest::kKindBuyVehicle;
+  vehicle.textId = BLWString(u"ID_QUEST_BUY_TURNTABLE");
+  vehicle.unitName = BLWString(u"TFMB");
+  vehicle.vehiclePrice = 6500;
+  vehicle.blink = true;
+  EFreeplay::Quest upgrade;
+  upgrade.kind = EFreeplay::Quest::kKindUpgrade;
+  upgrade.textId = BLWString(u"ID_QUEST_UPGRADE_FIREFIGHTER");
+  upgrade.unitName = BLWString(u"FIREFIGHTER");
+  upgrade.upgradePrice = 20000;
+  upgrade.upgradeLevel = 2;
+  EFreeplay::Quest information;
+  information.kind = EFreeplay::Quest::kKindInformation;
+  information.textId = BLWString(u"ID_QUEST_INFO_RESCUED");
+  information.value = 5;
+  information.done = true;
+  for (const EFreeplay::Quest& quest : {vehicle, upgrade, information}) freeplay.AddQuest(quest);
+}
+// --- end of transport and evacuation menu ---
 
 }  // namespace
 
@@ -334,7 +383,15 @@ bool GuilabHudDemo::Build(std::FILE* log, const std::string& kind) {
     mFreeplay = std::make_unique<GuilabHudFreeplay>(campaign ? 2 : match ? 3 : 0);
     SetUnitCatalogueFreeplay(mFreeplay.get());
   }
-  auto* running = new EMission();
+  // --- transport and evacuation menu --- a freeplay game runs on a freeplay controller with its
+  // quests; the guilab's own answers to the unit catalogue stay installed.
+  EFreeplay* controller = mission ? nullptr : new EFreeplay(campaign ? 2 : match ? 3 : 0);
+  EMission* running = controller != nullptr ? controller : new EMission();
+  if (controller != nullptr) {
+    GuilabAddQuests(*controller);
+    SetUnitCatalogueFreeplay(mFreeplay.get());
+  }
+  // --- end of transport and evacuation menu ---
   running->SetMoney(12345);
   running->GetObjectives().AddWithCounts("ID_OBJ_FIRES", 1, 3);
   running->GetObjectives().Add("ID_OBJ_INJURED");
@@ -374,6 +431,12 @@ bool GuilabHudDemo::Build(std::FILE* log, const std::string& kind) {
     mAchievementKeyBound = input->HardBind(kGuilabAchievementKey, &GuilabEarnAchievement);
     if (!mission) mObjectivesKeyBound = input->HardBind(kGuilabObjectivesKey, &GuilabReportIncidents);
     if (!mission) mEarningKeyBound = input->HardBind(kGuilabEarningKey, &GuilabShowEarning);
+    mTransevacKeyBound = input->HardBind(kGuilabTransevacKey, &GuilabOpenTransevac);
+  }
+  // The transport and evacuation menu reads the campaign list's budgets.
+  if (ECampaignProgress::Get() == nullptr) {
+    mCampaign = std::make_unique<ECampaignProgress>();
+    mCampaign->LoadCampaign();
   }
   mShown.assign(GuilabHudWindows().size(), -1);
   return true;
@@ -440,6 +503,30 @@ void GuilabHudDemo::Update() {
     }
   }
   // --- end of unit info bar ---
+  // --- transport and evacuation menu --- its squad, and the top panel's quest rows.
+  {
+    std::string text;
+    if (const CTrvTransevacMenu* menu = TRVInterface::gTransEvacMenu; menu != nullptr && menu->IsShown()) {
+      const UITrvBlinkText* remaining = menu->GetRemainingBudgetText();
+      text += "transevac shown 1 mission " + std::to_string(menu->GetMission()) + " vehicles " +
+              std::to_string(menu->GetVehicleCount()) + " persons " + std::to_string(menu->GetPersonCount()) +
+              " remaining " + std::string(remaining != nullptr ? remaining->GetText().ToNarrow().GetText() : "") +
+              " department " + menu->GetDepartment().ToNarrow().GetText() + "\n";
+    }
+    const CTrvQuestBox* quests = TRVInterface::gQuestBox;
+    const CTrvTopPanel* panel = TRVInterface::gTopPanel;
+    if (quests != nullptr && panel != nullptr && panel->GetState() == CTrvTopPanel::kOpen && !panel->IsSlidingPanel()) {
+      int rows = 0;
+      for (int k = 0; k < CTrvQuestBox::kRows; ++k)
+        if (quests->GetText(k) != nullptr && !quests->GetText(k)->IsSleeping()) ++rows;
+      text += "quests panel " + std::to_string(TRVInterface::gTopPanel->GetState()) + " rows " + std::to_string(rows) + "\n";
+    }
+    if (text != mTransevacLogged) {
+      mTransevacLogged = text;
+      std::fputs(text.c_str(), mLog);
+    }
+  }
+  // --- end of transport and evacuation menu ---
   // The pause page and the achievement popup, when they change.
   if (const CTrvPausePage* page = TRVInterface::gPausePage) {
     char line[128];
@@ -558,6 +645,9 @@ void GuilabHudDemo::Destroy() {
   if (mEarningKeyBound)
     if (InputManager* input = InputManager::Get()) input->HardUnbind(kGuilabEarningKey);
   mEarningKeyBound = false;
+  if (mTransevacKeyBound)
+    if (InputManager* input = InputManager::Get()) input->HardUnbind(kGuilabTransevacKey);
+  mTransevacKeyBound = false;
   mRadar.reset();  // --- radar ---
   if (mBuilt) TRVInterface::DestroyIngameGui();
   mAchievements.reset();
@@ -567,6 +657,7 @@ void GuilabHudDemo::Destroy() {
   mFrontEnd.reset();
   mGame.reset();
   mUnitCatalogue.reset();
+  mCampaign.reset();
   if (mFreeplay != nullptr) SetUnitCatalogueFreeplay(nullptr);
   mFreeplay.reset();
   if (mHost != nullptr) SetSessionHost(nullptr);

@@ -18,6 +18,10 @@
 // window's peek and the queued camera moves are logged ("objectives entries 3 peek 1 y -157 ...
 // row0 '14:05 ...' moves 0"), and so is the ticker ("ticker state 5 messages 2 midscroll 1").
 // In the freeplay kinds the radar shows a made-up scene (tools/guilab/guilab_radar.h).
+// In a campaign mission the key T opens the transport and evacuation menu for mission 1 with its
+// presets; in the freeplay kinds the running game is a freeplay controller with three quests and
+// the key T opens the top panel on them. Both are logged ("transevac shown 1 mission 1 vehicles 3
+// persons 7 remaining 29.000,- department Fire Dept", "quests panel 2 rows 3").
 #pragma once
 
 #include <cstdio>
@@ -26,6 +30,7 @@
 #include <vector>
 
 class EAchievements;
+class ECampaignProgress;
 class EUnitCatalogue;
 class Game;
 class MultiplayerFrontEnd;
@@ -82,4 +87,10 @@ class GuilabHudDemo {
   // --- radar --- the radar's made-up scene in the freeplay kinds (tools/guilab/guilab_radar.h).
   std::unique_ptr<GuilabRadarDemo> mRadar;
   // --- end of radar ---
+  // --- transport and evacuation menu --- the key T (the menu for mission 1, or in the freeplay
+  // kinds the top panel's quests), the campaign list the menu reads and what was last logged.
+  bool mTransevacKeyBound = false;
+  std::unique_ptr<ECampaignProgress> mCampaign;
+  std::string mTransevacLogged;
+  // --- end of transport and evacuation menu ---
 };

@@ -36,6 +36,8 @@
 // buttons (hudtexgen_radar.cpp).
 // MEDIA_DIR/gui/infobar/infoscreen_ico_{leer,blocked}.dds and the demonstration crews' and
 // equipment's buttons in their unit folders: the vehicle info window (hudtexgen_vehicleinfo.cpp).
+// MEDIA_DIR/gui/TransEvacMenu/... and MEDIA_DIR/gui/loading/bg_m01..03.dds: the transport and
+// evacuation menu and the missions' pictures behind it (hudtexgen_transevac.cpp).
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -857,6 +859,8 @@ Picture BrowserSlots(int count) {
 bool HudWriteRadarPictures(const std::filesystem::path& media);
 bool HudWriteVehicleInfoPictures(const std::filesystem::path& media);
 bool HudWriteTutorialPictures(const std::filesystem::path& media);
+// The transport and evacuation menu's pictures and the missions' backgrounds (hudtexgen_transevac.cpp).
+bool HudWriteTransevacPictures(const std::filesystem::path& media);
 
 int main(int argc, char** argv) {
   if (argc != 2) {
@@ -1063,5 +1067,8 @@ int main(int argc, char** argv) {
   // --- end of vehicle info ---
   // --- tutorial pages and voice calibration --- the overlay, the message box, the bar.
   if (!HudWriteTutorialPictures(fs::path(argv[1]))) return 1;
+  // --- transport and evacuation menu --- its plate, tabs, slots and button, the missions' pictures.
+  if (!HudWriteTransevacPictures(fs::path(argv[1]))) return 1;
+  // --- end of transport and evacuation menu ---
   return 0;
 }
