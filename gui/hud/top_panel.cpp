@@ -12,7 +12,6 @@
 #include "gui/hud/objectives.h"
 #include "gui/hud/tutorial_pages.h"
 #include "gui/hud/quest_box.h"
-#include "gui/hud/tutorial_instruction.h"
 #include "gui/hud/vehicle_info.h"
 #include "ui/button.h"
 #include "ui/time.h"

@@ -1,7 +1,7 @@
 // The transport and evacuation menu and the quest box in guilab's whole HUD: in a campaign
-// mission the key T opens the menu for mission 1 with its presets over the mission's picture,
+// mission the key V opens the menu for mission 1 with its presets over the mission's picture,
 // and an xdotool press on the first squad row loads one more vehicle; in a freeplay game the
-// key T opens the top panel on the freeplay controller's three quests. Pictures are kept; the
+// key V opens the top panel on the freeplay controller's three quests. Pictures are kept; the
 // log says what the menu holds and how many quest rows stand.
 #include "tests/ui/guilab_xvfb_fixture.h"
 
@@ -26,7 +26,7 @@ class TransevacWindow : public GuilabWindowFixture {};
 
 TEST_F(TransevacWindow, TheMenuShowsMissionOnesPresetsAndARowPressLoadsAVehicle) {
   ASSERT_NO_FATAL_FAILURE(Start("transevac_menu", {"--hud", "mission", "--size", "1024x768"}));
-  Xdotool("key t");
+  Xdotool("key v");
   // Mission 1's presets: two fire engines and an ambulance, four firefighters, two paramedics
   // and a doctor from a budget of 40,000.
   ASSERT_TRUE(LogShows("transevac shown 1 mission 1 vehicles 3 persons 7"));
@@ -43,7 +43,7 @@ TEST_F(TransevacWindow, TheMenuShowsMissionOnesPresetsAndARowPressLoadsAVehicle)
 
 TEST_F(TransevacWindow, TheTopPanelShowsTheFreeplayQuests) {
   ASSERT_NO_FATAL_FAILURE(Start("transevac_quests", {"--hud", "freeplay", "--size", "1024x768"}));
-  Xdotool("key t");
+  Xdotool("key v");
   EXPECT_TRUE(LogShows("quests panel 2 rows 3"));
   // The first quest's buy button stands where the open panel puts it.
   EXPECT_TRUE(Eventually([&] { return TransevacBuyButton(Pixel(kFirstBuyX, kFirstBuyY)); }));

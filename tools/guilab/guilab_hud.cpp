@@ -87,10 +87,6 @@ std::vector<GuilabHudWindow> GuilabHudWindows() {
                            ti::gGameFiles, ti::gMPFreeplayScore, ti::gMedalReward})
     if (w != nullptr) windows.push_back({w->GetWindowName(), w});
   if (ti::gTutorialNotice != nullptr) windows.push_back({"CTrvTutorialNotice", ti::gTutorialNotice});
-  if (ti::gTransEvacMenu != nullptr) windows.push_back({ti::gTransEvacMenu->GetWindowName(), ti::gTransEvacMenu});
-                           ti::gGameFiles, ti::gMPFreeplayScore, ti::gMedalReward,
-                           ti::gTutorialNotice})
-    if (w != nullptr) windows.push_back({w->GetWindowName(), w});
   if (ti::gTransEvacMenu != nullptr) windows.push_back({"CTrvTransevacMenu", ti::gTransEvacMenu});
   if (ti::gRadar != nullptr) windows.push_back({"CTrvRadar", ti::gRadar});
   windows.push_back({"CTrvChatWindow", ti::gChatWindow});
@@ -190,7 +186,7 @@ void GuilabShowEarning(float value) {
 // --- end of vehicle info ---
 // --- transport and evacuation menu --- The key that opens the menu for mission 1 (a campaign
 // mission) or the top panel on the freeplay quests.
-constexpr const char* kGuilabTransevacKey = "Keyboard0.T";
+constexpr const char* kGuilabTransevacKey = "Keyboard0.V";
 bool gGuilabTransevacKeyDown = false;
 
 void GuilabOpenTransevac(float value) {
