@@ -22,6 +22,7 @@
 #include "game/freeplay/weather_manager.h"
 #include "game/scene/escene.h"
 #include "game/scene/scene_seams.h"
+#include "game/session/campaign_progress.h"
 
 namespace {
 
@@ -82,6 +83,9 @@ bool RecordReadFinite(BLArchive& archive, float& value, const char* what) {
   value = read;
   return true;
 }
+
+// The quest task type of a unit upgrade.
+constexpr int32_t kQuestTaskUpgrade = 2;
 
 // The least bytes of list entries, for the counts' check: a wide string stores its length.
 constexpr int64_t kRecordMinString = 4;
@@ -476,6 +480,12 @@ bool EFreeplay::SerializeFrom(BLArchive& archive) {
   mQuestStartBudget = startBudget;
   mQuestEventAreas = std::move(areas);
   mQuestTaskRecords = std::move(tasks);
+  // A solved upgrade task's level comes back into the campaign's progress (raised, never lowered).
+  if (ECampaignProgress* progress = ECampaignProgress::Get()) {
+    for (const FreeplayQuestTaskRecord& task : mQuestTaskRecords)
+      if (task.type == kQuestTaskUpgrade && task.done && !task.upgradeId.IsEmpty())
+        progress->SetUnitUpgradeLevel(task.upgradeId, task.upgradeLevel);
+  }
   // The ring keeps its configured capacity and takes the newest names that fit.
   mRecentEvents.Clear();
   mRecentEvents.SetMaxSize(mSchedule.minEventRepeatDistance < 1 ? 1 : mSchedule.minEventRepeatDistance);

@@ -22,6 +22,7 @@
 #include "game/freeplay/freeplay_observer.h"
 #include "game/objects/generic_object.h"
 #include "game/scene/escene.h"
+#include "game/session/campaign_progress.h"
 #include "game/session/game.h"
 #include "game/session/session_cvars.h"
 #include "game/session/session_host.h"
@@ -194,7 +195,11 @@ TEST_F(FreeplayRecord, ARunningGameLoadsIntoAFreshControllerAndSavesTheSameBytes
   ASSERT_TRUE(Save(once));
 
   FreshController();
+  // The solved upgrade task raises the campaign's level of its unit, never lowers it.
+  ECampaignProgress progress;
+  progress.SetUnitUpgradeLevel(u"ladder", 1);
   ASSERT_TRUE(Load(once));
+  EXPECT_EQ(progress.GetStoredUpgradeLevel(u"ladder"), 3);
   EXPECT_EQ(controller->GetEventCount(), 89);
   EXPECT_EQ(controller->GetScore(), 4321);
   EXPECT_FLOAT_EQ(controller->GetPenaltyFactor(), 0.75f);
@@ -219,6 +224,9 @@ TEST_F(FreeplayRecord, ARunningGameLoadsIntoAFreshControllerAndSavesTheSameBytes
   const std::string again = Path("again.ksv");
   ASSERT_TRUE(Save(again));
   EXPECT_EQ(testsupport::ReadBytes(once), testsupport::ReadBytes(again));
+  progress.SetUnitUpgradeLevel(u"ladder", 4);
+  ASSERT_TRUE(Load(once));
+  EXPECT_EQ(progress.GetStoredUpgradeLevel(u"ladder"), 4);
 
   // An empty game: zero markers, zero observers and the 89 events.
   FreshController();
