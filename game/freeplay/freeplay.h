@@ -4,7 +4,7 @@
 // markers (EDestructionMarkerQueue), which it ticks and hands the mission hooks to, the event
 // instances (one per kind) with their identifier counter and booked ends, the freeplay clock with
 // its time zones, the statistics by event tag, the spawn limits and the achievements of play
-// time and streaks. Its record is the base mission's, the marker block, then the observer block.
+// time and streaks. Its savegame record is written and read in freeplay_record.cpp.
 //
 // One controller exists while such a game runs (Running); while it exists it answers the scene's
 // and the session's freeplay seams (spawn points, persons, the unit catalogue, the pause). The
