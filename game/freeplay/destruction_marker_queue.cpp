@@ -88,3 +88,12 @@ bool EDestructionMarkerQueue::SerializeFrom(BLArchive& archive) {
   }
   return true;
 }
+
+void EDestructionMarkerQueue::TakeFrom(EDestructionMarkerQueue& other) {
+  if (&other == this) return;
+  Clear();
+  while (other.mMarkers.GetCount() > 0) {
+    mMarkers.Push(other.mMarkers[0]);
+    other.mMarkers.RemoveAt(0);
+  }
+}

@@ -42,6 +42,9 @@ class EDestructionMarkerQueue {
   // markers are accepted at that moment). A refused count, an unknown type or a refused record
   // fails the load with a "?EFreeplay::SerializeFrom: ..." line; the markers read before stay.
   bool SerializeFrom(BLArchive& archive);
+  // Deletes this queue's markers and takes over the other's, oldest first (the other is left
+  // empty; whether markers are accepted stays as it was here).
+  void TakeFrom(EDestructionMarkerQueue& other);
 
  private:
   BLRingBuffer<EDestructionMarker*> mMarkers;

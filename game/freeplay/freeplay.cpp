@@ -659,41 +659,6 @@ bool EFreeplay::IsBulldozeAllowed(EGenericObject* vehicle, EGenericObject* objec
   return mObservers.IsBulldozeAllowed(vehicle, object) && base;
 }
 
-bool EFreeplay::SerializeTo(BLArchive& archive) {
-  if (!EMission::SerializeTo(archive)) return false;
-  if (!mMarkers.SerializeTo(archive)) return false;
-  if (!mObservers.SerializeTo(archive)) return false;
-  return archive.GetVersion() < EWeatherManager::kHeldSpecialVersion || SerializeWeatherTo(archive);
-}
-
-// The weather's record follows the observer block from the version that keeps a held special
-// state; without the service a default weather's record stands in, so the reader always finds one.
-bool EFreeplay::SerializeWeatherTo(BLArchive& archive) {
-  if (const EWeatherManager* weather = EWeatherManager::Get()) return weather->SerializeTo(archive);
-  return EWeatherManager().SerializeTo(archive);
-}
-
-// The markers read are kept whatever the controller accepted before (a controller made for the
-// load would otherwise drop the map's pending repairs); the load ends with markers accepted.
-bool EFreeplay::SerializeFrom(BLArchive& archive) {
-  // The settings are not stored: the start-up reads the files of the loaded map again (the
-  // scene's loading flag keeps the clock), then the record replaces the running state.
-  if (const Game* game = Game::Get()) Setup(mMode, game->GetMapName());
-  if (!EMission::SerializeFrom(archive)) return false;
-  bool loaded = mMarkers.SerializeFrom(archive) && mObservers.SerializeFrom(archive);
-  if (loaded && archive.GetVersion() >= EWeatherManager::kHeldSpecialVersion) {
-    EWeatherManager* weather = EWeatherManager::Get();
-    EWeatherManager standIn;
-    loaded = (weather != nullptr ? weather : &standIn)->SerializeFrom(archive);
-    mWeatherStarted = weather != nullptr && loaded;
-  }
-  EnableDestructionMarkers();
-  mRefreshHud = true;
-  // The gates are not stored: they are found on the loaded map again.
-  BuildGateList();
-  return loaded;
-}
-
 // ---------------------------------------------------------------------------------------------
 // Events
 

@@ -4,7 +4,7 @@
 // markers (EDestructionMarkerQueue), which it ticks and hands the mission hooks to, the event
 // instances (one per kind) with their identifier counter and booked ends, the freeplay clock with
 // its time zones, the statistics by event tag, the spawn limits and the achievements of play
-// time and streaks. Its record is the base mission's, the marker block, then the observer block.
+// time and streaks. Its savegame record is written and read in freeplay_record.cpp.
 //
 // One controller exists while such a game runs (Running); while it exists it answers the scene's
 // and the session's freeplay seams (spawn points, persons, the unit catalogue, the pause). The
@@ -99,6 +99,26 @@ class FreeplayEventBag {
   BLRandom mRandom;
 };
 
+// One task of the campaign's quest as the savegame keeps it, in its stored order.
+struct FreeplayQuestTaskRecord {
+  BLWString eventId;
+  int32_t eventNumber = 0;
+  bool done = false;
+  BLWString textId;
+  // 1 vehicle, 2 upgrade, 3 events.
+  int32_t type = 0;
+  int32_t upgradePrice = 0;
+  BLWString vehicleId;
+  int32_t vehiclePrice = 0;
+  bool checkSpecialMessage = false;
+  bool specialMessageShown = false;
+  int32_t checkBudget = 0;
+  BLWString specialMessageId;
+  // Stored from archive version 279 (kQuestUpgradeVersion) on.
+  BLWString upgradeId;
+  int32_t upgradeLevel = 0;
+};
+
 // A gate that opens for its trigger: the trigger name, the gate object's identifier (-1 none).
 struct FreeplayGate {
   bool open = false;
@@ -176,10 +196,25 @@ class EFreeplay : public EMission {
   void StartMission() override;
   // Play begins: from now on destruction markers are accepted.
   void OnGameStarted() override;
-  // The base record, the destruction marker block, then the observer block. A load keeps the
-  // markers it reads and ends with markers accepted.
+  // The controller's savegame record (freeplay_record.cpp): the base record, the marker block,
+  // the roster's records, the observer block, the weather (from version 295) and the running
+  // state. A load reads into a fresh state that replaces the running one only once the whole
+  // record was read (a failed load leaves the game as it was); it keeps the markers it reads and
+  // ends with markers accepted. The settings are not stored: the session runs Setup first.
   bool SerializeTo(BLArchive& archive) override;
   bool SerializeFrom(BLArchive& archive) override;
+  // The archive versions from which the quest's final concurrency cap and the tasks' upgrade id
+  // and level are stored.
+  static constexpr int32_t kQuestFinalCapVersion = 273;
+  static constexpr int32_t kQuestUpgradeVersion = 279;
+  // The most entries a record's lists may hold (each is also checked against the bytes left).
+  static constexpr uint32_t kMaxRecordEntries = 100000;
+  // The quest's tasks as stored, and the order menus' counters by unit name kept for the next
+  // tick (both filled by a load).
+  const std::vector<FreeplayQuestTaskRecord>& GetQuestTaskRecords() const { return mQuestTaskRecords; }
+  void SetQuestTaskRecords(std::vector<FreeplayQuestTaskRecord> tasks) { mQuestTaskRecords = std::move(tasks); }
+  const std::map<BLWString, int32_t>& GetUnitCounters() const { return mUnitCounters; }
+  void SetUnitCounter(const BLWString& unit, int32_t count) { mUnitCounters[unit] = count; }
   // What a host sends its clients after its tick; 0 (nothing to send yet).
   virtual int32_t SyncToClients();
 
@@ -407,7 +442,7 @@ class EFreeplay : public EMission {
 
   // --- Lose delay ---
   // Seconds a game that has lost control still runs before it ends; counts down each tick while
-  // above 0. A bomb that goes off sets it (not stored: it is over in moments).
+  // above 0. A bomb that goes off sets it.
   void SetLoseDelay(float seconds) { mLoseDelay = seconds; }
   float GetLoseDelay() const { return mLoseDelay; }
   // Whether a game that has lost control may end now.
@@ -595,6 +630,7 @@ class EFreeplay : public EMission {
   void SetQuestTasks(std::vector<QuestTask> tasks) { mQuestTasks = std::move(tasks); }
   const std::vector<QuestTask>& GetQuestTasks() const { return mQuestTasks; }
   void SetQuestFinalCap(int32_t cap) { mQuestFinalCap = cap; }
+  int32_t GetQuestFinalCap() const { return mQuestFinalCap; }
   int32_t GetQuestEventCap() const { return mQuestEventCap; }
   void SetQuestInjuredSavedReward(int32_t reward) { mQuestInjuredSavedReward = reward; }
   void SetCampaignFinalPhase(bool on) { mCampaignFinalPhase = on; }
@@ -752,6 +788,13 @@ class EFreeplay : public EMission {
   float mReservedStatistic = 0.0f;
   bool mDrawsEnabled = true;
   // --- end of start-up ---
+  // --- Savegame record ---
+  // A value and a statistic the savegame keeps a place for; nothing else reads them.
+  int32_t mReservedRecordValue = 0;
+  float mReservedRatingStatistic = 0.0f;
+  std::vector<FreeplayQuestTaskRecord> mQuestTaskRecords;
+  std::map<BLWString, int32_t> mUnitCounters;
+  // --- end of savegame record ---
   // --- Results, score and rating ---
   // The concurrency cap after a finished event (campaign: the quest's cap up to its final cap).
   void RaiseEventCap(const EFreeplayEvent& event);

@@ -310,3 +310,10 @@ bool EFreeplayObservers::SerializeFrom(BLArchive& archive) {
   }
   return true;
 }
+
+void EFreeplayObservers::TakeFrom(EFreeplayObservers& other) {
+  if (&other == this) return;
+  Clear();
+  other.Purge();
+  mEntries.splice(mEntries.end(), other.mEntries);
+}

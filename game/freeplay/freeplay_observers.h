@@ -74,6 +74,9 @@ class EFreeplayObservers {
   // record fails the whole load with a "?EFreeplay::SerializeFrom: ..." line; the observers read
   // before it stay in the list.
   bool SerializeFrom(BLArchive& archive);
+  // Deletes this list's observers and takes over the other's in their order (the other is left
+  // empty). Not during a walk of the other list.
+  void TakeFrom(EFreeplayObservers& other);
 
  private:
   struct Entry {

@@ -244,3 +244,25 @@ bool FreeplayPlayHolds(const std::vector<std::string>& words, std::string& why) 
   if (words[3] == "announced") return end.announced;
   return end.success == (words[3] == "ok");
 }
+
+bool FreeplayPlayReport(std::string& line, std::string& why) {
+  const EFreeplay* controller = EFreeplay::Running();
+  if (controller == nullptr) {
+    why = "no freeplay game runs";
+    return false;
+  }
+  const EScene* scene = EScene::Get();
+  const int32_t hour = scene != nullptr ? scene->GetTimeOfDay().hour : 0;
+  const int32_t minute = scene != nullptr ? scene->GetTimeOfDay().minute : 0;
+  const EWeatherManager* weather = EWeatherManager::Get();
+  const std::string state = weather != nullptr && weather->GetCurrentState() != nullptr
+                                ? std::string(weather->GetCurrentStateName().ToNarrow().GetText())
+                                : std::string("-");
+  char clock[16];
+  std::snprintf(clock, sizeof(clock), "%02d:%02d", static_cast<int>(hour), static_cast<int>(minute));
+  std::ostringstream text;
+  text << "freeplay " << clock << " score " << controller->GetScore() << " money " << controller->GetMoney()
+       << " weather " << state;
+  line = text.str();
+  return true;
+}

@@ -56,3 +56,7 @@ bool FreeplayPlayValue(const std::string& name, double& value, std::string& why)
 bool FreeplayPlayConditionKnown(const std::vector<std::string>& words);
 // Whether the freeplay condition holds; `why` tells what was seen.
 bool FreeplayPlayHolds(const std::vector<std::string>& words, std::string& why);
+// "report": the line of the running game's clock, score, money and weather state
+// ("freeplay 06:05 score 100 money 100000 weather Sunny"; "weather -" without one); false with
+// `why` without a running controller.
+bool FreeplayPlayReport(std::string& line, std::string& why);

@@ -31,6 +31,8 @@ FreeplaySeams::~FreeplaySeams() {
 
 bool FreeplaySeams::ShouldSkipSpawn(int type) { return mController.IsSpawnRefused(type); }
 
+void FreeplaySeams::PrepareLoad(int32_t startKind, const BLWString& mapName) { mController.Setup(startKind, mapName); }
+
 void FreeplaySeams::OnSpawnBlocked(Actor* spawnPoint) { mController.RecordBlockedSpawn(spawnPoint); }
 
 int FreeplaySeams::GetMode() const { return mController.GetMode(); }

@@ -32,6 +32,8 @@ class FreeplaySeams final : public SceneFreeplay, public UnitCatalogueFreeplay, 
   int32_t GetBaseVehicleCount(const BLWString& prototype) const override;
   int32_t GetScore() const override;
   void PauseAmbientSounds(bool pause) override;
+  // EFreeplay::Setup with the stored start kind and the map.
+  void PrepareLoad(int32_t startKind, const BLWString& mapName) override;
   int32_t GetEarnings() const override;
   int32_t GetMoneyLimit() const override;
   float GetPriceIncrease() const override;

@@ -262,6 +262,9 @@ bool Game::ReadMissionPart(BLArchive& archive) {
     if (mMission == nullptr) SetMission(CreateFreeplayController(mode));
     if (mMission == nullptr) return SessionRecordFailed(archive, "no freeplay controller");
     frontEnd.SetupFreeplay(mMission, mode, mMapName, mMapVariant);
+    // The settings are not in the record: the controller's start-up reads them for the stored
+    // start kind and the map, then the record replaces the running state.
+    if (UnitCatalogueFreeplay* controller = GetUnitCatalogueFreeplay()) controller->PrepareLoad(mode, mMapName);
     return mMission->SerializeFrom(archive) && !archive.HasFailed();
   }
   BLWString script;

@@ -154,6 +154,12 @@ class UnitCatalogueFreeplay {
   virtual float GetDutyTime() const { return 60.0f; }
   // The session pauses (true) or resumes the game: the controller's own sounds follow.
   virtual void PauseAmbientSounds(bool pause) { (void)pause; }
+  // A savegame's controller record comes next: the controller's start-up for the stored start
+  // kind and the game's map (the settings are not stored, they are read again).
+  virtual void PrepareLoad(int32_t startKind, const BLWString& mapName) {
+    (void)startKind;
+    (void)mapName;
+  }
   // The factors on a unit's price when the player buys a vehicle and on that buying price when
   // it is sold again.
   virtual float GetBuyFactor() const { return 1.0f; }

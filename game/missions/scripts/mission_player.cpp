@@ -348,6 +348,8 @@ bool MissionPlayer::Load(const std::string& script, std::string& error) {
       known = FreeplayPlayStepKnown(step.verb, args);
     } else if (step.verb == "observer") {  // --- freeplay ---
       known = !args.empty();
+    } else if (step.verb == "report") {  // --- freeplay ---
+      known = args.empty();
     } else if (step.verb == "key") {
       known = (args.size() == 1 || (args.size() == 2 && PlayerNumber(args[1], value) && value >= 1.0)) &&
               !PlayerKeyCodes(args[0]).empty();
@@ -420,6 +422,15 @@ bool MissionPlayer::Run(const Step& step) {
     return true;
   }
   // --- freeplay ---
+  if (step.verb == "report") {
+    std::string line, why;
+    if (!FreeplayPlayReport(line, why)) {
+      Fail(step, why);
+      return false;
+    }
+    Record(line);
+    return true;
+  }
   if (step.verb == "freeplay" || step.verb == "observer" || step.verb == "trigger" || step.verb == "draws" ||
       step.verb == "weather" || step.verb == "date") {
     std::string why;

@@ -36,6 +36,8 @@
 //   freeplay MAP               starts a freeplay game on the map          (--- freeplay ---)
 //   observer CLASS ARGS        hands a new observer of the class to the freeplay controller
 //   trigger KIND               the freeplay controller tries the kind once, as its draw does
+//   report                     a transcript line of the freeplay game's clock, score, money and
+//                              weather state ("freeplay 06:05 score 100 money 100000 weather Sunny")
 // Conditions: "result N", "hint ID", "message NAME", "objective ID present|solved", "cutscene
 // on|off", "counter NAME OP N", "rain OP X" (OP one of < <= == >= > !=; NAME may hold
 // spaces), "actor SEL hidden|gone|burning|injured", "achievement N" (unlocked and its popup

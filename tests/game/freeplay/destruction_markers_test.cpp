@@ -608,10 +608,11 @@ TEST_F(DestructionMarkers, RefusedMarkerBlocksFailTheLoadCleanly) {
   const std::string good = Path("good.ksv");
   ASSERT_TRUE(Save(*controller, good));
   const std::string bytes = testsupport::ReadBytes(good);
-  // The marker block follows the base record and precedes the observer block (a count of 0):
-  // count, then per marker its type, the base record (36 bytes) and the test's field.
+  // The marker block follows the base record: count, then per marker its type, the base record
+  // (36 bytes) and the test's field.
   const size_t markerSize = 4 + 36 + 4;
-  const size_t block = bytes.size() - 4 - 4 - 2 * markerSize;
+  const size_t block = freeplaytest::MarkerBlockOffset(*controller, Path("front.ksv"));
+  ASSERT_GT(bytes.size(), block + 4 + 2 * markerSize);
   auto withInt = [&](size_t at, int32_t value) {
     std::string changed = bytes;
     for (int i = 0; i < 4; ++i) changed[at + i] = static_cast<char>((static_cast<uint32_t>(value) >> (8 * i)) & 0xff);

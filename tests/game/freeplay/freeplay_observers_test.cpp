@@ -507,10 +507,11 @@ TEST_F(FreeplayObservers, RefusedObserverBlocksFailTheLoadCleanly) {
   const std::string good = Path("good.ksv");
   ASSERT_TRUE(Save(*controller, good));
   const std::string bytes = testsupport::ReadBytes(good);
-  // The observer block is the end of the record: count, then (type, type, watched, extra) each.
+  // The observer block follows the marker block and the roster's records: count, then (type,
+  // type, watched, extra) each.
   const size_t blockSize = 4 + 2 * 16;
-  ASSERT_GT(bytes.size(), blockSize);
-  const size_t block = bytes.size() - blockSize;
+  const size_t block = freeplaytest::ObserverBlockOffset(*controller, Path("front.ksv"));
+  ASSERT_GT(bytes.size(), block + blockSize);
   auto withInt = [&](size_t at, int32_t value) {
     std::string changed = bytes;
     for (int i = 0; i < 4; ++i) changed[at + i] = static_cast<char>((static_cast<uint32_t>(value) >> (8 * i)) & 0xff);
@@ -527,7 +528,7 @@ TEST_F(FreeplayObservers, RefusedObserverBlocksFailTheLoadCleanly) {
       {"a million observers", withInt(block, 1000000), "?EFreeplay::SerializeFrom: observer count"},
       {"negative count", withInt(block, -1), "?EFreeplay::SerializeFrom: observer count"},
       {"record of another type", withInt(block + 4 + 4, 13), "?EFreeplay::SerializeFrom: the record of observer 0"},
-      {"cut record", bytes.substr(0, bytes.size() - 2), "?EFreeplay::SerializeFrom:"},
+      {"cut record", bytes.substr(0, block + blockSize - 2), "?EFreeplay::SerializeFrom:"},
       {"cut count", bytes.substr(0, block + 2), "?EFreeplay::SerializeFrom: observer count"},
   };
   for (const Row& row : rows) {

@@ -2,9 +2,11 @@
 // it, for the freeplay tests' save, load and damaged-record cases.
 #pragma once
 
+#include <cstddef>
 #include <string>
 
 #include "baselib/archive.h"
+#include "game/freeplay/events/freeplay_event.h"
 #include "game/freeplay/freeplay.h"
 
 namespace freeplaytest {
@@ -27,6 +29,33 @@ inline bool LoadFreeplayRecord(EFreeplay& freeplay, const std::string& file) {
   if (!in.OpenRead(file.c_str(), nullptr, nullptr, BLFM_READ, false)) return false;
   in.SetVersion(kFreeplayRecordVersion);
   return freeplay.SerializeFrom(in);
+}
+
+// Where the record's blocks begin: the marker block after the base record, the observer block
+// after the marker block and the roster's records. Written to `file` to be measured.
+inline size_t MarkerBlockOffset(EFreeplay& freeplay, const std::string& file) {
+  BLArchive out;
+  if (!out.OpenWrite(file.c_str(), nullptr, 0, BLFM_WRITE)) return 0;
+  out.SetVersion(kFreeplayRecordVersion);
+  freeplay.EMission::SerializeTo(out);
+  out.Close();
+  BLArchive in;
+  if (!in.OpenRead(file.c_str(), nullptr, nullptr, BLFM_READ, false)) return 0;
+  return static_cast<size_t>(in.GetFileSize());
+}
+
+inline size_t ObserverBlockOffset(EFreeplay& freeplay, const std::string& file) {
+  BLArchive out;
+  if (!out.OpenWrite(file.c_str(), nullptr, 0, BLFM_WRITE)) return 0;
+  out.SetVersion(kFreeplayRecordVersion);
+  freeplay.EMission::SerializeTo(out);
+  freeplay.GetDestructionMarkers().SerializeTo(out);
+  out.WriteInt32(freeplay.GetEventCount());
+  for (int32_t i = 0; i < freeplay.GetEventCount(); ++i) freeplay.GetEvent(i)->SerializeTo(out);
+  out.Close();
+  BLArchive in;
+  if (!in.OpenRead(file.c_str(), nullptr, nullptr, BLFM_READ, false)) return 0;
+  return static_cast<size_t>(in.GetFileSize());
 }
 
 }  // namespace freeplaytest

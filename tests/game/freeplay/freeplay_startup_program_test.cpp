@@ -60,3 +60,14 @@ TEST(FreeplayStartupProgram, TriggeringAKindThatCannotStartFailsNamingIt) {
 }
 
 }  // namespace
+
+// A game saved and loaded after five game minutes plays on to the transcript of the same game
+// played without the save (clock, score, money, weather state).
+TEST(FreeplayStartupProgram, AGameSavedAndLoadedPlaysOnAsWithoutTheSave) {
+  const FspRun plain = FspPlay("saveload_plain.play");
+  ASSERT_EQ(plain.code, 0) << ::testing::PrintToString(plain.play) << ::testing::PrintToString(plain.errors);
+  const FspRun saved = FspPlay("saveload.play");
+  EXPECT_EQ(saved.code, 0) << ::testing::PrintToString(saved.play) << ::testing::PrintToString(saved.errors);
+  EXPECT_TRUE(saved.errors.empty()) << ::testing::PrintToString(saved.errors);
+  EXPECT_EQ(saved.play, plain.play);
+}

@@ -113,6 +113,9 @@ class StartKindFreeplay final : public UnitCatalogueFreeplay {
     (void)prototype;
     return -1;
   }
+  void PrepareLoad(int32_t kind, const BLWString& mapName) override {
+    gSaveCalls.emplace_back("PrepareLoad " + std::to_string(kind) + " " + mapName.ToNarrow().GetText());
+  }
   int32_t startKind = 0;
 };
 
@@ -277,6 +280,9 @@ TEST_F(SessionSaveTest, AFreeplayRecordRestoresTheControllerWithItsMode) {
   EXPECT_TRUE(game->IsFreeplayStyle());
   EXPECT_EQ(static_cast<SaveMission*>(game->GetMission())->marker, 99);
   EXPECT_LT(CallIndex("SetupFreeplay 2"), CallIndex("mission"));
+  // The controller's start-up for the stored kind and the map runs before its record is read.
+  EXPECT_LT(CallIndex("SetupFreeplay 2"), CallIndex("PrepareLoad 2 " + std::string(game->GetMapName().ToNarrow().GetText())));
+  EXPECT_LT(CallIndex("PrepareLoad 2 " + std::string(game->GetMapName().ToNarrow().GetText())), CallIndex("mission"));
   // Start kind 2 gets the campaign set-up.
   EXPECT_LT(CallIndex("SetupHud campaign FREEPLAY_TIPS"), gSaveCalls.size());
   ASSERT_TRUE(Write(*game, "free2.bin", 293));

@@ -1,0 +1,449 @@
+// The freeplay controller's savegame record on a scene built in code, with fake observer and
+// marker classes of every type: a running game saved, loaded into a fresh controller and saved
+// again gives the same bytes; the version gates of the quest's fields; markers and observers of
+// every type through the blocks into a fresh or a running controller; gates, allowances and the
+// recent-events ring; refused and cut records fail without touching the running game.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstring>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "baselib/archive.h"
+#include "baselib/devices.h"
+#include "game/actors/trigger.h"
+#include "game/freeplay/destruction_marker.h"
+#include "game/freeplay/events/freeplay_event.h"
+#include "game/freeplay/freeplay.h"
+#include "game/freeplay/freeplay_observer.h"
+#include "game/objects/generic_object.h"
+#include "game/scene/escene.h"
+#include "game/session/campaign_progress.h"
+#include "game/session/game.h"
+#include "game/session/session_cvars.h"
+#include "game/session/session_host.h"
+#include "tests/game/freeplay/freeplay_record_files.h"
+#include "tests/support/file_bytes.h"
+#include "tests/support/recording_console.h"
+#include "tests/support/temp_tree.h"
+
+namespace {
+
+// An observer of any type with one field of its own.
+class RecObserver final : public EFreeplayObserver {
+ public:
+  RecObserver(int32_t type, int32_t watched, int32_t value) : EFreeplayObserver(type, watched), extra(value) {}
+  explicit RecObserver(int32_t type) : EFreeplayObserver(type) {}
+  bool SerializeTo(BLArchive& archive) override {
+    if (!EFreeplayObserver::SerializeTo(archive)) return false;
+    archive.WriteInt32(extra);
+    return !archive.HasFailed();
+  }
+  bool SerializeFrom(BLArchive& archive) override {
+    if (!EFreeplayObserver::SerializeFrom(archive)) return false;
+    archive.ReadInt32(extra);
+    return !archive.HasFailed();
+  }
+  int32_t Update() override { return 0; }
+  int32_t extra = 0;
+};
+
+// A marker of any type with one field of its own.
+class RecMarker final : public EDestructionMarker {
+ public:
+  RecMarker(int32_t type, int32_t value) : EDestructionMarker(type, -1, eng::Vec4(1.0f, 2.0f, 3.0f, 1.0f)), extra(value) {}
+  explicit RecMarker(int32_t type) : EDestructionMarker(type) {}
+  bool SerializeTo(BLArchive& archive) override {
+    if (!EDestructionMarker::SerializeTo(archive)) return false;
+    archive.WriteInt32(extra);
+    return !archive.HasFailed();
+  }
+  bool SerializeFrom(BLArchive& archive) override {
+    if (!EDestructionMarker::SerializeFrom(archive)) return false;
+    archive.ReadInt32(extra);
+    return !archive.HasFailed();
+  }
+  int32_t CheckObject() override { return kKeepWaiting; }
+  int32_t CheckSurroundings() override { return kKeepWaiting; }
+  void Apply() override {}
+  int32_t extra = 0;
+};
+
+template <int32_t Type>
+EFreeplayObserver* RecMakeObserver() {
+  return new RecObserver(Type);
+}
+template <int32_t Type>
+EDestructionMarker* RecMakeMarker() {
+  return new RecMarker(Type);
+}
+template <int32_t... Types>
+void RecRegisterAll(std::integer_sequence<int32_t, Types...>) {
+  (RegisterFreeplayObserverCreator(Types, &RecMakeObserver<Types>), ...);
+}
+template <int32_t... Types>
+void RecRegisterMarkers(std::integer_sequence<int32_t, Types...>) {
+  (RegisterDestructionMarkerCreator(Types, &RecMakeMarker<Types>), ...);
+}
+
+class RecObject : public EGenericObject {
+ public:
+  RecObject() : EGenericObject(AK_OBJECT) {}
+};
+
+class RecHost final : public SessionHost {
+ public:
+  double GetTimerSeconds() const override { return 10.0; }
+};
+
+class FreeplayRecord : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    BLSetConsole(&console);
+    SetSessionHost(&host);
+    zq_gamespeed.SetFloat(1.0f);
+    Trigger::RegisterClass();
+    scene = std::make_unique<EScene>(false);
+    game = std::make_unique<Game>();
+    controller = new EFreeplay();
+    RecRegisterAll(std::make_integer_sequence<int32_t, EFreeplayObserver::kTypeCount>());
+    RecRegisterMarkers(std::make_integer_sequence<int32_t, EDestructionMarker::kTypeCount>());
+    folder = testsupport::MakeTempFolder("zun-fprecord");
+    device = std::make_unique<FSDeviceLocal>();
+  }
+  void TearDown() override {
+    game.reset();
+    scene.reset();
+    for (int32_t type = 0; type < EFreeplayObserver::kTypeCount; ++type) RegisterFreeplayObserverCreator(type, nullptr);
+    for (int32_t type = 0; type < EDestructionMarker::kTypeCount; ++type) RegisterDestructionMarkerCreator(type, nullptr);
+    testsupport::RemoveTree(folder);
+    SetSessionHost(nullptr);
+    BLSetConsole(nullptr);
+  }
+
+  std::string Path(const char* name) const { return (folder / name).string(); }
+  // A new controller for the load (the session owns it; the old one goes).
+  void FreshController() {
+    game->SetMission(nullptr);
+    controller = new EFreeplay();
+  }
+  bool Save(const std::string& file, int32_t version = freeplaytest::kFreeplayRecordVersion) {
+    BLArchive out;
+    if (!out.OpenWrite(file.c_str(), nullptr, 0, BLFM_WRITE)) return false;
+    out.SetVersion(version);
+    const bool saved = controller->SerializeTo(out);
+    return out.Close() && saved;
+  }
+  bool Load(const std::string& file, int32_t version = freeplaytest::kFreeplayRecordVersion) {
+    BLArchive in;
+    if (!in.OpenRead(file.c_str(), nullptr, nullptr, BLFM_READ, false)) return false;
+    in.SetVersion(version);
+    return controller->SerializeFrom(in);
+  }
+  std::string WriteBytes(const char* name, const std::string& bytes) {
+    const std::string file = Path(name);
+    testsupport::WriteBytes(file, bytes);
+    return file;
+  }
+  static std::string WithInt(std::string bytes, size_t at, int32_t value) {
+    for (int i = 0; i < 4; ++i) bytes[at + i] = static_cast<char>((static_cast<uint32_t>(value) >> (8 * i)) & 0xff);
+    return bytes;
+  }
+  // A running endless game with something in every list the record keeps.
+  void FillRunningGame() {
+    auto* gate = static_cast<RecObject*>(scene->AddActor(new RecObject(), false));
+    controller->SetScore(4321);
+    controller->SetPenaltyFactor(0.75f);
+    controller->SetEventCap(3);
+    controller->SetLoseDelay(2.5f);
+    controller->SetLosePending(true);
+    controller->SetQuestFinalCap(6);
+    controller->SetQuestEventCap(2);
+    controller->SetVehicleAllowance(u"mod:Prototypes/Vehicles/01 LA Fire Department/dlk.e4p", 2);
+    controller->AddRecentEvent(u"EFPFire");
+    controller->AddGate(FreeplayGate{true, false, u"gate_north", gate->GetId()});
+    controller->AddGate(FreeplayGate{false, true, u"gate_south", -1});
+    FreeplayQuestTaskRecord task;
+    task.eventId = u"EFPFire";
+    task.type = 2;
+    task.done = true;
+    task.upgradeId = u"ladder";
+    task.upgradeLevel = 3;
+    controller->SetQuestTaskRecords({task});
+    controller->SetUnitCounter(u"LF 20/16", 4);
+    controller->AddDestructionMarker(new RecMarker(3, 33));
+  }
+
+  testsupport::RecordingConsole console;
+  RecHost host;
+  std::unique_ptr<EScene> scene;
+  std::unique_ptr<Game> game;
+  EFreeplay* controller = nullptr;
+  std::filesystem::path folder;
+  std::unique_ptr<FSDeviceLocal> device;
+};
+
+TEST_F(FreeplayRecord, ARunningGameLoadsIntoAFreshControllerAndSavesTheSameBytes) {
+  controller->EnableDestructionMarkers();
+  FillRunningGame();
+  ASSERT_EQ(controller->GetEventCount(), 89);
+  const std::string once = Path("once.ksv");
+  ASSERT_TRUE(Save(once));
+
+  FreshController();
+  // The solved upgrade task raises the campaign's level of its unit, never lowers it.
+  ECampaignProgress progress;
+  progress.SetUnitUpgradeLevel(u"ladder", 1);
+  ASSERT_TRUE(Load(once));
+  EXPECT_EQ(progress.GetStoredUpgradeLevel(u"ladder"), 3);
+  EXPECT_EQ(controller->GetEventCount(), 89);
+  EXPECT_EQ(controller->GetScore(), 4321);
+  EXPECT_FLOAT_EQ(controller->GetPenaltyFactor(), 0.75f);
+  EXPECT_EQ(controller->GetEventCap(), 3);
+  EXPECT_FLOAT_EQ(controller->GetLoseDelay(), 2.5f);
+  EXPECT_TRUE(controller->IsLosePending());
+  EXPECT_EQ(controller->GetQuestFinalCap(), 6);
+  EXPECT_EQ(controller->GetQuestEventCap(), 2);
+  ASSERT_EQ(controller->GetQuestTaskRecords().size(), 1u);
+  EXPECT_EQ(controller->GetQuestTaskRecords()[0].upgradeId, BLWString(u"ladder"));
+  EXPECT_EQ(controller->GetQuestTaskRecords()[0].upgradeLevel, 3);
+  EXPECT_EQ(controller->GetUnitCounters().at(BLWString(u"LF 20/16")), 4);
+  ASSERT_EQ(controller->GetDestructionMarkers().GetCount(), 1);
+  EXPECT_EQ(static_cast<RecMarker*>(controller->GetDestructionMarkers().Get(0))->extra, 33);
+  // The gate without an object stays an entry without a paired object.
+  ASSERT_EQ(controller->GetGates().size(), 2u);
+  EXPECT_TRUE(controller->GetGates()[0].open);
+  EXPECT_NE(controller->GetGates()[0].gateId, -1);
+  EXPECT_EQ(controller->GetGates()[1].gateId, -1);
+  EXPECT_TRUE(controller->GetGates()[1].openRequested);
+  EXPECT_EQ(controller->GetGates()[1].triggerName, BLWString(u"gate_south"));
+  const std::string again = Path("again.ksv");
+  ASSERT_TRUE(Save(again));
+  EXPECT_EQ(testsupport::ReadBytes(once), testsupport::ReadBytes(again));
+  progress.SetUnitUpgradeLevel(u"ladder", 4);
+  ASSERT_TRUE(Load(once));
+  EXPECT_EQ(progress.GetStoredUpgradeLevel(u"ladder"), 4);
+
+  // An empty game: zero markers, zero observers and the 89 events.
+  FreshController();
+  const std::string empty = Path("empty.ksv");
+  ASSERT_TRUE(Save(empty));
+  FreshController();
+  ASSERT_TRUE(Load(empty));
+  EXPECT_EQ(controller->GetEventCount(), 89);
+  EXPECT_EQ(controller->GetDestructionMarkers().GetCount(), 0);
+  EXPECT_EQ(controller->GetObservers().Size(), 0u);
+
+  // A multiplayer client holds no events: the same file is refused there.
+  game->SetSessionKindValue(5);
+  FreshController();
+  ASSERT_EQ(controller->GetEventCount(), 0);
+  console.Clear();
+  EXPECT_FALSE(Load(empty));
+  EXPECT_TRUE(console.Printed("?EFreeplay::SerializeFrom: invalid number of events in savegame"));
+}
+
+TEST_F(FreeplayRecord, OlderArchivesLackTheFinalCapAndTheTasksUpgrade) {
+  struct Row {
+    int32_t version;
+    int32_t finalCap;
+    const char16_t* upgradeId;
+    int32_t upgradeLevel;
+  };
+  const Row rows[] = {{272, 2, u"", 0}, {273, 6, u"", 0}, {278, 6, u"", 0}, {279, 6, u"ladder", 3}};
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.version);
+    const std::string file = Path("old.ksv");
+    FillRunningGame();
+    ASSERT_TRUE(Save(file, row.version));
+    // The mission's base record is written with its supply block whatever the version; a game of
+    // those versions wrote none: its count (0) goes, before the countdown's 5 bytes.
+    const size_t markers = freeplaytest::MarkerBlockOffset(*controller, Path("front.ksv"));
+    std::string bytes = testsupport::ReadBytes(file);
+    ASSERT_EQ(bytes.substr(markers - 9, 4), std::string(4, '\0'));
+    testsupport::WriteBytes(file, bytes.erase(markers - 9, 4));
+    FreshController();
+    ASSERT_TRUE(Load(file, row.version)) << ::testing::PrintToString(console.Lines());
+    EXPECT_EQ(controller->GetQuestEventCap(), 2);
+    EXPECT_EQ(controller->GetQuestFinalCap(), row.finalCap);
+    ASSERT_EQ(controller->GetQuestTaskRecords().size(), 1u);
+    EXPECT_EQ(controller->GetQuestTaskRecords()[0].upgradeId, BLWString(row.upgradeId));
+    EXPECT_EQ(controller->GetQuestTaskRecords()[0].upgradeLevel, row.upgradeLevel);
+    EXPECT_EQ(controller->GetQuestTaskRecords()[0].eventId, BLWString(u"EFPFire"));
+  }
+}
+
+TEST_F(FreeplayRecord, MarkersAndObserversOfEveryTypeLoadIntoAFreshOrARunningController) {
+  controller->EnableDestructionMarkers();
+  for (int32_t type = 0; type < EDestructionMarker::kTypeCount; ++type) controller->AddDestructionMarker(new RecMarker(type, 100 + type));
+  for (int32_t type = 0; type < EFreeplayObserver::kTypeCount; ++type) controller->AddObserver(new RecObserver(type, -1, 200 + type));
+  const std::string file = Path("every.ksv");
+  ASSERT_TRUE(Save(file));
+  for (bool running : {false, true}) {
+    SCOPED_TRACE(running ? "running controller" : "fresh controller");
+    FreshController();
+    if (running) {
+      controller->EnableDestructionMarkers();
+      controller->AddDestructionMarker(new RecMarker(0, -1));
+      controller->AddObserver(new RecObserver(3, -1, -1));
+    }
+    ASSERT_TRUE(Load(file));
+    ASSERT_EQ(controller->GetDestructionMarkers().GetCount(), EDestructionMarker::kTypeCount);
+    for (int32_t type = 0; type < EDestructionMarker::kTypeCount; ++type) {
+      auto* marker = static_cast<RecMarker*>(controller->GetDestructionMarkers().Get(type));
+      EXPECT_EQ(marker->GetType(), type);
+      EXPECT_EQ(marker->extra, 100 + type);
+    }
+    ASSERT_EQ(controller->GetObservers().Size(), static_cast<size_t>(EFreeplayObserver::kTypeCount));
+    for (int32_t type = 0; type < EFreeplayObserver::kTypeCount; ++type) {
+      auto* observer = static_cast<RecObserver*>(controller->GetObservers().FindByType(type));
+      ASSERT_NE(observer, nullptr) << type;
+      EXPECT_EQ(observer->extra, 200 + type);
+    }
+    // Markers are accepted afterwards.
+    EXPECT_TRUE(controller->GetDestructionMarkers().IsAccepting());
+    controller->AddDestructionMarker(new RecMarker(1, 7));
+    EXPECT_EQ(controller->GetDestructionMarkers().GetCount(), EDestructionMarker::kTypeCount + 1);
+  }
+}
+
+TEST_F(FreeplayRecord, AnAllowanceTheMapListsKeepsTheFilesCount) {
+  controller->SetVehicleAllowance(u"dlk", 9);
+  controller->SetVehicleAllowance(u"rtw", 4);
+  const std::string file = Path("allowances.ksv");
+  ASSERT_TRUE(Save(file));
+  FreshController();
+  // What the map's allowance file gave the loading controller (names compare ignoring case).
+  controller->SetVehicleAllowance(u"DLK", 1);
+  ASSERT_TRUE(Load(file));
+  EXPECT_EQ(controller->GetVehicleAllowance(u"DLK"), 1);
+  EXPECT_EQ(controller->GetVehicleAllowances().size(), 2u);
+  EXPECT_EQ(controller->GetVehicleAllowance(u"rtw"), 4);
+}
+
+TEST_F(FreeplayRecord, TheRecentRingKeepsItsCapacityAndTheNewestNames) {
+  controller->AddRecentEvent(u"EFPFire");
+  const std::string one = Path("one.ksv");
+  ASSERT_TRUE(Save(one));
+  FreshController();
+  ASSERT_TRUE(Load(one));
+  EXPECT_EQ(controller->GetRecentEvents().GetMaxSize(), 2);
+  ASSERT_EQ(controller->GetRecentEvents().GetCount(), 1);
+  EXPECT_TRUE(controller->WasRecentlyTriggered(u"EFPFire"));
+
+  // Three stored names into a ring of two: the two newest, newest at the front.
+  FreeplayScheduleSettings wide = controller->GetScheduleSettings();
+  wide.minEventRepeatDistance = 3;
+  controller->SetScheduleSettings(wide);
+  for (const char16_t* name : {u"EFPA", u"EFPB", u"EFPC"}) controller->AddRecentEvent(name);
+  const std::string three = Path("three.ksv");
+  ASSERT_TRUE(Save(three));
+  FreshController();
+  ASSERT_TRUE(Load(three));
+  EXPECT_EQ(controller->GetRecentEvents().GetMaxSize(), 2);
+  ASSERT_EQ(controller->GetRecentEvents().GetCount(), 2);
+  EXPECT_EQ(controller->GetRecentEvents()[0], BLWString(u"EFPC"));
+  EXPECT_EQ(controller->GetRecentEvents()[1], BLWString(u"EFPB"));
+}
+
+// The running game the refused loads must leave as it was.
+struct RecSnapshot {
+  int32_t score = 0;
+  size_t observers = 0;
+  int markers = 0;
+  EFreeplayEvent* firstEvent = nullptr;
+  size_t gates = 0;
+  int recent = 0;
+  bool operator==(const RecSnapshot&) const = default;
+};
+
+RecSnapshot RecTake(EFreeplay& controller) {
+  return RecSnapshot{controller.GetScore(), controller.GetObservers().Size(), controller.GetDestructionMarkers().GetCount(),
+                     controller.GetEvent(0), controller.GetGates().size(), controller.GetRecentEvents().GetCount()};
+}
+
+TEST_F(FreeplayRecord, AnObserverTypeWithoutClassFailsAndLeavesTheRunningGame) {
+  controller->AddObserver(new RecObserver(31, -1, 5));
+  controller->SetScore(777);
+  const std::string file = Path("flu.ksv");
+  ASSERT_TRUE(Save(file));
+  // The running game: other values, its own marker and observer.
+  FreshController();
+  controller->EnableDestructionMarkers();
+  controller->AddDestructionMarker(new RecMarker(2, 1));
+  controller->AddObserver(new RecObserver(4, -1, 1));
+  controller->SetScore(100);
+  controller->AddRecentEvent(u"EFPRunning");
+  const RecSnapshot before = RecTake(*controller);
+  RegisterFreeplayObserverCreator(31, nullptr);
+  EXPECT_FALSE(Load(file));
+  EXPECT_TRUE(console.Printed("?EFreeplay::SerializeFrom: unknown observer type found"));
+  EXPECT_TRUE(RecTake(*controller) == before);
+  EXPECT_NE(controller->GetObservers().FindByType(4), nullptr);
+}
+
+TEST_F(FreeplayRecord, CutRecordsFailCleanlyAndLeaveTheRunningGame) {
+  controller->EnableDestructionMarkers();
+  FillRunningGame();
+  controller->AddObserver(new RecObserver(7, -1, 70));
+  const std::string good = Path("good.ksv");
+  ASSERT_TRUE(Save(good));
+  const std::string bytes = testsupport::ReadBytes(good);
+  const size_t observers = freeplaytest::ObserverBlockOffset(*controller, Path("front.ksv"));
+  ASSERT_GT(bytes.size(), observers);
+  FreshController();
+  controller->SetScore(55);
+  const RecSnapshot before = RecTake(*controller);
+  // Every cut within the fields after the roster, every 17th byte before it.
+  for (size_t length = 0; length < bytes.size(); length += length < observers ? 17 : 1) {
+    const std::string file = WriteBytes("cut.ksv", bytes.substr(0, length));
+    ASSERT_FALSE(Load(file)) << length;
+    ASSERT_TRUE(RecTake(*controller) == before) << length;
+  }
+  EXPECT_TRUE(Load(good));
+  EXPECT_EQ(controller->GetScore(), 4321);
+}
+
+TEST_F(FreeplayRecord, HugeCountsFailBeforeAnythingIsAllocated) {
+  // Every list empty: the counts sit at fixed places from the blocks and the record's end.
+  const std::string file = Path("empty.ksv");
+  ASSERT_TRUE(Save(file));
+  const std::string bytes = testsupport::ReadBytes(file);
+  const size_t markers = freeplaytest::MarkerBlockOffset(*controller, Path("front.ksv"));
+  const size_t observers = freeplaytest::ObserverBlockOffset(*controller, Path("front.ksv"));
+  const size_t end = bytes.size();
+  struct Row {
+    const char* what;
+    size_t at;
+    const char* line;
+  };
+  const Row rows[] = {
+      {"allowances", observers + 4, "?EFreeplay::SerializeFrom: vehicle allowance count 1000000 refused"},
+      {"event areas", end - 57, "?EFreeplay::SerializeFrom: event area count 1000000 refused"},
+      {"tasks", end - 53, "?EFreeplay::SerializeFrom: quest task count 1000000 refused"},
+      {"recent events", end - 49, "?EFreeplay::SerializeFrom: recent event count 1000000 refused"},
+      {"time stamps", end - 33, "?EFreeplay::SerializeFrom: time stamp count 1000000 refused"},
+      {"gates", end - 29, "?EFreeplay::SerializeFrom: gate count 1000000 refused"},
+      {"fire statistics", end - 21, "?EFreeplay::SerializeFrom: fire statistic count 1000000 refused"},
+      {"unit counters", end - 9, "?EFreeplay::SerializeFrom: unit counter count 1000000 refused"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    ASSERT_EQ(WithInt(bytes, row.at, 0), bytes) << "the count is 0 in the saved record";
+    console.Clear();
+    EXPECT_FALSE(Load(WriteBytes("huge.ksv", WithInt(bytes, row.at, 1000000))));
+    EXPECT_TRUE(console.Printed(row.line));
+  }
+  // The events' count must be the roster's: one event more or less is refused too.
+  for (int32_t count : {88, 90, -1, 1000000}) {
+    console.Clear();
+    EXPECT_FALSE(Load(WriteBytes("events.ksv", WithInt(bytes, markers + 4, count)))) << count;
+    EXPECT_TRUE(console.Printed("?EFreeplay::SerializeFrom: invalid number of events in savegame")) << count;
+  }
+}
+
+}  // namespace
