@@ -252,6 +252,10 @@ struct GuilabHudUnits {
     EVehicle::RegisterClass();
     EnsureActionClassesRegistered();
     // The two commands with the pictures of the game's unloading and evacuation buttons.
+    // --- unit help --- The firefighter's commands, by which his role is told.
+    for (const char* name : {"Extinguish", "GetShears"})
+      if (ECommandRegistry::Find(name) == nullptr) commands.push_back(std::make_unique<GuilabHudCommand>(name));
+    // --- end of unit help ---
     const char* const names[2] = {"GuilabUnload", "GuilabPark"};
     const char16_t* const icons[2] = {u"emptycar", u"evacuate"};
     for (int k = 0; k < 2; ++k) {
@@ -470,6 +474,23 @@ void GuilabHudDemo::Update() {
     }
   }
   // --- end of unit info bar ---
+  // --- unit help --- The help window's page and the notice, when they change.
+  {
+    std::string text = "helptext closed\n";
+    if (const CTrvHelpTextWindow* help = TRVInterface::gHelpText; help != nullptr && help->IsShown())
+      text = "helptext page " + std::to_string(help->GetPage() + 1) + " of " + std::to_string(help->GetPageCount()) +
+             " mode " + std::to_string(help->GetTextMode()) + "\n";
+    const CTrvNotice& notice = TRVInterface::GetNotice();
+    text += notice.IsOpen() && !notice.IsSleeping()
+                ? "notice shown modal " + std::to_string(notice.IsModal() ? 1 : 0) + " cancel " +
+                      std::to_string(notice.IsCancelOffered() ? 1 : 0) + "\n"
+                : std::string("notice closed\n");
+    if (text != mHelpLogged) {
+      mHelpLogged = text;
+      std::fputs(text.c_str(), mLog);
+    }
+  }
+  // --- end of unit help ---
   // The pause page and the achievement popup, when they change.
   if (const CTrvPausePage* page = TRVInterface::gPausePage) {
     char line[128];
