@@ -98,6 +98,8 @@ TEST_F(UnitInfoBarWindow, TheHelpButtonExplainsTheSelectedFirefighterPageByPageA
   MoveTo(200, 200);
   Xdotool("key n");
   EXPECT_TRUE(LogShows("notice shown modal 1 cancel 1"));
+  // Its box (400 x 160, dark blue) stands in the middle of the screen.
+  EXPECT_TRUE(Eventually([&] { return HelpBox(Pixel(512 - 190, 384 - 70)); }));
   KeepPicture("notice");
 }
 // --- end of unit help ---
