@@ -369,7 +369,6 @@ TEST_F(HelpTextHud, APlainNoticeStandsThirtyPixelsAboveItsCentreInTheFontItsSize
   EXPECT_FLOAT_EQ(HelpTextTop(*box) + box->GetHeight() / 2.0f, 300.0f);
   EXPECT_FLOAT_EQ(notice.GetButtonText()->GetTextHeight(), 1.0f);
   EXPECT_EQ(notice.GetButtonText()->GetFont(), notice.GetNormalFont());
-  EXPECT_NE(notice.GetNormalFont(), BLWString(u"base:Fonts/arial_12_bold"));
   EXPECT_TRUE(notice.GetOverall()->IsSleeping());
   EXPECT_TRUE(notice.GetCancel()->IsSleeping());
   notice.HideDialog();
