@@ -18,6 +18,7 @@
 #include "game/objects/actor.h"
 #include "game/scene/escene.h"
 #include "game/session/game.h"
+#include "game/session/order_stack.h"
 
 namespace {
 
@@ -100,6 +101,12 @@ int32_t FreeplayPlayObjectId(const std::string& word, std::string& error) {
 }
 
 bool FreeplayPlayStepKnown(const std::string& verb, const std::vector<std::string>& args) {
+  if (verb == "order") {
+    int32_t number = 0;
+    const bool speed = args.size() >= 2 && FreeplayPlayInteger(args[1], number) && number >= 0;
+    return speed && (args.size() == 2 || (args.size() == 5 && args[2] == "at" && FreeplayPlayInteger(args[3], number) &&
+                                          FreeplayPlayInteger(args[4], number)));
+  }
   if (verb == "draws") return args.size() == 1 && (args[0] == "on" || args[0] == "off");
   if (verb == "weather") return args.size() == 1;
   std::tm date{};
@@ -142,6 +149,30 @@ bool FreeplayPlayDate(const std::string& day, const std::string& time, std::stri
     return false;
   }
   SetFreeplayDateSource([date] { return date; });
+  return true;
+}
+
+bool FreeplayPlayOrder(const std::vector<std::string>& args, std::string& error) {
+  Game* game = Game::Get();
+  if (game == nullptr || EScene::Get() == nullptr) {
+    error = "no game runs";
+    return false;
+  }
+  int32_t speed = 0;
+  FreeplayPlayInteger(args[1], speed);
+  EVehicleOrder order;
+  order.prototype = BLString(args[0].c_str()).ToWide();
+  order.speed = static_cast<float>(speed);
+  order.countdown = 0.0f;
+  if (args.size() == 5) {
+    int32_t x = 0;
+    int32_t y = 0;
+    FreeplayPlayInteger(args[3], x);
+    FreeplayPlayInteger(args[4], y);
+    order.hasTarget = true;
+    order.target = eng::Vec4{static_cast<float>(x), static_cast<float>(y), 0.0f, 1.0f};
+  }
+  game->GetOrderStack().Push(order);
   return true;
 }
 

@@ -4,7 +4,9 @@
 // Script forms: "freeplay [KIND] MAP" starts a freeplay game of the start kind (0 to 4, default
 // 0) on "mod:Maps/MAP"; "draws off|on" stops and resumes the scheduler's own draws (a test seam:
 // events then start only through "trigger"); "weather STATE" enters the weather state;
-// "date Y-M-D H:M" fixes the local date; "observer CLASS ARGS"
+// "date Y-M-D H:M" fixes the local date; "order PROTOTYPE SPEED [at X Y]" orders a vehicle of the
+// prototype file at the order screen's speed, as the order button does (arriving at once, driving
+// on to the ground point when one is given); "observer CLASS ARGS"
 // makes an observer of the class from the words (actor names and numbers in the constructor's
 // order, as its event would pass them) and hands it to the controller; conditions
 // "observer CLASS present|gone", "event KIND finished ok|failed|announced", "event KIND active"
@@ -31,7 +33,7 @@ int32_t FindFreeplayPlayObserverType(const std::string& className);
 // name; -1 with `error` set when nothing has the name.
 int32_t FreeplayPlayObjectId(const std::string& word, std::string& error);
 
-// Whether the words after a freeplay verb ("freeplay", "draws", "weather", "date") fit it.
+// Whether the words after a freeplay verb ("freeplay", "draws", "weather", "date", "order") fit it.
 bool FreeplayPlayStepKnown(const std::string& verb, const std::vector<std::string>& args);
 // "freeplay [KIND] MAP": false with `error` when no freeplay game runs afterwards.
 bool FreeplayPlayStart(const std::vector<std::string>& args, std::string& error);
@@ -40,6 +42,8 @@ bool FreeplayPlayStart(const std::vector<std::string>& args, std::string& error)
 bool FreeplayPlayWeather(const std::string& state, std::string& error);
 // "date Y-M-D H:M": the local date freeplay reads from now on (FreeplayLocalDate).
 bool FreeplayPlayDate(const std::string& day, const std::string& time, std::string& error);
+// "order PROTOTYPE SPEED [at X Y]": false with `error` without a running game.
+bool FreeplayPlayOrder(const std::vector<std::string>& args, std::string& error);
 // "draws off|on": false with `error` without a running controller.
 bool FreeplayPlayDraws(const std::string& state, std::string& error);
 // "observer CLASS ARGS": false with `error` for an unknown class, words that do not fit or no

@@ -17,11 +17,13 @@
 #include "gui/hud/ingame_menus.h"
 #include "gui/hud/ingame_windows.h"
 #include "gui/hud/game_speed_window.h"
+#include "gui/hud/help_text_window.h"
 #include "gui/hud/interface.h"
 #include "gui/hud/interface_cvars.h"
 #include "gui/hud/message_ticker.h"
 #include "gui/hud/mp_alarm.h"
 #include "gui/hud/navigator.h"
+#include "gui/hud/notice_dialogs.h"
 #include "gui/hud/order_menu.h"
 #include "gui/hud/supervisor_window.h"
 #include "gui/hud/tips_box.h"
@@ -58,7 +60,7 @@ CTrvMPAlarm* gMPAlarm = nullptr;
 CTrvTipsBox* gTipsBox = nullptr;
 CTrvMapIconList* gMapIconList = nullptr;
 CTrvQuestBox* gQuestBox = nullptr;
-CTrvHudWindow* gHelpText = nullptr;
+CTrvHelpTextWindow* gHelpText = nullptr;
 CTrvVehicleBrowser* gVehicleBrowsers[kVehicleBrowsers] = {};
 Radar* gRadar = nullptr;
 CTrvHudWindow* gDerrick = nullptr;
@@ -225,6 +227,8 @@ bool CreateIngameGui() {
   gQuestBox = new CTrvQuestBox();
   gQuestBox->Bind(gTopPanel);
   gHelpText = TrvStandIn("CTrvHelpTextWindow", "base:gui/HelptextWindow/HelptextWindow.xml");
+  gQuestBox->Setup();
+  gHelpText = new CTrvHelpTextWindow();
   TrvShowClosed(gHelpText);
   gVehicleInfo = new CTrvVehicleInfo();
   TrvShowClosed(gVehicleInfo);
@@ -309,7 +313,8 @@ bool DestroyIngameGui() {
   TrvDestroyObject(gMapIconList);
   TrvDestroyWindow(gTopPanel);
   TrvDestroyWindow(gTutorialNotice);
-  for (CTrvBaseWindow* dialog : std::initializer_list<CTrvBaseWindow*>{&CTrvEarningDialog::Get(), &CTrvBuySellDialog::Get()})
+  for (CTrvBaseWindow* dialog : std::initializer_list<CTrvBaseWindow*>{&CTrvEarningDialog::Get(), &CTrvBuySellDialog::Get(),
+                                                                       &GetNotice(), &GetAwardNotice()})
     if (dialog->IsOpen()) dialog->Close();
   TrvDestroyWindow(gNavigator);
   InstallAchievementPopup(false);

@@ -14,6 +14,7 @@
 #include "game/session/game.h"
 #include "game/vehicles/vehicle.h"
 #include "game/vehicles/vehicle_function.h"
+#include "gui/hud/help_text_window.h"
 #include "gui/hud/ingame_interface.h"
 #include "gui/hud/ingame_windows.h"
 #include "gui/hud/unit_info_bar.h"
@@ -114,10 +115,7 @@ bool CTrvInfos::HandleEvent(const UIEvent& event) {
       return true;
     }
     if (event.sender == mHelp) {
-      if (CTrvHudWindow* help = TRVInterface::gHelpText) {
-        help->ShowDialog();
-        help->SlideIn(0.0f);
-      }
+      if (CTrvHelpTextWindow* help = TRVInterface::gHelpText) help->ShowHelp(nullptr, 0);
       return true;
     }
     for (int i = 0; i < kSeats; ++i) {

@@ -2,9 +2,11 @@
 
 #include <cmath>
 
+#include "baselib/pathcheck.h"
 #include "baselib/rand15.h"
 #include "baselib/utility.h"
 #include "game/missions/mission.h"
+#include "game/objects/prototype.h"
 #include "game/objects/prototype_child.h"
 #include "game/objects/vehicle_prototype.h"
 #include "game/scene/escene.h"
@@ -15,6 +17,7 @@
 #include "game/session/session_cvars.h"
 #include "game/session/unit_catalogue.h"
 #include "gui/hud/freeplay_dialogs.h"
+#include "gui/hud/help_text_window.h"
 #include "gui/hud/hud_bind.h"
 #include "gui/hud/ingame_interface.h"
 #include "gui/hud/ingame_windows.h"
@@ -726,10 +729,12 @@ bool CTrvVehicleInfo::HandleEvent(const UIEvent& event) {
     mRequiredClick = nullptr;
   }
   if (sender == mHelpVehicle || sender == mHelpEquip) {
-    // The help text window holds its place until it is built: it opens.
-    if (CTrvHudWindow* help = TRVInterface::gHelpText) {
-      help->WakeUp();
-      help->SlideIn(0.0f);
+    // The help window explains the vehicle of the entry.
+    if (CTrvHelpTextWindow* help = TRVInterface::gHelpText) {
+      Prototype* prototype = nullptr;
+      if (!mInfo.prototype.IsEmpty() && BLUrlStaysInDevice(mInfo.prototype.GetText()))
+        if (PrototypeLookup* lookup = GetPrototypeLookup()) prototype = lookup->GetPrototype(mInfo.prototype);
+      if (prototype != nullptr) help->ShowHelp(prototype, CTrvHelpTextWindow::kKindVehicle);
     }
     return true;
   }

@@ -28,6 +28,7 @@
 #include "gui/hud/achievement_window.h"
 #include "gui/hud/camera_icon.h"
 #include "gui/hud/chat_window.h"
+#include "gui/hud/help_text_window.h"
 #include "gui/hud/command_popup.h"
 #include "gui/hud/game_speed_window.h"
 #include "gui/hud/hud_wiring.h"
@@ -150,7 +151,7 @@ TEST_F(HudInterface, CreationLeavesEveryWindowInItsStartState) {
       {"supervisor", ti::gSupervisor, true, false, false},
       {"alarm", ti::gMPAlarm, true, true, false},
       {"objectives", ti::gObjectives, true, false, false},
-      {"help text", ti::gHelpText, true, false, false},
+      {"help text", ti::gHelpText, true, true, false},
       {"vehicle info", ti::gVehicleInfo, true, true, false},
       {"radar", ti::gRadar, true, false, false},
       {"derrick", ti::gDerrick, true, false, false},

@@ -3,7 +3,8 @@
 // centre with the vehicle's name and its seat icons; an xdotool click on the first seat makes
 // that passenger leave, the key Q opens the command popup menu at the mouse, and the key E
 // selects a doctor treating a patient, whose ECG then runs in the bar. Pixels are read from the
-// window; the log says what the bar shows.
+// window; the log says what the bar shows. The key F selects a firefighter, whose help the bar's
+// help button opens; the key N asks a modal notice question.
 #include "tests/ui/guilab_xvfb_fixture.h"
 
 namespace {
@@ -63,5 +64,44 @@ TEST_F(UnitInfoBarWindow, SelectedVehicleShowsItsSeatsASeatClickUnloadsAndQOpens
   EXPECT_TRUE(Eventually([&] { return EcgTraceIn(Capture()); }));
   KeepPicture("ecg");
 }
+
+// --- unit help --- The info bar's help button (bar corner + (8, 6), 30 x 22), and the help
+// window's box centred on the screen (680 x 440) with its next page and close buttons.
+constexpr int kHelpButton[2] = {kBarX + 8 + 15, kBarY + 6 + 11};
+constexpr int kHelpBoxX = (1024 - 680) / 2;
+constexpr int kHelpBoxY = (768 - 440) / 2;
+constexpr int kHelpNext[2] = {kHelpBoxX + 388 + 40, kHelpBoxY + 392 + 14};
+constexpr int kHelpClose[2] = {kHelpBoxX + 560 + 50, kHelpBoxY + 392 + 14};
+
+// The help window's dark box (its background 101820).
+bool HelpBox(const GuilabRgb& c) { return c.b > c.r + 8 && c.b < 64; }
+
+TEST_F(UnitInfoBarWindow, TheHelpButtonExplainsTheSelectedFirefighterPageByPageAndNAsksAModalQuestion) {
+  ASSERT_NO_FATAL_FAILURE(Start("hud_helptext", {"--hud", "freeplay", "--size", "1024x768"}));
+  EXPECT_TRUE(LogShows("helptext closed"));
+  // F selects the firefighter beside the ambulance; the bar's help button explains him.
+  MoveTo(200, 200);
+  Xdotool("key f");
+  MoveTo(kHelpButton[0], kHelpButton[1]);
+  Xdotool("click 1");
+  EXPECT_TRUE(LogShows("helptext page 1 of 3 mode 0"));
+  EXPECT_TRUE(Eventually([&] { return HelpBox(Pixel(kHelpBoxX + 10, kHelpBoxY + 430)); }));
+  KeepPicture("helptext");
+  MoveTo(kHelpNext[0], kHelpNext[1]);
+  Xdotool("click 1");
+  EXPECT_TRUE(LogShows("helptext page 2 of 3 mode 0"));
+  KeepPicture("helptext_page2");
+  MoveTo(kHelpClose[0], kHelpClose[1]);
+  Xdotool("click 1");
+  EXPECT_TRUE(LogShows("helptext closed"));
+  // N asks a modal question: the screen darkens around its box.
+  MoveTo(200, 200);
+  Xdotool("key n");
+  EXPECT_TRUE(LogShows("notice shown modal 1 cancel 1"));
+  // Its box (400 x 160, dark blue) stands in the middle of the screen.
+  EXPECT_TRUE(Eventually([&] { return HelpBox(Pixel(512 - 190, 384 - 70)); }));
+  KeepPicture("notice");
+}
+// --- end of unit help ---
 
 }  // namespace

@@ -18,7 +18,9 @@
 #include "gui/hud/chat_window.h"
 #include "gui/hud/command_popup.h"
 #include "gui/hud/game_speed_window.h"
+#include "gui/hud/help_text_window.h"
 #include "gui/hud/freeplay_dialogs.h"
+#include "gui/hud/notice_dialogs.h"
 #include "input/inputmgr.h"
 #include "game/freeplay/freeplay.h"
 #include "game/missions/mission.h"
@@ -85,6 +87,10 @@ std::vector<GuilabHudWindow> GuilabHudWindows() {
   if (ti::gOrderMenu != nullptr) windows.push_back({"CTrvOrderMenu", ti::gOrderMenu});
   for (CTrvHudWindow* w : {ti::gHelpText, ti::gDerrick,
                            ti::gGameFiles, ti::gMPFreeplayScore, ti::gMedalReward})
+  if (ti::gHelpText != nullptr) windows.push_back({"CTrvHelpTextWindow", ti::gHelpText});
+  for (CTrvHudWindow* w : {ti::gDerrick,
+                           ti::gGameFiles, ti::gMPFreeplayScore, ti::gMedalReward,
+                           ti::gTutorialNotice, ti::gTransEvacMenu})
     if (w != nullptr) windows.push_back({w->GetWindowName(), w});
   if (ti::gTutorialNotice != nullptr) windows.push_back({"CTrvTutorialNotice", ti::gTutorialNotice});
   if (ti::gTransEvacMenu != nullptr) windows.push_back({"CTrvTransevacMenu", ti::gTransEvacMenu});
@@ -136,6 +142,18 @@ void GuilabEarnAchievement(float value) {
   gGuilabAchievementKeyDown = down;
 }
 constexpr const char* kGuilabMedicKey = "Keyboard0.E";
+// --- unit help --- The key that selects the firefighter beside the ambulance (the info bar's
+// help button then explains him), and the one that asks a modal notice question.
+constexpr const char* kGuilabFirefighterKey = "Keyboard0.F";
+constexpr const char* kGuilabNoticeKey = "Keyboard0.N";
+bool gGuilabNoticeKeyDown = false;
+
+void GuilabAskNotice(float value) {
+  const bool down = value > 0.0f;
+  if (down && !gGuilabNoticeKeyDown) TRVInterface::GetNotice().ShowQuestion(BLWString(u"ID_NOTICE_QUIT_QUESTION"), true);
+  gGuilabNoticeKeyDown = down;
+}
+// --- end of unit help ---
 // --- objectives --- The key that reports three incidents (the closed objectives window peeks
 // open with their rows) and sends a long message through the ticker.
 constexpr const char* kGuilabObjectivesKey = "Keyboard0.O";
@@ -253,10 +271,14 @@ struct GuilabHudUnits {
   std::unique_ptr<PersonPrototype> civilian;
   std::unique_ptr<PersonPrototype> civilianWoman;
   std::unique_ptr<VehiclePrototype> ambulance;
+  std::unique_ptr<PersonPrototype> firefighter;  // --- unit help ---
   std::unique_ptr<EScene> scene;
   std::vector<std::unique_ptr<GuilabHudCommand>> commands;
   EVehicle* vehicle = nullptr;
   EPerson* medic = nullptr;
+  EPerson* fireman = nullptr;  // --- unit help ---
+  bool firefighterKeyBound = false;
+  bool noticeKeyBound = false;
   bool keyBound = false;
   bool keyDown = false;
   bool medicKeyBound = false;
@@ -280,6 +302,10 @@ struct GuilabHudUnits {
     EVehicle::RegisterClass();
     EnsureActionClassesRegistered();
     // The two commands with the pictures of the game's unloading and evacuation buttons.
+    // --- unit help --- The firefighter's commands, by which his role is told.
+    for (const char* name : {"Extinguish", "GetShears"})
+      if (ECommandRegistry::Find(name) == nullptr) commands.push_back(std::make_unique<GuilabHudCommand>(name));
+    // --- end of unit help ---
     const char* const names[2] = {"GuilabUnload", "GuilabPark"};
     const char16_t* const icons[2] = {u"emptycar", u"evacuate"};
     for (int k = 0; k < 2; ++k) {
@@ -323,6 +349,12 @@ struct GuilabHudUnits {
     victim->mLife = 0.8f * victim->mMaxLife;
     medic->SetTreatTarget(victim->GetId());
     victim->SetTreatedBy(medic);
+    // --- unit help --- A firefighter with gloves, drawn with the game's firefighter model.
+    firefighter = Person(u"Firefighter", 2, 0);
+    firefighter->mModelName = BLWString(u"mod:Models/Persons/Squad/firefighter01.model");
+    for (const char* command : {"Extinguish", "GetShears"}) firefighter->mCommands.emplace_back(command);
+    fireman = AddPerson(firefighter.get());
+    // --- end of unit help ---
     scene->Select(vehicle, false);
     if (CTrvInfos* infos = TRVInterface::gInfos) infos->SetObject(vehicle, true);
     if (InputManager* input = InputManager::Get()) {
@@ -333,14 +365,19 @@ struct GuilabHudUnits {
       medicKeyBound = input->HardBind(kGuilabMedicKey, [this](float value) {
         if (value > 0.0f) SelectMedic();
       });
+      firefighterKeyBound = input->HardBind(kGuilabFirefighterKey, [this](float value) {
+        if (value > 0.0f) SelectOnly(fireman);
+      });
+      noticeKeyBound = input->HardBind(kGuilabNoticeKey, &GuilabAskNotice);
     }
   }
   // The doctor alone is selected: the bar shows him with his patient and the ECG.
-  void SelectMedic() {
-    if (scene == nullptr || medic == nullptr) return;
+  void SelectMedic() { SelectOnly(medic); }
+  void SelectOnly(EPerson* person) {
+    if (scene == nullptr || person == nullptr) return;
     scene->DeselectAll(false);
-    scene->Select(medic, false);
-    if (CTrvInfos* infos = TRVInterface::gInfos) infos->SetObject(medic, true);
+    scene->Select(person, false);
+    if (CTrvInfos* infos = TRVInterface::gInfos) infos->SetObject(person, true);
   }
   static void OpenPopup() {
     CTrvPopUpMenu* menu = TRVInterface::gPopupMenu;
@@ -355,6 +392,8 @@ struct GuilabHudUnits {
     if (InputManager* input = InputManager::Get()) {
       if (keyBound) input->HardUnbind(kGuilabPopupKey);
       if (medicKeyBound) input->HardUnbind(kGuilabMedicKey);
+      if (firefighterKeyBound) input->HardUnbind(kGuilabFirefighterKey);
+      if (noticeKeyBound) input->HardUnbind(kGuilabNoticeKey);
     }
     scene.reset();
   }
@@ -523,6 +562,23 @@ void GuilabHudDemo::Update() {
     }
   }
   // --- end of transport and evacuation menu ---
+  // --- unit help --- The help window's page and the notice, when they change.
+  {
+    std::string text = "helptext closed\n";
+    if (const CTrvHelpTextWindow* help = TRVInterface::gHelpText; help != nullptr && help->IsShown())
+      text = "helptext page " + std::to_string(help->GetPage() + 1) + " of " + std::to_string(help->GetPageCount()) +
+             " mode " + std::to_string(help->GetTextMode()) + "\n";
+    const CTrvNotice& notice = TRVInterface::GetNotice();
+    text += notice.IsOpen() && !notice.IsSleeping()
+                ? "notice shown modal " + std::to_string(notice.IsModal() ? 1 : 0) + " cancel " +
+                      std::to_string(notice.IsCancelOffered() ? 1 : 0) + "\n"
+                : std::string("notice closed\n");
+    if (text != mHelpLogged) {
+      mHelpLogged = text;
+      std::fputs(text.c_str(), mLog);
+    }
+  }
+  // --- end of unit help ---
   // The pause page and the achievement popup, when they change.
   if (const CTrvPausePage* page = TRVInterface::gPausePage) {
     char line[128];

@@ -73,6 +73,7 @@ class GuilabHudDemo {
   std::unique_ptr<EAchievements> mAchievements;
   bool mAchievementKeyBound = false;
   std::string mPauseLogged;
+  std::string mHelpLogged;  // --- unit help ---
   std::string mAchievementLogged;
   // --- end of pause page and achievements ---
   // --- objectives --- the incidents key and what was last logged.

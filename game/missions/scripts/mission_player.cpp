@@ -344,7 +344,7 @@ bool MissionPlayer::Load(const std::string& script, std::string& error) {
                step.verb == "trigger") {  // --- freeplay ---
       known = args.size() == 1;
     } else if (step.verb == "freeplay" || step.verb == "draws" || step.verb == "weather" ||
-               step.verb == "date") {  // --- freeplay ---
+               step.verb == "date" || step.verb == "order") {  // --- freeplay ---
       known = FreeplayPlayStepKnown(step.verb, args);
     } else if (step.verb == "observer") {  // --- freeplay ---
       known = !args.empty();
@@ -432,13 +432,14 @@ bool MissionPlayer::Run(const Step& step) {
     return true;
   }
   if (step.verb == "freeplay" || step.verb == "observer" || step.verb == "trigger" || step.verb == "draws" ||
-      step.verb == "weather" || step.verb == "date") {
+      step.verb == "weather" || step.verb == "date" || step.verb == "order") {
     std::string why;
     const bool done = step.verb == "freeplay"   ? FreeplayPlayStart(args, why)
                       : step.verb == "trigger" ? FreeplayPlayTrigger(args[0], why)
                       : step.verb == "draws"   ? FreeplayPlayDraws(args[0], why)
                       : step.verb == "weather" ? FreeplayPlayWeather(args[0], why)
                       : step.verb == "date"    ? FreeplayPlayDate(args[0], args[1], why)
+                      : step.verb == "order"   ? FreeplayPlayOrder(args, why)
                                                : FreeplayPlayAddObserver(args, why);
     if (!done) Fail(step, why);
     return done;

@@ -34,6 +34,8 @@
 //   save SLOT / load SLOT      writes or reads the savegame of the slot (through the savegame
 //                              service the program gives; without one the step fails)
 //   freeplay MAP               starts a freeplay game on the map          (--- freeplay ---)
+//   order PROTOTYPE SPEED [at X Y]
+//                              orders a vehicle of the prototype file as the order button does
 //   observer CLASS ARGS        hands a new observer of the class to the freeplay controller
 //   trigger KIND               the freeplay controller tries the kind once, as its draw does
 //   report                     a transcript line of the freeplay game's clock, score, money and

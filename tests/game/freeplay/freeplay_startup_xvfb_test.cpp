@@ -1,7 +1,8 @@
 // The program in a window on a virtual display of its own (ctest starts this test under
 // zun_xvfb_run) plays startup_shot.play: an endless game on the demo map Pelan_fp1 takes the
 // picture "startup" into the test's output folder and ends 0. The picture shows the map's scene
-// (many colours in the middle) and the HUD's top bar.
+// (many colours in the middle) and the HUD's top bar. drone_thermal_shot.play orders a police
+// drone carrier into the map and sends its drone up: the thermal page opens by itself.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -39,6 +40,31 @@ TEST(FreeplayStartupWindow, TheDemoMapStartsWithTheFreeplayHud) {
   // icons (clock, budget, points) some more than a plain strip.
   EXPECT_GT(FsxColours(picture, 100, 450), 50u);
   EXPECT_GT(FsxColours(picture, 0, 40), 4u);
+}
+
+// The share of pixels in the rectangle without a colour cast (channels within 24 of each other).
+double FsxGreyShare(const eng::Image& picture, int left, int top, int right, int bottom) {
+  int grey = 0;
+  for (int y = top; y < bottom; ++y) {
+    for (int x = left; x < right; ++x) {
+      const eng::Color c = picture.GetPixel(x, y);
+      if (std::abs(c.r - c.g) < 24 && std::abs(c.g - c.b) < 24) ++grey;
+    }
+  }
+  return static_cast<double>(grey) / static_cast<double>((right - left) * (bottom - top));
+}
+
+TEST(FreeplayStartupWindow, ALaunchedPoliceDroneOpensTheThermalPage) {
+  const std::filesystem::path output = std::filesystem::path(ZUN_TEST_OUTPUT) / "drone_thermal_shots";
+  const apptest::PlayWindowRun run = apptest::PlayScriptInWindow(
+      ZUN_BINARY, std::string(ZUN_FREEPLAY_PLAY_DIR) + "/drone_thermal_shot.play", output);
+  ASSERT_TRUE(run.exited) << run.logTail;
+  ASSERT_EQ(run.code, 0) << run.logTail;
+  const eng::Image picture = apptest::ReadPlayPicture(output / "thermal.png");
+  ASSERT_EQ(picture.GetWidth(), 800);
+  // The page's camera picture at the right edge (1024 x 768 layout units drawn at 800 x 600)
+  // covers the green map there.
+  EXPECT_GT(FsxGreyShare(picture, 625, 195, 792, 320), 0.9);
 }
 
 }  // namespace
