@@ -226,8 +226,6 @@ bool CreateIngameGui() {
   // The quest box works on the top panel's rows.
   gQuestBox = new CTrvQuestBox();
   gQuestBox->Bind(gTopPanel);
-  gHelpText = TrvStandIn("CTrvHelpTextWindow", "base:gui/HelptextWindow/HelptextWindow.xml");
-  gQuestBox->Setup();
   gHelpText = new CTrvHelpTextWindow();
   TrvShowClosed(gHelpText);
   gVehicleInfo = new CTrvVehicleInfo();

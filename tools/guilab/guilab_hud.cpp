@@ -85,12 +85,8 @@ std::vector<GuilabHudWindow> GuilabHudWindows() {
   namespace ti = TRVInterface;
   std::vector<GuilabHudWindow> windows;
   if (ti::gOrderMenu != nullptr) windows.push_back({"CTrvOrderMenu", ti::gOrderMenu});
-  for (CTrvHudWindow* w : {ti::gHelpText, ti::gDerrick,
-                           ti::gGameFiles, ti::gMPFreeplayScore, ti::gMedalReward})
   if (ti::gHelpText != nullptr) windows.push_back({"CTrvHelpTextWindow", ti::gHelpText});
-  for (CTrvHudWindow* w : {ti::gDerrick,
-                           ti::gGameFiles, ti::gMPFreeplayScore, ti::gMedalReward,
-                           ti::gTutorialNotice, ti::gTransEvacMenu})
+  for (CTrvHudWindow* w : {ti::gDerrick, ti::gGameFiles, ti::gMPFreeplayScore, ti::gMedalReward})
     if (w != nullptr) windows.push_back({w->GetWindowName(), w});
   if (ti::gTutorialNotice != nullptr) windows.push_back({"CTrvTutorialNotice", ti::gTutorialNotice});
   if (ti::gTransEvacMenu != nullptr) windows.push_back({"CTrvTransevacMenu", ti::gTransEvacMenu});
