@@ -5,7 +5,6 @@
 
 #include "baselib/utility.h"
 #include "game/missions/mission.h"
-#include "game/scene/session_kind.h"
 #include "game/session/game.h"
 #include "game/session/unit_catalogue.h"
 #include "gui/hud/hud_bind.h"

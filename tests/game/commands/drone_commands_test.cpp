@@ -29,66 +29,45 @@
 #include "game/objects/prototype_child.h"
 #include "game/vehicles/function_dlk.h"
 #include "game/vehicles/function_drones.h"
+#include "tests/game/commands/command_world.h"
 #include "tests/vehicles/vehicle_world.h"
 
 namespace {
 
-using Names = std::vector<std::string>;
+using Names = commandworld::ActionNames;
 
-class DroneCommandScene : public vehicleworld::World {
+class DroneCommandScene : public commandworld::Scene {
  protected:
   void SetUp() override {
-    vehicleworld::World::SetUp();
-    registry = std::make_unique<ECommandRegistry>();
-    ECommandRegistry::CreateAllCommands();
-    EObject::RegisterClass();
-    EOpenHouse::RegisterClass();
-    EnsureActionClassesRegistered();
-    doorPart = std::make_unique<Prototype>(Prototype::PT_OBJECT_6, "mod:Prototypes/OpenHouses/door.zqp");
-    SetCursorPosition({0.0f, 0.0f, 0.0f, 1.0f});
+    commandworld::Scene::SetUp();
     SetCommandPanelObjectUnderCursor(false);
   }
   void TearDown() override {
-    for (EGenericObject* unit : made) unit->ClearActions();
+    ReleaseScene();
     SetCommandPanelObjectUnderCursor(false);
-    scene.reset();
-    registry.reset();
-    vehicleworld::World::TearDown();
+    commandworld::Scene::TearDown();
   }
 
   EPerson* AddUnit(std::vector<const char*> commands, const eng::Vec3& at, uint32_t equipment = 0) {
     personworld::PrototypeTraits traits;
     traits.role = 2;
     traits.commands = std::move(commands);
-    personPrototypes.push_back(personworld::MakePrototype(traits));
-    EPerson* person = AddPerson(personPrototypes.back().get(), at);
+    EPerson* person = AddPersonOf(traits, at);
     person->SetEquipment(equipment);
-    made.push_back(person);
     return person;
   }
-  EPerson* AddCivilian(const eng::Vec3& at) {
-    personworld::PrototypeTraits traits;
-    personPrototypes.push_back(personworld::MakePrototype(traits));
-    EPerson* person = AddPerson(personPrototypes.back().get(), at);
-    made.push_back(person);
-    return person;
-  }
+  EPerson* AddCivilian(const eng::Vec3& at) { return AddPersonOf(personworld::PrototypeTraits(), at); }
   // A vehicle of the type; `mount` gives it the prototype child "drone" at (-150, 0, 250).
   EVehicle* AddTyped(int32_t type, const eng::Vec3& at, std::vector<const char*> commands = {}, bool mount = false) {
-    vehiclePrototypes.push_back(
-        vehicleworld::MakeVehiclePrototype(vehicleworld::VehicleTraits().TaskType(type).Commands(std::move(commands))));
-    if (mount) {
-      auto* child = new PrototypeChild();
-      child->mName = BLWString(u"drone");
-      child->mId = 4711;
-      child->mPosition = {-150.0f, 0.0f, 250.0f, 1.0f};
-      vehiclePrototypes.back()->mChildren.push_back(child);
-    }
-    EVehicle* vehicle = AddVehicle(vehiclePrototypes.back().get(), at, 50.0f);
-    vehicle->SetFunctionType(VT_NONE);
-    vehicle->SetFunctionType(type);
-    made.push_back(vehicle);
-    return vehicle;
+    return AddVehicleOf(vehicleworld::VehicleTraits().TaskType(type).Commands(std::move(commands)), at, 50.0f,
+                        [mount](VehiclePrototype& prototype) {
+                          if (!mount) return;
+                          auto* child = new PrototypeChild();
+                          child->mName = BLWString(u"drone");
+                          child->mId = 4711;
+                          child->mPosition = {-150.0f, 0.0f, 250.0f, 1.0f};
+                          prototype.mChildren.push_back(child);
+                        });
   }
   // A free drone in flight: not controllable, attached to nothing.
   EVehicle* AddFlyingDrone(int32_t type, const eng::Vec3& at) {
@@ -106,24 +85,7 @@ class DroneCommandScene : public vehicleworld::World {
   }
   // An enterable house whose entrance door stands at the height (100 and more: no ground entrance).
   EOpenHouse* AddHouse(const eng::Vec3& at, float doorHeight) {
-    auto prototype = std::make_unique<HousePrototype>(BLWString(u"OpenHouses"), BLWString(u"Upper"),
-                                                      BLWString(u"mod:Prototypes/OpenHouses/upper.zqp"));
-    EPrototypeDoor* door = prototype->AddDoor(doorPart.get());
-    door->mEntrance = true;
-    door->mPosition = {100.0f, 0.0f, doorHeight, 1.0f};
-    auto* house = static_cast<EOpenHouse*>(scene->AddActor(new EOpenHouse(prototype.get()), false));
-    house->mPosition = at;
-    housePrototypes.push_back(std::move(prototype));
-    made.push_back(house);
-    return house;
-  }
-
-  static Names NamesOf(const EGenericObject& unit) {
-    Names names;
-    const EActionList& list = unit.GetActionList();
-    for (int index = 0; index < list.GetCount(); ++index)
-      if (const EAction* action = list.GetAt(index)) names.emplace_back(action->GetName());
-    return names;
+    return AddEnterableHouse(at, doorHeight, commandworld::kUpperHouse);
   }
   static Names Enabled(const EGenericObject& unit) {
     Names names;
@@ -132,23 +94,6 @@ class DroneCommandScene : public vehicleworld::World {
     std::sort(names.begin(), names.end());
     return names;
   }
-  static ECommand& Command(const char* name) { return *ECommandRegistry::Find(name); }
-  static bool Check(const char* name, EGenericObject* caller, EGenericObject* target) {
-    return Command(name).CheckTargetFiltered(caller, target, 0);
-  }
-  // The target test and then the pushes, as the session issues a command.
-  static bool Give(const char* name, EGenericObject* caller, EGenericObject* target) {
-    if (!Check(name, caller, target)) return false;
-    Command(name).PushActionsDispatch(caller, target, 0);
-    return true;
-  }
-
-  std::unique_ptr<ECommandRegistry> registry;
-  std::unique_ptr<Prototype> doorPart;
-  std::vector<std::unique_ptr<PersonPrototype>> personPrototypes;
-  std::vector<std::unique_ptr<VehiclePrototype>> vehiclePrototypes;
-  std::vector<std::unique_ptr<HousePrototype>> housePrototypes;
-  std::vector<EGenericObject*> made;
 };
 
 // --- The rows ---

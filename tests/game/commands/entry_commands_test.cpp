@@ -29,11 +29,12 @@
 #include "game/objects/object.h"
 #include "game/objects/open_house.h"
 #include "game/persons/person_role.h"
+#include "tests/game/commands/command_world.h"
 #include "tests/vehicles/vehicle_world.h"
 
 namespace {
 
-using EntryNames = std::vector<std::string>;
+using EntryNames = commandworld::ActionNames;
 
 // The message ticker's texts by player.
 class EntryTicker : public ActionMessageTicker {
@@ -65,29 +66,20 @@ class EntryMission : public vehicleworld::Mission {
   bool verdict = false;
 };
 
-class EntryCommandScene : public vehicleworld::World {
+class EntryCommandScene : public commandworld::Scene {
  protected:
   void SetUp() override {
-    vehicleworld::World::SetUp();
-    registry = std::make_unique<ECommandRegistry>();
-    ECommandRegistry::CreateAllCommands();
-    EObject::RegisterClass();
-    EOpenHouse::RegisterClass();
-    EnsureActionClassesRegistered();
+    commandworld::Scene::SetUp();
     SetActionMessageTicker(&ticker);
     SetSceneApplication(&keys);
     vehicleSession.mission = &mission;
-    doorPart = std::make_unique<Prototype>(Prototype::PT_OBJECT_6, "mod:Prototypes/OpenHouses/door.zqp");
-    SetCursorPosition({0.0f, 0.0f, 0.0f, 1.0f});
   }
   void TearDown() override {
     for (EGenericObject* unit : made) unit->ClearActions();
     SetIssuingPeerCommand(false);
     SetSceneApplication(nullptr);
     SetActionMessageTicker(nullptr);
-    scene.reset();
-    registry.reset();
-    vehicleworld::World::TearDown();
+    commandworld::Scene::TearDown();
   }
 
   EPerson* AddUnit(std::vector<const char*> commands, const eng::Vec3& at, std::vector<const char*> animations = {}) {
@@ -95,26 +87,11 @@ class EntryCommandScene : public vehicleworld::World {
     traits.role = PRT_SQUAD;
     traits.commands = std::move(commands);
     traits.animations = std::move(animations);
-    personPrototypes.push_back(personworld::MakePrototype(traits));
-    EPerson* person = AddPerson(personPrototypes.back().get(), at);
-    made.push_back(person);
-    return person;
+    return AddPersonOf(traits, at);
   }
-  EPerson* AddCivilian(const eng::Vec3& at) {
-    personworld::PrototypeTraits traits;
-    personPrototypes.push_back(personworld::MakePrototype(traits));
-    EPerson* person = AddPerson(personPrototypes.back().get(), at);
-    made.push_back(person);
-    return person;
-  }
+  EPerson* AddCivilian(const eng::Vec3& at) { return AddPersonOf(personworld::PrototypeTraits(), at); }
   EVehicle* AddTyped(int32_t type, const eng::Vec3& at, int32_t passengers = 2, int32_t transports = 2) {
-    vehiclePrototypes.push_back(vehicleworld::MakeVehiclePrototype(
-        vehicleworld::VehicleTraits().TaskType(type).Passengers(passengers).Transports(transports)));
-    EVehicle* vehicle = AddVehicle(vehiclePrototypes.back().get(), at);
-    vehicle->SetFunctionType(VT_NONE);
-    vehicle->SetFunctionType(type);
-    made.push_back(vehicle);
-    return vehicle;
+    return AddVehicleOf(vehicleworld::VehicleTraits().TaskType(type).Passengers(passengers).Transports(transports), at);
   }
   // An enterable house with an entrance door at the height (100 and more: no ground entrance),
   // accessible unless told otherwise; without a door when `door` is false.
@@ -144,21 +121,6 @@ class EntryCommandScene : public vehicleworld::World {
     return house;
   }
 
-  static EntryNames NamesOf(const EGenericObject& unit) {
-    EntryNames names;
-    const EActionList& list = unit.GetActionList();
-    for (int index = 0; index < list.GetCount(); ++index)
-      if (const EAction* action = list.GetAt(index)) names.emplace_back(action->GetName());
-    return names;
-  }
-  template <class A>
-  static std::vector<A*> AllOf(const EGenericObject& unit) {
-    std::vector<A*> found;
-    const EActionList& list = unit.GetActionList();
-    for (int index = 0; index < list.GetCount(); ++index)
-      if (auto* action = dynamic_cast<A*>(list.GetAt(index))) found.push_back(action);
-    return found;
-  }
   // The approach kinds of the unit's walks to objects, in order.
   static std::vector<int> ApproachKindsOf(const EGenericObject& unit) {
     std::vector<int> kinds;
@@ -166,28 +128,12 @@ class EntryCommandScene : public vehicleworld::World {
       if (walk->GetGoalObjectId() > 0) kinds.push_back(static_cast<int>(walk->GetApproachMode()));
     return kinds;
   }
-  static ECommand& Command(const char* name) { return *ECommandRegistry::Find(name); }
-  static bool Check(const char* name, EGenericObject* caller, EGenericObject* target) {
-    return Command(name).CheckTargetFiltered(caller, target, 0);
-  }
-  // The target test and then the pushes, as the session issues a command.
-  static bool Give(const char* name, EGenericObject* caller, EGenericObject* target) {
-    if (!Check(name, caller, target)) return false;
-    Command(name).PushActionsDispatch(caller, target, 0);
-    return true;
-  }
   static void Carry(EPerson* carrier, EPerson* carried) { carrier->mLinkedID1 = carried->GetId(); }
   static void Lead(EPerson* leader, EPerson* led) { leader->mCompanionID = led->GetId(); }
 
   EntryTicker ticker;
   EntryKeys keys;
   EntryMission mission;
-  std::unique_ptr<ECommandRegistry> registry;
-  std::unique_ptr<Prototype> doorPart;
-  std::vector<std::unique_ptr<PersonPrototype>> personPrototypes;
-  std::vector<std::unique_ptr<VehiclePrototype>> vehiclePrototypes;
-  std::vector<std::unique_ptr<HousePrototype>> housePrototypes;
-  std::vector<EGenericObject*> made;
 };
 
 // --- The rows' settings ---

@@ -27,6 +27,7 @@
 #include "game/scene/escene.h"
 #include "game/scene/scene_seams.h"
 #include "game/session/game.h"
+#include "tests/app/default_mission_window.h"
 #include "tests/app/in_process_game.h"
 #include "tests/app/temp_home.h"
 
@@ -34,14 +35,6 @@ namespace {
 
 constexpr int kHoseShotWidth = 1024;
 constexpr int kHoseShotHeight = 768;
-
-EGenericObject* HoseShotFind(EScene& scene, const char* name) {
-  for (auto* node = scene.mGenericObjects.First(); node != nullptr; node = scene.mGenericObjects.Next(node)) {
-    auto* object = dynamic_cast<EGenericObject*>(node->mValue);
-    if (object != nullptr && std::string(object->GetName().GetText()) == name) return object;
-  }
-  return nullptr;
-}
 
 int HoseShotDiff(const eng::Color& a, const eng::Color& b) {
   return std::abs(a.r - b.r) + std::abs(a.g - b.g) + std::abs(a.b - b.b);
@@ -52,33 +45,14 @@ TEST(FireHoseWindow, AttachFireHoseCouplesAtTheHydrantAndTheWalkLaysTheHose) {
   apptest::TempHome home;
   ASSERT_TRUE(home.IsValid());
   ASSERT_TRUE(apptest::PrepareInProcessGame(home, kHoseShotWidth, kHoseShotHeight));
-  setenv("ZUN_TEST_EXEC_MAP", "mission default/default", 1);
   GameApp app;
-  ASSERT_TRUE(app.Init(LaunchMode::Game, "default")) << app.GetLastError();
-  unsetenv("ZUN_TEST_EXEC_MAP");
-  // The pointer rests mid-window: at a screen edge the camera would scroll.
-  eng::PostEvent(eng::Event::Motion(kHoseShotWidth / 2, kHoseShotHeight / 2, 0, 0));
+  ASSERT_TRUE(apptest::StartDefaultMission(app, kHoseShotWidth, kHoseShotHeight));
   Game* game = Game::Get();
   EScene* scene = EScene::Get();
-  ASSERT_NE(game, nullptr);
-  ASSERT_NE(scene, nullptr);
-  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(90);
-  while (!(game->IsGameRunning() && game->GetMission() != nullptr)) {
-    ASSERT_LT(std::chrono::steady_clock::now(), deadline) << "the mission never ran";
-    ASSERT_TRUE(app.Run());
-  }
-  EGenericObject* engine = HoseShotFind(*scene, "fire engine");
+  EGenericObject* engine = apptest::FindNamedObject(*scene, "fire engine");
   ASSERT_NE(engine, nullptr);
-  EPerson* firefighter = nullptr;
-  for (auto* node = scene->mGenericObjects.First(); node != nullptr; node = scene->mGenericObjects.Next(node)) {
-    auto* object = dynamic_cast<EPerson*>(node->mValue);
-    if (object == nullptr || std::string(object->GetName().GetText()) != "firefighter") continue;
-    if (firefighter == nullptr || object->GetEdgeDistance2D(*engine) < firefighter->GetEdgeDistance2D(*engine))
-      firefighter = object;
-  }
+  EPerson* firefighter = apptest::TakeNearestNamedUnit(*scene, "firefighter", *engine);
   ASSERT_NE(firefighter, nullptr);
-  firefighter->SetControllable(true, false);
-  firefighter->mPlayerUnit = true;
   firefighter->SetEquipment(EQUIP_FIREHOSE);
 
   // Away from the engine: the hydrant to one side of the firefighter, the walk's end beyond him.
@@ -112,7 +86,7 @@ TEST(FireHoseWindow, AttachFireHoseCouplesAtTheHydrantAndTheWalkLaysTheHose) {
   ASSERT_NE(attach, nullptr);
   ASSERT_TRUE(attach->CheckTargetFiltered(firefighter, hydrant, 0));
   attach->PushActionsDispatch(firefighter, hydrant, 0);
-  deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
   while (firefighter->mHose == nullptr || firefighter->mHose->GetConnector() != hydrant) {
     ASSERT_LT(std::chrono::steady_clock::now(), deadline) << "the hose was never coupled at the hydrant";
     ASSERT_TRUE(app.Run());

@@ -39,11 +39,12 @@
 #include "game/vehicles/function_heli.h"
 #include "game/vehicles/function_rw.h"
 #include "game/vehicles/vehicle_function.h"
+#include "tests/game/commands/command_world.h"
 #include "tests/game/commands/handle_world.h"
 
 namespace {
 
-using MoveNames = std::vector<std::string>;
+using MoveNames = commandworld::ActionNames;
 
 // The air over x >= closedAirFromX is closed; helicopters may land everywhere else.
 class MoveRoutes : public SceneRouteFinder {
@@ -76,7 +77,7 @@ class MoveMission : public vehicleworld::Mission {
   bool aimFree = false;
 };
 
-class MoveCommandScene : public handleworld::World {
+class MoveCommandScene : public handleworld::World, public commandworld::Orders {
  protected:
   inline static const eng::Vec3 kHouseA{5000, 5000, 0};
   inline static const eng::Vec3 kHouseB{9000, 5000, 0};
@@ -154,14 +155,6 @@ class MoveCommandScene : public handleworld::World {
     return object;
   }
 
-  static MoveNames Names(const EGenericObject& unit) {
-    MoveNames names;
-    const EActionList& list = unit.GetActionList();
-    for (int index = 0; index < list.GetCount(); ++index)
-      if (const EAction* action = list.GetAt(index)) names.emplace_back(action->GetName());
-    return names;
-  }
-  static ECommand& Command(const char* name) { return *ECommandRegistry::Find(name); }
   // The target test at the clicked point, as the session makes it.
   static bool Check(const char* name, EGenericObject* caller, EGenericObject* target, const eng::Vec3& at,
                     int32_t child = 0) {
@@ -269,7 +262,7 @@ TEST_F(MoveCommandScene, MoveToPushesTheWalksOfEachPlanMode) {
     if (row.inside != nullptr) person->SetOpenHouse(row.inside);
     const bool given = Give("MoveTo", person, row.target, row.at);
     EXPECT_EQ(given, !row.expected.empty());
-    EXPECT_EQ(Joined(Names(*person)), Joined(row.expected));
+    EXPECT_EQ(Joined(NamesOf(*person)), Joined(row.expected));
     person->ClearActions();
     person->SetOpenHouse(nullptr);
   }
@@ -305,7 +298,7 @@ TEST_F(MoveCommandScene, PushMovePlanWalksThroughTheWaypointsInOrder) {
   person->ClearActions();
   plan.mMode = MT_NONE;
   PushMovePlan(unit, plan, 0);
-  EXPECT_TRUE(Names(*person).empty());
+  EXPECT_TRUE(NamesOf(*person).empty());
 }
 
 // A laid hose: the far end 1199 from the point walks with the hose; from 1200 on the carrier
@@ -327,7 +320,7 @@ TEST_F(MoveCommandScene, LaidHoseWalksWithItBelow1200ElseUncouplesAtTheFarEnd) {
     scene->AddHose(carrier, hydrant, -1);
     ASSERT_GT(GenericObject(carrier).GetHoseId(), 0);
     ASSERT_TRUE(Give("MoveTo", carrier, nullptr, {-500.0f + row.distance, 0, 0}));
-    EXPECT_EQ(Joined(Names(*carrier)), Joined(row.expected));
+    EXPECT_EQ(Joined(NamesOf(*carrier)), Joined(row.expected));
     carrier->ClearActions();
     scene->RemoveHose(carrier->mHose != nullptr ? carrier->mHose->GetId() : -1);
   }
@@ -360,7 +353,7 @@ TEST_F(MoveCommandScene, VehiclesTakeInTheirPartsBeforeTheyDrive) {
   dlk->mInstalled = true;
   dlk->mRaised = true;
   ASSERT_TRUE(Give("MoveTo", ladder, nullptr, field));
-  MoveNames names = Names(*ladder);
+  MoveNames names = NamesOf(*ladder);
   ASSERT_GE(names.size(), 3u) << Joined(names);
   EXPECT_EQ(names[0], "EActionBasketDown");
   EXPECT_EQ(names[1], "EActionDeinstall");
@@ -369,11 +362,11 @@ TEST_F(MoveCommandScene, VehiclesTakeInTheirPartsBeforeTheyDrive) {
   // Without the raised basket only the supports come in, unless the mission aims freely.
   dlk->mRaised = false;
   ASSERT_TRUE(Give("MoveTo", ladder, nullptr, field));
-  EXPECT_EQ(Joined(Names(*ladder)), "EActionDeinstall EActionFindPath ");
+  EXPECT_EQ(Joined(NamesOf(*ladder)), "EActionDeinstall EActionFindPath ");
   ladder->ClearActions();
   mission.aimFree = true;
   ASSERT_TRUE(Give("MoveTo", ladder, nullptr, field));
-  EXPECT_EQ(Joined(Names(*ladder)), "EActionBasketDown EActionDeinstall EActionFindPath ");
+  EXPECT_EQ(Joined(NamesOf(*ladder)), "EActionBasketDown EActionDeinstall EActionFindPath ");
   ladder->ClearActions();
   mission.aimFree = false;
   dlk->mMoving = true;
@@ -382,7 +375,7 @@ TEST_F(MoveCommandScene, VehiclesTakeInTheirPartsBeforeTheyDrive) {
 
   boom->mSupportsOut = true;
   ASSERT_TRUE(Give("MoveTo", crane, nullptr, field));
-  EXPECT_EQ(Joined(Names(*crane)), "EActionDeinstall EActionFindPath ");
+  EXPECT_EQ(Joined(NamesOf(*crane)), "EActionDeinstall EActionFindPath ");
   crane->ClearActions();
   // A crane holding something is refused by MoveTo and by GoHome.
   EObject* load = AddThing({3100, 0, 0});
@@ -402,7 +395,7 @@ TEST_F(MoveCommandScene, VehiclesTakeInTheirPartsBeforeTheyDrive) {
   rw->SetLightOn(true);
   ASSERT_TRUE(rw->IsLightOn());
   ASSERT_TRUE(Give("MoveTo", lights, nullptr, field));
-  EXPECT_EQ(Joined(Names(*lights)), "EActionLightOn EActionFindPath ");
+  EXPECT_EQ(Joined(NamesOf(*lights)), "EActionLightOn EActionFindPath ");
 }
 
 // The fire fighters with extinguishing gear clean up after the walks: a carried injured person is
@@ -415,7 +408,7 @@ TEST_F(MoveCommandScene, FireFightersPutDownOrReleaseWhoTheyHold) {
   injured->mInjuryState = 1;
   fighter->mLinkedID1 = injured->GetId();
   ASSERT_TRUE(Give("MoveTo", fighter, nullptr, field));
-  EXPECT_EQ(Names(*fighter).back(), "EActionUnloadPerson");
+  EXPECT_EQ(NamesOf(*fighter).back(), "EActionUnloadPerson");
   fighter->ClearActions();
   fighter->mLinkedID1 = -1;
 
@@ -423,14 +416,14 @@ TEST_F(MoveCommandScene, FireFightersPutDownOrReleaseWhoTheyHold) {
   fighter->mCompanionID = led->GetId();
   led->SetLinked(true, fighter);
   ASSERT_TRUE(Give("MoveTo", fighter, nullptr, field));
-  EXPECT_EQ(Names(*fighter).back(), "EActionUnlinkPerson");
+  EXPECT_EQ(NamesOf(*fighter).back(), "EActionUnlinkPerson");
   fighter->ClearActions();
 
   // A doctor (squad class 12) keeps whom it leads.
   EPerson* doctor = AddUnit({"MoveTo", "Heal"}, {100, 0, 0}, 3);
   doctor->mCompanionID = led->GetId();
   ASSERT_TRUE(Give("MoveTo", doctor, nullptr, field));
-  EXPECT_EQ(Joined(Names(*doctor)), "EActionFindPath ");
+  EXPECT_EQ(Joined(NamesOf(*doctor)), "EActionFindPath ");
   doctor->mCompanionID = -1;
   fighter->mCompanionID = -1;
 }
@@ -479,7 +472,7 @@ TEST_F(MoveCommandScene, FlyToRefusesUnitsAndPersonsTheHelicopterServesOtherwise
     EXPECT_EQ(Check("FlyTo", row.caller, row.target, row.at), row.accepted);
   }
   ASSERT_TRUE(Give("FlyTo", heli, nullptr, {100, 100, 0}));
-  EXPECT_EQ(Joined(Names(*heli)), "EActionFlyTo ");
+  EXPECT_EQ(Joined(NamesOf(*heli)), "EActionFlyTo ");
 }
 
 // E or Delete held: FlyToLanding is not offered, and FlyTo takes the click. A peer's order carries
@@ -499,7 +492,7 @@ TEST_F(MoveCommandScene, FlyToLandingStandsBackForFlyToWhileEOrDeleteIsHeld) {
   }
   keys.held.clear();
   ASSERT_TRUE(Give("FlyToLanding", heli, nullptr, at));
-  EXPECT_EQ(Joined(Names(*heli)), "EActionFlyTo ");
+  EXPECT_EQ(Joined(NamesOf(*heli)), "EActionFlyTo ");
   // The winch helicopter never lands by this order.
   EVehicle* winch = AddTyped(VT_BH, {500, 0, 0});
   EXPECT_FALSE(Check("FlyToLanding", winch, nullptr, at));
@@ -533,7 +526,7 @@ TEST_F(MoveCommandScene, DroneFlyToAndFollowTargets) {
   EXPECT_FALSE(follow.CheckTargetForMarker(heli, taxi, 0));
   EXPECT_FALSE(follow.CheckTargetForMarker(heli, civilian, 0));
   ASSERT_TRUE(Give("Follow", heli, getaway, {2000, 0, 0}));
-  EXPECT_EQ(Joined(Names(*heli)), "EActionHeliFollow ");
+  EXPECT_EQ(Joined(NamesOf(*heli)), "EActionHeliFollow ");
 }
 
 // --- GoHome and GoHomeButton ---
@@ -561,7 +554,7 @@ TEST_F(MoveCommandScene, GoHomeOnlyInFreeplayWithTheAmbulancesPriority) {
   EXPECT_TRUE(Check("GoHome", engine, home, home->mPosition));
   EXPECT_EQ(goHome.mClickPriority, 0);
   ASSERT_TRUE(Give("GoHome", engine, home, home->mPosition));
-  EXPECT_EQ(Joined(Names(*engine)), "EActionReturnToBase ");
+  EXPECT_EQ(Joined(NamesOf(*engine)), "EActionReturnToBase ");
 }
 
 TEST_F(MoveCommandScene, GoHomeTakesInDeployedPartsAndRefusesTheWinchWithARopePerson) {
@@ -573,7 +566,7 @@ TEST_F(MoveCommandScene, GoHomeTakesInDeployedPartsAndRefusesTheWinchWithARopePe
   dlk->mInstalled = true;
   dlk->mRaised = true;
   ASSERT_TRUE(Give("GoHome", ladder, home, home->mPosition));
-  EXPECT_EQ(Joined(Names(*ladder)), "EActionBasketDown EActionDeinstall EActionReturnToBase ");
+  EXPECT_EQ(Joined(NamesOf(*ladder)), "EActionBasketDown EActionDeinstall EActionReturnToBase ");
   ladder->ClearActions();
   dlk->mMoving = true;
   EXPECT_FALSE(Check("GoHome", ladder, home, home->mPosition));
@@ -584,7 +577,7 @@ TEST_F(MoveCommandScene, GoHomeTakesInDeployedPartsAndRefusesTheWinchWithARopePe
   ASSERT_TRUE(button.CheckCallerDispatch(ladder));
   ASSERT_TRUE(Check("GoHomeButton", ladder, ladder, ladder->mPosition));
   button.PushActionsDispatch(ladder, ladder, 0);
-  EXPECT_EQ(Joined(Names(*ladder)), "EActionDeinstall EActionReturnToBase ");
+  EXPECT_EQ(Joined(NamesOf(*ladder)), "EActionDeinstall EActionReturnToBase ");
   ladder->ClearActions();
   // The caller tests of a whole selection come before the pushes: each push takes in the parts of
   // its own unit, whatever the last caller test found.
@@ -592,21 +585,21 @@ TEST_F(MoveCommandScene, GoHomeTakesInDeployedPartsAndRefusesTheWinchWithARopePe
   ASSERT_TRUE(button.CheckCallerDispatch(ladder));
   ASSERT_TRUE(button.CheckCallerDispatch(packed));
   button.PushActionsDispatch(ladder, ladder, 0);
-  EXPECT_EQ(Joined(Names(*ladder)), "EActionDeinstall EActionReturnToBase ");
+  EXPECT_EQ(Joined(NamesOf(*ladder)), "EActionDeinstall EActionReturnToBase ");
   ladder->ClearActions();
   button.PushActionsDispatch(packed, packed, 0);
-  EXPECT_EQ(Joined(Names(*packed)), "EActionReturnToBase ");
+  EXPECT_EQ(Joined(NamesOf(*packed)), "EActionReturnToBase ");
   packed->ClearActions();
   // GoHome pushed without its own target test (the GoHome key, a script's order) takes in the
   // parts of the unit it is pushed for, whatever the last target test found.
   ASSERT_TRUE(Check("GoHome", packed, home, home->mPosition));
   Command("GoHome").PushActionsDispatch(ladder, home, 0);
-  EXPECT_EQ(Joined(Names(*ladder)), "EActionDeinstall EActionReturnToBase ");
+  EXPECT_EQ(Joined(NamesOf(*ladder)), "EActionDeinstall EActionReturnToBase ");
   ladder->ClearActions();
   vehicleSession.multiplayer = true;
   vehicleSession.freeplay = false;
   button.PushActionsDispatch(ladder, ladder, 0);
-  EXPECT_TRUE(Names(*ladder).empty());
+  EXPECT_TRUE(NamesOf(*ladder).empty());
   vehicleSession.multiplayer = false;
   vehicleSession.freeplay = true;
   // The panel's object under the cursor keeps the button from answering a click.
@@ -623,11 +616,11 @@ TEST_F(MoveCommandScene, GoHomeTakesInDeployedPartsAndRefusesTheWinchWithARopePe
   EXPECT_FALSE(Check("GoHome", winch, home, home->mPosition));
   ticker.texts.clear();
   button.PushActionsDispatch(winch, winch, 0);
-  EXPECT_TRUE(Names(*winch).empty());
+  EXPECT_TRUE(NamesOf(*winch).empty());
   EXPECT_EQ(ticker.texts, std::vector<std::string>{"HINT_FGRT_NOBACKTOBASE"});
   heli->mStretcherPersonId = -1;
   button.PushActionsDispatch(winch, winch, 0);
-  EXPECT_EQ(Joined(Names(*winch)), "EActionReturnToBase ");
+  EXPECT_EQ(Joined(NamesOf(*winch)), "EActionReturnToBase ");
 }
 
 // --- Halt, HaltVehicle and Stop ---
@@ -669,13 +662,13 @@ TEST_F(MoveCommandScene, TrafficDutiesByWhatTheOfficerHoldsAndDoes) {
   ECommand& stop = Command("Stop");
   EXPECT_FALSE(stop.CheckCallerDispatch(officer));
   ASSERT_TRUE(Give("HaltVehicle", officer, officer, officer->mPosition));
-  EXPECT_EQ(Joined(Names(*officer)), "EActionHalt ");
+  EXPECT_EQ(Joined(NamesOf(*officer)), "EActionHalt ");
   EXPECT_FALSE(stop.CheckCallerDispatch(officer));  // no sign
   officer->SetEquipment(EQUIP_REDIRECTSIGN);
   EXPECT_TRUE(stop.CheckCallerDispatch(officer));
   EXPECT_FALSE(Check("Stop", officer, nullptr, officer->mPosition));
   ASSERT_TRUE(Give("Stop", officer, officer, officer->mPosition));
-  EXPECT_EQ(Joined(Names(*officer)), "EActionTag ");
+  EXPECT_EQ(Joined(NamesOf(*officer)), "EActionTag ");
   officer->ClearActions();
   EXPECT_FALSE(stop.CheckCallerDispatch(officer));
 }
@@ -709,7 +702,7 @@ TEST_F(MoveCommandScene, FieldWalksGoToTheirNamedObjectWithTheirConsoleLines) {
       const bool expected = std::find(row.lines.begin(), row.lines.end(), line) != row.lines.end();
       EXPECT_EQ(console.Count(line) - before[static_cast<size_t>(index++)], expected ? 1 : 0) << line;
     }
-    EXPECT_FALSE(Names(*trainee).empty());
+    EXPECT_FALSE(NamesOf(*trainee).empty());
     trainee->ClearActions();
   }
   EXPECT_EQ(house->mTraceAccuracy, 0);

@@ -22,6 +22,7 @@
 #include "game/scene/escene.h"
 #include "game/scene/scene_seams.h"
 #include "game/session/game.h"
+#include "tests/app/default_mission_window.h"
 #include "tests/app/in_process_game.h"
 #include "tests/app/temp_home.h"
 
@@ -32,14 +33,6 @@ namespace {
 constexpr int kMoveShotWidth = 1024;
 constexpr int kMoveShotHeight = 768;
 
-EGenericObject* MoveShotFind(EScene& scene, const char* name) {
-  for (auto* node = scene.mGenericObjects.First(); node != nullptr; node = scene.mGenericObjects.Next(node)) {
-    auto* object = dynamic_cast<EGenericObject*>(node->mValue);
-    if (object != nullptr && std::string(object->GetName().GetText()) == name) return object;
-  }
-  return nullptr;
-}
-
 bool MoveShotIsMagenta(const eng::Color& c) { return c.r > 200 && c.g < 80 && c.b > 200; }
 
 TEST(MoveRouteWindow, MoveToDrawsTheWalkersRouteUnderTheRouteFindersDebugView) {
@@ -47,33 +40,14 @@ TEST(MoveRouteWindow, MoveToDrawsTheWalkersRouteUnderTheRouteFindersDebugView) {
   apptest::TempHome home;
   ASSERT_TRUE(home.IsValid());
   ASSERT_TRUE(apptest::PrepareInProcessGame(home, kMoveShotWidth, kMoveShotHeight));
-  setenv("ZUN_TEST_EXEC_MAP", "mission default/default", 1);
   GameApp app;
-  ASSERT_TRUE(app.Init(LaunchMode::Game, "default")) << app.GetLastError();
-  unsetenv("ZUN_TEST_EXEC_MAP");
-  // The pointer rests mid-window: at a screen edge the camera would scroll.
-  eng::PostEvent(eng::Event::Motion(kMoveShotWidth / 2, kMoveShotHeight / 2, 0, 0));
+  ASSERT_TRUE(apptest::StartDefaultMission(app, kMoveShotWidth, kMoveShotHeight));
   Game* game = Game::Get();
   EScene* scene = EScene::Get();
-  ASSERT_NE(game, nullptr);
-  ASSERT_NE(scene, nullptr);
-  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(90);
-  while (!(game->IsGameRunning() && game->GetMission() != nullptr)) {
-    ASSERT_LT(std::chrono::steady_clock::now(), deadline) << "the mission never ran";
-    ASSERT_TRUE(app.Run());
-  }
-  EGenericObject* engine = MoveShotFind(*scene, "fire engine");
+  EGenericObject* engine = apptest::FindNamedObject(*scene, "fire engine");
   ASSERT_NE(engine, nullptr);
-  EPerson* firefighter = nullptr;
-  for (auto* node = scene->mGenericObjects.First(); node != nullptr; node = scene->mGenericObjects.Next(node)) {
-    auto* object = dynamic_cast<EPerson*>(node->mValue);
-    if (object == nullptr || std::string(object->GetName().GetText()) != "firefighter") continue;
-    if (firefighter == nullptr || object->GetEdgeDistance2D(*engine) < firefighter->GetEdgeDistance2D(*engine))
-      firefighter = object;
-  }
+  EPerson* firefighter = apptest::TakeNearestNamedUnit(*scene, "firefighter", *engine);
   ASSERT_NE(firefighter, nullptr);
-  firefighter->SetControllable(true, false);
-  firefighter->mPlayerUnit = true;
 
   // The walk leads away from the engine and sideways, so that the route has length on screen.
   const eng::Vec3 at = firefighter->mPosition;
@@ -96,7 +70,7 @@ TEST(MoveRouteWindow, MoveToDrawsTheWalkersRouteUnderTheRouteFindersDebugView) {
   moveTo->PushActionsDispatch(firefighter, nullptr, 0);
   zq_rf_debug.SetBool(true);
   // Until he is well on his way.
-  deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
   while (std::hypot(firefighter->mPosition.x - at.x, firefighter->mPosition.y - at.y) < 80.0f) {
     ASSERT_LT(std::chrono::steady_clock::now(), deadline) << "the firefighter never set off";
     ASSERT_TRUE(firefighter->HasActions()) << "the walk ended where it began";

@@ -34,11 +34,12 @@
 #include "game/persons/person_role.h"
 #include "game/vehicles/function_dlk.h"
 #include "tests/support/recording_console.h"
+#include "tests/game/commands/command_world.h"
 #include "tests/vehicles/vehicle_world.h"
 
 namespace {
 
-using PoliceNames = std::vector<std::string>;
+using PoliceNames = commandworld::ActionNames;
 
 // A mission whose command range and arrest override the tests set.
 class PoliceMission : public vehicleworld::Mission {
@@ -49,24 +50,11 @@ class PoliceMission : public vehicleworld::Mission {
   int32_t specialTarget = -2;
 };
 
-class PoliceCommandScene : public vehicleworld::World {
+class PoliceCommandScene : public commandworld::Scene {
  protected:
   void SetUp() override {
-    vehicleworld::World::SetUp();
-    registry = std::make_unique<ECommandRegistry>();
-    ECommandRegistry::CreateAllCommands();
-    EObject::RegisterClass();
-    EOpenHouse::RegisterClass();
-    EnsureActionClassesRegistered();
+    commandworld::Scene::SetUp();
     vehicleSession.mission = &mission;
-    doorPart = std::make_unique<Prototype>(Prototype::PT_OBJECT_6, "mod:Prototypes/OpenHouses/door.zqp");
-    SetCursorPosition({0.0f, 0.0f, 0.0f, 1.0f});
-  }
-  void TearDown() override {
-    for (EGenericObject* unit : made) unit->ClearActions();
-    scene.reset();
-    registry.reset();
-    vehicleworld::World::TearDown();
   }
 
   EPerson* AddOfRole(int32_t role, int32_t department, std::vector<const char*> commands, const eng::Vec3& at) {
@@ -74,10 +62,7 @@ class PoliceCommandScene : public vehicleworld::World {
     traits.role = role;
     traits.squadType = department;
     traits.commands = std::move(commands);
-    personPrototypes.push_back(personworld::MakePrototype(traits));
-    EPerson* person = AddPerson(personPrototypes.back().get(), at);
-    made.push_back(person);
-    return person;
+    return AddPersonOf(traits, at);
   }
   // A police officer offering the commands, with the equipment in hand.
   EPerson* AddOfficer(const eng::Vec3& at, uint32_t equipment = 0, std::vector<const char*> commands = {}) {
@@ -94,61 +79,7 @@ class PoliceCommandScene : public vehicleworld::World {
   EPerson* AddCivilian(const eng::Vec3& at) { return AddOfRole(PRT_CIVILIAN, 0, {}, at); }
   // An enterable house whose entrance stands at the height (100 and more: no ground entrance).
   EOpenHouse* AddHouse(const eng::Vec3& at, float doorHeight = 0.0f) {
-    auto prototype = std::make_unique<HousePrototype>(BLWString(u"OpenHouses"), BLWString(u"Shop"),
-                                                      BLWString(u"mod:Prototypes/OpenHouses/shop.zqp"));
-    EPrototypeDoor* door = prototype->AddDoor(doorPart.get());
-    door->mEntrance = true;
-    door->mPosition = {100.0f, 0.0f, doorHeight, 1.0f};
-    auto* house = static_cast<EOpenHouse*>(scene->AddActor(new EOpenHouse(prototype.get()), false));
-    house->mPosition = at;
-    housePrototypes.push_back(std::move(prototype));
-    made.push_back(house);
-    return house;
-  }
-
-  static PoliceNames NamesOf(const EGenericObject& unit) {
-    PoliceNames names;
-    const EActionList& list = unit.GetActionList();
-    for (int index = 0; index < list.GetCount(); ++index)
-      if (const EAction* action = list.GetAt(index)) names.emplace_back(action->GetName());
-    return names;
-  }
-  template <class A>
-  static A* First(const EGenericObject& unit) {
-    const EActionList& list = unit.GetActionList();
-    for (int index = 0; index < list.GetCount(); ++index)
-      if (auto* action = dynamic_cast<A*>(list.GetAt(index))) return action;
-    return nullptr;
-  }
-  // The approach kind of the unit's first walk to an object (-1 without one).
-  static int ApproachKindOf(const EGenericObject& unit) {
-    const auto* walk = First<EActionFindPath>(unit);
-    return walk != nullptr && walk->GetGoalObjectId() > 0 ? static_cast<int>(walk->GetApproachMode()) : -1;
-  }
-  // Where the unit's first walk goes; false without one.
-  static bool WalkGoal(const EGenericObject& unit, eng::Vec3& goal) {
-    if (const auto* walk = First<EActionFindPath>(unit)) {
-      goal = eng::Xyz(walk->GetGoal());
-      return true;
-    }
-    if (const auto* move = First<EActionMove>(unit)) {
-      goal = eng::Xyz(move->GetTarget());
-      return true;
-    }
-    return false;
-  }
-  static bool Has(const PoliceNames& names, const char* name) {
-    return std::find(names.begin(), names.end(), std::string(name)) != names.end();
-  }
-  static ECommand& Command(const char* name) { return *ECommandRegistry::Find(name); }
-  static bool Check(const char* name, EGenericObject* caller, EGenericObject* target) {
-    return Command(name).CheckTargetFiltered(caller, target, 0);
-  }
-  // The target test and then the pushes, as the session issues a command.
-  static bool Give(const char* name, EGenericObject* caller, EGenericObject* target) {
-    if (!Check(name, caller, target)) return false;
-    Command(name).PushActionsDispatch(caller, target, 0);
-    return true;
+    return AddEnterableHouse(at, doorHeight, commandworld::kShopHouse);
   }
   static void Lead(EPerson* leader, EPerson* led) {
     leader->mCompanionID = led->GetId();
@@ -156,27 +87,11 @@ class PoliceCommandScene : public vehicleworld::World {
   }
 
   PoliceMission mission;
-  std::unique_ptr<ECommandRegistry> registry;
-  std::unique_ptr<Prototype> doorPart;
-  std::vector<std::unique_ptr<PersonPrototype>> personPrototypes;
-  std::vector<std::unique_ptr<HousePrototype>> housePrototypes;
-  std::vector<std::unique_ptr<VehiclePrototype>> vehiclePrototypes;
-  std::vector<EGenericObject*> made;
 };
 
 // --- The rows' settings ---
 
-// The rows made without an installation report their missing pictures to a console of their own.
-class PoliceCommandRows : public ::testing::Test {
- protected:
-  void SetUp() override {
-    previous_ = BLGetConsole();
-    BLSetConsole(&console_);
-  }
-  void TearDown() override { BLSetConsole(previous_); }
-  testsupport::RecordingConsole console_;
-  BLConsole* previous_ = nullptr;
-};
+using PoliceCommandRows = commandworld::RowsConsole;
 
 TEST_F(PoliceCommandRows, SettingsPriorityAndGroups) {
   ECommandRegistry registry;

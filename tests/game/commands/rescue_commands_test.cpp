@@ -39,11 +39,12 @@
 #include "tests/support/record_files.h"
 #include "tests/support/recording_console.h"
 #include "tests/support/temp_tree.h"
+#include "tests/game/commands/command_world.h"
 #include "tests/vehicles/vehicle_world.h"
 
 namespace {
 
-using Names = std::vector<std::string>;
+using Names = commandworld::ActionNames;
 
 // A route finder whose collision test answers what the test asks.
 class RescueRoutes : public SceneRouteFinder {
@@ -60,34 +61,24 @@ class RescueRoutes : public SceneRouteFinder {
   bool passable = true;
 };
 
-class RescueCommandScene : public vehicleworld::World, public testsupport::RecordFiles {
+class RescueCommandScene : public commandworld::Scene, public testsupport::RecordFiles {
  protected:
   void SetUp() override {
-    vehicleworld::World::SetUp();
+    commandworld::Scene::SetUp();
     SetSceneRouteFinder(&routes);
-    registry = std::make_unique<ECommandRegistry>();
-    ECommandRegistry::CreateAllCommands();
-    EObject::RegisterClass();
-    EOpenHouse::RegisterClass();
-    VirtualObject::RegisterClass();
-    EnsureActionClassesRegistered();
     folder = testsupport::MakeTempFolder("zun-rescue-commands");
     SetRecordFolder(folder);
     device = std::make_unique<FSDeviceLocal>();
     terrains = TerrainClassRegistry::Create();
     Store("terrain.xml", "<terrains><terrain name=\"Water\"><car value=\"0\"/><diver value=\"1\"/></terrain></terrains>");
     ASSERT_TRUE(terrains->Load(Name("terrain.xml").GetText()));
-    doorPart = std::make_unique<Prototype>(Prototype::PT_OBJECT_6, "mod:Prototypes/OpenHouses/door.zqp");
-    SetCursorPosition({0.0f, 0.0f, 0.0f, 1.0f});
   }
   void TearDown() override {
-    for (EGenericObject* unit : made) unit->ClearActions();
-    scene.reset();
-    registry.reset();
+    ReleaseScene();
     TerrainClassRegistry::Destroy();
     device.reset();
     SetSceneRouteFinder(nullptr);
-    vehicleworld::World::TearDown();
+    commandworld::Scene::TearDown();
     testsupport::RemoveTree(folder);
   }
 
@@ -98,10 +89,7 @@ class RescueCommandScene : public vehicleworld::World, public testsupport::Recor
     traits.role = role;
     traits.commands = std::move(commands);
     traits.animations = std::move(animations);
-    personPrototypes.push_back(personworld::MakePrototype(traits));
-    EPerson* person = AddPerson(personPrototypes.back().get(), at);
-    made.push_back(person);
-    return person;
+    return AddPersonOf(traits, at);
   }
   EPerson* AddCivilian(const eng::Vec3& at) { return AddUnit(PRT_CIVILIAN, {}, {}, at); }
   EPerson* AddDoctor(const eng::Vec3& at) { return AddUnit(PRT_SQUAD, {"Heal", "Lift"}, {}, at); }
@@ -114,26 +102,11 @@ class RescueCommandScene : public vehicleworld::World, public testsupport::Recor
     return AddUnit(PRT_SQUAD, {"Lift", "EnterBasket", "Extinguish"}, {}, at);
   }
   EVehicle* AddTyped(int32_t type, const eng::Vec3& at, std::vector<const char*> commands = {}) {
-    vehiclePrototypes.push_back(vehicleworld::MakeVehiclePrototype(
-        vehicleworld::VehicleTraits().TaskType(type).Passengers(2).Transports(2).Commands(std::move(commands))));
-    EVehicle* vehicle = AddVehicle(vehiclePrototypes.back().get(), at);
-    vehicle->SetFunctionType(VT_NONE);
-    vehicle->SetFunctionType(type);
-    made.push_back(vehicle);
-    return vehicle;
+    return AddVehicleOf(vehicleworld::VehicleTraits().TaskType(type).Passengers(2).Transports(2).Commands(std::move(commands)), at);
   }
   // An enterable house whose entrance door stands at the height (100 and more: no ground entrance).
   EOpenHouse* AddHouse(const eng::Vec3& at, float doorHeight) {
-    auto prototype = std::make_unique<HousePrototype>(BLWString(u"OpenHouses"), BLWString(u"Upper"),
-                                                      BLWString(u"mod:Prototypes/OpenHouses/upper.zqp"));
-    EPrototypeDoor* door = prototype->AddDoor(doorPart.get());
-    door->mEntrance = true;
-    door->mPosition = {100.0f, 0.0f, doorHeight, 1.0f};
-    auto* house = static_cast<EOpenHouse*>(scene->AddActor(new EOpenHouse(prototype.get()), false));
-    house->mPosition = at;
-    housePrototypes.push_back(std::move(prototype));
-    made.push_back(house);
-    return house;
+    return AddEnterableHouse(at, doorHeight, commandworld::kUpperHouse);
   }
   // A "Water" area over the square from (x0, y0) of the size, between the heights.
   VirtualObject* AddWater(float x0, float y0, float size, float bottom, float top) {
@@ -148,51 +121,6 @@ class RescueCommandScene : public vehicleworld::World, public testsupport::Recor
     scene->mGrid.MarkWaterAreas();
     return zone;
   }
-
-  static Names NamesOf(const EGenericObject& unit) {
-    Names names;
-    const EActionList& list = unit.GetActionList();
-    for (int index = 0; index < list.GetCount(); ++index)
-      if (const EAction* action = list.GetAt(index)) names.emplace_back(action->GetName());
-    return names;
-  }
-  static bool Has(const Names& names, const std::string& name) {
-    return std::find(names.begin(), names.end(), name) != names.end();
-  }
-  template <class A>
-  static A* First(const EGenericObject& unit) {
-    const EActionList& list = unit.GetActionList();
-    for (int index = 0; index < list.GetCount(); ++index)
-      if (auto* action = dynamic_cast<A*>(list.GetAt(index))) return action;
-    return nullptr;
-  }
-  // The approach kind of the unit's first walk to an object (-1 without one).
-  static int ApproachKindOf(const EGenericObject& unit) {
-    const auto* walk = First<EActionFindPath>(unit);
-    return walk != nullptr && walk->GetGoalObjectId() > 0 ? static_cast<int>(walk->GetApproachMode()) : -1;
-  }
-  // Where the unit's first walk goes: its goal, or the move's target; false without a walk.
-  static bool WalkGoal(const EGenericObject& unit, eng::Vec3& goal) {
-    if (const auto* walk = First<EActionFindPath>(unit)) {
-      goal = eng::Xyz(walk->GetGoal());
-      return true;
-    }
-    if (const auto* move = First<EActionMove>(unit)) {
-      goal = eng::Xyz(move->GetTarget());
-      return true;
-    }
-    return false;
-  }
-  static ECommand& Command(const char* name) { return *ECommandRegistry::Find(name); }
-  bool Check(const char* name, EGenericObject* caller, EGenericObject* target) {
-    return Command(name).CheckTargetFiltered(caller, target, 0);
-  }
-  // The target test and then the pushes, as the session issues a command.
-  bool Give(const char* name, EGenericObject* caller, EGenericObject* target) {
-    if (!Check(name, caller, target)) return false;
-    Command(name).PushActionsDispatch(caller, target, 0);
-    return true;
-  }
   static eng::Vec3 ApproachOf(EGenericObject* target, EGenericObject* unit, int kind) {
     const GameObject handle(target);
     const GameObject other(unit);
@@ -203,30 +131,14 @@ class RescueCommandScene : public vehicleworld::World, public testsupport::Recor
   }
 
   RescueRoutes routes;
-  std::unique_ptr<ECommandRegistry> registry;
   std::filesystem::path folder;
   std::unique_ptr<FSDeviceLocal> device;
   TerrainClassRegistry* terrains = nullptr;
-  std::unique_ptr<Prototype> doorPart;
-  std::vector<std::unique_ptr<PersonPrototype>> personPrototypes;
-  std::vector<std::unique_ptr<VehiclePrototype>> vehiclePrototypes;
-  std::vector<std::unique_ptr<HousePrototype>> housePrototypes;
-  std::vector<EGenericObject*> made;
 };
 
 // --- The rows' settings ---
 
-// The rows made without an installation report their missing pictures to a console of their own.
-class RescueCommandRows : public ::testing::Test {
- protected:
-  void SetUp() override {
-    previous_ = BLGetConsole();
-    BLSetConsole(&console_);
-  }
-  void TearDown() override { BLSetConsole(previous_); }
-  testsupport::RecordingConsole console_;
-  BLConsole* previous_ = nullptr;
-};
+using RescueCommandRows = commandworld::RowsConsole;
 
 TEST_F(RescueCommandRows, SettingsAndPanelGroups) {
   ECommandRegistry registry;

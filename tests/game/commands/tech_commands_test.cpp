@@ -37,11 +37,12 @@
 #include "game/vehicles/function_dlk.h"
 #include "game/vehicles/function_rl.h"
 #include "game/vehicles/vehicle_function.h"
+#include "tests/game/commands/command_world.h"
 #include "tests/vehicles/vehicle_world.h"
 
 namespace {
 
-using TechNames = std::vector<std::string>;
+using TechNames = commandworld::ActionNames;
 
 // A route finder whose collision test answers true for the objects named, and whose free-place
 // search answers what the test sets.
@@ -55,44 +56,27 @@ class TechRoutes : public SceneRouteFinder {
   bool free = true;
 };
 
-class TechCommandScene : public vehicleworld::World {
+class TechCommandScene : public commandworld::Scene {
  protected:
   void SetUp() override {
-    vehicleworld::World::SetUp();
+    commandworld::Scene::SetUp();
     SetSceneRouteFinder(&routes);
-    registry = std::make_unique<ECommandRegistry>();
-    ECommandRegistry::CreateAllCommands();
-    EObject::RegisterClass();
-    EOpenHouse::RegisterClass();
-    EnsureActionClassesRegistered();
-    doorPart = std::make_unique<Prototype>(Prototype::PT_OBJECT_6, "mod:Prototypes/OpenHouses/door.zqp");
-    SetCursorPosition({0.0f, 0.0f, 0.0f, 1.0f});
   }
   void TearDown() override {
-    for (EGenericObject* unit : made) unit->ClearActions();
-    scene.reset();
-    registry.reset();
+    ReleaseScene();
     SetSceneRouteFinder(nullptr);
-    vehicleworld::World::TearDown();
+    commandworld::Scene::TearDown();
   }
 
   EVehicle* AddTyped(int32_t type, const eng::Vec3& at, std::vector<int32_t> lights = {}) {
-    vehiclePrototypes.push_back(vehicleworld::MakeVehiclePrototype(
-        vehicleworld::VehicleTraits().TaskType(type).Passengers(2).Transports(2).LightTypes(std::move(lights))));
-    EVehicle* vehicle = AddVehicle(vehiclePrototypes.back().get(), at);
-    vehicle->SetFunctionType(VT_NONE);
-    vehicle->SetFunctionType(type);
-    made.push_back(vehicle);
-    return vehicle;
+    return AddVehicleOf(
+        vehicleworld::VehicleTraits().TaskType(type).Passengers(2).Transports(2).LightTypes(std::move(lights)), at);
   }
   EPerson* AddUnit(std::vector<const char*> commands, const eng::Vec3& at, int32_t role = PRT_SQUAD) {
     personworld::PrototypeTraits traits;
     traits.role = role;
     traits.commands = std::move(commands);
-    personPrototypes.push_back(personworld::MakePrototype(traits));
-    EPerson* person = AddPerson(personPrototypes.back().get(), at);
-    made.push_back(person);
-    return person;
+    return AddPersonOf(traits, at);
   }
   EObject* AddThing(const eng::Vec3& at, float half = 40.0f) {
     auto* object = static_cast<EObject*>(scene->AddActor(new EObject(), false));
@@ -103,18 +87,9 @@ class TechCommandScene : public vehicleworld::World {
   }
   // An accessible enterable house whose entrance door stands at the height.
   EOpenHouse* AddHouse(const eng::Vec3& at, float doorHeight) {
-    auto prototype = std::make_unique<HousePrototype>(BLWString(u"OpenHouses"), BLWString(u"Shop"),
-                                                      BLWString(u"mod:Prototypes/OpenHouses/shop.zqp"));
-    EPrototypeDoor* entrance = prototype->AddDoor(doorPart.get());
-    entrance->mEntrance = true;
-    entrance->mPosition = {100.0f, 0.0f, doorHeight, 1.0f};
-    auto* house = static_cast<EOpenHouse*>(scene->CreateObjectFromPrototype(prototype.get(), -1));
-    house->mPosition = at;
-    scene->AddActor(house, false);
-    house->mFlags |= OF_ACCESSIBLE;
-    housePrototypes.push_back(std::move(prototype));
-    made.push_back(house);
-    return house;
+    commandworld::HouseOptions shop = commandworld::kShopHouse;
+    shop.asTheMapMakesIt = true;
+    return AddEnterableHouse(at, doorHeight, shop);
   }
   BridgeInstallPoint* AddBridgePoint(const eng::Vec3& centre, float radius) {
     auto* point = static_cast<BridgeInstallPoint*>(scene->AddActor(new BridgeInstallPoint(), false));
@@ -122,41 +97,10 @@ class TechCommandScene : public vehicleworld::World {
     point->mMarkerRadius = radius;
     return point;
   }
-
-  static TechNames Names(const EGenericObject& unit) {
-    TechNames names;
-    const EActionList& list = unit.GetActionList();
-    for (int index = 0; index < list.GetCount(); ++index)
-      if (const EAction* action = list.GetAt(index)) names.emplace_back(action->GetName());
-    return names;
-  }
-  template <class A>
-  static A* FirstOf(const EGenericObject& unit) {
-    const EActionList& list = unit.GetActionList();
-    for (int index = 0; index < list.GetCount(); ++index)
-      if (auto* action = dynamic_cast<A*>(list.GetAt(index))) return action;
-    return nullptr;
-  }
-  static ECommand& Command(const char* name) { return *ECommandRegistry::Find(name); }
-  static bool Check(const char* name, EGenericObject* caller, EGenericObject* target) {
-    return Command(name).CheckTargetFiltered(caller, target, 0);
-  }
-  // The target test and then the pushes, as the session issues a command.
-  static bool Give(const char* name, EGenericObject* caller, EGenericObject* target) {
-    if (!Check(name, caller, target)) return false;
-    Command(name).PushActionsDispatch(caller, target, 0);
-    return true;
-  }
   static EVehicleFunctionDLK& Ladder(EVehicle* vehicle) { return *dynamic_cast<EVehicleFunctionDLK*>(vehicle->GetFunction()); }
   static EVehicleFunctionBKF& Crane(EVehicle* vehicle) { return *dynamic_cast<EVehicleFunctionBKF*>(vehicle->GetFunction()); }
 
   TechRoutes routes;
-  std::unique_ptr<ECommandRegistry> registry;
-  std::unique_ptr<Prototype> doorPart;
-  std::vector<std::unique_ptr<PersonPrototype>> personPrototypes;
-  std::vector<std::unique_ptr<VehiclePrototype>> vehiclePrototypes;
-  std::vector<std::unique_ptr<HousePrototype>> housePrototypes;
-  std::vector<EGenericObject*> made;
 };
 
 // --- The rows' settings ---
@@ -237,7 +181,7 @@ TEST_F(TechCommandScene, InstallTheLadderAtAnUpperFloorWithAWaitingPerson) {
   Ladder(ladder).mRaised = true;
   EXPECT_FALSE(Check("Install", ladder, ladder)) << "installed already";
   ASSERT_TRUE(Give("Install", ladder, upper));
-  TechNames names = Names(*ladder);
+  TechNames names = NamesOf(*ladder);
   ASSERT_GE(names.size(), 4u);
   EXPECT_EQ(names.front(), "EActionBasketDown");
   EXPECT_EQ(names[1], "EActionDeinstall");
@@ -249,7 +193,7 @@ TEST_F(TechCommandScene, InstallTheLadderAtAnUpperFloorWithAWaitingPerson) {
   Ladder(ladder).mInstalled = false;
   Ladder(ladder).mRaised = false;
   ASSERT_TRUE(Give("Install", ladder, upper));
-  names = Names(*ladder);
+  names = NamesOf(*ladder);
   EXPECT_EQ(std::count(names.begin(), names.end(), "EActionBasketDown"), 0);
   EXPECT_EQ(std::count(names.begin(), names.end(), "EActionDeinstall"), 0);
   EXPECT_EQ(names.back(), "EActionInstall");
@@ -257,7 +201,7 @@ TEST_F(TechCommandScene, InstallTheLadderAtAnUpperFloorWithAWaitingPerson) {
   // At itself: installs where it stands; a moving basket refuses any target.
   ladder->ClearActions();
   ASSERT_TRUE(Give("Install", ladder, ladder));
-  EXPECT_EQ(Names(*ladder), TechNames{"EActionInstall"});
+  EXPECT_EQ(NamesOf(*ladder), TechNames{"EActionInstall"});
   ladder->ClearActions();
   Ladder(ladder).mMoving = true;
   EXPECT_FALSE(Check("Install", ladder, ladder));
@@ -294,7 +238,7 @@ TEST_F(TechCommandScene, InstallTheBridgeLayerAtTheFirstPointThatReachesTheClick
     if (!accepted) continue;
     // (The drive to the point's approach strip needs the game's router; the scenario runner
     // shows it on the town's bridge points.)
-    ASSERT_EQ(Names(*layer).back(), "EActionInstall");
+    ASSERT_EQ(NamesOf(*layer).back(), "EActionInstall");
     EActionInfo info;
     layer->GetActionList().GetAt(layer->GetActionList().GetCount() - 1)->GetInfo(info);
     EXPECT_EQ(info.GetInt(1), click.point);
@@ -321,7 +265,7 @@ TEST_F(TechCommandScene, DeinstallTakesBackOnlyTheTurntableLadder) {
   EXPECT_FALSE(Check("Deinstall", ladder, ladder)) << "the basket moves";
   Ladder(ladder).mMoving = false;
   ASSERT_TRUE(Give("Deinstall", ladder, ladder));
-  EXPECT_EQ(Names(*ladder), TechNames{"EActionDeinstall"});
+  EXPECT_EQ(NamesOf(*ladder), TechNames{"EActionDeinstall"});
 }
 
 // --- Unload ---
@@ -338,7 +282,7 @@ TEST_F(TechCommandScene, UnloadFailsWhenOneLoadWouldCollideAndForACarriedPersonO
   routes.colliding.clear();
   EXPECT_TRUE(Command("Unload").CheckCallerDispatch(truck));
   ASSERT_TRUE(Give("Unload", truck, truck));
-  EXPECT_EQ(Names(*truck), TechNames{"EActionUnload"});
+  EXPECT_EQ(NamesOf(*truck), TechNames{"EActionUnload"});
   truck->ClearActions();
   truck->mAttachedObjects.clear();
 
@@ -406,9 +350,9 @@ TEST_F(TechCommandScene, PickUpTakesOwnRoadblocksFreeJumpPadsAndDeadAnimals) {
   // The officer picks up his roadblock where he stands; the firefighter walks to the pad first.
   ASSERT_NE(officer->PushAction<EActionWait>(APM_APPEND, 5.0f), nullptr);
   ASSERT_TRUE(Give("PickUp", officer, own));
-  EXPECT_EQ(Names(*officer), (TechNames{"EActionTurnTo", "EActionPickUp"})) << "his wait is cleared, no walk";
+  EXPECT_EQ(NamesOf(*officer), (TechNames{"EActionTurnTo", "EActionPickUp"})) << "his wait is cleared, no walk";
   ASSERT_TRUE(Give("PickUp", firefighter, pad));
-  const TechNames names = Names(*firefighter);
+  const TechNames names = NamesOf(*firefighter);
   ASSERT_EQ(names.size(), 3u);
   EXPECT_EQ(names[1], "EActionTurnTo");
   EXPECT_EQ(names[2], "EActionPickUp");
@@ -447,14 +391,14 @@ TEST_F(TechCommandScene, PullWithACoupledHoseUncouplesPutsOnGlovesAndWalksWithou
   wreck->mFlags |= OF_PULLABLE;
 
   ASSERT_TRUE(Give("Pull", firefighter, wreck));
-  const TechNames names = Names(*firefighter);
+  const TechNames names = NamesOf(*firefighter);
   ASSERT_EQ(names.size(), 5u) << ::testing::PrintToString(names);
   EXPECT_EQ(names[0], "EActionMoveWithHose");
   EXPECT_EQ(names[1], "EActionUseEquipment");
   EXPECT_EQ(names[2], "EActionGetEquipment");
   EXPECT_EQ(names[3], "EActionFindPath") << "the walk to the target is a plain one";
   EXPECT_EQ(names[4], "EActionPull");
-  const auto* uncouple = FirstOf<EActionUseEquipment>(*firefighter);
+  const auto* uncouple = First<EActionUseEquipment>(*firefighter);
   ASSERT_NE(uncouple, nullptr);
   EXPECT_EQ(uncouple->GetTargetId(), hydrant->GetId());
   EXPECT_FLOAT_EQ(uncouple->GetDuration(), 10.0f);
@@ -463,7 +407,7 @@ TEST_F(TechCommandScene, PullWithACoupledHoseUncouplesPutsOnGlovesAndWalksWithou
   // Without the command "GetGloves" no gloves are fetched.
   EPerson* plain = AddUnit({"Extinguish", "GetShears"}, {0.0f, 300.0f, 0.0f});
   ASSERT_TRUE(Give("Pull", plain, wreck));
-  EXPECT_EQ(Names(*plain), (TechNames{"EActionFindPath", "EActionPull"}));
+  EXPECT_EQ(NamesOf(*plain), (TechNames{"EActionFindPath", "EActionPull"}));
 }
 
 // --- Search lights ---
@@ -481,7 +425,7 @@ TEST_F(TechCommandScene, SearchLightOnIsNotOfferedOnTheGroundSearchLightOffIs) {
   EXPECT_TRUE(off.CheckGroupVisibilityDispatch(heli));
   ASSERT_TRUE(Give("SearchLightOff", heli, heli));
   EXPECT_FALSE(heli->IsSpecialLightOn());
-  EXPECT_TRUE(Names(*heli).empty()) << "switched directly, no action";
+  EXPECT_TRUE(NamesOf(*heli).empty()) << "switched directly, no action";
 
   // In the air it may be switched on.
   const eng::Vec3 air{0.0f, 0.0f, 1200.0f};
@@ -527,7 +471,7 @@ TEST_F(TechCommandScene, RepairTakesDamagedSquadVehiclesOnly) {
   Vehicle(damaged).SetMaxEnergy(100.0f);
   Vehicle(damaged).SetEnergy(40.0f);
   ASSERT_TRUE(Give("Repair", engineer, damaged));
-  const TechNames names = Names(*engineer);
+  const TechNames names = NamesOf(*engineer);
   ASSERT_EQ(names.size(), 3u);
   EXPECT_EQ(names[1], "EActionTurnTo");
   EXPECT_EQ(names[2], "EActionRepair");
@@ -547,8 +491,8 @@ TEST_F(TechCommandScene, UploadVehicleGivenToTheWheelLoaderStopsTheMovingLowLoad
   ASSERT_NE(low->PushAction<EActionWait>(APM_APPEND, 30.0f), nullptr);
   low->mCurrentSpeed = 8.0f;
   ASSERT_TRUE(Give("UploadVehicle", wheel, low));
-  EXPECT_TRUE(Names(*low).empty()) << "the low loader stops";
-  const TechNames names = Names(*wheel);
+  EXPECT_TRUE(NamesOf(*low).empty()) << "the low loader stops";
+  const TechNames names = NamesOf(*wheel);
   ASSERT_FALSE(names.empty());
   EXPECT_EQ(names.back(), "EActionLoadUp");
 
@@ -558,8 +502,8 @@ TEST_F(TechCommandScene, UploadVehicleGivenToTheWheelLoaderStopsTheMovingLowLoad
   ASSERT_NE(low->PushAction<EActionWait>(APM_APPEND, 30.0f), nullptr);
   vehicleMission.AddToCounterByName("Empty FGRR_RL", 1);
   ASSERT_TRUE(Give("UploadVehicle", low, wheel));
-  EXPECT_EQ(Names(*low), TechNames{"EActionWait"});
-  EXPECT_EQ(Names(*wheel).back(), "EActionLoadUp");
+  EXPECT_EQ(NamesOf(*low), TechNames{"EActionWait"});
+  EXPECT_EQ(NamesOf(*wheel).back(), "EActionLoadUp");
 }
 
 // --- ShipAnchor ---
@@ -574,11 +518,11 @@ TEST_F(TechCommandScene, ShipAnchorTakesTheNearerStagePoint) {
   EXPECT_TRUE(Command("ShipAnchor").CheckCallerDispatch(boat));
   SetCursorPosition({0.0f, 0.0f, 0.0f, 1.0f});
   ASSERT_TRUE(Give("ShipAnchor", boat, nullptr));
-  const auto* drive = FirstOf<EActionFindPath>(*boat);
+  const auto* drive = First<EActionFindPath>(*boat);
   ASSERT_NE(drive, nullptr);
   EXPECT_NEAR(drive->GetGoal().x, -80.0f, 1.0f);
   EXPECT_NEAR(drive->GetGoal().y, 0.0f, 1.0f);
-  const TechNames names = Names(*boat);
+  const TechNames names = NamesOf(*boat);
   ASSERT_GE(names.size(), 3u);
   EXPECT_EQ(names[names.size() - 2], "EActionEmptyBoat");
   EXPECT_EQ(names.back(), "EActionDrop");
@@ -602,7 +546,7 @@ TEST_F(TechCommandScene, LiftWithCraneLiftsInPlaceWithoutAStandPosition) {
   // A stand position: supports in, drive there, lift.
   routes.free = true;
   ASSERT_TRUE(Give("LiftWithCrane", crane, debris));
-  TechNames names = Names(*crane);
+  TechNames names = NamesOf(*crane);
   ASSERT_GE(names.size(), 3u) << ::testing::PrintToString(names);
   EXPECT_EQ(names.front(), "EActionDeinstall");
   EXPECT_EQ(names.back(), "EActionLiftWithCrane");
@@ -614,10 +558,10 @@ TEST_F(TechCommandScene, LiftWithCraneLiftsInPlaceWithoutAStandPosition) {
   EObject* far = AddThing({-5000.0f, 0.0f, 40.0f});
   far->mFlags |= OF_RECOVERABLE;
   ASSERT_TRUE(Give("LiftWithCrane", crane, far));
-  EXPECT_EQ(Names(*crane), TechNames{"EActionLiftWithCrane"});
+  EXPECT_EQ(NamesOf(*crane), TechNames{"EActionLiftWithCrane"});
   // The lift itself refuses a load out of its reach.
   Tick();
-  EXPECT_TRUE(Names(*crane).empty());
+  EXPECT_TRUE(NamesOf(*crane).empty());
   EXPECT_FALSE(Crane(crane).mSupportsOut);
 
   // Burning loads, loads for a crane holding something and intact vehicles are refused.
