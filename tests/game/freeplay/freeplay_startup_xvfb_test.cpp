@@ -1,7 +1,8 @@
 // The program in a window on a virtual display of its own (ctest starts this test under
 // zun_xvfb_run) plays startup_shot.play: an endless game on the demo map Pelan_fp1 takes the
 // picture "startup" into the test's output folder and ends 0. The picture shows the map's scene
-// (many colours in the middle) and the HUD's top bar.
+// (many colours in the middle) and the HUD's top bar. noon_shot.play brings the clock past noon
+// and takes "noon" with the earnings window open over the scene.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -39,6 +40,18 @@ TEST(FreeplayStartupWindow, TheDemoMapStartsWithTheFreeplayHud) {
   // icons (clock, budget, points) some more than a plain strip.
   EXPECT_GT(FsxColours(picture, 100, 450), 50u);
   EXPECT_GT(FsxColours(picture, 0, 40), 4u);
+}
+
+TEST(FreeplayStartupWindow, NoonShowsTheEarningsWindow) {
+  const std::filesystem::path output = std::filesystem::path(ZUN_TEST_OUTPUT) / "noon_shots";
+  const apptest::PlayWindowRun run =
+      apptest::PlayScriptInWindow(ZUN_BINARY, std::string(ZUN_FREEPLAY_PLAY_DIR) + "/noon_shot.play", output);
+  ASSERT_TRUE(run.exited) << run.logTail;
+  ASSERT_EQ(run.code, 0) << run.logTail;
+  const eng::Image picture = apptest::ReadPlayPicture(output / "noon.png");
+  ASSERT_EQ(picture.GetWidth(), 800);
+  ASSERT_EQ(picture.GetHeight(), 600);
+  EXPECT_GT(FsxColours(picture, 100, 450), 50u);
 }
 
 }  // namespace
