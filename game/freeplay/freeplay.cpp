@@ -1,4 +1,5 @@
 #include "game/freeplay/freeplay.h"
+#include "game/freeplay/freeplay_net_events.h"
 
 #include <cmath>
 #include <cstring>
@@ -722,6 +723,7 @@ EFreeplay::EventEnd EFreeplay::GetLastEnd(const EFreeplayEvent& event) const {
 
 void RegisterFreeplayController() {
   RegisterFreeplayCreator(&MakeFreeplayController);
+  InstallFreeplayResultReceivers(true);
   RegisterFreeplayRailwayObserver();
   RegisterFreeplayCommands();
 }

@@ -599,8 +599,13 @@ class EFreeplay : public EMission {
     BLWString eventName;
     int32_t remaining = 0;
   };
-  // The failure message of the event's text id in the message line.
+  // The failure message of the event's text id in the message line; a host with peers sends it
+  // on (MPShowFreeplayEventFailedEvent).
   void ShowEventFailed(const BLWString& textId);
+  // A client's side of an event's end the host sent (MPFinishFreeplayEvent): the HUD entry of the
+  // number solved with the points or failed; solved: the points sound, the achievements' count
+  // of the type name and the navigator's flash; failed: the failure sound.
+  void ShowEventResultOnClient(int32_t eventNumber, bool solved, int32_t points, const BLWString& typeName);
   // Ends the game: pauses it, sets the ended flag and opens the failed result screen (title
   // kTextLostControl) or the finished one. A client shows kTextMissionFinished for
   // kTextFinishedByUser.

@@ -16,6 +16,7 @@
 #include "game/freeplay/freeplay_setup.h"
 #include "game/freeplay/weather_manager.h"
 #include "game/objects/actor.h"
+#include "game/objects/generic_object.h"
 #include "game/scene/escene.h"
 #include "game/session/game.h"
 #include "game/session/order_stack.h"
@@ -62,8 +63,10 @@ bool FreeplayPlayParseDate(const std::string& day, const std::string& time, std:
   return true;
 }
 
-// The values a comparison reads: the score, the money and the rating's level.
-bool FreeplayPlayIsValue(const std::string& word) { return word == "score" || word == "money" || word == "level"; }
+// The values a comparison reads: the score, the money, the rating's level and the clock.
+bool FreeplayPlayIsValue(const std::string& word) {
+  return word == "score" || word == "money" || word == "level" || word == "clock";
+}
 
 }  // namespace
 
@@ -98,6 +101,29 @@ int32_t FreeplayPlayObjectId(const std::string& word, std::string& error) {
     return -1;
   }
   return actor->GetId();
+}
+
+bool FreeplayPlaySelectorKnown(const std::vector<std::string>& words) {
+  if (words.size() == 3) return words[0] == "victim" && words[1] == "of";
+  return words.size() == 4 && words[0] == "tagged" && (words[1] == "vehicle" || words[1] == "object") &&
+         words[2] == "of";
+}
+
+EGenericObject* FreeplayPlayFindTagged(const std::vector<std::string>& words) {
+  const EFreeplay* controller = EFreeplay::Running();
+  EScene* scene = EScene::Get();
+  if (controller == nullptr || scene == nullptr || !FreeplayPlaySelectorKnown(words)) return nullptr;
+  const EFreeplayEvent* event = controller->FindEventByType(words.back().c_str());
+  // An idle event's number -1 names no event: nothing carries its tag.
+  if (event == nullptr || event->GetEventId() < 0) return nullptr;
+  const ActorRegistry& registry = words[0] == "victim"    ? scene->mPersons
+                                  : words[1] == "vehicle" ? scene->mVehicles
+                                                          : scene->mObjects;
+  for (auto* node = registry.First(); node != nullptr; node = registry.Next(node)) {
+    auto* object = dynamic_cast<EGenericObject*>(node->mValue);
+    if (object != nullptr && object->mEventType == event->GetEventId()) return object;
+  }
+  return nullptr;
 }
 
 bool FreeplayPlayStepKnown(const std::string& verb, const std::vector<std::string>& args) {
@@ -227,12 +253,36 @@ bool FreeplayPlayValue(const std::string& name, double& value, std::string& why)
     why = controller == nullptr ? "no freeplay game runs" : "no value " + name;
     return false;
   }
+  if (name == "clock") {
+    const EScene* scene = EScene::Get();
+    if (scene == nullptr) {
+      why = "no scene";
+      return false;
+    }
+    const SceneTime& time = scene->GetTimeOfDay();
+    value = time.hour * 60 + time.minute;
+    char text[48];
+    std::snprintf(text, sizeof(text), "clock is %02d:%02d", static_cast<int>(time.hour), static_cast<int>(time.minute));
+    why = text;
+    return true;
+  }
   value = name == "score"   ? controller->GetScore()
           : name == "money" ? controller->GetMoney()
                             : controller->GetCurrentLevelState();
   std::ostringstream text;
   text << name << " is " << value;
   why = text.str();
+  return true;
+}
+
+bool FreeplayPlayClockNumber(const std::string& word, double& minutes) {
+  int hour = 0;
+  int minute = 0;
+  char end = 0;
+  if (std::sscanf(word.c_str(), "%d:%d%c", &hour, &minute, &end) != 2 || hour < 0 || hour > 23 || minute < 0 ||
+      minute > 59 || word.find(' ') != std::string::npos || word[0] == '+' || word[0] == '-')
+    return false;
+  minutes = hour * 60 + minute;
   return true;
 }
 

@@ -10,7 +10,7 @@
 // makes an observer of the class from the words (actor names and numbers in the constructor's
 // order, as its event would pass them) and hands it to the controller; conditions
 // "observer CLASS present|gone", "event KIND finished ok|failed|announced", "event KIND active"
-// and comparisons "score|money|level OP N" (OP one of < <= == >= > !=). Each observer class
+// and comparisons "score|money|level OP N" and "clock OP H:MM" (OP one of < <= == >= > !=). Each observer class
 // a script may name registers its maker here. Main thread only.
 #pragma once
 
@@ -19,6 +19,7 @@
 #include <vector>
 
 class EFreeplayObserver;
+class EGenericObject;
 
 // Makes the observer from the words after the class name; null with `error` set when they do
 // not fit.
@@ -34,6 +35,15 @@ int32_t FindFreeplayPlayObserverType(const std::string& className);
 int32_t FreeplayPlayObjectId(const std::string& word, std::string& error);
 
 // Whether the words after a freeplay verb ("freeplay", "draws", "weather", "date", "order") fit it.
+// Selectors of what an event tagged: "victim of KIND" (a person), "tagged vehicle of KIND",
+// "tagged object of KIND" (a plain object), each the first of the scene's list whose event tag
+// is the number of the running event of the kind.
+bool FreeplayPlaySelectorKnown(const std::vector<std::string>& words);
+// The actor the selector names; null when the kind has no running event or nothing carries its
+// tag.
+EGenericObject* FreeplayPlayFindTagged(const std::vector<std::string>& words);
+
+// Whether the words after a freeplay verb ("freeplay", "draws", "weather", "date") fit it.
 bool FreeplayPlayStepKnown(const std::string& verb, const std::vector<std::string>& args);
 // "freeplay [KIND] MAP": false with `error` when no freeplay game runs afterwards.
 bool FreeplayPlayStart(const std::vector<std::string>& args, std::string& error);
@@ -52,9 +62,13 @@ bool FreeplayPlayAddObserver(const std::vector<std::string>& words, std::string&
 // "trigger KIND": the controller tries the kind once as its draw would (EFreeplay::TryCandidate);
 // false with `error` for no running controller, an unknown kind or a kind that did not start.
 bool FreeplayPlayTrigger(const std::string& kind, std::string& error);
-// The value a comparison "score|money|level OP N" reads, with `why` telling it ("score is 100");
-// false with `why` set without a running controller or for another name.
+// The value a comparison "score|money|level|clock OP N" reads, with `why` telling it ("score is
+// 100", "clock is 06:00"; the clock in minutes of the day); false with `why` set without a
+// running controller or for another name.
 bool FreeplayPlayValue(const std::string& name, double& value, std::string& why);
+// The clock time "H:MM" (hour 0 to 23, minute 0 to 59) in minutes of the day; false for other
+// words.
+bool FreeplayPlayClockNumber(const std::string& word, double& minutes);
 // Whether the words make a freeplay condition the player knows (a comparison's operator and
 // number are the player's to check).
 bool FreeplayPlayConditionKnown(const std::vector<std::string>& words);

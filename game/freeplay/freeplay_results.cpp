@@ -16,6 +16,8 @@
 #include "game/freeplay/freeplay.h"
 #include "game/freeplay/freeplay_commands.h"
 #include "game/freeplay/freeplay_hud.h"
+#include "game/freeplay/freeplay_net_events.h"
+#include "game/freeplay/freeplay_observer_seam.h"
 #include "game/objects/prototype.h"
 #include "game/persons/person.h"
 #include "game/persons/person_role.h"
@@ -149,6 +151,8 @@ void EFreeplay::OnEventFinished(EFreeplayEvent& event, bool success, bool announ
   // 5. The finish time and the HUD's entry of the event.
   mLastFinishTime = GetSceneGameSession().GetGameTime();
   GetFreeplayHud().SetEventEntryState(event.GetEventId(), success, value);
+  GetFreeplayObserver().OnFreeplayEventFinished(event.GetTypeName().ToNarrow().GetText(), event.GetEventId(), success,
+                                                value);
   if (success) {
     // 6. The streak, the sound, the achievements and the navigator's flash.
     ++mSuccessStreak;
@@ -164,11 +168,33 @@ void EFreeplay::OnEventFinished(EFreeplayEvent& event, bool success, bool announ
     mSuccessStreak = 0;
     ResultsPlaySound(kSoundFailed);
   }
-  // 8. The event's end itself travels with the freeplay network messages.
+  // 8. The peers learn of the end.
+  if (hostsPeers) {
+    if (Game* game = Game::Get())
+      game->QueueNetEvent(std::make_unique<MPFinishFreeplayEvent>(event.GetEventId(), success, value, event.GetTypeName()));
+  }
+}
+
+void EFreeplay::ShowEventResultOnClient(int32_t eventNumber, bool solved, int32_t points, const BLWString& typeName) {
+  GetFreeplayHud().SetEventEntryState(eventNumber, solved, points);
+  if (!solved) {
+    ResultsPlaySound(kSoundFailed);
+    return;
+  }
+  ResultsPlaySound(kSoundPoints);
+  if (EAchievements* achievements = EAchievements::Get()) {
+    const EAchievementUnlocks unlocks = achievements->CountSolvedEvent(mMode, typeName.ToNarrow().GetText());
+    for (int32_t i = 0; i < unlocks.count; ++i) GetAchievementPopupHost().ShowAchievement(unlocks.indices[i]);
+  }
+  GetFreeplayHud().FlashNavigator(mMode == FPM_CAMPAIGN ? FreeplayHud::kNavigatorBudget : FreeplayHud::kNavigatorCountdown,
+                                  kResultsFlashCount, kResultsSolvedFlashSeconds);
 }
 
 void EFreeplay::ShowEventFailed(const BLWString& textId) {
   ResultsShowWhite(BLFormatText(BLLookupText(BLWString(kTextEventFailed)).GetText(), {BLLookupText(textId)}));
+  if (GetSceneGameSession().IsHostingPeers()) {
+    if (Game* game = Game::Get()) game->QueueNetEvent(std::make_unique<MPShowFreeplayEventFailedEvent>(textId));
+  }
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -210,7 +236,13 @@ void EFreeplay::CheckChallengeLost() {
 }
 
 void EFreeplay::FinishFreeplay(const BLWString& reason, const BLWString& title) {
-  // 1. The peers' end arrives with the freeplay network messages.
+  // 1. The peers learn of the end at once.
+  if (GetSceneGameSession().IsHostingPeers()) {
+    if (Game* game = Game::Get()) {
+      game->QueueNetEvent(std::make_unique<MPMatchFinishedEvent>(mScore, reason, title));
+      game->HostSend();
+    }
+  }
   // 2. A client names no user who ended the game.
   BLWString shownReason = reason;
   if (IsClientSession(GetSceneGameSession()) && reason == BLWString(kTextFinishedByUser))
@@ -222,6 +254,7 @@ void EFreeplay::FinishFreeplay(const BLWString& reason, const BLWString& title) 
   mLosePending = false;
   // 4.
   GetFreeplayHud().ShowResultScreen(title == BLWString(kTextLostControl), shownReason, title);
+  GetFreeplayObserver().OnFreeplayFinished(title == BLWString(kTextLostControl));
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -234,8 +267,10 @@ void EFreeplay::PayDailyEarnings() {
   const int64_t increase = wanted - money;
   if (increase < 1) return;
   if (!IsClientSession(GetSceneGameSession())) SetMoney(static_cast<int32_t>(wanted));
-  GetFreeplayHud().ShowEarnings(
-      BLFormatText(BLLookupText(BLWString(kTextEarning)).GetText(), {static_cast<long long>(increase)}));
+  const BLWString text =
+      BLFormatText(BLLookupText(BLWString(kTextEarning)).GetText(), {static_cast<long long>(increase)});
+  GetFreeplayHud().ShowEarnings(text);
+  GetFreeplayObserver().OnFreeplayEarnings(static_cast<int32_t>(increase), text.ToNarrow().GetText());
   if (Game* game = Game::Get()) game->CancelOrderPlacement();
 }
 

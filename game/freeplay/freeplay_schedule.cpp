@@ -11,6 +11,7 @@
 #include "game/freeplay/events/freeplay_event.h"
 #include "game/freeplay/freeplay.h"
 #include "game/freeplay/freeplay_hud.h"
+#include "game/freeplay/freeplay_observer_seam.h"
 #include "game/missions/supervisor.h"
 #include "game/objects/generic_object.h"
 #include "game/scene/scene_seams.h"
@@ -40,6 +41,8 @@ bool ScheduleDebug() { return zq_fp_debug.GetInt() != 0; }
 
 FreeplayHud gScheduleNoHud;
 FreeplayHud* gScheduleHud = &gScheduleNoHud;
+FreeplayObserver gScheduleNoObserver;
+FreeplayObserver* gScheduleObserver = &gScheduleNoObserver;
 
 // Whether an event's worth would push the level state above the upper limit.
 bool ScheduleOverBudget(const EFreeplayEvent& event, float levelState, float upperLimit) {
@@ -50,6 +53,10 @@ bool ScheduleOverBudget(const EFreeplayEvent& event, float levelState, float upp
 
 void SetFreeplayHud(FreeplayHud* hud) { gScheduleHud = hud != nullptr ? hud : &gScheduleNoHud; }
 FreeplayHud& GetFreeplayHud() { return *gScheduleHud; }
+void SetFreeplayObserver(FreeplayObserver* observer) {
+  gScheduleObserver = observer != nullptr ? observer : &gScheduleNoObserver;
+}
+FreeplayObserver& GetFreeplayObserver() { return *gScheduleObserver; }
 
 // ---------------------------------------------------------------------------------------------
 // The bag
@@ -209,6 +216,7 @@ void EFreeplay::ActivateEvent(EFreeplayEvent* event, const eng::Vec4& place, EGe
     if (!training) hud.AddEventEntry(event->GetTextId(), place, object != nullptr ? object->GetId() : -1,
                                      event->GetEventId());
   }
+  GetFreeplayObserver().OnFreeplayEventStarted(event->GetTypeName().ToNarrow().GetText(), event->GetEventId());
   // 3. The peers' message arrives with the freeplay network messages.
   // 4. The count and the music.
   ++mActivatedEventCount;

@@ -487,6 +487,9 @@ void Radar::RefreshIcons(bool force) {
   if (freeplay) {
     world.CollectEventObjects(mPoints);
     for (const eng::Vec3& point : mPoints) PlaceIcon(point, kRadarMissionSpot, false);
+    // The railway lines' crossings.
+    world.CollectRailwayObjects(mPoints);
+    for (const eng::Vec3& point : mPoints) PlaceIcon(point, kRadarMissionSpot, false);
   }
   const int selected = world.GetFirstSelectedVehicleType();
   if (selected == 12 || selected == 13) {

@@ -6,6 +6,7 @@
 #include "app/game_clock.h"
 #include "audio/soundsystem.h"
 #include "game/actors/waiting_point.h"
+#include "game/freeplay/freeplay.h"
 #include "game/missions/mission.h"
 #include "game/objects/generic_object.h"
 #include "game/persons/person.h"
@@ -190,6 +191,16 @@ void RadarWorld::CollectEventObjects(std::vector<eng::Vec3>& out) {
     const EGenericObject* object = scene->FindGenericObject(id);
     if (object != nullptr) out.push_back(eng::Vec3{object->mPosition.x, object->mPosition.y, object->mPosition.z});
   }
+}
+
+void RadarWorld::CollectRailwayObjects(std::vector<eng::Vec3>& out) {
+  out.clear();
+  const EFreeplay* controller = EFreeplay::Running();
+  if (controller == nullptr) return;
+  std::vector<EGenericObject*> objects;
+  controller->CollectRailwayObjects(objects);
+  for (const EGenericObject* object : objects)
+    out.push_back(eng::Vec3{object->mPosition.x, object->mPosition.y, object->mPosition.z});
 }
 
 int RadarWorld::GetFirstSelectedVehicleType() const {

@@ -84,6 +84,9 @@ class RadarWorld {
   virtual void CollectObjects(std::vector<RadarObjectFacts>& out);
   // The positions of the objects the freeplay controller lists for its running events.
   virtual void CollectEventObjects(std::vector<eng::Vec3>& out);
+  // The positions of the crossing objects the freeplay controller's railway lines hold
+  // (EFreeplay::CollectRailwayObjects), in its order.
+  virtual void CollectRailwayObjects(std::vector<eng::Vec3>& out);
   // The type of the first selected object when it is a vehicle, else 0.
   virtual int GetFirstSelectedVehicleType() const;
   // The enabled waiting points of the kind.

@@ -55,6 +55,7 @@ class RadarFakeWorld final : public ti::RadarWorld {
   void CollectPersons(std::vector<ti::RadarPersonFacts>& out) override { out = persons; }
   void CollectObjects(std::vector<ti::RadarObjectFacts>& out) override { out = objects; }
   void CollectEventObjects(std::vector<eng::Vec3>& out) override { out = eventObjects; }
+  void CollectRailwayObjects(std::vector<eng::Vec3>& out) override { out = railwayObjects; }
   int GetFirstSelectedVehicleType() const override { return selectedType; }
   void CollectWaitingPoints(int kind, std::vector<eng::Vec3>& out) override {
     out.clear();
@@ -104,6 +105,7 @@ class RadarFakeWorld final : public ti::RadarWorld {
   std::vector<ti::RadarPersonFacts> persons;
   std::vector<ti::RadarObjectFacts> objects;
   std::vector<eng::Vec3> eventObjects;
+  std::vector<eng::Vec3> railwayObjects;
   std::vector<std::pair<int, eng::Vec3>> waitingPoints;
   int selectedType = 0;
   eng::Vec3 cameraLookAt{50.0f, 50.0f, 0.0f};
@@ -436,11 +438,12 @@ TEST_F(RadarTest, ObjectPassFollowsTheCampaignCountersAndFreeplayRules) {
     EXPECT_EQ(radar->CountIcons(ti::kRadarMissionSpot), 0);
   }
   // Freeplay: the usable object with its link and the object of type 30 are incident spots,
-  // both trapping objects give casualties; the event objects and the fire boat's landing
-  // stages follow.
+  // both trapping objects give casualties; the event objects, the railway crossings and the fire
+  // boat's landing stages follow.
   world.counters.clear();
   world.freeplay = true;
   world.eventObjects = {eng::Vec3{200.0f, 20.0f, 0.0f}};
+  world.railwayObjects = {eng::Vec3{20.0f, 300.0f, 0.0f}, eng::Vec3{300.0f, 300.0f, 0.0f}};
   world.selectedType = 12;
   world.waitingPoints = {{7, eng::Vec3{10.0f, 200.0f, 0.0f}}, {6, eng::Vec3{60.0f, 200.0f, 0.0f}}};
   radar->RemoveAllIcons();
@@ -448,7 +451,7 @@ TEST_F(RadarTest, ObjectPassFollowsTheCampaignCountersAndFreeplayRules) {
   EXPECT_EQ(radar->CountIcons(ti::kRadarFire), 1);
   EXPECT_EQ(radar->CountIcons(ti::kRadarBorder), 0);
   EXPECT_EQ(radar->CountIcons(ti::kRadarInjured), 2);
-  EXPECT_EQ(radar->CountIcons(ti::kRadarMissionSpot), 3);
+  EXPECT_EQ(radar->CountIcons(ti::kRadarMissionSpot), 5);
   ASSERT_EQ(radar->CountIcons(ti::kRadarTfmbSpot), 1);
   EXPECT_FLOAT_EQ(FindIcon(ti::kRadarTfmbSpot)->x, 10.0f);
   // Fires hidden by their filter.

@@ -38,6 +38,14 @@
 //                                                 a stopping point (type 0 bus stop, 1 taxi
 //                                                 stand, 2 car halt) on the named path; paths
 //                                                 come before the stopping points that name them
+//     <Actor kind="Spawn" name x y z type interval variation speed behaviour active atpath path
+//            escape><Entry prototype weight/>...</Actor>
+//                                                 a spawn point (type 0 persons, 1 vehicles)
+//                                                 making one of its weighted prototypes every
+//                                                 interval (± variation) seconds, at its place
+//                                                 or (atpath, the default) at its path's
+//                                                 nearest node; paths come before the spawn
+//                                                 points that name them
 //     <EntryExit exit medium type x y z dx dy length/>
 //                                                 an entry (exit 0) or exit (1) point of a medium
 //                                                 (0 land, 1 water, 2 air) for a vehicle type
@@ -77,6 +85,7 @@
 #include "engine/render/model.h"
 #include "game/actors/entry_exit_point.h"
 #include "game/actors/path.h"
+#include "game/actors/spawn_point.h"
 #include "game/actors/start_entry_point.h"
 #include "game/actors/stopping_point.h"
 #include "game/actors/street.h"
@@ -271,6 +280,54 @@ bool FillActor(const BLXmlElement* element, EScene& scene, Actor& actor) {
   }
   if (auto* entry = dynamic_cast<StartEntryPoint*>(&actor)) {
     entry->SetPosition({Number(element, "x", 0.0f), Number(element, "y", 0.0f), Number(element, "z", 0.0f), 1.0f});
+    return true;
+  }
+  if (auto* spawn = dynamic_cast<SpawnPoint*>(&actor)) {
+    const BLString name = Text(element, "name", "");
+    const int type = Integer(element, "type", SpawnPoint::SPT_VEHICLE);
+    if (type != SpawnPoint::SPT_PERSON && type != SpawnPoint::SPT_VEHICLE) {
+      std::fprintf(stderr, "zqmtool: the spawn point type %d is neither 0 (persons) nor 1 (vehicles)\n", type);
+      return false;
+    }
+    const float interval = Number(element, "interval", spawn->mInterval);
+    const float variation = Number(element, "variation", spawn->mIntervalVariation);
+    if (!(interval > 0.0f && interval < 100000.0f) || !(variation >= 0.0f && variation < interval)) {
+      std::fprintf(stderr, "zqmtool: the spawn point \"%s\" needs an interval above 0 and a variation below it\n",
+                   name.GetText());
+      return false;
+    }
+    spawn->mType = type;
+    spawn->mInterval = interval;
+    spawn->mIntervalVariation = variation;
+    spawn->mInitialSpeed = Number(element, "speed", spawn->mInitialSpeed);
+    spawn->mCivilianBehaviour = Integer(element, "behaviour", spawn->mCivilianBehaviour);
+    spawn->mActive = Integer(element, "active", 1) != 0;
+    spawn->mSpawnAtPath = Integer(element, "atpath", 1) != 0;
+    for (const char* attribute : {"path", "escape"}) {
+      const BLString pathName = Text(element, attribute, "");
+      if (pathName.IsEmpty()) continue;
+      auto* path = dynamic_cast<EPath*>(scene.FindPathByCString(pathName.GetText()));
+      if (path == nullptr) {
+        std::fprintf(stderr, "zqmtool: no path \"%s\" before the spawn point \"%s\"\n", pathName.GetText(),
+                     name.GetText());
+        return false;
+      }
+      (std::strcmp(attribute, "path") == 0 ? spawn->mPath : spawn->mEscapePath) = path;
+    }
+    for (const BLXmlElement* entry = element->FirstChildElement("Entry"); entry != nullptr;
+         entry = entry->NextSiblingElement("Entry")) {
+      const char16_t* file = entry->Attribute("prototype");
+      PrototypeManager* manager = PrototypeManager::Get();
+      Prototype* prototype = file != nullptr && manager != nullptr ? manager->GetPrototype(BLWString(file)) : nullptr;
+      const float weight = Number(entry, "weight", 1.0f);
+      if (prototype == nullptr || !(weight > 0.0f && weight < 100000.0f)) {
+        std::fprintf(stderr, "zqmtool: the spawn point \"%s\" names no prototype \"%s\" of a weight above 0\n",
+                     name.GetText(), Text(entry, "prototype", "").GetText());
+        return false;
+      }
+      spawn->AddEntry(prototype, weight);
+    }
+    spawn->SetPosition({Number(element, "x", 0.0f), Number(element, "y", 0.0f), Number(element, "z", 0.0f), 1.0f});
     return true;
   }
   if (auto* stop = dynamic_cast<StoppingPoint*>(&actor)) {

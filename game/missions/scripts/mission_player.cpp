@@ -10,6 +10,7 @@
 
 #include "baselib/blstring.h"
 #include "baselib/codepage.h"
+#include "baselib/command.h"
 #include "baselib/console.h"
 #include "baselib/rand15.h"
 #include "game/commands/command.h"
@@ -119,6 +120,7 @@ bool PlayerKindKnown(const std::string& kind) { return PlayerIsPersonKind(kind) 
 
 bool PlayerSelectorKnown(const std::vector<std::string>& words) {
   if (words.empty()) return false;
+  if (FreeplayPlaySelectorKnown(words)) return true;  // --- freeplay ---
   if (words[0] != "nearest") return true;
   const size_t to = PlayerNearestTo(words);
   return to != 0 && PlayerKindKnown(PlayerJoin(words, 1, to));
@@ -153,6 +155,7 @@ EGenericObject* PlayerNamedActor(const std::string& name) {
 // The unit a selector names; null when there is none. Of units alike in distance the first one
 // the scene lists wins, so a play picks the same unit every run.
 EGenericObject* PlayerFindActor(const std::vector<std::string>& words) {
+  if (FreeplayPlaySelectorKnown(words)) return FreeplayPlayFindTagged(words);  // --- freeplay ---
   const size_t to = PlayerNearestTo(words);
   if (to == 0) return PlayerNamedActor(PlayerJoin(words, 0, words.size()));
   EGenericObject* reference = PlayerNamedActor(PlayerJoin(words, to + 1, words.size()));
@@ -200,6 +203,7 @@ bool PlayerConditionKnown(const std::vector<std::string>& words) {
   // --- freeplay ---
   if (kind == "score" || kind == "money" || kind == "level")
     return words.size() == 3 && PlayerIsOperator(words[1]) && PlayerNumber(words[2], number);
+  if (kind == "clock") return words.size() == 3 && PlayerIsOperator(words[1]) && FreeplayPlayClockNumber(words[2], number);
   return FreeplayPlayConditionKnown(words);
   // --- end of freeplay ---
 }
@@ -254,12 +258,14 @@ bool PlayerShotNameValid(const std::string& name) {
 
 MissionPlayer::MissionPlayer(KeySetter keys) : mKeys(std::move(keys)) {
   SetMissionObserver(this);
+  SetFreeplayObserver(this);  // --- freeplay ---
   ClaimSearchClock();
 }
 
 MissionPlayer::~MissionPlayer() {
   ReleaseKeys();
   if (&GetMissionObserver() == this) SetMissionObserver(nullptr);
+  if (&GetFreeplayObserver() == this) SetFreeplayObserver(nullptr);  // --- freeplay ---
   ERouterLocalSearch::SetClock(nullptr);
   if (ERouteFinder* finder = ERouteFinder::Get()) finder->SetClock(nullptr);
 }
@@ -340,9 +346,12 @@ bool MissionPlayer::Load(const std::string& script, std::string& error) {
     bool known = false;
     if (step.verb == "seed" || step.verb == "run") {
       known = args.size() == 1 && PlayerNumber(args[0], value) && value >= 0.0;
-    } else if (step.verb == "mission" || step.verb == "save" || step.verb == "load" ||
-               step.verb == "trigger") {  // --- freeplay ---
+    } else if (step.verb == "mission" || step.verb == "save" || step.verb == "load") {
       known = args.size() == 1;
+    } else if (step.verb == "console") {
+      known = !args.empty();
+    } else if (step.verb == "trigger") {  // --- freeplay ---
+      known = args.size() == 1 || (args.size() == 3 && args[1] == "within" && PlayerNumber(args[2], value) && value >= 0.0);
     } else if (step.verb == "freeplay" || step.verb == "draws" || step.verb == "weather" ||
                step.verb == "date" || step.verb == "order") {  // --- freeplay ---
       known = FreeplayPlayStepKnown(step.verb, args);
@@ -421,6 +430,14 @@ bool MissionPlayer::Run(const Step& step) {
     }
     return true;
   }
+  if (step.verb == "console") {
+    BLCommandRegistry* commands = BLCommandRegistry::GetInstance();
+    if (commands == nullptr || !commands->Execute(PlayerJoin(args, 0, args.size()).c_str())) {
+      Fail(step, "the command did not succeed");
+      return false;
+    }
+    return true;
+  }
   // --- freeplay ---
   if (step.verb == "report") {
     std::string line, why;
@@ -430,6 +447,20 @@ bool MissionPlayer::Run(const Step& step) {
     }
     Record(line);
     return true;
+  if (step.verb == "trigger" && args.size() == 3) {
+    // trigger KIND within S: tried every tick until the kind starts.
+    if (mWait < 0) {
+      PlayerNumber(args[2], value);
+      mWait = PlayerTicks(value);
+    }
+    std::string why;
+    if (FreeplayPlayTrigger(args[0], why)) return true;
+    if (mWait == 0) {
+      Fail(step, why);
+      return false;
+    }
+    --mWait;
+    return false;
   }
   if (step.verb == "freeplay" || step.verb == "observer" || step.verb == "trigger" || step.verb == "draws" ||
       step.verb == "weather" || step.verb == "date" || step.verb == "order") {
@@ -570,10 +601,14 @@ bool MissionPlayer::Holds(const std::vector<std::string>& words, std::string& wh
   }
   // --- freeplay ---
   if (kind == "observer" || kind == "event") return FreeplayPlayHolds(words, why);
-  if (kind == "score" || kind == "money" || kind == "level") {
+  if (kind == "score" || kind == "money" || kind == "level" || kind == "clock") {
     double value = 0.0;
     if (!FreeplayPlayValue(kind, value, why)) return false;
-    PlayerNumber(words[2], number);
+    if (kind == "clock") {
+      FreeplayPlayClockNumber(words[2], number);
+    } else {
+      PlayerNumber(words[2], number);
+    }
     return PlayerCompare(value, words[1], number);
   }
   // --- end of freeplay ---
@@ -763,3 +798,22 @@ void MissionPlayer::OnCutscene(bool active) {
 }
 
 void MissionPlayer::OnAchievementPopup(int32_t index) { Record("achievement " + std::to_string(index)); }
+
+// --- freeplay ---
+void MissionPlayer::OnFreeplayEventStarted(const char* kind, int32_t number) {
+  Record(std::string("started ") + (kind != nullptr ? kind : "") + " nr " + std::to_string(number));
+}
+
+void MissionPlayer::OnFreeplayEventFinished(const char* kind, int32_t number, bool solved, int32_t value) {
+  std::string line = std::string(solved ? "solved " : "failed ") + (kind != nullptr ? kind : "") + " nr " +
+                     std::to_string(number);
+  if (solved) line += " points " + std::to_string(value);
+  Record(line);
+}
+
+void MissionPlayer::OnFreeplayEarnings(int32_t amount, const char* text) {
+  Record("earnings " + std::to_string(amount) + " " + (text != nullptr ? text : ""));
+}
+
+void MissionPlayer::OnFreeplayFinished(bool failed) { Record(failed ? "freeplay lost" : "freeplay finished"); }
+// --- end of freeplay ---

@@ -40,13 +40,24 @@
 //   trigger KIND               the freeplay controller tries the kind once, as its draw does
 //   report                     a transcript line of the freeplay game's clock, score, money and
 //                              weather state ("freeplay 06:05 score 100 money 100000 weather Sunny")
+//   console LINE               runs the game's console command line (as typed at the console);
+//                              fails when a command of it did not succeed
+//   freeplay [KIND] MAP        starts a freeplay game on the map          (--- freeplay ---)
+//   observer CLASS ARGS        hands a new observer of the class to the freeplay controller
+//   trigger KIND [within S]    the freeplay controller tries the kind once, as its draw does;
+//                              with "within" every tick until it starts, failing after S seconds
+// In freeplay the transcript also holds the controller's reports: "started KIND nr N",
+// "solved KIND nr N points P", "failed KIND nr N", "earnings AMOUNT TEXT", "freeplay lost" and
+// "freeplay finished".
 // Conditions: "result N", "hint ID", "message NAME", "objective ID present|solved", "cutscene
 // on|off", "counter NAME OP N", "rain OP X" (OP one of < <= == >= > !=; NAME may hold
 // spaces), "actor SEL hidden|gone|burning|injured", "achievement N" (unlocked and its popup
-// shown), and for freeplay "observer CLASS present|gone" and "event KIND finished
-// ok|failed|announced" (game/freeplay/freeplay_play.h). The player ends at the first condition that fails, with its line.
+// shown), and for freeplay "observer CLASS present|gone", "event KIND finished
+// ok|failed|announced", "event KIND active", "score|money|level OP N" and "clock OP H:MM"
+// (game/freeplay/freeplay_play.h). The player ends at the first condition that fails, with its line.
 // Selectors (SEL): an actor's name (a person's, a vehicle's, then any object's; names may hold
-// spaces), or "nearest KIND to NAME" with KIND one of firefighter, doctor, paramedic, engineer,
+// spaces), "victim of KIND" or "tagged vehicle|object of KIND" (what the running freeplay event of
+// the kind tagged), or "nearest KIND to NAME" with KIND one of firefighter, doctor, paramedic, engineer,
 // diver, "dog leader", policeman, or a vehicle type (the last word of its label: "LF", "DLK").
 #pragma once
 
@@ -57,11 +68,12 @@
 #include <vector>
 
 #include "engine/timer.h"
+#include "game/freeplay/freeplay_observer_seam.h"
 #include "game/missions/mission_observer.h"
 
 class EMission;
 
-class MissionPlayer final : public MissionObserver {
+class MissionPlayer final : public MissionObserver, public FreeplayObserver {
  public:
   // Holds a game key (its code) down or lets it go.
   using KeySetter = std::function<void(int keyCode, bool down)>;
@@ -104,6 +116,10 @@ class MissionPlayer final : public MissionObserver {
   void OnSupervisorMessage(const char* name) override;
   void OnCutscene(bool active) override;
   void OnAchievementPopup(int32_t index) override;
+  void OnFreeplayEventStarted(const char* kind, int32_t number) override;
+  void OnFreeplayEventFinished(const char* kind, int32_t number, bool solved, int32_t value) override;
+  void OnFreeplayEarnings(int32_t amount, const char* text) override;
+  void OnFreeplayFinished(bool failed) override;
 
   // The game key code of a key name of the keyboard ("F1", "Space"; "Shift" and "Ctrl" are the
   // left ones); -1 for none.

@@ -606,6 +606,48 @@ TEST_F(FreeplayObservers, PlayScriptsMakeObserversAndWaitForThemAndTheirEvents) 
   }
 }
 
+TEST_F(FreeplayObservers, PlayScriptsFindWhatAnEventTaggedAndWriteItsEndsDown) {
+  AddUnit("decoy");
+  FpUnit* bag = AddUnit("bag");
+  auto* event = new EFPPendingKind("EFPTestTheft");
+  controller->AddEvent(event);
+  event->MarkActive();
+  bag->mEventType = event->GetEventId();
+  using Words = std::vector<std::string>;
+  EXPECT_EQ(FreeplayPlayFindTagged(Words{"tagged", "object", "of", "EFPTestTheft"}), bag);
+  EXPECT_EQ(FreeplayPlayFindTagged(Words{"tagged", "vehicle", "of", "EFPTestTheft"}), nullptr);
+  EXPECT_EQ(FreeplayPlayFindTagged(Words{"victim", "of", "EFPTestTheft"}), nullptr);
+  EXPECT_EQ(FreeplayPlayFindTagged(Words{"tagged", "object", "of", "EFPUnknown"}), nullptr);
+  EXPECT_FALSE(FreeplayPlaySelectorKnown(Words{"tagged", "house", "of", "EFPTestTheft"}));
+
+  // The player reaches the tagged object through its selectors, and writes the event's end.
+  MissionPlayer player(nullptr);
+  std::string error;
+  ASSERT_TRUE(player.Load("expect actor tagged object of EFPTestTheft gone\n", error)) << error;
+  game->SetTickTime(0.0f);
+  game->Update(true);
+  EXPECT_FALSE(player.Frame());
+  EXPECT_EQ(player.GetFailure(),
+            "line 1: expect actor tagged object of EFPTestTheft gone (tagged object of EFPTestTheft is there)");
+  const int32_t number = event->GetEventId();
+  event->Finish(false, true);
+  ASSERT_FALSE(player.GetTranscript().empty());
+  EXPECT_NE(player.GetTranscript().back().find("] failed EFPTestTheft nr " + std::to_string(number)), std::string::npos)
+      << player.GetTranscript().back();
+  // A pending kind never starts: "trigger ... within" gives up after its seconds, naming it.
+  MissionPlayer trigger(nullptr);
+  ASSERT_TRUE(trigger.Load("trigger EFPTestTheft within 0.2\n", error)) << error;
+  int frames = 0;
+  while (trigger.Frame() && frames < 100) {
+    ++frames;
+    game->Update(true);
+  }
+  EXPECT_GE(frames, 3);
+  EXPECT_NE(trigger.GetFailure().find("EFPTestTheft"), std::string::npos) << trigger.GetFailure();
+  MissionPlayer refused(nullptr);
+  EXPECT_FALSE(refused.Load("trigger EFPTestTheft within\n", error));
+}
+
 // ---------------------------------------------------------------------------------------------
 // The least event base
 

@@ -1,7 +1,9 @@
 // The program itself, headless with one tick a frame, plays the freeplay start-up scripts of
 // tests/freeplay/play/ through ZUN_PLAY_SCRIPT: an endless game on the demo map with the draws
-// off keeps its points and budget over ten game minutes, twice with one transcript and without
-// a "?" line; "trigger" of a kind that cannot start fails and names it.
+// off starts at 06:00 and keeps its points and budget over ten game minutes, twice with one
+// transcript and without a "?" line; "trigger" of a kind that cannot start fails and names it,
+// at once and after "within"; past noon the budget rises by the day's earnings once, with the
+// earnings line in the transcript.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -26,7 +28,7 @@ FspRun FspPlay(const std::string& script) {
   std::vector<std::string> env = home.Environment();
   env.push_back("ZUN_HEADLESS=1");
   env.push_back("ZUN_FRAME_STEP=0.05");
-  env.push_back("ZUN_MAX_FRAMES=4000");
+  env.push_back("ZUN_MAX_FRAMES=12000");
   env.push_back(std::string("ZUN_PLAY_SCRIPT=") + ZUN_FREEPLAY_PLAY_DIR + "/" + script);
   child::Process program(ZUN_BINARY, env, {"-game", "default"});
   EXPECT_TRUE(program.IsStarted());
@@ -52,11 +54,31 @@ TEST(FreeplayStartupProgram, AnEndlessGameOnTheDemoMapKeepsItsStartValuesTwice) 
 }
 
 TEST(FreeplayStartupProgram, TriggeringAKindThatCannotStartFailsNamingIt) {
-  const FspRun run = FspPlay("trigger_pending.play");
-  EXPECT_EQ(run.code, 1);
+  for (const char* script : {"trigger_pending.play", "trigger_pending_within.play"}) {
+    SCOPED_TRACE(script);
+    const FspRun run = FspPlay(script);
+    EXPECT_EQ(run.code, 1);
+    ASSERT_FALSE(run.play.empty());
+    EXPECT_EQ(run.play.back().rfind("PLAY FAILED", 0), 0u) << run.play.back();
+    EXPECT_NE(run.play.back().find("EFPEventFall"), std::string::npos) << run.play.back();
+  }
+}
+
+TEST(FreeplayStartupProgram, NoonPaysTheDaysEarningsOnce) {
+  const FspRun run = FspPlay("noon.play");
+  EXPECT_EQ(run.code, 0) << ::testing::PrintToString(run.play) << ::testing::PrintToString(run.errors);
   ASSERT_FALSE(run.play.empty());
-  EXPECT_EQ(run.play.back().rfind("PLAY FAILED", 0), 0u) << run.play.back();
-  EXPECT_NE(run.play.back().find("EFPEventFall"), std::string::npos) << run.play.back();
+  EXPECT_EQ(run.play.back(), "PLAY PASSED");
+  EXPECT_TRUE(run.errors.empty()) << ::testing::PrintToString(run.errors);
+  // One earnings line, with the amount and the text the earnings window shows.
+  std::vector<std::string> earnings;
+  for (const std::string& line : run.play) {
+    if (line.find("] earnings ") != std::string::npos) earnings.push_back(line);
+  }
+  ASSERT_EQ(earnings.size(), 1u) << ::testing::PrintToString(run.play);
+  EXPECT_NE(earnings[0].find("] earnings 12000 "), std::string::npos) << earnings[0];
+  EXPECT_NE(earnings[0].find("12000", earnings[0].find("] earnings 12000 ") + 17), std::string::npos)
+      << "the shown text names the amount: " << earnings[0];
 }
 
 }  // namespace

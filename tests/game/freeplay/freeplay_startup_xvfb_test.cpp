@@ -3,6 +3,8 @@
 // picture "startup" into the test's output folder and ends 0. The picture shows the map's scene
 // (many colours in the middle) and the HUD's top bar. drone_thermal_shot.play orders a police
 // drone carrier into the map and sends its drone up: the thermal page opens by itself.
+// (many colours in the middle) and the HUD's top bar. noon_shot.play brings the clock past noon
+// and takes "noon" with the earnings window open over the scene.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -65,6 +67,16 @@ TEST(FreeplayStartupWindow, ALaunchedPoliceDroneOpensTheThermalPage) {
   // The page's camera picture at the right edge (1024 x 768 layout units drawn at 800 x 600)
   // covers the green map there.
   EXPECT_GT(FsxGreyShare(picture, 625, 195, 792, 320), 0.9);
+TEST(FreeplayStartupWindow, NoonShowsTheEarningsWindow) {
+  const std::filesystem::path output = std::filesystem::path(ZUN_TEST_OUTPUT) / "noon_shots";
+  const apptest::PlayWindowRun run =
+      apptest::PlayScriptInWindow(ZUN_BINARY, std::string(ZUN_FREEPLAY_PLAY_DIR) + "/noon_shot.play", output);
+  ASSERT_TRUE(run.exited) << run.logTail;
+  ASSERT_EQ(run.code, 0) << run.logTail;
+  const eng::Image picture = apptest::ReadPlayPicture(output / "noon.png");
+  ASSERT_EQ(picture.GetWidth(), 800);
+  ASSERT_EQ(picture.GetHeight(), 600);
+  EXPECT_GT(FsxColours(picture, 100, 450), 50u);
 }
 
 }  // namespace

@@ -101,6 +101,36 @@ TEST_F(DefaultMap, ToolBuildsPathsAndStoppingPoints) {
   }
 }
 
+// Spawn points with their weighted prototypes and their paths: built, the map reads and writes back
+// byte for byte; a type other than persons or vehicles, a variation not below the interval, an
+// unknown prototype or a weight of 0, and a path named before it is made are refused.
+TEST_F(DefaultMap, ToolBuildsSpawnPoints) {
+  const std::string path =
+      "<Actor kind=\"Path\" name=\"walk\" type=\"3\"><Point x=\"0\" y=\"0\" z=\"1280\"/>"
+      "<Point x=\"1000\" y=\"0\" z=\"1280\"/></Actor>";
+  const std::string entry = "<Entry prototype=\"mod:Prototypes/Persons/Civil/man01.zqp\" weight=\"2\"/>";
+  const std::string spawn = "<Actor kind=\"Spawn\" name=\"nomp_walkers\" type=\"0\" x=\"10\" y=\"20\" z=\"1280\" "
+                            "interval=\"30\" variation=\"5\" path=\"walk\">" + entry + "</Actor>";
+  testsupport::WriteBytes(dir_ / "spawn.xml", "<Map>" + path + spawn + "</Map>");
+  const std::string map = (dir_ / "spawn.zqm").string();
+  ASSERT_EQ(RunTool("build " + (dir_ / "spawn.xml").string() + " " + map), 0);
+  EXPECT_EQ(RunTool("check " + map), 0);
+  std::string listing;
+  EXPECT_EQ(RunTool("info " + map, &listing), 0);
+  EXPECT_NE(listing.find("actors 2, game objects 0"), std::string::npos) << listing;
+  const std::string bad[] = {
+      "<Map><Actor kind=\"Spawn\" type=\"3\">" + entry + "</Actor></Map>",
+      "<Map><Actor kind=\"Spawn\" interval=\"5\" variation=\"5\">" + entry + "</Actor></Map>",
+      "<Map><Actor kind=\"Spawn\"><Entry prototype=\"mod:Prototypes/none.zqp\"/></Actor></Map>",
+      "<Map><Actor kind=\"Spawn\"><Entry prototype=\"mod:Prototypes/Persons/Civil/man01.zqp\" weight=\"0\"/></Actor></Map>",
+      "<Map>" + spawn + path + "</Map>",
+  };
+  for (const std::string& source : bad) {
+    testsupport::WriteBytes(dir_ / "bad.xml", source);
+    EXPECT_EQ(RunTool("build " + (dir_ / "bad.xml").string() + " " + (dir_ / "bad.zqm").string()), 1) << source;
+  }
+}
+
 // Streets with their centre lines, types, half-widths and terrain classes: built, the map reads
 // and writes back byte for byte; a street of one point, of an unknown type, of no width or of a
 // terrain class that does not exist is refused.
