@@ -1,20 +1,23 @@
 // Stepping 200 boxes for 600 steps through the physics manager against the same scene stepped
-// directly in Bullet, in the same run; prints how much the manager adds (target: under 10 %).
-// A second pair of cases gives every box an owner that follows it after each step and asks for
-// contact reports: through the manager (dynamic list, reports queued and delivered) against
-// plain Bullet handing the same reports to the same owners itself.
+// directly in Bullet, in the same run; prints how much the manager adds as a ratio of medians
+// (goal: at most 1.1). A second pair of cases gives every box an owner that follows it after each
+// step and asks for contact reports: through the manager (dynamic list, reports queued and
+// delivered) against plain Bullet handing the same reports to the same owners itself.
+// Stepping on the main thread compares CPU time; stepping on a worker compares wall time, since
+// the main thread waits for the worker. Before timing, each side runs the scene once and both
+// must leave the boxes at the same heights and deliver the same number of reports.
 #include <benchmark/benchmark.h>
 #include <btBulletDynamicsCommon.h>
 #include <BulletCollision/CollisionDispatch/btManifoldResult.h>
 
+#include <algorithm>
 #include <cstdio>
-#include <map>
 #include <unordered_map>
 #include <utility>
 #include <memory>
-#include <string>
 #include <vector>
 
+#include "bench/support/ratio.h"
 #include "engine/threads.h"
 #include "physics/physics_manager.h"
 
@@ -244,67 +247,98 @@ void BM_ManagerWorkerReports(benchmark::State& state) {
 }
 BENCHMARK(BM_ManagerWorkerReports)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// Prints the usual table and keeps the mean time per iteration of each benchmark (from its
-// repetitions, or from its "mean" line when only aggregates are reported).
-class RatioReporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    ConsoleReporter::ReportRuns(runs);
-    for (const Run& run : runs) {
-      const std::string name = run.run_name.str();
-      if (run.run_type == Run::RT_Iteration && run.iterations > 0) {
-        Sum& sum = sums[name];
-        sum.seconds += run.real_accumulated_time / static_cast<double>(run.iterations);
-        ++sum.count;
-      } else if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "mean" && run.iterations > 0) {
-        means[name] = run.real_accumulated_time / static_cast<double>(run.iterations);
-      }
-    }
-  }
-
-  // Seconds per iteration, or 0 when the benchmark did not run.
-  double Time(const std::string& name) const {
-    const auto sum = sums.find(name);
-    if (sum != sums.end() && sum->second.count > 0) return sum->second.seconds / sum->second.count;
-    const auto mean = means.find(name);
-    return mean != means.end() ? mean->second : 0.0;
-  }
-
- private:
-  struct Sum {
-    double seconds = 0.0;
-    int count = 0;
-  };
-  std::map<std::string, Sum> sums;
-  std::map<std::string, double> means;
+// What one run of the scene leaves: the boxes' heights in box order (as their owners read them
+// after the last step) and the reports the owners received.
+struct PhysicsBenchOutcome {
+  std::vector<float> heights;
+  int reports = 0;
 };
+
+PhysicsBenchOutcome OutcomeOf(std::vector<BoxOwner>& owners) {
+  PhysicsBenchOutcome outcome;
+  for (const BoxOwner& owner : owners) {
+    outcome.heights.push_back(owner.height);
+    outcome.reports += owner.messages;
+  }
+  return outcome;
+}
+
+PhysicsBenchOutcome PlainBulletOutcome() {
+  const CalculateCombinedCallback friction = gCalculateCombinedFrictionCallback;
+  const CalculateCombinedCallback restitution = gCalculateCombinedRestitutionCallback;
+  gCalculateCombinedFrictionCallback = Average;
+  gCalculateCombinedRestitutionCallback = AverageRestitution;
+  btDefaultCollisionConfiguration config;
+  btCollisionDispatcher dispatcher(&config);
+  btDbvtBroadphase broadphase;
+  btSequentialImpulseConstraintSolver solver;
+  btDiscreteDynamicsWorld world(&dispatcher, &broadphase, &solver, &config);
+  world.setGravity(btVector3(0, 0, kPhysicsGravityZ));
+  PhysicsBenchOutcome outcome;
+  {
+    Scene scene(&world);
+    PlainReports plain;
+    scene.AttachOwners();
+    for (int i = 0; i < kSteps; ++i) {
+      world.stepSimulation(kPhysicsFixedStep, 0, kPhysicsFixedStep);
+      plain.AfterStep(world, scene.GetOwners());
+    }
+    outcome = OutcomeOf(scene.GetOwners());
+  }
+  gCalculateCombinedFrictionCallback = friction;
+  gCalculateCombinedRestitutionCallback = restitution;
+  return outcome;
+}
+
+PhysicsBenchOutcome ManagerOutcome(eng::ThreadPool* pool) {
+  PhysicsManager manager(pool);
+  Scene scene(manager.GetWorld());
+  scene.AttachOwners();
+  for (BoxOwner& owner : scene.GetOwners()) manager.RegisterDynamicEntity(&owner);
+  for (int i = 0; i < kSteps; ++i) {
+    manager.ScheduleTask(kPhysicsFixedStep);
+    manager.WaitForTask();
+  }
+  PhysicsBenchOutcome outcome = OutcomeOf(scene.GetOwners());
+  for (BoxOwner& owner : scene.GetOwners()) manager.UnregisterDynamicEntity(&owner);
+  return outcome;
+}
+
+void CheckPhysicsAnswers() {
+  const PhysicsBenchOutcome plain = PlainBulletOutcome();
+  std::printf("plain Bullet: %d reports, box heights %.3f to %.3f\n", plain.reports,
+              static_cast<double>(*std::min_element(plain.heights.begin(), plain.heights.end())),
+              static_cast<double>(*std::max_element(plain.heights.begin(), plain.heights.end())));
+  benchratio::Check(plain.reports > 0, "the boxes report their contacts");
+  eng::ThreadPool pool(1);
+  for (eng::ThreadPool* on : {static_cast<eng::ThreadPool*>(nullptr), &pool}) {
+    const PhysicsBenchOutcome managed = ManagerOutcome(on);
+    std::printf("manager (%s): %d reports\n", on == nullptr ? "main thread" : "worker", managed.reports);
+    benchratio::Check(managed.heights == plain.heights, "the manager leaves the boxes where plain Bullet does");
+    benchratio::Check(managed.reports == plain.reports, "the manager delivers the reports plain Bullet does");
+  }
+}
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  RatioReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  benchmark::Shutdown();
+  CheckPhysicsAnswers();
+  using benchratio::Clock;
+  using benchratio::GoalKind;
   // The worker lines include handing each frame's step to the worker and back, which the game
   // hides behind the rendering of the frame.
-  const struct {
-    const char* reference;
-    const char* name;
-  } pairs[] = {
-      {"BM_PlainBullet/real_time", "BM_ManagerMainThread/real_time"},
-      {"BM_PlainBullet/real_time", "BM_ManagerWorker/real_time"},
-      {"BM_PlainBulletReports/real_time", "BM_ManagerReports/real_time"},
-      {"BM_PlainBulletReports/real_time", "BM_ManagerWorkerReports/real_time"},
-  };
-  for (const auto& pair : pairs) {
-    const double plain = reporter.Time(pair.reference);
-    const double time = reporter.Time(pair.name);
-    if (plain <= 0.0 || time <= 0.0) continue;
-    const double ratio = time / plain;
-    std::printf("%s / %s: %.3f (%+.1f %%, target under +10 %%)\n", pair.name, pair.reference, ratio,
-                (ratio - 1.0) * 100.0);
-  }
-  return 0;
+  return benchratio::Run(argc, argv,
+                         {
+                             {"200 boxes, manager on the main thread against plain Bullet",
+                              "BM_ManagerMainThread/real_time", "BM_PlainBullet/real_time", Clock::kCpu,
+                              GoalKind::kAtMost, 1.1},
+                             {"200 boxes, manager's worker against plain Bullet", "BM_ManagerWorker/real_time",
+                              "BM_PlainBullet/real_time", Clock::kReal, GoalKind::kAtMost, 1.1},
+                             {"200 boxes with reports, manager against plain Bullet",
+                              "BM_ManagerReports/real_time", "BM_PlainBulletReports/real_time", Clock::kCpu,
+                              GoalKind::kAtMost, 1.1},
+                             {"200 boxes with reports, manager's worker against plain Bullet",
+                              "BM_ManagerWorkerReports/real_time", "BM_PlainBulletReports/real_time", Clock::kReal,
+                              GoalKind::kAtMost, 1.1},
+                         });
 }

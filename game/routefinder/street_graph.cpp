@@ -32,6 +32,10 @@ constexpr float kStreetSampleStep = 50.0f;
 
 float ERouterStreetEdge::GetTimeCost(int column) const { return mLength / mAveraged.GetColumn(column); }
 
+bool ERouterStreetEdge::Admits(int column) const {
+  return mTerrainClass == nullptr || mTerrainClass->GetColumn(column) > 0.0f;
+}
+
 int ERouterStreetNode::AddEdge(int32_t target, float laneOffset, const TerrainClass* terrainClass,
                                const ERouterStreetNode& targetNode, const CollisionGrid* terrainGrid) {
   for (size_t i = 0; i < mEdges.size(); ++i)
@@ -105,6 +109,7 @@ void ERouterStreetGraph::Clear() {
   mSegments.clear();
   mNodes.clear();
   mEdgeIndexDue = true;
+  mArcs.clear();
 }
 
 const ERouterStreetEdgeIndex& ERouterStreetGraph::GetEdgeIndex() const {
@@ -113,6 +118,34 @@ const ERouterStreetEdgeIndex& ERouterStreetGraph::GetEdgeIndex() const {
     mEdgeIndexDue = false;
   }
   return mEdgeIndex;
+}
+
+const ERouterStreetArcs& ERouterStreetGraph::GetArcs(int32_t column, int32_t costMode) const {
+  const uint32_t generation = TerrainClassRegistry::GetGeneration();
+  ERouterStreetArcs* arcs = nullptr;
+  for (const std::unique_ptr<ERouterStreetArcs>& known : mArcs) {
+    if (known->mColumn == column && known->mCostMode == costMode) arcs = known.get();
+  }
+  if (arcs != nullptr && arcs->mClassGeneration == generation) return *arcs;
+  if (arcs == nullptr) arcs = mArcs.emplace_back(std::make_unique<ERouterStreetArcs>()).get();
+  arcs->mColumn = column;
+  arcs->mCostMode = costMode;
+  arcs->mClassGeneration = generation;
+  arcs->mFirst.clear();
+  arcs->mArcs.clear();
+  const int32_t count = GetNodeCount();
+  arcs->mFirst.reserve(static_cast<size_t>(count) + 1);
+  for (int32_t i = 0; i < count; ++i) {
+    arcs->mFirst.push_back(static_cast<uint32_t>(arcs->mArcs.size()));
+    const ERouterStreetNode& node = GetNode(i);
+    for (int e = 0; e < node.GetEdgeCount(); ++e) {
+      const ERouterStreetEdge& edge = node.GetEdge(e);
+      if (!edge.Admits(column) || edge.mTarget < 0 || edge.mTarget >= count) continue;
+      arcs->mArcs.push_back({edge.mTarget, edge.GetCost(column, costMode)});
+    }
+  }
+  arcs->mFirst.push_back(static_cast<uint32_t>(arcs->mArcs.size()));
+  return *arcs;
 }
 
 void ERouterStreetGraph::RebuildFromScene(int streetType) {
@@ -369,6 +402,7 @@ void ERouterStreetGraph::SplitSegments() {
 void ERouterStreetGraph::BuildNodes() {
   mNodes.clear();
   mEdgeIndexDue = true;
+  mArcs.clear();
   // The ends as the segments had them; the segments' own ends move to their clusters.
   const size_t count = mSegments.size() * 2;
   std::vector<eng::Vec3> ends(count);

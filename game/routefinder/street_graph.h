@@ -37,6 +37,10 @@ class ERouterStreetEdge {
  public:
   // Length divided by the mean terrain value of the column along the edge.
   float GetTimeCost(int column) const;
+  // Whether the street's class lets a mover of the column use the edge (no class: open to all).
+  bool Admits(int column) const;
+  // The cost of the edge for a search: cost mode 1 its time for the column, 0 and 2 its length.
+  float GetCost(int column, int costMode) const { return costMode == 1 ? GetTimeCost(column) : mLength; }
 
   int32_t mTarget = -1;
   float mLaneOffset = 0.0f;
@@ -66,6 +70,27 @@ class ERouterStreetNode {
  private:
   eng::Vec3 mPosition;
   std::vector<ERouterStreetEdge> mEdges;
+};
+
+// The edges of a graph that admit one mover column, packed node after node in the graph's node
+// and edge order with their costs for one cost mode: what the street search walks, so that its
+// loop reads two numbers per edge instead of the whole edge behind its node.
+class ERouterStreetArcs {
+ public:
+  struct Arc {
+    int32_t target;
+    float cost;
+  };
+  const Arc* Begin(int32_t node) const { return mArcs.data() + mFirst[static_cast<size_t>(node)]; }
+  const Arc* End(int32_t node) const { return mArcs.data() + mFirst[static_cast<size_t>(node) + 1]; }
+
+ private:
+  friend class ERouterStreetGraph;
+  int32_t mColumn = -1;
+  int32_t mCostMode = -1;
+  uint32_t mClassGeneration = 0;
+  std::vector<uint32_t> mFirst;  // per node its first arc; one more at the end
+  std::vector<Arc> mArcs;
 };
 
 class ERouterStreetGraph {
@@ -121,6 +146,9 @@ class ERouterStreetGraph {
   int GetRebuildCount() const { return mRebuilds; }
   // The grid of the edges, built when first asked for after the nodes changed.
   const ERouterStreetEdgeIndex& GetEdgeIndex() const;
+  // The packed edges of a mover column and cost mode, built when first asked for after the
+  // nodes changed or the terrain classes were reloaded; valid until the graph changes.
+  const ERouterStreetArcs& GetArcs(int32_t column, int32_t costMode) const;
 
   // The segments of one street, one per pair of consecutive points.
   static void BuildStreetSegments(int32_t street, std::vector<ERouterStreetSegment>& out);
@@ -148,4 +176,5 @@ class ERouterStreetGraph {
   int mRebuilds = 0;
   mutable ERouterStreetEdgeIndex mEdgeIndex;
   mutable bool mEdgeIndexDue = true;
+  mutable std::vector<std::unique_ptr<ERouterStreetArcs>> mArcs;  // emptied when the nodes change
 };

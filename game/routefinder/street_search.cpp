@@ -51,12 +51,10 @@ const ERouterStreetEdge* FindEdge(const ERouterStreetGraph* graph, int32_t from,
 // ---------------------------------------------------------------------------------------------
 // Dijkstra
 
-bool StreetDijkstra::Admits(const ERouterStreetEdge& edge, int32_t column) {
-  return edge.mTerrainClass == nullptr || edge.mTerrainClass->GetColumn(column) > 0.0f;
-}
+bool StreetDijkstra::Admits(const ERouterStreetEdge& edge, int32_t column) { return edge.Admits(column); }
 
 float StreetDijkstra::EdgeCost(const ERouterStreetEdge& edge, int32_t column, int32_t costMode) {
-  return costMode == 1 ? edge.GetTimeCost(column) : edge.mLength;
+  return edge.GetCost(column, costMode);
 }
 
 bool StreetDijkstra::Run(const ERouterStreetGraph& graph, const std::vector<int32_t>& starts,
@@ -73,21 +71,37 @@ bool StreetDijkstra::Run(const ERouterStreetGraph& graph, const std::vector<int3
   // stale are skipped when they come out.
   auto later = [](const Entry& a, const Entry& b) { return a.cost > b.cost; };
   const int32_t count = graph.GetNodeCount();
+  // The edges open to the column with their costs, packed per node in the graph's edge order.
+  const ERouterStreetArcs& arcs = graph.GetArcs(column, costMode);
+  // Per node what this run knows of it. A node's entry counts only when its stamp is the run's,
+  // so a run starts without clearing the arrays; the stamps start again from 1 when they wrap.
+  struct Known {
+    uint32_t stamp;
+    float best;
+    int32_t previous;  // -2: not closed yet
+    int32_t target;    // 1: a target node
+  };
   // The scratch of the main thread's searches, kept between calls.
   static std::vector<Entry> heap;
-  static std::vector<float> best;
-  static std::vector<int32_t> previous;  // -2: not closed yet
-  static std::vector<char> isTarget;
+  static std::vector<Known> known;
+  static uint32_t stamp = 0;
   heap.clear();
-  best.assign(static_cast<size_t>(count), std::numeric_limits<float>::infinity());
-  previous.assign(static_cast<size_t>(count), -2);
-  isTarget.assign(static_cast<size_t>(count), 0);
+  if (known.size() < static_cast<size_t>(count)) known.resize(static_cast<size_t>(count), Known{0, 0.0f, -2, 0});
+  if (++stamp == 0) {
+    for (Known& k : known) k.stamp = 0;
+    stamp = 1;
+  }
+  const auto at = [&](int32_t node) -> Known& {
+    Known& k = known[static_cast<size_t>(node)];
+    if (k.stamp != stamp) k = Known{stamp, std::numeric_limits<float>::infinity(), -2, 0};
+    return k;
+  };
   for (int32_t t : targets)
-    if (t >= 0 && t < count) isTarget[static_cast<size_t>(t)] = 1;
+    if (t >= 0 && t < count) at(t).target = 1;
   const auto push = [&](float c, int32_t node, int32_t from) {
-    float& known = best[static_cast<size_t>(node)];
-    if (!(c < known)) return;
-    known = c;
+    Known& k = at(node);
+    if (!(c < k.best)) return;
+    k.best = c;
     heap.push_back({c, node, from});
     std::push_heap(heap.begin(), heap.end(), later);
   };
@@ -97,20 +111,22 @@ bool StreetDijkstra::Run(const ERouterStreetGraph& graph, const std::vector<int3
     std::pop_heap(heap.begin(), heap.end(), later);
     const Entry entry = heap.back();
     heap.pop_back();
-    int32_t& closed = previous[static_cast<size_t>(entry.node)];
-    if (closed != -2 || entry.cost > best[static_cast<size_t>(entry.node)]) continue;
-    closed = entry.previous;
-    if (isTarget[static_cast<size_t>(entry.node)] != 0) {
-      for (int32_t n = entry.node; n != -1; n = previous[static_cast<size_t>(n)]) chain.push_back(n);
+    Known& closed = known[static_cast<size_t>(entry.node)];
+    if (closed.previous != -2 || entry.cost > closed.best) continue;
+    closed.previous = entry.previous;
+    if (closed.target != 0) {
+      for (int32_t n = entry.node; n != -1; n = known[static_cast<size_t>(n)].previous) chain.push_back(n);
       if (cost != nullptr) *cost = entry.cost;
       return true;
     }
-    const ERouterStreetNode& node = graph.GetNode(entry.node);
-    for (int e = 0; e < node.GetEdgeCount(); ++e) {
-      const ERouterStreetEdge& edge = node.GetEdge(e);
-      if (!Admits(edge, column) || edge.mTarget < 0 || edge.mTarget >= count) continue;
-      if (previous[static_cast<size_t>(edge.mTarget)] != -2) continue;
-      push(entry.cost + EdgeCost(edge, column, costMode), edge.mTarget, entry.node);
+    for (const ERouterStreetArcs::Arc* arc = arcs.Begin(entry.node); arc != arcs.End(entry.node); ++arc) {
+      Known& next = at(arc->target);
+      if (next.previous != -2) continue;
+      const float c = entry.cost + arc->cost;
+      if (!(c < next.best)) continue;
+      next.best = c;
+      heap.push_back({c, arc->target, entry.node});
+      std::push_heap(heap.begin(), heap.end(), later);
     }
   }
   return false;

@@ -16,9 +16,9 @@
 
 class ERouterStreetGraph;
 
-// Dijkstra over a street graph with the best known cost per node and lazy deletion: a node is
-// pushed only when its cost improves, and entries made stale by a later improvement are skipped
-// when they come out.
+// Dijkstra over a street graph's packed edges of the mover column (`ERouterStreetGraph::GetArcs`)
+// with the best known cost per node and lazy deletion: a node is pushed only when its cost
+// improves, and entries made stale by a later improvement are skipped when they come out.
 struct StreetDijkstra {
   // The edge costs: 0 and 2 the edge length, 1 the edge's time for the terrain column.
   static float EdgeCost(const class ERouterStreetEdge& edge, int32_t column, int32_t costMode);

@@ -218,6 +218,43 @@ TEST_F(StreetSearch, AClosedStreetClassIsNeverDrivenAndWithoutDetourThereIsNoRou
   }
 }
 
+// The search walks packed edges kept per mover column and cost mode: each column sees its own
+// open streets, and a rebuilt graph is never searched through the edges it had before.
+TEST_F(StreetSearch, EachMoverColumnSeesItsOwnStreetsAndARebuiltGraphItsNewEdges) {
+  const TerrainClass* carsOnly = world_.AddClass("cars only", 1.0f, {{TC_TRUCK, 0.0f}});
+  Street(1, {{0, 0, 0}, {1000, 0, 0}});
+  Street(2, {{1000, 0, 0}, {2000, 0, 0}}, carsOnly);
+  Street(3, {{2000, 0, 0}, {3000, 0, 0}});
+  Street(4, {{1000, 0, 0}, {1000, 1000, 0}, {2000, 1000, 0}, {2000, 0, 0}});
+  struct Case {
+    int column;
+    bool streetTwoOpen;  // the short way still in the graph
+    int32_t state;
+    bool detour;
+  } const cases[] = {
+      {TC_CAR, true, ERouterSearch::kSuccess, false},   {TC_TRUCK, true, ERouterSearch::kSuccess, true},
+      {TC_CAR, true, ERouterSearch::kSuccess, false},   {TC_CAR, false, ERouterSearch::kSuccess, true},
+      {TC_TRUCK, false, ERouterSearch::kSuccess, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "column " << c.column << (c.streetTwoOpen ? "" : ", street 2 removed"));
+    if (!c.streetTwoOpen && Graph().HasStreet(2)) Graph().RemoveStreet(2, true);
+    mover_->mTerrainClass = c.column;
+    auto search = Search({100, 0, 0}, {2900, 0, 0});
+    search->Compute(0.0);
+    ASSERT_EQ(search->GetState(), c.state);
+    EXPECT_EQ(ChainPasses(*search, {1000, 1000, 0}), c.detour);
+  }
+  // Without the detour nobody gets through any more.
+  Graph().RemoveStreet(4, true);
+  for (const int column : {TC_CAR, TC_TRUCK}) {
+    mover_->mTerrainClass = column;
+    auto search = Search({100, 0, 0}, {2900, 0, 0});
+    search->Compute(0.0);
+    EXPECT_EQ(search->GetState(), ERouterSearch::kFailed) << column;
+  }
+}
+
 TEST_F(StreetSearch, TheTimeCostTakesTheLongerRoadThroughBetterTerrain) {
   // Low terrain value (0.1) along the direct road.
   world_.AddArea(90, {{1000, -100, -50}, {2000, -100, -50}, {2000, 100, -50}, {1000, 100, -50}}, 200.0f,
