@@ -34,7 +34,6 @@ int32_t FindFreeplayPlayObserverType(const std::string& className);
 // name; -1 with `error` set when nothing has the name.
 int32_t FreeplayPlayObjectId(const std::string& word, std::string& error);
 
-// Whether the words after a freeplay verb ("freeplay", "draws", "weather", "date", "order") fit it.
 // Selectors of what an event tagged: "victim of KIND" (a person), "tagged vehicle of KIND",
 // "tagged object of KIND" (a plain object), each the first of the scene's list whose event tag
 // is the number of the running event of the kind.
@@ -43,7 +42,7 @@ bool FreeplayPlaySelectorKnown(const std::vector<std::string>& words);
 // tag.
 EGenericObject* FreeplayPlayFindTagged(const std::vector<std::string>& words);
 
-// Whether the words after a freeplay verb ("freeplay", "draws", "weather", "date") fit it.
+// Whether the words after a freeplay verb ("freeplay", "draws", "weather", "date", "order") fit it.
 bool FreeplayPlayStepKnown(const std::string& verb, const std::vector<std::string>& args);
 // "freeplay [KIND] MAP": false with `error` when no freeplay game runs afterwards.
 bool FreeplayPlayStart(const std::vector<std::string>& args, std::string& error);

@@ -447,6 +447,7 @@ bool MissionPlayer::Run(const Step& step) {
     }
     Record(line);
     return true;
+  }
   if (step.verb == "trigger" && args.size() == 3) {
     // trigger KIND within S: tried every tick until the kind starts.
     if (mWait < 0) {

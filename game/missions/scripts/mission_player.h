@@ -33,11 +33,8 @@
 //   expect never EVENT         the transcript shows no line ending in EVENT from here on
 //   save SLOT / load SLOT      writes or reads the savegame of the slot (through the savegame
 //                              service the program gives; without one the step fails)
-//   freeplay MAP               starts a freeplay game on the map          (--- freeplay ---)
 //   order PROTOTYPE SPEED [at X Y]
 //                              orders a vehicle of the prototype file as the order button does
-//   observer CLASS ARGS        hands a new observer of the class to the freeplay controller
-//   trigger KIND               the freeplay controller tries the kind once, as its draw does
 //   report                     a transcript line of the freeplay game's clock, score, money and
 //                              weather state ("freeplay 06:05 score 100 money 100000 weather Sunny")
 //   console LINE               runs the game's console command line (as typed at the console);

@@ -3,8 +3,8 @@
 // picture "startup" into the test's output folder and ends 0. The picture shows the map's scene
 // (many colours in the middle) and the HUD's top bar. drone_thermal_shot.play orders a police
 // drone carrier into the map and sends its drone up: the thermal page opens by itself.
-// (many colours in the middle) and the HUD's top bar. noon_shot.play brings the clock past noon
-// and takes "noon" with the earnings window open over the scene.
+// noon_shot.play brings the clock past noon and takes "noon" with the earnings window open over
+// the scene.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -67,6 +67,8 @@ TEST(FreeplayStartupWindow, ALaunchedPoliceDroneOpensTheThermalPage) {
   // The page's camera picture at the right edge (1024 x 768 layout units drawn at 800 x 600)
   // covers the green map there.
   EXPECT_GT(FsxGreyShare(picture, 625, 195, 792, 320), 0.9);
+}
+
 TEST(FreeplayStartupWindow, NoonShowsTheEarningsWindow) {
   const std::filesystem::path output = std::filesystem::path(ZUN_TEST_OUTPUT) / "noon_shots";
   const apptest::PlayWindowRun run =
