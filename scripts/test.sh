@@ -34,7 +34,6 @@ stage() {
 }
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 bash "$root/scripts/install-deps.sh"
-build="${ZUN_TEST_BUILD_DIR:-$root/build/test}"
 jobs="$(nproc)"
 
 # The compiler cache keys on paths relative to the checkout, so a clone in another folder (or
@@ -58,8 +57,28 @@ export CCACHE_SLOPPINESS="${CCACHE_SLOPPINESS:-pch_defines,time_macros}"
 # functions a program never reaches, and the programs are not position-independent (the
 # sanitizers' per-check records would otherwise each carry a load-time relocation). Without this
 # the build tree outgrows a CI machine's disk.
+#
+# The sanitizer build's compiler is ZUN_SANITIZER_COMPILER: gcc (the default) or clang. Clang
+# compiles that build's units in less processor time (a test batch in about half), and its
+# AddressSanitizer does not treat UndefinedBehaviorSanitizer's check records as globals of the
+# program, so a test process starts with less to register and scan. The optimised check and a
+# developer's Debug, Release and RelWithDebInfo builds keep GCC. A clang build has a folder of its
+# own (build/test-clang), since CMake does not change the compiler of a configured folder.
+case "${ZUN_SANITIZER_COMPILER:-gcc}" in
+  gcc)
+    sanitizer_compiler=()
+    default_build="$root/build/test" ;;
+  clang)
+    sanitizer_compiler=(-DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++)
+    default_build="$root/build/test-clang" ;;
+  *)
+    echo "test.sh: ZUN_SANITIZER_COMPILER must be gcc or clang, not '$ZUN_SANITIZER_COMPILER'" >&2
+    exit 2 ;;
+esac
+build="${ZUN_TEST_BUILD_DIR:-$default_build}"
 stage "sanitizer build ($build)"
-cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DZUN_SANITIZE=ON \
+cmake -S "$root" -B "$build" -G Ninja "${sanitizer_compiler[@]}" \
+  -DCMAKE_BUILD_TYPE=Debug -DZUN_SANITIZE=ON \
   -DCMAKE_CXX_FLAGS_DEBUG="-g1 -gz -O1 -ffunction-sections -fdata-sections" \
   -DCMAKE_EXE_LINKER_FLAGS_DEBUG="-gz -Wl,--gc-sections -no-pie" -DZUN_BENCH=OFF \
   -DZUN_UNITY="${ZUN_UNITY:-OFF}" -DZUN_UNITY_BATCH_SIZE="${ZUN_UNITY_BATCH_SIZE:-16}" \

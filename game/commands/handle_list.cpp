@@ -192,11 +192,22 @@ bool HandleList<T>::HasPoliceUnit() const
   return false;
 }
 
-template class HandleList<GameObject>;
-template class HandleList<GenericObject>;
-template class HandleList<Person>;
-template class HandleList<Vehicle>;
-template class HandleList<FireObjectHandle>;
-template class HandleList<Path>;
-template class HandleList<OpenHouse>;
-template class HandleList<SpawnPointHandle>;
+// The out-of-line members, instantiated one by one: the name fill for every list type, each
+// constrained member only for the type its constraint names. (Clang 14 instantiates every member
+// of an explicitly instantiated class, whether its constraint holds or not.)
+template void HandleList<GameObject>::FillByName(const char*);
+template void HandleList<GenericObject>::FillByName(const char*);
+template void HandleList<Person>::FillByName(const char*);
+template void HandleList<Vehicle>::FillByName(const char*);
+template void HandleList<FireObjectHandle>::FillByName(const char*);
+template void HandleList<Path>::FillByName(const char*);
+template void HandleList<OpenHouse>::FillByName(const char*);
+template void HandleList<SpawnPointHandle>::FillByName(const char*);
+template void HandleList<GameObject>::FillByKind(uint32_t);
+template void HandleList<Person>::FillByRole(int32_t);
+template void HandleList<Vehicle>::FillByTypeRange(int32_t, int32_t);
+template int32_t HandleList<GenericObject>::CountBurning() const;
+template int32_t HandleList<GenericObject>::CountWithFlags(uint32_t) const;
+template bool HandleList<GenericObject>::HasSquadUnit() const;
+template bool HandleList<GenericObject>::HasCivilian() const;
+template bool HandleList<GenericObject>::HasPoliceUnit() const;

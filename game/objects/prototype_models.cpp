@@ -56,7 +56,8 @@ bool OwnClipsCoverPrototypeAnimations(const eng::ModelEntity& entity, const Anim
   if (entity.GetSequenceSetCount() < 1 || entity.GetSequenceSet(0) == nullptr) return false;
   const std::vector<eng::AnimationClip>& clips = entity.GetSequenceSet(0)->GetAnimations();
   int named = 0;
-  for (const auto& [name, setting] : animations) {
+  for (const auto& entry : animations) {
+    const auto& name = entry.first;
     if (IsNone(name)) continue;
     ++named;
     const bool found = std::any_of(clips.begin(), clips.end(), [&](const eng::AnimationClip& clip) {

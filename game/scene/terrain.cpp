@@ -25,8 +25,8 @@ constexpr float kFieldOffset = 12768.0f * kFieldHeightScale - 782.0f * 0.02f;
 
 // ---- sectors ----
 
-BaseTerrainSector::BaseTerrainSector(BaseTerrain* owner, int x, int y, const eng::Vec3& centre)
-    : mOwner(owner), mX(x), mY(y), mPosition{centre.x, centre.y, kObjectHeight} {
+BaseTerrainSector::BaseTerrainSector(BaseTerrain* /*owner*/, int x, int y, const eng::Vec3& centre)
+    : mX(x), mY(y), mPosition{centre.x, centre.y, kObjectHeight} {
   char name[64];
   std::snprintf(name, sizeof(name), "<baseterrain_mesh_%d_%d>", x, y);
   mName = name;

@@ -40,6 +40,7 @@ class BaseTerrainSector {
   static constexpr float kObjectHeight = -2062.0f;  // -1280 - 782
   static constexpr float kHeightScale = 0.064f;     // world units per sample step
 
+  // Made by the terrain that owns it; the sector keeps no link back to its owner.
   BaseTerrainSector(BaseTerrain* owner, int x, int y, const eng::Vec3& centre);
 
   // Fills the mesh from the height map (null: every sample counts as 20000).
@@ -75,7 +76,6 @@ class BaseTerrainSector {
   uint32_t visibleMask = 0;
 
  private:
-  BaseTerrain* mOwner;
   int mX;
   int mY;
   std::string mName;

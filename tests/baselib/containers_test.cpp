@@ -169,7 +169,8 @@ TEST_F(ArrayTest, EngineHeapModeConstructsAndDestroysElements) {
 
     BLArray<Tracked> assigned;
     assigned = copy;
-    assigned = assigned;
+    const BLArray<Tracked>& assignedAlias = assigned;
+    assigned = assignedAlias;  // self-assignment
     EXPECT_EQ(assigned.GetSize(), 6);
     EXPECT_EQ(assigned[1].mValue, 1);
     array.Resize(2);

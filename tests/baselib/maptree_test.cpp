@@ -329,7 +329,8 @@ TEST_F(MapTreeTest, CopiesAreDeep) {
   EXPECT_EQ(assigned.GetIterationDepth(), 1);  // assignment keeps the depth
   EXPECT_EQ(Keys(assigned), Keys(map));
   assigned.SetIterating(false);
-  assigned = assigned;
+  const IntMap& assignedAlias = assigned;
+  assigned = assignedAlias;  // self-assignment
   EXPECT_EQ(assigned.GetCount(), 20);
 
   // A map copied while it holds marked entries copies only the live ones.

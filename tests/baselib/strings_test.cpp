@@ -142,7 +142,8 @@ TEST(BLStringConstruction, AssignKeepsALargerBufferAndGrowsToTheSourceCapacity) 
   EXPECT_STREQ(small.GetText(), "longer");
   EXPECT_EQ(small.GetCapacity(), 25);
 
-  small = small;  // self-assignment changes nothing
+  const BLString& smallAlias = small;
+  small = smallAlias;  // self-assignment changes nothing
   EXPECT_STREQ(small.GetText(), "longer");
 
   // Text assignment keeps the buffer when the text is shorter than the capacity.
@@ -734,7 +735,8 @@ TEST(BLXmlString, ConstructionAndAssignment) {
   EXPECT_EQ(std::u16string(wide.GetText()), u"abc");
   wide = copy;
   EXPECT_EQ(std::u16string(wide.GetText()), u"name");
-  wide = wide;
+  const BLXmlString& wideAlias = wide;
+  wide = wideAlias;  // self-assignment
   EXPECT_EQ(std::u16string(wide.GetText()), u"name");
   BLXmlString moved(std::move(wide));
   EXPECT_EQ(std::u16string(moved.GetText()), u"name");

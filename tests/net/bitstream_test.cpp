@@ -293,7 +293,8 @@ TEST(NetBitStream, CopiesAndAppends) {
   assigned.WriteBytes("junk junk junk junk junk junk junk junk junk", 44);
   assigned = a;
   EXPECT_EQ(Bits(assigned), Bits(a));
-  assigned = assigned;
+  const NetBitStream& assignedAlias = assigned;
+  assigned = assignedAlias;  // self-assignment
   EXPECT_EQ(Bits(assigned), Bits(a));
 
   // Moving hands the blocks over.

@@ -6,8 +6,9 @@
 #include <set>
 
 #include "particles_test_support.h"
+#include "tests/support/address_sanitizer.h"
 
-#if defined(__SANITIZE_ADDRESS__)
+#if ZUN_TEST_ADDRESS_SANITIZER
 // The sanitizer runtime calls these hooks on every allocation and release.
 extern "C" int __sanitizer_install_malloc_and_free_hooks(void (*mallocHook)(const volatile void*, std::size_t),
                                                           void (*freeHook)(const volatile void*));
@@ -682,7 +683,7 @@ TEST_F(SimulationTest, LayersAreRoutedToTheirRenderPasses) {
 class AllocationTest : public SimulationTest, public ::testing::WithParamInterface<bool> {};
 
 TEST_P(AllocationTest, UpdatesAllocateNothingOnceRunning) {
-#if !defined(__SANITIZE_ADDRESS__)
+#if !ZUN_TEST_ADDRESS_SANITIZER
   GTEST_SKIP() << "allocations are counted through the address sanitizer's hooks";
 #else
   static const bool installed = __sanitizer_install_malloc_and_free_hooks(CountAllocation, IgnoreRelease) != 0;

@@ -8,7 +8,9 @@
 #include <initializer_list>
 #include <vector>
 
-#if defined(__SANITIZE_ADDRESS__)
+#include "tests/support/address_sanitizer.h"
+
+#if ZUN_TEST_ADDRESS_SANITIZER
 extern "C" int __sanitizer_install_malloc_and_free_hooks(void (*malloc_hook)(const volatile void*, size_t),
                                                          void (*free_hook)(const volatile void*));
 #endif
@@ -28,7 +30,7 @@ class AllocationWatch {
   AllocationWatch& operator=(const AllocationWatch&) = delete;
 
   static bool Available() {
-#if defined(__SANITIZE_ADDRESS__)
+#if ZUN_TEST_ADDRESS_SANITIZER
     static const bool installed = __sanitizer_install_malloc_and_free_hooks(&OnMalloc, &OnFree) != 0;
     return installed;
 #else

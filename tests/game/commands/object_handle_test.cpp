@@ -367,7 +367,8 @@ TEST_F(Handles, ConstructionCopiesAndTypedHandlesTakeOnlyTheirKind) {
   EXPECT_EQ(base.mId, object->GetId());
   EXPECT_EQ(GameObject(nullptr).mId, 0);
   GameObject copy = base;
-  copy = copy;  // self-assignment keeps the handle
+  const GameObject& copyAlias = copy;
+  copy = copyAlias;  // self-assignment keeps the handle
   EXPECT_EQ(copy.GetObject(), object);
   copy.Assign(fire);
   EXPECT_EQ(copy.GetId(), fire->GetId());
@@ -389,13 +390,15 @@ TEST_F(Handles, ConstructionCopiesAndTypedHandlesTakeOnlyTheirKind) {
   fireCopy.SetFireObject(object);
   EXPECT_EQ(fireCopy.mFireObject, nullptr);
   fireCopy = fireHandle;
-  fireCopy = fireCopy;
+  const FireObjectHandle& fireCopyAlias = fireCopy;
+  fireCopy = fireCopyAlias;  // self-assignment
   EXPECT_TRUE(fireCopy.IsValid());
   EXPECT_TRUE(HandleNear(fireCopy.GetPosition(), {4, 5, 6}));
   fireCopy.SetPosition({7, 8, 9});
   EXPECT_TRUE(HandleNear(eng::Xyz(fire->mPosition), {7, 8, 9}));
   GenericObject generic(object);
-  generic = generic;
+  const GenericObject& genericAlias = generic;
+  generic = genericAlias;  // self-assignment
   EXPECT_EQ(generic.GetGenericObject(), object);
   // Base queries of a valid handle.
   // The base handle answers the centre the actor gives for its box.
