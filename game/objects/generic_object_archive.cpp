@@ -655,6 +655,10 @@ bool EGenericObject::SerializeFrom(BLArchive& archive) {
       auto* light = new ELight(this);
       mLights.push_back(light);
       if (!light->SerializeFrom(archive) || archive.HasFailed()) return false;
+      // A light saved with its prototype's description goes on with that description.
+      if (mPrototype != nullptr)
+        for (const PrototypeLight* definition : mPrototype->mLights)
+          if (light->ShareDescription(definition)) break;
     }
     mHasLights = !mLights.empty();
   }

@@ -401,6 +401,14 @@ void ELight::Update() {
 
 // ---- stored form ----
 
+bool ELight::ShareDescription(const PrototypeLight* definition) {
+  if (definition == nullptr || mOwnDescription == nullptr || !mOwnDescription->HasStoredFormOf(*definition))
+    return false;
+  mDescription = definition;
+  mOwnDescription.reset();
+  return true;
+}
+
 bool ELight::SerializeTo(BLArchive& ar) const {
   ar.WriteBool(mEnabled);
   ar.WriteBool(mDescription != nullptr);

@@ -81,6 +81,12 @@ class ELight : public LightBatchClient {
   bool SerializeTo(BLArchive& ar) const;
   // A damaged record changes nothing and answers false.
   bool SerializeFrom(BLArchive& ar);
+  // A light read from a save holds its own copy of the description it was saved with. When
+  // `definition` (a description of the owner's prototype, which must outlive the instance) has
+  // exactly that stored form, the light uses it in place of its copy: the owner then knows the
+  // light as one of its prototype's and does not build it again (which would draw new
+  // switching times). Answers whether the light took it.
+  bool ShareDescription(const PrototypeLight* definition);
 
   // The batcher's questions.
   int FillGeometry(LightVertex* destination, int kind, int index, int& primitives) override;

@@ -140,6 +140,36 @@ bool PrototypeLight::SerializeTo(BLArchive& ar) const {
   return !ar.HasFailed();
 }
 
+namespace {
+
+// Equal as stored: x, y and z (w is not part of the stored form).
+bool LightDescriptionSameVector(const eng::Vec4& a, const eng::Vec4& b) { return a.x == b.x && a.y == b.y && a.z == b.z; }
+
+}  // namespace
+
+bool PrototypeLight::HasStoredFormOf(const PrototypeLight& other) const {
+  if (id != other.id || radiate != other.radiate || corona != other.corona || billboard != other.billboard ||
+      flashFrequency != other.flashFrequency || flashOffset != other.flashOffset || coronaSize != other.coronaSize ||
+      color != other.color || !LightDescriptionSameVector(offset, other.offset) || lightmap != other.lightmap ||
+      coronaTexture != other.coronaTexture || capIntensity != other.capIntensity ||
+      intensityLimit != other.intensityLimit || lightType != other.lightType || visibility != other.visibility ||
+      polygon != other.polygon || brightLight != other.brightLight || darkLight != other.darkLight ||
+      litPolygons.size() != other.litPolygons.size())
+    return false;
+  for (size_t k = 0; k < 4; ++k)
+    if (!LightDescriptionSameVector(corners[k], other.corners[k])) return false;
+  for (size_t i = 0; i < litPolygons.size(); ++i) {
+    const LitPolygon& mine = litPolygons[i];
+    const LitPolygon& theirs = other.litPolygons[i];
+    if (mine.color != theirs.color || mine.textured != theirs.textured || mine.texture != theirs.texture ||
+        mine.points.size() != theirs.points.size())
+      return false;
+    for (size_t k = 0; k < mine.points.size(); ++k)
+      if (!LightDescriptionSameVector(mine.points[k], theirs.points[k])) return false;
+  }
+  return true;
+}
+
 bool PrototypeLight::SerializeFrom(BLArchive& ar) {
   // Everything goes into a copy first, so that a damaged record changes nothing.
   PrototypeLight read(*this);

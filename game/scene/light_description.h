@@ -57,6 +57,9 @@ class PrototypeLight {
   // short or damaged archive) leaves the whole description as it was and answers false.
   bool SerializeTo(BLArchive& ar) const;
   bool SerializeFrom(BLArchive& ar);
+  // True when `other` has exactly this description's stored form (every field SerializeTo
+  // writes is equal).
+  bool HasStoredFormOf(const PrototypeLight& other) const;
 
   // The "light" element of a prototype file: every key present replaces its field, missing
   // keys keep theirs. Accepts the older form with one "litpolygon" directly in the element.

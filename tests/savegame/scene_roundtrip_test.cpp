@@ -335,14 +335,9 @@ TEST(SceneRoundTrip, ASavedGameLoadsAndSavesToTheSameBytes) {
 // as far (the same ticks, the same random numbers, searches that run to their end in a frame)
 // reaches the state the saved game reached.
 TEST(SceneRoundTrip, ASavedGameLoadsAndSavesToTheSameBytesAndStepsOnAlike) {
-  // Held back: with the objects' per-frame step on the frame clock the result no longer depends
-  // on the machine, the two savegames (the route environment's shapes with them) hold the same
-  // bytes, and a found path's nodes and curves are stored exactly (a loaded follower walks
-  // the same points for ten frames); but two civilians choose another walk target when they
-  // plan again and a running person ends its walk later. Still lost in a load: the playing
-  // animation's position (a person waiting for its end acts later) and a computing search's
-  // graph.
-  GTEST_SKIP() << "a loaded game's civilians choose other walk targets";
+  // A loaded object's lights go on with the descriptions of its prototype: built again in the
+  // first frame, they drew new switching times, and every later draw of the game's random
+  // numbers (the civilians' walk targets) went to someone else.
   PlayRoundTripGame(20, [](GameApp& app, const apptest::TempHome& home) {
     BLCommandRegistry* commands = BLCommandRegistry::GetInstance();
     ASSERT_TRUE(commands->Execute("serto stepped"));

@@ -373,6 +373,68 @@ TEST_F(LightStoredForm, RoundTripIntoAnEmptyInstance) {
   EXPECT_EQ(batcher.CountEntries(&read, "Lightmaps/rectangle2.tga"), 0);
 }
 
+// A light read from a save takes its prototype's description in place of its own copy only when
+// the two are equal as stored; its own switching times and flash offset stay as read.
+TEST_F(LightStoredForm, AReadLightSharesAnEqualDescriptionOnly) {
+  PrototypeLight description;
+  description.id = 4;
+  description.lightType = LT_HEADLIGHT;
+  description.color = 0xFF8040FFu;
+  description.litPolygons.resize(1);
+  description.litPolygons[0].points = {{0, 0, 0, 1}, {10, 0, 0, 1}, {10, 10, 0, 1}};
+  ELight written(&owner, &description);
+  const int32_t off[3] = {7, 41, 0};
+  const int32_t on[3] = {19, 13, 0};
+  written.SetSwitchTimes(off, on);
+  written.SetTimeOffset(0.625f);
+  const auto bytes = files.Write("shared.bin", [&](BLArchive& ar) { EXPECT_TRUE(written.SerializeTo(ar)); });
+
+  struct Case {
+    const char* what;
+    void (*change)(PrototypeLight&);
+  } cases[] = {
+      {"another identifier", [](PrototypeLight& d) { d.id = 5; }},
+      {"another colour", [](PrototypeLight& d) { d.color = 0xFF8040FEu; }},
+      {"another light type", [](PrototypeLight& d) { d.lightType = LT_STANDARD; }},
+      {"a lit polygon's point moved", [](PrototypeLight& d) { d.litPolygons[0].points[2].y = 10.5f; }},
+      {"one lit polygon more", [](PrototypeLight& d) { d.litPolygons.emplace_back(); }},
+      {"another corona texture", [](PrototypeLight& d) { d.coronaTexture = "corona1.tga"; }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    PrototypeLight other = description;
+    c.change(other);
+    ELight read(nullptr);
+    auto in = files.Open("shared.bin", bytes);
+    ASSERT_TRUE(read.SerializeFrom(*in));
+    EXPECT_FALSE(read.ShareDescription(&other));
+    EXPECT_NE(read.GetDescription(), &other);
+    EXPECT_EQ(read.GetDescription()->color, 0xFF8040FFu);
+  }
+  // Fields that are no part of the stored form do not count.
+  PrototypeLight equal = description;
+  equal.burnStatus = 4;
+  equal.lightHeight = 30.0f;
+  ELight read(nullptr);
+  auto in = files.Open("shared.bin", bytes);
+  ASSERT_TRUE(read.SerializeFrom(*in));
+  EXPECT_FALSE(read.ShareDescription(nullptr));
+  const auto unshared = files.Write("unshared.bin", [&](BLArchive& ar) { EXPECT_TRUE(read.SerializeTo(ar)); });
+  ASSERT_TRUE(read.ShareDescription(&equal));
+  EXPECT_EQ(read.GetDescription(), &equal);
+  EXPECT_EQ(read.GetOffTime()[1], 41);
+  EXPECT_EQ(read.GetOnTime()[1], 13);
+  EXPECT_EQ(read.GetTimeOffset(), 0.625f);
+  // Shared once, it holds no copy of its own to give up again; a light made from its
+  // prototype has none either.
+  EXPECT_FALSE(read.ShareDescription(&description));
+  EXPECT_FALSE(written.ShareDescription(&equal));
+  EXPECT_EQ(written.GetDescription(), &description);
+  // Its record is the one it wrote before it shared the description.
+  const auto again = files.Write("shared_again.bin", [&](BLArchive& ar) { EXPECT_TRUE(read.SerializeTo(ar)); });
+  EXPECT_EQ(again, unshared);
+}
+
 // A light switched off, stored, read back and switched on is drawn: its fake light and corona
 // join the batcher and fill geometry. Switching off and on again (that light, and one made on
 // and switched off) keeps one registration per piece and the engine light.
