@@ -15,6 +15,7 @@
 #include "baselib/archive.h"
 #include "baselib/devices.h"
 #include "baselib/fsnative.h"
+#include "bench/freeplay/bench_record_objects.h"
 #include "bench/support/ratio.h"
 #include "game/freeplay/destruction_marker.h"
 #include "game/freeplay/destruction_marker_queue.h"
@@ -28,43 +29,23 @@ namespace {
 constexpr int kRecordBenchMarkers = 1000;
 constexpr int kRecordBenchObservers = 100;
 
-class RecordBenchMarker final : public EDestructionMarker {
- public:
-  explicit RecordBenchMarker(int32_t id) : EDestructionMarker(0, id, eng::Vec4{1.0f * id, 2.0f, 3.0f, 1.0f}) {}
-  RecordBenchMarker() : EDestructionMarker(0) {}
-  void Apply() override {}
-};
-
-class RecordBenchObserver final : public EFreeplayObserver {
- public:
-  explicit RecordBenchObserver(int32_t id) : EFreeplayObserver(0, id) {}
-  RecordBenchObserver() : EFreeplayObserver(0) {}
-  int32_t Update() override { return 0; }
-};
-
-EDestructionMarker* MakeRecordBenchMarker() { return new RecordBenchMarker(); }
-EFreeplayObserver* MakeRecordBenchObserver() { return new RecordBenchObserver(); }
-
 struct RecordBench {
   RecordBench() {
-    RegisterDestructionMarkerCreator(0, &MakeRecordBenchMarker);
-    RegisterFreeplayObserverCreator(0, &MakeRecordBenchObserver);
     folder = fs::temp_directory_path() / ("zun-freeplayrecord-" + std::to_string(getpid()));
     fs::create_directories(folder);
     blocks = FSWideFromNative((folder / "blocks.ksv").string().c_str());
     bytes = FSWideFromNative((folder / "bytes.ksv").string().c_str());
     markers.SetAccepting(true);
-    for (int i = 0; i < kRecordBenchMarkers; ++i) markers.Add(new RecordBenchMarker(i + 1));
-    for (int i = 0; i < kRecordBenchObservers; ++i) observers.Add(new RecordBenchObserver(i + 1));
+    for (int i = 0; i < kRecordBenchMarkers; ++i) markers.Add(new benchrecord::Marker(i + 1));
+    for (int i = 0; i < kRecordBenchObservers; ++i) observers.Add(new benchrecord::Observer(i + 1));
   }
   ~RecordBench() {
     markers.Clear();
     observers.Clear();
-    RegisterDestructionMarkerCreator(0, nullptr);
-    RegisterFreeplayObserverCreator(0, nullptr);
     std::error_code ignored;
     fs::remove_all(folder, ignored);
   }
+  benchrecord::Creators creators;  // first made, last gone: the objects go before their creators
   FSDeviceLocal device;
   fs::path folder;
   std::u16string blocks;

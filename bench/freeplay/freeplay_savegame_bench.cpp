@@ -13,6 +13,7 @@
 #include "baselib/archive.h"
 #include "baselib/devices.h"
 #include "baselib/fsnative.h"
+#include "bench/freeplay/bench_record_objects.h"
 #include "bench/support/ratio.h"
 #include "game/freeplay/destruction_marker.h"
 #include "game/freeplay/freeplay.h"
@@ -28,27 +29,8 @@ constexpr int kSaveBenchObservers = 50;
 // The archive version the bench writes (below the weather record's, which needs the service).
 constexpr int32_t kSaveBenchVersion = 293;
 
-class SaveBenchMarker final : public EDestructionMarker {
- public:
-  explicit SaveBenchMarker(int32_t id) : EDestructionMarker(0, id, eng::Vec4{1.0f * id, 2.0f, 3.0f, 1.0f}) {}
-  SaveBenchMarker() : EDestructionMarker(0) {}
-  void Apply() override {}
-};
-
-class SaveBenchObserver final : public EFreeplayObserver {
- public:
-  explicit SaveBenchObserver(int32_t id) : EFreeplayObserver(0, id) {}
-  SaveBenchObserver() : EFreeplayObserver(0) {}
-  int32_t Update() override { return 0; }
-};
-
-EDestructionMarker* MakeSaveBenchMarker() { return new SaveBenchMarker(); }
-EFreeplayObserver* MakeSaveBenchObserver() { return new SaveBenchObserver(); }
-
 struct SaveBench {
   SaveBench() {
-    RegisterDestructionMarkerCreator(0, &MakeSaveBenchMarker);
-    RegisterFreeplayObserverCreator(0, &MakeSaveBenchObserver);
     folder = fs::temp_directory_path() / ("zun-freeplaysave-" + std::to_string(getpid()));
     fs::create_directories(folder);
     record = FSWideFromNative((folder / "record.ksv").string().c_str());
@@ -56,19 +38,18 @@ struct SaveBench {
     scene = std::make_unique<EScene>(false);
     controller = std::make_unique<EFreeplay>();
     controller->EnableDestructionMarkers();
-    for (int i = 0; i < kSaveBenchMarkers; ++i) controller->AddDestructionMarker(new SaveBenchMarker(i + 1));
-    for (int i = 0; i < kSaveBenchObservers; ++i) controller->AddObserver(new SaveBenchObserver(i + 1));
+    for (int i = 0; i < kSaveBenchMarkers; ++i) controller->AddDestructionMarker(new benchrecord::Marker(i + 1));
+    for (int i = 0; i < kSaveBenchObservers; ++i) controller->AddObserver(new benchrecord::Observer(i + 1));
     for (const char16_t* name : {u"EFPFire", u"EFPCarAccident"}) controller->AddRecentEvent(name);
     controller->AddGate(FreeplayGate{false, false, u"gate_north", -1});
   }
   ~SaveBench() {
     controller.reset();
     scene.reset();
-    RegisterDestructionMarkerCreator(0, nullptr);
-    RegisterFreeplayObserverCreator(0, nullptr);
     std::error_code ignored;
     fs::remove_all(folder, ignored);
   }
+  benchrecord::Creators creators;  // first made, last gone: the objects go before their creators
   FSDeviceLocal device;
   fs::path folder;
   std::u16string record;
