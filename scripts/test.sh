@@ -45,8 +45,8 @@ export CCACHE_NOHASHDIR=1
 export CCACHE_SLOPPINESS="${CCACHE_SLOPPINESS:-pch_defines,time_macros}"
 
 # The optimised build compiles in unity batches (a third of the cost of compiling file by file).
-# The sanitizer build compiles its libraries file by file unless ZUN_UNITY=ON, which batches them
-# in sixteens (ZUN_UNITY_BATCH_SIZE); the sources that define self-registering console commands
+# The sanitizer build batches its libraries in sixteens too (ZUN_UNITY_BATCH_SIZE; ZUN_UNITY=OFF
+# compiles them file by file); the sources that define self-registering console commands
 # and variables, action registrars and hook installers then compile on their own, found by a scan
 # at configure time (cmake/zun_unity_registrars.cmake), so each is linked exactly where its own
 # source is. Its tests compile in unity batches shared by the groups of a test program
@@ -81,7 +81,7 @@ cmake -S "$root" -B "$build" -G Ninja "${sanitizer_compiler[@]}" \
   -DCMAKE_BUILD_TYPE=Debug -DZUN_SANITIZE=ON \
   -DCMAKE_CXX_FLAGS_DEBUG="-g1 -gz -O1 -ffunction-sections -fdata-sections" \
   -DCMAKE_EXE_LINKER_FLAGS_DEBUG="-gz -Wl,--gc-sections -no-pie" -DZUN_BENCH=OFF \
-  -DZUN_UNITY="${ZUN_UNITY:-OFF}" -DZUN_UNITY_BATCH_SIZE="${ZUN_UNITY_BATCH_SIZE:-16}" \
+  -DZUN_UNITY="${ZUN_UNITY:-ON}" -DZUN_UNITY_BATCH_SIZE="${ZUN_UNITY_BATCH_SIZE:-16}" \
   -DZUN_UNITY_TESTS="${ZUN_UNITY_TESTS:-ON}"
 cmake --build "$build" -j "$jobs"
 
