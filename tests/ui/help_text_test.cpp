@@ -12,6 +12,7 @@
 #include "game/scene/session_kind.h"
 #include "game/session/game.h"
 #include "game/session/session_host.h"
+#include "gui/hud/entity_preview.h"
 #include "gui/hud/help_text_window.h"
 #include "gui/hud/ingame_interface.h"
 #include "gui/hud/interface.h"

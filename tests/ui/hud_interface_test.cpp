@@ -52,6 +52,7 @@
 #include "gui/hud/objectives.h"
 #include "gui/hud/pause_page.h"
 #include "gui/hud/top_panel.h"
+#include "gui/hud/tutorial_pages.h"
 #include "gui/hud/unit_info_bar.h"
 #include "gui/hud/vehicle_info.h"
 #include "net/netarchive.h"
