@@ -6,6 +6,7 @@
 #include <string>
 
 #include "baselib/archive.h"
+#include "baselib/filesystem.h"
 #include "game/freeplay/events/freeplay_event.h"
 #include "game/freeplay/freeplay.h"
 
