@@ -11,6 +11,7 @@
 
 #include "app/bitmap_manager.h"
 #include "app/text_manager.h"
+#include "baselib/cvar.h"
 #include "baselib/enginefiles.h"
 #include "engine/filestream.h"
 #include "engine/image_dds.h"
@@ -95,9 +96,14 @@ class TextFixture : public vfstest::VfsFixture {
     ASSERT_NE(BitmapManager::Create(), nullptr);
     ASSERT_NE(TextManager::Create(), nullptr);
     TextManager::SetKeyNameLookup(nullptr);
+    // The text is clipped to the screen's size variables when the program has them (a test
+    // program that links the renderer's set-up does, at 0 until a window opens): the screen
+    // is the overlay's 1024 x 768 here.
+    SetScreenSize(1024, 768);
   }
 
   void TearDown() override {
+    SetScreenSize(savedWidth_, savedHeight_);
     TextManager::Destroy();
     BitmapManager::Destroy();
     TextManager::SetKeyNameLookup(nullptr);
@@ -126,8 +132,26 @@ class TextFixture : public vfstest::VfsFixture {
     return overlay_.GetBatches();
   }
 
+  // Sets "r_xres" and "r_yres" where they exist, keeping the values they had the first time.
+  void SetScreenSize(int width, int height) {
+    BLCVarManager* vars = BLCVarManager::Peek();
+    BLCVar* x = vars != nullptr ? vars->Find("r_xres") : nullptr;
+    BLCVar* y = vars != nullptr ? vars->Find("r_yres") : nullptr;
+    if (x == nullptr || y == nullptr) return;
+    if (!savedScreen_) {
+      savedWidth_ = x->GetInt();
+      savedHeight_ = y->GetInt();
+      savedScreen_ = true;
+    }
+    x->SetInt(width);
+    y->SetInt(height);
+  }
+
   VVFileManager files_;
   eng::RecordingOverlay overlay_;
+  bool savedScreen_ = false;
+  int savedWidth_ = 0;
+  int savedHeight_ = 0;
 };
 
 // The quads of the batches as (x, y, width, height) of their first and last vertex.
