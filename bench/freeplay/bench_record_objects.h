@@ -1,10 +1,14 @@
 // The destruction marker and the freeplay observer the record benchmarks store: plain objects of
-// type 0 whose records are the base classes' own, and the load creators that make them while a
-// `benchrecord::Creators` lives.
+// type 0 whose records are the base classes' own, the load creators that make them while a
+// `benchrecord::Creators` lives, and the benchmarks' reference: the same number of bytes written
+// through the archive as one block and read back.
 #pragma once
 
 #include <cstdint>
+#include <string>
 
+#include "baselib/archive.h"
+#include "baselib/filesystem.h"
 #include "engine/math.h"
 #include "game/freeplay/destruction_marker.h"
 #include "game/freeplay/destruction_marker_queue.h"
@@ -42,5 +46,21 @@ struct Creators {
   Creators(const Creators&) = delete;
   Creators& operator=(const Creators&) = delete;
 };
+
+// Writes the payload as one archive block to the file and reads it back; true when the same bytes
+// come back.
+inline bool CopyThroughArchive(const std::u16string& file, const std::string& payload) {
+  {
+    BLArchive out;
+    if (!out.OpenWrite(file.c_str(), "H", 1, BLFM_WRITE)) return false;
+    out.WriteBlock(payload.data(), static_cast<int>(payload.size()));
+    if (!out.Close()) return false;
+  }
+  BLArchive in;
+  if (!in.OpenRead(file.c_str(), nullptr, nullptr, BLFM_READ, true)) return false;
+  std::string back(payload.size(), '\0');
+  return in.ReadBlock(back.data(), static_cast<int>(back.size())) == 4 + static_cast<int>(back.size()) &&
+         back == payload;
+}
 
 }  // namespace benchrecord

@@ -81,18 +81,8 @@ bool SaveAndLoadRecord() {
 }
 
 bool SaveAndLoadBytes() {
-  SaveBench& b = TheSaveBench();
-  {
-    BLArchive out;
-    if (!out.OpenWrite(b.bytes.c_str(), "H", 1, BLFM_WRITE)) return false;
-    out.WriteBlock(b.payload.data(), static_cast<int>(b.payload.size()));
-    if (!out.Close()) return false;
-  }
-  BLArchive in;
-  if (!in.OpenRead(b.bytes.c_str(), nullptr, nullptr, BLFM_READ, true)) return false;
-  std::string back(b.payload.size(), '\0');
-  return in.ReadBlock(back.data(), static_cast<int>(back.size())) == 4 + static_cast<int>(back.size()) &&
-         back == b.payload;
+  const auto& b = TheSaveBench();
+  return benchrecord::CopyThroughArchive(b.bytes, b.payload);
 }
 
 void BM_Record(benchmark::State& state) {
