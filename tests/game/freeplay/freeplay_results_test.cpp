@@ -2,7 +2,8 @@
 // event kinds, a recording HUD and the shipped freeplay texts: points and money of a solved event
 // with their halving and the final phase, the concurrency cap, the quest's task, the failure
 // message, the challenge's loss with its delay, the penalty's floor, the permanent penalty
-// factor, the daily earnings, the rewards and refunds of objects leaving the map, the streak
+// factor (also from a car's shot stimulus), a player's deeds scored by the controller's tables,
+// the daily earnings, the rewards and refunds of objects leaving the map, the streak
 // achievement, the music level, texts from a string table that try to act as printf formats, the
 // host's messages of failures, ends and the game's end with a client's side of them.
 #include <gtest/gtest.h>
@@ -536,6 +537,60 @@ TEST_F(FreeplayResults, SquadShotsAtInnocentsMultiplyThePermanentPenaltyFactor) 
   ASSERT_TRUE(car->AddPassenger(gangster));
   controller->OnVehicleAttacked(car, squad, 2);
   EXPECT_FLOAT_EQ(controller->GetPenaltyFactor(), 0.8f);
+}
+
+TEST_F(FreeplayResults, AStimulusReachingACarIsJudgedWithTheShooterItsSourceNames) {
+  FreeplaySettings settings;
+  settings.innocentVehicleShotPermanentPenalty = 20.0f;
+  controller->SetSettings(settings);
+  EPerson* squad = AddPerson(PRT_SQUAD);
+  EPerson* civilian = AddPerson(PRT_CIVILIAN);
+  auto* car = static_cast<EVehicle*>(scene->AddActor(new EVehicle(), false));
+  struct Row {
+    int kind;
+    int32_t source;
+    float factor;
+  };
+  // Only a squad member's shot costs the factor; other stimuli, other shooters, an identifier no
+  // object has and no source at all leave it.
+  const Row rows[] = {{EVehicle::kStimulusShot, squad->GetId(), 0.8f},
+                      {EVehicle::kStimulusShot, civilian->GetId(), 0.8f},
+                      {EVehicle::kStimulusDamage, squad->GetId(), 0.8f},
+                      {EVehicle::kStimulusShot, 987654, 0.8f},
+                      {EVehicle::kStimulusShot, -1, 0.8f},
+                      {EVehicle::kStimulusShot, squad->GetId(), 0.64f}};
+  for (const Row& row : rows) {
+    car->OnStimulus(row.kind, 5.0f, row.source);
+    EXPECT_FLOAT_EQ(controller->GetPenaltyFactor(), row.factor) << row.kind << " " << row.source;
+  }
+}
+
+TEST_F(FreeplayResults, APlayersDeedsScoreByTheIndividualScoreTables) {
+  FreeplayScoring scoring;
+  scoring.points[SceneGameSession::ECS_TREAT] = 400;
+  scoring.points[SceneGameSession::ECS_AGILITY] = 0;
+  scoring.starThresholds[0] = 1000.0;
+  scoring.starThresholds[1] = 1500.0;
+  controller->SetScoring(scoring);
+  const MPPlayerInfo& record = *game->GetPlayer(0);
+  struct Row {
+    int kind;
+    double score;
+    int32_t stars;
+  };
+  // 1200 passes the first threshold; 1600 the second; a deed worth nothing still counts.
+  const Row rows[] = {{SceneGameSession::ECS_TREAT, 400.0, 0},
+                      {SceneGameSession::ECS_TREAT, 800.0, 0},
+                      {SceneGameSession::ECS_TREAT, 1200.0, 1},
+                      {SceneGameSession::ECS_AGILITY, 1200.0, 1},
+                      {SceneGameSession::ECS_TREAT, 1600.0, 2}};
+  for (const Row& row : rows) {
+    game->AddPlayerScore(0, row.kind);
+    EXPECT_DOUBLE_EQ(record.mScore, row.score) << row.score;
+    EXPECT_EQ(record.mStars, row.stars) << row.score;
+  }
+  EXPECT_EQ(record.mCounters[SceneGameSession::ECS_TREAT], 4);
+  EXPECT_EQ(record.mCounters[SceneGameSession::ECS_AGILITY], 1);
 }
 
 TEST_F(FreeplayResults, ASavedCivilianEarnsTheRewardAndALeavingVehicleRefundsItsPrice) {
