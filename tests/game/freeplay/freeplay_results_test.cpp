@@ -4,7 +4,8 @@
 // message, the challenge's loss with its delay, the penalty's floor, the permanent penalty
 // factor (also from a car's shot stimulus), a player's deeds scored by the controller's tables,
 // the daily earnings, the rewards and refunds of objects leaving the map, the streak
-// achievement, the music level, texts from a string table that try to act as printf formats, the
+// achievement, the music level, texts from a string table that try to act as printf formats (the
+// results' and a star's award texts), the
 // host's messages of failures, ends and the game's end with a client's side of them.
 #include <gtest/gtest.h>
 
@@ -708,6 +709,40 @@ TEST_F(FreeplayResults, StringTableTextsAreFormatsOnlyForTypedArguments) {
   EXPECT_EQ(hud.messages, (std::vector<std::string>{"%sCat on a roof%n", "%d%n%x%s%s"}));
   EXPECT_EQ(hud.earnings, std::vector<std::string>{"%s %.2f %d%"});
   EXPECT_EQ(controller->GetMoney(), 1500);
+}
+
+// What the session shows of a star: the ticker's award states and the chat's award line.
+class FrAwardHost final : public SessionHost {
+ public:
+  void ShowTickerMessage(const BLWString& text) override { ticker.emplace_back(text.ToNarrow().GetText()); }
+  void AddChatSystemLine(const BLWString& text) override { chat.emplace_back(text.ToNarrow().GetText()); }
+  std::vector<std::string> ticker;
+  std::vector<std::string> chat;
+};
+
+TEST_F(FreeplayResults, AStarsAwardTextsAreFormatsOnlyForTypedArguments) {
+  testsupport::WriteBytes(dir / "Strings" / "awards.xml",
+                          "<strings>"
+                          "<string name=\"ID_MULTIPLAY_REPORTAWARDSTATE_1\">%s%s%n one star</string>"
+                          "<string name=\"ID_MULTIPLAY_REPORTAWARDSTATE_MORE\">%s: %d stars %n%x</string>"
+                          "<string name=\"ID_MULTIPLAY_REPORTAWARD\">%s won %s%n</string>"
+                          "</strings>");
+  LoadTexts({"base:Strings/awards.xml"});
+  FrAwardHost awards;
+  SetSessionHost(&awards);
+  MPPlayerInfo& record = *game->GetPlayer(0);
+  record.mActive = true;
+  record.mName = BLWString(u"Ann");
+  FreeplayScoring scoring;
+  scoring.points[SceneGameSession::ECS_TREAT] = 1500;
+  controller->SetScoring(scoring);
+  // Stars at 0, 1000 and 2000: the first deed gains one, the second the next.
+  game->AddPlayerScore(0, SceneGameSession::ECS_TREAT);
+  game->AddPlayerScore(0, SceneGameSession::ECS_TREAT);
+  SetSessionHost(&host);
+  EXPECT_EQ(record.mStars, 2);
+  EXPECT_EQ(awards.ticker, (std::vector<std::string>{"Ann%s%n one star", "Ann: 2 stars %n%x"}));
+  EXPECT_EQ(awards.chat, (std::vector<std::string>{"Ann won %s%n", "Ann won %s%n"}));
 }
 
 // The host's message of the events, handed to this machine's receivers from the sender's slot.
