@@ -592,6 +592,13 @@ TEST_F(FreeplayResults, APlayersDeedsScoreByTheIndividualScoreTables) {
   }
   EXPECT_EQ(record.mCounters[SceneGameSession::ECS_TREAT], 4);
   EXPECT_EQ(record.mCounters[SceneGameSession::ECS_AGILITY], 1);
+  // A hook's deed reaches its owner's record on a host: an injured squad member of slot 2.
+  game->SetSessionKindValue(session_kind::kHostMatch);
+  EPerson* squad = AddPerson(PRT_SQUAD);
+  squad->SetPlayer(2);
+  controller->OnPersonInjured(squad);
+  EXPECT_EQ(game->GetPlayer(2)->mCounters[SceneGameSession::ECS_SQUAD_INJURED], 1);
+  EXPECT_DOUBLE_EQ(game->GetPlayer(2)->mScore, 1.0) << "the default point of a deed";
 }
 
 TEST_F(FreeplayResults, ASavedCivilianEarnsTheRewardAndALeavingVehicleRefundsItsPrice) {
