@@ -3,12 +3,19 @@
 #include "game/actions/firearm_actions.h"
 #include "game/freeplay/freeplay.h"
 #include "game/freeplay/events/freeplay_event.h"
+#include "game/vehicles/vehicle_attack_hook.h"
 
 namespace {
 
 // A squad unit's harm to a civilian costs the running controller its penalty.
 void FreeplaySeamsHarmPenalty() {
   if (EFreeplay* controller = EFreeplay::Running()) controller->ApplyCivilInjuryPenalty();
+}
+
+// A stimulus reached a vehicle: the running controller judges whether it was a squad shot at an
+// innocent car.
+void FreeplaySeamsVehicleAttacked(EGenericObject* vehicle, EGenericObject* attacker, int32_t cause) {
+  if (EFreeplay* controller = EFreeplay::Running()) controller->OnVehicleAttacked(vehicle, attacker, cause);
 }
 
 }  // namespace
@@ -18,6 +25,7 @@ FreeplaySeams::FreeplaySeams(EFreeplay& controller) : mController(controller) {
   SetUnitCatalogueFreeplay(this);
   GetawayFreeplay::Install(this);
   firearms::SetHarmPenalty(&FreeplaySeamsHarmPenalty);
+  vehicle_attack::SetHook(&FreeplaySeamsVehicleAttacked);
 }
 
 FreeplaySeams::~FreeplaySeams() {
@@ -27,6 +35,7 @@ FreeplaySeams::~FreeplaySeams() {
   if (&GetSceneFreeplay() != this) return;
   SetSceneFreeplay(nullptr);
   if (firearms::GetHarmPenalty() == &FreeplaySeamsHarmPenalty) firearms::SetHarmPenalty(nullptr);
+  if (vehicle_attack::GetHook() == &FreeplaySeamsVehicleAttacked) vehicle_attack::SetHook(nullptr);
 }
 
 bool FreeplaySeams::ShouldSkipSpawn(int type) { return mController.IsSpawnRefused(type); }
@@ -48,6 +57,10 @@ int32_t FreeplaySeams::GetBaseVehicleCount(const BLWString& prototype) const {
 }
 
 int32_t FreeplaySeams::GetScore() const { return mController.GetScore(); }
+
+double FreeplaySeams::GetDeedPoints(int32_t kind) const { return mController.GetDeedPoints(kind); }
+
+double FreeplaySeams::GetStarThreshold(int32_t stars) const { return mController.GetStarThreshold(stars); }
 
 void FreeplaySeams::PauseAmbientSounds(bool pause) { mController.PauseAmbientSounds(pause); }
 

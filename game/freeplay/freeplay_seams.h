@@ -1,6 +1,6 @@
 // FreeplaySeams: what the scene (spawn points, persons), the session (the unit catalogue, the
-// savegame's start kind, the pause), the getaway action and the firearms ask of the freeplay
-// controller, answered by the controller that made it. The controller installs it when it is made
+// savegame's start kind, the pause, the players' deed scores), the getaway action, the firearms and
+// the vehicles' hits ask of the freeplay controller, answered by the controller that made it. The controller installs it when it is made
 // and takes it out when it goes; taking out leaves alone a seam another controller installed
 // since. Main thread only.
 #pragma once
@@ -38,6 +38,9 @@ class FreeplaySeams final : public SceneFreeplay, public UnitCatalogueFreeplay, 
   int32_t GetMoneyLimit() const override;
   float GetPriceIncrease() const override;
   int32_t GetParkingSpace() const override;
+  // "IndividualScore": the points of a deed and the score the next star needs.
+  double GetDeedPoints(int32_t kind) const override;
+  double GetStarThreshold(int32_t stars) const override;
 
   // The getaway's view: the identifier when a roster event has it, else -1.
   int32_t FindEvent(int32_t eventId) override;

@@ -239,6 +239,10 @@ class Game final : public SceneGameSession, public GameScript {
   // A slot's record; null outside 0 to 3.
   MPPlayerInfo* GetPlayer(int slot);
   const MPPlayerInfo* GetPlayer(int slot) const;
+  // One deed of the score kind for the slot's record, by the freeplay controller's points and
+  // star thresholds; a star gained is told (NotifyStarGained). Without a controller, or for a
+  // slot outside 0 to 3, nothing happens.
+  void AddPlayerScore(int player, int scoreKind) override;
   int CountPlayers() const override;
   void ResetPlayers();
   // Slots outside 0 to 3 are refused (false, nothing changes).

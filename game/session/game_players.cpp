@@ -6,6 +6,7 @@
 #include "baselib/console.h"
 #include "baselib/cvar.h"
 #include "baselib/stringtable.h"
+#include "baselib/text_format.h"
 #include "game/objects/actor.h"
 #include "game/scene/actor_list.h"
 #include "game/scene/escene.h"
@@ -326,11 +327,12 @@ void Game::ResumeNetwork() {
 bool Game::ReportAwardState(int slot) {
   const MPPlayerInfo* player = GetPlayer(slot);
   if (player == nullptr) return false;
+  // The translated texts are formats of typed arguments only: a string table must not drive printf.
   const BLWString text =
       player->mStars == 1
-          ? BLWString::FromFormat(LookupText("ID_MULTIPLAY_REPORTAWARDSTATE_1").GetText(), player->mName.GetText())
-          : BLWString::FromFormat(LookupText("ID_MULTIPLAY_REPORTAWARDSTATE_MORE").GetText(), player->mName.GetText(),
-                                  player->mStars);
+          ? BLFormatText(LookupText("ID_MULTIPLAY_REPORTAWARDSTATE_1").GetText(), {player->mName})
+          : BLFormatText(LookupText("ID_MULTIPLAY_REPORTAWARDSTATE_MORE").GetText(),
+                         {player->mName, static_cast<int>(player->mStars)});
   GetSessionHost().ShowTickerMessage(text);
   return true;
 }
@@ -338,8 +340,7 @@ bool Game::ReportAwardState(int slot) {
 bool Game::ReportAward(int slot) {
   const MPPlayerInfo* player = GetPlayer(slot);
   if (player == nullptr) return false;
-  GetSessionHost().AddChatSystemLine(
-      BLWString::FromFormat(LookupText("ID_MULTIPLAY_REPORTAWARD").GetText(), player->mName.GetText()));
+  GetSessionHost().AddChatSystemLine(BLFormatText(LookupText("ID_MULTIPLAY_REPORTAWARD").GetText(), {player->mName}));
   if (session_kind::IsHostingPeers(mSessionKind)) {
     MPEventValues values;
     values.type = MPE_REPORT_AWARD_RECEPTION;

@@ -15,9 +15,12 @@ constexpr const char* kCounterNames[MPPlayerInfo::kCounterCount] = {
 
 void MPPlayerInfo::Reset() { *this = MPPlayerInfo(); }
 
-void MPPlayerInfo::AddScore(int kind, double points) {
-  mScore += points;
+bool MPPlayerInfo::AddScore(int kind, double points, double nextStarThreshold) {
   if (kind >= 0 && kind < kCounterCount) ++mCounters[static_cast<size_t>(kind)];
+  mScore += points;
+  if (mStars > kStarLimit || !(mScore > nextStarThreshold)) return false;
+  ++mStars;
+  return true;
 }
 
 void MPPlayerInfo::Dump() const {

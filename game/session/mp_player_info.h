@@ -22,8 +22,13 @@ class MPPlayerInfo {
   bool HasName() const { return !mName.IsEmpty(); }
   const BLWString& GetName() const { return mName; }
   int32_t GetStars() const { return mStars; }
-  // Adds the points of a score kind (0 to 20) and counts it; another kind adds only the points.
-  void AddScore(int kind, double points);
+  // The most stars a record gains: a credit may add one while it has this many or fewer.
+  static constexpr int32_t kStarLimit = 20;
+  // One deed: counts the score kind (0 to 20; another kind only adds the points), adds the
+  // points and, while the record has at most kStarLimit stars, gains one star when the new score
+  // exceeds `nextStarThreshold` (the score the next star needs). Answers whether a star was
+  // gained: at most one per credit, however many thresholds the score passed.
+  bool AddScore(int kind, double points, double nextStarThreshold);
   // Prints the name and the score with the stars as warnings, then one line per counter.
   void Dump() const;
 

@@ -24,6 +24,7 @@
 #include "game/session/session_cvars.h"
 #include "game/session/session_front_end.h"
 #include "game/session/session_host.h"
+#include "game/session/unit_catalogue.h"
 #include "net/netarchive.h"
 
 namespace {
@@ -513,6 +514,14 @@ void Game::PauseNetwork() {
   QueueEvent(mHostEventQueue, MPEventValues{.type = MPE_NETWORK_PAUSED});
   ClientSend();
   mNetworkPaused = true;
+}
+
+void Game::AddPlayerScore(int player, int scoreKind) {
+  MPPlayerInfo* record = GetPlayer(player);
+  const UnitCatalogueFreeplay* freeplay = GetUnitCatalogueFreeplay();
+  if (record == nullptr || freeplay == nullptr) return;
+  const double points = freeplay->GetDeedPoints(scoreKind);
+  if (record->AddScore(scoreKind, points, freeplay->GetStarThreshold(record->mStars))) NotifyStarGained(*record);
 }
 
 void Game::NotifyStarGained(const MPPlayerInfo& record) {

@@ -171,6 +171,16 @@ class UnitCatalogueFreeplay {
   virtual float GetPriceIncrease() const { return 5.0f; }
   // How many vehicles the player may own.
   virtual int32_t GetParkingSpace() const { return 30; }
+  // The player records' scoring: the points of one deed of the score kind, and the score a
+  // record with `stars` stars must pass for its next star.
+  virtual double GetDeedPoints(int32_t kind) const {
+    (void)kind;
+    return 0.0;
+  }
+  virtual double GetStarThreshold(int32_t stars) const {
+    (void)stars;
+    return 0.0;
+  }
 };
 void SetUnitCatalogueFreeplay(UnitCatalogueFreeplay* freeplay);
 UnitCatalogueFreeplay* GetUnitCatalogueFreeplay();

@@ -29,9 +29,21 @@
 #include "game/scene/escene.h"
 #include "game/scene/scene_seams.h"
 #include "game/vehicles/vehicle.h"
+#include "game/vehicles/vehicle_attack_hook.h"
 #include "particles/particle_effect.h"
 #include "particles/particle_layer.h"
 #include "particles/particle_manager.h"
+
+namespace vehicle_attack {
+
+namespace {
+Hook gVehicleAttackHook = nullptr;
+}  // namespace
+
+void SetHook(Hook hook) { gVehicleAttackHook = hook; }
+Hook GetHook() { return gVehicleAttackHook; }
+
+}  // namespace vehicle_attack
 
 namespace {
 
@@ -228,13 +240,18 @@ void EVehicle::UpdateSmokeEffect() {
 // ------------------------------------------------------------------------------------------
 
 void EVehicle::OnStimulus(int kind, float value, int32_t sourceId) {
-  (void)sourceId;
   // 1. Outside the map nothing but heat reaches a vehicle.
   const bool heat = kind == kStimulusHeat || kind == kStimulusGroupHeat || kind == kStimulusGroupHeat2;
   if (!heat && !IsInMapArea()) return;
   // 2.
   if (GetSceneFreeplay().IsRunning()) GetSceneFreeplay().OnVehicleHit(this, value, kind);
   if (EMission* mission = SessionMission()) mission->OnVehicleHit(this, value, kind);
+  if (vehicle_attack::Hook hook = vehicle_attack::GetHook()) {
+    // The sender is looked up now: the identifier may name an object that has left the scene.
+    EScene* scene = EScene::Get();
+    Actor* source = scene != nullptr && sourceId >= 0 ? scene->FindActor(sourceId) : nullptr;
+    hook(this, dynamic_cast<EGenericObject*>(source), kind);
+  }
   // 3.
   if (value < 0.0f && IsBurning()) mCoolingTicks = kCoolingTicks;
   // 4.

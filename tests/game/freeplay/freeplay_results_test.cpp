@@ -2,8 +2,10 @@
 // event kinds, a recording HUD and the shipped freeplay texts: points and money of a solved event
 // with their halving and the final phase, the concurrency cap, the quest's task, the failure
 // message, the challenge's loss with its delay, the penalty's floor, the permanent penalty
-// factor, the daily earnings, the rewards and refunds of objects leaving the map, the streak
-// achievement, the music level, texts from a string table that try to act as printf formats, the
+// factor (also from a car's shot stimulus), a player's deeds scored by the controller's tables,
+// the daily earnings, the rewards and refunds of objects leaving the map, the streak
+// achievement, the music level, texts from a string table that try to act as printf formats (the
+// results' and a star's award texts), the
 // host's messages of failures, ends and the game's end with a client's side of them.
 #include <gtest/gtest.h>
 
@@ -538,6 +540,67 @@ TEST_F(FreeplayResults, SquadShotsAtInnocentsMultiplyThePermanentPenaltyFactor) 
   EXPECT_FLOAT_EQ(controller->GetPenaltyFactor(), 0.8f);
 }
 
+TEST_F(FreeplayResults, AStimulusReachingACarIsJudgedWithTheShooterItsSourceNames) {
+  FreeplaySettings settings;
+  settings.innocentVehicleShotPermanentPenalty = 20.0f;
+  controller->SetSettings(settings);
+  EPerson* squad = AddPerson(PRT_SQUAD);
+  EPerson* civilian = AddPerson(PRT_CIVILIAN);
+  auto* car = static_cast<EVehicle*>(scene->AddActor(new EVehicle(), false));
+  struct Row {
+    int kind;
+    int32_t source;
+    float factor;
+  };
+  // Only a squad member's shot costs the factor; other stimuli, other shooters, an identifier no
+  // object has and no source at all leave it.
+  const Row rows[] = {{EVehicle::kStimulusShot, squad->GetId(), 0.8f},
+                      {EVehicle::kStimulusShot, civilian->GetId(), 0.8f},
+                      {EVehicle::kStimulusDamage, squad->GetId(), 0.8f},
+                      {EVehicle::kStimulusShot, 987654, 0.8f},
+                      {EVehicle::kStimulusShot, -1, 0.8f},
+                      {EVehicle::kStimulusShot, squad->GetId(), 0.64f}};
+  for (const Row& row : rows) {
+    car->OnStimulus(row.kind, 5.0f, row.source);
+    EXPECT_FLOAT_EQ(controller->GetPenaltyFactor(), row.factor) << row.kind << " " << row.source;
+  }
+}
+
+TEST_F(FreeplayResults, APlayersDeedsScoreByTheIndividualScoreTables) {
+  FreeplayScoring scoring;
+  scoring.points[SceneGameSession::ECS_TREAT] = 400;
+  scoring.points[SceneGameSession::ECS_AGILITY] = 0;
+  scoring.starThresholds[0] = 1000.0;
+  scoring.starThresholds[1] = 1500.0;
+  controller->SetScoring(scoring);
+  const MPPlayerInfo& record = *game->GetPlayer(0);
+  struct Row {
+    int kind;
+    double score;
+    int32_t stars;
+  };
+  // 1200 passes the first threshold; 1600 the second; a deed worth nothing still counts.
+  const Row rows[] = {{SceneGameSession::ECS_TREAT, 400.0, 0},
+                      {SceneGameSession::ECS_TREAT, 800.0, 0},
+                      {SceneGameSession::ECS_TREAT, 1200.0, 1},
+                      {SceneGameSession::ECS_AGILITY, 1200.0, 1},
+                      {SceneGameSession::ECS_TREAT, 1600.0, 2}};
+  for (const Row& row : rows) {
+    game->AddPlayerScore(0, row.kind);
+    EXPECT_DOUBLE_EQ(record.mScore, row.score) << row.score;
+    EXPECT_EQ(record.mStars, row.stars) << row.score;
+  }
+  EXPECT_EQ(record.mCounters[SceneGameSession::ECS_TREAT], 4);
+  EXPECT_EQ(record.mCounters[SceneGameSession::ECS_AGILITY], 1);
+  // A hook's deed reaches its owner's record on a host: an injured squad member of slot 2.
+  game->SetSessionKindValue(session_kind::kHostMatch);
+  EPerson* squad = AddPerson(PRT_SQUAD);
+  squad->SetPlayer(2);
+  controller->OnPersonInjured(squad);
+  EXPECT_EQ(game->GetPlayer(2)->mCounters[SceneGameSession::ECS_SQUAD_INJURED], 1);
+  EXPECT_DOUBLE_EQ(game->GetPlayer(2)->mScore, 1.0) << "the default point of a deed";
+}
+
 TEST_F(FreeplayResults, ASavedCivilianEarnsTheRewardAndALeavingVehicleRefundsItsPrice) {
   FreeplaySettings settings;
   settings.injuredSavedReward = 10;
@@ -653,6 +716,40 @@ TEST_F(FreeplayResults, StringTableTextsAreFormatsOnlyForTypedArguments) {
   EXPECT_EQ(hud.messages, (std::vector<std::string>{"%sCat on a roof%n", "%d%n%x%s%s"}));
   EXPECT_EQ(hud.earnings, std::vector<std::string>{"%s %.2f %d%"});
   EXPECT_EQ(controller->GetMoney(), 1500);
+}
+
+// What the session shows of a star: the ticker's award states and the chat's award line.
+class FrAwardHost final : public SessionHost {
+ public:
+  void ShowTickerMessage(const BLWString& text) override { ticker.emplace_back(text.ToNarrow().GetText()); }
+  void AddChatSystemLine(const BLWString& text) override { chat.emplace_back(text.ToNarrow().GetText()); }
+  std::vector<std::string> ticker;
+  std::vector<std::string> chat;
+};
+
+TEST_F(FreeplayResults, AStarsAwardTextsAreFormatsOnlyForTypedArguments) {
+  testsupport::WriteBytes(dir / "Strings" / "awards.xml",
+                          "<strings>"
+                          "<string name=\"ID_MULTIPLAY_REPORTAWARDSTATE_1\">%s%s%n one star</string>"
+                          "<string name=\"ID_MULTIPLAY_REPORTAWARDSTATE_MORE\">%s: %d stars %n%x</string>"
+                          "<string name=\"ID_MULTIPLAY_REPORTAWARD\">%s won %s%n</string>"
+                          "</strings>");
+  LoadTexts({"base:Strings/awards.xml"});
+  FrAwardHost awards;
+  SetSessionHost(&awards);
+  MPPlayerInfo& record = *game->GetPlayer(0);
+  record.mActive = true;
+  record.mName = BLWString(u"Ann");
+  FreeplayScoring scoring;
+  scoring.points[SceneGameSession::ECS_TREAT] = 1500;
+  controller->SetScoring(scoring);
+  // Stars at 0, 1000 and 2000: the first deed gains one, the second the next.
+  game->AddPlayerScore(0, SceneGameSession::ECS_TREAT);
+  game->AddPlayerScore(0, SceneGameSession::ECS_TREAT);
+  SetSessionHost(&host);
+  EXPECT_EQ(record.mStars, 2);
+  EXPECT_EQ(awards.ticker, (std::vector<std::string>{"Ann%s%n one star", "Ann: 2 stars %n%x"}));
+  EXPECT_EQ(awards.chat, (std::vector<std::string>{"Ann won %s%n", "Ann won %s%n"}));
 }
 
 // The host's message of the events, handed to this machine's receivers from the sender's slot.

@@ -20,6 +20,7 @@
 #include "game/session/session_cvars.h"
 #include "game/session/session_host.h"
 #include "game/session/session_network.h"
+#include "game/session/unit_catalogue.h"
 #include "net/netarchive.h"
 #include "tests/support/recording_console.h"
 #include "tests/vehicles/vehicle_world.h"
@@ -593,6 +594,81 @@ TEST_F(MultiplayerTest, AStarIsReportedForEveryPlayerAndTheReceptionForItsOwner)
   }
   EXPECT_EQ(reports, (std::vector<std::pair<int, int>>{{0, 0}, {1, 2}, {2, 0}}));
   EXPECT_EQ(receptions, 1);
+}
+
+// The freeplay controller's scoring tables as the session sees them: 10 points a deed of
+// ECS_EXTINGUISH (other kinds `otherPoints`), star n after a score above (n + 1) × 1000.
+class MultiplayerScoreTables final : public UnitCatalogueFreeplay {
+ public:
+  int32_t GetStartKind() const override { return 3; }
+  int32_t GetBaseVehicleCount(const BLWString& prototype) const override {
+    (void)prototype;
+    return -1;
+  }
+  double GetDeedPoints(int32_t kind) const override { return kind == SceneGameSession::ECS_EXTINGUISH ? 10.0 : otherPoints; }
+  double GetStarThreshold(int32_t stars) const override { return (stars + 1) * 1000.0; }
+  double otherPoints = 2500.0;
+};
+
+TEST_F(MultiplayerTest, ADeedScoresByTheControllersTablesAndGainsAtMostOneStarACredit) {
+  HostMatch(1);
+  MPPlayerInfo& guest = *game->GetPlayer(1);
+  auto reportsOf = [&] {
+    int reports = 0;
+    for (const auto& event : game->GetEventQueue()) reports += event->GetType() == MPE_REPORT_AWARDS ? 1 : 0;
+    return reports;
+  };
+  // Without a freeplay controller a deed counts nothing.
+  game->AddPlayerScore(1, SceneGameSession::ECS_EXTINGUISH);
+  EXPECT_EQ(guest.mCounters[SceneGameSession::ECS_EXTINGUISH], 0);
+  EXPECT_EQ(guest.mScore, 0.0);
+
+  MultiplayerScoreTables tables;
+  SetUnitCatalogueFreeplay(&tables);
+  struct TablesOut {
+    ~TablesOut() { SetUnitCatalogueFreeplay(nullptr); }
+  } tablesOut;
+  game->GetEventQueue().clear();
+  // 100 deeds reach 1000 exactly: the star needs more; the 101st gains it and every player hears.
+  for (int i = 0; i < 100; ++i) game->AddPlayerScore(1, SceneGameSession::ECS_EXTINGUISH);
+  EXPECT_EQ(guest.mCounters[SceneGameSession::ECS_EXTINGUISH], 100);
+  EXPECT_DOUBLE_EQ(guest.mScore, 1000.0);
+  EXPECT_EQ(guest.mStars, 0);
+  EXPECT_EQ(reportsOf(), 0);
+  game->AddPlayerScore(1, SceneGameSession::ECS_EXTINGUISH);
+  EXPECT_EQ(guest.mStars, 1);
+  EXPECT_EQ(reportsOf(), 2) << "one report per active player";
+
+  // A credit that jumps past two thresholds gains one star; the next credit the following one.
+  game->AddPlayerScore(1, SceneGameSession::ECS_CIVIL_HURT);
+  EXPECT_DOUBLE_EQ(guest.mScore, 3510.0);
+  EXPECT_EQ(guest.mStars, 2);
+  tables.otherPoints = 0.0;
+  game->AddPlayerScore(1, SceneGameSession::ECS_AGILITY);
+  EXPECT_EQ(guest.mStars, 3);
+  EXPECT_EQ(guest.mCounters[SceneGameSession::ECS_AGILITY], 1);
+
+  // With 21 stars deeds still count and score, but no star follows.
+  guest.mStars = 21;
+  tables.otherPoints = 1.0e6;
+  game->GetEventQueue().clear();
+  game->AddPlayerScore(1, SceneGameSession::ECS_TREAT);
+  EXPECT_EQ(guest.mStars, 21);
+  EXPECT_EQ(guest.mCounters[SceneGameSession::ECS_TREAT], 1);
+  EXPECT_GT(guest.mScore, 1.0e6);
+  EXPECT_EQ(reportsOf(), 0);
+  // 20 stars may still gain the 21st.
+  guest.mStars = 20;
+  game->AddPlayerScore(1, SceneGameSession::ECS_TREAT);
+  EXPECT_EQ(guest.mStars, 21);
+
+  // Slots outside 0 to 3 and unknown kinds change no record's counters.
+  const MPPlayerInfo before = guest;
+  game->AddPlayerScore(-1, SceneGameSession::ECS_TREAT);
+  game->AddPlayerScore(4, SceneGameSession::ECS_TREAT);
+  EXPECT_EQ(guest.mCounters, before.mCounters);
+  game->AddPlayerScore(1, 21);
+  EXPECT_EQ(guest.mCounters, before.mCounters);
 }
 
 TEST_F(MultiplayerTest, RotationsBlendByTheInterpolationFactor) {
