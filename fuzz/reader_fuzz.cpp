@@ -82,7 +82,9 @@ std::unique_ptr<BLNetArchive> ReaderFuzzArchive(const uint8_t* data, size_t size
 
 void ReaderFuzzPrototype(const uint8_t* data, size_t size) {
   if (size < 4) return;
-  static const int kKinds[] = {AK_OBJECT, AK_HOUSE, AK_PERSON, AK_VEHICLE, AK_OPEN_HOUSE};
+  // Prototype kinds, as the prototype manager numbers them (not the actors' kind bits).
+  static const int kKinds[] = {Prototype::PT_OBJECT, Prototype::PT_HOUSE, Prototype::PT_PERSON, Prototype::PT_VEHICLE,
+                               Prototype::PT_OPEN_HOUSE};
   const int kind = kKinds[data[0] % 5];
   zq_loadbinary.SetInt((data[1] & 1) != 0 ? 2 : 0);
   const size_t split = std::min(size - 4, static_cast<size_t>(data[2]) | (static_cast<size_t>(data[3]) << 8));

@@ -19,8 +19,9 @@ zun_fuzz_target(objrecord_fuzz SOURCES objrecord_fuzz.cpp DEPS houses persons ne
 zun_fuzz_target(video_fuzz SOURCES video_fuzz.cpp DEPS video)
 zun_fuzz_target(map_fuzz SOURCES map_fuzz.cpp DEPS map_actor_classes)
 zun_fuzz_target(reader_fuzz SOURCES reader_fuzz.cpp DEPS app)
-# The map and reader targets read the bundled prototypes of the source tree.
-foreach(zun_fuzz_media_target map_fuzz map_fuzz_replay reader_fuzz reader_fuzz_replay)
+zun_fuzz_target(record_fuzz SOURCES record_fuzz.cpp DEPS map_actor_classes)
+# The map, reader and record targets read the bundled prototypes of the source tree.
+foreach(zun_fuzz_media_target map_fuzz map_fuzz_replay reader_fuzz reader_fuzz_replay record_fuzz record_fuzz_replay)
   if(TARGET ${zun_fuzz_media_target})
     target_compile_definitions(${zun_fuzz_media_target} PRIVATE ZUN_FUZZ_SOURCE_MEDIA="${CMAKE_SOURCE_DIR}/media/")
   endif()

@@ -19,9 +19,11 @@ if ! command -v clang++ >/dev/null 2>&1; then
   exit 2
 fi
 
+# The libraries build in batches of sixteen sources, as the sanitizer test build does: the game's
+# clang build is the longest part of a run.
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DZUN_FUZZ=ON -DZUN_SANITIZE=ON \
-  -DZUN_WERROR=OFF -DZUN_TESTS=OFF -DZUN_BENCH=OFF >/dev/null
+  -DZUN_WERROR=OFF -DZUN_TESTS=OFF -DZUN_BENCH=OFF -DZUN_UNITY=ON -DZUN_UNITY_BATCH_SIZE=16 >/dev/null
 
 if [ "$#" -gt 0 ]; then
   targets=("$@")

@@ -57,6 +57,17 @@ SavegameSessionStartHeld::SavegameSessionStartHeld() { ++gSavegameSessionStartHo
 SavegameSessionStartHeld::~SavegameSessionStartHeld() { --gSavegameSessionStartHolds; }
 bool SavegameSessionStartHeld::IsHeld() { return gSavegameSessionStartHolds > 0; }
 
+namespace {
+SavegameSectionMarks* gSavegameSectionMarks = nullptr;
+}  // namespace
+
+SavegameSectionMarks::SavegameSectionMarks() : mOuter(gSavegameSectionMarks) { gSavegameSectionMarks = this; }
+SavegameSectionMarks::~SavegameSectionMarks() { gSavegameSectionMarks = mOuter; }
+
+void SavegameSectionMarks::Note(BLArchive& archive, const char* section) {
+  if (gSavegameSectionMarks != nullptr) gSavegameSectionMarks->mMarks.emplace_back(section, archive.GetFileSize());
+}
+
 void WriteClosedRadarRecord(BLArchive& archive) {
   archive.WriteBool(false);
   for (int slot = 0; slot < kRadarBookmarks; ++slot) {
@@ -70,25 +81,31 @@ bool EScene::SerializeTo(BLArchive& archive) {
   SceneGameSession& session = GetSceneGameSession();
   if (!session.Exists() && !SavegameSessionStartHeld::IsHeld()) GetSceneApplication().StartGameSession();
   // 2. Version, mod and the session's first part.
+  SavegameSectionMarks::Note(archive, "version");
   archive.SetVersion(static_cast<int32_t>(RecordVersion::kSceneArchive));
   archive.WriteUInt32(RecordVersion::kSceneArchive);
+  SavegameSectionMarks::Note(archive, "mod");
   archive.WriteString(zq_mod.GetString());
+  SavegameSectionMarks::Note(archive, "session start");
   if (!session.SerializeStartTo(archive)) return false;
   return WriteArchiveBody(archive) && !archive.HasFailed();
 }
 
 bool EScene::WriteArchiveBody(BLArchive& archive) {
   // 3. Counter, prototypes and terrain.
+  SavegameSectionMarks::Note(archive, "identifier counter and prototypes");
   archive.WriteInt32(mLastActorId);
   std::vector<BLWString> names;
   CollectObjectPrototypes(names, nullptr);
   archive.WriteInt32(static_cast<int32_t>(names.size()));
   for (const BLWString& name : names) archive.WriteWString(name);
+  SavegameSectionMarks::Note(archive, "terrain");
   archive.WriteInt32(mTerrainHeight);
   archive.WriteInt32(mTerrainWidth);
   archive.WriteBlock(mHeights.get(), mTerrainWidth * mTerrainHeight * 2);
 
   // 4. The actor list, with the static flag of every game object.
+  SavegameSectionMarks::Note(archive, "actor list");
   archive.WriteUInt32(static_cast<uint32_t>(mActors.GetCount()));
   for (auto* node = mActors.First(); node != nullptr; node = mActors.Next(node)) {
     Actor* actor = node->mValue;
@@ -104,22 +121,26 @@ bool EScene::WriteArchiveBody(BLArchive& archive) {
   }
 
   // 5. Hoses, then every actor's record behind its identifier.
+  SavegameSectionMarks::Note(archive, "hoses");
   archive.WriteUInt32(static_cast<uint32_t>(mHoses.GetCount()));
   for (auto* node = mHoses.First(); node != nullptr; node = mHoses.Next(node)) {
     archive.WriteInt32(node->mKey);
     if (!node->mValue->SerializeTo(archive)) return false;
   }
+  SavegameSectionMarks::Note(archive, "actor records");
   for (auto* node = mActors.First(); node != nullptr; node = mActors.Next(node)) {
     archive.WriteInt32(node->mValue->GetId());
     if (!node->mValue->SerializeTo(archive)) return false;
   }
 
   // 11. Player selections.
+  SavegameSectionMarks::Note(archive, "selections");
   for (const Selection& selection : mSelections) {
     archive.WriteUInt32(static_cast<uint32_t>(selection.GetCount()));
     for (auto* node = selection.GetHead(); node != nullptr; node = node->mNext) archive.WriteInt32(node->mValue->GetId());
   }
   // 12. Traffic-light groups.
+  SavegameSectionMarks::Note(archive, "traffic-light groups");
   archive.WriteUInt32(static_cast<uint32_t>(mTrafficLightGroups.GetCount()));
   for (auto* node = mTrafficLightGroups.First(); node != nullptr; node = mTrafficLightGroups.Next(node)) {
     const TrafficLightGroup& group = node->mValue;
@@ -132,26 +153,35 @@ bool EScene::WriteArchiveBody(BLArchive& archive) {
     }
   }
   // 13-15. Camera points, camera move state, terrain texture set.
+  SavegameSectionMarks::Note(archive, "camera points");
   archive.WriteUInt32(static_cast<uint32_t>(mCameraPoints.GetCount()));
   for (auto* node = mCameraPoints.First(); node != nullptr; node = mCameraPoints.Next(node)) {
     archive.WriteString(node->mValue->mName);
     WriteVec4AsVec3(archive, node->mValue->mPosition);
     WriteVec4AsVec3(archive, node->mValue->mAngles);
   }
+  SavegameSectionMarks::Note(archive, "camera move");
   WriteVec4AsVec3(archive, mMoveStartPos);
   WriteVec4AsVec3(archive, mMoveStartAngles);
   archive.WriteFloat(mMoveTime);
+  SavegameSectionMarks::Note(archive, "terrain texture set");
   archive.WriteString(mTerrainTextureFile);
   // 16-18. Boundaries, entry and exit points, camera.
-  if (!mMapOuterBoundaries.SerializeTo(archive) || !mMapInnerBoundaries.SerializeTo(archive)) return false;
+  SavegameSectionMarks::Note(archive, "outer boundaries");
+  if (!mMapOuterBoundaries.SerializeTo(archive)) return false;
+  SavegameSectionMarks::Note(archive, "inner boundaries");
+  if (!mMapInnerBoundaries.SerializeTo(archive)) return false;
+  SavegameSectionMarks::Note(archive, "entry and exit points");
   archive.WriteUInt32(static_cast<uint32_t>(mEntryExitPoints.GetCount()));
   for (auto* node = mEntryExitPoints.GetHead(); node != nullptr; node = node->mNext)
     if (!node->mValue->SerializeTo(archive)) return false;
+  SavegameSectionMarks::Note(archive, "camera");
   if (mCamera == nullptr || !mCamera->SerializeTo(archive)) return false;
   archive.WriteBool(mBoundaryEnabled);
   WriteVec4AsVec3(archive, mCameraStartPos);
   WriteVec4AsVec3(archive, mCameraStartAngles);
   // 19-20. Weather values and records.
+  SavegameSectionMarks::Note(archive, "weather values");
   archive.WriteFloat(mRain->GetIntensity());
   archive.WriteFloat(mHail->GetIntensity());
   archive.WriteFloat(mMeteor->GetIntensity());
@@ -162,13 +192,19 @@ bool EScene::WriteArchiveBody(BLArchive& archive) {
   for (int c = 0; c < 3; ++c) archive.WriteUInt8(mFog->GetColorComponent(c));
   archive.WriteFloat(mWind->GetStrength());
   archive.WriteFloat(mWind->GetDirection());
-  if (!mStorm->SerializeTo(archive) || !mFlash->SerializeTo(archive)) return false;
+  SavegameSectionMarks::Note(archive, "storm");
+  if (!mStorm->SerializeTo(archive)) return false;
+  SavegameSectionMarks::Note(archive, "lightning");
+  if (!mFlash->SerializeTo(archive)) return false;
   // 21-24. Time of day, sun, render values, reserved.
+  SavegameSectionMarks::Note(archive, "time of day");
   archive.WriteInt32(mTimeOfDay.hour);
   archive.WriteInt32(mTimeOfDay.minute);
   archive.WriteInt32(mTimeOfDay.second);
   archive.WriteInt32(mTimeSpeed);
+  SavegameSectionMarks::Note(archive, "sun");
   if (!mSun->SerializeTo(archive)) return false;
+  SavegameSectionMarks::Note(archive, "render values");
   archive.WriteFloat(mSunIntensity);
   archive.WriteBool(mGlowEnabled);
   archive.WriteFloat(mGlowBias);
@@ -178,14 +214,21 @@ bool EScene::WriteArchiveBody(BLArchive& archive) {
   archive.WriteFloat(mToneSaturation);
   archive.WriteFloat(mToneContrast);
   archive.WriteFloat(mToneBrightness);
+  SavegameSectionMarks::Note(archive, "reserved flags");
   archive.WriteBool(false);
   archive.WriteBool(false);
   // 25. Spots on the ground.
-  if (!WriteSpots(archive, mPrints) || !WriteSpots(archive, mBloodSpots) || !WriteSpots(archive, mDirtSpots))
-    return false;
+  SavegameSectionMarks::Note(archive, "prints");
+  if (!WriteSpots(archive, mPrints)) return false;
+  SavegameSectionMarks::Note(archive, "blood spots");
+  if (!WriteSpots(archive, mBloodSpots)) return false;
+  SavegameSectionMarks::Note(archive, "dirt spots");
+  if (!WriteSpots(archive, mDirtSpots)) return false;
   // 26-28. Gradients and messages.
+  SavegameSectionMarks::Note(archive, "gradients");
   archive.WriteString(mAmbientGradient);
   archive.WriteString(mSunGradient);
+  SavegameSectionMarks::Note(archive, "message lists");
   archive.WriteUInt32(static_cast<uint32_t>(mMessageLists.GetCount()));
   for (auto* node = mMessageLists.First(); node != nullptr; node = mMessageLists.Next(node)) {
     const MessageList& list = *node->mValue;
@@ -195,6 +238,7 @@ bool EScene::WriteArchiveBody(BLArchive& archive) {
   }
   archive.WriteString(mDefaultMessageList);
   // 29-31. Waypoints, map points, scoring.
+  SavegameSectionMarks::Note(archive, "waypoints");
   for (const BLList<MapWaypoint>& list : mWaypointLists) {
     archive.WriteUInt32(static_cast<uint32_t>(list.GetCount()));
     for (auto* node = list.GetHead(); node != nullptr; node = node->mNext) {
@@ -202,25 +246,34 @@ bool EScene::WriteArchiveBody(BLArchive& archive) {
       archive.WriteFloat(node->mValue.y);
     }
   }
+  SavegameSectionMarks::Note(archive, "map points");
   archive.WriteFloat(mWaypointBase.x);
   archive.WriteFloat(mWaypointBase.y);
   archive.WriteFloat(mWaypointTarget.x);
   archive.WriteFloat(mWaypointTarget.y);
   archive.WriteString(mWaypointTargetName);
+  SavegameSectionMarks::Note(archive, "scoring");
   for (int number : kScoringOrder) archive.WriteInt32(mScoring[number - 1]);
   // 32-35. Grid, flow, the session's record and the route finder's.
+  SavegameSectionMarks::Note(archive, "grid");
   if (!mGrid.SerializeTo(archive)) return false;
+  SavegameSectionMarks::Note(archive, "flow");
   WriteVec4AsVec3(archive, mFlowDirection);
   archive.WriteFloat(mFlowFactorAgainst);
   archive.WriteFloat(mFlowFactorAlong);
+  SavegameSectionMarks::Note(archive, "session record");
   if (!GetSceneGameSession().SerializeRecordTo(archive)) return false;
+  SavegameSectionMarks::Note(archive, "route finder");
   if (!GetSceneRouteFinder().SerializeTo(archive)) return false;
   // 36-37. Music and ambient sounds.
+  SavegameSectionMarks::Note(archive, "music");
   MusicPlayer* music = MusicPlayer::Get();
   archive.WriteString(music != nullptr ? music->GetSoundtrackName() : BLString());
   archive.WriteFloat(zq_musiclevel.GetFloat());
+  SavegameSectionMarks::Note(archive, "ambient sounds");
   if (!WriteAmbientSounds(archive)) return false;
   // 38. The radar: its own record, or that of a closed radar, so that every savegame has one.
+  SavegameSectionMarks::Note(archive, "radar");
   SceneHud& hud = GetSceneHud();
   if (hud.HasRadar()) {
     if (!hud.WriteRadarState(archive)) return false;
@@ -230,24 +283,30 @@ bool EScene::WriteArchiveBody(BLArchive& archive) {
   // 39. Reserved values; the first two carry the state of the game's random numbers (marked by
   // the flag, which older savegames leave false), so that a loaded game draws what the saved one
   // would have drawn.
+  SavegameSectionMarks::Note(archive, "random state and reserved values");
   archive.WriteBool(true);
   archive.WriteInt32(static_cast<int32_t>(BLRand15State()));
   for (int k = 0; k < 4; ++k) archive.WriteFloat(0.0f);
   // 40-41. Selection groups and vehicle numbers.
+  SavegameSectionMarks::Note(archive, "selection groups");
   for (const BLList<int32_t>& group : mSelectionGroups) WriteIdList(archive, group);
+  SavegameSectionMarks::Note(archive, "vehicle numbers");
   archive.WriteInt32(mNextVehicleNumber);
   for (int k = 0; k < kVehicleNumberLists; ++k) WriteIdList(archive, mFreeVehicleNumbers[k]);
   // 42-44. Voice grid and locations, flag byte.
+  SavegameSectionMarks::Note(archive, "voice grid");
   WriteVec4AsVec3(archive, mVoiceGridOrigin);
   archive.WriteFloat(mVoiceGridCellSize);
   archive.WriteInt32(mVoiceGridColumns);
   archive.WriteInt32(mVoiceGridRows);
+  SavegameSectionMarks::Note(archive, "voice locations");
   archive.WriteUInt32(static_cast<uint32_t>(mVoiceLocations.GetCount()));
   for (auto* node = mVoiceLocations.First(); node != nullptr; node = mVoiceLocations.Next(node)) {
     archive.WriteString(node->mValue->mName);
     WriteVec4AsVec3(archive, node->mValue->mPosition);
     archive.WriteInt32(node->mValue->mNumber);
   }
+  SavegameSectionMarks::Note(archive, "closing flag");
   archive.WriteBool(false);
   return !archive.HasFailed();
 }

@@ -1,6 +1,10 @@
 // What the scene's savegame writer and reader share.
 #pragma once
 
+#include <string>
+#include <utility>
+#include <vector>
+
 class BLArchive;
 
 // The radar's bookmark slots in its savegame record.
@@ -24,4 +28,25 @@ class SavegameSessionStartHeld {
   SavegameSessionStartHeld(const SavegameSessionStartHeld&) = delete;
   SavegameSessionStartHeld& operator=(const SavegameSessionStartHeld&) = delete;
   static bool IsHeld();
+};
+
+// While one lives, the scene's savegame writer notes where each of its sections starts: the
+// section's name and the archive's size when its first value is written (with the savegame
+// header, the offset in the file). The file is the same with or without it; a test damages a
+// savegame at the seams between its records with it.
+class SavegameSectionMarks {
+ public:
+  using Mark = std::pair<std::string, int>;
+  SavegameSectionMarks();
+  ~SavegameSectionMarks();
+  SavegameSectionMarks(const SavegameSectionMarks&) = delete;
+  SavegameSectionMarks& operator=(const SavegameSectionMarks&) = delete;
+  // The sections in the order written.
+  const std::vector<Mark>& GetMarks() const { return mMarks; }
+  // Called by the writer at each section's start; does nothing while no marks live.
+  static void Note(BLArchive& archive, const char* section);
+
+ private:
+  std::vector<Mark> mMarks;
+  SavegameSectionMarks* mOuter = nullptr;
 };

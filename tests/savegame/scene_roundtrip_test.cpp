@@ -33,6 +33,7 @@
 #include "game/objects/prototype.h"
 #include "game/objects/prototype_manager.h"
 #include "game/scene/escene.h"
+#include "game/scene/escene_savegame.h"
 #include "game/scene/scene_seams.h"
 #include "game/routefinder/local_search.h"
 #include "game/routefinder/route_finder.h"
@@ -356,33 +357,78 @@ TEST(SceneRoundTrip, ASavedGameLoadsAndSavesToTheSameBytesAndStepsOnAlike) {
   });
 }
 
-// A damaged savegame loaded into the running default map: cut at points spread over the whole
-// file, or with one byte changed there, it either loads or leaves the running game as it was
-// (the same actors under the same identifiers, names, burning states, action lists and fire
-// values). The game then runs 300 frames, under the sanitizers in the test build.
-TEST(SceneRoundTrip, ADamagedSavegameLoadsOrLeavesTheRunningGameWhole) {
-  PlayRoundTripGame(10, [](GameApp& app, const apptest::TempHome& home) {
+// Where a damaged savegame is cut or changed: the first bytes of the file and of the game after
+// the header, points spread evenly over the file, and the start, middle and last byte of each
+// section the scene's writer reports. Sorted, each once.
+std::vector<size_t> DamagePoints(size_t fileSize, const std::vector<SavegameSectionMarks::Mark>& sections) {
+  const size_t header = 1 + 4 + static_cast<size_t>(kSaveGameHeaderSize);
+  std::vector<size_t> points;
+  for (size_t at = 0; at < 64; at += 7) points.push_back(at);
+  for (size_t at = header; at < header + 64; at += 7) points.push_back(at);
+  constexpr int kSpread = 16;
+  for (int k = 1; k < kSpread; ++k) points.push_back(fileSize * static_cast<size_t>(k) / kSpread);
+  points.push_back(fileSize - 1);
+  for (size_t k = 0; k < sections.size(); ++k) {
+    const size_t begin = static_cast<size_t>(sections[k].second);
+    const size_t end = k + 1 < sections.size() ? static_cast<size_t>(sections[k + 1].second) : fileSize;
+    if (begin >= end) continue;
+    points.push_back(begin);
+    points.push_back(begin + (end - begin) / 2);
+    points.push_back(end - 1);
+  }
+  std::sort(points.begin(), points.end());
+  points.erase(std::unique(points.begin(), points.end()), points.end());
+  points.erase(std::remove_if(points.begin(), points.end(), [&](size_t at) { return at >= fileSize; }), points.end());
+  return points;
+}
+
+// The section of the savegame that holds byte `at`, by name.
+std::string DamagedSection(size_t at, const std::vector<SavegameSectionMarks::Mark>& sections) {
+  std::string name = "header";
+  for (const auto& [section, begin] : sections)
+    if (static_cast<size_t>(begin) <= at) name = section;
+  return name;
+}
+
+// The damage points are shared among this many tests, so that each ends well inside its time.
+constexpr int kDamageParts = 6;
+
+class SceneRoundTripDamage : public testing::TestWithParam<int> {};
+
+// A damaged savegame loaded into the running default map: cut at each point, or with one byte
+// changed there, it either loads or leaves the running game as it was (the same actors under the
+// same identifiers, names, burning states, action lists and fire values). The game then runs 300
+// frames, under the sanitizers in the test build.
+TEST_P(SceneRoundTripDamage, ADamagedSavegameLoadsOrLeavesTheRunningGameWhole) {
+  const int part = GetParam();
+  PlayRoundTripGame(10, [part](GameApp& app, const apptest::TempHome& home) {
     BLCommandRegistry* commands = BLCommandRegistry::GetInstance();
-    ASSERT_TRUE(commands->Execute("serto good"));
+    std::vector<SavegameSectionMarks::Mark> sections;
+    {
+      SavegameSectionMarks marks;
+      ASSERT_TRUE(commands->Execute("serto good"));
+      sections = marks.GetMarks();
+    }
     const std::string good = ReadRoundTripFile(home.SaveFolder() / "good.ksv");
     ASSERT_GT(good.size(), 1000u);
+    // The writer reports its sections in the file's order, the first behind the header block.
+    ASSERT_GE(sections.size(), 40u);
+    EXPECT_GT(static_cast<size_t>(sections.front().second), 1 + 4 + static_cast<size_t>(kSaveGameHeaderSize));
+    for (size_t k = 1; k < sections.size(); ++k) EXPECT_LE(sections[k - 1].second, sections[k].second) << k;
+    EXPECT_LT(static_cast<size_t>(sections.back().second), good.size());
     // The running game goes on a little, so that a load that happens shows.
     for (int frame = 0; frame < 5; ++frame) RunFrame(app);
     ASSERT_TRUE(commands->Execute("serto running"));
     const RoundTripDigest running = TakeRoundTripDigest(*EScene::Get(), false);
     const int32_t runningLastId = EScene::Get()->mLastActorId;
-    // The first bytes of the header and of the game after it, then points spread evenly.
-    const size_t header = 1 + 4 + static_cast<size_t>(kSaveGameHeaderSize);
+    const std::vector<size_t> all = DamagePoints(good.size(), sections);
     std::vector<size_t> points;
-    for (size_t at = 0; at < 64; at += 7) points.push_back(at);
-    for (size_t at = header; at < header + 64; at += 7) points.push_back(at);
-    constexpr int kSpread = 16;
-    for (int k = 1; k < kSpread; ++k) points.push_back(good.size() * static_cast<size_t>(k) / kSpread);
-    points.push_back(good.size() - 1);
+    for (size_t k = static_cast<size_t>(part); k < all.size(); k += kDamageParts) points.push_back(all[k]);
     int refused = 0;
     for (const size_t at : points) {
       for (const bool flip : {false, true}) {
-        SCOPED_TRACE(testing::Message() << (flip ? "byte changed at " : "cut at ") << at);
+        SCOPED_TRACE(testing::Message() << (flip ? "byte changed at " : "cut at ") << at << " ("
+                                        << DamagedSection(at, sections) << ")");
         std::string damaged = flip ? good : good.substr(0, at);
         if (flip) damaged[at] = static_cast<char>(damaged[at] ^ 0x5A);
         {
@@ -412,5 +458,7 @@ TEST(SceneRoundTrip, ADamagedSavegameLoadsOrLeavesTheRunningGameWhole) {
     }
   });
 }
+
+INSTANTIATE_TEST_SUITE_P(SceneRoundTrip, SceneRoundTripDamage, testing::Range(0, kDamageParts));
 
 }  // namespace
