@@ -149,6 +149,60 @@ float CurveHeading(const ECurve& curve, float t, uint8_t direction) {
   return Yaw(direction == 2 ? tangent * -1.0f : tangent);
 }
 
+// The curve flattened to the ground as the polyline its near-test walks: the start and one point
+// per 20 units of length, and the points' bounds in x and y. No points when the length is not a
+// usable number.
+struct CheckFlatCurve {
+  std::vector<eng::Vec3> points;
+  float minX = 0.0f, maxX = 0.0f, minY = 0.0f, maxY = 0.0f;
+};
+
+void CheckFlattenCurve(const ECurve& curve, CheckFlatCurve& flat) {
+  flat.points.clear();
+  const float length = curve.GetCurveLength();
+  if (!(length >= 0.0f)) return;
+  const int n = 1 + static_cast<int>(std::floor(length / 20.0f));
+  if (n < 1) return;
+  flat.points.reserve(static_cast<size_t>(n) + 1);
+  eng::Vec3 first = Xyz(curve.GetPoint(0));
+  first.z = 0.0f;
+  flat.points.push_back(first);
+  for (int i = 1; i <= n; ++i) {
+    eng::Vec3 next = Xyz(curve.Evaluate(static_cast<float>(i) / static_cast<float>(n)));
+    next.z = 0.0f;
+    flat.points.push_back(next);
+  }
+  flat.minX = flat.maxX = first.x;
+  flat.minY = flat.maxY = first.y;
+  for (const eng::Vec3& q : flat.points) {
+    flat.minX = std::min(flat.minX, q.x);
+    flat.maxX = std::max(flat.maxX, q.x);
+    flat.minY = std::min(flat.minY, q.y);
+    flat.maxY = std::max(flat.maxY, q.y);
+  }
+}
+
+// Whether the flattened curve passes within `distance` of the point. A point farther than that
+// (with a unit to spare for rounding) outside the bounds is answered without walking the segments:
+// no point of a segment lies outside them.
+bool CheckFlatCurvePassesNear(const CheckFlatCurve& flat, const eng::Vec3& point, float distance) {
+  if (flat.points.size() < 2) return false;
+  const float outX = std::max({flat.minX - point.x, point.x - flat.maxX, 0.0f});
+  const float outY = std::max({flat.minY - point.y, point.y - flat.maxY, 0.0f});
+  if (outX > distance + 1.0f || outY > distance + 1.0f) return false;
+  const eng::Vec3 q{point.x, point.y, 0.0f};
+  for (size_t i = 1; i < flat.points.size(); ++i) {
+    const eng::Vec3& previous = flat.points[i - 1];
+    // The projection parameter from x and y, the distance in 3D (heights are 0 here).
+    const eng::Vec3 d = flat.points[i] - previous;
+    const float dd = d.x * d.x + d.y * d.y;
+    float t = dd > 0.0f ? ((q.x - previous.x) * d.x + (q.y - previous.y) * d.y) / dd : 0.0f;
+    t = std::clamp(t, 0.0f, 1.0f);
+    if ((previous + d * t - q).Length() <= distance) return true;
+  }
+  return false;
+}
+
 // Pieces of a curve: a whole number of them, at least one.
 int PieceCount(float length, float segmentLength) {
   if (!(length > 0.0f) || !(segmentLength > 0.0f)) return 1;
@@ -166,7 +220,12 @@ bool CheckCurvePieces(ERouterLocalSearch& search, MoveCheck& check, const ECurve
   const float minGap = vehicle ? 8.0f : 2.0f;
   const float maxGap = vehicle ? 40.0f : 10.0f;
   pose.direction = direction;
-  float arc = 0.0f;
+  float arc = 0.0f;  // the arc length reached, walked only by the stepping rule
+  // The curve flattened for the near-test of the shapes found beside its pieces, made when the
+  // first shape is found and kept for the rest of the curve (main thread only).
+  static CheckFlatCurve flat;
+  bool flattened = false;
+  CurveArcWalker walker(curve);
   for (int i = 1; i <= k; ++i) {
     const float t0 = static_cast<float>(i - 1) / static_cast<float>(k);
     const float t1 = static_cast<float>(i) / static_cast<float>(k);
@@ -176,12 +235,16 @@ bool CheckCurvePieces(ERouterLocalSearch& search, MoveCheck& check, const ECurve
       eng::Vec3 centre;
       float radius = 0.0f;
       ShapeCircle(shape, centre, radius);
-      return LocalSearchRules::CurvePassesNear(curve, centre, radius + search.GetRadius2D());
+      if (!flattened) {
+        CheckFlattenCurve(curve, flat);
+        flattened = true;
+      }
+      return CheckFlatCurvePassesNear(flat, centre, radius + search.GetRadius2D());
     });
     if (!shapes) {
       pose.position = Point(p1);
       if (i == k) pose.heading = CurveHeading(curve, 1.0f, direction);
-      arc = curve.GetLengthTo(t1);
+      if (!adaptive) arc = curve.GetLengthTo(t1);
       continue;
     }
     if (!(length > 0.0f)) {
@@ -193,7 +256,7 @@ bool CheckCurvePieces(ERouterLocalSearch& search, MoveCheck& check, const ECurve
       float t = t0;
       while (t < t1) {
         arc += search.GetStepLength();
-        t = std::min(curve.GetParameterAtLength(arc), t1);
+        t = std::min(walker.ParameterAt(arc), t1);
         if (!check.Test(pose, Xyz(curve.Evaluate(t)), CurveHeading(curve, t, direction))) return false;
       }
       continue;
@@ -224,7 +287,6 @@ bool CheckCurvePieces(ERouterLocalSearch& search, MoveCheck& check, const ECurve
       lastPoint = point;
       halved = false;
     }
-    arc = curve.GetLengthTo(t1);
   }
   pose.heading = CurveHeading(curve, 1.0f, direction);
   return true;
@@ -254,25 +316,9 @@ int LocalSearchRules::ClassifyShape(const ERouterLocalSearch& search, const ECol
 }
 
 bool LocalSearchRules::CurvePassesNear(const ECurve& curve, const eng::Vec3& point, float distance) {
-  const float length = curve.GetCurveLength();
-  if (!(length >= 0.0f)) return false;
-  const int n = 1 + static_cast<int>(std::floor(length / 20.0f));
-  if (n < 1) return false;
-  const eng::Vec3 q{point.x, point.y, 0.0f};
-  eng::Vec3 previous = Xyz(curve.GetPoint(0));
-  previous.z = 0.0f;
-  for (int i = 1; i <= n; ++i) {
-    eng::Vec3 next = Xyz(curve.Evaluate(static_cast<float>(i) / static_cast<float>(n)));
-    next.z = 0.0f;
-    // The projection parameter from x and y, the distance in 3D (heights are 0 here).
-    const eng::Vec3 d = next - previous;
-    const float dd = d.x * d.x + d.y * d.y;
-    float t = dd > 0.0f ? ((q.x - previous.x) * d.x + (q.y - previous.y) * d.y) / dd : 0.0f;
-    t = std::clamp(t, 0.0f, 1.0f);
-    if ((previous + d * t - q).Length() <= distance) return true;
-    previous = next;
-  }
-  return false;
+  CheckFlatCurve flat;
+  CheckFlattenCurve(curve, flat);
+  return CheckFlatCurvePassesNear(flat, point, distance);
 }
 
 int32_t LocalSearchRules::CheckMove(ERouterLocalSearch& search, const SearchItem& item, RoutePose& end) {

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "baselib/archive.h"
+#include "game/actors/curve.h"
 #include "game/objects/actor.h"
 #include "game/routefinder/router_polygon.h"
 #include "game/routefinder/router_world.h"
@@ -271,4 +272,34 @@ bool WriteCornerKey(BLArchive& archive, const CornerKey& key) {
   archive.WriteBool(key.walkReverse);
   archive.WriteInt32(key.passage);
   return !archive.HasFailed();
+}
+
+CurveArcWalker::CurveArcWalker(const ECurve& curve) : mCurve(curve) {
+  for (int i = 0; i < kSteps; ++i) {
+    mParameter[i] = -1.0f;  // no bisection step asks a negative parameter
+    mLength[i] = 0.0f;
+  }
+}
+
+float CurveArcWalker::ParameterAt(float length) {
+  if (length <= 0.0f) return 0.0f;
+  if (length >= mCurve.GetCurveLength()) return 1.0f;
+  float low = 0.0f;
+  float high = 1.0f;
+  float t = 0.5f;
+  for (int step = 0; step < kSteps; ++step) {
+    if (mParameter[step] != t) {
+      mParameter[step] = t;
+      mLength[step] = mCurve.GetLengthTo(t);
+    }
+    const float reached = mLength[step];
+    if (std::fabs(reached - length) < 0.2f) return t;
+    if (reached < length) {
+      low = t;
+    } else {
+      high = t;
+    }
+    t = 0.5f * (low + high);
+  }
+  return t;
 }

@@ -16,6 +16,7 @@
 #include "engine/math.h"
 
 class BLArchive;
+class ECurve;
 class ECollisionObject;
 class ERouterPolygon;
 
@@ -130,3 +131,20 @@ class RouterShapeLookup {
 bool ReadCornerKey(BLArchive& archive, const RouterShapeLookup& shapes, CornerKey& key);
 // The saved form ReadCornerKey reads.
 bool WriteCornerKey(BLArchive& archive, const CornerKey& key);
+
+// The curve parameter at an arc length exactly as `ECurve::GetParameterAtLength` finds it
+// (bisection on the length from the curve's start, done within 0.2 units or after 16 lengths),
+// for a walk that asks many lengths of one curve in turn: the length measured at each bisection
+// step is kept per step and reused when a later question reaches the same parameter there, as
+// close lengths share the first steps. Lives within one check; the curve must outlive it.
+class CurveArcWalker {
+ public:
+  explicit CurveArcWalker(const ECurve& curve);
+  float ParameterAt(float length);
+
+ private:
+  static constexpr int kSteps = 16;
+  const ECurve& mCurve;
+  float mParameter[kSteps];
+  float mLength[kSteps];
+};

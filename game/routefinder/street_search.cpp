@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <algorithm>
 #include <limits>
 
@@ -46,6 +47,59 @@ const ERouterStreetEdge* FindEdge(const ERouterStreetGraph* graph, int32_t from,
   return nullptr;
 }
 
+
+// The search's open list: a 4-ary min-heap of keys that hold a node's cost in the high half and
+// the node in the low half. Costs are never negative, so the bits of a cost order as the cost
+// does and the keys order by cost, then by node: equal costs come out in a fixed order whatever
+// the heap's shape.
+uint64_t StreetHeapKey(float cost, int32_t node) {
+  const float positive = cost + 0.0f;  // -0 becomes +0
+  uint32_t bits = 0;
+  std::memcpy(&bits, &positive, sizeof(bits));
+  return (static_cast<uint64_t>(bits) << 32) | static_cast<uint32_t>(node);
+}
+
+void StreetHeapPush(std::vector<uint64_t>& heap, uint64_t key) {
+  size_t i = heap.size();
+  heap.push_back(key);
+  while (i > 0) {
+    const size_t parent = (i - 1) / 4;
+    if (heap[parent] <= key) break;
+    heap[i] = heap[parent];
+    i = parent;
+  }
+  heap[i] = key;
+}
+
+uint64_t StreetHeapPop(std::vector<uint64_t>& heap) {
+  uint64_t* const keys = heap.data();
+  const uint64_t top = keys[0];
+  const uint64_t last = heap.back();
+  heap.pop_back();
+  const size_t n = heap.size();
+  if (n == 0) return top;
+  size_t i = 0;
+  for (;;) {
+    const size_t first = 4 * i + 1;
+    if (first >= n) break;
+    // The least child, chosen without branches: which child wins is unpredictable.
+    size_t least = first;
+    uint64_t leastKey = keys[first];
+    const size_t end = std::min(first + 4, n);
+    for (size_t c = first + 1; c < end; ++c) {
+      const uint64_t key = keys[c];
+      const bool lower = key < leastKey;
+      leastKey = lower ? key : leastKey;
+      least = lower ? c : least;
+    }
+    if (last <= leastKey) break;
+    keys[i] = leastKey;
+    i = least;
+  }
+  keys[i] = last;
+  return top;
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------------------------------------
@@ -61,75 +115,78 @@ bool StreetDijkstra::Run(const ERouterStreetGraph& graph, const std::vector<int3
                          const std::vector<int32_t>& targets, int32_t column, int32_t costMode,
                          std::vector<int32_t>& chain, float* cost) {
   chain.clear();
-  struct Entry {
-    float cost;
-    int32_t node;
-    int32_t previous;
-  };
-  // The cheapest entry first. A node is pushed only when its cost improves on the best known
-  // one (the first predecessor reaching the lowest cost wins); entries that an improvement made
-  // stale are skipped when they come out.
-  auto later = [](const Entry& a, const Entry& b) { return a.cost > b.cost; };
   const int32_t count = graph.GetNodeCount();
   // The edges open to the column with their costs, packed per node in the graph's edge order.
   const ERouterStreetArcs& arcs = graph.GetArcs(column, costMode);
   // Per node what this run knows of it. A node's entry counts only when its stamp is the run's,
-  // so a run starts without clearing the arrays; the stamps start again from 1 when they wrap.
+  // so a run starts without clearing the array; the stamps start again from 1 when they wrap.
+  // The previous node is the first one that reached the best cost (only a strict improvement
+  // replaces it).
   struct Known {
     uint32_t stamp;
     float best;
-    int32_t previous;  // -2: not closed yet
-    int32_t target;    // 1: a target node
+    int32_t previous;
+    uint8_t closed;
+    uint8_t target;
   };
   // The scratch of the main thread's searches, kept between calls.
-  static std::vector<Entry> heap;
-  static std::vector<Known> known;
-  static uint32_t stamp = 0;
-  heap.clear();
-  if (known.size() < static_cast<size_t>(count)) known.resize(static_cast<size_t>(count), Known{0, 0.0f, -2, 0});
-  if (++stamp == 0) {
-    for (Known& k : known) k.stamp = 0;
-    stamp = 1;
+  static std::vector<uint64_t> heapScratch;
+  static std::vector<Known> knownScratch;
+  static uint32_t stampScratch = 0;
+  if (knownScratch.size() < static_cast<size_t>(count))
+    knownScratch.resize(static_cast<size_t>(count), Known{0, 0.0f, -1, 0, 0});
+  if (++stampScratch == 0) {
+    for (Known& k : knownScratch) k.stamp = 0;
+    stampScratch = 1;
   }
-  const auto at = [&](int32_t node) -> Known& {
-    Known& k = known[static_cast<size_t>(node)];
-    if (k.stamp != stamp) k = Known{stamp, std::numeric_limits<float>::infinity(), -2, 0};
+  // Worked on through locals, so the loop keeps them in registers.
+  std::vector<uint64_t> heap;
+  heap.swap(heapScratch);
+  heap.clear();
+  Known* const known = knownScratch.data();
+  const uint32_t stamp = stampScratch;
+  const auto at = [known, stamp](int32_t node) -> Known& {
+    Known& k = known[node];
+    if (k.stamp != stamp) k = Known{stamp, std::numeric_limits<float>::infinity(), -1, 0, 0};
     return k;
   };
+  bool found = false;
   for (int32_t t : targets)
     if (t >= 0 && t < count) at(t).target = 1;
-  const auto push = [&](float c, int32_t node, int32_t from) {
-    Known& k = at(node);
-    if (!(c < k.best)) return;
-    k.best = c;
-    heap.push_back({c, node, from});
-    std::push_heap(heap.begin(), heap.end(), later);
-  };
-  for (int32_t s : starts)
-    if (s >= 0 && s < count) push(0.0f, s, -1);
+  for (int32_t s : starts) {
+    if (s < 0 || s >= count) continue;
+    Known& k = at(s);
+    if (!(0.0f < k.best)) continue;
+    k.best = 0.0f;
+    StreetHeapPush(heap, StreetHeapKey(0.0f, s));
+  }
+  // The cheapest node first, among equal costs the lower node. A node is pushed only when its
+  // cost improves on the best known one; the entries an improvement made stale come out after
+  // the node was closed and are skipped.
   while (!heap.empty()) {
-    std::pop_heap(heap.begin(), heap.end(), later);
-    const Entry entry = heap.back();
-    heap.pop_back();
-    Known& closed = known[static_cast<size_t>(entry.node)];
-    if (closed.previous != -2 || entry.cost > closed.best) continue;
-    closed.previous = entry.previous;
+    const int32_t node = static_cast<int32_t>(static_cast<uint32_t>(StreetHeapPop(heap)));
+    Known& closed = known[node];
+    if (closed.closed != 0) continue;
+    closed.closed = 1;
     if (closed.target != 0) {
-      for (int32_t n = entry.node; n != -1; n = known[static_cast<size_t>(n)].previous) chain.push_back(n);
-      if (cost != nullptr) *cost = entry.cost;
-      return true;
+      for (int32_t n = node; n != -1; n = known[n].previous) chain.push_back(n);
+      if (cost != nullptr) *cost = closed.best;
+      found = true;
+      break;
     }
-    for (const ERouterStreetArcs::Arc* arc = arcs.Begin(entry.node); arc != arcs.End(entry.node); ++arc) {
+    const float reached = closed.best;
+    for (const ERouterStreetArcs::Arc* arc = arcs.Begin(node); arc != arcs.End(node); ++arc) {
       Known& next = at(arc->target);
-      if (next.previous != -2) continue;
-      const float c = entry.cost + arc->cost;
+      if (next.closed != 0) continue;
+      const float c = reached + arc->cost;
       if (!(c < next.best)) continue;
       next.best = c;
-      heap.push_back({c, arc->target, entry.node});
-      std::push_heap(heap.begin(), heap.end(), later);
+      next.previous = node;
+      StreetHeapPush(heap, StreetHeapKey(c, arc->target));
     }
   }
-  return false;
+  heapScratch.swap(heap);
+  return found;
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -18,7 +18,8 @@ class ERouterStreetGraph;
 
 // Dijkstra over a street graph's packed edges of the mover column (`ERouterStreetGraph::GetArcs`)
 // with the best known cost per node and lazy deletion: a node is pushed only when its cost
-// improves, and entries made stale by a later improvement are skipped when they come out.
+// improves, and entries made stale by a later improvement are skipped when they come out. Nodes
+// come out by cost, equal costs by the lower node number, so ties do not hang on the heap's shape.
 struct StreetDijkstra {
   // The edge costs: 0 and 2 the edge length, 1 the edge's time for the terrain column.
   static float EdgeCost(const class ERouterStreetEdge& edge, int32_t column, int32_t costMode);

@@ -3,9 +3,13 @@
 // triangle grow step, waypoints and saved corner keys.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <random>
+#include <vector>
 
 #include "baselib/archive.h"
+#include "game/actors/curve.h"
 #include "game/routefinder/collision_shape.h"
 #include "game/routefinder/router_geometry.h"
 #include "game/routefinder/router_polygon.h"
@@ -238,3 +242,31 @@ TEST_F(CornerKeys, TransformRawFormRoundTripAndDamage) {
 }
 
 }  // namespace
+
+// The arc walker answers exactly what the curve's own bisection answers, for lengths asked in
+// the order of a walk (short steps forwards), backwards and at random, on curves of each degree,
+// before the start, beyond the end and on a curve of no length.
+TEST(CurveArcWalker, AnswersExactlyTheCurvesOwnParameterForEveryLengthInAnyOrder) {
+  const auto p = [](float x, float y) { return eng::Vec4{x, y, 0.0f, 1.0f}; };
+  std::vector<ECurve> curves(5);
+  curves[0].SetThreePoints(p(0, 0), p(400, 0), p(400, 400));
+  curves[1].SetFourPoints(p(0, 0), p(300, 50), p(-100, 300), p(250, 600));
+  curves[2].SetFivePoints(p(10, 10), p(900, 0), p(900, 900), p(0, 900), p(0, 80));
+  curves[3].SetThreePoints(p(5, 5), p(5, 5), p(5, 5));
+  curves[4].SetThreePoints(p(0, 0), p(1.5f, 0), p(3, 0));
+  std::mt19937 random(131);
+  for (size_t c = 0; c < curves.size(); ++c) {
+    SCOPED_TRACE(c);
+    const ECurve& curve = curves[c];
+    const float total = curve.GetCurveLength();
+    std::vector<float> lengths;
+    for (float s = -5.0f; s < total + 10.0f; s += 3.7f) lengths.push_back(s);
+    std::vector<float> backwards(lengths.rbegin(), lengths.rend());
+    std::vector<float> shuffled = lengths;
+    std::shuffle(shuffled.begin(), shuffled.end(), random);
+    for (const std::vector<float>* order : {&lengths, &backwards, &shuffled}) {
+      CurveArcWalker walker(curve);
+      for (const float s : *order) ASSERT_EQ(walker.ParameterAt(s), curve.GetParameterAtLength(s)) << s;
+    }
+  }
+}

@@ -11,6 +11,7 @@
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
 #include <boost/graph/adjacency_list.hpp>
 #include <boost/graph/dijkstra_shortest_paths.hpp>
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <random>
@@ -252,6 +253,32 @@ TEST_F(StreetSearch, EachMoverColumnSeesItsOwnStreetsAndARebuiltGraphItsNewEdges
     auto search = Search({100, 0, 0}, {2900, 0, 0});
     search->Compute(0.0);
     EXPECT_EQ(search->GetState(), ERouterSearch::kFailed) << column;
+  }
+}
+
+// Two ways of equal length round a square: the search closes equal costs lower node first, so
+// the corner with the lower node number is passed, whichever street was entered first; two
+// targets at equal cost end at the lower one.
+TEST_F(StreetSearch, EqualCostsAreTakenInNodeOrderWhateverTheStreetOrder) {
+  const std::vector<eng::Vec3> south{{0, 0, 0}, {1000, 0, 0}, {1000, 1000, 0}};
+  const std::vector<eng::Vec3> west{{0, 0, 0}, {0, 1000, 0}, {1000, 1000, 0}};
+  for (const bool southFirst : {true, false}) {
+    SCOPED_TRACE(southFirst ? "south street first" : "west street first");
+    Graph().Clear();
+    Street(1, southFirst ? south : west);
+    Street(2, southFirst ? west : south);
+    const int start = NodeAt({0, 0, 0});
+    const int goal = NodeAt({1000, 1000, 0});
+    const int southCorner = NodeAt({1000, 0, 0});
+    const int westCorner = NodeAt({0, 1000, 0});
+    ASSERT_TRUE(start >= 0 && goal >= 0 && southCorner >= 0 && westCorner >= 0);
+    std::vector<int32_t> chain;
+    float cost = -1.0f;
+    ASSERT_TRUE(StreetDijkstra::Run(Graph(), {start}, {goal}, TC_CAR, 0, chain, &cost));
+    EXPECT_FLOAT_EQ(cost, 2000.0f);
+    EXPECT_EQ(chain, (std::vector<int32_t>{goal, std::min(southCorner, westCorner), start}));
+    ASSERT_TRUE(StreetDijkstra::Run(Graph(), {start}, {southCorner, westCorner}, TC_CAR, 0, chain, &cost));
+    EXPECT_EQ(chain, (std::vector<int32_t>{std::min(southCorner, westCorner), start}));
   }
 }
 
