@@ -147,6 +147,7 @@ EFreeplay::EFreeplay(int32_t mode) {
 EFreeplay::~EFreeplay() {
   mSeams.reset();
   PauseAmbientSounds(true);
+  StopAmbientSamples();
   mEventRefs.clear();
   mTrainingEvent.reset();
   mEvents.clear();
@@ -190,6 +191,8 @@ void EFreeplay::Tick() {
   }
   // 4-7. Clock speed, the first tick's clock start, the refresh after a load, the time zone.
   RunClockStart(EScene::Get());
+  // The order lists take back the counters a load read.
+  ApplyLoadedUnitCounters();
   // 8. Weather (the campaign has its own environment).
   if (mMode == FPM_CAMPAIGN) {
     UpdateCampaignEnvironment();

@@ -32,6 +32,7 @@
 #include "gui/hud/script_hud_windows.h"
 #include "gui/hud/supervisor_window.h"
 #include "gui/hud/transevac_menu.h"
+#include "gui/hud/vehicle_browser.h"
 #include "game/session/session_selection.h"
 #include "input/inputmgr.h"
 #include "ui/cursor.h"
@@ -189,6 +190,30 @@ class TrvHudFreeplay final : public FreeplayHud {
                     reason.ToNarrow().GetText());
     CTrvHudWindow* screen = TRVInterface::gFreeplayResultScreens[0];
     if (!failed && screen != nullptr) screen->ShowDialog();
+  }
+  // The order lists are the four vehicle browsers; a unit's counter is its vehicles in the depot.
+  bool GetOrderCounter(const BLWString& unitName, int32_t& counter) const override {
+    const VehicleListEntry* entry = FindOrderEntry(unitName);
+    if (entry == nullptr) return false;
+    counter = entry->inDepot;
+    return true;
+  }
+  void SetOrderCounter(const BLWString& unitName, int32_t counter) override {
+    VehicleListEntry* entry = FindOrderEntry(unitName);
+    if (entry == nullptr) return;
+    entry->inDepot = counter;
+    if (entry->list != nullptr) entry->list->UpdateElement(entry->index);
+  }
+  void SetOrderUnitLocked(const BLWString& unitName, bool locked) override {
+    for (CTrvVehicleBrowser* browser : TRVInterface::gVehicleBrowsers)
+      if (browser != nullptr) browser->SetUnitAvailable(unitName, !locked);
+  }
+
+ private:
+  static VehicleListEntry* FindOrderEntry(const BLWString& unitName) {
+    for (CTrvVehicleBrowser* browser : TRVInterface::gVehicleBrowsers)
+      if (VehicleListEntry* entry = browser != nullptr ? browser->FindEntryByUnitId(unitName) : nullptr) return entry;
+    return nullptr;
   }
 };
 

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <string>
 #include <utility>
@@ -19,6 +20,7 @@
 #include "game/freeplay/destruction_marker.h"
 #include "game/freeplay/events/freeplay_event.h"
 #include "game/freeplay/freeplay.h"
+#include "game/freeplay/freeplay_hud.h"
 #include "game/freeplay/freeplay_observer.h"
 #include "game/objects/generic_object.h"
 #include "game/scene/escene.h"
@@ -89,6 +91,15 @@ template <int32_t... Types>
 void RecRegisterMarkers(std::integer_sequence<int32_t, Types...>) {
   (RegisterDestructionMarkerCreator(Types, &RecMakeMarker<Types>), ...);
 }
+
+// The order lists as the HUD would keep them: the counters written and the locks set.
+class RecHud final : public FreeplayHud {
+ public:
+  void SetOrderCounter(const BLWString& unitName, int32_t counter) override { counters[unitName] = counter; }
+  void SetOrderUnitLocked(const BLWString& unitName, bool locked) override { locks.emplace_back(unitName, locked); }
+  std::map<BLWString, int32_t> counters;
+  std::vector<std::pair<BLWString, bool>> locks;
+};
 
 class RecObject : public EGenericObject {
  public:
@@ -167,13 +178,22 @@ class FreeplayRecord : public ::testing::Test {
     controller->AddRecentEvent(u"EFPFire");
     controller->AddGate(FreeplayGate{true, false, u"gate_north", gate->GetId()});
     controller->AddGate(FreeplayGate{false, true, u"gate_south", -1});
-    FreeplayQuestTaskRecord task;
-    task.eventId = u"EFPFire";
-    task.type = 2;
+    FreeplayQuestTask task;
+    task.eventName = u"EFPFire";
+    task.type = FreeplayQuestTask::kQuestTaskUpgrade;
     task.done = true;
     task.upgradeId = u"ladder";
     task.upgradeLevel = 3;
-    controller->SetQuestTaskRecords({task});
+    // An event task half worked off and two vehicle tasks, one bought and one not.
+    const FreeplayQuestTask events{FreeplayQuestTask::kQuestTaskEvent, u"EFPFire", 2};
+    FreeplayQuestTask bought;
+    bought.type = FreeplayQuestTask::kQuestTaskVehicle;
+    bought.vehicleId = u"RTW";
+    bought.done = true;
+    FreeplayQuestTask toBuy;
+    toBuy.type = FreeplayQuestTask::kQuestTaskVehicle;
+    toBuy.vehicleId = u"DLK 23/12";
+    controller->SetQuestTasks({task, events, bought, toBuy});
     controller->SetUnitCounter(u"LF 20/16", 4);
     controller->AddDestructionMarker(new RecMarker(3, 33));
   }
@@ -208,9 +228,10 @@ TEST_F(FreeplayRecord, ARunningGameLoadsIntoAFreshControllerAndSavesTheSameBytes
   EXPECT_TRUE(controller->IsLosePending());
   EXPECT_EQ(controller->GetQuestFinalCap(), 6);
   EXPECT_EQ(controller->GetQuestEventCap(), 2);
-  ASSERT_EQ(controller->GetQuestTaskRecords().size(), 1u);
-  EXPECT_EQ(controller->GetQuestTaskRecords()[0].upgradeId, BLWString(u"ladder"));
-  EXPECT_EQ(controller->GetQuestTaskRecords()[0].upgradeLevel, 3);
+  ASSERT_EQ(controller->GetQuestTasks().size(), 4u);
+  EXPECT_EQ(controller->GetQuestTasks()[0].upgradeId, BLWString(u"ladder"));
+  EXPECT_EQ(controller->GetQuestTasks()[0].upgradeLevel, 3);
+  EXPECT_EQ(controller->GetQuestTasks()[1].remaining, 2) << "the results' event task keeps its progress";
   EXPECT_EQ(controller->GetUnitCounters().at(BLWString(u"LF 20/16")), 4);
   ASSERT_EQ(controller->GetDestructionMarkers().GetCount(), 1);
   EXPECT_EQ(static_cast<RecMarker*>(controller->GetDestructionMarkers().Get(0))->extra, 33);
@@ -270,10 +291,10 @@ TEST_F(FreeplayRecord, OlderArchivesLackTheFinalCapAndTheTasksUpgrade) {
     ASSERT_TRUE(Load(file, row.version)) << ::testing::PrintToString(console.Lines());
     EXPECT_EQ(controller->GetQuestEventCap(), 2);
     EXPECT_EQ(controller->GetQuestFinalCap(), row.finalCap);
-    ASSERT_EQ(controller->GetQuestTaskRecords().size(), 1u);
-    EXPECT_EQ(controller->GetQuestTaskRecords()[0].upgradeId, BLWString(row.upgradeId));
-    EXPECT_EQ(controller->GetQuestTaskRecords()[0].upgradeLevel, row.upgradeLevel);
-    EXPECT_EQ(controller->GetQuestTaskRecords()[0].eventId, BLWString(u"EFPFire"));
+    ASSERT_EQ(controller->GetQuestTasks().size(), 4u);
+    EXPECT_EQ(controller->GetQuestTasks()[0].upgradeId, BLWString(row.upgradeId));
+    EXPECT_EQ(controller->GetQuestTasks()[0].upgradeLevel, row.upgradeLevel);
+    EXPECT_EQ(controller->GetQuestTasks()[0].eventName, BLWString(u"EFPFire"));
   }
 }
 
@@ -323,6 +344,43 @@ TEST_F(FreeplayRecord, AnAllowanceTheMapListsKeepsTheFilesCount) {
   EXPECT_EQ(controller->GetVehicleAllowance(u"DLK"), 1);
   EXPECT_EQ(controller->GetVehicleAllowances().size(), 2u);
   EXPECT_EQ(controller->GetVehicleAllowance(u"rtw"), 4);
+}
+
+// A load locks the vehicles of unbought vehicle tasks again at once, and holds the order lists'
+// counters for the next tick, which writes them back outside the campaign of quests.
+TEST_F(FreeplayRecord, ALoadLocksUnboughtVehiclesAndGivesTheOrderListsTheirCountersAtTheNextTick) {
+  struct Row {
+    int32_t mode;
+    bool countersWritten;
+  };
+  const Row rows[] = {{FPM_NEVERENDING, true}, {FPM_CHALLENGE, true}, {FPM_CAMPAIGN, false}};
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.mode);
+    FreshController();
+    controller->SetMode(row.mode);
+    FillRunningGame();
+    const std::string file = Path("lists.ksv");
+    ASSERT_TRUE(Save(file));
+    FreshController();
+    RecHud hud;
+    SetFreeplayHud(&hud);
+    ASSERT_TRUE(Load(file));
+    ASSERT_EQ(hud.locks.size(), 1u) << "only the vehicle still to be bought";
+    EXPECT_EQ(hud.locks[0].first, BLWString(u"DLK 23/12"));
+    EXPECT_TRUE(hud.locks[0].second);
+    EXPECT_TRUE(hud.counters.empty()) << "the counters wait for the next tick";
+    EXPECT_TRUE(controller->AreUnitCountersPending());
+    controller->SetDrawsEnabled(false);
+    controller->Tick();
+    EXPECT_FALSE(controller->AreUnitCountersPending());
+    const std::map<BLWString, int32_t> expected =
+        row.countersWritten ? std::map<BLWString, int32_t>{{BLWString(u"LF 20/16"), 4}} : std::map<BLWString, int32_t>{};
+    EXPECT_EQ(hud.counters, expected);
+    hud.counters.clear();
+    controller->Tick();
+    EXPECT_TRUE(hud.counters.empty()) << "written once";
+    SetFreeplayHud(nullptr);
+  }
 }
 
 TEST_F(FreeplayRecord, TheRecentRingKeepsItsCapacityAndTheNewestNames) {
