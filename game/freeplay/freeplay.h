@@ -680,9 +680,12 @@ class EFreeplay : public EMission {
   // The weather's record after the observer block (a default one without the service).
   bool SerializeWeatherTo(BLArchive& archive);
   // The order lists' counters of the catalogue's vehicle units into mUnitCounters (a save), and
-  // a load's counters back into the lists (its next tick outside start kind 2).
+  // at a load's next tick the quest vehicles locked again and (outside start kind 2) the
+  // counters back into the lists.
   void CollectUnitCounters();
   void ApplyLoadedUnitCounters();
+  // The vehicles of the vehicle tasks not yet done are locked in the order lists.
+  void LockUnboughtQuestVehicles();
   // A load's tasks: vehicle locks, upgrade levels raised and applied to the units on the map.
   void RestoreQuestTaskEffects();
   // A load's ambient sound names start looping, quiet, until the campaign environment takes over.
@@ -812,10 +815,12 @@ class EFreeplay : public EMission {
   int32_t mReservedRecordValue = 0;
   float mReservedRatingStatistic = 0.0f;
   std::map<BLWString, int32_t> mUnitCounters;
-  // A load read the counters; the next tick outside start kind 2 writes them into the order lists.
+  // A load read the counters; its next tick writes them into the order lists (outside start
+  // kind 2) and locks the unbought quest vehicles again.
   bool mUnitCountersPending = false;
   // The ambient samples a load started (AManager sample ids, 0 none).
   int32_t mAmbientSampleIds[2] = {0, 0};
+  bool mAmbientPaused = false;
   // --- end of savegame record ---
   // --- Results, score and rating ---
   // The concurrency cap after a finished event (campaign: the quest's cap up to its final cap).

@@ -529,24 +529,32 @@ void EFreeplay::CollectUnitCounters() {
   }
 }
 
-// The counters a load read go back into the order lists (campaign games do not use them).
+// The tick after a load: the HUD has refilled its order lists since, so the vehicles of unbought
+// vehicle tasks are locked again, and outside the campaign of quests the counters the load read
+// go back into the lists.
 void EFreeplay::ApplyLoadedUnitCounters() {
   if (!mUnitCountersPending) return;
   mUnitCountersPending = false;
-  if (mMode == FPM_CAMPAIGN) return;
   FreeplayHud& hud = GetFreeplayHud();
+  LockUnboughtQuestVehicles();
+  if (mMode == FPM_CAMPAIGN) return;
   for (const auto& [unit, counter] : mUnitCounters) hud.SetOrderCounter(unit, counter);
+}
+
+void EFreeplay::LockUnboughtQuestVehicles() {
+  FreeplayHud& hud = GetFreeplayHud();
+  for (const FreeplayQuestTask& task : mQuestTasks)
+    if (task.type == FreeplayQuestTask::kQuestTaskVehicle && !task.done && !task.vehicleId.IsEmpty())
+      hud.SetOrderUnitLocked(task.vehicleId, true);
 }
 
 // The effects of the loaded tasks: a vehicle still to be bought is locked again in the order
 // lists; a bought upgrade raises the campaign's level of its unit (never lowers it) and the units
 // of that kind on the map take the level the campaign now holds.
 void EFreeplay::RestoreQuestTaskEffects() {
-  FreeplayHud& hud = GetFreeplayHud();
+  LockUnboughtQuestVehicles();
   ECampaignProgress* progress = ECampaignProgress::Get();
   for (const FreeplayQuestTask& task : mQuestTasks) {
-    if (task.type == FreeplayQuestTask::kQuestTaskVehicle && !task.done && !task.vehicleId.IsEmpty())
-      hud.SetOrderUnitLocked(task.vehicleId, true);
     if (task.type != FreeplayQuestTask::kQuestTaskUpgrade || !task.done || task.upgradeId.IsEmpty()) continue;
     int32_t level = task.upgradeLevel;
     if (progress != nullptr) {
@@ -572,8 +580,8 @@ void EFreeplay::RestartAmbientSoundsAfterLoad() {
     const BLWString url = mAmbientSoundNames[i].ToWide();
     ASample* sample = manager->CreateSample(url.GetText(), ASC_VOLUME);
     if (sample == nullptr) continue;
-    sample->Play(true);
     sample->SetVolume(volume < -10000 ? -10000 : volume);
+    if (!mAmbientPaused) sample->Play(true);
     mAmbientSampleIds[i] = sample->GetId();
   }
 }

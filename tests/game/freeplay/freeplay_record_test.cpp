@@ -347,7 +347,8 @@ TEST_F(FreeplayRecord, AnAllowanceTheMapListsKeepsTheFilesCount) {
 }
 
 // A load locks the vehicles of unbought vehicle tasks again at once, and holds the order lists'
-// counters for the next tick, which writes them back outside the campaign of quests.
+// counters for the next tick, which locks them once more in the refilled lists and writes the
+// counters back outside the campaign of quests.
 TEST_F(FreeplayRecord, ALoadLocksUnboughtVehiclesAndGivesTheOrderListsTheirCountersAtTheNextTick) {
   struct Row {
     int32_t mode;
@@ -373,12 +374,16 @@ TEST_F(FreeplayRecord, ALoadLocksUnboughtVehiclesAndGivesTheOrderListsTheirCount
     controller->SetDrawsEnabled(false);
     controller->Tick();
     EXPECT_FALSE(controller->AreUnitCountersPending());
+    // The HUD refilled its lists during the load: the lock comes again.
+    ASSERT_EQ(hud.locks.size(), 2u);
+    EXPECT_EQ(hud.locks[1], hud.locks[0]);
     const std::map<BLWString, int32_t> expected =
         row.countersWritten ? std::map<BLWString, int32_t>{{BLWString(u"LF 20/16"), 4}} : std::map<BLWString, int32_t>{};
     EXPECT_EQ(hud.counters, expected);
     hud.counters.clear();
     controller->Tick();
     EXPECT_TRUE(hud.counters.empty()) << "written once";
+    EXPECT_EQ(hud.locks.size(), 2u);
     SetFreeplayHud(nullptr);
   }
 }
@@ -464,6 +469,34 @@ TEST_F(FreeplayRecord, CutRecordsFailCleanlyAndLeaveTheRunningGame) {
   }
   EXPECT_TRUE(Load(good));
   EXPECT_EQ(controller->GetScore(), 4321);
+}
+
+// The earlier, shorter record (the base record, the marker block and the observer block, nothing
+// of the running state) is not read as a game: it fails at the roster's count and the running
+// game stays as it was.
+TEST_F(FreeplayRecord, ARecordOfTheEarlierLayoutFailsAtTheRostersCountAndLeavesTheRunningGame) {
+  controller->EnableDestructionMarkers();
+  FillRunningGame();
+  controller->AddObserver(new RecObserver(3, -1, 5));
+  const std::string file = Path("earlier.ksv");
+  {
+    BLArchive out;
+    ASSERT_TRUE(out.OpenWrite(file.c_str(), nullptr, 0, BLFM_WRITE));
+    out.SetVersion(freeplaytest::kFreeplayRecordVersion);
+    ASSERT_TRUE(controller->EMission::SerializeTo(out));
+    ASSERT_TRUE(controller->GetDestructionMarkers().SerializeTo(out));
+    ASSERT_TRUE(controller->GetObservers().SerializeTo(out));
+    ASSERT_TRUE(out.Close());
+  }
+  controller->SetScore(77);
+  console.Clear();
+  EXPECT_FALSE(Load(file));
+  EXPECT_TRUE(console.Printed("?EFreeplay::SerializeFrom: invalid number of events in savegame"));
+  EXPECT_EQ(controller->GetScore(), 77);
+  EXPECT_EQ(controller->GetEventCount(), 89);
+  EXPECT_EQ(controller->GetDestructionMarkers().GetCount(), 1);
+  EXPECT_EQ(controller->GetObservers().Size(), 1u);
+  EXPECT_EQ(controller->GetQuestTasks().size(), 4u);
 }
 
 TEST_F(FreeplayRecord, HugeCountsFailBeforeAnythingIsAllocated) {
