@@ -191,30 +191,12 @@ class TrvHudFreeplay final : public FreeplayHud {
     CTrvHudWindow* screen = TRVInterface::gFreeplayResultScreens[0];
     if (!failed && screen != nullptr) screen->ShowDialog();
   }
-  // The order lists are the four vehicle browsers; a unit's counter is its vehicles in the depot.
+  // The order lists are the four vehicle browsers.
   bool GetOrderCounter(const BLWString& unitName, int32_t& counter) const override {
-    const VehicleListEntry* entry = FindOrderEntry(unitName);
-    if (entry == nullptr) return false;
-    counter = entry->inDepot;
-    return true;
+    return GetBrowsersOrderCounter(unitName, counter);
   }
-  void SetOrderCounter(const BLWString& unitName, int32_t counter) override {
-    VehicleListEntry* entry = FindOrderEntry(unitName);
-    if (entry == nullptr) return;
-    entry->inDepot = counter;
-    if (entry->list != nullptr) entry->list->UpdateElement(entry->index);
-  }
-  void SetOrderUnitLocked(const BLWString& unitName, bool locked) override {
-    for (CTrvVehicleBrowser* browser : TRVInterface::gVehicleBrowsers)
-      if (browser != nullptr) browser->SetUnitAvailable(unitName, !locked);
-  }
-
- private:
-  static VehicleListEntry* FindOrderEntry(const BLWString& unitName) {
-    for (CTrvVehicleBrowser* browser : TRVInterface::gVehicleBrowsers)
-      if (VehicleListEntry* entry = browser != nullptr ? browser->FindEntryByUnitId(unitName) : nullptr) return entry;
-    return nullptr;
-  }
+  void SetOrderCounter(const BLWString& unitName, int32_t counter) override { SetBrowsersOrderCounter(unitName, counter); }
+  void SetOrderUnitLocked(const BLWString& unitName, bool locked) override { SetBrowsersUnitLocked(unitName, locked); }
 };
 
 TrvHudFreeplay gTrvHudFreeplay;
