@@ -557,6 +557,7 @@ class EFreeplay : public EMission {
   // The campaign's two ambient sound names become empty.
   void ClearAmbientSounds();
   const BLString& GetAmbientSoundName(int index) const { return mAmbientSoundNames[index & 1]; }
+  void SetAmbientSoundName(int index, const BLString& name) { mAmbientSoundNames[index & 1] = name; }
   // Reads the allowance file of the map and the start kind: each "vehicle" element with a
   // "prototype" adds its "count" (0 when missing) unless the name is already listed (case
   // ignored). A map without a number or a file that cannot be read changes nothing.

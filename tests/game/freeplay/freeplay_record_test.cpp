@@ -5,6 +5,7 @@
 // recent-events ring; refused and cut records fail without touching the running game.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
@@ -14,6 +15,10 @@
 #include <utility>
 #include <vector>
 
+#include "audio/audio.h"
+#include "audio/manager.h"
+#include "audio/mixer.h"
+#include "audio/registry.h"
 #include "baselib/archive.h"
 #include "baselib/devices.h"
 #include "game/actors/trigger.h"
@@ -386,6 +391,61 @@ TEST_F(FreeplayRecord, ALoadLocksUnboughtVehiclesAndGivesTheOrderListsTheirCount
     EXPECT_EQ(hud.locks.size(), 2u);
     SetFreeplayHud(nullptr);
   }
+}
+
+// A short 16-bit mono sound file for the ambient sounds.
+std::string RecWavBytes() {
+  std::string data(2 * 2205, '\0');
+  for (size_t i = 0; i < data.size(); i += 2) data[i + 1] = static_cast<char>((i / 2) % 40 < 20 ? 0x20 : 0xe0);
+  std::string bytes = "RIFF";
+  auto put = [&bytes](uint32_t value, int size) {
+    for (int i = 0; i < size; ++i) bytes.push_back(static_cast<char>((value >> (8 * i)) & 0xff));
+  };
+  put(static_cast<uint32_t>(36 + data.size()), 4);
+  bytes += "WAVEfmt ";
+  put(16, 4);
+  put(1, 2);
+  put(1, 2);
+  put(22050, 4);
+  put(44100, 4);
+  put(2, 2);
+  put(16, 2);
+  bytes += "data";
+  put(static_cast<uint32_t>(data.size()), 4);
+  return bytes + data;
+}
+
+// A loaded game's ambient sounds loop at the volume setting less 5000 hundredths of a decibel;
+// they follow the game's pause and go with the controller.
+TEST_F(FreeplayRecord, ALoadedGamesAmbientSoundsLoopQuietlyFollowThePauseAndGoWithTheController) {
+  AMixer::SetForceLoopback(true);
+  ASSERT_TRUE(InitAudio());
+  const std::string sound = WriteBytes("wind.wav", RecWavBytes());
+  controller->SetAmbientSoundName(0, BLString(sound.c_str()));
+  const std::string file = Path("sounds.ksv");
+  ASSERT_TRUE(Save(file));
+  FreshController();
+  ASSERT_TRUE(Load(file));
+  EXPECT_EQ(controller->GetAmbientSampleId(1), 0) << "an empty name stays silent";
+  const int32_t id = controller->GetAmbientSampleId(0);
+  ASample* sample = AManager::Get()->FindSample(id);
+  ASSERT_NE(sample, nullptr) << ::testing::PrintToString(console.Lines());
+  const int setting = LinearToDSoundVolume(ASoundRegistry::Get()->GetCategoryVolume(kASoundCategory2D));
+  EXPECT_EQ(sample->GetVolume(), std::max(-10000, setting - EFreeplay::kAmbientLoadQuieter));
+  EXPECT_TRUE(sample->IsPlaying());
+  controller->PauseAmbientSounds(true);
+  EXPECT_FALSE(sample->IsPlaying());
+  controller->PauseAmbientSounds(false);
+  EXPECT_TRUE(sample->IsPlaying());
+  // A second load replaces the samples; the controller's end releases them.
+  ASSERT_TRUE(Load(file));
+  EXPECT_EQ(AManager::Get()->FindSample(id), nullptr);
+  const int32_t second = controller->GetAmbientSampleId(0);
+  ASSERT_NE(AManager::Get()->FindSample(second), nullptr);
+  FreshController();
+  EXPECT_EQ(AManager::Get()->FindSample(second), nullptr);
+  DeInitAudio();
+  AMixer::SetForceLoopback(false);
 }
 
 TEST_F(FreeplayRecord, TheRecentRingKeepsItsCapacityAndTheNewestNames) {
