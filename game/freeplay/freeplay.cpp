@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string>
 
+#include "audio/manager.h"
 #include "audio/music.h"
 #include "baselib/archive.h"
 #include "baselib/codepage.h"
@@ -147,6 +148,7 @@ EFreeplay::EFreeplay(int32_t mode) {
 EFreeplay::~EFreeplay() {
   mSeams.reset();
   PauseAmbientSounds(true);
+  StopAmbientSamples();
   mEventRefs.clear();
   mTrainingEvent.reset();
   mEvents.clear();
@@ -190,6 +192,8 @@ void EFreeplay::Tick() {
   }
   // 4-7. Clock speed, the first tick's clock start, the refresh after a load, the time zone.
   RunClockStart(EScene::Get());
+  // The order lists refilled after a load take back its counters and locks.
+  ApplyLoadedUnitCounters();
   // 8. Weather (the campaign has its own environment).
   if (mMode == FPM_CAMPAIGN) {
     UpdateCampaignEnvironment();
@@ -502,7 +506,20 @@ EFreeplayEvent* EFreeplay::FindEventByNumber(int32_t number) const {
 
 // The campaign's two ambient sounds arrive with its environment; without them there is nothing
 // to pause.
-void EFreeplay::PauseAmbientSounds(bool pause) { (void)pause; }
+// Pausing stops the ambient samples (they keep their place); resuming starts them looping again.
+void EFreeplay::PauseAmbientSounds(bool pause) {
+  if (pause == mAmbientPaused) return;
+  mAmbientPaused = pause;
+  AManager* manager = AManager::Get();
+  for (int32_t id : mAmbientSampleIds) {
+    ASample* sample = manager != nullptr && id != 0 ? manager->FindSample(id) : nullptr;
+    if (sample == nullptr) continue;
+    if (pause)
+      sample->Stop();
+    else
+      sample->Play(true);
+  }
+}
 
 // ---------------------------------------------------------------------------------------------
 // Achievements, cheats, music

@@ -99,23 +99,28 @@ class FreeplayEventBag {
   BLRandom mRandom;
 };
 
-// One task of the campaign's quest as the savegame keeps it, in its stored order.
-struct FreeplayQuestTaskRecord {
-  BLWString eventId;
-  int32_t eventNumber = 0;
-  bool done = false;
-  BLWString textId;
-  // 1 vehicle, 2 upgrade, 3 events.
+// One task of the campaign's quest: type 1 buys a vehicle, 2 buys an upgrade, 3 asks for
+// `remaining` solved events of the kind `eventName` (its type name). The results count the event
+// tasks down and the savegame keeps the whole list.
+struct FreeplayQuestTask {
+  static constexpr int32_t kQuestTaskVehicle = 1;
+  static constexpr int32_t kQuestTaskUpgrade = 2;
+  static constexpr int32_t kQuestTaskEvent = 3;
   int32_t type = 0;
+  // The event id and the event number of an event task.
+  BLWString eventName;
+  int32_t remaining = 0;
+  bool done = false;
+  BLWString textId{};
   int32_t upgradePrice = 0;
-  BLWString vehicleId;
+  BLWString vehicleId{};
   int32_t vehiclePrice = 0;
   bool checkSpecialMessage = false;
   bool specialMessageShown = false;
   int32_t checkBudget = 0;
-  BLWString specialMessageId;
+  BLWString specialMessageId{};
   // Stored from archive version 279 (kQuestUpgradeVersion) on.
-  BLWString upgradeId;
+  BLWString upgradeId{};
   int32_t upgradeLevel = 0;
 };
 
@@ -209,12 +214,17 @@ class EFreeplay : public EMission {
   static constexpr int32_t kQuestUpgradeVersion = 279;
   // The most entries a record's lists may hold (each is also checked against the bytes left).
   static constexpr uint32_t kMaxRecordEntries = 100000;
-  // The quest's tasks as stored, and the order menus' counters by unit name kept for the next
-  // tick (both filled by a load).
-  const std::vector<FreeplayQuestTaskRecord>& GetQuestTaskRecords() const { return mQuestTaskRecords; }
-  void SetQuestTaskRecords(std::vector<FreeplayQuestTaskRecord> tasks) { mQuestTaskRecords = std::move(tasks); }
+  // The order lists' counters by unit name that a load keeps for the next tick.
   const std::map<BLWString, int32_t>& GetUnitCounters() const { return mUnitCounters; }
   void SetUnitCounter(const BLWString& unit, int32_t count) { mUnitCounters[unit] = count; }
+  bool AreUnitCountersPending() const { return mUnitCountersPending; }
+  // The persons of the personnel unit already on the map take the upgrade level (and its
+  // prototype); a unit the catalogue does not hold changes nothing.
+  static void ApplyUnitUpgrade(const BLWString& unitId, int32_t level);
+  // A load's ambient samples, by AManager sample id (0 none), and the drop below the sound
+  // volume setting they start at (hundredths of a decibel).
+  static constexpr int kAmbientLoadQuieter = 5000;
+  int32_t GetAmbientSampleId(int index) const { return mAmbientSampleIds[index & 1]; }
   // What a host sends its clients after its tick; 0 (nothing to send yet).
   virtual int32_t SyncToClients();
 
@@ -547,6 +557,7 @@ class EFreeplay : public EMission {
   // The campaign's two ambient sound names become empty.
   void ClearAmbientSounds();
   const BLString& GetAmbientSoundName(int index) const { return mAmbientSoundNames[index & 1]; }
+  void SetAmbientSoundName(int index, const BLString& name) { mAmbientSoundNames[index & 1] = name; }
   // Reads the allowance file of the map and the start kind: each "vehicle" element with a
   // "prototype" adds its "count" (0 when missing) unless the name is already listed (case
   // ignored). A map without a number or a file that cannot be read changes nothing.
@@ -591,14 +602,8 @@ class EFreeplay : public EMission {
   static constexpr float kFinalPhaseShare = 0.05f;
   // The most stars a player record collects.
   static constexpr int32_t kMaxStars = 20;
-  // One step of the campaign's quest: type kQuestTaskEvent asks for `remaining` solved events of
-  // the kind named by `eventName` (its type name).
-  struct QuestTask {
-    static constexpr int32_t kQuestTaskEvent = 3;
-    int32_t type = 0;
-    BLWString eventName;
-    int32_t remaining = 0;
-  };
+  // One step of the campaign's quest (the list the savegame keeps).
+  using QuestTask = FreeplayQuestTask;
   // The failure message of the event's text id in the message line; a host with peers sends it
   // on (MPShowFreeplayEventFailedEvent).
   void ShowEventFailed(const BLWString& textId);
@@ -675,6 +680,19 @@ class EFreeplay : public EMission {
  private:
   // The weather's record after the observer block (a default one without the service).
   bool SerializeWeatherTo(BLArchive& archive);
+  // The order lists' counters of the catalogue's vehicle units into mUnitCounters (a save), and
+  // at a load's next tick the quest vehicles locked again and (outside start kind 2) the
+  // counters back into the lists.
+  void CollectUnitCounters();
+  void ApplyLoadedUnitCounters();
+  // The vehicles of the vehicle tasks not yet done are locked in the order lists.
+  void LockUnboughtQuestVehicles();
+  // A load's tasks: vehicle locks, upgrade levels raised and applied to the units on the map.
+  void RestoreQuestTaskEffects();
+  // A load's ambient sound names start looping, quiet, until the campaign environment takes over.
+  void RestartAmbientSoundsAfterLoad();
+  // Stops and releases the ambient samples the controller plays.
+  void StopAmbientSamples();
   // The steps of the tick whose work lies with the weather, the rating, the scheduler, the
   // results, the quests and the map services; each does nothing yet beyond what is said.
   void UpdateWeather();
@@ -797,8 +815,13 @@ class EFreeplay : public EMission {
   // A value and a statistic the savegame keeps a place for; nothing else reads them.
   int32_t mReservedRecordValue = 0;
   float mReservedRatingStatistic = 0.0f;
-  std::vector<FreeplayQuestTaskRecord> mQuestTaskRecords;
   std::map<BLWString, int32_t> mUnitCounters;
+  // A load read the counters; its next tick writes them into the order lists (outside start
+  // kind 2) and locks the unbought quest vehicles again.
+  bool mUnitCountersPending = false;
+  // The ambient samples a load started (AManager sample ids, 0 none).
+  int32_t mAmbientSampleIds[2] = {0, 0};
+  bool mAmbientPaused = false;
   // --- end of savegame record ---
   // --- Results, score and rating ---
   // The concurrency cap after a finished event (campaign: the quest's cap up to its final cap).

@@ -65,6 +65,25 @@ class FreeplayHud {
     (void)title;
   }
   // --- end of results ---
+
+  // --- The four department order lists, by the unit name of a vehicle variant ---
+  // The counter of the first list entry of the name (the vehicles of that unit in the depot);
+  // false when no list has the name.
+  virtual bool GetOrderCounter(const BLWString& unitName, int32_t& counter) const {
+    (void)unitName;
+    (void)counter;
+    return false;
+  }
+  // The first list entry of the name takes the counter; nothing when no list has it.
+  virtual void SetOrderCounter(const BLWString& unitName, int32_t counter) {
+    (void)unitName;
+    (void)counter;
+  }
+  // The unit is locked (cannot be ordered) or unlocked in every list that has it.
+  virtual void SetOrderUnitLocked(const BLWString& unitName, bool locked) {
+    (void)unitName;
+    (void)locked;
+  }
 };
 
 // Installs the HUD's view (null puts the do-nothing one back).

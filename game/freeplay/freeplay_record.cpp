@@ -12,17 +12,21 @@
 #include <utility>
 #include <vector>
 
+#include "audio/manager.h"
+#include "audio/registry.h"
 #include "baselib/archive.h"
 #include "baselib/codepage.h"
 #include "baselib/console.h"
 #include "game/freeplay/events/freeplay_event.h"
 #include "game/freeplay/events/freeplay_event_roster.h"
 #include "game/freeplay/freeplay.h"
+#include "game/freeplay/freeplay_hud.h"
 #include "game/freeplay/freeplay_observer.h"
 #include "game/freeplay/weather_manager.h"
 #include "game/scene/escene.h"
 #include "game/scene/scene_seams.h"
 #include "game/session/campaign_progress.h"
+#include "game/session/unit_catalogue.h"
 
 namespace {
 
@@ -84,17 +88,14 @@ bool RecordReadFinite(BLArchive& archive, float& value, const char* what) {
   return true;
 }
 
-// The quest task type of a unit upgrade.
-constexpr int32_t kQuestTaskUpgrade = 2;
-
 // The least bytes of list entries, for the counts' check: a wide string stores its length.
 constexpr int64_t kRecordMinString = 4;
 constexpr int64_t kRecordMinEventBytes = 4;
 constexpr int64_t kRecordMinTaskBytes = 6 * kRecordMinString + 6 * 4 + 3;
 
-void WriteRecordTask(BLArchive& archive, const FreeplayQuestTaskRecord& task) {
-  archive.WriteWString(task.eventId);
-  archive.WriteInt32(task.eventNumber);
+void WriteRecordTask(BLArchive& archive, const FreeplayQuestTask& task) {
+  archive.WriteWString(task.eventName);
+  archive.WriteInt32(task.remaining);
   archive.WriteBool(task.done);
   archive.WriteWString(task.textId);
   archive.WriteInt32(task.type);
@@ -111,9 +112,9 @@ void WriteRecordTask(BLArchive& archive, const FreeplayQuestTaskRecord& task) {
   }
 }
 
-bool ReadRecordTask(BLArchive& archive, FreeplayQuestTaskRecord& task) {
-  if (!RecordReadName(archive, task.eventId, "a task's event id")) return false;
-  archive.ReadInt32(task.eventNumber);
+bool ReadRecordTask(BLArchive& archive, FreeplayQuestTask& task) {
+  if (!RecordReadName(archive, task.eventName, "a task's event id")) return false;
+  archive.ReadInt32(task.remaining);
   archive.ReadBool(task.done);
   if (!RecordReadName(archive, task.textId, "a task's text id")) return false;
   archive.ReadInt32(task.type);
@@ -192,8 +193,8 @@ bool EFreeplay::SerializeTo(BLArchive& archive) {
   archive.WriteUInt32(static_cast<uint32_t>(mQuestEventAreas.size()));
   for (const BLWString& area : mQuestEventAreas) archive.WriteWString(area);
   // 45.-48. The ring from its oldest entry (the newest is at the front).
-  archive.WriteInt32(static_cast<int32_t>(mQuestTaskRecords.size()));
-  for (const FreeplayQuestTaskRecord& task : mQuestTaskRecords) WriteRecordTask(archive, task);
+  archive.WriteInt32(static_cast<int32_t>(mQuestTasks.size()));
+  for (const FreeplayQuestTask& task : mQuestTasks) WriteRecordTask(archive, task);
   archive.WriteInt32(mRecentEvents.GetCount());
   for (int i = mRecentEvents.GetCount() - 1; i >= 0; --i) archive.WriteWString(mRecentEvents[i]);
   // 49.-51.
@@ -220,6 +221,8 @@ bool EFreeplay::SerializeTo(BLArchive& archive) {
   }
   archive.WriteFloat(mExtraEventDelay);
   archive.WriteInt32(mEventCap);
+  // The order lists' counters as they are now (those a load still holds for the next tick).
+  if (!mUnitCountersPending) CollectUnitCounters();
   archive.WriteInt32(static_cast<int32_t>(mUnitCounters.size()));
   for (const auto& [unit, counter] : mUnitCounters) {
     archive.WriteWString(unit);
@@ -360,10 +363,10 @@ bool EFreeplay::SerializeFrom(BLArchive& archive) {
   for (BLWString& area : areas)
     if (!RecordReadName(archive, area, "an event area")) return false;
   // 45.-48.
-  std::vector<FreeplayQuestTaskRecord> tasks;
+  std::vector<FreeplayQuestTask> tasks;
   if (!RecordReadSignedCount(archive, kRecordMinTaskBytes, "quest task", count)) return false;
   tasks.resize(static_cast<size_t>(count));
-  for (FreeplayQuestTaskRecord& task : tasks)
+  for (FreeplayQuestTask& task : tasks)
     if (!ReadRecordTask(archive, task)) return false;
   std::vector<BLWString> recent;
   if (!RecordReadSignedCount(archive, kRecordMinString, "recent event", count)) return false;
@@ -461,6 +464,7 @@ bool EFreeplay::SerializeFrom(BLArchive& archive) {
   mMusicLevelTime = musicTime;
   mAmbientSoundNames[0] = sounds[0].ToNarrow();
   mAmbientSoundNames[1] = sounds[1].ToNarrow();
+  RestartAmbientSoundsAfterLoad();
   mScore = score;
   mReservedStatistic = reservedStatistic;
   mPenaltyFactor = penalty;
@@ -479,13 +483,8 @@ bool EFreeplay::SerializeFrom(BLArchive& archive) {
   mCampaignStartMinute = startMinute;
   mQuestStartBudget = startBudget;
   mQuestEventAreas = std::move(areas);
-  mQuestTaskRecords = std::move(tasks);
-  // A solved upgrade task's level comes back into the campaign's progress (raised, never lowered).
-  if (ECampaignProgress* progress = ECampaignProgress::Get()) {
-    for (const FreeplayQuestTaskRecord& task : mQuestTaskRecords)
-      if (task.type == kQuestTaskUpgrade && task.done && !task.upgradeId.IsEmpty())
-        progress->SetUnitUpgradeLevel(task.upgradeId, task.upgradeLevel);
-  }
+  mQuestTasks = std::move(tasks);
+  RestoreQuestTaskEffects();
   // The ring keeps its configured capacity and takes the newest names that fit.
   mRecentEvents.Clear();
   mRecentEvents.SetMaxSize(mSchedule.minEventRepeatDistance < 1 ? 1 : mSchedule.minEventRepeatDistance);
@@ -500,10 +499,101 @@ bool EFreeplay::SerializeFrom(BLArchive& archive) {
   mExtraEventDelay = extraDelay;
   mEventCap = eventCap;
   mUnitCounters = std::move(unitCounters);
+  mUnitCountersPending = true;
   mLoseDelay = loseDelay;
   mLosePending = losePending;
   // 14.
   EnableDestructionMarkers();
   mRefreshHud = true;
   return true;
+}
+
+// ---------------------------------------------------------------------------------------------
+// What the record restores beyond the controller: the order lists and the units on the map
+
+// The counter of every vehicle unit the catalogue offers in this game (available, with a variant
+// for it), by the variant's unit name; 0 when no order list has the name. Without a catalogue
+// the controller's map stays as it is.
+void EFreeplay::CollectUnitCounters() {
+  const EUnitCatalogue* catalogue = EUnitCatalogue::Get();
+  if (catalogue == nullptr) return;
+  const FreeplayHud& hud = GetFreeplayHud();
+  mUnitCounters.clear();
+  for (const auto& unit : catalogue->GetVehicles()) {
+    if (!EUnitCatalogue::IsUnitAvailable(*unit)) continue;
+    const EVehicleVariant* variant = EUnitCatalogue::GetCurrentVariant(*unit);
+    if (variant == nullptr) continue;
+    int32_t counter = 0;
+    if (!hud.GetOrderCounter(variant->mUnitId, counter)) counter = 0;
+    mUnitCounters.emplace(variant->mUnitId, counter);
+  }
+}
+
+// The tick after a load: the HUD has refilled its order lists since, so the vehicles of unbought
+// vehicle tasks are locked again, and outside the campaign of quests the counters the load read
+// go back into the lists.
+void EFreeplay::ApplyLoadedUnitCounters() {
+  if (!mUnitCountersPending) return;
+  mUnitCountersPending = false;
+  FreeplayHud& hud = GetFreeplayHud();
+  LockUnboughtQuestVehicles();
+  if (mMode == FPM_CAMPAIGN) return;
+  for (const auto& [unit, counter] : mUnitCounters) hud.SetOrderCounter(unit, counter);
+}
+
+void EFreeplay::LockUnboughtQuestVehicles() {
+  FreeplayHud& hud = GetFreeplayHud();
+  for (const FreeplayQuestTask& task : mQuestTasks)
+    if (task.type == FreeplayQuestTask::kQuestTaskVehicle && !task.done && !task.vehicleId.IsEmpty())
+      hud.SetOrderUnitLocked(task.vehicleId, true);
+}
+
+// The effects of the loaded tasks: a vehicle still to be bought is locked again in the order
+// lists; a bought upgrade raises the campaign's level of its unit (never lowers it) and the units
+// of that kind on the map take the level the campaign now holds.
+void EFreeplay::RestoreQuestTaskEffects() {
+  LockUnboughtQuestVehicles();
+  ECampaignProgress* progress = ECampaignProgress::Get();
+  for (const FreeplayQuestTask& task : mQuestTasks) {
+    if (task.type != FreeplayQuestTask::kQuestTaskUpgrade || !task.done || task.upgradeId.IsEmpty()) continue;
+    int32_t level = task.upgradeLevel;
+    if (progress != nullptr) {
+      progress->SetUnitUpgradeLevel(task.upgradeId, task.upgradeLevel);
+      level = progress->GetStoredUpgradeLevel(task.upgradeId);
+    }
+    ApplyUnitUpgrade(task.upgradeId, level);
+  }
+}
+
+// The two ambient sounds of the loaded quest start looping at once, 5000 hundredths of a decibel
+// below the sound volume setting; the campaign environment takes them over from there. Samples
+// are held by their identifier and found again on use.
+void EFreeplay::RestartAmbientSoundsAfterLoad() {
+  StopAmbientSamples();
+  AManager* manager = AManager::Get();
+  if (manager == nullptr) return;
+  const ASoundRegistry* registry = ASoundRegistry::Get();
+  const float setting = registry != nullptr ? registry->GetCategoryVolume(kASoundCategory2D) : 1.0f;
+  const int volume = LinearToDSoundVolume(setting) - kAmbientLoadQuieter;
+  for (int i = 0; i < 2; ++i) {
+    if (mAmbientSoundNames[i].IsEmpty()) continue;
+    const BLWString url = mAmbientSoundNames[i].ToWide();
+    ASample* sample = manager->CreateSample(url.GetText(), ASC_VOLUME);
+    if (sample == nullptr) continue;
+    sample->SetVolume(volume < -10000 ? -10000 : volume);
+    if (!mAmbientPaused) sample->Play(true);
+    mAmbientSampleIds[i] = sample->GetId();
+  }
+}
+
+void EFreeplay::StopAmbientSamples() {
+  AManager* manager = AManager::Get();
+  for (int32_t& id : mAmbientSampleIds) {
+    ASample* sample = manager != nullptr && id != 0 ? manager->FindSample(id) : nullptr;
+    if (sample != nullptr) {
+      sample->Stop();
+      manager->ReleaseSample(sample);
+    }
+    id = 0;
+  }
 }

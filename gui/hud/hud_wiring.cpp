@@ -32,6 +32,7 @@
 #include "gui/hud/script_hud_windows.h"
 #include "gui/hud/supervisor_window.h"
 #include "gui/hud/transevac_menu.h"
+#include "gui/hud/vehicle_browser.h"
 #include "game/session/session_selection.h"
 #include "input/inputmgr.h"
 #include "ui/cursor.h"
@@ -190,6 +191,12 @@ class TrvHudFreeplay final : public FreeplayHud {
     CTrvHudWindow* screen = TRVInterface::gFreeplayResultScreens[0];
     if (!failed && screen != nullptr) screen->ShowDialog();
   }
+  // The order lists are the four vehicle browsers.
+  bool GetOrderCounter(const BLWString& unitName, int32_t& counter) const override {
+    return GetBrowsersOrderCounter(unitName, counter);
+  }
+  void SetOrderCounter(const BLWString& unitName, int32_t counter) override { SetBrowsersOrderCounter(unitName, counter); }
+  void SetOrderUnitLocked(const BLWString& unitName, bool locked) override { SetBrowsersUnitLocked(unitName, locked); }
 };
 
 TrvHudFreeplay gTrvHudFreeplay;

@@ -6,10 +6,6 @@
 #include "baselib/blstring.h"
 #include "baselib/codepage.h"
 #include "game/freeplay/freeplay.h"
-#include "game/objects/actor.h"
-#include "game/objects/prototype.h"
-#include "game/persons/person.h"
-#include "game/scene/escene.h"
 #include "game/session/campaign_progress.h"
 #include "game/session/game.h"
 #include "game/session/unit_catalogue.h"
@@ -39,34 +35,6 @@ bool QuestBoxSameText(const BLWString& a, const BLWString& b) { return BLWideCom
 
 void QuestBoxPlaySound() {
   if (ESoundSystem* sounds = ESoundSystem::Get()) sounds->PlayLocalSample2D(CTrvQuestBox::kSound, false);
-}
-
-// The persons on the map whose prototype is the unit's default or alternative one take the
-// level, and its prototype when that differs from theirs.
-void QuestBoxUpgradePersons(const EPersonnelUnit& unit, int32_t level) {
-  EScene* scene = EScene::Get();
-  const EPersonnelVariant* variant = EUnitCatalogue::GetCurrentVariant(unit);
-  if (scene == nullptr || variant == nullptr) return;
-  const EUnitLevelPrototype& base = EUnitCatalogue::GetDefaultPrototype(unit);
-  const EUnitLevelPrototype* target = variant->FindLevel(level);
-  std::vector<EPerson*> persons;
-  const ActorList& objects = scene->GetUpdateObjects();
-  for (int i = 0; i < objects.GetCount(); ++i) {
-    auto* person = dynamic_cast<EPerson*>(objects.Get(i));
-    const Prototype* prototype = person != nullptr ? person->GetPrototype() : nullptr;
-    if (prototype == nullptr) continue;
-    const BLWString name(prototype->GetFileName().GetText());
-    const bool matches = (!base.mPrototype.IsEmpty() && QuestBoxSameText(name, base.mPrototype)) ||
-                         (!base.mAlternative.IsEmpty() && QuestBoxSameText(name, base.mAlternative));
-    if (matches) persons.push_back(person);
-  }
-  // Changing a prototype may reorder the scene's lists: the persons are collected first.
-  for (EPerson* person : persons) {
-    person->SetUpgradeLevel(level);
-    if (target == nullptr || target->mPrototype.IsEmpty()) continue;
-    const BLWString current(person->GetPrototype() != nullptr ? person->GetPrototype()->GetFileName().GetText() : "");
-    if (!QuestBoxSameText(current, target->mPrototype)) person->ChangePrototype(target->mPrototype.GetText());
-  }
 }
 
 }  // namespace
@@ -166,8 +134,8 @@ bool CTrvQuestBox::HandleEvent(const UIEvent& event) {
       for (const auto& unit : catalogue->GetPersonnel()) {
         if (!QuestBoxSameText(unit->mId, quest->unitName)) continue;
         if (progress != nullptr) progress->SetUnitUpgradeLevel(unit->mId, level);
-        QuestBoxUpgradePersons(*unit, level);
       }
+      EFreeplay::ApplyUnitUpgrade(quest->unitName, level);
       if (const EVehicleUnit* vehicle = catalogue->FindVehicle(quest->unitName); vehicle != nullptr && progress != nullptr)
         progress->SetUnitUpgradeLevel(vehicle->mId, level);
     }

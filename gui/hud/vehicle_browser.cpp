@@ -689,3 +689,32 @@ void MPVehicleBrowserEvent::InstallReceivers(bool install) {
       SetNetEventReceiver(r.type, nullptr);
   }
 }
+
+namespace {
+
+VehicleListEntry* VehicleBrowserOrderEntry(const BLWString& unitId) {
+  for (CTrvVehicleBrowser* browser : TRVInterface::gVehicleBrowsers)
+    if (VehicleListEntry* entry = browser != nullptr ? browser->FindEntryByUnitId(unitId) : nullptr) return entry;
+  return nullptr;
+}
+
+}  // namespace
+
+bool GetBrowsersOrderCounter(const BLWString& unitId, int32_t& counter) {
+  const VehicleListEntry* entry = VehicleBrowserOrderEntry(unitId);
+  if (entry == nullptr) return false;
+  counter = entry->inDepot;
+  return true;
+}
+
+void SetBrowsersOrderCounter(const BLWString& unitId, int32_t counter) {
+  VehicleListEntry* entry = VehicleBrowserOrderEntry(unitId);
+  if (entry == nullptr) return;
+  entry->inDepot = counter;
+  if (entry->list != nullptr) entry->list->UpdateElement(entry->index);
+}
+
+void SetBrowsersUnitLocked(const BLWString& unitId, bool locked) {
+  for (CTrvVehicleBrowser* browser : TRVInterface::gVehicleBrowsers)
+    if (browser != nullptr) browser->SetUnitAvailable(unitId, !locked);
+}

@@ -233,6 +233,14 @@ class CTrvVehicleBrowser : public CTrvBaseWindow {
   int mVehiclesLost = 0;
 };
 
+// The four browsers as the freeplay controller's order lists, by the unit name of a vehicle
+// variant. The counter is the vehicles of that unit in the depot of the first entry of the name
+// (false and nothing written when no browser has it); a lock makes the unit unavailable in every
+// browser that has it.
+bool GetBrowsersOrderCounter(const BLWString& unitId, int32_t& counter);
+void SetBrowsersOrderCounter(const BLWString& unitId, int32_t counter);
+void SetBrowsersUnitLocked(const BLWString& unitId, bool locked);
+
 // The browsers' network events: the host tells its peers each change of a freeplay counter
 // (61 ordered, 62 returned, 63 removed destroyed, 64 bought, 65 sold); a client asks the host to
 // buy (59) or sell (60). Each carries the department key and the entry's index. They come from

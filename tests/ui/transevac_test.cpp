@@ -27,7 +27,9 @@
 #include "baselib/utility.h"
 #include "baselib/xml.h"
 #include "game/actions/action_registry.h"
+#include "baselib/archive.h"
 #include "game/freeplay/freeplay.h"
+#include "game/freeplay/freeplay_hud.h"
 #include "game/objects/person_prototype.h"
 #include "game/objects/prototype_child.h"
 #include "game/objects/vehicle_prototype.h"
@@ -648,6 +650,90 @@ TEST_F(QuestBox, AnUpgradeRaisesTheLevelAndSwapsThePrototypeOfMatchingPersonsOnT
   EXPECT_EQ(firefighter->mUpgradeLevel, 2);
   EXPECT_EQ(policeman->GetPrototype(), &other);
   EXPECT_EQ(policeman->mUpgradeLevel, 0);
+  scene.reset();
+}
+
+// The freeplay controller's view of the order lists, as the HUD installs it: the browsers.
+class QuestBoxOrderLists final : public FreeplayHud {
+ public:
+  bool GetOrderCounter(const BLWString& unitName, int32_t& counter) const override {
+    return GetBrowsersOrderCounter(unitName, counter);
+  }
+  void SetOrderCounter(const BLWString& unitName, int32_t counter) override { SetBrowsersOrderCounter(unitName, counter); }
+  void SetOrderUnitLocked(const BLWString& unitName, bool locked) override { SetBrowsersUnitLocked(unitName, locked); }
+};
+
+// A saved freeplay game keeps the browsers' depot counts and its quest's effects: the save
+// collects the counts, the load locks the unbought quest vehicle, the persons on the map take the
+// bought upgrade, and the next tick (after the HUD refilled its browsers) writes the counts back.
+TEST_F(QuestBox, ALoadedGameGivesTheBrowsersTheirCountsLocksTheUnboughtVehicleAndUpgradesThePersons) {
+  EPerson::RegisterClass();
+  scene = std::make_unique<EScene>(false);
+  TransevacTestLookup lookup;
+  PersonPrototype levelZero(BLWString(u"Persons"), BLWString(u"FF"), BLWString(u"mod:Prototypes/Test/ff0.zqp"));
+  PersonPrototype levelTwo(BLWString(u"Persons"), BLWString(u"FF2"), BLWString(u"mod:Prototypes/Test/ff2.zqp"));
+  for (PersonPrototype* prototype : {&levelZero, &levelTwo}) prototype->mMaterial = "Person";
+  lookup.prototypes["mod:Prototypes/Test/ff2.zqp"] = &levelTwo;
+  SetPrototypeLookup(&lookup);
+  QuestBoxOrderLists lists;
+  SetFreeplayHud(&lists);
+  CTrvVehicleBrowser* fire = ti::FindVehicleBrowser(BLWString(u"Fire Dept"));
+  CTrvVehicleBrowser* police = ti::FindVehicleBrowser(BLWString(u"Police"));
+  ASSERT_NE(fire, nullptr);
+  ASSERT_NE(police, nullptr);
+  fire->FillList(false);
+  police->FillList(false);
+  ASSERT_NE(fire->FindEntryByUnitId(BLWString(u"TV_PUMP")), nullptr);
+  fire->FindEntryByUnitId(BLWString(u"TV_PUMP"))->inDepot = 3;
+  FreeplayQuestTask upgrade;
+  upgrade.type = FreeplayQuestTask::kQuestTaskUpgrade;
+  upgrade.done = true;
+  upgrade.upgradeId = u"TV_FF";
+  upgrade.upgradeLevel = 2;
+  FreeplayQuestTask car;
+  car.type = FreeplayQuestTask::kQuestTaskVehicle;
+  car.vehicleId = u"TV_CAR";
+  freeplay->SetQuestTasks({upgrade, car});
+  const std::string file = (folder / "freeplay.ksv").string();
+  fs::create_directories(folder);
+  {
+    BLArchive out;
+    ASSERT_TRUE(out.OpenWrite(file.c_str(), nullptr, 0, BLFM_WRITE));
+    out.SetVersion(293);
+    ASSERT_TRUE(freeplay->SerializeTo(out));
+    ASSERT_TRUE(out.Close());
+  }
+  ASSERT_EQ(freeplay->GetUnitCounters().size(), 3u) << "every vehicle unit the catalogue offers";
+  EXPECT_EQ(freeplay->GetUnitCounters().at(BLWString(u"TV_PUMP")), 3);
+  EXPECT_EQ(freeplay->GetUnitCounters().at(BLWString(u"TV_CAR")), 0);
+
+  // The loaded game: a fresh controller, a firefighter on the map at level 0.
+  auto* firefighter = static_cast<EPerson*>(scene->AddActor(new EPerson(&levelZero), false));
+  freeplay = new EFreeplay(0);
+  game->SetMission(freeplay);
+  // The map's vehicle stock of the test, in place of the controller's own allowances.
+  SetUnitCatalogueFreeplay(&stock);
+  {
+    BLArchive in;
+    ASSERT_TRUE(in.OpenRead(file.c_str(), nullptr, nullptr, BLFM_READ, false));
+    in.SetVersion(293);
+    ASSERT_TRUE(freeplay->SerializeFrom(in));
+  }
+  EXPECT_EQ(progress.GetStoredUpgradeLevel(BLWString(u"TV_FF")), 2);
+  EXPECT_EQ(firefighter->GetPrototype(), &levelTwo);
+  EXPECT_EQ(firefighter->mUpgradeLevel, 2);
+  // The session's load refills the browsers after the record: the depot counts come from the
+  // allowances again and nothing is locked, until the controller's next tick.
+  fire->FillList(false);
+  police->FillList(false);
+  fire->RefreshFreeplayStock();
+  EXPECT_EQ(fire->FindEntryByUnitId(BLWString(u"TV_PUMP"))->inDepot, 1);
+  EXPECT_FALSE(police->FindEntryByUnitId(BLWString(u"TV_CAR"))->unavailable);
+  freeplay->SetDrawsEnabled(false);
+  freeplay->Tick();
+  EXPECT_EQ(fire->FindEntryByUnitId(BLWString(u"TV_PUMP"))->inDepot, 3);
+  EXPECT_TRUE(police->FindEntryByUnitId(BLWString(u"TV_CAR"))->unavailable);
+  SetFreeplayHud(nullptr);
   scene.reset();
 }
 

@@ -5,20 +5,27 @@
 // recent-events ring; refused and cut records fail without touching the running game.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "audio/audio.h"
+#include "audio/manager.h"
+#include "audio/mixer.h"
+#include "audio/registry.h"
 #include "baselib/archive.h"
 #include "baselib/devices.h"
 #include "game/actors/trigger.h"
 #include "game/freeplay/destruction_marker.h"
 #include "game/freeplay/events/freeplay_event.h"
 #include "game/freeplay/freeplay.h"
+#include "game/freeplay/freeplay_hud.h"
 #include "game/freeplay/freeplay_observer.h"
 #include "game/objects/generic_object.h"
 #include "game/scene/escene.h"
@@ -89,6 +96,15 @@ template <int32_t... Types>
 void RecRegisterMarkers(std::integer_sequence<int32_t, Types...>) {
   (RegisterDestructionMarkerCreator(Types, &RecMakeMarker<Types>), ...);
 }
+
+// The order lists as the HUD would keep them: the counters written and the locks set.
+class RecHud final : public FreeplayHud {
+ public:
+  void SetOrderCounter(const BLWString& unitName, int32_t counter) override { counters[unitName] = counter; }
+  void SetOrderUnitLocked(const BLWString& unitName, bool locked) override { locks.emplace_back(unitName, locked); }
+  std::map<BLWString, int32_t> counters;
+  std::vector<std::pair<BLWString, bool>> locks;
+};
 
 class RecObject : public EGenericObject {
  public:
@@ -167,13 +183,22 @@ class FreeplayRecord : public ::testing::Test {
     controller->AddRecentEvent(u"EFPFire");
     controller->AddGate(FreeplayGate{true, false, u"gate_north", gate->GetId()});
     controller->AddGate(FreeplayGate{false, true, u"gate_south", -1});
-    FreeplayQuestTaskRecord task;
-    task.eventId = u"EFPFire";
-    task.type = 2;
+    FreeplayQuestTask task;
+    task.eventName = u"EFPFire";
+    task.type = FreeplayQuestTask::kQuestTaskUpgrade;
     task.done = true;
     task.upgradeId = u"ladder";
     task.upgradeLevel = 3;
-    controller->SetQuestTaskRecords({task});
+    // An event task half worked off and two vehicle tasks, one bought and one not.
+    const FreeplayQuestTask events{FreeplayQuestTask::kQuestTaskEvent, u"EFPFire", 2};
+    FreeplayQuestTask bought;
+    bought.type = FreeplayQuestTask::kQuestTaskVehicle;
+    bought.vehicleId = u"RTW";
+    bought.done = true;
+    FreeplayQuestTask toBuy;
+    toBuy.type = FreeplayQuestTask::kQuestTaskVehicle;
+    toBuy.vehicleId = u"DLK 23/12";
+    controller->SetQuestTasks({task, events, bought, toBuy});
     controller->SetUnitCounter(u"LF 20/16", 4);
     controller->AddDestructionMarker(new RecMarker(3, 33));
   }
@@ -208,9 +233,10 @@ TEST_F(FreeplayRecord, ARunningGameLoadsIntoAFreshControllerAndSavesTheSameBytes
   EXPECT_TRUE(controller->IsLosePending());
   EXPECT_EQ(controller->GetQuestFinalCap(), 6);
   EXPECT_EQ(controller->GetQuestEventCap(), 2);
-  ASSERT_EQ(controller->GetQuestTaskRecords().size(), 1u);
-  EXPECT_EQ(controller->GetQuestTaskRecords()[0].upgradeId, BLWString(u"ladder"));
-  EXPECT_EQ(controller->GetQuestTaskRecords()[0].upgradeLevel, 3);
+  ASSERT_EQ(controller->GetQuestTasks().size(), 4u);
+  EXPECT_EQ(controller->GetQuestTasks()[0].upgradeId, BLWString(u"ladder"));
+  EXPECT_EQ(controller->GetQuestTasks()[0].upgradeLevel, 3);
+  EXPECT_EQ(controller->GetQuestTasks()[1].remaining, 2) << "the results' event task keeps its progress";
   EXPECT_EQ(controller->GetUnitCounters().at(BLWString(u"LF 20/16")), 4);
   ASSERT_EQ(controller->GetDestructionMarkers().GetCount(), 1);
   EXPECT_EQ(static_cast<RecMarker*>(controller->GetDestructionMarkers().Get(0))->extra, 33);
@@ -270,10 +296,10 @@ TEST_F(FreeplayRecord, OlderArchivesLackTheFinalCapAndTheTasksUpgrade) {
     ASSERT_TRUE(Load(file, row.version)) << ::testing::PrintToString(console.Lines());
     EXPECT_EQ(controller->GetQuestEventCap(), 2);
     EXPECT_EQ(controller->GetQuestFinalCap(), row.finalCap);
-    ASSERT_EQ(controller->GetQuestTaskRecords().size(), 1u);
-    EXPECT_EQ(controller->GetQuestTaskRecords()[0].upgradeId, BLWString(row.upgradeId));
-    EXPECT_EQ(controller->GetQuestTaskRecords()[0].upgradeLevel, row.upgradeLevel);
-    EXPECT_EQ(controller->GetQuestTaskRecords()[0].eventId, BLWString(u"EFPFire"));
+    ASSERT_EQ(controller->GetQuestTasks().size(), 4u);
+    EXPECT_EQ(controller->GetQuestTasks()[0].upgradeId, BLWString(row.upgradeId));
+    EXPECT_EQ(controller->GetQuestTasks()[0].upgradeLevel, row.upgradeLevel);
+    EXPECT_EQ(controller->GetQuestTasks()[0].eventName, BLWString(u"EFPFire"));
   }
 }
 
@@ -323,6 +349,103 @@ TEST_F(FreeplayRecord, AnAllowanceTheMapListsKeepsTheFilesCount) {
   EXPECT_EQ(controller->GetVehicleAllowance(u"DLK"), 1);
   EXPECT_EQ(controller->GetVehicleAllowances().size(), 2u);
   EXPECT_EQ(controller->GetVehicleAllowance(u"rtw"), 4);
+}
+
+// A load locks the vehicles of unbought vehicle tasks again at once, and holds the order lists'
+// counters for the next tick, which locks them once more in the refilled lists and writes the
+// counters back outside the campaign of quests.
+TEST_F(FreeplayRecord, ALoadLocksUnboughtVehiclesAndGivesTheOrderListsTheirCountersAtTheNextTick) {
+  struct Row {
+    int32_t mode;
+    bool countersWritten;
+  };
+  const Row rows[] = {{FPM_NEVERENDING, true}, {FPM_CHALLENGE, true}, {FPM_CAMPAIGN, false}};
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.mode);
+    FreshController();
+    controller->SetMode(row.mode);
+    FillRunningGame();
+    const std::string file = Path("lists.ksv");
+    ASSERT_TRUE(Save(file));
+    FreshController();
+    RecHud hud;
+    SetFreeplayHud(&hud);
+    ASSERT_TRUE(Load(file));
+    ASSERT_EQ(hud.locks.size(), 1u) << "only the vehicle still to be bought";
+    EXPECT_EQ(hud.locks[0].first, BLWString(u"DLK 23/12"));
+    EXPECT_TRUE(hud.locks[0].second);
+    EXPECT_TRUE(hud.counters.empty()) << "the counters wait for the next tick";
+    EXPECT_TRUE(controller->AreUnitCountersPending());
+    controller->SetDrawsEnabled(false);
+    controller->Tick();
+    EXPECT_FALSE(controller->AreUnitCountersPending());
+    // The HUD refilled its lists during the load: the lock comes again.
+    ASSERT_EQ(hud.locks.size(), 2u);
+    EXPECT_EQ(hud.locks[1], hud.locks[0]);
+    const std::map<BLWString, int32_t> expected =
+        row.countersWritten ? std::map<BLWString, int32_t>{{BLWString(u"LF 20/16"), 4}} : std::map<BLWString, int32_t>{};
+    EXPECT_EQ(hud.counters, expected);
+    hud.counters.clear();
+    controller->Tick();
+    EXPECT_TRUE(hud.counters.empty()) << "written once";
+    EXPECT_EQ(hud.locks.size(), 2u);
+    SetFreeplayHud(nullptr);
+  }
+}
+
+// A short 16-bit mono sound file for the ambient sounds.
+std::string RecWavBytes() {
+  std::string data(2 * 2205, '\0');
+  for (size_t i = 0; i < data.size(); i += 2) data[i + 1] = static_cast<char>((i / 2) % 40 < 20 ? 0x20 : 0xe0);
+  std::string bytes = "RIFF";
+  auto put = [&bytes](uint32_t value, int size) {
+    for (int i = 0; i < size; ++i) bytes.push_back(static_cast<char>((value >> (8 * i)) & 0xff));
+  };
+  put(static_cast<uint32_t>(36 + data.size()), 4);
+  bytes += "WAVEfmt ";
+  put(16, 4);
+  put(1, 2);
+  put(1, 2);
+  put(22050, 4);
+  put(44100, 4);
+  put(2, 2);
+  put(16, 2);
+  bytes += "data";
+  put(static_cast<uint32_t>(data.size()), 4);
+  return bytes + data;
+}
+
+// A loaded game's ambient sounds loop at the volume setting less 5000 hundredths of a decibel;
+// they follow the game's pause and go with the controller.
+TEST_F(FreeplayRecord, ALoadedGamesAmbientSoundsLoopQuietlyFollowThePauseAndGoWithTheController) {
+  AMixer::SetForceLoopback(true);
+  ASSERT_TRUE(InitAudio());
+  const std::string sound = WriteBytes("wind.wav", RecWavBytes());
+  controller->SetAmbientSoundName(0, BLString(sound.c_str()));
+  const std::string file = Path("sounds.ksv");
+  ASSERT_TRUE(Save(file));
+  FreshController();
+  ASSERT_TRUE(Load(file));
+  EXPECT_EQ(controller->GetAmbientSampleId(1), 0) << "an empty name stays silent";
+  const int32_t id = controller->GetAmbientSampleId(0);
+  ASample* sample = AManager::Get()->FindSample(id);
+  ASSERT_NE(sample, nullptr) << ::testing::PrintToString(console.Lines());
+  const int setting = LinearToDSoundVolume(ASoundRegistry::Get()->GetCategoryVolume(kASoundCategory2D));
+  EXPECT_EQ(sample->GetVolume(), std::max(-10000, setting - EFreeplay::kAmbientLoadQuieter));
+  EXPECT_TRUE(sample->IsPlaying());
+  controller->PauseAmbientSounds(true);
+  EXPECT_FALSE(sample->IsPlaying());
+  controller->PauseAmbientSounds(false);
+  EXPECT_TRUE(sample->IsPlaying());
+  // A second load replaces the samples; the controller's end releases them.
+  ASSERT_TRUE(Load(file));
+  EXPECT_EQ(AManager::Get()->FindSample(id), nullptr);
+  const int32_t second = controller->GetAmbientSampleId(0);
+  ASSERT_NE(AManager::Get()->FindSample(second), nullptr);
+  FreshController();
+  EXPECT_EQ(AManager::Get()->FindSample(second), nullptr);
+  DeInitAudio();
+  AMixer::SetForceLoopback(false);
 }
 
 TEST_F(FreeplayRecord, TheRecentRingKeepsItsCapacityAndTheNewestNames) {
@@ -406,6 +529,34 @@ TEST_F(FreeplayRecord, CutRecordsFailCleanlyAndLeaveTheRunningGame) {
   }
   EXPECT_TRUE(Load(good));
   EXPECT_EQ(controller->GetScore(), 4321);
+}
+
+// The earlier, shorter record (the base record, the marker block and the observer block, nothing
+// of the running state) is not read as a game: it fails at the roster's count and the running
+// game stays as it was.
+TEST_F(FreeplayRecord, ARecordOfTheEarlierLayoutFailsAtTheRostersCountAndLeavesTheRunningGame) {
+  controller->EnableDestructionMarkers();
+  FillRunningGame();
+  controller->AddObserver(new RecObserver(3, -1, 5));
+  const std::string file = Path("earlier.ksv");
+  {
+    BLArchive out;
+    ASSERT_TRUE(out.OpenWrite(file.c_str(), nullptr, 0, BLFM_WRITE));
+    out.SetVersion(freeplaytest::kFreeplayRecordVersion);
+    ASSERT_TRUE(controller->EMission::SerializeTo(out));
+    ASSERT_TRUE(controller->GetDestructionMarkers().SerializeTo(out));
+    ASSERT_TRUE(controller->GetObservers().SerializeTo(out));
+    ASSERT_TRUE(out.Close());
+  }
+  controller->SetScore(77);
+  console.Clear();
+  EXPECT_FALSE(Load(file));
+  EXPECT_TRUE(console.Printed("?EFreeplay::SerializeFrom: invalid number of events in savegame"));
+  EXPECT_EQ(controller->GetScore(), 77);
+  EXPECT_EQ(controller->GetEventCount(), 89);
+  EXPECT_EQ(controller->GetDestructionMarkers().GetCount(), 1);
+  EXPECT_EQ(controller->GetObservers().Size(), 1u);
+  EXPECT_EQ(controller->GetQuestTasks().size(), 4u);
 }
 
 TEST_F(FreeplayRecord, HugeCountsFailBeforeAnythingIsAllocated) {
