@@ -27,6 +27,10 @@
 //                                                          unit horizontally, within 10
 // Return to base:
 //   EActionReturnToBase                                    back to base through the map's exit
+//   EActionUnitArrived X Y HEADING                         a vehicle outside the map (see
+//                                                          "mapbounds") drives or flies in to the
+//                                                          arrival point (the session gets a
+//                                                          plain mission, which an arrival needs)
 // Traffic redirection (the map paths of "rf_streets"):
 //   EActionMove PATH                                       the unit follows the named map path
 //                                                          in its travel direction
