@@ -178,6 +178,8 @@
 //   expect LADDER raised|lowered                           the ladder's basket is up at the house,
 //                                                          or down at rest on the vehicle
 //   expect PERSON basket LADDER                            the person stands in the ladder's basket
+//   expect HOUSE cutaway open|closed                       the enterable house's cut-away view is
+//                                                          open (its upper floors lifted) or closed
 // Rescue commands:
 //   unit NAME mechanic|dead X Y HEADING                    a squad member with the command "Repair"
 //                                                          (a helicopter's engineer), or a dead
