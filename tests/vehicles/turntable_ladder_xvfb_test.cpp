@@ -10,6 +10,7 @@
 #include <string>
 
 #include "engine/render/model_entity.h"
+#include "engine/render/render_world.h"
 #include "game/objects/fire_object.h"
 #include "game/objects/house.h"
 #include "game/objects/object.h"
@@ -95,9 +96,8 @@ TEST_F(TurntableLadderWindow, ARaisedLadderAtAWindowSpraysAFire) {
   // ends after its two seconds. The feet on the near side stand out beside the body.
   vehicle->PlayAnimation("dlk_support_out");
   EXPECT_FALSE(vehicle->IsPlayingAnimationDone());
-  auto* body = dynamic_cast<eng::ModelEntity*>(vehicle->mEntity);
-  ASSERT_NE(body, nullptr);
-  for (int i = 0; i < 50; ++i) body->AdvanceAnimation(0.05f);
+  // Advanced with no view: the install waits for the clip, so it plays on out of sight too.
+  for (int i = 0; i < 50; ++i) eng::AdvanceAnimations(eng::GetRenderWorld(), nullptr, 0.05f);
   const eng::Image supports = Step(0.1f);
   EXPECT_TRUE(vehicle->IsPlayingAnimationDone());
   const std::string supportsFile = std::string(ZUN_TEST_OUTPUT) + "/turntable_ladder_supports.png";

@@ -2941,8 +2941,10 @@ std::string VehiclePrototypeXml(const VehicleFamily& v, int firstChildId) {
              "\" speed=\"1.0000\" />\n";
     xml += "    </animations>\n    <defanim name=\"up\" />\n";
   } else if (IsLadderFamily(v)) {
-    // Turntable ladder: the supports go out once before the ladder is raised.
-    xml += "    <animations>\n        <animation name=\"dlk_support_out\" mode=\"0\" speed=\"1.0000\" />\n"
+    // Turntable ladder: the supports go out once before the ladder is raised. The install waits
+    // for the clip's end, so it plays on also while the vehicle is out of view.
+    xml += "    <animations>\n        <animation name=\"dlk_support_out\" mode=\"0\" speed=\"1.0000\" "
+           "animatealways=\"1\" />\n"
            "    </animations>\n    <defanim name=\"none\" />\n";
   } else if (IsCraneFamily(v)) {
     // Crane: the supports go out once.
