@@ -2947,8 +2947,10 @@ std::string VehiclePrototypeXml(const VehicleFamily& v, int firstChildId) {
            "animatealways=\"1\" />\n"
            "    </animations>\n    <defanim name=\"none\" />\n";
   } else if (IsCraneFamily(v)) {
-    // Crane: the supports go out once.
-    xml += "    <animations>\n        <animation name=\"supports_out\" mode=\"0\" speed=\"1.0000\" />\n"
+    // Crane: the supports go out once; like the turntable ladder's, the install waits for the
+    // clip's end, so it plays on out of view.
+    xml += "    <animations>\n        <animation name=\"supports_out\" mode=\"0\" speed=\"1.0000\" "
+           "animatealways=\"1\" />\n"
            "    </animations>\n    <defanim name=\"none\" />\n";
   } else if (IsBridgeLayerFamily(v)) {
     // Bridge layer: the loading crane's four movements, each once.
