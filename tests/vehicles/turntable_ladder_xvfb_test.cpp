@@ -1,14 +1,16 @@
 // The turntable ladder in a window on a virtual display (ctest starts this program under
 // zun_xvfb_run): the bundled ladder vehicle installed, raised, turned towards a house and
 // extended so that its basket stands at the house's wall, while the monitor on the basket sprays
-// its jet on a burning crate in front of the house. The picture is saved beside the test's build
-// folder as "turntable_ladder.png".
+// its jet on a burning crate in front of the house. The pictures are saved beside the test's
+// build folder as "turntable_ladder_supports.png" (the supports out) and "turntable_ladder.png".
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <memory>
 #include <string>
 
+#include "engine/render/model_entity.h"
+#include "engine/render/render_world.h"
 #include "game/objects/fire_object.h"
 #include "game/objects/house.h"
 #include "game/objects/object.h"
@@ -89,6 +91,19 @@ TEST_F(TurntableLadderWindow, ARaisedLadderAtAWindowSpraysAFire) {
   ladder->PlaceLadderParts();
   const eng::Image before = Step(0.1f);
   const eng::Vec3 restBasket = ladder->mPlacedPosition[EVehicleFunctionDLK::kBasket];
+
+  // The install's first phase: the supports slide out to both sides on the body's clip, which
+  // ends after its two seconds. The feet on the near side stand out beside the body.
+  vehicle->PlayAnimation("dlk_support_out");
+  EXPECT_FALSE(vehicle->IsPlayingAnimationDone());
+  // Advanced with no view: the install waits for the clip, so it plays on out of sight too.
+  for (int i = 0; i < 50; ++i) eng::AdvanceAnimations(eng::GetRenderWorld(), nullptr, 0.05f);
+  const eng::Image supports = Step(0.1f);
+  EXPECT_TRUE(vehicle->IsPlayingAnimationDone());
+  const std::string supportsFile = std::string(ZUN_TEST_OUTPUT) + "/turntable_ladder_supports.png";
+  ASSERT_TRUE(supports.SavePng(supportsFile));
+  EXPECT_GT(ChangedBetween(before, supports, {-450.0f, -230.0f, 0.0f}, {250.0f, -180.0f, 20.0f}), 30)
+      << "see " << supportsFile;
 
   // Installed, raised, turned a quarter to the left towards the house and extended in steps of 2
   // as the unit actions do.

@@ -160,6 +160,11 @@ TEST_F(VehicleModels, SlidingDoorsAndTheLfkfCarryTheirClips) {
   const std::optional<json> crane = ReadGltf(root_ / "Vehicles/TEC/bkf01.glb");
   ASSERT_TRUE(crane && !crane->is_discarded());
   EXPECT_EQ(ClipNames(*crane), (std::set<std::string>{"supports_out"}));
+  // Turntable ladder: the body carries the supports' clip the install plays before the ladder
+  // rises (without it the support phase ends at once).
+  const std::optional<json> dlk = ReadGltf(root_ / "Vehicles/Fire/dlk01.glb");
+  ASSERT_TRUE(dlk && !dlk->is_discarded());
+  EXPECT_EQ(ClipNames(*dlk), (std::set<std::string>{"dlk_support_out"}));
   // Bridge layer: the body's crane arm hangs on the joint "bone05" with its four movements, the
   // supports slide out and in; floodlight: the mast's two movements.
   const std::optional<json> blf = ReadGltf(root_ / "Vehicles/TEC/blf01.glb");

@@ -2322,8 +2322,9 @@ const CranePart kCraneParts[] = {
 };
 
 // The body with the supports: the lower body and cabin bound to the root, two pairs of supports
-// bound to the joints "supports_l" and "supports_r", which slide 90 out to either side.
-bool WriteCraneBody(const std::string& path, const VehicleFamily& v) {
+// bound to the joints "supports_l" and "supports_r", which slide 90 out to either side on the clip
+// of the name (the crane's "supports_out", the turntable ladder's "dlk_support_out").
+bool WriteSupportsBody(const std::string& path, const VehicleFamily& v, const char* clipName) {
   GameBox lower, upper;
   VehicleBodyBoxes(v, lower, upper);
   // glTF axes: x the game's y, y the game's z, z the game's x.
@@ -2346,7 +2347,7 @@ bool WriteCraneBody(const std::string& path, const VehicleFamily& v) {
       Material("upper", v.upperColour.x, v.upperColour.y, v.upperColour.z, 0.4f),
       Material("supports", 0.85f, 0.7f, 0.1f, 0.4f)};
   RigClip clip;
-  clip.name = "supports_out";
+  clip.name = clipName;
   constexpr int kKeys = 5;
   std::vector<V3> left, right;
   for (int k = 0; k < kKeys; ++k) {
@@ -2701,7 +2702,10 @@ bool WriteVehicleModels(const std::string& dir) {
     std::filesystem::create_directories(dir + "/Vehicles/" + v.folder, error);
     if (IsCraneFamily(v)) {
       // Crane: the body with its supports, then the boom parts.
-      ok = ok && WriteCraneBody(base + ".glb", v) && WriteCraneParts(base);
+      ok = ok && WriteSupportsBody(base + ".glb", v, "supports_out") && WriteCraneParts(base);
+    } else if (IsLadderFamily(v)) {
+      // Turntable ladder: the body with its supports (its ladder parts follow below).
+      ok = ok && WriteSupportsBody(base + ".glb", v, "dlk_support_out");
     } else if (IsHeliFamily(v)) {
       // Helicopters, bridge layer (with the segment it lays), floodlight.
       ok = ok && WriteHelicopterBody(base + ".glb", v);
@@ -2936,9 +2940,17 @@ std::string VehiclePrototypeXml(const VehicleFamily& v, int firstChildId) {
       xml += std::string("        <animation name=\"") + clip + "\" mode=\"" + (std::strcmp(clip, "idle") == 0 ? "1" : "0") +
              "\" speed=\"1.0000\" />\n";
     xml += "    </animations>\n    <defanim name=\"up\" />\n";
+  } else if (IsLadderFamily(v)) {
+    // Turntable ladder: the supports go out once before the ladder is raised. The install waits
+    // for the clip's end, so it plays on also while the vehicle is out of view.
+    xml += "    <animations>\n        <animation name=\"dlk_support_out\" mode=\"0\" speed=\"1.0000\" "
+           "animatealways=\"1\" />\n"
+           "    </animations>\n    <defanim name=\"none\" />\n";
   } else if (IsCraneFamily(v)) {
-    // Crane: the supports go out once.
-    xml += "    <animations>\n        <animation name=\"supports_out\" mode=\"0\" speed=\"1.0000\" />\n"
+    // Crane: the supports go out once; like the turntable ladder's, the install waits for the
+    // clip's end, so it plays on out of view.
+    xml += "    <animations>\n        <animation name=\"supports_out\" mode=\"0\" speed=\"1.0000\" "
+           "animatealways=\"1\" />\n"
            "    </animations>\n    <defanim name=\"none\" />\n";
   } else if (IsBridgeLayerFamily(v)) {
     // Bridge layer: the loading crane's four movements, each once.

@@ -139,6 +139,10 @@ struct OrderRunner::Session : SceneGameSession {
     return FindCatalogueUnit(unitName, entry);
   }
   // --- end of technical and vehicle commands ---
+  // --- Arrival: a plain mission, made by the first arrival order (an arrival needs one) ---
+  EMission* GetMission() const override { return mission.get(); }
+  std::unique_ptr<EMission> mission;
+  // --- end of arrival ---
   int64_t ticks = 0;
 };
 
@@ -1057,7 +1061,26 @@ bool OrderRunner::PushOrder(Named& named, const std::string& className, std::ist
     }
     return true;
   }
-  // --- end of return to base ---
+  // --- Arrival from outside the map ---
+  if (className == EActionUnitArrived::kClassName) {
+    auto* vehicle = dynamic_cast<EVehicle*>(unit);
+    if (vehicle == nullptr || words.size() != 3) {
+      error = "EActionUnitArrived X Y HEADING needs a vehicle";
+      return false;
+    }
+    const float v[3] = {std::strtof(words[0].c_str(), nullptr), std::strtof(words[1].c_str(), nullptr),
+                        std::strtof(words[2].c_str(), nullptr)};
+    vehicle->mTargetPosition = {v[0], v[1], 0.0f, 1.0f};
+    vehicle->mTargetRotation = eng::RotationZ(v[2] * kDegrees);
+    if (mSession->mission == nullptr) mSession->mission = std::make_unique<EMission>();
+    // Silent: the plain mission has nothing to do with the arrival.
+    if (vehicle->PushAction<EActionUnitArrived>(APM_APPEND, true) == nullptr) {
+      error = "the push was refused";
+      return false;
+    }
+    return true;
+  }
+  // --- end of arrival from outside the map ---
   // --- Loading, towing and pushing ---
   if (className == EActionLoadUp::kClassName || className == EActionLoadUpIntoVehicle::kClassName) {
     Named* other = words.size() == 1 && words[0].size() > 1 && words[0][0] == '@' ? Find(words[0].substr(1)) : nullptr;

@@ -27,6 +27,10 @@
 //                                                          unit horizontally, within 10
 // Return to base:
 //   EActionReturnToBase                                    back to base through the map's exit
+//   EActionUnitArrived X Y HEADING                         a vehicle outside the map (see
+//                                                          "mapbounds") drives or flies in to the
+//                                                          arrival point (the session gets a
+//                                                          plain mission, which an arrival needs)
 // Traffic redirection (the map paths of "rf_streets"):
 //   EActionMove PATH                                       the unit follows the named map path
 //                                                          in its travel direction
@@ -174,6 +178,8 @@
 //   expect LADDER raised|lowered                           the ladder's basket is up at the house,
 //                                                          or down at rest on the vehicle
 //   expect PERSON basket LADDER                            the person stands in the ladder's basket
+//   expect HOUSE cutaway open|closed                       the enterable house's cut-away view is
+//                                                          open (its upper floors lifted) or closed
 // Rescue commands:
 //   unit NAME mechanic|dead X Y HEADING                    a squad member with the command "Repair"
 //                                                          (a helicopter's engineer), or a dead

@@ -133,9 +133,24 @@ bool OrderRunner::HandleRescue(const std::string& word, std::istringstream& line
   if (word == "expect") {
     // "expect LADDER raised|lowered" and "expect PERSON basket LADDER".
     std::string name, what, ladderName;
-    if (!(line >> name >> what) || (what != "raised" && what != "lowered" && what != "basket")) return putBack();
+    if (!(line >> name >> what) || (what != "raised" && what != "lowered" && what != "basket" && what != "cutaway"))
+      return putBack();
     handled = true;
     Named* named = Find(name);
+    // "expect HOUSE cutaway open|closed": the house's cut-away view (its upper floors lifted).
+    if (what == "cutaway") {
+      std::string state;
+      auto* house = named != nullptr ? dynamic_cast<EOpenHouse*>(named->unit) : nullptr;
+      if (house == nullptr || !(line >> state) || (state != "open" && state != "closed")) {
+        error = "expect HOUSE cutaway open|closed needs an enterable house";
+        return false;
+      }
+      ++mExpectations;
+      const bool held = house->IsCutawayOpen() == (state == "open");
+      std::printf("expect %s cutaway %s: %s\n", name.c_str(), state.c_str(), held ? "held" : "NOT HELD");
+      if (!held) ++mFailures;
+      return true;
+    }
     if (what == "basket") line >> ladderName;
     Named* ladderNamed = what == "basket" ? Find(ladderName) : named;
     auto* ladderVehicle = ladderNamed != nullptr ? dynamic_cast<EVehicle*>(ladderNamed->unit) : nullptr;

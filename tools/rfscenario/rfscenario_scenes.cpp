@@ -1,13 +1,20 @@
 #include "tools/rfscenario/rfscenario_scenes.h"
 
+#include <cmath>
 #include <random>
 
+#include "baselib/codepage.h"
 #include "game/actors/entry_exit_point.h"
 #include "game/actors/path.h"
 #include "game/actors/virtual_object.h"
 #include "game/objects/generic_object.h"
+#include "game/objects/prototype_manager.h"
 #include "game/routefinder/router_environment.h"
+#include "game/scene/map_actor_classes.h"
+#include "game/scene/map_file.h"
+#include "game/scene/polygon.h"
 #include "game/scene/scene_seams.h"
+#include "game/scene/terrain_class.h"
 
 namespace rfscenario {
 
@@ -97,20 +104,166 @@ BuilderScene::~BuilderScene() {
 
 bool BuilderScene::Build(const std::string& layout) {
   mLayout = layout;
+  mError.clear();
+  // --- Test maps ---
+  // The map is read before the route finder sees the scene: its zones and paths leave the scene
+  // again as they are taken over, and the movers then take their usual identifiers.
+  const bool fromMap = layout == "rf_field" || layout == "rf_town" || layout == "rf_carpark" || layout == "rf_channel";
+  MapLayout read;
+  if (fromMap) {
+    SetSceneRouteFinder(nullptr);
+    mScene = std::make_unique<EScene>(false);
+    mWorld.SetScene(mScene.get());
+    if (!ReadMap(layout, read, mError)) return false;
+    // The scene's own extras (the town's police corner) know the layout by its plain name.
+    mLayout = layout.substr(3);
+  }
+  // --- end of test maps ---
   SetSceneRouteFinder(&mFinder);
-  mScene = std::make_unique<EScene>(false);
+  if (mScene == nullptr) mScene = std::make_unique<EScene>(false);
   mWorld.SetScene(mScene.get());
   for (const Mover mover : {Mover::kPerson, Mover::kCar, Mover::kTruck, Mover::kBoat})
     mMovers[static_cast<int>(mover)] = AddUnit(mover, static_cast<int32_t>(mover) + 1);
+  // --- Test maps ---
+  if (fromMap) {
+    AddMapLayout(read);
+    // The field's snow zone and terrain-work objects are the scenarios' props, not the map's.
+    if (mLayout == "field") {
+      BuildSnowZone();
+      BuildTerrainWork();
+    }
+    return true;
+  }
+  // --- end of test maps ---
   if (layout == "field") BuildField();
   else if (layout == "town") BuildTown();
   else if (layout == "carpark") BuildCarPark();
   else if (layout == "channel") BuildChannel();
   else if (layout == "rf_streets") BuildStreets();
   else if (layout == "noflight") BuildNoFlight();
-  else return false;
+  else {
+    mError = "unknown scene";
+    return false;
+  }
   return true;
 }
+
+// --- Test maps ---
+namespace {
+
+// The installation's test map of the name, as the data devices name it.
+std::u16string BuilderMapUrl(const std::string& name) {
+  std::u16string url = u"base:/Maps/rf/";
+  for (const char c : name) url.push_back(static_cast<char16_t>(c));
+  return url + u".zqm";
+}
+
+// The terrain classes a map's zones name, read for the map when nothing else loaded them and
+// let go once the zones have their class.
+class BuilderMapClasses {
+ public:
+  bool Start() {
+    if (TerrainClassRegistry::Get() != nullptr) return true;
+    TerrainClassRegistry* made = TerrainClassRegistry::Create();
+    mMade = made != nullptr;
+    return made != nullptr && made->Load();
+  }
+  ~BuilderMapClasses() {
+    if (mMade) TerrainClassRegistry::Destroy();
+  }
+
+ private:
+  bool mMade = false;
+};
+
+}  // namespace
+
+bool BuilderScene::ReadMap(const std::string& name, MapLayout& out, std::string& error) {
+  if (PrototypeManager::Get() == nullptr) {
+    error = "the test maps need the media line before the scene";
+    return false;
+  }
+  RegisterMapActorClasses();
+  // The zones take their class by its name from the registry.
+  BuilderMapClasses classes;
+  if (!classes.Start()) {
+    error = "the terrain classes could not be read";
+    return false;
+  }
+  if (!LoadMapFile(*mScene, BuilderMapUrl(name).c_str())) {
+    error = "the map Maps/rf/" + name + ".zqm cannot be read";
+    return false;
+  }
+  std::vector<Actor*> taken;
+  for (auto* node = mScene->mVirtualObjects.First(); node != nullptr; node = mScene->mVirtualObjects.Next(node)) {
+    auto* zone = dynamic_cast<VirtualObject*>(node->mValue);
+    if (zone == nullptr) continue;
+    taken.push_back(zone);
+    const std::vector<eng::Vec3> points = PointPositions(*zone->GetPolygon());
+    const BLString& cls = zone->GetTerrainClass().GetName();
+    if (BLAnsiCompareNoCase(cls.GetText(), "Water") == 0) {
+      out.water.push_back(points);
+      continue;
+    }
+    if (BLAnsiCompareNoCase(cls.GetText(), "Barricade") != 0 || points.size() != 4) {
+      error = "the zone \"" + std::string(zone->GetName().GetText()) + "\" is neither a Barricade rectangle nor Water";
+      return false;
+    }
+    // A rectangle: its middle, its sides and the heading of its first side.
+    MapBlock block;
+    block.at = (points[0] + points[1] + points[2] + points[3]) * 0.25f;
+    block.at.z = 0.0f;
+    const eng::Vec3 side = points[1] - points[0];
+    const eng::Vec3 across = points[3] - points[0];
+    block.size = {std::hypot(side.x, side.y), std::hypot(across.x, across.y), zone->GetHeight()};
+    block.heading = std::atan2(side.y, side.x);
+    block.hall = BLAnsiCompareNoCase(zone->GetName().GetText(), "hall") == 0;
+    out.blocks.push_back(block);
+  }
+  for (auto* node = mScene->mPaths.First(); node != nullptr; node = mScene->mPaths.Next(node)) {
+    auto* path = dynamic_cast<EPath*>(node->mValue);
+    if (path == nullptr) continue;
+    taken.push_back(path);
+    MapPath copy;
+    copy.name = path->GetName().ToWide();
+    copy.points = PointPositions(path->mPoints);  // the centre line, not a lane
+    copy.type = path->mType;
+    copy.speed = path->mSpeed;
+    out.paths.push_back(std::move(copy));
+  }
+  for (Actor* actor : taken) mScene->RemoveActor(actor);
+  return true;
+}
+
+void BuilderScene::AddMapLayout(const MapLayout& layout) {
+  const TerrainClass* hall = nullptr;
+  for (const MapBlock& block : layout.blocks) {
+    if (block.hall && hall == nullptr) hall = mWorld.AddClass("hall", 0.0f, {{kCivilianColumn, 1.0f}});
+    AddBox(block.at, block.size, block.heading, block.hall ? hall : nullptr, block.hall);
+  }
+  // Water as the channel's: boats, ships and divers only.
+  const TerrainClass* water =
+      layout.water.empty() ? nullptr : mWorld.AddClass("water", 0.0f, {{kBoatColumn, 1.0f}, {6, 1.0f}, {7, 1.0f}});
+  int32_t areaId = 500;
+  for (const std::vector<eng::Vec3>& outline : layout.water) {
+    mWorld.AddArea(areaId, outline, 200.0f, water);
+    mFinder.GetEnvironment().AddVirtualObject(areaId);
+    mWaterAreas.push_back(areaId);
+    ++areaId;
+  }
+  EPath::RegisterClass();
+  for (const MapPath& read : layout.paths) {
+    auto* path = new EPath();
+    Polygon line;
+    for (const eng::Vec3& p : read.points) line.AddPoint(p.x, p.y, p.z, false);
+    path->SetPoints(line);
+    path->SetType(read.type);
+    path->mSpeed = read.speed;
+    path->SetName(read.name);
+    mScene->AddActor(path, false);
+  }
+}
+// --- end of test maps ---
 
 EGenericObject* BuilderScene::AddUnit(Mover mover) { return AddUnit(mover, mNextUnitId++); }
 

@@ -6,6 +6,10 @@
 // (a city of car streets with a T-junction, an overpass, lane offsets, gravel along one street
 // and a water-street channel) and "noflight" (no-flight areas and helipads for helicopter
 // flights). The movers stand far away from the layouts; searches start them anywhere.
+//
+// The test maps "rf_town", "rf_field", "rf_carpark" and "rf_channel" hold the first four layouts
+// as maps made by the map tool (tools/maps/rf); the scene reads them from the installation's
+// "Maps/rf" folder, so a scenario names them after its "media" line.
 #pragma once
 
 #include <cstdint>
@@ -45,8 +49,9 @@ class BuilderWorld : public routertest::RouterScene {
 
 class BuilderScene {
  public:
-  // False when the layout name is unknown.
+  // False when the layout name is unknown or its map cannot be read (GetError says why).
   bool Build(const std::string& layout);
+  const std::string& GetError() const { return mError; }
   ~BuilderScene();
 
   EGenericObject* GetMover(Mover mover) const { return mMovers[static_cast<int>(mover)]; }
@@ -103,6 +108,32 @@ class BuilderScene {
   void AddBox(const eng::Vec3& at, const eng::Vec3& size, float heading = 0.0f, const TerrainClass* cls = nullptr,
               bool boxArea = false);
   void BuildField();
+  // --- Test maps ---
+  // The map's blocks, water and paths, read by ReadMap before the movers join the scene and made
+  // by AddMapLayout after them, in the map's order.
+  struct MapBlock {
+    eng::Vec3 at;
+    eng::Vec3 size;
+    float heading = 0.0f;
+    bool hall = false;
+  };
+  struct MapPath {
+    BLWString name;
+    std::vector<eng::Vec3> points;
+    int32_t type = 0;
+    float speed = 0.0f;
+  };
+  struct MapLayout {
+    std::vector<MapBlock> blocks;
+    std::vector<std::vector<eng::Vec3>> water;
+    std::vector<MapPath> paths;
+  };
+  // Reads "base:/Maps/rf/<name>.zqm" into the scene and takes its zones and paths out of it into
+  // `out` (the entry and exit points stay). False with `error` set when the map cannot be read or
+  // holds a zone that is neither a rectangular "Barricade" block nor "Water".
+  bool ReadMap(const std::string& name, MapLayout& out, std::string& error);
+  void AddMapLayout(const MapLayout& layout);
+  // --- end of test maps ---
   // --- Doors, repairs, inspection and terrain work ---
   // Round the field's open middle: a cutable tree 600 high at (-120, 150), a cutable sapling 200
   // high at (120, 150), a bulldozable bush at (0, -150) and a wheel loader (type 100) beside it
@@ -148,6 +179,7 @@ class BuilderScene {
   int32_t mNextId = 1000;      // layout objects
   int32_t mNextUnitId = 100;   // movers added later
   std::string mLayout;
+  std::string mError;
 };
 
 }  // namespace rfscenario
