@@ -381,7 +381,16 @@ void EngineApp::RenderOverlayOnly() {
   // A quit request that arrives during a long operation must not get lost.
   if (!pumped) Quit();
   RunUpdateLoop();
+  DrawOverlayFrame();
+  mSkipRender = true;
+}
 
+void EngineApp::PresentOverlayNow() {
+  if (!UpdateUI()) Quit();
+  DrawOverlayFrame();
+}
+
+void EngineApp::DrawOverlayFrame() {
   if (IsDeviceUsable()) {
     SetCurrentRendererNode(nullptr);
     ActivateContext(&GetMainContext());
@@ -394,7 +403,6 @@ void EngineApp::RenderOverlayOnly() {
     ActivateContext(nullptr);
     UpdateScreen();
   }
-  mSkipRender = true;
 }
 
 void EngineApp::SetWorldActive(bool active) {

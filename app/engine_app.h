@@ -57,6 +57,10 @@ class EngineApp : public eng::Application, public eng::CallbackHandler {
   // and audio, the engine's update loop, and the main context with the 2D overlay only. The next
   // Run then skips its rendering.
   void RenderOverlayOnly();
+  // The GUI's update and the 2D overlay drawn and presented at once, without messages, input or
+  // the engine's update loop: what a blocking operation shows (the notice during a save) while
+  // it runs inside a frame.
+  void PresentOverlayNow();
 
   // While the world is inactive the 3D world is neither updated nor rendered. A change of the
   // flag skips the rendering of the next frame.
@@ -130,6 +134,8 @@ class EngineApp : public eng::Application, public eng::CallbackHandler {
 
   // The 2D content of the overlay pass: text, screen bitmaps, then RenderOverlay.
   void DrawOverlay();
+  // The main context with the 2D overlay only, presented.
+  void DrawOverlayFrame();
 
   // The window and engine that Startup asks for.
   eng::VideoConfig mVideoConfig;

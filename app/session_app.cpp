@@ -148,6 +148,9 @@ class AppSessionHost final : public SessionHost {
     const int32_t next = campaign != nullptr ? campaign->GetFollowingMission() : -1;
     if (next >= 0) campaign->LoadMission(next, true);
   }
+  void OpenAwardWindow() override {
+    if (gAppSessionHud.openAwardWindow != nullptr) gAppSessionHud.openAwardWindow();
+  }
   bool IsSelectionAiming() const override {
     const EScene* scene = EScene::Get();
     if (scene == nullptr) return false;

@@ -29,6 +29,8 @@ struct AppSessionHud {
   // keeps the session's own answers (empty records written, stored ones read past).
   bool (*writeHudWindow)(int window, BLArchive& archive) = nullptr;
   bool (*readHudWindow)(int window, BLArchive& archive) = nullptr;
+  // The multiplayer award notice for the local player.
+  void (*openAwardWindow)() = nullptr;
 };
 void SetAppSessionHud(const AppSessionHud& hud);
 // --- sandbox mission ---

@@ -1,6 +1,7 @@
 #include "engine/render/view_draw.h"
 
 #include "engine/math.h"
+#include "engine/render/deferred_renderer.h"
 #include "engine/render/device.h"
 #include "engine/render/gl_internal.h"
 #include "engine/render/mesh.h"
@@ -33,18 +34,56 @@ ViewDrawer::~ViewDrawer() {
     GLuint buffers[2] = {mMeshBuffers[0], mMeshBuffers[1]};
     glDeleteBuffers(2, buffers);
   }
+  if (mJointTexture) {
+    GLuint texture = mJointTexture;
+    glDeleteTextures(1, &texture);
+  }
+  if (mJointBuffer) {
+    GLuint buffer = mJointBuffer;
+    glDeleteBuffers(1, &buffer);
+  }
+}
+
+bool ViewDrawer::UploadJoints(const ShaderProgram& program, const std::vector<Mat4>& joints) {
+  static_assert(sizeof(Mat4) == 16 * sizeof(float), "joint matrices go to the buffer as 16 floats each");
+  if (joints.empty()) return false;
+  if (!mJointBuffer) {
+    GLuint buffer = 0, texture = 0;
+    glGenBuffers(1, &buffer);
+    glGenTextures(1, &texture);
+    mJointBuffer = buffer;
+    mJointTexture = texture;
+    glBindBuffer(GL_TEXTURE_BUFFER, buffer);
+    glBufferData(GL_TEXTURE_BUFFER, sizeof(Mat4), nullptr, GL_STREAM_DRAW);
+    glBindTexture(GL_TEXTURE_BUFFER, texture);
+    glTexBuffer(GL_TEXTURE_BUFFER, GL_RGBA32F, buffer);
+    glBindTexture(GL_TEXTURE_BUFFER, 0);
+    glBindBuffer(GL_TEXTURE_BUFFER, 0);
+  }
+  glBindBuffer(GL_TEXTURE_BUFFER, mJointBuffer);
+  glBufferData(GL_TEXTURE_BUFFER, static_cast<GLsizeiptr>(joints.size() * sizeof(Mat4)), joints.data(), GL_STREAM_DRAW);
+  glBindBuffer(GL_TEXTURE_BUFFER, 0);
+  glActiveTexture(GL_TEXTURE0 + kJointTextureUnit);
+  glBindTexture(GL_TEXTURE_BUFFER, mJointTexture);
+  glActiveTexture(GL_TEXTURE0);
+  program.SetInt("uJointMatrices", kJointTextureUnit);
+  program.SetInt("uJointCount", static_cast<int>(joints.size()));
+  return true;
 }
 
 int ViewDrawer::DrawEntity(ModelEntity& entity, const TechniquePass& pass, const Mat4& viewProjection) {
   Model* model = entity.GetModel();
   if (!RenderDevice::IsAvailable() || model == nullptr) return 0;
-  // Skinned models stand in their bind pose: the joints live in the deferred renderer's buffer.
-  const ShaderProgram* program = pass.GetProgram(false);
-  if (program == nullptr) return 0;
+  // A skinned model's vertices lie in the file's space until its joints place them (the
+  // skeleton's root turns the file's axes into the game's): it is drawn through its pose.
+  const bool skinned = model->IsSkinned() && !entity.GetSkinningMatrices().empty();
+  const ShaderProgram* program = pass.GetProgram(skinned);
+  if (program == nullptr || !program->IsBuilt()) return 0;
   int drawn = 0;
-  pass.Begin(false);
+  pass.Begin(skinned);
   program->SetMat4("uViewProjection", viewProjection);
   program->SetMat4("uWorld", entity.GetWorldMatrix());
+  if (skinned && !UploadJoints(*program, entity.GetSkinningMatrices())) return 0;
   for (int m = 0; m < static_cast<int>(model->GetMeshes().size()); ++m) {
     const MeshBuffer* buffer = entity.GetDrawBuffer(m);
     if (buffer == nullptr) continue;

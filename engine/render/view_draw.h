@@ -3,14 +3,18 @@
 // target, sampling a source texture on unit 0 (post-processing of a view's picture).
 //
 // A pass gets uWorld, uViewProjection, uBaseColor and uUseTexture (1 when the surface's base
-// colour texture is bound on unit 0); a skinned model stands in its bind pose. A quad's pass gets
+// colour texture is bound on unit 0); a skinned model is drawn with the pass's skinned program
+// in the entity's pose, its joint matrices in a buffer of the drawer's own. A quad's pass gets
 // its source on unit 0 ("uSource") and its own texture of unit 1 as "uNoise". Nothing is drawn
 // without the drawing device.
 #pragma once
 
+#include <vector>
+
 namespace eng {
 
 class ModelEntity;
+class ShaderProgram;
 class TechniquePass;
 class Texture;
 class RenderTarget;
@@ -40,6 +44,11 @@ class ViewDrawer {
   unsigned mVertexArray = 0;
   unsigned mMeshArray = 0;
   unsigned mMeshBuffers[2] = {0, 0};
+  unsigned mJointBuffer = 0;
+  unsigned mJointTexture = 0;
+
+  // The joint matrices into the drawer's buffer texture for the program; false without joints.
+  bool UploadJoints(const ShaderProgram& program, const std::vector<Mat4>& joints);
 };
 
 }  // namespace eng

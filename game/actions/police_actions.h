@@ -18,6 +18,7 @@
 #include "baselib/blstring.h"
 #include "engine/math.h"
 #include "game/actions/action.h"
+#include "game/vehicles/function_drones.h"
 
 class EGenericObject;
 class EPerson;
@@ -133,7 +134,9 @@ class EActionPickpocketing : public EActionClass<EActionPickpocketing> {
   bool mArmed = false;
 };
 
-class EActionFindGangster : public EActionClass<EActionFindGangster> {
+// The police drone's module reads its phase (the state) and running time (the timer, seconds)
+// to turn the thermal camera on once the drone hovers, and to rank the drones' cameras.
+class EActionFindGangster : public EActionClass<EActionFindGangster>, public DroneActionProgress {
  public:
   static constexpr const char* kClassName = "EActionFindGangster";
   enum State : uint32_t {
@@ -156,6 +159,8 @@ class EActionFindGangster : public EActionClass<EActionFindGangster> {
   uint32_t GetState() const { return mState; }
   int32_t GetTargetId() const { return mTargetId; }
   bool HasFound() const { return mFound; }
+  int32_t GetDronePhase() const override { return static_cast<int32_t>(mState); }
+  float GetDroneRunningTime() const override { return mTimer; }
 
  private:
   void Climb();

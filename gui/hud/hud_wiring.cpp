@@ -1,6 +1,8 @@
 #include "gui/hud/hud_wiring.h"
 
 #include "app/app_hooks.h"
+#include "app/engine_app.h"
+#include "app/savegame.h"
 #include "app/session_app.h"
 #include "baselib/archive.h"
 #include "baselib/console.h"
@@ -28,6 +30,7 @@
 #include "gui/hud/message_ticker.h"
 #include "gui/hud/mp_alarm.h"
 #include "gui/hud/navigator.h"
+#include "gui/hud/notice_dialogs.h"
 #include "gui/hud/radar_wiring.h"
 #include "gui/hud/script_hud_windows.h"
 #include "gui/hud/supervisor_window.h"
@@ -240,6 +243,17 @@ void TrvHudOpenChat() {
   if (TRVInterface::gObjectives != nullptr) TRVInterface::gObjectives->OnChatKey(1.0f);
 }
 
+// The multiplayer award of the local player.
+void TrvHudOpenAwardWindow() { TRVInterface::GetAwardNotice().Show(); }
+
+// The save shows the modal notice without buttons while it writes, drawn at once since the
+// frame does not end before the file is written; it closes however the save ends.
+void TrvHudShowSaveNotice(const char* textId) {
+  TRVInterface::GetNotice().Show(BLWString(textId), true, true, false, false);
+  if (gApp != nullptr) gApp->PresentOverlayNow();
+}
+void TrvHudCloseSaveNotice() { TRVInterface::GetNotice().HideDialog(); }
+
 bool TrvHudWriteWindowRecord(int window, BLArchive& archive) { return WriteHudWindowRecord(window, archive); }
 bool TrvHudReadWindowRecord(int window, BLArchive& archive) { return ReadHudWindowRecord(window, archive); }
 
@@ -272,7 +286,10 @@ void TrvHudCreate() {
   sessionHud.openChat = &TrvHudOpenChat;
   sessionHud.writeHudWindow = &TrvHudWriteWindowRecord;
   sessionHud.readHudWindow = &TrvHudReadWindowRecord;
+  sessionHud.openAwardWindow = &TrvHudOpenAwardWindow;
   SetAppSessionHud(sessionHud);
+  GetSaveGameHooks().showNotice = &TrvHudShowSaveNotice;
+  GetSaveGameHooks().closeNotice = &TrvHudCloseSaveNotice;
   TRVInterface::InstallSupervisorWindow(true);
   TRVInterface::InstallRadarHooks(true);
   if (InputManager* input = InputManager::Get()) input->HardBind(kTrvPopupKey, &TrvHudPopupKey);
@@ -280,6 +297,8 @@ void TrvHudCreate() {
 
 void TrvHudDestroy() {
   SetAppSessionHud(AppSessionHud{});
+  if (GetSaveGameHooks().showNotice == &TrvHudShowSaveNotice) GetSaveGameHooks().showNotice = nullptr;
+  if (GetSaveGameHooks().closeNotice == &TrvHudCloseSaveNotice) GetSaveGameHooks().closeNotice = nullptr;
   TRVInterface::InstallRadarHooks(false);
   TRVInterface::InstallSupervisorWindow(false);
   TRVInterface::InstallMultiplayerAlarm(false);

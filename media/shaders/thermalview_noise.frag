@@ -8,7 +8,7 @@ in vec2 vTexCoord;
 out vec4 outColor0;
 
 void main() {
-  vec4 n = texture(uSource, vTexCoord * 2.0 + offset.xy);
-  float grey = max(n.a, n.r) * 0.8;
+  // The specks lie in the texture's alpha (its colour is white).
+  float grey = texture(uSource, vTexCoord * 2.0 + offset.xy).a * 0.8;
   outColor0 = vec4(vec3(grey), 1.0);
 }

@@ -6,6 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "app/app_hooks.h"
+#include "app/savegame.h"
+#include "app/session_app.h"
 #include "baselib/stringtable.h"
 #include "game/commands/command.h"
 #include "game/scene/escene.h"
@@ -14,6 +17,7 @@
 #include "game/session/session_host.h"
 #include "gui/hud/entity_preview.h"
 #include "gui/hud/help_text_window.h"
+#include "gui/hud/hud_wiring.h"
 #include "gui/hud/ingame_interface.h"
 #include "gui/hud/interface.h"
 #include "gui/hud/notice_dialogs.h"
@@ -423,6 +427,52 @@ TEST_F(HelpTextHud, TheAwardNoticeClosesAfterFourSecondsOrOnOk) {
   press.sender = award.GetOk();
   EXPECT_TRUE(award.HandleEvent(press));
   EXPECT_FALSE(award.IsOpen());
+}
+
+TEST_F(HelpTextHud, TheRunningProgramShowsTheSaveNoticeAndTheLocalPlayersAward) {
+  // The program's GUI service makes the HUD and hands the save and the session its notices.
+  AppHooks hooks;
+  InstallHudHooks(hooks);
+  ASSERT_NE(hooks.services.gui.create, nullptr);
+  hooks.services.gui.create();
+  SaveGameHooks& save = GetSaveGameHooks();
+  ASSERT_NE(save.showNotice, nullptr);
+  ASSERT_NE(save.closeNotice, nullptr);
+  CTrvNotice& notice = ti::GetNotice();
+  // While a save writes: the modal plain notice in the middle of the screen.
+  save.showNotice("ID_GAME_IS_SAVED");
+  EXPECT_TRUE(notice.IsOpen());
+  EXPECT_FALSE(notice.IsSleeping());
+  EXPECT_TRUE(notice.IsModal());
+  ASSERT_NE(notice.GetPlainBox(), nullptr);
+  EXPECT_FALSE(notice.GetPlainBox()->IsSleeping());
+  EXPECT_TRUE(notice.GetButtonBox()->IsSleeping());
+  EXPECT_EQ(std::u16string(notice.GetPlainText()->GetText().GetText()), u"Saving the game...");
+  save.closeNotice();
+  EXPECT_FALSE(notice.IsOpen());
+  save.closeNotice();
+  EXPECT_FALSE(notice.IsOpen());
+
+  // The local player's award opens the award notice; another player's does not.
+  CTrvAwardNoticeMP& award = ti::GetAwardNotice();
+  SetSessionHost(&GetAppSessionHost());
+  const int local = game->GetLocalPlayer();
+  game->GetPlayer(local)->mName = BLWString(u"Anna");
+  game->GetPlayer(local + 1)->mName = BLWString(u"Ben");
+  EXPECT_TRUE(game->ReportAward(local + 1));
+  EXPECT_FALSE(award.IsOpen());
+  EXPECT_TRUE(game->ReportAward(local));
+  EXPECT_TRUE(award.IsOpen());
+  EXPECT_FALSE(award.IsSleeping());
+  award.HideDialog();
+
+  // Without the HUD neither is shown.
+  hooks.services.gui.destroy();
+  EXPECT_EQ(GetSaveGameHooks().showNotice, nullptr);
+  EXPECT_EQ(GetSaveGameHooks().closeNotice, nullptr);
+  EXPECT_TRUE(game->ReportAward(local));
+  EXPECT_FALSE(award.IsOpen());
+  SetSessionHost(&host);
 }
 
 }  // namespace

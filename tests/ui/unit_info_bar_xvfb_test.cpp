@@ -5,6 +5,8 @@
 // selects a doctor treating a patient, whose ECG then runs in the bar. Pixels are read from the
 // window; the log says what the bar shows. The key F selects a firefighter, whose help the bar's
 // help button opens; the key N asks a modal notice question.
+#include <cstdlib>
+
 #include "tests/ui/guilab_xvfb_fixture.h"
 
 namespace {
@@ -76,6 +78,21 @@ constexpr int kHelpClose[2] = {kHelpBoxX + 560 + 50, kHelpBoxY + 392 + 14};
 // The help window's dark box (its background 101820).
 bool HelpBox(const GuilabRgb& c) { return c.b > c.r + 8 && c.b < 64; }
 
+// The preview's rectangle in the box (200 x 250 at 20, 80). Its camera for a turning person
+// stands 200 units away at 45 above the feet with a 30 degree view: the picture shows him from
+// his boots at the bottom edge up to his hips at the top.
+constexpr int kHelpPreviewX = kHelpBoxX + 20;
+constexpr int kHelpPreviewY = kHelpBoxY + 80;
+// Whether some texel of the preview's rows [top, bottom) differs from the box's background.
+bool HelpPreviewShowsModel(const GuilabCapture& picture, int top, int bottom) {
+  for (int y = kHelpPreviewY + top; y < kHelpPreviewY + bottom; ++y)
+    for (int x = kHelpPreviewX; x < kHelpPreviewX + 200; x += 2) {
+      const GuilabRgb c = picture.At(x, y);
+      if (std::abs(c.r - 0x10) + std::abs(c.g - 0x18) + std::abs(c.b - 0x20) > 24) return true;
+    }
+  return false;
+}
+
 TEST_F(UnitInfoBarWindow, TheHelpButtonExplainsTheSelectedFirefighterPageByPageAndNAsksAModalQuestion) {
   ASSERT_NO_FATAL_FAILURE(Start("hud_helptext", {"--hud", "freeplay", "--size", "1024x768"}));
   EXPECT_TRUE(LogShows("helptext closed"));
@@ -86,6 +103,12 @@ TEST_F(UnitInfoBarWindow, TheHelpButtonExplainsTheSelectedFirefighterPageByPageA
   Xdotool("click 1");
   EXPECT_TRUE(LogShows("helptext page 1 of 3 mode 0"));
   EXPECT_TRUE(Eventually([&] { return HelpBox(Pixel(kHelpBoxX + 10, kHelpBoxY + 430)); }));
+  // The turning firefighter stands upright in the preview: his legs and hips reach its upper
+  // part, his boots its lower part.
+  EXPECT_TRUE(Eventually([&] {
+    const GuilabCapture picture = Capture();
+    return HelpPreviewShowsModel(picture, 10, 60) && HelpPreviewShowsModel(picture, 200, 240);
+  }));
   KeepPicture("helptext");
   MoveTo(kHelpNext[0], kHelpNext[1]);
   Xdotool("click 1");

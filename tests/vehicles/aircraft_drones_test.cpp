@@ -17,6 +17,7 @@
 #include "baselib/devices.h"
 #include "game/actions/action.h"
 #include "game/actions/action_list.h"
+#include "game/actions/police_actions.h"
 #include "game/actors/drone_scan.h"
 #include "game/vehicles/function_drones.h"
 #include "game/vehicles/function_lf.h"
@@ -569,6 +570,31 @@ TEST_F(Drones, ThePoliceDroneRanksBySearchPhaseAndTime) {
     EXPECT_EQ(drone.mTracking, c.tracking);
     scene->RemoveActor(vehicle);
   }
+}
+
+TEST_F(Drones, TheRealSearchTurnsThePoliceDronesCameraOnOnceItHasClimbed) {
+  // The search the send command gives the drone: its camera stays off while it takes off and
+  // climbs, and turns on (with the rank of a search) once it has reached its height.
+  EVehicle* vehicle = nullptr;
+  EVehicleFunctionSEKD& drone = Police(vehicle, {0.0f, 0.0f, 0.0f});
+  EActionFindGangster* search = vehicle->PushAction<EActionFindGangster>(APM_REPLACE);
+  ASSERT_NE(search, nullptr);
+  drone.Update();
+  EXPECT_FALSE(drone.mSearching);
+  bool climbed = false;
+  for (int i = 0; i < 2000 && !drone.mSearching; ++i) {
+    search->Update();
+    drone.Update();
+    climbed = climbed || search->GetState() == EActionFindGangster::kClimb;
+    if (!drone.mSearching) {
+      EXPECT_LE(search->GetState(), EActionFindGangster::kHover) << i;
+    }
+  }
+  EXPECT_TRUE(climbed);
+  EXPECT_TRUE(drone.mSearching);
+  EXPECT_GT(search->GetState(), EActionFindGangster::kHover);
+  EXPECT_FLOAT_EQ(drone.mViewPriority, 100.0f - search->GetDroneRunningTime());
+  EXPECT_GT(search->GetDroneRunningTime(), 0.0f);
 }
 
 TEST_F(Drones, ThePoliceDroneFliesBySearchAndLoadUpPhases) {

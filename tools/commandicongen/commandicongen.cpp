@@ -13,7 +13,8 @@
 // name gives "icon_.dds"). Each shows the unit's id on a plate of its department's colour.
 // Beside them the unit info bar's pictures: "big.dds", the unit's portrait (a person's head and
 // shoulders or a vehicle, with the id), and for personnel "icon_infobar_on.dds",
-// "icon_infobar_ov.dds" and "icon_infobar_cl.dds", its seat icons.
+// "icon_infobar_ov.dds" and "icon_infobar_cl.dds", its seat icons; for a vehicle "info.dds"
+// (128 x 160), its picture in the unit help window.
 //
 //   commandicongen MEDIA_DIR
 //   commandicongen --units UNITS_DIR MEDIA_DIR
@@ -94,10 +95,13 @@ struct Rgba {
 };
 
 struct Picture {
-  std::vector<uint8_t> rgba = std::vector<uint8_t>(kSize * kSize * 4, 0);
+  int width = kSize, height = kSize;
+  std::vector<uint8_t> rgba;
+  Picture() : Picture(kSize, kSize) {}
+  Picture(int w, int h) : width(w), height(h), rgba(static_cast<size_t>(w) * static_cast<size_t>(h) * 4, 0) {}
   void Set(int x, int y, Rgba c) {
-    if (x < 0 || y < 0 || x >= kSize || y >= kSize) return;
-    uint8_t* p = &rgba[(static_cast<size_t>(y) * kSize + static_cast<size_t>(x)) * 4];
+    if (x < 0 || y < 0 || x >= width || y >= height) return;
+    uint8_t* p = &rgba[(static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)) * 4];
     p[0] = c.r;
     p[1] = c.g;
     p[2] = c.b;
@@ -108,7 +112,7 @@ struct Picture {
       for (int x = x0; x < x1; ++x) Set(x, y, c);
   }
   Rgba Get(int x, int y) const {
-    const uint8_t* p = &rgba[(static_cast<size_t>(y) * kSize + static_cast<size_t>(x)) * 4];
+    const uint8_t* p = &rgba[(static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)) * 4];
     return Rgba{p[0], p[1], p[2], p[3]};
   }
 };
@@ -194,15 +198,15 @@ Picture Cursor(const std::string& token) {
 
 bool WriteDxt(const fs::path& path, const Picture& picture, bool alpha) {
   const int flags = (alpha ? squish::kDxt5 : squish::kDxt1) | squish::kColourIterativeClusterFit;
-  const int bytes = squish::GetStorageRequirements(kSize, kSize, flags);
+  const int bytes = squish::GetStorageRequirements(picture.width, picture.height, flags);
   std::vector<uint8_t> blocks(static_cast<size_t>(bytes));
-  squish::CompressImage(picture.rgba.data(), kSize, kSize, blocks.data(), flags);
+  squish::CompressImage(picture.rgba.data(), picture.width, picture.height, blocks.data(), flags);
   uint32_t header[32] = {};
   std::memcpy(&header[0], "DDS ", 4);
   header[1] = 124;                                  // header size
   header[2] = 0x1 | 0x2 | 0x4 | 0x1000 | 0x80000;  // caps, height, width, pixel format, linear size
-  header[3] = kSize;
-  header[4] = kSize;
+  header[3] = static_cast<uint32_t>(picture.height);
+  header[4] = static_cast<uint32_t>(picture.width);
   header[5] = static_cast<uint32_t>(bytes);
   header[19] = 32;   // pixel format size
   header[20] = 0x4;  // four-cc
@@ -292,6 +296,47 @@ Picture UnitPortrait(const std::string& id, const std::string& folder) {
   std::string upper = id;
   for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
   DrawText(picture, upper, 3, 51, kSize - 3, kSize - 3, Rgba{255, 255, 255, 255}, Rgba{0, 0, 0, 255});
+  return picture;
+}
+
+// A vehicle's picture in the unit help window ("info.dds", 128 x 160): the vehicle from the side
+// in its department's colour, with a white stripe, windows, a blue light bar and two wheels,
+// standing on the road under a pale sky; its id on a dark band below.
+Picture UnitInfoPicture(const std::string& id, const std::string& folder) {
+  constexpr int kWidth = 128, kHeight = 160;
+  Picture picture(kWidth, kHeight);
+  const Rgba body = DepartmentPlate(folder);
+  const bool light = body.r > 180;
+  const Rgba stripe = light ? Rgba{200, 40, 30, 255} : Rgba{235, 235, 230, 255};
+  for (int y = 0; y < kHeight; ++y) {
+    const int shade = 40 + y * 50 / 112;
+    const Rgba sky{static_cast<uint8_t>(150 + shade / 2), static_cast<uint8_t>(170 + shade / 3), 205, 255};
+    picture.Fill(0, y, kWidth, y + 1, y < 104 ? sky : Rgba{84, 86, 90, 255});
+  }
+  picture.Fill(0, 118, kWidth, 120, Rgba{200, 200, 190, 255});
+  // The body, the cabin in front (right), their stripe and windows, the light bar.
+  picture.Fill(8, 60, 120, 100, Rgba{30, 30, 34, 255});
+  picture.Fill(10, 62, 118, 98, body);
+  picture.Fill(78, 40, 118, 62, Rgba{30, 30, 34, 255});
+  picture.Fill(80, 42, 116, 62, body);
+  picture.Fill(86, 46, 112, 60, Rgba{120, 170, 210, 255});
+  picture.Fill(10, 80, 118, 86, stripe);
+  for (int x = 16; x + 14 < 76; x += 20) picture.Fill(x, 66, x + 14, 76, Rgba{120, 170, 210, 255});
+  picture.Fill(90, 35, 106, 40, Rgba{40, 90, 230, 255});
+  picture.Fill(92, 36, 96, 39, Rgba{150, 190, 255, 255});
+  picture.Fill(113, 88, 118, 94, Rgba{250, 220, 120, 255});
+  // The wheels: a dark tyre round a grey hub.
+  for (const int cx : {32, 96})
+    for (int y = 86; y < 120; ++y)
+      for (int x = cx - 16; x < cx + 16; ++x) {
+        const float dx = static_cast<float>(x) + 0.5f - static_cast<float>(cx), dy = static_cast<float>(y) + 0.5f - 104.0f;
+        const float r = dx * dx + dy * dy;
+        if (r < 13.0f * 13.0f) picture.Set(x, y, r < 6.0f * 6.0f ? Rgba{170, 170, 176, 255} : Rgba{22, 22, 24, 255});
+      }
+  picture.Fill(0, 130, kWidth, kHeight, Rgba{20, 20, 24, 255});
+  std::string upper = id;
+  for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  DrawText(picture, upper, 4, 132, kWidth - 4, kHeight - 2, Rgba{255, 255, 255, 255}, Rgba{0, 0, 0, 255});
   return picture;
 }
 
@@ -393,6 +438,8 @@ int PaintUnitPictures(const fs::path& units, const fs::path& media) {
     const bool vehicleFolder = Lower(unitFolder).rfind("vehicles", 0) == 0;
     for (int state = 0; state < 3 && written && vehicleFolder; ++state)
       written = WriteDxt(out / (std::string("icon_") + kSlotStates[state] + ".dds"), UnitBrowserPicture(id, unitFolder, state), false);
+    // The unit help window's picture of a vehicle.
+    if (written && vehicleFolder) written = WriteDxt(out / "info.dds", UnitInfoPicture(id, unitFolder), false);
     if (!written) {
       std::fprintf(stderr, "commandicongen: cannot write the info bar pictures of %s\n", file.string().c_str());
       return 1;

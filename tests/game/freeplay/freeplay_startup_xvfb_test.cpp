@@ -2,7 +2,8 @@
 // zun_xvfb_run) plays startup_shot.play: an endless game on the demo map Pelan_fp1 takes the
 // picture "startup" into the test's output folder and ends 0. The picture shows the map's scene
 // (many colours in the middle) and the HUD's top bar. drone_thermal_shot.play orders a police
-// drone carrier into the map and sends its drone up: the thermal page opens by itself.
+// drone carrier into the map and sends its drone up: the thermal page opens by itself with its
+// snow, and shows the heat picture once the drone hovers.
 // noon_shot.play brings the clock past noon and takes "noon" with the earnings window open over
 // the scene.
 #include <gtest/gtest.h>
@@ -44,16 +45,24 @@ TEST(FreeplayStartupWindow, TheDemoMapStartsWithTheFreeplayHud) {
   EXPECT_GT(FsxColours(picture, 0, 40), 4u);
 }
 
-// The share of pixels in the rectangle without a colour cast (channels within 24 of each other).
-double FsxGreyShare(const eng::Image& picture, int left, int top, int right, int bottom) {
-  int grey = 0;
+// The shares of the pixels in a rectangle: without a colour cast (channels within 24 of each
+// other), tinted green, light (green 80 and above) and dark (green below 50).
+struct FsxShares {
+  double grey = 0.0, green = 0.0, light = 0.0, dark = 0.0;
+};
+FsxShares FsxSharesOf(const eng::Image& picture, int left, int top, int right, int bottom) {
+  int grey = 0, green = 0, light = 0, dark = 0;
   for (int y = top; y < bottom; ++y) {
     for (int x = left; x < right; ++x) {
       const eng::Color c = picture.GetPixel(x, y);
       if (std::abs(c.r - c.g) < 24 && std::abs(c.g - c.b) < 24) ++grey;
+      if (c.g > c.r + 10 && c.g > c.b + 10) ++green;
+      if (c.g >= 80) ++light;
+      if (c.g < 50) ++dark;
     }
   }
-  return static_cast<double>(grey) / static_cast<double>((right - left) * (bottom - top));
+  const double all = static_cast<double>((right - left) * (bottom - top));
+  return {grey / all, green / all, light / all, dark / all};
 }
 
 TEST(FreeplayStartupWindow, ALaunchedPoliceDroneOpensTheThermalPage) {
@@ -62,11 +71,21 @@ TEST(FreeplayStartupWindow, ALaunchedPoliceDroneOpensTheThermalPage) {
       ZUN_BINARY, std::string(ZUN_FREEPLAY_PLAY_DIR) + "/drone_thermal_shot.play", output);
   ASSERT_TRUE(run.exited) << run.logTail;
   ASSERT_EQ(run.code, 0) << run.logTail;
+  // The page's camera picture at the right edge (1024 x 768 layout units drawn at 800 x 600).
+  // While the drone climbs: grey snow, light specks on dark, not one flat grey.
+  const eng::Image snow = apptest::ReadPlayPicture(output / "snow.png");
+  ASSERT_EQ(snow.GetWidth(), 800);
+  const FsxShares specks = FsxSharesOf(snow, 625, 195, 792, 320);
+  EXPECT_GT(specks.grey, 0.9);
+  EXPECT_GT(specks.light, 0.1);
+  EXPECT_GT(specks.dark, 0.1);
+  // Once it hovers its camera is on: the green heat picture, warm shapes over a dark ground.
   const eng::Image picture = apptest::ReadPlayPicture(output / "thermal.png");
   ASSERT_EQ(picture.GetWidth(), 800);
-  // The page's camera picture at the right edge (1024 x 768 layout units drawn at 800 x 600)
-  // covers the green map there.
-  EXPECT_GT(FsxGreyShare(picture, 625, 195, 792, 320), 0.9);
+  const FsxShares heat = FsxSharesOf(picture, 625, 195, 792, 320);
+  EXPECT_GT(heat.green, 0.25);
+  EXPECT_GT(heat.light, 0.1);
+  EXPECT_GT(heat.dark, 0.25);
 }
 
 TEST(FreeplayStartupWindow, NoonShowsTheEarningsWindow) {
