@@ -14,6 +14,7 @@
 #include "game/freeplay/events/freeplay_event.h"
 #include "game/freeplay/freeplay_observer.h"
 #include "game/freeplay/freeplay_setup.h"
+#include "game/freeplay/railway_observer.h"
 #include "game/freeplay/weather_manager.h"
 #include "game/objects/actor.h"
 #include "game/objects/generic_object.h"
@@ -286,7 +287,41 @@ bool FreeplayPlayClockNumber(const std::string& word, double& minutes) {
   return true;
 }
 
+// "crossing N closed|open": crossing N (0 to 9) of a railway line.
+bool FreeplayPlayCrossingKnown(const std::vector<std::string>& words) {
+  return words.size() == 3 && words[0] == "crossing" && words[1].size() == 1 && words[1][0] >= '0' &&
+         words[1][0] <= '9' && (words[2] == "closed" || words[2] == "open");
+}
+
+// Closed: a gate of crossing N of some line is down; open: every line's crossing N that has both
+// gates has both up (false without such a crossing).
+bool FreeplayPlayCrossingHolds(const std::vector<std::string>& words, std::string& why) {
+  EFreeplay* controller = EFreeplay::Running();
+  if (controller == nullptr) return false;
+  const int n = words[1][0] - '0';
+  bool closed = false, open = false;
+  std::string gates;
+  for (int32_t index = 0;; ++index) {
+    const auto* line = dynamic_cast<const EFreeplayRailwayObserver*>(
+        controller->GetObservers().FindWatchingByType(EFreeplayObserver::kTypeRailway, index));
+    if (line == nullptr) break;
+    const EFreeplayRailwayObserver::Crossing* crossing = line->GetCrossing(n);
+    if (crossing == nullptr || !crossing->HasBothGates()) continue;
+    closed = closed || crossing->closedA || crossing->closedB;
+    open = open || (!crossing->closedA && !crossing->closedB);
+    if (const EGenericObject* engine = line->GetWatchedObject()) {
+      char where[96];
+      std::snprintf(where, sizeof where, " train at %.0f %.0f%s", static_cast<double>(engine->mPosition.x),
+                    static_cast<double>(engine->mPosition.y), line->IsRunning() ? " running" : "");
+      gates += where;
+    }
+  }
+  why = "crossing " + words[1] + (closed ? " closed" : open ? " open" : " absent") + gates;
+  return words[2] == "closed" ? closed : open && !closed;
+}
+
 bool FreeplayPlayConditionKnown(const std::vector<std::string>& words) {
+  if (FreeplayPlayCrossingKnown(words)) return true;
   if (words.size() == 3 && words[0] == "observer") return words[2] == "present" || words[2] == "gone";
   if (words.size() == 3 && words[0] == "event") return words[2] == "active";
   // "score|money|level OP N": the player checks the comparison's own words.
@@ -302,6 +337,7 @@ bool FreeplayPlayHolds(const std::vector<std::string>& words, std::string& why) 
     why = "no freeplay game runs";
     return false;
   }
+  if (words[0] == "crossing") return FreeplayPlayCrossingHolds(words, why);
   if (words[0] == "observer") {
     const int32_t type = FindFreeplayPlayObserverType(words[1]);
     const bool present = type >= 0 && controller->HasObserverOfType(type);

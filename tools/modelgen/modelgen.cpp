@@ -1635,6 +1635,24 @@ bool WriteTapePreview(const std::string& path, const char* name, const PlacedCol
                               keep, {{"default", {0.0f}, {0.0f}}});
 }
 
+// The railway crossing's gate ("railgate01"): a grey post with a red and white boom 600 long
+// along the object's left (y), lowered across the road; the morph raises the boom upright about
+// its pivot on the post. Clips: "Opened" and "Closed" hold the boom up and down, "Close" lowers
+// it and "Open" raises it, each in three seconds.
+bool WriteRailGate(const std::string& path, const PlacedColour& red, const PlacedColour& white,
+                   const PlacedColour& grey) {
+  constexpr float kPivotZ = 95.0f;
+  const auto raise = [](V3 p) { return p.y > 8.0f ? V3{p.x, 8.0f - (p.z - kPivotZ), kPivotZ + (p.y - 8.0f)} : p; };
+  std::vector<PlacedBox> boxes{{{-8, -8, 0}, {8, 8, 110}, 2}};
+  for (int i = 0; i < 6; ++i)
+    boxes.push_back({{-3, 8.0f + 100.0f * static_cast<float>(i), 90}, {3, 8.0f + 100.0f * static_cast<float>(i + 1), 100}, i % 2});
+  return WritePlacedEquipment(path, "railgate01", {red, white, grey}, boxes, raise,
+                              {{"Opened", {0.0f}, {1.0f}},
+                               {"Closed", {0.0f}, {0.0f}},
+                               {"Close", {0.0f, 3.0f}, {1.0f, 0.0f}},
+                               {"Open", {0.0f, 3.0f}, {0.0f, 1.0f}}});
+}
+
 // The jump pad carried and set down ("jumppad01"): a folded red pack that "blowup" inflates into
 // the cushion; the inflated cushion ("jumppad02"), red with a yellow landing top, that dips under
 // a person landing on it ("fall"); the roadblock, a red and white board on two legs that
@@ -1665,6 +1683,7 @@ bool WritePlacedEquipmentModels(const std::string& dir) {
                                {{-5, -33, 60}, {5, 33, 90}, 1},
                                {{-5, 33, 60}, {5, 100, 90}, 0}},
                               fold, {{"default", {0.0f}, {0.0f}}, {"rollout", {0.0f, 1.5f}, {1.0f, 0.0f}}}) &&
+         WriteRailGate(dir + "/railgate01.glb", red, white, grey) &&
          WritePlacedEquipment(dir + "/barrier_tape2.glb", "barrier_tape2", {red, white, grey},
                               {{{-3, -3, 0}, {3, 3, 100}, 2},
                                {{-3, 297, 0}, {3, 303, 100}, 2},
@@ -1705,7 +1724,7 @@ int WriteEquipment(const std::string& dir, const char* stampPath) {
     return 1;
   }
   std::ofstream stamp(stampPath, std::ios::trunc);
-  stamp << "firehose_connector01 firehose_connector02 jumppad01 jumppad02 roadblock barrier_tape2 barrier_tape2_green "
+  stamp << "firehose_connector01 firehose_connector02 jumppad01 jumppad02 roadblock railgate01 barrier_tape2 barrier_tape2_green "
            "barrier_tape2_red";
   for (const HandEquipment& piece : kHandEquipment) stamp << " " << piece.name;
   stamp << "\n";

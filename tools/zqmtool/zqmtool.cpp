@@ -18,9 +18,15 @@
 //     <CameraPoint name x y z yaw pitch roll/>    and <VoiceLocation name x y z number/>
 //     <Actor kind="Trigger" name="gate"/>         an empty map actor of a registered class (kind
 //                                                 by name or bit), named
-//     <Actor kind="Path" name="street" type speed><Point x y z/>...</Actor>
+//     <Actor kind="Path" name="street" type speed collision><Point x y z/>...</Actor>
 //                                                 a path through its points (type 0 forward,
-//                                                 1 backward, 2 loop, 3 ping-pong)
+//                                                 1 backward, 2 loop, 3 ping-pong; collision 0
+//                                                 ignore, 1 stop, 2 route finder, the default)
+//     <Actor kind="Trigger" name height flags><Point x y z/>...</Actor>
+//                                                 a trigger over the closed polygon through its
+//                                                 points (three or more) raised by the height
+//                                                 (default 512), reacting to the flags' kinds
+//                                                 (default 4, persons)
 //     <Actor kind="Street" name type halfwidth class><Point x y z/>...</Actor>
 //                                                 a street along its centre line through its
 //                                                 points (type 0 car street, 1 water street),
@@ -88,6 +94,7 @@
 #include "game/actors/spawn_point.h"
 #include "game/actors/start_entry_point.h"
 #include "game/actors/stopping_point.h"
+#include "game/actors/trigger.h"
 #include "game/actors/street.h"
 #include "game/actors/virtual_object.h"
 #include "game/commands/command.h"
@@ -209,9 +216,32 @@ bool FillActor(const BLXmlElement* element, EScene& scene, Actor& actor) {
       std::fprintf(stderr, "zqmtool: the path type %d is outside 0..3\n", type);
       return false;
     }
+    const int collision = Integer(element, "collision", path->mCollisionMode);
+    if (collision < EPath::kIgnore || collision > EPath::kUseRouteFinder) {
+      std::fprintf(stderr, "zqmtool: the path collision mode %d is outside 0..2\n", collision);
+      return false;
+    }
     path->mSpeed = Number(element, "speed", path->mSpeed);
+    path->mCollisionMode = collision;
     path->SetPoints(points);
     path->SetType(type);
+    return true;
+  }
+  if (auto* trigger = dynamic_cast<Trigger*>(&actor)) {
+    Polygon points;
+    ReadPolygon(element, points);
+    // A trigger without points stays empty, to be drawn in the editor.
+    if (points.GetPointCount() == 0) return true;
+    const float height = Number(element, "height", Trigger::kDefaultHeight);
+    if (points.GetPointCount() < 3 || !(height > 0.0f && height < 100000.0f)) {
+      std::fprintf(stderr, "zqmtool: the trigger \"%s\" needs three points or more and a height above 0\n",
+                   Text(element, "name", "").GetText());
+      return false;
+    }
+    points.mClosed = true;
+    trigger->SetPolygon(points);
+    trigger->SetHeight(height);
+    trigger->mFlags = Integer(element, "flags", Trigger::TF_PERSONS);
     return true;
   }
   if (auto* street = dynamic_cast<Street*>(&actor)) {

@@ -601,7 +601,7 @@ bool MissionPlayer::Holds(const std::vector<std::string>& words, std::string& wh
     return shown && unlocked;
   }
   // --- freeplay ---
-  if (kind == "observer" || kind == "event") return FreeplayPlayHolds(words, why);
+  if (kind == "observer" || kind == "event" || kind == "crossing") return FreeplayPlayHolds(words, why);
   if (kind == "score" || kind == "money" || kind == "level" || kind == "clock") {
     double value = 0.0;
     if (!FreeplayPlayValue(kind, value, why)) return false;

@@ -14,7 +14,12 @@
 #include "baselib/devices.h"
 #include "baselib/filesystem.h"
 #include "baselib/moddevice.h"
+#include "baselib/archive.h"
+#include "game/actions/action.h"
+#include "game/actors/path.h"
 #include "game/actors/trigger.h"
+#include "game/actors/virtual_object.h"
+#include "game/scene/polygon.h"
 #include "game/freeplay/events/pending_kind.h"
 #include "game/freeplay/freeplay.h"
 #include "game/freeplay/freeplay_hud.h"
@@ -323,11 +328,193 @@ TEST_F(FreeplayStartup, TheRadarGetsTheActiveCrossingsInSlotOrder) {
   EXPECT_EQ(objects, (std::vector<EGenericObject*>{gates[0], gates[1], gates[3], gates[4]}));
   // The railway gate event picks among the active crossings that exist (an observer whose train
   // is gone still offers its own).
+  // The railway gate event breaks only a crossing with both gates (line A's crossing 0), and
+  // answers its side-a gate.
   controller->SetRailwayObserverCount(3);
-  for (int i = 0; i < 20; ++i) {
+  bool broke = false;
+  for (int i = 0; i < 200; ++i) {
     EGenericObject* gate = controller->PickRandomRailwayGate();
-    EXPECT_TRUE(gate == gates[0] || gate == gates[1] || gate == gates[3] || gate == gates[4] || gate == gates[5]);
+    EXPECT_TRUE(gate == nullptr || gate == gates[0]);
+    broke = broke || gate == gates[0];
   }
+  EXPECT_TRUE(broke);
+  EXPECT_TRUE(lineA->IsBrokenA(0) && lineA->IsBrokenB(0));
+}
+
+// ---------------------------------------------------------------------------------------------
+// The railway line's cycle on a scene built in code: line "1" with its path, engine, crossing 0
+// (gates, barrier areas, pedestrians' trigger) and an object of line "12" that is not its own.
+
+class FreeplayRailwayLine : public FreeplayStartup {
+ protected:
+  void SetUp() override {
+    FreeplayStartup::SetUp();
+    EPath::RegisterClass();
+    VirtualObject::RegisterClass();
+    auto* path = static_cast<EPath*>(scene->AddActor(new EPath(), false));
+    path->SetName(u"Train1");
+    Polygon points;
+    points.AddPoint(-3000.0f, 0.0f, 0.0f, false);
+    points.AddPoint(3000.0f, 0.0f, 0.0f, false);
+    path->SetPoints(points);
+    path->mCollisionMode = EPath::kUseRouteFinder;
+    line = path;
+    engine = AddVehicle("train1");
+    engine->SetPosition(-2000.0f, 0.0f, 0.0f);
+    gateA = AddObject("RailGate_a01");
+    gateB = AddObject("railgate_b01");
+    foreign = AddObject("railgate_a012");
+    areaA = AddZone("railgatearea_a01");
+    areaB = AddZone("railgatearea_b01");
+    trigger = static_cast<Trigger*>(scene->AddActor(new Trigger(), false));
+    trigger->SetName(u"railtrigger_01");
+  }
+  VirtualObject* AddZone(const char* name) {
+    auto* zone = static_cast<VirtualObject*>(scene->AddActor(new VirtualObject(), false));
+    zone->SetName(BLString(name).ToWide());
+    return zone;
+  }
+  // Ticks the observer until the predicate holds (at most `limit` ticks); false when it never did.
+  template <class Predicate>
+  bool TickUntil(EFreeplayRailwayObserver& observer, int limit, Predicate done) {
+    for (int i = 0; i < limit; ++i) {
+      if (done()) return true;
+      if (observer.Update() != 0) return false;
+    }
+    return done();
+  }
+
+  EPath* line = nullptr;
+  EGenericObject* engine = nullptr;
+  EGenericObject* gateA = nullptr;
+  EGenericObject* gateB = nullptr;
+  EGenericObject* foreign = nullptr;
+  VirtualObject* areaA = nullptr;
+  VirtualObject* areaB = nullptr;
+  Trigger* trigger = nullptr;
+};
+
+TEST_F(FreeplayRailwayLine, TheTrainRunsItsCycleClosingAndOpeningItsCrossing) {
+  EFreeplayRailwayObserver observer(engine->GetId(), u"1", 1.0f);
+  // The line's own crossing, not the other line's gate; the path's wrong collision mode mended
+  // and logged; the engine parked 8000 behind the path's start; the trigger off.
+  EXPECT_EQ(observer.GetCrossingCount(), 1);
+  EXPECT_EQ(observer.GetGateA(0), gateA);
+  EXPECT_EQ(observer.GetGateB(0), gateB);
+  EXPECT_EQ(observer.GetCrossing(1)->gateA, 0);
+  EXPECT_EQ(observer.GetCrossing(0)->areaB, areaB->GetId());
+  EXPECT_EQ(observer.GetCrossing(0)->trigger1, trigger->GetId());
+  EXPECT_FALSE(trigger->mActive);
+  EXPECT_EQ(line->mCollisionMode, EPath::kStop);
+  EXPECT_TRUE(console.Printed("?Freeplay: Train path has collision mode USE-RF, that's wrong!"));
+  EXPECT_FLOAT_EQ(engine->mPosition.x, -10000.0f);
+  EXPECT_EQ(observer.GetCarCount(), 1);
+
+  // After the cycle (1 s of 20 ticks) the run starts: the engine follows the path, the crossing
+  // approaches with its trigger on, and at the next half-second check both gates go down.
+  EXPECT_TRUE(TickUntil(observer, 25, [&] { return observer.IsRunning(); }));
+  EXPECT_EQ(engine->mPath, line);
+  EXPECT_TRUE(observer.IsApproaching());
+  EXPECT_TRUE(trigger->mActive);
+  EXPECT_TRUE(TickUntil(observer, 10, [&] { return observer.GetCrossing(0)->closedA; }));
+  EXPECT_TRUE(observer.GetCrossing(0)->closedB);
+  // A crossing that is down cannot break.
+  EXPECT_EQ(observer.BreakRandomCrossing(), nullptr);
+
+  // At the path's end the engine runs straight on (answer 3 drops the path); the end of that
+  // move ends the run and opens the crossing; other hooks and other objects change nothing.
+  EXPECT_EQ(observer.OnPathEnd(line, gateA), 0);
+  EXPECT_EQ(observer.OnPathEnd(line, engine), 3);
+  EXPECT_TRUE(engine->HasAction("EActionMove"));
+  EActionInfo info;
+  info.owner = engine;
+  observer.OnActionEnd("EActionWait", &info);
+  EXPECT_TRUE(observer.IsRunning());
+  engine->SetPath(nullptr, true, 0.0f, false);
+  observer.OnActionEnd("EActionMove", &info);
+  EXPECT_FALSE(observer.IsRunning());
+  EXPECT_FALSE(observer.IsApproaching());
+  EXPECT_FALSE(observer.GetCrossing(0)->closedA || observer.GetCrossing(0)->closedB);
+  EXPECT_FALSE(trigger->mActive);
+  // The next run waits a whole cycle again.
+  for (int i = 0; i < 15; ++i) observer.Update();
+  EXPECT_FALSE(observer.IsRunning());
+
+  // The engine gone, the observer ends.
+  scene->RemoveActor(engine);
+  EXPECT_EQ(observer.Update(), 1);
+}
+
+TEST_F(FreeplayRailwayLine, ABrokenCrossingStaysOpenUntilAGateIsRepaired) {
+  EGenericObject* lightA = AddObject("railgatelight_a01");
+  EGenericObject* lightB = AddObject("railgatelight_b01");
+  EFreeplayRailwayObserver observer(engine->GetId(), u"1", 1.0f);
+  EXPECT_EQ(observer.GetCrossing(0)->lightA, lightA->GetId());
+  EXPECT_EQ(observer.GetCrossing(0)->lightB, lightB->GetId());
+  EXPECT_EQ(observer.BreakRandomCrossing(), gateA);
+  EXPECT_TRUE(observer.IsBrokenA(0) && observer.IsBrokenB(0));
+  EXPECT_NE(gateA->mFlags & OF_USABLE, 0u);
+  // The train passes: the broken gates never go down.
+  EXPECT_TRUE(TickUntil(observer, 25, [&] { return observer.IsRunning(); }));
+  for (int i = 0; i < 30; ++i) observer.Update();
+  EXPECT_FALSE(observer.GetCrossing(0)->closedA || observer.GetCrossing(0)->closedB);
+  // A repair takes ten seconds; using a gate repairs both sides.
+  float duration = 3.0f;
+  EActionInfo use;
+  use.owner = lightA;
+  use.SetInt(1, gateB->GetId());
+  use.SetPointer(3, &duration);
+  observer.OnActionStart("EActionUse", &use);
+  EXPECT_FLOAT_EQ(duration, EFreeplayRailwayObserver::kRepairSeconds);
+  observer.OnObjectUsed(lightA, gateB);
+  EXPECT_FALSE(observer.IsBrokenA(0) || observer.IsBrokenB(0));
+  EXPECT_EQ(gateA->mFlags & OF_USABLE, 0u);
+}
+
+TEST_F(FreeplayRailwayLine, TheRecordKeepsTheRunAndTheCrossingsAndACutOneFails) {
+  EFreeplayRailwayObserver observer(engine->GetId(), u"1", 2.5f);
+  EXPECT_TRUE(TickUntil(observer, 80, [&] { return observer.GetCrossing(0)->closedA; }));
+  const auto save = [](EFreeplayRailwayObserver& from, const std::string& file) {
+    BLArchive out;
+    if (!out.OpenWrite(file.c_str(), nullptr, 0, BLFM_WRITE)) return false;
+    const bool saved = from.SerializeTo(out);
+    return out.Close() && saved;
+  };
+  const auto load = [](EFreeplayRailwayObserver& into, const std::string& file) {
+    BLArchive in;
+    return in.OpenRead(file.c_str(), nullptr, nullptr, BLFM_READ, false) && into.SerializeFrom(in);
+  };
+  const std::string once = (dir / "once.rec").string();
+  const std::string again = (dir / "again.rec").string();
+  ASSERT_TRUE(save(observer, once));
+  EFreeplayRailwayObserver loaded;
+  ASSERT_TRUE(load(loaded, once));
+  EXPECT_EQ(loaded.GetWatchedId(), engine->GetId());
+  EXPECT_EQ(loaded.GetSuffix(), BLWString(u"1"));
+  EXPECT_FLOAT_EQ(loaded.GetTrainCycle(), 2.5f);
+  EXPECT_TRUE(loaded.IsRunning() && loaded.IsApproaching());
+  EXPECT_EQ(loaded.GetCrossingCount(), 1);
+  EXPECT_TRUE(loaded.GetCrossing(0)->closedA && loaded.GetCrossing(0)->closedB);
+  EXPECT_EQ(loaded.GetCrossing(0)->areaA, areaA->GetId());
+  ASSERT_TRUE(save(loaded, again));
+  const std::string bytes = testsupport::ReadBytes(once);
+  EXPECT_EQ(testsupport::ReadBytes(again), bytes);
+  // Cut anywhere, the record fails.
+  const std::string cutFile = (dir / "cut.rec").string();
+  for (size_t cut : {size_t{8}, bytes.size() / 2, bytes.size() - 1}) {
+    testsupport::WriteBytes(cutFile, bytes.substr(0, cut));
+    EFreeplayRailwayObserver cutOne;
+    EXPECT_FALSE(load(cutOne, cutFile)) << cut;
+  }
+}
+
+TEST_F(FreeplayRailwayLine, AMissingPathIsLoggedAndTheRunNeverEnds) {
+  scene->RemoveActor(line);
+  EFreeplayRailwayObserver observer(engine->GetId(), u"1", 1.0f);
+  EXPECT_TRUE(console.Printed("?Freeplay: Train path is missing!"));
+  EXPECT_TRUE(TickUntil(observer, 25, [&] { return observer.IsRunning(); }));
+  EXPECT_EQ(engine->mPath, nullptr);
+  EXPECT_TRUE(TickUntil(observer, 10, [&] { return observer.GetCrossing(0)->closedA; }));
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -5,7 +5,7 @@
 // drone carrier into the map and sends its drone up: the thermal page opens by itself with its
 // snow, and shows the heat picture once the drone hovers.
 // noon_shot.play brings the clock past noon and takes "noon" with the earnings window open over
-// the scene.
+// the scene. train_shot.play takes "train": the demo map's train between its lowered gates.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -52,6 +52,40 @@ struct FsxShares {
 };
 FsxShares FsxSharesOf(const eng::Image& picture, int left, int top, int right, int bottom) {
   int grey = 0, green = 0, light = 0, dark = 0;
+// The pixels in the rectangle that are clearly red (a gate's boom), and the light grey ones (the
+// locomotive's body).
+int FsxCount(const eng::Image& picture, int left, int top, int right, int bottom, bool red) {
+  int count = 0;
+  for (int y = top; y < bottom; ++y) {
+    for (int x = left; x < right; ++x) {
+      const eng::Color c = picture.GetPixel(x, y);
+      const bool isRed = c.r > 120 && c.g < 70 && c.b < 70;
+      const bool isGrey = c.r > 110 && std::abs(c.r - c.g) < 12 && std::abs(c.g - c.b) < 12;
+      if (red ? isRed : isGrey) ++count;
+    }
+  }
+  return count;
+}
+
+// The train of the demo map passes its crossing on the north street with both gates down: the
+// picture "train", taken once the gates are down and the camera has moved north to them, shows
+// the lowered red and white booms and the grey locomotive between them.
+TEST(FreeplayStartupWindow, TheTrainPassesItsCrossingWithTheGatesDown) {
+  const std::filesystem::path output = std::filesystem::path(ZUN_TEST_OUTPUT) / "train_shots";
+  const apptest::PlayWindowRun run =
+      apptest::PlayScriptInWindow(ZUN_BINARY, std::string(ZUN_FREEPLAY_PLAY_DIR) + "/train_shot.play", output);
+  ASSERT_TRUE(run.exited) << run.logTail;
+  ASSERT_EQ(run.code, 0) << run.logTail;
+  const eng::Image picture = apptest::ReadPlayPicture(output / "train.png");
+  ASSERT_EQ(picture.GetWidth(), 800);
+  // The scene's middle (800 x 600 of the 1024 x 768 layout): booms and the locomotive.
+  EXPECT_GT(FsxCount(picture, 150, 160, 560, 400, true), 40);
+  EXPECT_GT(FsxCount(picture, 150, 160, 560, 400, false), 5000);
+}
+
+// The share of pixels in the rectangle without a colour cast (channels within 24 of each other).
+double FsxGreyShare(const eng::Image& picture, int left, int top, int right, int bottom) {
+  int grey = 0;
   for (int y = top; y < bottom; ++y) {
     for (int x = left; x < right; ++x) {
       const eng::Color c = picture.GetPixel(x, y);
