@@ -45,13 +45,6 @@ TEST(FreeplayStartupWindow, TheDemoMapStartsWithTheFreeplayHud) {
   EXPECT_GT(FsxColours(picture, 0, 40), 4u);
 }
 
-// The shares of the pixels in a rectangle: without a colour cast (channels within 24 of each
-// other), tinted green, light (green 80 and above) and dark (green below 50).
-struct FsxShares {
-  double grey = 0.0, green = 0.0, light = 0.0, dark = 0.0;
-};
-FsxShares FsxSharesOf(const eng::Image& picture, int left, int top, int right, int bottom) {
-  int grey = 0, green = 0, light = 0, dark = 0;
 // The pixels in the rectangle that are clearly red (a gate's boom), and the light grey ones (the
 // locomotive's body).
 int FsxCount(const eng::Image& picture, int left, int top, int right, int bottom, bool red) {
@@ -83,9 +76,13 @@ TEST(FreeplayStartupWindow, TheTrainPassesItsCrossingWithTheGatesDown) {
   EXPECT_GT(FsxCount(picture, 150, 160, 560, 400, false), 5000);
 }
 
-// The share of pixels in the rectangle without a colour cast (channels within 24 of each other).
-double FsxGreyShare(const eng::Image& picture, int left, int top, int right, int bottom) {
-  int grey = 0;
+// The shares of the pixels in a rectangle: without a colour cast (channels within 24 of each
+// other), tinted green, light (green 80 and above) and dark (green below 50).
+struct FsxShares {
+  double grey = 0.0, green = 0.0, light = 0.0, dark = 0.0;
+};
+FsxShares FsxSharesOf(const eng::Image& picture, int left, int top, int right, int bottom) {
+  int grey = 0, green = 0, light = 0, dark = 0;
   for (int y = top; y < bottom; ++y) {
     for (int x = left; x < right; ++x) {
       const eng::Color c = picture.GetPixel(x, y);
