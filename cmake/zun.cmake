@@ -40,6 +40,20 @@ function(zun_game_part name)
   target_link_libraries(${name} INTERFACE zun_game)
 endfunction()
 
+# zun_data_target(NAME output...): the target that makes the given data files of the build tree
+# (the copies of media/, the generators' textures, models, sounds, videos and maps); it is part of
+# every build. The optimised compile check (ZUN_TEST_LINK=OFF) runs nothing it builds, so there
+# the target is empty and its commands are not part of the build: its tools are still compiled
+# and linked, and the targets that name it as a dependency (the game, tests, benchmarks) keep
+# their order without waiting for data.
+function(zun_data_target name)
+  if(ZUN_TEST_LINK)
+    add_custom_target(${name} ALL DEPENDS ${ARGN})
+  else()
+    add_custom_target(${name})
+  endif()
+endfunction()
+
 # --- Test programs ---
 # The tests are grouped into a few programs, about one per subsystem, because every program links
 # most of the game: a program per group of tests would cost the build hundreds of links. Each

@@ -23,11 +23,11 @@ constexpr const char* kStand = "standrifle";
 
 // The commands an aiming person cannot use; EActionAim also closes "OpenDoor".
 constexpr const char* kAimCommands[] = {"MoveTo", "EnterCar", "EnterHouse"};
-constexpr const char* kOpenDoor = "OpenDoor";
+constexpr const char* kAimOpenDoorCommand = "OpenDoor";
 
 void SetAimCommands(EGenericObject& owner, bool on, bool openDoor) {
   for (const char* command : kAimCommands) owner.EnableCommand(command, on);
-  if (openDoor) owner.EnableCommand(kOpenDoor, on);
+  if (openDoor) owner.EnableCommand(kAimOpenDoorCommand, on);
 }
 
 bool IsPersonObject(const EGenericObject* object) { return object != nullptr && object->GetKind() == AK_PERSON; }

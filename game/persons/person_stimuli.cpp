@@ -34,14 +34,14 @@ using personimpl::RandomFloat;
 namespace {
 
 // Stimulus types as the person treats them.
-constexpr int kStimulusDamage = 0;
-constexpr int kStimulusHeat = 1;
-constexpr int kStimulusShot = 2;
-constexpr int kStimulusEnergy = 3;
-constexpr int kStimulusWarning = 4;
-constexpr int kStimulusVehicle = 5;
-constexpr int kStimulusShotNear = 9;
-constexpr int kStimulusThreat = 11;
+constexpr int kPersonStimulusDamage = 0;
+constexpr int kPersonStimulusHeat = 1;
+constexpr int kPersonStimulusShot = 2;
+constexpr int kPersonStimulusEnergy = 3;
+constexpr int kPersonStimulusWarning = 4;
+constexpr int kPersonStimulusVehicle = 5;
+constexpr int kPersonStimulusShotNear = 9;
+constexpr int kPersonStimulusThreat = 11;
 
 // An immediate flight goes this far, or half as far when the route finder reports a collision.
 constexpr float kImmediateFlight = 250.0f;
@@ -57,8 +57,7 @@ constexpr float kOpposedCosine = -0.91f;
 constexpr float kOpposedTurnDegrees = 55.0f;
 // Heading into a weak danger (cosine of forward axis and direction below this): turn away.
 constexpr float kHeadingIntoDanger = -0.7f;
-// A hose holder stays within this of the hose's last knot.
-constexpr float kHoseLeash = 600.0f;
+// A hose holder checks this far ahead whether the hose still reaches.
 constexpr float kHoseProbe = 20.0f;
 
 bool IsZero(const eng::Vec3& v) { return v.x == 0.0f && v.y == 0.0f && v.z == 0.0f; }
@@ -90,7 +89,7 @@ void EPerson::ApplyDamage(int type, float amount, Actor* source) {
 
 void EPerson::OnStimulus(int kind, float value, int32_t sourceId) {
   // 1. Outside the map's area only heat and explosions reach a person.
-  const bool everywhere = kind == kStimulusEnergy || kind == 7 || kind == 8;
+  const bool everywhere = kind == kPersonStimulusEnergy || kind == 7 || kind == 8;
   if (!everywhere && !IsInMapArea()) return;
   EScene* scene = EScene::Get();
   Actor* source = scene != nullptr && sourceId >= 0 ? scene->FindActor(sourceId) : nullptr;
@@ -100,7 +99,7 @@ void EPerson::OnStimulus(int kind, float value, int32_t sourceId) {
     if (EMission* mission = RunningMission()) mission->OnPersonHit(this, sourceObject, kind);
   }
   // 3.
-  if (kind == kStimulusHeat && GetRoleType() == PRT_GANGSTER && mRole != nullptr && mRole->IsEscaping()) return;
+  if (kind == kPersonStimulusHeat && GetRoleType() == PRT_GANGSTER && mRole != nullptr && mRole->IsEscaping()) return;
   if (value < 0.0f || mInjuryState >= 1 || mAnimalCounter != 0) return;
 
   // 4.
@@ -109,26 +108,26 @@ void EPerson::OnStimulus(int kind, float value, int32_t sourceId) {
   eng::Vec3 from{0.0f, 0.0f, 0.0f};
   const bool hasSource = SourcePosition(source, from);
   switch (kind) {
-    case kStimulusDamage:
-    case kStimulusShot:
-    case kStimulusEnergy: {
-      const int32_t reason = kind == kStimulusDamage ? IR_UNKNOWN : (kind == kStimulusShot ? IR_SHOT : IR_ENERGY);
+    case kPersonStimulusDamage:
+    case kPersonStimulusShot:
+    case kPersonStimulusEnergy: {
+      const int32_t reason = kind == kPersonStimulusDamage ? IR_UNKNOWN : (kind == kPersonStimulusShot ? IR_SHOT : IR_ENERGY);
       AddInjury(reason, s, -1, true);
       s -= mResistance[reason];
       if (!(s > 0.0f) || !hasSource) return;
       d = NormalisedStimulus(mPosition - from);
       break;
     }
-    case kStimulusHeat:
+    case kPersonStimulusHeat:
       if (hasSource) d = NormalisedStimulus(mPosition - from);
       break;
-    case kStimulusWarning:
-    case kStimulusShotNear:
-    case kStimulusThreat:
+    case kPersonStimulusWarning:
+    case kPersonStimulusShotNear:
+    case kPersonStimulusThreat:
       if (!(s > 0.0f) || !hasSource) return;
       d = NormalisedStimulus(mPosition - from);
       break;
-    case kStimulusVehicle: {
+    case kPersonStimulusVehicle: {
       if (!(s > 0.0f) || !hasSource) return;
       // Out of the vehicle's path, to the side of it the person already stands on.
       const eng::Vec3 a = mPosition - from;
@@ -148,12 +147,12 @@ void EPerson::OnStimulus(int kind, float value, int32_t sourceId) {
       return;
   }
   // Gangsters and animals of behaviour 12 do not run from shots.
-  if ((kind == kStimulusShot || kind == kStimulusShotNear) &&
+  if ((kind == kPersonStimulusShot || kind == kPersonStimulusShotNear) &&
       (GetRoleType() == PRT_GANGSTER || (IsAnimal() && GetAnimalBehaviour() == 12)))
     d = {0.0f, 0.0f, 0.0f};
 
   // 5. A follower goes with its leader, away from nothing but vehicles.
-  if (mFollowLeaderId > 0 && kind != kStimulusVehicle) {
+  if (mFollowLeaderId > 0 && kind != kPersonStimulusVehicle) {
     d = {0.0f, 0.0f, 0.0f};
     s = 0.0f;
   }
@@ -166,7 +165,7 @@ void EPerson::OnStimulus(int kind, float value, int32_t sourceId) {
   mStimuli.push_back(record);
   // 7.
   if (IsRagdoll() || mFleeLevel != 0 || mInjuryState != 0 || mLinked || IsInContainer() || mInWater) return;
-  if ((mReactionMode & 1) != 0 && kind != kStimulusEnergy) return;
+  if ((mReactionMode & 1) != 0 && kind != kPersonStimulusEnergy) return;
   if (IsCivilianBehaviour2() || IsZero(d) || !(s > 0.0f)) return;
   ReactAtOnce(kind, s, Point(d));
 }
@@ -178,7 +177,7 @@ void EPerson::ReactAtOnce(int32_t type, float strength, const eng::Vec4& directi
     eng::Vec3 target = mPosition + d * kImmediateFlight;
     if (GetSceneRouteFinder().HasCollision(this, target, mRotation, 0, 0.0f)) target = mPosition + d * kShortFlight;
     EActionPushMode mode = APM_REPLACE;
-    if (type == kStimulusShot && IsCurrentAction(EActionInterruptAnim::kClassName)) {
+    if (type == kPersonStimulusShot && IsCurrentAction(EActionInterruptAnim::kClassName)) {
       // The shot's own reaction plays first; the flight follows it.
       RemoveAllButCurrentAction();
       mode = APM_APPEND;
@@ -192,7 +191,7 @@ void EPerson::ReactAtOnce(int32_t type, float strength, const eng::Vec4& directi
     TurnTowards(Point(mPosition - d * 100.0f));
   }
   // c.
-  mFleeLevel = type == kStimulusWarning ? 1 : 2;
+  mFleeLevel = type == kPersonStimulusWarning ? 1 : 2;
   SetPath(nullptr, true, 0.0f, false);
 }
 
@@ -217,7 +216,7 @@ bool EPerson::FindFlightTarget(const eng::Vec4& direction, eng::Vec4& target) co
 bool EPerson::HasHotFire() {
   if (IsClientSession(GetSceneGameSession()) && GetSceneGameSession().IsMultiplayerSession()) return mBurningSynced;
   mBurningSynced = mInjuryState == 0 && std::any_of(mStimuli.begin(), mStimuli.end(), [](const EPersonStimulus& s) {
-                     return s.mType == kStimulusHeat && s.mStrength > 0.0f;
+                     return s.mType == kPersonStimulusHeat && s.mStrength > 0.0f;
                    });
   return mBurningSynced;
 }
@@ -233,8 +232,8 @@ void EPerson::ReactToStimuli() {
   float heat = 0.0f;
   float shots = 0.0f;
   for (const EPersonStimulus& stimulus : mStimuli) {
-    if (stimulus.mType == kStimulusHeat) heat += stimulus.mStrength;
-    if (stimulus.mType == kStimulusShot) shots += stimulus.mStrength;
+    if (stimulus.mType == kPersonStimulusHeat) heat += stimulus.mStrength;
+    if (stimulus.mType == kPersonStimulusShot) shots += stimulus.mStrength;
   }
   // 3.
   if (heat > kFlightEnd) {
@@ -263,7 +262,7 @@ void EPerson::ReactToStimuli() {
     const float turn = kOpposedTurnDegrees * 3.14159265f / 180.0f;
     for (const EPersonStimulus& stimulus : mStimuli) {
       if (!(stimulus.mStrength > 0.0f)) continue;
-      if ((mReactionMode & 1) != 0 && stimulus.mType != kStimulusEnergy && !fleeFromShots) continue;
+      if ((mReactionMode & 1) != 0 && stimulus.mType != kPersonStimulusEnergy && !fleeFromShots) continue;
       eng::Vec3 v = Xyz(stimulus.mDirection);
       const float length = f.Length();
       if (length > 0.0f && f.Dot(v) / length < kOpposedCosine) {
@@ -271,7 +270,7 @@ void EPerson::ReactToStimuli() {
         v = {v.x * std::cos(turn) - v.y * std::sin(turn), v.x * std::sin(turn) + v.y * std::cos(turn), v.z};
       }
       f = f + v * stimulus.mStrength;
-      if (stimulus.mType != kStimulusWarning) level = 2;
+      if (stimulus.mType != kPersonStimulusWarning) level = 2;
     }
     // b.
     if (!IsZero(f)) {

@@ -12,10 +12,10 @@
 
 namespace {
 
-constexpr int kSize = floortex::kTextureSize;
+constexpr int kCompositionSize = floortex::kTextureSize;
 
 inline uint8_t* Texel(uint8_t* composition, int c, int r) {
-  return composition + (static_cast<size_t>(kSize - 1 - r) * kSize + static_cast<size_t>(c)) * 4;
+  return composition + (static_cast<size_t>(kCompositionSize - 1 - r) * kCompositionSize + static_cast<size_t>(c)) * 4;
 }
 
 inline int RoundSample(float value) { return static_cast<int>(value + 0.5f); }
@@ -58,10 +58,10 @@ int ClampToInt(double value) { return static_cast<int>(std::clamp(value, -1.0e8,
 template <int kBlockBytes>
 void CompressBlocks(const uint8_t* composition, uint8_t* out, int flags, bool opaque) {
   uint8_t rgba[64];
-  for (int band = 0; band < kSize / 4; ++band) {
-    for (int block = 0; block < kSize / 4; ++block) {
+  for (int band = 0; band < kCompositionSize / 4; ++band) {
+    for (int block = 0; block < kCompositionSize / 4; ++block) {
       for (int py = 0; py < 4; ++py) {
-        const uint8_t* row = composition + (static_cast<size_t>(band * 4 + py) * kSize + static_cast<size_t>(block) * 4) * 4;
+        const uint8_t* row = composition + (static_cast<size_t>(band * 4 + py) * kCompositionSize + static_cast<size_t>(block) * 4) * 4;
         for (int px = 0; px < 4; ++px) {
           uint8_t* dst = rgba + (py * 4 + px) * 4;
           const uint8_t* src = row + px * 4;
@@ -169,23 +169,23 @@ void CollectTileDrawItems(SceneGrid& grid, int tileIndex, std::vector<TileDrawIt
 
 void TileCompositor::FillFromBase(const FloorImage& base, uint8_t* composition) {
   // Base pixel (i, k) -> buffer pixels (2i, 2k) .. (2i+1, 2k+1); both count rows from the top.
-  const int bw = std::min(base.width, kSize / 2);
-  const int bh = std::min(base.height, kSize / 2);
-  std::memset(composition, 0, static_cast<size_t>(kSize) * kSize * 4);
+  const int bw = std::min(base.width, kCompositionSize / 2);
+  const int bh = std::min(base.height, kCompositionSize / 2);
+  std::memset(composition, 0, static_cast<size_t>(kCompositionSize) * kCompositionSize * 4);
   for (int k = 0; k < bh; ++k) {
     const uint8_t* src = &base.pixels[static_cast<size_t>(k) * static_cast<size_t>(base.width) * 4];
-    uint8_t* row0 = composition + static_cast<size_t>(2 * k) * kSize * 4;
-    uint8_t* row1 = row0 + static_cast<size_t>(kSize) * 4;
+    uint8_t* row0 = composition + static_cast<size_t>(2 * k) * kCompositionSize * 4;
+    uint8_t* row1 = row0 + static_cast<size_t>(kCompositionSize) * 4;
     for (int i = 0; i < bw; ++i) {
       std::memcpy(row0 + i * 8, src + i * 4, 4);
       std::memcpy(row0 + i * 8 + 4, src + i * 4, 4);
     }
-    std::memcpy(row1, row0, static_cast<size_t>(kSize) * 4);
+    std::memcpy(row1, row0, static_cast<size_t>(kCompositionSize) * 4);
   }
 }
 
 void TileCompositor::FillFlatNormal(uint8_t* composition) {
-  for (size_t i = 0; i < static_cast<size_t>(kSize) * kSize; ++i) {
+  for (size_t i = 0; i < static_cast<size_t>(kCompositionSize) * kCompositionSize; ++i) {
     uint8_t* p = composition + i * 4;
     p[0] = 255;
     p[1] = 127;
@@ -241,9 +241,9 @@ void TileCompositor::DrawDecal(const TileDrawItem& item, int pass, int x0, int y
   const float sinT = std::sin(theta);
   // Only rows and columns whose truncated target can fall in the tile are visited.
   const int jBegin = std::max(0, ClampToInt(std::floor(-col0)) - 1);
-  const int jEnd = std::min(cols, ClampToInt(std::ceil(kSize - col0)) + 1);
+  const int jEnd = std::min(cols, ClampToInt(std::ceil(kCompositionSize - col0)) + 1);
   const int iBegin = std::max(0, ClampToInt(std::floor(-row0)) - 1);
-  const int iEnd = std::min(rows, ClampToInt(std::ceil(kSize - row0)) + 1);
+  const int iEnd = std::min(rows, ClampToInt(std::ceil(kCompositionSize - row0)) + 1);
   for (int i = iBegin; i < iEnd; ++i) {
     const float oy = static_cast<float>(i) - static_cast<float>(rows) / 2.0f;
     for (int j = jBegin; j < jEnd; ++j) {
@@ -253,7 +253,7 @@ void TileCompositor::DrawDecal(const TileDrawItem& item, int pass, int x0, int y
       if (!(u >= 0.0f && u < static_cast<float>(w) && v >= 0.0f && v < static_cast<float>(h))) continue;
       const double tc = j + col0;
       const double tr = i + row0;
-      if (tc <= -1.0 || tc >= kSize || tr <= -1.0 || tr >= kSize) continue;
+      if (tc <= -1.0 || tc >= kCompositionSize || tr <= -1.0 || tr >= kCompositionSize) continue;
       Blend(*item.colour, *item.normal, u, v, pass, false, 0, 1.0f, static_cast<int>(tc), static_cast<int>(tr),
             composition);
     }
@@ -280,10 +280,10 @@ void TileCompositor::DrawDetailPolygon(const TileDrawItem& item, int pass, int x
     c1 += e;
     r1 += e;
   }
-  c0 = std::clamp(c0, 0, kSize - 1);
-  c1 = std::clamp(c1, 0, kSize - 1);
-  r0 = std::clamp(r0, 0, kSize - 1);
-  r1 = std::clamp(r1, 0, kSize - 1);
+  c0 = std::clamp(c0, 0, kCompositionSize - 1);
+  c1 = std::clamp(c1, 0, kCompositionSize - 1);
+  r0 = std::clamp(r0, 0, kCompositionSize - 1);
+  r1 = std::clamp(r1, 0, kCompositionSize - 1);
   const int pw = item.colour->width;
   const int ph = item.colour->height;
   const float a = -item.textureRotation * 3.14159265358979f / 180.0f;
