@@ -150,9 +150,7 @@ DeferredRenderer::~DeferredRenderer() {
     if (vao) glDeleteVertexArrays(1, &vao);
     GLuint samplers[2] = {mShadowCompareSampler, mShadowDepthSampler};
     if (mShadowCompareSampler) glDeleteSamplers(2, samplers);
-    GLuint jointTexture = mJointTexture, jointBuffer = mJointBuffer;
-    if (jointTexture) glDeleteTextures(1, &jointTexture);
-    if (jointBuffer) glDeleteBuffers(1, &jointBuffer);
+    mJoints.Release();
   }
 }
 
@@ -196,17 +194,6 @@ void DeferredRenderer::CreateGpuResources() {
   glSamplerParameteri(mShadowDepthSampler, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
   glSamplerParameteri(mShadowDepthSampler, GL_TEXTURE_COMPARE_MODE, GL_NONE);
   mOcclusion = std::make_unique<GpuOcclusionQueries>();
-  GLuint jointBuffer = 0, jointTexture = 0;
-  glGenBuffers(1, &jointBuffer);
-  glGenTextures(1, &jointTexture);
-  mJointBuffer = jointBuffer;
-  mJointTexture = jointTexture;
-  glBindBuffer(GL_TEXTURE_BUFFER, jointBuffer);
-  glBufferData(GL_TEXTURE_BUFFER, sizeof(Mat4), nullptr, GL_STREAM_DRAW);
-  glBindTexture(GL_TEXTURE_BUFFER, jointTexture);
-  glTexBuffer(GL_TEXTURE_BUFFER, GL_RGBA32F, jointBuffer);
-  glBindTexture(GL_TEXTURE_BUFFER, 0);
-  glBindBuffer(GL_TEXTURE_BUFFER, 0);
   gl::CheckErrors("DeferredRenderer::CreateGpuResources");
 }
 
@@ -486,16 +473,7 @@ void DeferredRenderer::CopySceneDepth() {
 }
 
 void DeferredRenderer::UploadJoints(const ShaderProgram& program, const std::vector<Mat4>& joints) {
-  static_assert(sizeof(Mat4) == 16 * sizeof(float), "joint matrices go to the buffer as 16 floats each");
-  if (!mJointBuffer || joints.empty()) return;
-  glBindBuffer(GL_TEXTURE_BUFFER, mJointBuffer);
-  glBufferData(GL_TEXTURE_BUFFER, static_cast<GLsizeiptr>(joints.size() * sizeof(Mat4)), joints.data(), GL_STREAM_DRAW);
-  glBindBuffer(GL_TEXTURE_BUFFER, 0);
-  glActiveTexture(GL_TEXTURE0 + kJointTextureUnit);
-  glBindTexture(GL_TEXTURE_BUFFER, mJointTexture);
-  glActiveTexture(GL_TEXTURE0);
-  program.SetInt("uJointMatrices", kJointTextureUnit);
-  program.SetInt("uJointCount", static_cast<int>(joints.size()));
+  mJoints.Upload(program, joints);
 }
 
 int DeferredRenderer::DrawEntities(const std::vector<ModelEntity*>& entities, const Mat4& viewProjection, bool shadowPass,

@@ -22,6 +22,7 @@
 #include "engine/color.h"
 #include "engine/math.h"
 #include "engine/render/culling.h"
+#include "engine/render/joint_buffer.h"
 #include "engine/render/render_world.h"
 #include "engine/render/texture.h"
 
@@ -42,9 +43,6 @@ inline constexpr float kShadowContextPriority = 10001000.0f;
 inline constexpr float kGBufferContextPriority = 10002000.0f;
 inline constexpr float kAccumulationContextPriority = 10002500.0f;
 inline constexpr int kShadowCascadeCount = 3;
-// The texture unit of the joint matrices of skinned models (a buffer texture, so that a skin
-// may have as many joints as a model may bring).
-inline constexpr int kJointTextureUnit = 7;
 
 // A part of the renderer's chain with a render context of its own (or none).
 class RendererComponent {
@@ -335,8 +333,7 @@ class DeferredRenderer : public RendererNode {
   unsigned mEmptyVertexArray = 0;
   unsigned mShadowCompareSampler = 0;
   unsigned mShadowDepthSampler = 0;
-  unsigned mJointBuffer = 0;
-  unsigned mJointTexture = 0;
+  JointBuffer mJoints;
   std::unique_ptr<OcclusionQueryDevice> mOcclusion;
   struct CachedTechnique {
     std::string name;

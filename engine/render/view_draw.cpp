@@ -1,7 +1,7 @@
 #include "engine/render/view_draw.h"
 
 #include "engine/math.h"
-#include "engine/render/deferred_renderer.h"
+#include "engine/render/joint_buffer.h"
 #include "engine/render/device.h"
 #include "engine/render/gl_internal.h"
 #include "engine/render/mesh.h"
@@ -34,41 +34,6 @@ ViewDrawer::~ViewDrawer() {
     GLuint buffers[2] = {mMeshBuffers[0], mMeshBuffers[1]};
     glDeleteBuffers(2, buffers);
   }
-  if (mJointTexture) {
-    GLuint texture = mJointTexture;
-    glDeleteTextures(1, &texture);
-  }
-  if (mJointBuffer) {
-    GLuint buffer = mJointBuffer;
-    glDeleteBuffers(1, &buffer);
-  }
-}
-
-bool ViewDrawer::UploadJoints(const ShaderProgram& program, const std::vector<Mat4>& joints) {
-  static_assert(sizeof(Mat4) == 16 * sizeof(float), "joint matrices go to the buffer as 16 floats each");
-  if (joints.empty()) return false;
-  if (!mJointBuffer) {
-    GLuint buffer = 0, texture = 0;
-    glGenBuffers(1, &buffer);
-    glGenTextures(1, &texture);
-    mJointBuffer = buffer;
-    mJointTexture = texture;
-    glBindBuffer(GL_TEXTURE_BUFFER, buffer);
-    glBufferData(GL_TEXTURE_BUFFER, sizeof(Mat4), nullptr, GL_STREAM_DRAW);
-    glBindTexture(GL_TEXTURE_BUFFER, texture);
-    glTexBuffer(GL_TEXTURE_BUFFER, GL_RGBA32F, buffer);
-    glBindTexture(GL_TEXTURE_BUFFER, 0);
-    glBindBuffer(GL_TEXTURE_BUFFER, 0);
-  }
-  glBindBuffer(GL_TEXTURE_BUFFER, mJointBuffer);
-  glBufferData(GL_TEXTURE_BUFFER, static_cast<GLsizeiptr>(joints.size() * sizeof(Mat4)), joints.data(), GL_STREAM_DRAW);
-  glBindBuffer(GL_TEXTURE_BUFFER, 0);
-  glActiveTexture(GL_TEXTURE0 + kJointTextureUnit);
-  glBindTexture(GL_TEXTURE_BUFFER, mJointTexture);
-  glActiveTexture(GL_TEXTURE0);
-  program.SetInt("uJointMatrices", kJointTextureUnit);
-  program.SetInt("uJointCount", static_cast<int>(joints.size()));
-  return true;
 }
 
 int ViewDrawer::DrawEntity(ModelEntity& entity, const TechniquePass& pass, const Mat4& viewProjection) {
@@ -83,7 +48,7 @@ int ViewDrawer::DrawEntity(ModelEntity& entity, const TechniquePass& pass, const
   pass.Begin(skinned);
   program->SetMat4("uViewProjection", viewProjection);
   program->SetMat4("uWorld", entity.GetWorldMatrix());
-  if (skinned && !UploadJoints(*program, entity.GetSkinningMatrices())) return 0;
+  if (skinned && !mJoints.Upload(*program, entity.GetSkinningMatrices())) return 0;
   for (int m = 0; m < static_cast<int>(model->GetMeshes().size()); ++m) {
     const MeshBuffer* buffer = entity.GetDrawBuffer(m);
     if (buffer == nullptr) continue;

@@ -11,6 +11,8 @@
 
 #include <vector>
 
+#include "engine/render/joint_buffer.h"
+
 namespace eng {
 
 class ModelEntity;
@@ -44,11 +46,7 @@ class ViewDrawer {
   unsigned mVertexArray = 0;
   unsigned mMeshArray = 0;
   unsigned mMeshBuffers[2] = {0, 0};
-  unsigned mJointBuffer = 0;
-  unsigned mJointTexture = 0;
-
-  // The joint matrices into the drawer's buffer texture for the program; false without joints.
-  bool UploadJoints(const ShaderProgram& program, const std::vector<Mat4>& joints);
+  JointBuffer mJoints;
 };
 
 }  // namespace eng
