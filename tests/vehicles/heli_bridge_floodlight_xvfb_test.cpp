@@ -9,8 +9,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdint>
-#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
@@ -33,39 +31,12 @@
 #include "game/vehicles/vehicle.h"
 #include "tests/support/image_change.h"
 #include "tests/support/prototype_window_test.h"
-#include "tests/support/temp_tree.h"
+#include "tests/support/reference_picture.h"
 
 namespace {
 
 constexpr int kHeliBridgeFloodlightWidth = 900;
 constexpr int kHeliBridgeFloodlightHeight = 500;
-
-// The mean channel difference of two pictures and the share of pixels with a channel off by
-// more than 48 (everything when the sizes differ).
-struct HeliBridgeFloodlightDifference {
-  double mean = 255.0;
-  double farShare = 1.0;
-};
-
-HeliBridgeFloodlightDifference HeliBridgeFloodlightCompare(const eng::Image& a, const eng::Image& b) {
-  HeliBridgeFloodlightDifference d;
-  if (a.GetWidth() != b.GetWidth() || a.GetHeight() != b.GetHeight() || a.IsEmpty()) return d;
-  double sum = 0.0;
-  long far = 0;
-  const long pixels = static_cast<long>(a.GetWidth()) * a.GetHeight();
-  for (long i = 0; i < pixels; ++i) {
-    int worst = 0;
-    for (int c = 0; c < 3; ++c) {
-      const int delta = std::abs(static_cast<int>(a.GetPixels()[i * 4 + c]) - static_cast<int>(b.GetPixels()[i * 4 + c]));
-      sum += delta;
-      worst = std::max(worst, delta);
-    }
-    if (worst > 48) ++far;
-  }
-  d.mean = sum / static_cast<double>(pixels * 3);
-  d.farShare = static_cast<double>(far) / static_cast<double>(pixels);
-  return d;
-}
 
 class HeliBridgeFloodlightSession : public SceneGameSession {
  public:
@@ -154,22 +125,9 @@ class HeliBridgeFloodlightWindow : public testsupport::PrototypeWindowTest {
     return "see " + file;
   }
 
-  // Compares the picture with its reference (or writes the reference when asked).
+  // Compares the picture with its reference in tests/vehicles/reference.
   void CheckReference(const eng::Image& picture, const char* name, const std::string& see) {
-    const std::string reference = std::string(ZUN_SOURCE_DIR "/tests/vehicles/reference/") + name;
-    const char* update = std::getenv("ZUN_UPDATE_REFERENCES");
-    if (update != nullptr && std::string(update) == "1") {
-      ASSERT_TRUE(picture.SavePng(reference));
-      return;
-    }
-    const std::string bytes = testsupport::ReadBytes(reference);
-    ASSERT_FALSE(bytes.empty()) << reference;
-    eng::Image expected;
-    std::string error;
-    ASSERT_TRUE(expected.Decode(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size(), error)) << error;
-    const HeliBridgeFloodlightDifference d = HeliBridgeFloodlightCompare(picture, expected);
-    EXPECT_LT(d.mean, 6.0) << see;
-    EXPECT_LT(d.farShare, 0.04) << see;
+    testsupport::ExpectMatchesReference(picture, std::string(ZUN_SOURCE_DIR "/tests/vehicles/reference/") + name, see);
   }
 
   // The mean brightness (0..255) of a square of the picture around a point of the world.
