@@ -1,9 +1,10 @@
-// The bridge layer and the floodlight vehicle from the bundled prototypes in a window on a
+// The bridge layer, the floodlight vehicle and the evacuation transport from the bundled prototypes in a window on a
 // virtual display (ctest starts this program under zun_xvfb_run), lit by the light geometry pass
 // at the hour a test sets. The pictures are saved beside the test's build folder:
 // "bridge_layer.png" (the bridge layer beside the three segments it laid, driven through the
-// launch states in the order of the install action) and "floodlight_night.png" (the floodlight
-// vehicle at night with its mast raised and lit). Each is compared with its reference in
+// launch states in the order of the install action), "floodlight_night.png" (the floodlight
+// vehicle at night with its mast raised and lit) and "evacuation_at_work.png" (the evacuation
+// transport lifted off with a fire engine taken in as cargo, its turbine on its roof). Each is compared with its reference in
 // tests/vehicles/reference; after a deliberate change of the drawing, run the test with
 // ZUN_UPDATE_REFERENCES=1, look at the new pictures and commit them.
 #include <gtest/gtest.h>
@@ -28,6 +29,7 @@
 #include "game/scene/scene_seams.h"
 #include "game/vehicles/function_blf.h"
 #include "game/vehicles/function_rw.h"
+#include "game/vehicles/function_transevac.h"
 #include "game/vehicles/vehicle.h"
 #include "tests/support/image_change.h"
 #include "tests/support/prototype_window_test.h"
@@ -292,6 +294,45 @@ TEST_F(HeliBridgeFloodlightWindow, TheRaisedMastGlowsAtNight) {
   EXPECT_GT(BrightnessAround(lit, lamps, 6), BrightnessAround(dark, lamps, 6) + 60.0f) << see;
   EXPECT_GT(ChangedAround(dark, lit, lamps, 25), 400) << see;
   CheckReference(lit, "floodlight_night.png", see);
+}
+
+// The evacuation transport at work: a fire engine ordered into it goes inside (hidden, in the
+// first vehicle slot), and the transport lifts off with its turbine kept on its roof.
+TEST_F(HeliBridgeFloodlightWindow, TheEvacuationTransportLiftsOffWithItsCargo) {
+  SetHour(13);
+  ASSERT_NO_FATAL_FAILURE(LookAt({2600, -2600, 1800}, {0, 0, 300}));
+  EVehicle* engine = Place("mod:Prototypes/Vehicles/Fire/fireengine01.zqp", {0.0f, 900.0f, 0.0f});
+  EVehicle* transport = Place("mod:Prototypes/Vehicles/Ambulance/transevac01.zqp", {0.0f, -300.0f, 0.0f});
+  auto* evac = ModuleOf<EVehicleFunctionTransEvac>(transport);
+  ASSERT_NE(engine, nullptr);
+  ASSERT_NE(evac, nullptr);
+  if (engine == nullptr || evac == nullptr) {
+    return;
+  }
+  ASSERT_NE(evac->GetTurbine(), nullptr);
+  evac->Update();
+  const eng::Image before = Step(0.1f);
+
+  ASSERT_TRUE(evac->AddVehicle(engine));
+  EXPECT_EQ(evac->CountVehicles(), 1);
+  EXPECT_EQ(evac->GetVehicle(0), engine);
+  EXPECT_TRUE(engine->IsHidden());
+  // Lifted off: the body 700 up, the turbine placed on its roof by the module's update.
+  transport->mPosition.z = 700.0f;
+  transport->PushTransform();
+  evac->Update();
+  const eng::Image flying = Step(0.1f);
+  const std::string see = Save(flying, "evacuation_at_work.png");
+  const eng::Vec3 turbine = evac->GetTurbine()->mPosition;
+  EXPECT_NEAR(turbine.x, -300.0f, 1.0f) << see;
+  EXPECT_NEAR(turbine.y, -300.0f, 1.0f) << see;
+  EXPECT_NEAR(turbine.z, 700.0f + 420.0f, 1.0f) << see;
+  // The fire engine's place shows the ground now; the raised body and turbine show where the
+  // picture before had sky or ground.
+  EXPECT_GT(ChangedAround(before, flying, {0.0f, 900.0f, 100.0f}, 12), 200) << see;
+  EXPECT_GT(ChangedAround(before, flying, turbine + eng::Vec3{0.0f, 0.0f, 20.0f}, 6), 40) << see;
+  EXPECT_GT(ChangedAround(before, flying, {0.0f, -300.0f, 40.0f}, 10), 150) << see;
+  CheckReference(flying, "evacuation_at_work.png", see);
 }
 
 }  // namespace
