@@ -1,8 +1,12 @@
-// The bridge layer from the bundled prototypes in a window on a virtual display (ctest starts
-// this program under zun_xvfb_run), lit by the light geometry pass at the hour a test sets. The
-// picture is saved beside the test's build folder: "bridge_layer.png" (the bridge layer beside
-// the three segments it laid, driven through the launch states in the order of the install
-// action).
+// The bridge layer, the floodlight vehicle and the evacuation transport from the bundled prototypes in a window on a
+// virtual display (ctest starts this program under zun_xvfb_run), lit by the light geometry pass
+// at the hour a test sets. The pictures are saved beside the test's build folder:
+// "bridge_layer.png" (the bridge layer beside the three segments it laid, driven through the
+// launch states in the order of the install action), "floodlight_night.png" (the floodlight
+// vehicle at night with its mast raised and lit) and "evacuation_at_work.png" (the evacuation
+// transport lifted off with a fire engine taken in as cargo, its turbine on its roof). Each is compared with its reference in
+// tests/vehicles/reference; after a deliberate change of the drawing, run the test with
+// ZUN_UPDATE_REFERENCES=1, look at the new pictures and commit them.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -10,6 +14,8 @@
 #include <string>
 #include <vector>
 
+#include "app/scene_application.h"
+#include "app/time_of_day.h"
 #include "engine/render/mesh_object_pass.h"
 #include "engine/render/model_entity.h"
 #include "game/actors/bridge_install_point.h"
@@ -22,9 +28,12 @@
 #include "game/scene/scene_lighting.h"
 #include "game/scene/scene_seams.h"
 #include "game/vehicles/function_blf.h"
+#include "game/vehicles/function_rw.h"
+#include "game/vehicles/function_transevac.h"
 #include "game/vehicles/vehicle.h"
 #include "tests/support/image_change.h"
 #include "tests/support/prototype_window_test.h"
+#include "tests/support/reference_picture.h"
 
 namespace {
 
@@ -57,10 +66,19 @@ class HeliBridgeFloodlightWindow : public testsupport::PrototypeWindowTest {
     context_.batcher = &batcher_;
     context_.gameSession = true;
     SetLightContext(&context_);
+    // The sky, the sun and the ambient light follow the hour a test sets, along the installation's
+    // default gradients as a map without its own has them.
+    ESceneLighting::SetSunHandler(&AppApplySunState);
+    ASSERT_NE(setup->GetTimeOfDay(), nullptr);
+    setup->GetTimeOfDay()->SetAmbientGradient(BLWString(u"base:textures/ambientgradients/default.tga"));
+    setup->GetTimeOfDay()->SetSunGradient(BLWString(u"base:textures/sungradients/default.tga"));
+    ASSERT_TRUE(setup->GetTimeOfDay()->HasAmbientGradient());
+    ASSERT_TRUE(setup->GetTimeOfDay()->HasSunGradient());
   }
 
   void TearDown() override {
     scene_.reset();
+    ESceneLighting::SetSunHandler(nullptr);
     SetLightContext(nullptr);
     SetSceneGameSession(nullptr);
     StopPrototypeWindow({world_, lightPass_});
@@ -84,10 +102,11 @@ class HeliBridgeFloodlightWindow : public testsupport::PrototypeWindowTest {
     return vehicle;
   }
 
-  // The animation clock and the lights over `seconds`, then the picture.
+  // The animation clock, the frame's animation step (what the view saw last) and the lights over
+  // `seconds`, then the picture.
   eng::Image Step(float seconds) {
     clock_.Advance(seconds);
-    eng::AdvanceAnimations(eng::GetRenderWorld(), nullptr, seconds);
+    eng::AdvanceAnimations(eng::GetRenderWorld(), setup->GetRendererNode()->GetReferenceCollector(), seconds);
     app.GetEntities().FreeRemovedEntities();
     context_.cameraPosition = app.GetMainCamera().GetPosition();
     context_.cameraRotation = app.GetMainCamera().GetRotation();
@@ -106,6 +125,26 @@ class HeliBridgeFloodlightWindow : public testsupport::PrototypeWindowTest {
     const std::string file = std::string(ZUN_TEST_OUTPUT) + "/" + name;
     EXPECT_TRUE(picture.SavePng(file));
     return "see " + file;
+  }
+
+  // Compares the picture with its reference in tests/vehicles/reference.
+  void CheckReference(const eng::Image& picture, const char* name, const std::string& see) {
+    testsupport::ExpectMatchesReference(picture, std::string(ZUN_SOURCE_DIR "/tests/vehicles/reference/") + name, see);
+  }
+
+  // The mean brightness (0..255) of a square of the picture around a point of the world.
+  float BrightnessAround(const eng::Image& picture, const eng::Vec3& at, int half) {
+    int cx = 0, cy = 0;
+    Project(at, cx, cy);
+    double sum = 0.0;
+    int n = 0;
+    for (int y = std::max(0, cy - half); y <= std::min(kHeliBridgeFloodlightHeight - 1, cy + half); ++y)
+      for (int x = std::max(0, cx - half); x <= std::min(kHeliBridgeFloodlightWidth - 1, cx + half); ++x) {
+        const eng::Color c = picture.GetPixel(x, y);
+        sum += (c.r + c.g + c.b) / 3.0;
+        ++n;
+      }
+    return n > 0 ? static_cast<float>(sum / n) : 0.0f;
   }
 
   int ChangedAround(const eng::Image& before, const eng::Image& after, const eng::Vec3& at, int half) {
@@ -207,6 +246,7 @@ TEST_F(HeliBridgeFloodlightWindow, TheBridgeLayerBesideTheBridgeItLaid) {
     EXPECT_NEAR(segments[1]->mPosition.x - segments[0]->mPosition.x, 488.0f, 1.0f) << see;
     EXPECT_NEAR(segments[2]->mPosition.x - segments[1]->mPosition.x, 488.0f, 1.0f) << see;
   }
+  CheckReference(picture, "bridge_layer.png", see);
   for (EGenericObject* segment : segments) {
     EXPECT_GT(ChangedAround(before, picture, segment->mPosition + eng::Vec3{0.0f, 0.0f, 30.0f}, 10), 30) << see;
   }
@@ -215,6 +255,84 @@ TEST_F(HeliBridgeFloodlightWindow, TheBridgeLayerBesideTheBridgeItLaid) {
   if (boat != nullptr) {
     EXPECT_GT(ChangedAround(before, picture, boat->mPosition + eng::Vec3{0.0f, 0.0f, 40.0f}, 8), 20) << see;
   }
+}
+
+// The floodlight vehicle at night: the mast rises with "Light_on", and once it is up and the
+// light is on, the lamps on top of the mast glow in the dark where the dark picture taken before
+// had nothing.
+TEST_F(HeliBridgeFloodlightWindow, TheRaisedMastGlowsAtNight) {
+  ASSERT_NO_FATAL_FAILURE(LookAt({1500, -1700, 1100}, {0, 0, 100}));
+  // After the view, whose afternoon sun the hour replaces.
+  SetHour(21);
+  EVehicle* truck = Place("mod:Prototypes/Vehicles/Fire/rw01.zqp", {0.0f, 0.0f, 0.0f});
+  auto* rw = ModuleOf<EVehicleFunctionRW>(truck);
+  ASSERT_NE(rw, nullptr);
+  if (rw == nullptr) {
+    return;
+  }
+  ASSERT_NE(rw->GetSpotlight(), nullptr);
+  rw->Update();
+  const eng::Image dark = Step(0.1f);
+  // The light action's order: the mast rises, then the lights go on.
+  rw->PlayLightAnimation(EVehicleFunctionRW::kRaise);
+  EXPECT_TRUE(rw->IsLightAnimationPlaying());
+  for (int tick = 0; tick < 200 && rw->IsLightAnimationPlaying(); ++tick) {
+    rw->Update();
+    Step(0.05f);
+  }
+  EXPECT_FALSE(rw->IsLightAnimationPlaying());
+  rw->SetLightOn(true);
+  rw->Update();
+  const eng::Image lit = Step(0.1f);
+  const std::string see = Save(lit, "floodlight_night.png");
+  Save(dark, "floodlight_dark.png");
+  EXPECT_TRUE(truck->IsSpecialLightOn()) << see;
+  EXPECT_TRUE(rw->GetSpotlight()->IsSpecialLightOn()) << see;
+  // The lamps on the raised mast: bright, with a glow around them, where the lowered mast left
+  // the night sky dark.
+  const eng::Vec3 lamps = rw->GetSpotlight()->mPosition + eng::Vec3{40.0f, 0.0f, 380.0f};
+  EXPECT_GT(BrightnessAround(lit, lamps, 6), BrightnessAround(dark, lamps, 6) + 60.0f) << see;
+  EXPECT_GT(ChangedAround(dark, lit, lamps, 25), 400) << see;
+  CheckReference(lit, "floodlight_night.png", see);
+}
+
+// The evacuation transport at work: a fire engine ordered into it goes inside (hidden, in the
+// first vehicle slot), and the transport lifts off with its turbine kept on its roof.
+TEST_F(HeliBridgeFloodlightWindow, TheEvacuationTransportLiftsOffWithItsCargo) {
+  SetHour(13);
+  ASSERT_NO_FATAL_FAILURE(LookAt({2600, -2600, 1800}, {0, 0, 300}));
+  EVehicle* engine = Place("mod:Prototypes/Vehicles/Fire/fireengine01.zqp", {0.0f, 900.0f, 0.0f});
+  EVehicle* transport = Place("mod:Prototypes/Vehicles/Ambulance/transevac01.zqp", {0.0f, -300.0f, 0.0f});
+  auto* evac = ModuleOf<EVehicleFunctionTransEvac>(transport);
+  ASSERT_NE(engine, nullptr);
+  ASSERT_NE(evac, nullptr);
+  if (engine == nullptr || evac == nullptr) {
+    return;
+  }
+  ASSERT_NE(evac->GetTurbine(), nullptr);
+  evac->Update();
+  const eng::Image before = Step(0.1f);
+
+  ASSERT_TRUE(evac->AddVehicle(engine));
+  EXPECT_EQ(evac->CountVehicles(), 1);
+  EXPECT_EQ(evac->GetVehicle(0), engine);
+  EXPECT_TRUE(engine->IsHidden());
+  // Lifted off: the body 700 up, the turbine placed on its roof by the module's update.
+  transport->mPosition.z = 700.0f;
+  transport->PushTransform();
+  evac->Update();
+  const eng::Image flying = Step(0.1f);
+  const std::string see = Save(flying, "evacuation_at_work.png");
+  const eng::Vec3 turbine = evac->GetTurbine()->mPosition;
+  EXPECT_NEAR(turbine.x, -300.0f, 1.0f) << see;
+  EXPECT_NEAR(turbine.y, -300.0f, 1.0f) << see;
+  EXPECT_NEAR(turbine.z, 700.0f + 420.0f, 1.0f) << see;
+  // The fire engine's place shows the ground now; the raised body and turbine show where the
+  // picture before had sky or ground.
+  EXPECT_GT(ChangedAround(before, flying, {0.0f, 900.0f, 100.0f}, 12), 200) << see;
+  EXPECT_GT(ChangedAround(before, flying, turbine + eng::Vec3{0.0f, 0.0f, 20.0f}, 6), 40) << see;
+  EXPECT_GT(ChangedAround(before, flying, {0.0f, -300.0f, 40.0f}, 10), 150) << see;
+  CheckReference(flying, "evacuation_at_work.png", see);
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "app/bitmap_manager.h"
+#include "app/scene_application.h"
 #include "app/text_manager.h"
 #include "baselib/cvar.h"
 #include "engine/render/model_entity.h"
@@ -27,9 +28,11 @@
 #include "game/scene/scene_grid.h"
 #include "game/scene/scene_lighting.h"
 #include "game/scene/scene_seams.h"
+#include "game/vehicles/function_dekon.h"
 #include "game/vehicles/vehicle.h"
 #include "tests/support/image_change.h"
 #include "tests/support/prototype_window_test.h"
+#include "tests/support/reference_picture.h"
 
 namespace {
 
@@ -249,6 +252,65 @@ TEST_F(VehicleSignalsWindow, BlueLightsOpenDoorsNumberMarkersAndEnergyBarsAtNigh
   EXPECT_EQ(engine->mEnergyBar->GetWidth(), 16);
   EXPECT_EQ(ambulance->mEnergyBar->GetWidth(), 30);
   EXPECT_EQ(ambulance->mEnergyBar->GetColor().r, 250);
+}
+
+// The scene's view of the window's camera while a test lives (the decontamination bar projects
+// through it).
+struct VehicleSignalsViewGuard {
+  VehicleSignalsViewGuard() { SetSceneApplication(&application); }
+  ~VehicleSignalsViewGuard() { SetSceneApplication(nullptr); }
+  VehicleSignalsViewGuard(const VehicleSignalsViewGuard&) = delete;
+  VehicleSignalsViewGuard& operator=(const VehicleSignalsViewGuard&) = delete;
+  AppSceneApplication application;
+};
+
+// The decontamination vehicle at work: a run started as the entering person's action starts it
+// shows its progress bar above the vehicle, its blue fill half across after half the run's time;
+// the vehicle takes no orders meanwhile.
+TEST_F(VehicleSignalsWindow, TheDecontaminationVehicleShowsItsProgressAtWork) {
+  VehicleSignalsViewGuard view;
+  ASSERT_NO_FATAL_FAILURE(LookAt({700, -1300, 700}, {0, 0, 120}));
+  EVehicle* dekon = Place("mod:Prototypes/Vehicles/Fire/dekon01.zqp", 0.0f, 0.0f);
+  ASSERT_NE(dekon, nullptr);
+  auto* module = dekon != nullptr ? dynamic_cast<EVehicleFunctionDeKon*>(dekon->GetFunction()) : nullptr;
+  ASSERT_NE(module, nullptr);
+  if (module == nullptr) {
+    return;
+  }
+  Step(0.0f);
+  const eng::Image idle = Step(0.1f);
+  module->StartDecontamination();
+  EXPECT_FALSE(dekon->IsControllable());
+  // Half the run at the game's tick.
+  const int ticks = static_cast<int>(EVehicleFunctionDeKon::kDeconSeconds / 2.0f / session_.GetTickLength() + 0.5f);
+  for (int tick = 0; tick < ticks; ++tick) module->Update();
+  Step(0.0f);
+  const eng::Image working = Step(0.1f);
+  const std::string see = Save(working, "decontamination_at_work.png");
+  EXPECT_NEAR(module->GetProgress(), 0.5f, 0.01f) << see;
+  ASSERT_NE(module->GetBarMask(), nullptr);
+  ASSERT_NE(module->GetFrameMask(), nullptr);
+  EXPECT_TRUE(module->GetBarMask()->IsShown()) << see;
+  EXPECT_TRUE(module->GetFrameMask()->IsShown()) << see;
+  // The bar above the vehicle's centre: the blue fill's pixels in its left half, none in its
+  // right half, where the frame's lighter blue shows.
+  const eng::Vec4 centre = dekon->GetCenter();
+  const float height = dekon->GetBoxMax().z - dekon->GetBoxMin().z;
+  int x = 0, y = 0;
+  Project({centre.x, centre.y, centre.z + EVehicleFunctionDeKon::kAnchorHeightShare * height}, x, y);
+  const auto fill = [&](int x0, int x1) {
+    int n = 0;
+    for (int py = y - 3; py <= y + 3; ++py)
+      for (int px = x0; px < x1; ++px) {
+        const eng::Color c = working.GetPixel(px, py);
+        n += c.b > 180 && c.r < 60 && c.g < 60 ? 1 : 0;
+      }
+    return n;
+  };
+  EXPECT_GT(fill(x - 19, x - 1), 90) << see;
+  EXPECT_LT(fill(x + 2, x + 19), 10) << see;
+  EXPECT_GT(Changed(idle, working, x - 21, y - 5, x + 21, y + 5), 300) << see;
+  testsupport::ExpectMatchesReference(working, ZUN_SOURCE_DIR "/tests/vehicles/reference/decontamination_at_work.png", see);
 }
 
 }  // namespace
