@@ -21,6 +21,8 @@
 #include "game/scene/escene.h"
 #include "game/session/game.h"
 #include "game/session/order_stack.h"
+#include "game/session/unit_catalogue.h"
+#include "game/session/unit_order.h"
 
 namespace {
 
@@ -129,10 +131,13 @@ EGenericObject* FreeplayPlayFindTagged(const std::vector<std::string>& words) {
 
 bool FreeplayPlayStepKnown(const std::string& verb, const std::vector<std::string>& args) {
   if (verb == "order") {
+    // "UNIT [at X Y]" or "PROTOTYPE SPEED [at X Y]": the speed tells the two forms apart.
     int32_t number = 0;
-    const bool speed = args.size() >= 2 && FreeplayPlayInteger(args[1], number) && number >= 0;
-    return speed && (args.size() == 2 || (args.size() == 5 && args[2] == "at" && FreeplayPlayInteger(args[3], number) &&
-                                          FreeplayPlayInteger(args[4], number)));
+    const bool speed = args.size() >= 2 && args[1] != "at" && FreeplayPlayInteger(args[1], number) && number >= 0;
+    const size_t place = speed ? 2 : 1;
+    if (args.empty() || (!speed && args.size() >= 2 && args[1] != "at")) return false;
+    return args.size() == place || (args.size() == place + 3 && args[place] == "at" &&
+                                    FreeplayPlayInteger(args[place + 1], number) && FreeplayPlayInteger(args[place + 2], number));
   }
   if (verb == "draws") return args.size() == 1 && (args[0] == "on" || args[0] == "off");
   if (verb == "weather") return args.size() == 1;
@@ -185,17 +190,32 @@ bool FreeplayPlayOrder(const std::vector<std::string>& args, std::string& error)
     error = "no game runs";
     return false;
   }
-  int32_t speed = 0;
-  FreeplayPlayInteger(args[1], speed);
+  const bool unitForm = args.size() == 1 || args.size() == 4;
   EVehicleOrder order;
-  order.prototype = BLString(args[0].c_str()).ToWide();
-  order.speed = static_cast<float>(speed);
-  order.countdown = 0.0f;
-  if (args.size() == 5) {
+  if (unitForm) {
+    // The catalogue unit with the crew a fresh order screen chooses, priced as the screen does.
+    const EUnitCatalogue* catalogue = EUnitCatalogue::Get();
+    const EVehicleUnit* unit = catalogue != nullptr ? catalogue->FindVehicle(BLString(args[0].c_str()).ToWide()) : nullptr;
+    VehicleOrderInfo info;
+    if (unit == nullptr || !VehicleOrderInfo::FromUnit(*unit, info)) {
+      error = unit == nullptr ? "no unit " + args[0] : "the unit " + args[0] + " has no variant in this game";
+      return false;
+    }
+    const bool freeplay = EFreeplay::Running() != nullptr;
+    const std::vector<int> crew = DefaultUnitCrew(info);
+    order = MakeUnitOrder(info, crew, UnitOrderPrice(info, crew, freeplay), freeplay);
+  } else {
+    int32_t speed = 0;
+    FreeplayPlayInteger(args[1], speed);
+    order.prototype = BLString(args[0].c_str()).ToWide();
+    order.speed = static_cast<float>(speed);
+    order.countdown = 0.0f;
+  }
+  if (args.size() == (unitForm ? 4u : 5u)) {
     int32_t x = 0;
     int32_t y = 0;
-    FreeplayPlayInteger(args[3], x);
-    FreeplayPlayInteger(args[4], y);
+    FreeplayPlayInteger(args[args.size() - 2], x);
+    FreeplayPlayInteger(args[args.size() - 1], y);
     order.hasTarget = true;
     order.target = eng::Vec4{static_cast<float>(x), static_cast<float>(y), 0.0f, 1.0f};
   }

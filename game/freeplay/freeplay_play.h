@@ -4,9 +4,11 @@
 // Script forms: "freeplay [KIND] MAP" starts a freeplay game of the start kind (0 to 4, default
 // 0) on "mod:Maps/MAP"; "draws off|on" stops and resumes the scheduler's own draws (a test seam:
 // events then start only through "trigger"); "weather STATE" enters the weather state;
-// "date Y-M-D H:M" fixes the local date; "order PROTOTYPE SPEED [at X Y]" orders a vehicle of the
-// prototype file at the order screen's speed, as the order button does (arriving at once, driving
-// on to the ground point when one is given); "observer CLASS ARGS"
+// "date Y-M-D H:M" fixes the local date; "order UNIT [at X Y]" orders the catalogue's vehicle unit
+// as the order screen does (its current variant with the default crew, priced and timed as the
+// screen does in this game), "order PROTOTYPE SPEED [at X Y]" a vehicle of the prototype file at
+// the order screen's speed without crew (arriving at once); both drive on to the ground point
+// when one is given; "observer CLASS ARGS"
 // makes an observer of the class from the words (actor names and numbers in the constructor's
 // order, as its event would pass them) and hands it to the controller; conditions
 // "observer CLASS present|gone", "event KIND finished ok|failed|announced", "event KIND active"
@@ -52,7 +54,8 @@ bool FreeplayPlayStart(const std::vector<std::string>& args, std::string& error)
 bool FreeplayPlayWeather(const std::string& state, std::string& error);
 // "date Y-M-D H:M": the local date freeplay reads from now on (FreeplayLocalDate).
 bool FreeplayPlayDate(const std::string& day, const std::string& time, std::string& error);
-// "order PROTOTYPE SPEED [at X Y]": false with `error` without a running game.
+// "order UNIT [at X Y]" or "order PROTOTYPE SPEED [at X Y]": false with `error` without a
+// running game, or for a unit the catalogue does not have or that has no variant in this game.
 bool FreeplayPlayOrder(const std::vector<std::string>& args, std::string& error);
 // "draws off|on": false with `error` without a running controller.
 bool FreeplayPlayDraws(const std::string& state, std::string& error);

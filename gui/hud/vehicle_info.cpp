@@ -101,62 +101,6 @@ CTrvVehicleBrowser* VehicleInfoShownBrowser() {
 }  // namespace
 
 // ---------------------------------------------------------------------------------------------
-// The unit's description
-
-bool VehicleOrderInfo::FromUnit(const EVehicleUnit& unit, VehicleOrderInfo& out) {
-  out = VehicleOrderInfo{};
-  const EVehicleVariant* variant = EUnitCatalogue::GetCurrentVariant(unit);
-  if (variant == nullptr) return false;
-  out.seats = variant->mSpace;
-  out.loadSpace = variant->mLoadSpace;
-  out.price = variant->mPrice;
-  out.speed = variant->mSpeed;
-  out.flag0 = (variant->mSendMode & 1) != 0;
-  out.orderable = (variant->mSendMode & 2) != 0;
-  out.unitId = variant->mUnitId;
-  out.purposeId = variant->mTexts.mPurposeTextId;
-  out.icon = variant->mTexts.mIconPath;
-  out.picture = variant->mTexts.mUnitPicturePath;
-  out.prototype = variant->mPrototype;
-  int slot = 0;
-  for (const EUnitCrewEntry& entry : variant->mCrew) {
-    if (slot >= kCrewSlots) break;
-    const EPersonnelUnit* person = entry.mUnit;
-    const EPersonnelVariant* personVariant = person != nullptr ? EUnitCatalogue::GetCurrentVariant(*person) : nullptr;
-    if (personVariant == nullptr || !EUnitCatalogue::IsUnitAvailable(*person)) continue;
-    CrewSlotInfo& crew = out.crew[slot];
-    crew.unitId = personVariant->mUnitId;
-    crew.purposeId = personVariant->mTexts.mPurposeTextId;
-    crew.icon = personVariant->mTexts.mIconPath;
-    crew.picture = personVariant->mTexts.mUnitPicturePath;
-    crew.tooltipId = personVariant->mTexts.mTooltipTextId;
-    const EUnitLevelPrototype& level = EUnitCatalogue::GetDefaultPrototype(*person);
-    crew.prototype = level.mPrototype;
-    crew.alternativePrototype = level.mAlternative;
-    crew.seats = personVariant->mSpace;
-    crew.index = slot;
-    crew.price = personVariant->mPrice;
-    crew.freeplayPrice = personVariant->mPrice;
-    crew.defaultCount = entry.mDefaultCount;
-    ++slot;
-  }
-  out.equipmentCount = static_cast<int32_t>(variant->mEquipment.size());
-  for (int i = 0; i < kEquipmentSlots && i < out.equipmentCount; ++i) {
-    const EEquipmentUnit* item = variant->mEquipment[static_cast<std::size_t>(i)];
-    if (item == nullptr) continue;
-    EquipmentSlotInfo& equipment = out.equipment[i];
-    equipment.unitId = item->mId;
-    equipment.imageBase = item->mTexts.mIconPath;
-    equipment.tooltipId = item->mTexts.mTooltipTextId;
-    equipment.purposeId = item->mTexts.mPurposeTextId;
-    equipment.picture = item->mTexts.mUnitPicturePath;
-    equipment.prototype = item->mPrototype;
-    equipment.index = i;
-  }
-  return true;
-}
-
-// ---------------------------------------------------------------------------------------------
 // Layout
 
 void CTrvVehicleInfo::Clear() {
@@ -376,20 +320,7 @@ void CTrvVehicleInfo::ShowCrewTypes() {
 }
 
 int32_t CTrvVehicleInfo::CrewPrice(const CrewSlotInfo& crew) const {
-  if (!mFreeplay) return crew.price;
-  const double base = crew.freeplayPrice != 0 ? crew.freeplayPrice : crew.price;
-  int fielded = VehicleInfoCountInScene(crew.prototype);
-  if (!crew.alternativePrototype.IsEmpty()) fielded += VehicleInfoCountInScene(crew.alternativePrototype);
-  for (int i = 0; i < mChosenCount; ++i) {
-    const int type = GetChosenCrewType(i);
-    if (type >= 0 && VehicleInfoSameName(mInfo.crew[type].prototype, crew.prototype)) ++fielded;
-  }
-  const UnitCatalogueFreeplay* freeplay = GetUnitCatalogueFreeplay();
-  const double increase = freeplay != nullptr ? freeplay->GetPriceIncrease() : 0.0;
-  const double price = std::floor(base * std::pow(1.0 + increase / 100.0, fielded) + 0.5);
-  // A runaway factor stays a price the budget can compare.
-  if (!std::isfinite(price) || price > 2.0e9) return 2000000000;
-  return static_cast<int32_t>(price);
+  return UnitCrewPrice(mInfo, crew, GetChosenCrewTypes(), mFreeplay);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -402,6 +333,13 @@ int CTrvVehicleInfo::GetChosenCrewType(int button) const {
   return type >= 0 && type < VehicleOrderInfo::kCrewSlots && mInfo.crew[type].index >= 0 ? type : -1;
 }
 
+std::vector<int> CTrvVehicleInfo::GetChosenCrewTypes() const {
+  std::vector<int> types;
+  for (int i = 0; i < mChosenCount; ++i)
+    if (const int type = GetChosenCrewType(i); type >= 0) types.push_back(type);
+  return types;
+}
+
 int CTrvVehicleInfo::CountChosenCrew() const {
   int count = 0;
   for (const UITrvSimpleButton* button : mChosenCrew)
@@ -412,9 +350,7 @@ int CTrvVehicleInfo::CountChosenCrew() const {
 bool CTrvVehicleInfo::AddCrew(int crewType) {
   if (!mLayoutLoaded || crewType < 0 || crewType >= VehicleOrderInfo::kCrewSlots) return false;
   const CrewSlotInfo& crew = mInfo.crew[crewType];
-  if (crew.index < 0 || mChosenCount >= mInfo.seats || mChosenCount >= kChosenCrewButtons ||
-      mSeatsUsed + crew.seats > mInfo.seats)
-    return false;
+  if (!CanAddUnitCrew(mInfo, mChosenCount, mSeatsUsed, crewType)) return false;
   mMoneyLeft -= CrewPrice(crew);
   RefreshConfirm();
   UITrvSimpleButton& button = *mChosenCrew[mChosenCount];
@@ -468,12 +404,7 @@ void CTrvVehicleInfo::ResetCrew() {
     button.Disable();
     button.SetTooltip(BLWString());
   }
-  for (int type = 0; type < VehicleOrderInfo::kCrewSlots; ++type) {
-    const CrewSlotInfo& crew = mInfo.crew[type];
-    if (crew.index < 0) continue;
-    for (int n = 0; n < crew.defaultCount; ++n)
-      if (!AddCrew(type)) break;
-  }
+  for (const int type : DefaultUnitCrew(mInfo)) AddCrew(type);
   RefreshPrices();
 }
 
@@ -608,35 +539,14 @@ void CTrvVehicleInfo::PlaceOrder(bool withTarget) {
   if (game == nullptr || mInfo.prototype.IsEmpty()) return;
   // An order that waits for its target needs a confirm button that may be pressed.
   if (withTarget && !VehicleInfoEnabled(mConfirm)) return;
-  int32_t cost = mInfo.price;
-  for (int i = 0; i < mChosenCount; ++i) {
-    const int type = GetChosenCrewType(i);
-    if (type >= 0) cost += CrewPrice(mInfo.crew[type]);
-  }
+  const std::vector<int> chosen = GetChosenCrewTypes();
+  const int32_t cost = UnitOrderPrice(mInfo, chosen, mFreeplay);
   for (int n = 0; n < mCount; ++n) {
     game->GetCommandPanel().SetBlinkCommand(nullptr);
     if (EScene* scene = EScene::Get(); scene != nullptr && Game::GetSelectionCount() > 0) scene->DeselectAll(false);
     if (withTarget) mWaitingForTarget = true;
-    EVehicleOrder order;
-    order.passengers = mInfo.seats;
-    order.transports = mInfo.loadSpace;
-    order.speed = static_cast<float>(mInfo.speed);
-    order.prototype = UIFormatText(u"%s", {mInfo.prototype});
-    order.orderName = mInfo.unitId;
-    for (int i = 0; i < mChosenCount; ++i) {
-      const int type = GetChosenCrewType(i);
-      if (type < 0) continue;
-      const CrewSlotInfo& crew = mInfo.crew[type];
-      const bool alternative = !crew.alternativePrototype.IsEmpty() && BLRand15() % 2 == 1;
-      order.crew.push_back(alternative ? crew.alternativePrototype : crew.prototype);
-    }
-    order.price = cost;
-    if (mFreeplay) {
-      order.countdown = 0.0f;
-      VehicleInfoEnable(mConfirm, false);
-    } else {
-      order.countdown = mInfo.speed > 0 ? kDelayDistance / static_cast<float>(mInfo.speed) : 0.0f;
-    }
+    const EVehicleOrder order = MakeUnitOrder(mInfo, chosen, cost, mFreeplay);
+    if (mFreeplay) VehicleInfoEnable(mConfirm, false);
     if (withTarget)
       game->GetOrderStack().PushPending(order);
     else

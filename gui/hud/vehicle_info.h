@@ -5,78 +5,22 @@
 // per vehicle with the session's order stack. In campaign missions on the two lower difficulty
 // levels the game pauses while the window is shown.
 //
-// The shown unit is kept as a copy of its description (VehicleOrderInfo), never as a pointer into
-// the unit catalogue. Main thread only.
+// The shown unit is kept as a copy of its description (VehicleOrderInfo, game/session/unit_order.h),
+// never as a pointer into the unit catalogue; the default crew, the crew prices and the order
+// record come from there too, as for the scripted player's orders. Main thread only.
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "baselib/blstring.h"
+#include "game/session/unit_order.h"
 #include "gui/hud/base_window.h"
 
-class EVehicleUnit;
 class UIStaticText;
 class UITrvSimpleButton;
 struct VehicleListEntry;
 class CTrvVehicleBrowser;
-
-// One crew type a vehicle can carry, copied from a personnel unit's current variant.
-struct CrewSlotInfo {
-  BLWString unitId;
-  BLWString purposeId;
-  BLWString icon;
-  BLWString picture;
-  BLWString tooltipId;
-  // The upgrade level 0 prototypes; the alternative may be empty.
-  BLWString prototype;
-  BLWString alternativePrototype;
-  int32_t seats = 0;
-  int32_t reserved = 0;
-  // The slot's place in the crew list (0..5); -1 for an empty slot.
-  int32_t index = -1;
-  int32_t price = 0;
-  int32_t freeplayPrice = 0;
-  int32_t defaultCount = 0;
-};
-
-// One equipment item a vehicle carries.
-struct EquipmentSlotInfo {
-  BLWString unitId;
-  // The picture's name without ".dds"; the button adds "_active" and "_down" for its states.
-  BLWString imageBase;
-  BLWString tooltipId;
-  BLWString purposeId;
-  BLWString picture;
-  BLWString prototype;
-  int32_t index = -1;
-};
-
-// The description of the unit shown, built from its current variant.
-struct VehicleOrderInfo {
-  static constexpr int kCrewSlots = 6;
-  static constexpr int kEquipmentSlots = 6;
-
-  CrewSlotInfo crew[kCrewSlots];
-  int32_t seats = 0;
-  int32_t loadSpace = 0;
-  int32_t price = 0;
-  int32_t equipmentCount = 0;
-  int32_t speed = 0;
-  bool flag0 = false;
-  // Bit 1 of the variant's send mode: the order may be confirmed.
-  bool orderable = false;
-  BLWString unitId;
-  BLWString purposeId;
-  BLWString icon;
-  BLWString picture;
-  BLWString prototype;
-  EquipmentSlotInfo equipment[kEquipmentSlots];
-
-  // The description of the unit's current variant; false (and the empty description) without
-  // one. Personnel the catalogue does not offer in this game are left out; empty slots stay as
-  // the default records.
-  static bool FromUnit(const EVehicleUnit& unit, VehicleOrderInfo& out);
-};
 
 class CTrvVehicleInfo : public CTrvBaseWindow {
  public:
@@ -84,10 +28,10 @@ class CTrvVehicleInfo : public CTrvBaseWindow {
   static constexpr float kClosedX = -581.0f;
   static constexpr float kSlideSeconds = 0.15f;
   static constexpr int kCrewTypeButtons = 4;
-  static constexpr int kChosenCrewButtons = 6;
+  static constexpr int kChosenCrewButtons = VehicleOrderInfo::kCrewPlaces;
   static constexpr int kEquipmentButtons = 6;
   // Outside freeplay an order arrives after this over the vehicle's speed, in seconds.
-  static constexpr float kDelayDistance = 1200.0f;
+  static constexpr float kDelayDistance = kUnitOrderDelayDistance;
   static constexpr const char16_t* kEmptySlotImage = u"base:gui/Infobar/infoscreen_ico_leer.dds";
   static constexpr const char16_t* kBlockedSlotImage = u"base:gui/Infobar/infoscreen_ico_blocked.dds";
   // SetRequiredClick's targets besides a crew type index.
@@ -135,6 +79,8 @@ class CTrvVehicleInfo : public CTrvBaseWindow {
   int CountChosenCrew() const;
   // The crew type index at the chosen crew button; -1 for an empty one.
   int GetChosenCrewType(int button) const;
+  // The crew types of the chosen crew buttons in their order (empty ones left out).
+  std::vector<int> GetChosenCrewTypes() const;
 
   // --- orders and trading ---
   void PlaceOrder(bool withTarget);

@@ -33,6 +33,8 @@
 //   expect never EVENT         the transcript shows no line ending in EVENT from here on
 //   save SLOT / load SLOT      writes or reads the savegame of the slot (through the savegame
 //                              service the program gives; without one the step fails)
+//   order UNIT [at X Y]        orders the catalogue's vehicle unit with its default crew as the
+//                              order screen does
 //   order PROTOTYPE SPEED [at X Y]
 //                              orders a vehicle of the prototype file as the order button does
 //   report                     a transcript line of the freeplay game's clock, score, money and

@@ -64,6 +64,14 @@ TEST(FreeplayStartupProgram, TriggeringAKindThatCannotStartFailsNamingIt) {
   }
 }
 
+TEST(FreeplayStartupProgram, AUnitOrderedByNameIsPaidFromTheBudget) {
+  const FspRun run = FspPlay("order_unit.play");
+  EXPECT_EQ(run.code, 0) << ::testing::PrintToString(run.play) << ::testing::PrintToString(run.errors);
+  ASSERT_FALSE(run.play.empty());
+  EXPECT_EQ(run.play.back(), "PLAY PASSED");
+  EXPECT_TRUE(run.errors.empty()) << ::testing::PrintToString(run.errors);
+}
+
 TEST(FreeplayStartupProgram, NoonPaysTheDaysEarningsOnce) {
   const FspRun run = FspPlay("noon.play");
   EXPECT_EQ(run.code, 0) << ::testing::PrintToString(run.play) << ::testing::PrintToString(run.errors);

@@ -7,6 +7,8 @@
 // steps and comparisons.
 #include <gtest/gtest.h>
 
+#include <list>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -15,6 +17,7 @@
 #include "baselib/filesystem.h"
 #include "baselib/moddevice.h"
 #include "baselib/archive.h"
+#include "baselib/xml.h"
 #include "game/actions/action.h"
 #include "game/actors/path.h"
 #include "game/actors/trigger.h"
@@ -28,10 +31,14 @@
 #include "game/freeplay/railway_observer.h"
 #include "game/missions/scripts/mission_player.h"
 #include "game/objects/generic_object.h"
+#include "game/objects/prototype.h"
+#include "game/objects/prototype_child.h"
 #include "game/scene/escene.h"
 #include "game/scene/session_kind.h"
 #include "game/session/game.h"
+#include "game/session/order_stack.h"
 #include "game/session/session_host.h"
+#include "game/session/unit_catalogue.h"
 #include "game/vehicles/vehicle.h"
 #include "tests/support/recording_console.h"
 #include "tests/support/temp_tree.h"
@@ -657,6 +664,108 @@ TEST_F(FreeplayStartup, PlayScriptsFixTheLocalDateAndNameAMissingWeather) {
   ASSERT_TRUE(weather.Load("weather Sunny\n", error)) << error;
   EXPECT_FALSE(weather.Frame());
   EXPECT_EQ(weather.GetFailure(), "line 1: weather Sunny (no weather runs)");
+}
+
+// Prototypes by file name, made on first look-up (vehicles; the crew's are never looked up).
+class FsuPrototypes final : public PrototypeLookup {
+ public:
+  Prototype* GetPrototype(const BLWString& fileName) override {
+    const std::string key = fileName.ToNarrow().GetText();
+    auto& slot = made[key];
+    if (!slot) slot = std::make_unique<Prototype>(Prototype::PT_VEHICLE, key.c_str());
+    return slot.get();
+  }
+  std::map<std::string, std::unique_ptr<Prototype>> made;
+};
+
+// A unit of the catalogue in its campaign and freeplay form; `inner` is the variant's body.
+std::string FsuUnitXml(const char* id, const std::string& inner) {
+  const std::string variant = "<missions value=\"0\">" + inner + "</missions>";
+  return std::string("<unit id=\"") + id + "\"><campaign>" + variant + "</campaign><freeplay>" + variant +
+         "</freeplay></unit>";
+}
+
+// "order UNIT [at X Y]" places the catalogue unit as the order screen does: its variant's seats,
+// speed and prototype, the default crew as far as the seats go (a firefighter taking its
+// alternative prototype at random), the freeplay crew price growing with each chosen person of a
+// prototype, and the order arriving at once; the prototype form stays, and an unknown unit or
+// words that fit neither form are refused.
+TEST_F(FreeplayStartup, PlayScriptsOrderACatalogueUnitWithItsDefaultCrew) {
+  WriteParameters("freeplayparameters.xml", "<SquadPriceGrowth value=\"10\"/><StartBudget value=\"50000\"/>");
+  controller->Setup(FPM_NEVERENDING, u"Pelan_fp1.zqm");
+  ASSERT_FLOAT_EQ(controller->GetSettings().squadPriceGrowth, 10.0f);
+  FsuPrototypes prototypes;
+  SetPrototypeLookup(&prototypes);
+  EUnitCatalogue catalogue;
+  const auto load = [&](bool vehicle, const char* folder, const std::string& xml) {
+    BLXmlDocument document;
+    ASSERT_TRUE(document.LoadBytes(xml.data(), xml.size()));
+    const BLWString path((std::string(vehicle ? "mod:Units/Vehicles/" : "mod:Units/Personnel/") + folder + "/unit.xml").c_str());
+    ASSERT_TRUE(vehicle ? catalogue.LoadVehicle(document, path, 0) : catalogue.LoadPersonnel(document, path, 0));
+  };
+  constexpr const char* kFf = "mod:Prototypes/Persons/Squad/ff01.zqp";
+  constexpr const char* kFfAlt = "mod:Prototypes/Persons/Squad/ff02.zqp";
+  constexpr const char* kDiver = "mod:Prototypes/Persons/Squad/diver.zqp";
+  load(false, "Fire/FIREFIGHTER",
+       FsuUnitXml("FIREFIGHTER", std::string("<prototype name=\"") + kFf + "\" alternative=\"" + kFfAlt +
+                                     "\"/><price value=\"400\"/><space value=\"1\"/>"));
+  load(false, "Fire/DIVER",
+       FsuUnitXml("DIVER", std::string("<prototype name=\"") + kDiver + "\"/><price value=\"900\"/><space value=\"1\"/>"));
+  // Three seats, asking for two firefighters and two divers by default.
+  load(true, "Fire/GW",
+       FsuUnitXml("GW", "<prototype name=\"mod:Prototypes/Vehicles/Fire/gw.zqp\"/><price value=\"5000\"/>"
+                        "<space value=\"3\"/><loadspace value=\"1\"/><speed value=\"50\"/><personnel>"
+                        "<unit id=\"FIREFIGHTER\"><defaultcount value=\"2\"/></unit>"
+                        "<unit id=\"DIVER\"><defaultcount value=\"2\"/></unit></personnel>"));
+
+  MissionPlayer player(nullptr);
+  std::string error;
+  ASSERT_TRUE(player.Load("order GW at 1200 -800\n", error)) << error;
+  EXPECT_FALSE(player.Frame());
+  ASSERT_TRUE(player.HasPassed()) << player.GetFailure();
+  const std::list<EVehicleOrder>& orders = game->GetOrderStack().GetActiveOrders();
+  ASSERT_EQ(orders.size(), 1u);
+  const EVehicleOrder& order = orders.front();
+  EXPECT_EQ(order.prototype, BLWString(u"mod:Prototypes/Vehicles/Fire/gw.zqp"));
+  EXPECT_EQ(order.orderName, BLWString(u"GW"));
+  EXPECT_EQ(order.passengers, 3);
+  EXPECT_EQ(order.transports, 1);
+  EXPECT_FLOAT_EQ(order.speed, 50.0f);
+  EXPECT_FLOAT_EQ(order.countdown, 0.0f);
+  ASSERT_EQ(order.crew.size(), 3u);
+  for (int i = 0; i < 2; ++i) {
+    const std::string crew = order.crew[static_cast<size_t>(i)].ToNarrow().GetText();
+    EXPECT_TRUE(crew == kFf || crew == kFfAlt) << crew;
+  }
+  EXPECT_EQ(order.crew[2], BLWString(kDiver));
+  // Each firefighter counts the two chosen ones (400 × 1.1²), the diver its own (900 × 1.1).
+  const int32_t price = 5000 + 2 * 484 + 990;
+  EXPECT_EQ(order.price, price);
+  EXPECT_TRUE(order.hasTarget);
+  EXPECT_FLOAT_EQ(order.target.x, 1200.0f);
+  EXPECT_FLOAT_EQ(order.target.y, -800.0f);
+  EXPECT_EQ(controller->GetMoney(), 50000 - price);
+
+  // The prototype form: no crew, the given speed.
+  MissionPlayer plain(nullptr);
+  ASSERT_TRUE(plain.Load("order mod:Prototypes/Vehicles/Fire/gw.zqp 70\n", error)) << error;
+  EXPECT_FALSE(plain.Frame());
+  ASSERT_EQ(orders.size(), 2u);
+  EXPECT_TRUE(orders.back().crew.empty());
+  EXPECT_FLOAT_EQ(orders.back().speed, 70.0f);
+
+  MissionPlayer unknown(nullptr);
+  ASSERT_TRUE(unknown.Load("order TLF\n", error)) << error;
+  EXPECT_FALSE(unknown.Frame());
+  EXPECT_EQ(unknown.GetFailure(), "line 1: order TLF (no unit TLF)");
+  EXPECT_EQ(orders.size(), 2u);
+  for (const char* refused : {"order\n", "order GW extra\n", "order GW at 1\n", "order GW at 1 y\n",
+                              "order mod:x.zqp -5\n", "order mod:x.zqp 70 at 1\n"}) {
+    MissionPlayer bad(nullptr);
+    EXPECT_FALSE(bad.Load(refused, error)) << refused;
+  }
+  game->GetOrderStack().Clear();
+  SetPrototypeLookup(nullptr);
 }
 
 }  // namespace
