@@ -2,9 +2,10 @@
 //
 // The record holds only the state of the running game; the settings come from the parameter
 // files, which the session's load reads again (EFreeplay::Setup) before it calls SerializeFrom.
-// The reader fills a fresh state (markers, roster, observers, tables, values) and puts it in
-// place only once the whole record was read, so a refused or cut record leaves the running
-// game as it was and the session abandons the load.
+// The reader fills a fresh state (the mission's base record, markers, roster, observers, the
+// weather's record, tables, values) and puts it in place only once the whole record was read,
+// so a refused or cut record leaves the running game as it was and the session abandons the
+// load.
 #include <cmath>
 #include <cstdint>
 #include <map>
@@ -244,8 +245,9 @@ bool EFreeplay::SerializeWeatherTo(BLArchive& archive) {
 // Reading
 
 bool EFreeplay::SerializeFrom(BLArchive& archive) {
-  // 2.
-  if (!EMission::SerializeFrom(archive) || archive.HasFailed()) return false;
+  // 2. Read aside with everything else: a load that fails later leaves the mission as it was.
+  BaseRecord base;
+  if (!ReadBaseRecord(archive, base) || archive.HasFailed()) return false;
   // 3. Into a queue of the load's own; kept whether or not markers were accepted before.
   EDestructionMarkerQueue markers;
   if (!markers.SerializeFrom(archive)) return false;
@@ -280,15 +282,11 @@ bool EFreeplay::SerializeFrom(BLArchive& archive) {
   // 6.-7.
   EFreeplayObservers observers;
   if (!observers.SerializeFrom(archive)) return false;
-  // 8. The weather service is the application's: its record is read in place (it is bounded
-  // and keeps its state when refused).
-  bool weatherRead = false;
-  if (archive.GetVersion() >= EWeatherManager::kHeldSpecialVersion) {
-    EWeatherManager* weather = EWeatherManager::Get();
-    EWeatherManager standIn;
-    if (!(weather != nullptr ? weather : &standIn)->SerializeFrom(archive)) return false;
-    weatherRead = weather != nullptr;
-  }
+  // 8. The weather service is the application's: its record is read aside as well and given
+  // to the service with the rest (read and dropped when there is no service).
+  EWeatherManager::Record weatherRecord;
+  const bool weatherStored = archive.GetVersion() >= EWeatherManager::kHeldSpecialVersion;
+  if (weatherStored && !EWeatherManager::ReadRecord(archive, weatherRecord)) return false;
   // 9.-10. A name the allowance file already lists keeps the file's count.
   std::map<BLWString, int32_t> allowances = mVehicleAllowances;
   int32_t count = 0;
@@ -431,6 +429,7 @@ bool EFreeplay::SerializeFrom(BLArchive& archive) {
   if (archive.HasFailed()) return false;
 
   // The whole record was read: it replaces the running state.
+  TakeBaseRecord(base);
   mMarkers.TakeFrom(markers);
   mEventRefs.clear();
   mTrainingEvent.reset();
@@ -444,7 +443,10 @@ bool EFreeplay::SerializeFrom(BLArchive& archive) {
     SetTrainingEvent(fpevents::MakeEvent(fpevents::kTrainingKind).release());
   }
   mObservers.TakeFrom(observers);
-  if (weatherRead) mWeatherStarted = true;
+  if (EWeatherManager* weather = EWeatherManager::Get(); weather != nullptr && weatherStored) {
+    weather->ApplyRecord(weatherRecord);
+    mWeatherStarted = true;
+  }
   mVehicleAllowances = std::move(allowances);
   mReservedRecordValue = reserved;
   mActivatedEventCount = activated;

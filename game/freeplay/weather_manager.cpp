@@ -534,51 +534,55 @@ bool EWeatherManager::SerializeTo(BLArchive& archive) const {
 }
 
 bool EWeatherManager::SerializeFrom(BLArchive& archive) {
-  WeatherValues start;
-  WeatherValues running;
-  BLWString current;
-  uint32_t state[4] = {0, 0, 0, 0};
-  int32_t startTick = 0;
-  if (!start.Read(archive) || !running.Read(archive) || !ReadBoundedName(archive, current, kMaxStateName)) {
+  Record record;
+  if (!ReadRecord(archive, record)) return false;
+  ApplyRecord(record);
+  return true;
+}
+
+bool EWeatherManager::ReadRecord(BLArchive& archive, Record& record) {
+  Record read;
+  if (!read.start.Read(archive) || !read.running.Read(archive) ||
+      !ReadBoundedName(archive, read.current, kMaxStateName)) {
     BLConsolePrintf("?weather record cannot be read");
     return false;
   }
-  for (uint32_t& word : state) archive.ReadUInt32(word);
-  archive.ReadInt32(startTick);
-  bool held = false;
-  WeatherValues special;
-  BLWString saved;
-  int32_t remaining = -1;
+  for (uint32_t& word : read.random) archive.ReadUInt32(word);
+  archive.ReadInt32(read.startTick);
   if (archive.GetVersion() >= kHeldSpecialVersion) {
-    archive.ReadBool(held);
-    if (!archive.HasFailed() && special.Read(archive) && ReadBoundedName(archive, saved, kMaxStateName))
-      archive.ReadInt32(remaining);
+    archive.ReadBool(read.held);
+    if (!archive.HasFailed() && read.special.Read(archive) && ReadBoundedName(archive, read.saved, kMaxStateName))
+      archive.ReadInt32(read.remaining);
   }
   if (archive.HasFailed()) {
     BLConsolePrintf("?weather record cannot be read");
     return false;
   }
-  mStart = start;
-  mRunning = running;
-  mRandom.SetState(state);
-  mStartTick = startTick;
+  record = read;
+  return true;
+}
+
+void EWeatherManager::ApplyRecord(const Record& record) {
+  mStart = record.start;
+  mRunning = record.running;
+  mRandom.SetState(record.random);
+  mStartTick = record.startTick;
   mSpecial = nullptr;
   mSaved = nullptr;
-  if (held) {
+  if (record.held) {
     // The held state comes back with its values, so that its end finds the way back.
     mSpecial = EnsureSpecialRecord();
-    mSpecial->values = special;
+    mSpecial->values = record.special;
   }
-  mCurrent = FindState(current);
+  mCurrent = FindState(record.current);
   if (mCurrent == nullptr) mCurrent = ChooseInitialState();
-  if (held) {
-    mSaved = FindState(saved);
+  if (record.held) {
+    mSaved = FindState(record.saved);
     if (mSaved == nullptr || mSaved == mSpecial) mSaved = ChooseInitialState();
   }
   const int32_t tick = CurrentTick();
   if (mStartTick > tick) mStartTick = tick;
   // Older records keep no duration: one is drawn for the loaded state, counted from now.
-  const int32_t left = remaining >= 0 ? remaining : DrawDurationTicks(*mCurrent);
+  const int32_t left = record.remaining >= 0 ? record.remaining : DrawDurationTicks(*mCurrent);
   mDuration = static_cast<int32_t>(std::min<int64_t>(static_cast<int64_t>(tick) - mStartTick + left, 2147483647));
-  return true;
 }

@@ -143,7 +143,27 @@ class EWeatherManager {
   // values, the saved state's name and the current state's remaining ticks. A load of an older
   // record draws the current state's duration afresh.
   bool SerializeTo(BLArchive& archive) const;
+  // ReadRecord, then ApplyRecord.
   bool SerializeFrom(BLArchive& archive);
+  // The record as read, before it changes anything.
+  struct Record {
+    WeatherValues start;
+    WeatherValues running;
+    BLWString current;
+    uint32_t random[4] = {0, 0, 0, 0};
+    int32_t startTick = 0;
+    bool held = false;
+    WeatherValues special;
+    BLWString saved;
+    // -1: the record keeps no remaining ticks (older versions).
+    int32_t remaining = -1;
+  };
+  // Reads the record aside: false (with the console's "?" line, the archive failed) when it ends
+  // early or a value is refused. A reader that reads more after it applies the record only once
+  // all of it was read, so that a failed load leaves the weather as it was.
+  static bool ReadRecord(BLArchive& archive, Record& record);
+  // Makes a record read by ReadRecord the running weather.
+  void ApplyRecord(const Record& record);
 
   // --- What the controller, the events and the tests read ---
   // The initial state by the rule: the named one, else one drawn from the list, else the built-in.

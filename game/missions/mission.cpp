@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 #include "baselib/archive.h"
@@ -367,24 +368,28 @@ void EMission::StartMission() {
 
 // --- Savegame record ---
 
-void EMission::VisitRecordTail(MissionRecord& record) {
+namespace {
+
+// Fields 5 to 7 of the base record, one description for the save and the load.
+void VisitMissionRecordTail(MissionRecord& record, EMission::BaseRecord::Tail& tail) {
   BLArchive& archive = record.GetArchive();
-  record.Int(mCampaignIndex);
-  record.Int(mResult);
-  record.Int(mMoney);
-  if (!record.IsReading() || archive.GetVersion() >= kSupplyRecordVersion) {
-    int32_t count = static_cast<int32_t>(mSupplyRequests.size());
+  record.Int(tail.campaignIndex);
+  record.Int(tail.result);
+  record.Int(tail.money);
+  tail.hasSupplyRequests = !record.IsReading() || archive.GetVersion() >= EMission::kSupplyRecordVersion;
+  if (tail.hasSupplyRequests) {
+    int32_t count = static_cast<int32_t>(tail.supplyRequests.size());
     record.Int(count);
     if (record.IsReading()) {
       if (!record.IsGood()) return;
-      if (count < 0 || count > kMaxSupplyRecords || count > archive.GetFileSize() / kStoredSupplyRecordSize) {
+      if (count < 0 || count > EMission::kMaxSupplyRecords || count > archive.GetFileSize() / kStoredSupplyRecordSize) {
         BLConsolePrintf("?EMission::SerializeFrom: %d supply records refused", static_cast<int>(count));
         archive.SetFailed();
         return;
       }
-      mSupplyRequests.assign(static_cast<size_t>(count), EMissionSupplyRequest());
+      tail.supplyRequests.assign(static_cast<size_t>(count), EMissionSupplyRequest());
     }
-    for (EMissionSupplyRequest& request : mSupplyRequests) {
+    for (EMissionSupplyRequest& request : tail.supplyRequests) {
       record.Int(request.vehicleType);
       record.Bool(request.played);
       record.Int(request.count);
@@ -392,9 +397,11 @@ void EMission::VisitRecordTail(MissionRecord& record) {
       record.Int(request.key);
     }
   }
-  record.Int(mCountdownTicks);
-  record.Bool(mCountdownActive);
+  record.Int(tail.countdownTicks);
+  record.Bool(tail.countdownActive);
 }
+
+}  // namespace
 
 bool EMission::SerializeTo(BLArchive& archive) {
   archive.WriteUInt32(static_cast<uint32_t>(mCounterNames.size()));
@@ -409,13 +416,27 @@ bool EMission::SerializeTo(BLArchive& archive) {
   }
   if (!mObjectives.SerializeTo(archive)) return false;
   if (!mTimers.SerializeTo(archive)) return false;
+  BaseRecord::Tail tail;
+  tail.campaignIndex = mCampaignIndex;
+  tail.result = mResult;
+  tail.money = mMoney;
+  tail.supplyRequests = mSupplyRequests;
+  tail.countdownTicks = mCountdownTicks;
+  tail.countdownActive = mCountdownActive;
   MissionRecord record(archive, false);
-  VisitRecordTail(record);
+  VisitMissionRecordTail(record, tail);
   return record.IsGood();
 }
 
 bool EMission::SerializeFrom(BLArchive& archive) {
-  // 1. Counter names, each entered once (a present name keeps its value).
+  BaseRecord record;
+  if (!ReadBaseRecord(archive, record)) return false;
+  TakeBaseRecord(record);
+  return true;
+}
+
+bool EMission::ReadBaseRecord(BLArchive& archive, BaseRecord& record) {
+  // 1. Counter names, each entered once (the first of a name stays).
   uint32_t count = 0;
   if (!ReadMissionCount(archive, count, kSmallestStoredCounterName, "EMission::SerializeFrom", "counter names"))
     return FailMissionLoad(archive, "counter names");
@@ -425,7 +446,7 @@ bool EMission::SerializeFrom(BLArchive& archive) {
     archive.ReadString(name);
     archive.ReadInt32(value);
     if (archive.HasFailed()) return FailMissionLoad(archive, "short counter name");
-    mCounterNames.emplace(name, value);
+    record.counterNames.emplace(name, value);
   }
   // 2. Counter values.
   if (!ReadMissionCount(archive, count, kSmallestStoredCounterValue, "EMission::SerializeFrom", "counter values"))
@@ -436,18 +457,37 @@ bool EMission::SerializeFrom(BLArchive& archive) {
     archive.ReadUInt32(key);
     archive.ReadInt32(value);
     if (archive.HasFailed()) return FailMissionLoad(archive, "short counter value");
-    mCounterValues.emplace(key, value);
+    record.counterValues.emplace(key, value);
   }
   // 3-4. Objectives and timers.
-  if (!mObjectives.SerializeFrom(archive)) return FailMissionLoad(archive, "objectives");
-  if (!mTimers.SerializeFrom(archive)) return FailMissionLoad(archive, "timers");
+  if (!record.objectives.SerializeFrom(archive)) return FailMissionLoad(archive, "objectives");
+  if (!record.timers.SerializeFrom(archive)) return FailMissionLoad(archive, "timers");
   // 5-7. Index, result, money, supply records (from version 289), countdown.
-  MissionRecord record(archive, true);
-  VisitRecordTail(record);
-  if (!record.IsGood()) return FailMissionLoad(archive, "short mission record");
-  // The hints are not stored: the mission sets them again.
-  if (archive.GetVersion() >= kSupplyRecordVersion) SetSupplyHints();
+  MissionRecord tailRecord(archive, true);
+  VisitMissionRecordTail(tailRecord, record.tail);
+  if (!tailRecord.IsGood()) return FailMissionLoad(archive, "short mission record");
   return true;
+}
+
+void EMission::TakeBaseRecord(BaseRecord& record) {
+  // A name or key already present keeps its value.
+  for (const auto& entry : record.counterNames) mCounterNames.emplace(entry.first, entry.second);
+  for (const auto& entry : record.counterValues) mCounterValues.emplace(entry.first, entry.second);
+  record.counterNames.clear();
+  record.counterValues.clear();
+  mObjectives.TakeFrom(record.objectives);
+  mTimers.TakeFrom(record.timers);
+  mCampaignIndex = record.tail.campaignIndex;
+  mResult = record.tail.result;
+  mMoney = record.tail.money;
+  mCountdownTicks = record.tail.countdownTicks;
+  mCountdownActive = record.tail.countdownActive;
+  if (record.tail.hasSupplyRequests) {
+    mSupplyRequests = std::move(record.tail.supplyRequests);
+    record.tail.supplyRequests.clear();
+    // The hints are not stored: the mission sets them again.
+    SetSupplyHints();
+  }
 }
 
 void EMission::WriteIntVector(BLArchive& archive, const std::vector<int32_t>& values) {

@@ -831,6 +831,33 @@ class EMission {
   static constexpr int32_t kSupplyRecordVersion = 289;
   static constexpr int32_t kMaxSupplyRecords = 64;
 
+  // The base record read aside. A reader that reads more after the base record reads it with
+  // ReadBaseRecord and puts it in place with TakeBaseRecord only once all of its own record was
+  // read, so that a load failing later leaves the mission as it was.
+  struct BaseRecord {
+    // Index, result, money, supply records, countdown: one description for the save and the load.
+    struct Tail {
+      int32_t campaignIndex = -1;
+      int32_t result = 0;
+      int32_t money = kResetMoney;
+      // False for records older than kSupplyRecordVersion: the running records stay.
+      bool hasSupplyRequests = false;
+      std::vector<EMissionSupplyRequest> supplyRequests;
+      int32_t countdownTicks = 0;
+      bool countdownActive = false;
+    };
+    std::map<BLString, int32_t, BLStringLess> counterNames;
+    std::map<uint32_t, int32_t> counterValues;
+    EObjectiveList objectives;
+    ENamedTimers timers;
+    Tail tail;
+  };
+  // The same reads and refusals as SerializeFrom, into `record` only.
+  static bool ReadBaseRecord(BLArchive& archive, BaseRecord& record);
+  // Counter names, counters, objectives and timers already present keep theirs (as a load in
+  // place would); the rest of the record replaces the mission's. `record` is left empty.
+  void TakeBaseRecord(BaseRecord& record);
+
  protected:
   std::map<BLString, int32_t, BLStringLess> mCounterNames;
   std::map<uint32_t, int32_t> mCounterValues;
@@ -854,9 +881,6 @@ class EMission {
   bool mFinishFlag = false;  // --- game camera ---
 
  private:
-  // Fields 5 to 7 of the base record (index, result, money, supply records, countdown), one
-  // description for the save and the load.
-  void VisitRecordTail(MissionRecord& record);
   EMissionSupplyRequest* FindSupplyRequest(int32_t key);
   const EMissionSupplyRequest* FindSupplyRequest(int32_t key) const;
   // The key of a name through a small cache by the name's address (the game passes the same

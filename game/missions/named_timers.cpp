@@ -248,3 +248,9 @@ bool ENamedTimers::SerializeFrom(BLArchive& archive) {
   }
   return true;
 }
+
+void ENamedTimers::TakeFrom(ENamedTimers& other) {
+  for (const auto& entry : other.mTimers) mTimers.emplace(entry.first, entry.second);
+  other.mTimers.clear();
+  other.mPending.clear();
+}

@@ -92,6 +92,9 @@ class ENamedTimers {
   // order) the name and its record. A read enters each name once (the first stays).
   bool SerializeTo(BLArchive& archive) const;
   bool SerializeFrom(BLArchive& archive);
+  // Enters every timer of `other`'s first map whose name this one lacks (as a read into this
+  // one would); `other` is left empty.
+  void TakeFrom(ENamedTimers& other);
 
  private:
   using Map = std::map<BLString, ENamedTimer, BLStringLess>;

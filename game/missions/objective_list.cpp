@@ -253,3 +253,13 @@ bool EObjectiveList::SerializeFrom(BLArchive& archive) {
   }
   return true;
 }
+
+void EObjectiveList::TakeFrom(EObjectiveList& other) {
+  for (auto* node = other.mObjectives.First(); node != nullptr; node = other.mObjectives.Next(node)) {
+    if (node->mValue == nullptr || FindMutable(node->mKey.GetText()) != nullptr) continue;
+    mObjectives.Insert(node->mKey, node->mValue);
+    // Owned here from now on.
+    node->mValue = nullptr;
+  }
+  other.Clear();
+}

@@ -88,6 +88,9 @@ class EObjectiveList {
   // bytes left, or a short record, fails the read.
   virtual bool SerializeTo(BLArchive& archive) const;
   virtual bool SerializeFrom(BLArchive& archive);
+  // Moves in every objective of `other` whose id this list lacks (as a read into this list
+  // would enter it); the others are destroyed and `other` is left empty.
+  void TakeFrom(EObjectiveList& other);
 
  private:
   EObjective* FindMutable(const char* id) const;

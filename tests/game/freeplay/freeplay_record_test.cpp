@@ -21,12 +21,14 @@
 #include "audio/registry.h"
 #include "baselib/archive.h"
 #include "baselib/devices.h"
+#include "baselib/xml.h"
 #include "game/actors/trigger.h"
 #include "game/freeplay/destruction_marker.h"
 #include "game/freeplay/events/freeplay_event.h"
 #include "game/freeplay/freeplay.h"
 #include "game/freeplay/freeplay_hud.h"
 #include "game/freeplay/freeplay_observer.h"
+#include "game/freeplay/weather_manager.h"
 #include "game/objects/generic_object.h"
 #include "game/scene/escene.h"
 #include "game/session/campaign_progress.h"
@@ -529,6 +531,96 @@ TEST_F(FreeplayRecord, CutRecordsFailCleanlyAndLeaveTheRunningGame) {
   }
   EXPECT_TRUE(Load(good));
   EXPECT_EQ(controller->GetScore(), 4321);
+}
+
+// The weather service of one test: two states, ended with the test.
+class RecWeatherService {
+ public:
+  RecWeatherService() : weather(EWeatherManager::Create()) {
+    BLXmlDocument document;
+    document.Parse(u"<climate initial=\"dry\">"
+                   u" <weather name=\"dry\"><wind intensity=\"0.2\"/><transition state=\"wet\"/></weather>"
+                   u" <weather name=\"wet\"><rain intensity=\"0.8\"/><transition state=\"dry\"/></weather>"
+                   u"</climate>");
+    const BLXmlElement* root = document.FirstChildElement();
+    loaded = root != nullptr && weather->Load(*root);
+  }
+  ~RecWeatherService() { EWeatherManager::Destroy(); }
+  RecWeatherService(const RecWeatherService&) = delete;
+  RecWeatherService& operator=(const RecWeatherService&) = delete;
+
+  EWeatherManager* weather;
+  bool loaded = false;
+};
+
+// A record cut anywhere, also after the mission's base record or the weather's record, leaves
+// the mission's counters, objectives, timers, money, index and countdown and the running
+// weather as they were: both are put in place with the rest of the record.
+TEST_F(FreeplayRecord, CutRecordsLeaveTheMissionsBaseRecordAndTheWeatherAsTheyWere) {
+  RecWeatherService service;
+  ASSERT_TRUE(service.loaded);
+  // The first version whose record keeps the weather.
+  const int32_t version = EWeatherManager::kHeldSpecialVersion;
+  EWeatherManager& weather = *service.weather;
+  weather.Reset(7u);
+  weather.SetStateByName(u"wet", 90.0f);
+  controller->EnableDestructionMarkers();
+  FillRunningGame();
+  controller->SetMoney(1234);
+  controller->SetCounter("saved", 5);
+  controller->SetCampaignIndex(4);
+  controller->StartCountdown(30);
+  ASSERT_NE(controller->GetObjectives().Add("obj_saved"), nullptr);
+  controller->GetTimers().Add("timer_saved", 1, 3.0f);
+  const std::string good = Path("good.ksv");
+  ASSERT_TRUE(Save(good, version));
+  const std::string bytes = testsupport::ReadBytes(good);
+
+  // The running game: its own values in every field of the base record, another weather state.
+  FreshController();
+  weather.Reset(11u);
+  weather.SetStateByName(u"dry", 270.0f);
+  weather.PrepareSpecialState().rain = 0.5f;
+  weather.StartSpecialState();
+  controller->SetMoney(50);
+  controller->SetCounter("running", 8);
+  controller->SetCampaignIndex(2);
+  ASSERT_NE(controller->GetObjectives().Add("obj_running"), nullptr);
+  controller->GetTimers().Add("timer_running", 0, 9.0f);
+  controller->SetScore(55);
+  // The base record and the weather's record as the running game would save them.
+  const auto runningRecords = [&] {
+    const std::string file = Path("running.ksv");
+    BLArchive out;
+    if (!out.OpenWrite(file.c_str(), nullptr, 0, BLFM_WRITE)) return std::string();
+    out.SetVersion(version);
+    const bool written = controller->EMission::SerializeTo(out) && weather.SerializeTo(out);
+    return out.Close() && written ? testsupport::ReadBytes(file) : std::string();
+  };
+  const std::string before = runningRecords();
+  ASSERT_FALSE(before.empty());
+  const BLWString stateBefore = weather.GetCurrentStateName();
+  for (size_t length = 0; length < bytes.size(); length += length + 64 < bytes.size() ? 7 : 1) {
+    const std::string file = WriteBytes("cut.ksv", bytes.substr(0, length));
+    ASSERT_FALSE(Load(file, version)) << length;
+    ASSERT_EQ(runningRecords(), before) << length;
+    ASSERT_EQ(weather.GetCurrentStateName(), stateBefore) << length;
+    ASSERT_TRUE(weather.IsSpecialStateHeld()) << length;
+    ASSERT_EQ(controller->GetScore(), 55) << length;
+  }
+
+  // The whole record: the file's values, and what only the running mission had stays.
+  ASSERT_TRUE(Load(good, version));
+  EXPECT_EQ(controller->GetMoney(), 1234);
+  EXPECT_EQ(controller->GetCampaignIndex(), 4);
+  EXPECT_TRUE(controller->IsCountdownActive());
+  EXPECT_EQ(controller->GetCounter("saved"), 5);
+  EXPECT_EQ(controller->GetCounter("running"), 8);
+  EXPECT_NE(controller->GetObjectives().Find("obj_saved"), nullptr);
+  EXPECT_NE(controller->GetObjectives().Find("obj_running"), nullptr);
+  EXPECT_EQ(controller->GetTimers().GetCount(), 2);
+  EXPECT_EQ(weather.GetCurrentStateName(), BLWString(u"wet"));
+  EXPECT_FALSE(weather.IsSpecialStateHeld());
 }
 
 // The earlier, shorter record (the base record, the marker block and the observer block, nothing
