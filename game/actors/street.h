@@ -9,6 +9,7 @@
 
 #include "engine/color.h"
 #include "game/objects/actor.h"
+#include "game/routefinder/street_type.h"
 #include "game/scene/terrain_class.h"
 
 class Polygon;
@@ -16,7 +17,8 @@ struct PolygonPoint;
 
 class Street : public Actor {
  public:
-  enum StreetType : int32_t { ST_CARSTREET = 0, ST_WATERSTREET = 1 };
+  // Street::ST_CARSTREET and Street::ST_WATERSTREET name the route finder's street types.
+  using enum RouterStreetType;
   // The half-width a new segment gets when neither neighbour has one.
   static constexpr float kDefaultHalfWidth = 200.0f;
 

@@ -21,12 +21,10 @@
 #include "game/routefinder/collision_shape.h"
 #include "game/routefinder/router_geometry.h"
 #include "game/routefinder/street_graph.h"
+#include "game/routefinder/street_type.h"
 #include "game/scene/oriented_box.h"
 
 class BLArchive;
-
-// Street types: one street graph each.
-enum RouterStreetType : int32_t { ST_CARSTREET = 0, ST_WATERSTREET = 1 };
 
 using ShapeList = std::vector<std::unique_ptr<ECollisionObject>>;
 

@@ -43,6 +43,13 @@ const EVehicleFunction& Module(const EVehicle& vehicle) {
   return module != nullptr ? *module : none;
 }
 
+// The dynamic type of the vehicle's module (taken from a reference, so that typeid evaluates
+// nothing).
+const std::type_info& VehicleModuleType(const EVehicle& vehicle) {
+  const EVehicleFunction& module = Module(vehicle);
+  return typeid(module);
+}
+
 // A vehicle whose animations are recorded, and whose physics switch is counted.
 class AnimatedVehicle : public EVehicle {
  public:
@@ -92,7 +99,7 @@ TEST_F(VehicleModules, TheTypeTableHasFortyOneTypesAndEachGetsItsModule) {
     ASSERT_NE(vehicle.GetFunction(), nullptr);
     EXPECT_EQ(vehicle.GetFunctionType(), id);
     EXPECT_EQ(Module(vehicle).GetOwner(), &vehicle);
-    const std::type_info& type = typeid(Module(vehicle));
+    const std::type_info& type = VehicleModuleType(vehicle);
     if (id == 12) {
       EXPECT_EQ(type, typeid(EVehicleFunctionFMB));
     } else if (id == 201) {
@@ -173,7 +180,7 @@ TEST_F(VehicleModules, TheCurrentTypeChangesNothingAndATypeWithoutClassGetsAFres
   // a fire-boat record that a reader installing a base module for 14 misreads).
   vehicle.SetFunctionType(14);
   EXPECT_EQ(vehicle.GetFunctionType(), 14);
-  EXPECT_EQ(typeid(Module(vehicle)), typeid(EVehicleFunction));
+  EXPECT_EQ(VehicleModuleType(vehicle), typeid(EVehicleFunction));
   EXPECT_TRUE(vehicle.IsBlueLightOn());
   EXPECT_TRUE(vehicle.IsControllable());
 }
@@ -203,7 +210,7 @@ TEST_F(VehicleModules, SquadVehiclesGetANumberOnceAndNothingWhileTheSceneCopiesA
   scene->mMakingShadow = true;
   copy.SetFunctionType(12);
   scene->mMakingShadow = false;
-  EXPECT_EQ(typeid(Module(copy)), typeid(EVehicleFunctionFMB));
+  EXPECT_EQ(VehicleModuleType(copy), typeid(EVehicleFunctionFMB));
   EXPECT_FALSE(copy.IsBlueLightOn());
   EXPECT_TRUE(copy.mParking);
   EXPECT_FALSE(copy.IsControllable());

@@ -1135,7 +1135,7 @@ bool WriteParamedicPair(const std::string& path, const char* name, bool patient)
 // rescue vest, and its clips: standing, walking, running, barking (the head nods), sniffing (the
 // head low) and digging (the front legs paw; "findperson" digs at a buried person in snow).
 bool WriteRescueDog(const std::string& path) {
-  enum { kBody, kHead, kLegFL, kLegFR, kLegBL, kLegBR, kTail, kDogJoints };
+  enum { kBody, kHeadJoint, kLegFL, kLegFR, kLegBL, kLegBR, kTail, kDogJoints };
   const std::vector<RigJoint> joints = {
       {"body", -1, Scaled({0, 18, 0})},      {"head", kBody, Scaled({0, 22, 17})},
       {"leg_fl", kBody, Scaled({4, 14, 13})}, {"leg_fr", kBody, Scaled({-4, 14, 13})},
@@ -1147,11 +1147,11 @@ bool WriteRescueDog(const std::string& path) {
   const auto add = [&](V3 lo, V3 hi, int joint, int material) { parts.push_back({Scaled(lo), Scaled(hi), joint, material}); };
   add({-4.5f, 13, -18}, {4.5f, 22, 17}, kBody, kFur);
   add({-4.8f, 14.5f, -8}, {4.8f, 22.5f, 10}, kBody, kVest);
-  add({-3.5f, 19, 15}, {3.5f, 27, 23}, kHead, kFur);
-  add({-2, 19.5f, 23}, {2, 23, 28}, kHead, kFur);
-  add({-1, 21.5f, 28}, {1, 23.5f, 29}, kHead, kDark);
-  add({-3.5f, 26, 16}, {-1.5f, 30, 18}, kHead, kDark);
-  add({1.5f, 26, 16}, {3.5f, 30, 18}, kHead, kDark);
+  add({-3.5f, 19, 15}, {3.5f, 27, 23}, kHeadJoint, kFur);
+  add({-2, 19.5f, 23}, {2, 23, 28}, kHeadJoint, kFur);
+  add({-1, 21.5f, 28}, {1, 23.5f, 29}, kHeadJoint, kDark);
+  add({-3.5f, 26, 16}, {-1.5f, 30, 18}, kHeadJoint, kDark);
+  add({1.5f, 26, 16}, {3.5f, 30, 18}, kHeadJoint, kDark);
   for (const auto& [joint, x, z] : {std::tuple{kLegFL, 4.0f, 13.0f}, std::tuple{kLegFR, -4.0f, 13.0f},
                                     std::tuple{kLegBL, 4.0f, -13.0f}, std::tuple{kLegBR, -4.0f, -13.0f}}) {
     add({x - 1.6f, 1, z - 1.6f}, {x + 1.6f, 15, z + 1.6f}, joint, kFur);
@@ -1183,7 +1183,7 @@ bool WriteRescueDog(const std::string& path) {
       const float wave = std::sin(p * 2.0f * kPi);
       clip.times.push_back(p * def.duration);
       std::vector<Quat> rotations(kDogJoints, Quat{0, 0, 0, 1});
-      rotations[kHead] = PoseQuat(def.headPitch + def.headNod * wave, 0);
+      rotations[kHeadJoint] = PoseQuat(def.headPitch + def.headNod * wave, 0);
       const float swing = def.legSwing * wave;
       const float paw = def.paw * std::fabs(wave);
       rotations[kLegFL] = PoseQuat(-swing - paw, 0);
@@ -1247,7 +1247,7 @@ struct Quadruped {
 };
 
 bool WriteQuadruped(const std::string& path, const Quadruped& q) {
-  enum { kBody, kHead, kLegFL, kLegFR, kLegBL, kLegBR, kTail, kQuadJoints };
+  enum { kBody, kHeadJoint, kLegFL, kLegFR, kLegBL, kLegBR, kTail, kQuadJoints };
   const float bodyY = q.legLength + q.height / 2;
   const float top = q.legLength + q.height;
   const float lx = q.width / 2 - q.legThickness / 2, lz = q.length / 2 - q.legThickness * 0.8f;
@@ -1271,32 +1271,32 @@ bool WriteQuadruped(const std::string& path, const Quadruped& q) {
   const float headY = top + q.neckRise;
   const float headZ = q.length / 2 + q.head.z * 0.25f;
   const float neck = std::min(q.head.x, q.width) * 0.7f;
-  add({-neck / 2, top - q.height * 0.5f, q.length / 2 - neck * 0.9f}, {neck / 2, headY, q.length / 2 + neck * 0.3f}, kHead, kFur);
-  add({-q.head.x / 2, headY - q.head.y / 2, headZ - q.head.z / 2}, {q.head.x / 2, headY + q.head.y / 2, headZ + q.head.z / 2}, kHead,
+  add({-neck / 2, top - q.height * 0.5f, q.length / 2 - neck * 0.9f}, {neck / 2, headY, q.length / 2 + neck * 0.3f}, kHeadJoint, kFur);
+  add({-q.head.x / 2, headY - q.head.y / 2, headZ - q.head.z / 2}, {q.head.x / 2, headY + q.head.y / 2, headZ + q.head.z / 2}, kHeadJoint,
       kFur);
   const float front = headZ + q.head.z / 2;
   if (q.snout > 0) {
-    add({-q.head.x * 0.3f, headY - q.head.y / 2, front - 1}, {q.head.x * 0.3f, headY, front + q.snout}, kHead, kBelly);
+    add({-q.head.x * 0.3f, headY - q.head.y / 2, front - 1}, {q.head.x * 0.3f, headY, front + q.snout}, kHeadJoint, kBelly);
     add({-q.head.x * 0.15f, headY - q.head.y * 0.1f, front + q.snout - 1}, {q.head.x * 0.15f, headY + q.head.y * 0.08f, front + q.snout + 1},
-        kHead, kDark);
+        kHeadJoint, kDark);
   }
   for (const float s : {-1.0f, 1.0f}) {
     // Eyes, then the ears.
     add({s * q.head.x / 2 - 0.8f, headY + q.head.y * 0.1f, front - q.head.z * 0.3f},
-        {s * q.head.x / 2 + 0.8f, headY + q.head.y * 0.25f, front - q.head.z * 0.15f}, kHead, kDark);
+        {s * q.head.x / 2 + 0.8f, headY + q.head.y * 0.25f, front - q.head.z * 0.15f}, kHeadJoint, kDark);
     const float ex = s * q.head.x * 0.32f, ew = q.head.x * 0.14f;
     if (q.ears == 1)
-      add({ex - ew, headY + q.head.y / 2 - 1, headZ - q.head.z * 0.3f}, {ex + ew, headY + q.head.y * 0.95f, headZ - q.head.z * 0.1f}, kHead,
+      add({ex - ew, headY + q.head.y / 2 - 1, headZ - q.head.z * 0.3f}, {ex + ew, headY + q.head.y * 0.95f, headZ - q.head.z * 0.1f}, kHeadJoint,
           kFur);
     if (q.ears == 2)
       add({s * q.head.x / 2 - (s > 0 ? 0.0f : 2.5f), headY - q.head.y * 0.35f, headZ - q.head.z * 0.3f},
-          {s * q.head.x / 2 + (s > 0 ? 2.5f : 0.0f), headY + q.head.y / 2, headZ - q.head.z * 0.05f}, kHead, kDark);
+          {s * q.head.x / 2 + (s > 0 ? 2.5f : 0.0f), headY + q.head.y / 2, headZ - q.head.z * 0.05f}, kHeadJoint, kDark);
     if (q.antlers) {
       const float ax = s * q.head.x * 0.3f, ay = headY + q.head.y / 2, az = headZ - q.head.z * 0.2f;
-      add({ax - 1.5f, ay, az - 1.5f}, {ax + 1.5f, ay + 34, az + 1.5f}, kHead, kBelly);
-      add({ax - 1.2f + s * 2, ay + 14, az - 1.2f}, {ax + 1.2f + s * 16, ay + 17, az + 1.2f}, kHead, kBelly);
-      add({ax - 1.2f, ay + 24, az}, {ax + 1.2f, ay + 27, az + 14}, kHead, kBelly);
-      add({ax + s * 8 - 1.2f, ay + 17, az - 1.2f}, {ax + s * 8 + 1.2f, ay + 30, az + 1.2f}, kHead, kBelly);
+      add({ax - 1.5f, ay, az - 1.5f}, {ax + 1.5f, ay + 34, az + 1.5f}, kHeadJoint, kBelly);
+      add({ax - 1.2f + s * 2, ay + 14, az - 1.2f}, {ax + 1.2f + s * 16, ay + 17, az + 1.2f}, kHeadJoint, kBelly);
+      add({ax - 1.2f, ay + 24, az}, {ax + 1.2f, ay + 27, az + 14}, kHeadJoint, kBelly);
+      add({ax + s * 8 - 1.2f, ay + 17, az - 1.2f}, {ax + s * 8 + 1.2f, ay + 30, az + 1.2f}, kHeadJoint, kBelly);
     }
   }
   // Legs with dark paws or hooves.
@@ -1325,7 +1325,7 @@ bool WriteQuadruped(const std::string& path, const Quadruped& q) {
       const float wave = std::sin(p * 2.0f * kPi);
       const float bob = g.legSwing > 0 ? std::fabs(std::sin(p * 2.0f * kPi)) * q.legLength * 0.04f : 0.0f;
       root = {0, bodyY + bob, 0};
-      r[kHead] = QuatMul(TurnY(g.headTurn * std::sin(p * kPi)), PoseQuat(g.headPitch + g.headNod * wave, 0));
+      r[kHeadJoint] = QuatMul(TurnY(g.headTurn * std::sin(p * kPi)), PoseQuat(g.headPitch + g.headNod * wave, 0));
       const float swing = g.legSwing * wave;
       r[kLegFL] = PoseQuat(-swing, 0);
       r[kLegFR] = PoseQuat(swing, 0);
@@ -1338,7 +1338,7 @@ bool WriteQuadruped(const std::string& path, const Quadruped& q) {
     const float e = p * p * (3.0f - 2.0f * p);
     root = {0, bodyY + (q.width / 2 + 1 - bodyY) * e, 0};
     r[kBody] = PoseQuat(0, 88.0f * e);
-    r[kHead] = PoseQuat(-20.0f * e, 0);
+    r[kHeadJoint] = PoseQuat(-20.0f * e, 0);
     for (int leg : {kLegFL, kLegBL}) r[leg] = PoseQuat(-15.0f * e, 0);
     for (int leg : {kLegFR, kLegBR}) r[leg] = PoseQuat(15.0f * e, 0);
     r[kTail] = PoseQuat(-q.tailRise * (1.0f - e), 0);
@@ -1354,7 +1354,7 @@ struct Bird {
 };
 
 bool WriteBird(const std::string& path, const Bird& b) {
-  enum { kBody, kHead, kWingL, kWingR, kTail, kLegL, kLegR, kBirdJoints };
+  enum { kBody, kHeadJoint, kWingL, kWingR, kTail, kLegL, kLegR, kBirdJoints };
   const float u = b.length / 35.0f;  // drawn 35 long, then scaled
   const auto S = [u](V3 v) { return V3{v.x * u, v.y * u, v.z * u}; };
   const std::vector<RigJoint> joints = {
@@ -1362,15 +1362,15 @@ bool WriteBird(const std::string& path, const Bird& b) {
       {"wing_r", kBody, S({-6, 20, 2})}, {"tail", kBody, S({0, 15, -9})}, {"leg_l", kBody, S({2.5f, 9, 1})},
       {"leg_r", kBody, S({-2.5f, 9, 1})},
   };
-  enum { kFeathers, kNeck, kBeak };
+  enum { kFeathers, kNeckColour, kBeak };
   std::vector<RigPart> parts;
   const auto add = [&](V3 lo, V3 hi, int joint, int material) { parts.push_back({S(lo), S(hi), joint, material}); };
   add({-6, 8, -10}, {6, 20, 9}, kBody, kFeathers);
-  add({-5, 11, 6}, {5, 21, 12}, kHead, kNeck);
-  add({-4.5f, 20, 8}, {4.5f, 28, 17}, kHead, kFeathers);
-  add({-1.3f, 22, 17}, {1.3f, 24.5f, 22}, kHead, kBeak);
-  add({-4.6f, 24, 14}, {-3.6f, 25.5f, 15.5f}, kHead, kBeak);
-  add({3.6f, 24, 14}, {4.6f, 25.5f, 15.5f}, kHead, kBeak);
+  add({-5, 11, 6}, {5, 21, 12}, kHeadJoint, kNeckColour);
+  add({-4.5f, 20, 8}, {4.5f, 28, 17}, kHeadJoint, kFeathers);
+  add({-1.3f, 22, 17}, {1.3f, 24.5f, 22}, kHeadJoint, kBeak);
+  add({-4.6f, 24, 14}, {-3.6f, 25.5f, 15.5f}, kHeadJoint, kBeak);
+  add({3.6f, 24, 14}, {4.6f, 25.5f, 15.5f}, kHeadJoint, kBeak);
   // The wings hang folded at the sides from their joints; spread, they turn out level.
   add({6, 9, -10}, {7.5f, 20, 8}, kWingL, kFeathers);
   add({-7.5f, 9, -10}, {-6, 20, 8}, kWingR, kFeathers);
@@ -1395,7 +1395,7 @@ bool WriteBird(const std::string& path, const Bird& b) {
     clips.push_back(SampledClip(m.name, m.duration, kBirdJoints, [&](float p, std::vector<Quat>& r, V3& root) {
       const float wave = std::sin(p * 2.0f * kPi);
       root = {0, bodyY, 0};
-      r[kHead] = PoseQuat(m.headPitch + m.headNod * wave, 0);
+      r[kHeadJoint] = PoseQuat(m.headPitch + m.headNod * wave, 0);
       const float wing = m.spread + m.flap * wave;
       r[kWingL] = PoseQuat(0, wing);
       r[kWingR] = PoseQuat(0, -wing);
@@ -1409,7 +1409,7 @@ bool WriteBird(const std::string& path, const Bird& b) {
     root = {0, bodyY + (7 * u - bodyY) * e, 0};
     r[kBody] = PoseQuat(0, 85.0f * e);
     r[kWingL] = PoseQuat(0, 40.0f * e);
-    r[kHead] = PoseQuat(-30.0f * e, 0);
+    r[kHeadJoint] = PoseQuat(-30.0f * e, 0);
   }));
   return WriteRig(path, b.name, joints, parts, materials, clips);
 }

@@ -42,7 +42,7 @@ class TechnicalPrototypes : public PrototypeLookup {
 // A recording console that keeps the log's lines as well.
 class TechnicalLogConsole : public testsupport::RecordingConsole {
  public:
-  void LogPrintfV(const char* format, va_list args) override {
+  [[gnu::format(printf, 2, 0)]] void LogPrintfV(const char* format, va_list args) override {
     char line[1024];
     std::vsnprintf(line, sizeof line, format, args);
     logged.emplace_back(line);

@@ -64,7 +64,7 @@ class RecObserver final : public EFreeplayObserver {
 // A marker of any type with one field of its own.
 class RecMarker final : public EDestructionMarker {
  public:
-  RecMarker(int32_t type, int32_t value) : EDestructionMarker(type, -1, eng::Vec4(1.0f, 2.0f, 3.0f, 1.0f)), extra(value) {}
+  RecMarker(int32_t type, int32_t value) : EDestructionMarker(type, -1, eng::Vec4{1.0f, 2.0f, 3.0f, 1.0f}), extra(value) {}
   explicit RecMarker(int32_t type) : EDestructionMarker(type) {}
   bool SerializeTo(BLArchive& archive) override {
     if (!EDestructionMarker::SerializeTo(archive)) return false;

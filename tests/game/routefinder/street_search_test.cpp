@@ -8,7 +8,10 @@
 
 // Boost Graph's edge iterator keeps a boost::optional that GCC's optimiser takes for uninitialised
 // once it is inlined into our code (a false report); the reference code here is built without it.
+// Clang has no such warning (and would report the unknown group).
+#if defined(__GNUC__) && !defined(__clang__)
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
 #include <boost/graph/adjacency_list.hpp>
 #include <boost/graph/dijkstra_shortest_paths.hpp>
 #include <algorithm>

@@ -130,12 +130,6 @@ class Unit : public EGenericObject {
   int injury = 0;
 };
 
-Actor* MakeUnitOfKind(uint32_t kind) { return new Unit(kind); }
-template <uint32_t Kind>
-Actor* MakeUnit() {
-  return MakeUnitOfKind(Kind);
-}
-
 class SceneFrame : public ::testing::Test {
  protected:
   void SetUp() override {

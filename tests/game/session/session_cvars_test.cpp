@@ -35,9 +35,11 @@ namespace {
 // stored as lines.
 class WholeTextConsole final : public testsupport::RecordingConsole {
  public:
-  void PrintV(const char* format, va_list args) override { Keep(format, args); }
+  [[gnu::format(printf, 2, 0)]] void PrintV(const char* format, va_list args) override { Keep(format, args); }
   // As the base console: the log takes the line too.
+  [[gnu::format(printf, 2, 0)]]
   void PrintfV(const char* format, va_list args) override { BLLogWriteText(Keep(format, args).c_str()); }
+  [[gnu::format(printf, 2, 0)]]
   void LogPrintfV(const char* format, va_list args) override { BLConsole::LogPrintfV(format, args); }
 
   int CountTexts(const std::string& text) const {
