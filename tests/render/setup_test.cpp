@@ -41,12 +41,12 @@ class RecordingConsole : public BLConsole {
   void ScrollDown(int) override {}
   void InputHook(int) override {}
   void Activate() override {}
-  void PrintV(const char* format, va_list args) override {
+  [[gnu::format(printf, 2, 0)]] void PrintV(const char* format, va_list args) override {
     char buffer[1024];
     std::vsnprintf(buffer, sizeof(buffer), format, args);
     lines.push_back(buffer);
   }
-  void PrintfV(const char* format, va_list args) override {
+  [[gnu::format(printf, 2, 0)]] void PrintfV(const char* format, va_list args) override {
     char buffer[1024];
     std::vsnprintf(buffer, sizeof(buffer), format, args);
     lines.push_back(buffer);

@@ -109,7 +109,10 @@ void ExpectSameRoundTripDigest(const RoundTripDigest& before, const RoundTripDig
   for (const auto& [id, state] : after)
     if (before.count(id) == 0) ADD_FAILURE() << "actor " << id << " (" << state.words << ") is new after the load";
   int reported = 0;
-  for (const auto& [id, state] : before) {
+  for (const auto& entry : before) {
+    // Named references, not a structured binding: the comparing lambda below captures them.
+    const auto& id = entry.first;
+    const RoundTripActorState& state = entry.second;
     const auto found = after.find(id);
     if (found == after.end()) {
       ADD_FAILURE() << "actor " << id << " (" << state.words << ") is gone after the load";
