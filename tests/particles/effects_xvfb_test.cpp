@@ -37,6 +37,7 @@
 #include "physics/physics_manager.h"
 #include "tests/support/fixed_step_particle_host.h"
 #include "tests/support/installed_data.h"
+#include "tests/support/reference_picture.h"
 #include "tests/support/window_test.h"
 
 namespace {
@@ -59,33 +60,6 @@ class JetWorld : public WaterJetEnvironment {
   float time = 0.0f;
   float wallX = 0.0f;
 };
-
-// How far two pictures of the same size are apart: the mean absolute difference of the colour
-// channels (0 to 255), and the share of pixels where some channel differs by more than 48.
-struct Difference {
-  double mean = 255.0;
-  double farShare = 1.0;
-};
-
-Difference Compare(const eng::Image& a, const eng::Image& b) {
-  Difference d;
-  if (a.GetWidth() != b.GetWidth() || a.GetHeight() != b.GetHeight() || a.IsEmpty()) return d;
-  double sum = 0.0;
-  long far = 0;
-  const long pixels = static_cast<long>(a.GetWidth()) * a.GetHeight();
-  for (long i = 0; i < pixels; ++i) {
-    int worst = 0;
-    for (int c = 0; c < 3; ++c) {
-      const int delta = std::abs(static_cast<int>(a.GetPixels()[i * 4 + c]) - static_cast<int>(b.GetPixels()[i * 4 + c]));
-      sum += delta;
-      worst = std::max(worst, delta);
-    }
-    if (worst > 48) ++far;
-  }
-  d.mean = sum / static_cast<double>(pixels * 3);
-  d.farShare = static_cast<double>(far) / static_cast<double>(pixels);
-  return d;
-}
 
 // Mean colour of a square of the picture around (x, y).
 struct Mean {
@@ -212,7 +186,7 @@ class ShippedEffects : public testsupport::WindowTest {
     eng::Image expected;
     std::string error;
     ASSERT_TRUE(expected.Decode(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size(), error)) << error;
-    const Difference d = Compare(frame, expected);
+    const testsupport::PictureDifference d = testsupport::ComparePictures(frame, expected);
     EXPECT_LT(d.mean, 6.0) << name;
     EXPECT_LT(d.farShare, 0.04) << name;
   }
