@@ -6,7 +6,12 @@
 #include "game/actions/action_list.h"
 #include "game/actions/small_actions.h"
 #include "game/actors/path.h"
+#include "game/freeplay/destruction_marker.h"
+#include "game/freeplay/events/freeplay_event.h"
+#include "game/freeplay/freeplay.h"
 #include "game/objects/generic_object.h"
+#include "game/persons/person.h"
+#include "game/scene/escene.h"
 
 namespace fpevents {
 
@@ -48,5 +53,41 @@ bool IsSlotNumber(const BLWString& kind, const BLWString& name, int32_t number, 
 }
 
 bool RemoveBody(EGenericObject& body) { return body.PushAction<EActionDeleteOwner>(APM_REPLACE) != nullptr; }
+
+float DeadBodyCountdown() { return 0.9f * EDestructionMarker::Parameters().waitMin; }
+
+TrackedPersonState CheckTrackedPerson(EFreeplayEvent& event, int32_t personId) {
+  if (!event.IsActive()) return TrackedPersonState::kInactive;
+  const EScene* scene = EScene::Get();
+  auto* person = scene != nullptr ? dynamic_cast<EPerson*>(scene->FindPerson(personId)) : nullptr;
+  if (person == nullptr) {
+    event.Finish(true, true);
+    return TrackedPersonState::kSolved;
+  }
+  if (person->GetInjuryState() != 3) return TrackedPersonState::kWaiting;
+  const float countdown = event.GetCountdown();
+  if (countdown < 0.0f) {
+    event.SetCountdown(DeadBodyCountdown());
+    return TrackedPersonState::kWaiting;
+  }
+  if (countdown != 0.0f) return TrackedPersonState::kWaiting;
+  if (person->GetVehicleId() >= 0 || person->IsInContainer() || EGenericObject::IsObjectHidden(*person) ||
+      person->IsBeingTreated()) {
+    return TrackedPersonState::kWaiting;
+  }
+  event.Finish(false, true);
+  RemoveBody(*person);
+  return TrackedPersonState::kLost;
+}
+
+bool CheckEventFires(EFreeplayEvent& event) {
+  if (!event.IsActive()) return false;
+  const EFreeplay* controller = EFreeplay::Running();
+  if (controller == nullptr) return false;
+  const int32_t number = event.GetEventId();
+  if (controller->CountBurningObjects(number) > 0) return false;
+  event.Finish(controller->IsFireEventSuccessful(number), true);
+  return true;
+}
 
 }  // namespace fpevents

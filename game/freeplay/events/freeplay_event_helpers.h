@@ -11,6 +11,7 @@
 #include "engine/math.h"
 
 class Actor;
+class EFreeplayEvent;
 class EGenericObject;
 class EPath;
 
@@ -58,5 +59,27 @@ bool IsSlotNumber(const BLWString& kind, const BLWString& name, int32_t number, 
 // list removes it again when its Init fails, and writes its action record for a recorded or
 // networked object). False when nothing was queued.
 bool RemoveBody(EGenericObject& body);
+
+// How a tick of the tracked-person check ended.
+enum class TrackedPersonState {
+  kInactive,  // the event is not running: nothing looked at
+  kSolved,    // the person left the scene: the event finished solved
+  kWaiting,   // present and alive, or dead with the countdown running or the body not free
+  kLost,      // dead, countdown over, body lying free: the event finished lost, body removal queued
+};
+// The per-tick end test of an event that follows one person (a patient, a culprit, a struck
+// passer-by). Gone from the scene: solved (half the points while the countdown runs). Dead:
+// the first tick starts the countdown at 0.9 × the controller's "wait" minimum; once the
+// controller has lowered it to exactly 0.0, a body seated in a vehicle, contained, hidden or
+// under treatment keeps the event waiting, a free body finishes it lost and is taken off the
+// map (RemoveBody: a head action that may not be replaced keeps the body, the event still ends).
+TrackedPersonState CheckTrackedPerson(EFreeplayEvent& event, int32_t personId);
+// The countdown a dead tracked person starts: 0.9 × the "wait" minimum (300 s by default).
+float DeadBodyCountdown();
+
+// The per-tick end test of an event that set objects alight: nothing while inactive or while a
+// fire object carrying the event's number burns; then finished (announced), solved when the
+// tagged objects did not all burn down. Whether the event finished in this call.
+bool CheckEventFires(EFreeplayEvent& event);
 
 }  // namespace fpevents

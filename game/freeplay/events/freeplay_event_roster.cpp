@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "game/freeplay/events/event_kinds.h"
 #include "game/freeplay/events/pending_kind.h"
 
 int32_t EFPPendingKind::Trigger(eng::Vec4& place, EGenericObject*& object, bool overBudget) {
@@ -83,13 +84,17 @@ bool SetEventMaker(const char* typeName, EventMaker maker) {
   return true;
 }
 
-// Until a kind's class enters its maker its slot holds the stand-in of its name. The four kinds
-// that take their name from the roster ("EFPEventCarAccident", "EFPSnowChaos",
-// "EFPEventMassCarambolage", "EFPSnowStormMP") are made with the name passed on, as every maker is.
+// An entered maker (a test's) comes first, then the built kinds (event_kinds.h); a kind not built
+// yet gets the stand-in of its name. The four kinds that take their name from the roster
+// ("EFPEventCarAccident", "EFPSnowChaos", "EFPEventMassCarambolage", "EFPSnowStormMP") are made
+// with the name passed on, as every maker is.
 std::unique_ptr<EFreeplayEvent> MakeEvent(const char* typeName) {
   const int32_t slot = FindMakerSlot(typeName);
   if (slot >= 0 && gMakers[slot] != nullptr) {
     if (std::unique_ptr<EFreeplayEvent> event = gMakers[slot](typeName)) return event;
+  }
+  if (slot >= 0 && slot < kRosterSize) {
+    if (std::unique_ptr<EFreeplayEvent> event = MakeBuiltKind(typeName)) return event;
   }
   return std::make_unique<EFPPendingKind>(typeName);
 }

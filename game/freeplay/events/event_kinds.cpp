@@ -1,0 +1,25 @@
+#include "game/freeplay/events/event_kinds.h"
+
+#include "game/freeplay/events/freeplay_event.h"
+
+namespace fpevents {
+
+// The group makers, one line each (declared here, defined in the group's own file).
+namespace {
+
+constexpr GroupMaker kGroupMakers[] = {
+    nullptr,  // keeps the table valid while no group is built
+};
+
+}  // namespace
+
+std::unique_ptr<EFreeplayEvent> MakeBuiltKind(const char* typeName) {
+  if (typeName == nullptr) return nullptr;
+  for (GroupMaker maker : kGroupMakers) {
+    if (maker == nullptr) continue;
+    if (std::unique_ptr<EFreeplayEvent> event = maker(typeName)) return event;
+  }
+  return nullptr;
+}
+
+}  // namespace fpevents

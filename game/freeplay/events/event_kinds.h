@@ -1,0 +1,18 @@
+// The freeplay event kinds built so far, by group (medical, fires, technical, crime, persons in
+// danger, ...). Each group's file defines one maker that answers for its own type names and
+// returns null for any other; the roster asks the groups in turn before it falls back to the
+// stand-in of a kind not built yet. A new group adds its maker here and to kGroupMakers.
+#pragma once
+
+#include <memory>
+
+class EFreeplayEvent;
+
+namespace fpevents {
+
+using GroupMaker = std::unique_ptr<EFreeplayEvent> (*)(const char* typeName);
+
+// The object of a built kind of the roster name, null when no group builds it.
+std::unique_ptr<EFreeplayEvent> MakeBuiltKind(const char* typeName);
+
+}  // namespace fpevents
