@@ -296,8 +296,6 @@ class EPerson : public EGenericObject, public HouseOccupant, public MapLogicPers
   void SetTreatTarget(int32_t personId) { mTreatTargetId = personId; }
   void ClearTreatTarget() { mTreatTargetId = -1; }
   bool HasTreatTarget() const { return mTreatTargetId >= 0; }
-  // A unit treats the person right now.
-  bool IsBeingTreated() const { return mBeingTreated; }
   int32_t GetTreatTarget() const { return mTreatTargetId; }
   // --- Engineers and vehicles ---
   // The vehicle an idle engineer repairs: none for a person in an enterable house or in a

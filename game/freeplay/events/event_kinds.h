@@ -4,11 +4,17 @@
 // stand-in of a kind not built yet. A new group adds its maker here and to kGroupMakers.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 
 class EFreeplayEvent;
 
 namespace fpevents {
+
+// A savegame of an older version holds the base record only for every kind (each was a stand-in
+// then): a built kind reads its own fields behind the base record only from this version on
+// and otherwise keeps its state after Init.
+inline constexpr int32_t kKindRecordsVersion = 300;
 
 using GroupMaker = std::unique_ptr<EFreeplayEvent> (*)(const char* typeName);
 

@@ -6,6 +6,7 @@
 #include "game/actions/action_list.h"
 #include "game/actions/small_actions.h"
 #include "game/actors/path.h"
+#include "game/commands/person_handle.h"
 #include "game/freeplay/destruction_marker.h"
 #include "game/freeplay/events/freeplay_event.h"
 #include "game/freeplay/freeplay.h"
@@ -72,7 +73,7 @@ TrackedPersonState CheckTrackedPerson(EFreeplayEvent& event, int32_t personId) {
   }
   if (countdown != 0.0f) return TrackedPersonState::kWaiting;
   if (person->GetVehicleId() >= 0 || person->IsInContainer() || EGenericObject::IsObjectHidden(*person) ||
-      person->IsBeingTreated()) {
+      Person(person).IsBeingTreated()) {
     return TrackedPersonState::kWaiting;
   }
   event.Finish(false, true);
