@@ -68,6 +68,7 @@ bool FreeplayPlayParseDate(const std::string& day, const std::string& time, std:
 
 // The values a comparison reads: the score, the money, the rating's level and the clock.
 bool FreeplayPlayIsValue(const std::string& word) {
+  if (word == "bodies") return true;  // the dead persons lying in the scene
   return word == "score" || word == "money" || word == "level" || word == "clock";
 }
 
@@ -268,7 +269,27 @@ bool FreeplayPlayTrigger(const std::string& kind, std::string& error) {
   return true;
 }
 
+namespace {
+
+// "bodies": the scene's dead persons (injury state 3), so a script sees a body go.
+bool FreeplayPlayCountBodies(double& value, std::string& why) {
+  const EScene* scene = EScene::Get();
+  int32_t bodies = 0;
+  if (scene != nullptr) {
+    for (auto* node = scene->mPersons.First(); node != nullptr; node = scene->mPersons.Next(node)) {
+      const auto* person = dynamic_cast<const EGenericObject*>(node->mValue);
+      if (person != nullptr && person->GetInjuryState() == 3) ++bodies;
+    }
+  }
+  value = bodies;
+  why = "bodies is " + std::to_string(bodies);
+  return true;
+}
+
+}  // namespace
+
 bool FreeplayPlayValue(const std::string& name, double& value, std::string& why) {
+  if (name == "bodies" && EFreeplay::Running() != nullptr) return FreeplayPlayCountBodies(value, why);
   const EFreeplay* controller = EFreeplay::Running();
   if (controller == nullptr || !FreeplayPlayIsValue(name)) {
     why = controller == nullptr ? "no freeplay game runs" : "no value " + name;

@@ -602,6 +602,12 @@ bool MissionPlayer::Holds(const std::vector<std::string>& words, std::string& wh
   }
   // --- freeplay ---
   if (kind == "observer" || kind == "event" || kind == "crossing") return FreeplayPlayHolds(words, why);
+  if (kind == "bodies") {
+    double value = 0.0;
+    if (!FreeplayPlayValue(kind, value, why)) return false;
+    PlayerNumber(words[2], number);
+    return PlayerCompare(value, words[1], number);
+  }
   if (kind == "score" || kind == "money" || kind == "level" || kind == "clock") {
     double value = 0.0;
     if (!FreeplayPlayValue(kind, value, why)) return false;

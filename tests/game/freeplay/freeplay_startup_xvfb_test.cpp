@@ -132,3 +132,35 @@ TEST(FreeplayStartupWindow, NoonShowsTheEarningsWindow) {
 }
 
 }  // namespace
+
+// A heart attack on the demo map: the picture "heartattack", taken once the victim lies (the
+// announcement brought the camera to it), shows the objectives window with the event's entry
+// ("06:00 Heart attack": light text in its first row) and the event's pink mark on the minimap
+// in the top right corner.
+TEST(FreeplayStartupWindow, AHeartAttackVictimLiesWithItsObjectivesEntryAndMinimapMark) {
+  const std::filesystem::path output = std::filesystem::path(ZUN_TEST_OUTPUT) / "heartattack_shots";
+  const apptest::PlayWindowRun run = apptest::PlayScriptInWindow(
+      ZUN_BINARY, std::string(ZUN_FREEPLAY_PLAY_DIR) + "/med_heartattack_shot.play", output);
+  ASSERT_TRUE(run.exited) << run.logTail;
+  ASSERT_EQ(run.code, 0) << run.logTail;
+  const eng::Image picture = apptest::ReadPlayPicture(output / "heartattack.png");
+  ASSERT_EQ(picture.GetWidth(), 800);
+  ASSERT_EQ(picture.GetHeight(), 600);
+  EXPECT_GT(FsxColours(picture, 100, 450), 50u);
+  int entryText = 0;
+  for (int y = 94; y < 106; ++y) {
+    for (int x = 148; x < 260; ++x) {
+      const eng::Color c = picture.GetPixel(x, y);
+      if (c.r > 190 && c.g > 190 && c.b > 190) ++entryText;
+    }
+  }
+  EXPECT_GT(entryText, 20) << "the objectives entry";
+  int mark = 0;
+  for (int y = 0; y < 200; ++y) {
+    for (int x = 600; x < 800; ++x) {
+      const eng::Color c = picture.GetPixel(x, y);
+      if (c.r > 230 && c.g > 40 && c.g < 90 && c.b > 100 && c.b < 160) ++mark;
+    }
+  }
+  EXPECT_GT(mark, 4) << "the minimap mark";
+}
