@@ -74,7 +74,7 @@ class TechTopView final : public SceneApplication {
   }
 };
 
-// The map pieces of one hydrant H: the hydrant, its puddle and zone "Hwater" (a square of 300
+// The map objects of one hydrant H: the hydrant, its puddle and zone "Hwater" (a square of 300
 // units around it) and its fountain "Heffect".
 struct TechHydrantSite {
   EGenericObject* hydrant = nullptr;
