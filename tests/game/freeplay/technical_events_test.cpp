@@ -745,6 +745,20 @@ TEST_F(TechnicalEvents, TheBurstRecordDropsVanishedIdsAndStartsTheHoseAgain) {
   EXPECT_EQ(loaded.GetHydrantId(), site.hydrant->GetId());
   EXPECT_EQ(loaded.GetHydrantCount(), 1u) << "the vanished hydrant is dropped";
   EXPECT_GE(loaded.GetSoundHandle(), 0) << "the hose plays again";
+
+  // A list count beyond what the record holds fails the load before anything is read into it.
+  const std::string huge = File("huge.bin");
+  {
+    EFPEventRailwayCrossingFailure plain;
+    ASSERT_TRUE(Save(plain, huge, [](BLArchive& out) {
+      for (int i = 0; i < 4; ++i) out.WriteInt32(-1);
+      out.WriteUInt32(70000);
+      out.WriteInt32(1);
+    }));
+  }
+  EFPHydrantDamaged refused;
+  EXPECT_FALSE(Load(refused, huge));
+  EXPECT_EQ(refused.GetHydrantCount(), 0u);
 }
 
 // ---------------------------------------------------------------------------------------------
