@@ -18,6 +18,7 @@
 #include "game/actors/spawn_point.h"
 #include "game/freeplay/events/freeplay_event.h"
 #include "game/freeplay/events/freeplay_event_roster.h"
+#include "game/freeplay/events/technical_events.h"
 #include "game/freeplay/freeplay_commands.h"
 #include "game/freeplay/freeplay_hud.h"
 #include "game/freeplay/freeplay_observer.h"
@@ -743,4 +744,5 @@ void RegisterFreeplayController() {
   InstallFreeplayResultReceivers(true);
   RegisterFreeplayRailwayObserver();
   RegisterFreeplayCommands();
+  fpevents::RegisterTechnicalObservers();
 }

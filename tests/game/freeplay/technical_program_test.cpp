@@ -1,0 +1,69 @@
+// The program itself, headless with one tick a frame, plays the technical incidents' scripts of
+// tests/freeplay/play/ on the demo map with the draws off: a crossing's failed traffic lights
+// and a live electric box are each repaired by an engineer of a technical vehicle, and the event
+// is solved with its points, without a "?" line.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "tests/app/temp_home.h"
+#include "tests/support/child_process.h"
+
+namespace {
+
+struct TechRun {
+  int code = -1;
+  std::vector<std::string> play;
+  std::vector<std::string> errors;
+};
+
+// The program's play of the script: its exit code, the player's lines and the error lines. A
+// spawn point that finds its path blocked by the arriving squad vehicle says so with a "?" line
+// and tries again later; that line is the map's traffic, not the incident's, and is left out.
+TechRun TechPlay(const std::string& script) {
+  apptest::TempHome home;
+  EXPECT_TRUE(home.IsValid());
+  std::vector<std::string> env = home.Environment();
+  env.push_back("ZUN_HEADLESS=1");
+  env.push_back("ZUN_FRAME_STEP=0.05");
+  env.push_back("ZUN_MAX_FRAMES=12000");
+  env.push_back(std::string("ZUN_PLAY_SCRIPT=") + ZUN_FREEPLAY_PLAY_DIR + "/" + script);
+  child::Process program(ZUN_BINARY, env, {"-game", "default"});
+  EXPECT_TRUE(program.IsStarted());
+  TechRun run;
+  int status = 0;
+  EXPECT_TRUE(program.WaitForExit(2 * child::kDeadline, status));
+  if (WIFEXITED(status)) run.code = WEXITSTATUS(status);
+  for (const std::string& line : home.ReadLog("zun")) {
+    if (line.rfind("PLAY ", 0) == 0 || line.rfind("[", 0) == 0) run.play.push_back(line);
+    if (line.rfind("?", 0) == 0 && line.rfind("?SpawnPoint ", 0) != 0) run.errors.push_back(line);
+  }
+  return run;
+}
+
+// Whether a line of the play reads "solved KIND ... points N" with N above 0.
+bool TechSolvedWithPoints(const TechRun& run, const std::string& kind) {
+  for (const std::string& line : run.play) {
+    const size_t at = line.find("solved " + kind + " ");
+    const size_t points = line.find(" points ");
+    if (at != std::string::npos && points != std::string::npos && std::stoi(line.substr(points + 8)) > 0) return true;
+  }
+  return false;
+}
+
+TEST(FreeplayTechnicalProgram, AFailedCrossingIsRepairedByAnEngineer) {
+  const TechRun run = TechPlay("tech_trafficlight.play");
+  EXPECT_EQ(run.code, 0) << ::testing::PrintToString(run.play);
+  EXPECT_TRUE(TechSolvedWithPoints(run, "EFPEventTrafficLightFailure")) << ::testing::PrintToString(run.play);
+  EXPECT_TRUE(run.errors.empty()) << ::testing::PrintToString(run.errors);
+}
+
+TEST(FreeplayTechnicalProgram, ALiveElectricBoxIsRepairedByAnEngineer) {
+  const TechRun run = TechPlay("tech_electricshock.play");
+  EXPECT_EQ(run.code, 0) << ::testing::PrintToString(run.play);
+  EXPECT_TRUE(TechSolvedWithPoints(run, "EFPElectricShock")) << ::testing::PrintToString(run.play);
+  EXPECT_TRUE(run.errors.empty()) << ::testing::PrintToString(run.errors);
+}
+
+}  // namespace
