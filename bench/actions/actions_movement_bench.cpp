@@ -1,4 +1,4 @@
-// Path following in the town scene: 50, 200 and 500 units (four persons to one car) are each
+// Path following in the town test map: 50, 200 and 500 units (four persons to one car) are each
 // ordered with EActionFindPath to a seeded free place; ticks at 20 per second run the route
 // finder's frame step and every unit's action list until all have arrived (or 1,200 ticks).
 // Printed: p50 and p99 of the tick time once every route is found (the following ticks), and
@@ -13,6 +13,7 @@
 #include <chrono>
 #include <cstdio>
 #include <random>
+#include <string>
 #include <vector>
 
 #include "bench/routefinder/navmesh_reference.h"
@@ -21,6 +22,7 @@
 #include "game/objects/generic_object.h"
 #include "game/routefinder/router_environment.h"
 #include "game/scene/scene_seams.h"
+#include "tools/rfscenario/rfscenario_media.h"
 #include "tools/rfscenario/rfscenario_scenes.h"
 
 namespace {
@@ -54,6 +56,15 @@ struct Order {
   eng::Vec3 from, to;
   float heading = 0.0f;
 };
+
+// The town test map, read from the installation beside the benchmark's folder; false, with the
+// run marked failed, when it cannot be read.
+bool BuildMovementTown(rfscenario::BuilderScene& scene, benchmark::State& state) {
+  std::string error;
+  if (rfscenario::MountInstalledMediaForProgram(error) && scene.Build("rf_town")) return true;
+  state.SkipWithError((error.empty() ? scene.GetError() : error).c_str());
+  return false;
+}
 
 // Seeded free places in the town's lanes, four persons to one car.
 std::vector<Order> MakeOrders(rfscenario::BuilderScene& scene, int count) {
@@ -91,7 +102,7 @@ void BM_Movement(benchmark::State& state) {
   std::vector<Order> orders;
   for (auto _ : state) {
     rfscenario::BuilderScene scene;
-    scene.Build("town");
+    if (!BuildMovementTown(scene, state)) return;
     orders = MakeOrders(scene, count);
     ERouteFinder& finder = scene.GetFinder();
     for (Order& order : orders) {
@@ -150,7 +161,7 @@ void BM_Movement(benchmark::State& state) {
 
   // DetourCrowd: the same agents from the same places to the same goals.
   rfscenario::BuilderScene scene;
-  scene.Build("town");
+  if (!BuildMovementTown(scene, state)) return;
   orders = MakeOrders(scene, count);
   navref::NavMeshReference reference;
   if (!reference.Build(scene.GetFinder().GetEnvironment(), {-1300, -1300, 0}, {1300, 1300, 0}, 9)) {

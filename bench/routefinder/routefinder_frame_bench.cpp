@@ -1,4 +1,4 @@
-// One frame's orders in the town scene: 100 civilians and 20 cars each start a free-terrain search
+// One frame's orders in the town test map: 100 civilians and 20 cars each start a free-terrain search
 // and 10 helicopters a helicopter search in the same frame; frames are stepped
 // (ERouteFinder::Update once each) until the last result is read. The route finder and the
 // searches run on a step clock: the thread's CPU time, which also notes the time between any two
@@ -45,6 +45,7 @@
 #include "game/routefinder/router_environment.h"
 #include "game/routefinder/router_path.h"
 #include "game/routefinder/router_target.h"
+#include "tools/rfscenario/rfscenario_media.h"
 #include "tools/rfscenario/rfscenario_scenes.h"
 
 namespace {
@@ -95,6 +96,15 @@ struct Order {
   bool car = false;
 };
 
+// The town test map, read from the installation beside the benchmark's folder; false, with the
+// run marked failed, when it cannot be read.
+bool BuildFrameTown(rfscenario::BuilderScene& scene, benchmark::State& state) {
+  std::string error;
+  if (rfscenario::MountInstalledMediaForProgram(error) && scene.Build("rf_town")) return true;
+  state.SkipWithError((error.empty() ? scene.GetError() : error).c_str());
+  return false;
+}
+
 // Seeded free places in the town's lanes for each unit.
 std::vector<Order> MakeOrders(rfscenario::BuilderScene& scene) {
   std::mt19937 random(99u);
@@ -139,7 +149,7 @@ constexpr double kLongestStepGoalMs = 2.0;
 
 void BM_Frame(benchmark::State& state) {
   rfscenario::BuilderScene scene;
-  scene.Build("town");
+  if (!BuildFrameTown(scene, state)) return;
   const std::vector<Order> orders = MakeOrders(scene);
   ERouteFinder& finder = scene.GetFinder();
   StepClock clock;
@@ -373,7 +383,7 @@ void BM_GatherFrame(benchmark::State& state) {
   for (auto _ : state) {
     state.PauseTiming();
     rfscenario::BuilderScene scene;
-    scene.Build("town");
+    if (!BuildFrameTown(scene, state)) return;
     ERouteFinder& finder = scene.GetFinder();
     const eng::Vec3 centre{0.0f, -1150.0f, 0.0f};
     EGenericObject* leader = scene.AddUnit(Mover::kPerson, new EPerson(&civilian));

@@ -1,5 +1,6 @@
 // The free-terrain search on a fixed, seeded corpus of 32 start and goal pairs per mover in the
-// four builder scenes (field, town, car park, channel): per scene and mover the CPU time of a
+// four test maps of the builder scenes (rf_field, rf_town, rf_carpark, rf_channel, read from the
+// installation beside the benchmark's folder): per scene and mover the CPU time of a
 // search run in 12 ms slices to its end (p50, p99), its cycles, peak nodes and open items, the
 // final states and the path length over the straight distance. For persons, cars and trucks the
 // same run answers the same pairs with Recast/Detour over a navigation mesh of the same shapes
@@ -14,6 +15,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <map>
 #include <random>
 #include <string>
@@ -24,6 +26,7 @@
 #include "game/routefinder/router_environment.h"
 #include "game/routefinder/router_path.h"
 #include "game/routefinder/router_target.h"
+#include "tools/rfscenario/rfscenario_media.h"
 #include "tools/rfscenario/rfscenario_scenes.h"
 
 namespace {
@@ -49,9 +52,9 @@ struct SceneBounds {
 };
 
 SceneBounds BoundsOf(const std::string& layout) {
-  if (layout == "field") return {{-2500, -2500, 0}, {2500, 2500, 0}};
-  if (layout == "town") return {{-1100, -1100, 0}, {1100, 1100, 0}};
-  if (layout == "carpark") return {{-950, -140, 0}, {950, 840, 0}};
+  if (layout == "rf_field") return {{-2500, -2500, 0}, {2500, 2500, 0}};
+  if (layout == "rf_town") return {{-1100, -1100, 0}, {1100, 1100, 0}};
+  if (layout == "rf_carpark") return {{-950, -140, 0}, {950, 840, 0}};
   return {{-3000, -1000, 0}, {1500, 3000, 0}};
 }
 
@@ -125,7 +128,11 @@ rfscenario::BuilderScene& SceneFor(const std::string& layout) {
     // One scene at a time: the route finder and scene are program-wide.
     gScenes.clear();
     auto made = std::make_unique<rfscenario::BuilderScene>();
-    made->Build(layout);
+    std::string error;
+    if (!rfscenario::MountInstalledMediaForProgram(error) || !made->Build(layout)) {
+      std::fprintf(stderr, "%s: %s\n", layout.c_str(), error.empty() ? made->GetError().c_str() : error.c_str());
+      std::exit(1);
+    }
     return *(gScenes[layout] = std::move(made));
   }
   return *scene;
@@ -242,10 +249,10 @@ void BM_Search(benchmark::State& state, std::string layout, Mover mover) {
 
 const int kRegistered = [] {
   const std::pair<const char*, std::vector<Mover>> scenes[] = {
-      {"field", {Mover::kPerson, Mover::kCar, Mover::kTruck}},
-      {"town", {Mover::kPerson, Mover::kCar}},
-      {"carpark", {Mover::kPerson, Mover::kCar}},
-      {"channel", {Mover::kPerson, Mover::kBoat}},
+      {"rf_field", {Mover::kPerson, Mover::kCar, Mover::kTruck}},
+      {"rf_town", {Mover::kPerson, Mover::kCar}},
+      {"rf_carpark", {Mover::kPerson, Mover::kCar}},
+      {"rf_channel", {Mover::kPerson, Mover::kBoat}},
   };
   for (const auto& [layout, movers] : scenes) {
     for (const Mover mover : movers) {

@@ -252,14 +252,15 @@ void ERouterLocalSearch::Start() {
   mStartPose.heading = localsearch::Yaw({mStartRotation.m[0], mStartRotation.m[3], 0.0f});
   mStartPose.direction = 0;
 
-  // The object's own first box, else one built for it as the environment builds shapes.
+  // The object's own first box, else one built for it: its first shape, or a person's box or its
+  // entity's bounds when it has none (a drone in the air has its collision off and still searches).
   ERouteFinder* finder = ERouteFinder::Get();
   const ECollisionObject* own = finder != nullptr ? finder->GetEnvironment().GetCollisionObject(mObjectId) : nullptr;
   if (own != nullptr && own->AsBox() != nullptr) {
     mCollisionBox = *own->AsBox();
   } else {
     ShapeList built;
-    ERouterEnvironment::BuildShapes(mObjectId, built);
+    ERouterEnvironment::BuildSearchBox(mObjectId, built);
     const ECollisionBox* box = built.empty() ? nullptr : built.front()->AsBox();
     if (box == nullptr) {
       mState = kFailedCanceled;

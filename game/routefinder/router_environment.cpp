@@ -7,6 +7,7 @@
 #include <queue>
 #include <set>
 #include <unordered_map>
+#include <utility>
 
 #include "baselib/archive.h"
 #include "baselib/console.h"
@@ -206,6 +207,27 @@ void ERouterEnvironment::BuildShapes(int32_t object, ShapeList& out) {
     merged.SetExtents({half.x, half.x, half.z}, true);
   }
   out.push_back(std::make_unique<ECollisionBox>(merged));
+}
+
+void ERouterEnvironment::BuildSearchBox(int32_t object, ShapeList& out) {
+  ShapeList built;
+  BuildShapes(object, built);
+  if (!built.empty() && built.front()->AsBox() != nullptr) {
+    out.push_back(std::move(built.front()));
+    return;
+  }
+  const RouterWorld& world = GetRouterWorld();
+  const uint32_t kind = world.GetActorKind(object);
+  if ((kind & kGameObjectKinds) == 0) return;
+  eng::Vec3 position;
+  eng::Mat3 rotation = eng::Mat3::Identity();
+  if (!world.GetPose(object, position, rotation)) return;
+  if ((kind & AK_PERSON) != 0) {
+    BuildPersonBox(object, position, out);
+    return;
+  }
+  const RouterPhysicsFacts facts = world.GetPhysicsFacts(object);
+  if (facts.hasEntity) BuildEntityBox(object, position, rotation, facts.boundsMin, facts.boundsMax, nullptr, out);
 }
 
 void ERouterEnvironment::Enter(ShapeList& shapes, bool area) {

@@ -72,6 +72,11 @@ class ERouterEnvironment {
   // The shapes an object of that kind gets (a person's box, the boxes of its physics geoms, a
   // vehicle's merged box), placed at its pose; appended.
   static void BuildShapes(int32_t object, ShapeList& out);
+  // The one box a search moves for an object that has no registered shapes: the first of its
+  // built shapes while its collision is on; else, whatever the collision setting (a drone in the
+  // air has it off), a person's box or the box of its engine entity's bounds at its pose.
+  // Appended; nothing for an object without either.
+  static void BuildSearchBox(int32_t object, ShapeList& out);
 
   // --- Collision queries (flags: the grid's filter bits) ---
   // Whether the object placed at the pose collides: its shapes widened by the margin in x and y.

@@ -7,6 +7,7 @@
 
 #include <sys/wait.h>
 
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <string>
@@ -26,9 +27,11 @@ struct PlayWindowRun {
 };
 
 // Plays `script` with the program `binary` on the default map, 0.05 s a frame and at most 4000
-// frames, writing its shots into `shots` (emptied first).
+// frames, writing its shots into `shots` (emptied first); a run still going after `deadline` is
+// ended and counts as not exited (a long play passes a longer one).
 inline PlayWindowRun PlayScriptInWindow(const char* binary, const std::string& script,
-                                        const std::filesystem::path& shots) {
+                                        const std::filesystem::path& shots,
+                                        std::chrono::milliseconds deadline = 4 * child::kDeadline) {
   PlayWindowRun run;
   TempHome home;
   EXPECT_TRUE(home.IsValid());
@@ -45,7 +48,7 @@ inline PlayWindowRun PlayScriptInWindow(const char* binary, const std::string& s
   EXPECT_TRUE(program.IsStarted());
   int status = 0;
   // The start, the map and some hundred drawn frames under the sanitizers.
-  if (!program.WaitForExit(4 * child::kDeadline, status)) return run;
+  if (!program.WaitForExit(deadline, status)) return run;
   run.exited = WIFEXITED(status);
   if (run.exited) run.code = WEXITSTATUS(status);
   const std::vector<std::string> log = home.ReadLog("zun");

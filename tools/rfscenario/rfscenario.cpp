@@ -3,7 +3,7 @@
 //   rfscenario [--check] FILE
 //
 // The file names one scene and any number of searches, one a line ('#' starts a comment):
-//   scene field|town|carpark|channel|rf_field|rf_town|rf_carpark|rf_channel
+//   scene rf_field|rf_town|rf_carpark|rf_channel|rf_streets|noflight
 //   search MOVER X Y HEADING GOALX GOALY GOALHEADING FLAGS [EXPECTED-HASH]
 //   street MOVER X Y GOALX GOALY COSTMODE FLAGS [EXPECTED-HASH]
 // MOVER is person, car, truck (vehicle type 10) or boat; headings are in degrees, '-' for a goal
@@ -18,7 +18,7 @@
 //
 // "media" before the scene mounts the installation's data beside the runner: the scene reads the
 // fire materials and units may be made from the bundled prototypes ("unit NAME mod:FILE ...").
-// The rf_ scenes are the test maps the map tool made of the first four layouts; they need it.
+// The four test maps (rf_field, rf_town, rf_carpark, rf_channel) are read from there: they need it.
 //
 // Orders: "unit", "order", "command", "board", "run" and "expect" lines place named units, push actions on
 // them by class name or give them commands (tools/rfscenario/rfscenario_orders.h), and run

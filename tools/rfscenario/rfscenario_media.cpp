@@ -30,11 +30,12 @@ InstalledMedia::~InstalledMedia() {
   std::filesystem::current_path(mOldFolder, ignored);
 }
 
-bool InstalledMedia::Start(std::string& error) {
+bool InstalledMedia::Start(std::string& error, const std::string& programFolder) {
   if (mStarted) return true;
   std::error_code failed;
-  const std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", failed);
-  const std::filesystem::path bin = program.parent_path();
+  std::filesystem::path bin = std::filesystem::path(programFolder).lexically_normal();
+  if (!bin.empty() && !bin.has_filename()) bin = bin.parent_path();  // a trailing "/"
+  if (bin.empty()) bin = std::filesystem::read_symlink("/proc/self/exe", failed).parent_path();
   if (failed || bin.empty() || !std::filesystem::is_directory(bin.parent_path() / "media" / "Prototypes")) {
     error = "media needs the build tree's media/ beside the runner's bin/";
     return false;
@@ -78,6 +79,14 @@ EGenericObject* InstalledMedia::Make(Prototype& prototype) {
     case Prototype::PT_OBJECT: return new EObject(&prototype);
     default: return nullptr;
   }
+}
+
+bool MountInstalledMediaForProgram(std::string& error) {
+  static InstalledMedia media;
+  static std::string failure;
+  static const bool started = media.Start(failure);
+  error = failure;
+  return started;
 }
 
 }  // namespace rfscenario

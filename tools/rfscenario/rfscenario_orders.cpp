@@ -1333,6 +1333,19 @@ void OrderRunner::Tick() {
     }
   }
   // --- end of hoses and equipment: placed objects ---
+  // --- enterable houses: each house's own part of its tick, as the game object's tick runs it:
+  // the doors move, and an open cut-away closes once nobody keeps it open (the basket left the
+  // window, the last squad member came out) ---
+  {
+    EScene& scene = mScene.GetScene();
+    for (auto* node = scene.mOpenHouses.First(); node != nullptr; node = scene.mOpenHouses.Next(node)) {
+      auto* house = dynamic_cast<EOpenHouse*>(node->mValue);
+      if (house == nullptr) continue;
+      house->UpdateDoorAnimators();
+      if (house->IsCutawayOpen()) house->UpdateCutaway();
+    }
+  }
+  // --- end of enterable houses ---
   // --- Bundled prototypes and fire: the fire turn of the tick ---
   mFireTurn->Tick(mScene.GetScene());
   // A burnt model set by the fire turn brings its own bounds: the boxes go back where the units stand.

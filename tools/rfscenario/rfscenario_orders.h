@@ -104,7 +104,7 @@
 //                                                          through (it parks there when going home)
 //   EActionLoadUp @LOAD                                    the truck takes the load on board
 //   expect NAME carries OTHER                              the other is attached to the unit
-// Terrain work (the objects "tree", "sapling", "bush" and "wheelloader" of "field"):
+// Terrain work (the objects "tree", "sapling", "bush" and "wheelloader" of "rf_field"):
 //   unit NAME scene:OBJECT                                 names an object the field holds
 //                                                          (or the town's police corner:
 //                                                          BuilderScene::FindTownPoliceObject)
@@ -203,7 +203,7 @@
 //                                                          (heat 4000, reach 250 unless given)
 //   expect NAME stunned | calm                             the person was stunned at some tick, or
 //                                                          never
-// Snow (the middle of "field" is a snow zone):
+// Snow (the middle of "rf_field" is a snow zone):
 //   EActionDogDig SECONDS                                  the dog digs for that long in snow, not
 //                                                          at all elsewhere
 #pragma once

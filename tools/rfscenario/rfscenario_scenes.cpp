@@ -1,10 +1,8 @@
 #include "tools/rfscenario/rfscenario_scenes.h"
 
 #include <cmath>
-#include <random>
 
 #include "baselib/codepage.h"
-#include "game/actors/entry_exit_point.h"
 #include "game/actors/path.h"
 #include "game/actors/virtual_object.h"
 #include "game/objects/generic_object.h"
@@ -135,11 +133,7 @@ bool BuilderScene::Build(const std::string& layout) {
     return true;
   }
   // --- end of test maps ---
-  if (layout == "field") BuildField();
-  else if (layout == "town") BuildTown();
-  else if (layout == "carpark") BuildCarPark();
-  else if (layout == "channel") BuildChannel();
-  else if (layout == "rf_streets") BuildStreets();
+  if (layout == "rf_streets") BuildStreets();
   else if (layout == "noflight") BuildNoFlight();
   else {
     mError = "unknown scene";
@@ -348,26 +342,6 @@ EGenericObject* BuilderScene::AddWall(const eng::Vec3& at, const eng::Vec3& size
 }
 // --- end of firearms ---
 
-void BuilderScene::BuildField() {
-  // 60 boxes of 60 to 200 units, seeded, over a 4,000-unit square; the middle stays open.
-  std::mt19937 random(20261214u);
-  std::uniform_real_distribution<float> place(-2000.0f, 2000.0f), size(60.0f, 200.0f), turn(0.0f, 3.1415927f);
-  for (int placed = 0; placed < 60;) {
-    const eng::Vec3 at{place(random), place(random), 0.0f};
-    const eng::Vec3 box{size(random), size(random), 120.0f};
-    const float heading = turn(random);
-    if (std::hypot(at.x, at.y) < 250.0f) continue;
-    AddBox(at, box, heading);
-    ++placed;
-  }
-  // --- Snow zone ---
-  BuildSnowZone();
-  // --- end of snow zone ---
-  // --- Doors, repairs, inspection and terrain work ---
-  BuildTerrainWork();
-  // --- end of doors, repairs, inspection and terrain work ---
-}
-
 // --- Doors, repairs, inspection and terrain work ---
 EGenericObject* BuilderScene::PlaceFieldObject(EGenericObject* object, const eng::Vec3& at, const eng::Vec3& size) {
   // Not in the route finder's world: the field's searches keep the routes they always had.
@@ -428,78 +402,6 @@ void BuilderScene::BuildSnowZone() {
   if (mScene->AddActor(zone, false) != nullptr) zone->Refresh();
 }
 // --- end of snow zone ---
-
-void BuilderScene::BuildTown() {
-  // A 3 x 3 block of houses 400 units square with 250-unit lanes between them; the middle one is
-  // an open hall whose floor persons walk through (its box area is a passage).
-  const TerrainClass* hall = mWorld.AddClass("hall", 0.0f, {{kCivilianColumn, 1.0f}});
-  for (int row = -1; row <= 1; ++row) {
-    for (int column = -1; column <= 1; ++column) {
-      const eng::Vec3 at{static_cast<float>(column) * 650.0f, static_cast<float>(row) * 650.0f, 0.0f};
-      if (row == 0 && column == 0) {
-        AddBox(at, {400.0f, 160.0f, 300.0f}, 0.0f, hall, true);
-        // The hall's long walls.
-        AddBox(at + eng::Vec3{0.0f, 120.0f, 0.0f}, {400.0f, 40.0f, 300.0f});
-        AddBox(at + eng::Vec3{0.0f, -120.0f, 0.0f}, {400.0f, 40.0f, 300.0f});
-      } else {
-        AddBox(at, {400.0f, 400.0f, 300.0f});
-      }
-    }
-  }
-  // --- Return to base ---
-  // The town's map exit east of the block's south lane, open to every squad vehicle.
-  auto* exit = new EntryExitPoint();
-  exit->mExit = EntryExitPoint::kExit;
-  exit->mMedium = EntryExitPoint::kMediumLand;
-  exit->mVehicleType = EntryExitPoint::kAllSquadVehicles;
-  exit->mPosition = {2500.0f, -1300.0f, 0.0f, 1.0f};
-  mScene->mEntryExitPoints.AddTail(exit);
-  // --- end of return to base ---
-  // --- police interaction ---
-  // Two escape paths for thieves: along the south lane eastwards and along the north lane
-  // westwards, a point every 250 units.
-  EPath::RegisterClass();
-  const struct {
-    const char16_t* name;
-    float y, x0, x1;
-  } escapes[] = {{u"escapepath01", -1300.0f, -1000.0f, 2000.0f}, {u"escapepath02", 1300.0f, 1000.0f, -2000.0f}};
-  for (const auto& escape : escapes) {
-    auto* path = new EPath();
-    Polygon line;
-    const float step = escape.x1 > escape.x0 ? 250.0f : -250.0f;
-    for (float x = escape.x0; step > 0.0f ? x <= escape.x1 : x >= escape.x1; x += step) line.AddPoint(x, escape.y, 0.0f, false);
-    path->SetPoints(line);
-    path->SetType(EPath::kForward);
-    path->mSpeed = 4.0f;
-    path->SetName(BLWString(escape.name));
-    mScene->AddActor(path, false);
-  }
-  // --- end of police interaction ---
-}
-
-void BuilderScene::BuildCarPark() {
-  // Two rows of parked cars, nose to the wall, 130 units apart; bay 0 of the lower row is empty
-  // (the dead end the car starts in), and a wall closes the rows' back.
-  for (int row = 0; row < 2; ++row) {
-    const float y = row == 0 ? 0.0f : 700.0f;
-    for (int bay = -6; bay <= 6; ++bay) {
-      if (row == 0 && bay == 0) continue;
-      AddBox({static_cast<float>(bay) * 130.0f, y, 0.0f}, {100.0f, 200.0f, 80.0f});
-    }
-  }
-  AddBox({0.0f, -160.0f, 0.0f}, {1800.0f, 40.0f, 200.0f});
-  AddBox({0.0f, 860.0f, 0.0f}, {1800.0f, 40.0f, 200.0f});
-}
-
-void BuilderScene::BuildChannel() {
-  // An L of water 400 units wide: east along y = 0 from x = -3000 to 600, then north to y = 3000.
-  const TerrainClass* water =
-      mWorld.AddClass("water", 0.0f, {{kBoatColumn, 1.0f}, {6, 1.0f}, {7, 1.0f}});
-  mWorld.AddArea(500, {{-3000, -200, 0}, {600, -200, 0}, {600, 3000, 0}, {200, 3000, 0}, {200, 200, 0}, {-3000, 200, 0}},
-                 200.0f, water);
-  mFinder.GetEnvironment().AddVirtualObject(500);
-  mWaterAreas.push_back(500);
-}
 
 // --- bridge laying ---
 void BuilderScene::AddGap(float x0, float y0, float x1, float y1) {

@@ -1,15 +1,14 @@
 // The builder scenes of the route finder's scenario runner and benchmarks: a scene of actors
-// answered by the route finder's scene built in code, an EScene holding the game objects, and a
-// route finder that registers them. Six layouts: "field" (open ground with scattered boxes),
-// "town" (a block of houses with an open hall whose box area is a passage), "carpark" (rows of
-// parked cars with a dead-end bay), "channel" (an L-shaped water channel in land), "rf_streets"
-// (a city of car streets with a T-junction, an overpass, lane offsets, gravel along one street
-// and a water-street channel) and "noflight" (no-flight areas and helipads for helicopter
-// flights). The movers stand far away from the layouts; searches start them anywhere.
-//
-// The test maps "rf_town", "rf_field", "rf_carpark" and "rf_channel" hold the first four layouts
-// as maps made by the map tool (tools/maps/rf); the scene reads them from the installation's
-// "Maps/rf" folder, so a scenario names them after its "media" line.
+// answered by the route finder's scene, an EScene holding the game objects, and a route finder
+// that registers them. Six layouts. Four are test maps made by the map tool (tools/maps/rf),
+// read from the installation's "Maps/rf" folder, so the installation's data must be mounted
+// first (InstalledMedia, or a scenario's "media" line before its scene): "rf_field" (open ground
+// with scattered boxes), "rf_town" (a block of houses with an open hall whose box area is a
+// passage), "rf_carpark" (rows of parked cars with a dead-end bay) and "rf_channel" (an L-shaped
+// water channel in land). Two are built in code: "rf_streets" (a city of car streets with a
+// T-junction, an overpass, lane offsets, gravel along one street and a water-street channel) and
+// "noflight" (no-flight areas and helipads for helicopter flights). The movers stand far away
+// from the layouts; searches start them anywhere.
 #pragma once
 
 #include <cstdint>
@@ -68,7 +67,7 @@ class BuilderScene {
   EPath* FindTrafficPath(const std::string& name) const;
   // --- end of traffic paths ---
   // --- Doors, repairs, inspection and terrain work ---
-  // The terrain-work objects of "field" by name ("tree", "sapling", "bush", "wheelloader"), or
+  // The terrain-work objects of "rf_field" by name ("tree", "sapling", "bush", "wheelloader"), or
   // null.
   EGenericObject* FindFieldObject(const std::string& name) const;
   // --- end of doors, repairs, inspection and terrain work ---
@@ -107,7 +106,6 @@ class BuilderScene {
   // A blocking box standing on the ground (or one open to the class when given).
   void AddBox(const eng::Vec3& at, const eng::Vec3& size, float heading = 0.0f, const TerrainClass* cls = nullptr,
               bool boxArea = false);
-  void BuildField();
   // --- Test maps ---
   // The map's blocks, water and paths, read by ReadMap before the movers join the scene and made
   // by AddMapLayout after them, in the map's order.
@@ -144,12 +142,9 @@ class BuilderScene {
   std::map<std::string, EGenericObject*> mFieldObjects;
   // --- end of doors, repairs, inspection and terrain work ---
   // --- Snow zone ---
-  // The open middle of "field" (400 square round the origin) is a zone with "SnowEffects" on.
+  // The open middle of "rf_field" (400 square round the origin) is a zone with "SnowEffects" on.
   void BuildSnowZone();
   // --- end of snow zone ---
-  void BuildTown();
-  void BuildCarPark();
-  void BuildChannel();
   void BuildStreets();
   // --- Helicopter flights ---
   // "noflight": a maze of three "noflight" areas between x = -3000 and x = 3000, a helipad at

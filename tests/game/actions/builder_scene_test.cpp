@@ -1,15 +1,18 @@
-// The scenario runner's builder scenes: a unit that moves takes its route finder shapes along, so
-// that an object target made afterwards (a pursuit's target) aims at where the unit stands now.
+// The scenario runner's builder scenes on the map tool's test maps (the installation beside the
+// runner's bin/ mounted first): a unit that moves takes its route finder shapes along, so that
+// an object target made afterwards (a pursuit's target) aims at where the unit stands now.
 #include "tools/rfscenario/rfscenario_scenes.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <ostream>
+#include <string>
 
 #include "game/objects/generic_object.h"
 #include "game/routefinder/collision_shape.h"
 #include "game/routefinder/router_target.h"
+#include "tools/rfscenario/rfscenario_media.h"
 
 namespace {
 
@@ -21,11 +24,19 @@ struct MovedUnit {
 };
 void PrintTo(const MovedUnit& unit, std::ostream* out) { *out << unit.name; }
 
+// The installation mounted as the scenario runner mounts it; the scene goes before it.
+void StartBuilderSceneMedia(rfscenario::InstalledMedia& media) {
+  std::string error;
+  ASSERT_TRUE(media.Start(error, ZUN_RUNNER_BIN)) << error;
+}
+
 class BuilderSceneMove : public ::testing::TestWithParam<MovedUnit> {};
 
 TEST_P(BuilderSceneMove, AMovedUnitsShapesAndTargetFollowIt) {
+  rfscenario::InstalledMedia media;
+  ASSERT_NO_FATAL_FAILURE(StartBuilderSceneMedia(media));
   rfscenario::BuilderScene scene;
-  ASSERT_TRUE(scene.Build("town"));
+  ASSERT_TRUE(scene.Build("rf_town")) << scene.GetError();
   EGenericObject* unit = scene.AddUnit(GetParam().mover);
   ASSERT_NE(unit, nullptr);
   if (unit == nullptr) {
@@ -66,8 +77,10 @@ INSTANTIATE_TEST_SUITE_P(Units, BuilderSceneMove,
 
 // The layout's own boxes keep the pose they were built with (a turned box stays turned).
 TEST(BuilderScene, LayoutBoxesKeepTheirBuiltPose) {
+  rfscenario::InstalledMedia media;
+  ASSERT_NO_FATAL_FAILURE(StartBuilderSceneMedia(media));
   rfscenario::BuilderScene scene;
-  ASSERT_TRUE(scene.Build("field"));
+  ASSERT_TRUE(scene.Build("rf_field")) << scene.GetError();
   // The field's boxes are turned at random; each box shape's rotation is not the identity for most.
   int turned = 0;
   for (int32_t id = 1000; id < 1060; ++id) {

@@ -3,7 +3,7 @@
 // picture "startup" into the test's output folder and ends 0. The picture shows the map's scene
 // (many colours in the middle) and the HUD's top bar. drone_thermal_shot.play orders a police
 // drone carrier into the map and sends its drone up: the thermal page opens by itself with its
-// snow, and shows the heat picture once the drone hovers.
+// snow, and shows the persons below as heat once the drone patrols.
 // noon_shot.play brings the clock past noon and takes "noon" with the earnings window open over
 // the scene. train_shot.play takes "train": the demo map's train between its lowered gates.
 #include <gtest/gtest.h>
@@ -12,6 +12,8 @@
 #include <filesystem>
 #include <set>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "engine/render/image.h"
 #include "tests/app/play_window.h"
@@ -96,10 +98,50 @@ FsxShares FsxSharesOf(const eng::Image& picture, int left, int top, int right, i
   return {grey / all, green / all, light / all, dark / all};
 }
 
+// The separate small warm shapes in the rectangle: groups of touching light green pixels (green 80
+// and above, above red by more than 10, so not the page's orange button) of `minArea` to `maxArea`
+// pixels. A person seen from the drone is such a shape; a vehicle below it fills one large group
+// (some thousand pixels).
+int FsxSmallWarmShapes(const eng::Image& picture, int left, int top, int right, int bottom, int minArea, int maxArea) {
+  const int width = right - left, height = bottom - top;
+  std::vector<char> seen(static_cast<size_t>(width * height), 0);
+  const auto warm = [&](int x, int y) {
+    const eng::Color c = picture.GetPixel(left + x, top + y);
+    return c.g >= 80 && c.g > c.r + 10;
+  };
+  int shapes = 0;
+  std::vector<std::pair<int, int>> stack;
+  for (int y0 = 0; y0 < height; ++y0) {
+    for (int x0 = 0; x0 < width; ++x0) {
+      if (seen[static_cast<size_t>(y0 * width + x0)] != 0 || !warm(x0, y0)) continue;
+      int area = 0;
+      stack.assign(1, {x0, y0});
+      seen[static_cast<size_t>(y0 * width + x0)] = 1;
+      while (!stack.empty()) {
+        const auto [x, y] = stack.back();
+        stack.pop_back();
+        ++area;
+        const std::pair<int, int> next[] = {{x + 1, y}, {x - 1, y}, {x, y + 1}, {x, y - 1}};
+        for (const auto& [nx, ny] : next) {
+          if (nx < 0 || ny < 0 || nx >= width || ny >= height) continue;
+          char& mark = seen[static_cast<size_t>(ny * width + nx)];
+          if (mark != 0 || !warm(nx, ny)) continue;
+          mark = 1;
+          stack.push_back({nx, ny});
+        }
+      }
+      if (area >= minArea && area <= maxArea) ++shapes;
+    }
+  }
+  return shapes;
+}
+
 TEST(FreeplayStartupWindow, ALaunchedPoliceDroneOpensTheThermalPage) {
   const std::filesystem::path output = std::filesystem::path(ZUN_TEST_OUTPUT) / "drone_thermal_shots";
+  // About a thousand frames (the carrier drives 40 s into the map first): more time than the
+  // shorter plays under the sanitizers on a busy machine.
   const apptest::PlayWindowRun run = apptest::PlayScriptInWindow(
-      ZUN_BINARY, std::string(ZUN_FREEPLAY_PLAY_DIR) + "/drone_thermal_shot.play", output);
+      ZUN_BINARY, std::string(ZUN_FREEPLAY_PLAY_DIR) + "/drone_thermal_shot.play", output, 10 * child::kDeadline);
   ASSERT_TRUE(run.exited) << run.logTail;
   ASSERT_EQ(run.code, 0) << run.logTail;
   // The page's camera picture at the right edge (1024 x 768 layout units drawn at 800 x 600).
@@ -110,13 +152,14 @@ TEST(FreeplayStartupWindow, ALaunchedPoliceDroneOpensTheThermalPage) {
   EXPECT_GT(specks.grey, 0.9);
   EXPECT_GT(specks.light, 0.1);
   EXPECT_GT(specks.dark, 0.1);
-  // Once it hovers its camera is on: the green heat picture, warm shapes over a dark ground.
+  // Once it patrols its camera is on: the green heat picture over a dark ground, with at least
+  // two persons below it as separate small warm shapes (a picture of the carrier alone shows one
+  // large shape and fails).
   const eng::Image picture = apptest::ReadPlayPicture(output / "thermal.png");
   ASSERT_EQ(picture.GetWidth(), 800);
   const FsxShares heat = FsxSharesOf(picture, 625, 195, 792, 320);
-  EXPECT_GT(heat.green, 0.25);
-  EXPECT_GT(heat.light, 0.1);
   EXPECT_GT(heat.dark, 0.25);
+  EXPECT_GE(FsxSmallWarmShapes(picture, 625, 195, 792, 320, 4, 400), 2);
 }
 
 TEST(FreeplayStartupWindow, NoonShowsTheEarningsWindow) {

@@ -704,6 +704,32 @@ TEST_F(LocalSearch, AnObjectWithoutBoxOrEntityCannotSearch) {
   EXPECT_TRUE(search->GetNodes().empty());
 }
 
+// A vehicle whose collision is off (a drone once it is up) has no shapes and is not registered:
+// without an entity it cannot search; with one it moves its entity's bounds and reaches its
+// target.
+TEST_F(LocalSearch, AnObjectWithCollisionOffMovesItsEntityBounds) {
+  SetLocalSearchMoves(nullptr);
+  EGenericObject* drone = AddMover(78, AK_VEHICLE, {0, 0, 0}, false);
+  routertest::SceneActor& actor = world_.Add(78, AK_VEHICLE, {0, 0, 0});
+  actor.physics.collision = false;
+  actor.physics.geoms = {LocalSearchBox({200, 100, 80}, {0, 0, 40})};  // unused while collision is off
+  ASSERT_EQ(finder_.GetEnvironment().GetCollisionObject(78), nullptr) << "not registered";
+  EPointTarget target(LocalSearchP(500, 40));
+  auto without = Search(target, LocalSearchPose(0, 0), 0, drone);
+  EXPECT_EQ(without->GetState(), ERouterSearch::kFailedCanceled) << "no shapes and no entity";
+
+  actor.physics.hasEntity = true;
+  actor.physics.boundsMin = {-30, -30, 0};
+  actor.physics.boundsMax = {30, 30, 20};
+  auto search = Search(target, LocalSearchPose(0, 0), 0, drone);
+  ASSERT_EQ(search->GetState(), ERouterSearch::kComputing);
+  EXPECT_EQ(Run(*search), ERouterSearch::kSuccess);
+  ERouterPath path;
+  search->GetResult(path);
+  ASSERT_EQ(path.GetNodeCount(), 2);
+  routertest::ExpectNear(PathPoints(path)[1], {500, 40, 0});
+}
+
 TEST_F(LocalSearch, BoatsMustStartInWater) {
   const TerrainClass* water = world_.AddClass("water", 0.0f, {{5, 1.0f}, {6, 1.0f}});
   const TerrainClass* land = world_.AddClass("land", 1.0f, {{5, 0.0f}, {6, 0.0f}});

@@ -178,6 +178,70 @@ TEST(RouterEnvironmentShapes, OpenHouseWallsClosedDoorsAndChildren) {
   }
 }
 
+// The box a search moves: an object with collision keeps the first of its shapes; one whose
+// collision is off (a drone in the air) still gets a person's box or its entity's bounds.
+TEST(RouterEnvironmentShapes, SearchBoxWhateverTheCollisionSetting) {
+  auto setUp = [](RouterScene& scene, uint32_t kind, bool collision, bool entity, bool geoms) {
+    SceneActor& a = scene.Add(1, kind, {1000, 0, 0}, eng::RotationZ(0.5f));
+    a.physics.collision = collision;
+    a.vehicle.vehicleType = 303;
+    a.physics.hasEntity = entity;
+    a.physics.boundsMin = {-60, -40, 0};
+    a.physics.boundsMax = {60, 40, 30};
+    if (geoms) a.physics.geoms = {Geom(0, 0, 1, {200, 80, 60}, {0, 0, 30}), Geom(0, 1, 2, {20, 0, 0}, {150, 0, 40})};
+  };
+  struct Case {
+    const char* name;
+    uint32_t kind;
+    bool collision, entity, geoms;
+    enum { kNone, kShapes, kPerson, kEntity } expect;
+  } const cases[] = {
+      {"vehicle with collision: its merged box", AK_VEHICLE, true, true, true, Case::kShapes},
+      {"object with collision: its first geom", AK_OBJECT, true, true, true, Case::kShapes},
+      {"person with collision", AK_PERSON, true, false, false, Case::kShapes},
+      {"vehicle in the air, collision off", AK_VEHICLE, false, true, true, Case::kEntity},
+      {"object with collision but no geoms", AK_OBJECT, true, true, false, Case::kEntity},
+      {"person with collision off", AK_PERSON, false, false, false, Case::kPerson},
+      {"collision off and no entity", AK_VEHICLE, false, false, true, Case::kNone},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    RouterScene scene;
+    setUp(scene, c.kind, c.collision, c.entity, c.geoms);
+    ShapeList box;
+    ERouterEnvironment::BuildSearchBox(1, box);
+    if (c.expect == Case::kNone) {
+      EXPECT_TRUE(box.empty());
+      continue;
+    }
+    ASSERT_EQ(box.size(), 1u);
+    ASSERT_NE(box[0]->AsBox(), nullptr);
+    EXPECT_EQ(box[0]->GetOwner(), 1);
+    const OrientedBox& got = box[0]->AsBox()->GetBox();
+    eng::Vec3 half, centre;
+    switch (c.expect) {
+      case Case::kShapes: {
+        ShapeList shapes;
+        ERouterEnvironment::BuildShapes(1, shapes);
+        ASSERT_FALSE(shapes.empty());
+        half = HalfOf(*shapes[0]);
+        centre = shapes[0]->AsBox()->GetBox().GetCentre();
+        break;
+      }
+      case Case::kPerson:
+        half = {14, 14, 55};
+        centre = {1000, 0, 55};
+        break;
+      default:
+        half = {60, 40, 15};
+        centre = eng::Vec3{1000, 0, 0} + eng::RotationZ(0.5f) * eng::Vec3{0, 0, 15};
+        break;
+    }
+    EXPECT_LT((got.GetExtents() - half).Length(), 1e-3f);
+    EXPECT_LT((got.GetCentre() - centre).Length(), 1e-3f);
+  }
+}
+
 // ---------------------------------------------------------------------------------------------
 // Registration
 
