@@ -144,7 +144,40 @@ bool DetourKey::operator==(const DetourKey& other) const { return Quantised() ==
 // ---------------------------------------------------------------------------------------------
 // The open list
 
+// Arrays of finished open lists, emptied but with their storage, for the next lists.
+struct LocalSearchOpenList::Kept {
+  static constexpr std::size_t kMaxSets = 4;
+  std::vector<Entry> heap;
+  std::vector<SearchItem> arena;
+  std::vector<uint32_t> freeSlots;
+
+  // Never destroyed: a list may go after the program's statics.
+  static std::vector<Kept>& Sets() {
+    static auto* sets = new std::vector<Kept>();
+    return *sets;
+  }
+};
+
+LocalSearchOpenList::~LocalSearchOpenList() {
+  if (mArena.capacity() == 0) return;
+  std::vector<Kept>& sets = Kept::Sets();
+  if (sets.size() >= Kept::kMaxSets) return;
+  Clear();
+  sets.push_back(Kept{std::move(mHeap), std::move(mArena), std::move(mFreeSlots)});
+}
+
+void LocalSearchOpenList::TakeKeptArrays() {
+  std::vector<Kept>& sets = Kept::Sets();
+  if (sets.empty()) return;
+  Kept& kept = sets.back();
+  mHeap.swap(kept.heap);
+  mArena.swap(kept.arena);
+  mFreeSlots.swap(kept.freeSlots);
+  sets.pop_back();
+}
+
 void LocalSearchOpenList::Push(const SearchItem& item) {
+  if (mArena.capacity() == 0) TakeKeptArrays();
   uint32_t slot = 0;
   if (!mFreeSlots.empty()) {
     slot = mFreeSlots.back();

@@ -138,8 +138,17 @@ struct DetourKey {
 // its parent's priority is strictly greater, so an item equal to its parent stays below it; a
 // taken root is replaced by the last item, which sinks below any strictly smaller child (the
 // left one when both are equal).
+//
+// Its arrays are kept for later lists when it goes (a few sets, program-wide, main thread only):
+// a search's open list grows to hundreds of items, and growing fresh arrays for every search cost
+// more than the search itself (large arrays come from and go back to the kernel).
 class LocalSearchOpenList {
  public:
+  LocalSearchOpenList() = default;
+  ~LocalSearchOpenList();
+  LocalSearchOpenList(const LocalSearchOpenList&) = delete;
+  LocalSearchOpenList& operator=(const LocalSearchOpenList&) = delete;
+
   void Push(const SearchItem& item);
   // The item of smallest priority, taken off the list. The list must not be empty.
   SearchItem Pop();
@@ -155,8 +164,11 @@ class LocalSearchOpenList {
     float priority;
     uint32_t slot;
   };
+  struct Kept;
   void Rise(std::size_t place);
   void Sink(std::size_t place);
+  // Takes a kept set of arrays in place of the empty ones (first push).
+  void TakeKeptArrays();
 
   std::vector<Entry> mHeap;
   std::vector<SearchItem> mArena;
