@@ -276,6 +276,10 @@ void ERouterLocalSearch::Start() {
   const ETransform start{{mStartPosition.x, mStartPosition.y, mStartPosition.z}, mStartRotation};
   mBestDistance = 1.0e30f;
   if (mTarget->GetKind() != ERouterTarget::kObjectSight) mBestDistance = mTarget->EstimateDistance(mStartPosition);
+  mStartDistance = mBestDistance < 1.0e29f ? mBestDistance : 0.0f;
+  mProgressCycle = 0;
+  mLongestStall = 0;
+  mStallBudget = mVehicle ? kStallCycles + kStallCyclesPerCell * static_cast<int32_t>(mStartDistance / kStallCell) : 0;
   if (mTarget->IsReached(mObject, start)) {
     mState = kSuccess;
     return;
@@ -546,6 +550,12 @@ void ERouterLocalSearch::Compute(double seconds) {
       mOpen.Clear();
       break;
     }
+    mLongestStall = std::max(mLongestStall, mCycles - mProgressCycle);
+    if (mStallBudget > 0 && mCycles - mProgressCycle > mStallBudget) {
+      // No better point for too long: it ends like the limits above, at the best point found.
+      mOpen.Clear();
+      break;
+    }
     const SearchItem item = mOpen.Pop();
     SearchNode* target = FindNode(item.mTarget);
     if (target != nullptr && mReached.count(target->GetKey()) == 0) {
@@ -556,6 +566,7 @@ void ERouterLocalSearch::Compute(double seconds) {
         const float estimate = mTarget->EstimateDistance(end.position);
         if (mBestDistance > estimate + kBestMargin) {
           mBestDistance = estimate;
+          mProgressCycle = mCycles;
           mBestMove = id;
           mBestDepth = item.depth;
         }
