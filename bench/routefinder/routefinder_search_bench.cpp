@@ -9,7 +9,8 @@
 // findPath with findStraightPath, and for persons the sliced search under the same 12 ms slices.
 // The lines print our time and path length over Detour's; for cars, each against its goal: search
 // p99 at most 2 ms CPU, path length at most 1.15 times Detour's at the median and 1.5 times at
-// worst, and no search failing where Detour finds a complete corridor.
+// worst, and no search failing where Detour finds a complete corridor. Each car pair that misses
+// one of these goals is listed with its poses, cycles, box placements and lengths.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -23,6 +24,7 @@
 
 #include "bench/routefinder/navmesh_reference.h"
 #include "game/routefinder/local_search.h"
+#include "game/routefinder/local_search_rules.h"
 #include "game/routefinder/router_environment.h"
 #include "game/routefinder/router_path.h"
 #include "game/routefinder/router_target.h"
@@ -147,6 +149,9 @@ void BM_Search(benchmark::State& state, std::string layout, Mover mover) {
   double cycles = 0.0;
   int peakNodes = 0, peakOpen = 0;
   std::vector<float> lengths(pairs.size(), -1.0f);
+  // Per pair: the final state, cycles and box placements of the last run.
+  std::vector<int32_t> pairStates(pairs.size(), 0), pairCycles(pairs.size(), 0);
+  std::vector<int64_t> pairPlacements(pairs.size(), 0);
   for (auto _ : state) {
     times.clear();
     ratios.clear();
@@ -155,6 +160,7 @@ void BM_Search(benchmark::State& state, std::string layout, Mover mover) {
     for (std::size_t i = 0; i < pairs.size(); ++i) {
       const Pair& pair = pairs[i];
       EPointTarget target({pair.to.x, pair.to.y, 0.0f, 1.0f});
+      const int64_t placedBefore = LocalSearchRules::GetWork().placements;
       const double began = navref::ThreadCpuSeconds();
       ERouterLocalSearch search(scene.GetMover(mover), {pair.from, eng::RotationZ(pair.heading)}, &target, 0);
       while (search.GetState() == ERouterSearch::kComputing) search.Compute(kSlice);
@@ -162,6 +168,9 @@ void BM_Search(benchmark::State& state, std::string layout, Mover mover) {
       ERouterPath path;
       const int32_t result = search.GetResult(path);
       ++states[result];
+      pairStates[i] = result;
+      pairCycles[i] = search.GetCycles();
+      pairPlacements[i] = LocalSearchRules::GetWork().placements - placedBefore;
       cycles += search.GetCycles();
       peakNodes = std::max(peakNodes, search.GetLargestNodeCount());
       peakOpen = std::max(peakOpen, search.GetLargestQueue());
@@ -208,7 +217,16 @@ void BM_Search(benchmark::State& state, std::string layout, Mover mover) {
       sliced.push_back(navref::ThreadCpuSeconds() - began);
     }
     if (length > 0.0f && lengths[i] > 0.0f) lengthRatios.push_back(lengths[i] / length);
-    if (complete && length > 0.0f && lengths[i] < 0.0f) ++failedWhereDetourFound;
+    const bool failedWhereFound = complete && length > 0.0f && lengths[i] < 0.0f;
+    if (failedWhereFound) ++failedWhereDetourFound;
+    const bool tooLong = length > 0.0f && lengths[i] > 0.0f && lengths[i] / length > kCarWorstLengthGoal;
+    if (mover == Mover::kCar && (failedWhereFound || tooLong || times[i] * 1000.0 > kCarP99GoalMs)) {
+      std::printf("%s car pair %zu misses a goal: from (%.0f, %.0f) heading %.2f to (%.0f, %.0f), state %d, %d cycles, "
+                  "%lld box placements, %.3f ms CPU, length %.0f against Detour's %.0f\n",
+                  layout.c_str(), i, pairs[i].from.x, pairs[i].from.y, pairs[i].heading, pairs[i].to.x, pairs[i].to.y,
+                  pairStates[i], pairCycles[i], static_cast<long long>(pairPlacements[i]), times[i] * 1000.0,
+                  lengths[i], length);
+    }
   }
   const double dt50 = Percentile(whole, 0.5);
   const double medianLength = Percentile(lengthRatios, 0.5);

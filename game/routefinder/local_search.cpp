@@ -144,7 +144,40 @@ bool DetourKey::operator==(const DetourKey& other) const { return Quantised() ==
 // ---------------------------------------------------------------------------------------------
 // The open list
 
+// Arrays of finished open lists, emptied but with their storage, for the next lists.
+struct LocalSearchOpenList::Kept {
+  static constexpr std::size_t kMaxSets = 4;
+  std::vector<Entry> heap;
+  std::vector<SearchItem> arena;
+  std::vector<uint32_t> freeSlots;
+
+  // Never destroyed: a list may go after the program's statics.
+  static std::vector<Kept>& Sets() {
+    static auto* sets = new std::vector<Kept>();
+    return *sets;
+  }
+};
+
+LocalSearchOpenList::~LocalSearchOpenList() {
+  if (mArena.capacity() == 0) return;
+  std::vector<Kept>& sets = Kept::Sets();
+  if (sets.size() >= Kept::kMaxSets) return;
+  Clear();
+  sets.push_back(Kept{std::move(mHeap), std::move(mArena), std::move(mFreeSlots)});
+}
+
+void LocalSearchOpenList::TakeKeptArrays() {
+  std::vector<Kept>& sets = Kept::Sets();
+  if (sets.empty()) return;
+  Kept& kept = sets.back();
+  mHeap.swap(kept.heap);
+  mArena.swap(kept.arena);
+  mFreeSlots.swap(kept.freeSlots);
+  sets.pop_back();
+}
+
 void LocalSearchOpenList::Push(const SearchItem& item) {
+  if (mArena.capacity() == 0) TakeKeptArrays();
   uint32_t slot = 0;
   if (!mFreeSlots.empty()) {
     slot = mFreeSlots.back();
@@ -243,6 +276,10 @@ void ERouterLocalSearch::Start() {
   const ETransform start{{mStartPosition.x, mStartPosition.y, mStartPosition.z}, mStartRotation};
   mBestDistance = 1.0e30f;
   if (mTarget->GetKind() != ERouterTarget::kObjectSight) mBestDistance = mTarget->EstimateDistance(mStartPosition);
+  mStartDistance = mBestDistance < 1.0e29f ? mBestDistance : 0.0f;
+  mProgressCycle = 0;
+  mLongestStall = 0;
+  mStallBudget = mVehicle ? kStallCycles + kStallCyclesPerCell * static_cast<int32_t>(mStartDistance / kStallCell) : 0;
   if (mTarget->IsReached(mObject, start)) {
     mState = kSuccess;
     return;
@@ -514,6 +551,12 @@ void ERouterLocalSearch::Compute(double seconds) {
       mOpen.Clear();
       break;
     }
+    mLongestStall = std::max(mLongestStall, mCycles - mProgressCycle);
+    if (mStallBudget > 0 && mCycles - mProgressCycle > mStallBudget) {
+      // No better point for too long: it ends like the limits above, at the best point found.
+      mOpen.Clear();
+      break;
+    }
     const SearchItem item = mOpen.Pop();
     SearchNode* target = FindNode(item.mTarget);
     if (target != nullptr && mReached.count(target->GetKey()) == 0) {
@@ -524,6 +567,7 @@ void ERouterLocalSearch::Compute(double seconds) {
         const float estimate = mTarget->EstimateDistance(end.position);
         if (mBestDistance > estimate + kBestMargin) {
           mBestDistance = estimate;
+          mProgressCycle = mCycles;
           mBestMove = id;
           mBestDepth = item.depth;
         }

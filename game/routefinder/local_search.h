@@ -138,8 +138,17 @@ struct DetourKey {
 // its parent's priority is strictly greater, so an item equal to its parent stays below it; a
 // taken root is replaced by the last item, which sinks below any strictly smaller child (the
 // left one when both are equal).
+//
+// Its arrays are kept for later lists when it goes (a few sets, program-wide, main thread only):
+// a search's open list grows to hundreds of items, and growing fresh arrays for every search cost
+// more than the search itself (large arrays come from and go back to the kernel).
 class LocalSearchOpenList {
  public:
+  LocalSearchOpenList() = default;
+  ~LocalSearchOpenList();
+  LocalSearchOpenList(const LocalSearchOpenList&) = delete;
+  LocalSearchOpenList& operator=(const LocalSearchOpenList&) = delete;
+
   void Push(const SearchItem& item);
   // The item of smallest priority, taken off the list. The list must not be empty.
   SearchItem Pop();
@@ -155,8 +164,11 @@ class LocalSearchOpenList {
     float priority;
     uint32_t slot;
   };
+  struct Kept;
   void Rise(std::size_t place);
   void Sink(std::size_t place);
+  // Takes a kept set of arrays in place of the empty ones (first push).
+  void TakeKeptArrays();
 
   std::vector<Entry> mHeap;
   std::vector<SearchItem> mArena;
@@ -241,6 +253,13 @@ class ERouterLocalSearch : public ERouterSearch {
   };
   // A best end point must come this much nearer to the target than the last one.
   static constexpr float kBestMargin = 5.0f;
+  // A vehicle's search ends as at a limit once this many cycles pass without a new best distance
+  // to the target, plus kStallCyclesPerCell for each 80-unit cell of the straight distance from
+  // the start: searches that succeed find a better point within about 190 cycles at any distance,
+  // while one that circles a goal it cannot reach would otherwise expand thousands.
+  static constexpr int32_t kStallCycles = 200;
+  static constexpr int32_t kStallCyclesPerCell = 4;
+  static constexpr float kStallCell = 80.0f;
 
   // Builds the start state: state 5, or 3 when the target is reached at the start pose, 1
   // without a collision box, 0 for a boat or ship outside water (or without a target).
@@ -294,6 +313,8 @@ class ERouterLocalSearch : public ERouterSearch {
   const std::map<int32_t, SearchMove>& GetMoves() const { return mMoves; }
   const RoutePose& GetStartPose() const { return mStartPose; }
   int32_t GetCycles() const { return mCycles; }
+  // The longest run of cycles so far without a new best distance to the target.
+  int32_t GetLongestStall() const { return mLongestStall; }
   int32_t GetLargestQueue() const { return mLargestQueue; }
   int32_t GetLargestNodeCount() const { return mLargestNodeCount; }
   int32_t GetBestMove() const { return mBestMove; }
@@ -356,6 +377,10 @@ class ERouterLocalSearch : public ERouterSearch {
   void ReadTuning();
 
   int32_t mCycles = 0;
+  int32_t mProgressCycle = 0;  // the cycle of the last new best distance
+  int32_t mLongestStall = 0;
+  float mStartDistance = 0.0f;  // the straight estimate from the start to the target
+  int32_t mStallBudget = 0;     // cycles without progress a vehicle may spend; 0 for no bound
   int32_t mLargestQueue = 0;
   int32_t mLargestNodeCount = 0;
   std::map<int32_t, std::unique_ptr<SearchNode>> mNodes;

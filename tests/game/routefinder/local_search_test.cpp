@@ -336,6 +336,30 @@ TEST(LocalSearchOpenList, PopsInPriorityOrderAndReusesItsSlots) {
   EXPECT_TRUE(open.Empty());
 }
 
+TEST(LocalSearchOpenList, AListMadeAfterOthersWentHoldsOnlyItsOwnItems) {
+  // Lists that go while holding items and free slots leave their arrays for later lists; a later
+  // list must start empty, with no stale item or free slot, whatever was left behind.
+  for (int gone = 0; gone < 6; ++gone) {
+    LocalSearchOpenList old;
+    for (int i = 0; i < 300 + gone * 50; ++i) old.Push(Item(static_cast<float>((i * 37) % 101), 1000 + i));
+    for (int i = 0; i < 120; ++i) old.Pop();
+  }
+  for (int round = 0; round < 3; ++round) {
+    LocalSearchOpenList open;
+    EXPECT_TRUE(open.Empty());
+    EXPECT_EQ(open.Size(), 0u);
+    open.Push(Item(3, 3));
+    open.Push(Item(1, 1));
+    open.Push(Item(2, 2));
+    EXPECT_EQ(open.Top().depth, 1);
+    EXPECT_EQ(PopAll(open), (std::vector<int32_t>{1, 2, 3}));
+    // Popped slots are reused before the arena grows.
+    open.Push(Item(5, 5));
+    open.Push(Item(4, 4));
+    EXPECT_EQ(PopAll(open), (std::vector<int32_t>{4, 5}));
+  }
+}
+
 // ---------------------------------------------------------------------------------------------
 // Keys
 
