@@ -1,10 +1,13 @@
 // The program itself, headless with one tick a frame, plays the medical scripts of
-// tests/freeplay/play/ (med_*.play) through ZUN_PLAY_SCRIPT, each a case of its own so that they
-// run side by side: every medical kind starts at once on the demo map at an injured, tagged
-// victim that keeps its event running over a save and load; a victim of each group of kinds
-// left alone dies, and after the countdown the event fails and the body goes.
+// tests/freeplay/play/ through ZUN_PLAY_SCRIPT, each a case of its own so that they run side by
+// side: med_kinds.play starts every medical kind in turn in a new game on the demo map at an
+// injured, tagged victim that keeps its event running over a save and load; med_dies.play leaves
+// a victim of each group of kinds alone in one game, and after each countdown its event fails
+// and its body goes; med_rescue.play brings the rescue helicopter to a heart attack through the
+// demo map's air entry.
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -42,28 +45,37 @@ MedPlayRun MedPlay(const std::string& script) {
   return run;
 }
 
-class MedicalPlay : public ::testing::TestWithParam<const char*> {};
+struct MedicalPlayCase {
+  const char* script;
+  int starts;    // "started" lines the transcript holds
+  int failures;  // "failed" lines the transcript holds
+};
+
+void PrintTo(const MedicalPlayCase& value, std::ostream* out) { *out << value.script; }
+
+class MedicalPlay : public ::testing::TestWithParam<MedicalPlayCase> {};
 
 TEST_P(MedicalPlay, TheScriptPasses) {
-  const std::string script = std::string("med_") + GetParam() + ".play";
-  const MedPlayRun run = MedPlay(script);
+  const MedicalPlayCase& param = GetParam();
+  const MedPlayRun run = MedPlay(std::string(param.script) + ".play");
   EXPECT_EQ(run.code, 0) << ::testing::PrintToString(run.play) << ::testing::PrintToString(run.errors);
   ASSERT_FALSE(run.play.empty());
   EXPECT_EQ(run.play.back(), "PLAY PASSED");
-  // The transcript names the start; a dying script also the failure.
-  bool started = false, failed = false;
+  // The transcript names each start and each failure.
+  int started = 0, failed = 0;
   for (const std::string& line : run.play) {
-    started = started || line.find("] started EF") != std::string::npos;
-    failed = failed || line.find("] failed EF") != std::string::npos;
+    if (line.find("] started EF") != std::string::npos) ++started;
+    if (line.find("] failed EF") != std::string::npos) ++failed;
   }
-  EXPECT_TRUE(started) << ::testing::PrintToString(run.play);
-  EXPECT_EQ(failed, script.find("_dies") != std::string::npos) << ::testing::PrintToString(run.play);
+  EXPECT_EQ(started, param.starts) << ::testing::PrintToString(run.play);
+  EXPECT_EQ(failed, param.failures) << ::testing::PrintToString(run.play);
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, MedicalPlay,
-                         ::testing::Values("heartattack", "fall", "shock", "circulatorycollapse", "foodpoisoning",
-                                           "stroke", "cramp", "sunstroke", "heatstroke", "slippedperson",
-                                           "undercooling", "frostbite", "pneumonia", "hitbydebris", "stroke_dies",
-                                           "heatstroke_dies", "hitbydebris_dies"));
+                         ::testing::Values(MedicalPlayCase{"med_kinds", 14, 0}, MedicalPlayCase{"med_dies", 3, 3},
+                                           MedicalPlayCase{"med_rescue", 1, 0}),
+                         [](const ::testing::TestParamInfo<MedicalPlayCase>& param) {
+                           return std::string(param.param.script).substr(4);
+                         });
 
 }  // namespace
