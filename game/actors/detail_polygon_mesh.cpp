@@ -14,6 +14,10 @@
 
 namespace {
 
+// Most grid cells one clip covers: 2^22 cells of 128 units are a square of 262 km a side, far
+// beyond any map.
+constexpr double kDetailPolygonMeshMaxCells = 4194304.0;
+
 eng::Vec3 Side(const eng::Vec3& a, const eng::Vec3& b) {
   return eng::Vec3{b.x - a.x, b.y - a.y, 0.0f}.Cross({0.0f, 0.0f, 1.0f}).Normalized();
 }
@@ -125,6 +129,14 @@ bool DetailPolygon::ClipToGrid(const Polygon& polygon, std::vector<DetailCutPoin
   auto endLine = [](float maximum) { return (1.0f - std::trunc(-maximum / kCellSize)) * kCellSize; };
   const float x0 = firstLine(low.x), x1 = endLine(high.x);
   const float y0 = firstLine(low.y), y1 = endLine(high.y);
+  // The cells are counted, not stepped through by adding to a coordinate: far from the origin a
+  // float plus one cell is the same float, and that loop would never end. A polygon whose
+  // bounds span more cells than any map holds is refused (its pieces are then tried one by one,
+  // which this refuses too), so that a damaged record cannot ask for unbounded work.
+  const double columnSpan = std::ceil((static_cast<double>(x1) - x0) / kCellSize);
+  const double rowSpan = std::ceil((static_cast<double>(y1) - y0) / kCellSize);
+  if (!(columnSpan >= 0.0 && rowSpan >= 0.0 && columnSpan * rowSpan <= kDetailPolygonMeshMaxCells)) return false;
+  const int64_t columns = static_cast<int64_t>(columnSpan), rows = static_cast<int64_t>(rowSpan);
   const std::vector<eng::Vec3> outline = PointPositions(polygon);
 
   auto emit = [&output](float ax, float ay, float az, float bx, float by, float bz, float cx, float cy, float cz) {
@@ -140,7 +152,8 @@ bool DetailPolygon::ClipToGrid(const Polygon& polygon, std::vector<DetailCutPoin
     return polygon.CollectCrossings(ax, ay, bx, by, parameters, edges);
   };
 
-  for (float y = y0; y < y1; y += kCellSize) {
+  for (int64_t row = 0; row < rows; ++row) {
+    const float y = y0 + static_cast<float>(row) * kCellSize;
     bool runOpen = false;
     float runX = 0.0f;
     float runHeight = 1e-30f;
@@ -151,7 +164,8 @@ bool DetailPolygon::ClipToGrid(const Polygon& polygon, std::vector<DetailCutPoin
       runOpen = false;
     };
     float x = x0;
-    for (; x < x1; x += kCellSize) {
+    for (int64_t column = 0; column < columns; ++column) {
+      x = x0 + static_cast<float>(column) * kCellSize;
       const float right = x + kCellSize, top = y + kCellSize;
       const bool bl = polygon.Contains(x, y);
       const bool br = polygon.Contains(right, y);
@@ -208,7 +222,7 @@ bool DetailPolygon::ClipToGrid(const Polygon& polygon, std::vector<DetailCutPoin
       }
     }
     // A run still open at the row's end ends at its right edge, so that no flat run is lost.
-    if (runOpen) closeRun(x, runHeight, runHeight);
+    if (runOpen) closeRun(x0 + static_cast<float>(columns) * kCellSize, runHeight, runHeight);
   }
   return true;
 }
