@@ -93,4 +93,14 @@ TEST(FreeplayTechnicalProgram, AGasExplosionLeftToBurnEndsFailedWhenItsFiresAreO
   EXPECT_TRUE(run.errors.empty()) << ::testing::PrintToString(run.errors);
 }
 
+// A civil car of the spawner's traffic breaks down and smokes; left alone its wreck burns and
+// the event ends failed.
+TEST(FreeplayTechnicalProgram, ADrivingCivilCarBreaksDownAndItsWreckBurnsWhenLeftAlone) {
+  const TechRun run = TechPlay("tech_cardefect.play");
+  EXPECT_EQ(run.code, 0) << ::testing::PrintToString(run.play);
+  EXPECT_TRUE(TechPlayHas(run, "started EFPEventCivilcarDefect")) << ::testing::PrintToString(run.play);
+  EXPECT_TRUE(TechPlayHas(run, "failed EFPEventCivilcarDefect")) << ::testing::PrintToString(run.play);
+  EXPECT_TRUE(run.errors.empty()) << ::testing::PrintToString(run.errors);
+}
+
 }  // namespace
