@@ -66,4 +66,41 @@ TEST(FreeplayTechnicalProgram, ALiveElectricBoxIsRepairedByAnEngineer) {
   EXPECT_TRUE(run.errors.empty()) << ::testing::PrintToString(run.errors);
 }
 
+// Whether a line of the play holds the text.
+bool TechPlayHas(const TechRun& run, const std::string& text) {
+  for (const std::string& line : run.play) {
+    if (line.find(text) != std::string::npos) return true;
+  }
+  return false;
+}
+
+// A house set alight by a short circuit: the start's supervisor voice and clip are found (no "?"
+// line), and the event lasts while the house burns.
+TEST(FreeplayTechnicalProgram, AShortCircuitSetsAHouseAlightAndLastsWhileItBurns) {
+  const TechRun run = TechPlay("tech_shortcircuit.play");
+  EXPECT_EQ(run.code, 0) << ::testing::PrintToString(run.play);
+  EXPECT_TRUE(TechPlayHas(run, "started EFPEventShortCircuit")) << ::testing::PrintToString(run.play);
+  EXPECT_FALSE(TechPlayHas(run, "failed EFPEventShortCircuit")) << ::testing::PrintToString(run.play);
+  EXPECT_TRUE(run.errors.empty()) << ::testing::PrintToString(run.errors);
+}
+
+// The hidden gas main's explosion catches the crates around it; left to burn, they burn down
+// and the event ends failed once nothing of it burns any more.
+TEST(FreeplayTechnicalProgram, AGasExplosionLeftToBurnEndsFailedWhenItsFiresAreOut) {
+  const TechRun run = TechPlay("tech_gasexplosion.play");
+  EXPECT_EQ(run.code, 0) << ::testing::PrintToString(run.play);
+  EXPECT_TRUE(TechPlayHas(run, "failed EFPGasExplosion")) << ::testing::PrintToString(run.play);
+  EXPECT_TRUE(run.errors.empty()) << ::testing::PrintToString(run.errors);
+}
+
+// A civil car of the spawner's traffic breaks down and smokes; left alone its wreck burns and
+// the event ends failed.
+TEST(FreeplayTechnicalProgram, ADrivingCivilCarBreaksDownAndItsWreckBurnsWhenLeftAlone) {
+  const TechRun run = TechPlay("tech_cardefect.play");
+  EXPECT_EQ(run.code, 0) << ::testing::PrintToString(run.play);
+  EXPECT_TRUE(TechPlayHas(run, "started EFPEventCivilcarDefect")) << ::testing::PrintToString(run.play);
+  EXPECT_TRUE(TechPlayHas(run, "failed EFPEventCivilcarDefect")) << ::testing::PrintToString(run.play);
+  EXPECT_TRUE(run.errors.empty()) << ::testing::PrintToString(run.errors);
+}
+
 }  // namespace
