@@ -16,6 +16,7 @@
 #include "baselib/xml.h"
 #include "game/actions/bomb_actions.h"
 #include "game/actors/spawn_point.h"
+#include "game/freeplay/events/danger_observers.h"
 #include "game/freeplay/events/freeplay_event.h"
 #include "game/freeplay/events/freeplay_event_roster.h"
 #include "game/freeplay/events/technical_events.h"
@@ -743,6 +744,7 @@ void RegisterFreeplayController() {
   RegisterFreeplayCreator(&MakeFreeplayController);
   InstallFreeplayResultReceivers(true);
   RegisterFreeplayRailwayObserver();
+  fpevents::RegisterDangerObservers();
   RegisterFreeplayCommands();
   fpevents::RegisterTechnicalObservers();
 }

@@ -1,0 +1,42 @@
+// The program itself plays the persons-in-danger scripts of tests/freeplay/play/ headless on the
+// demo map with the draws off, each as its own case: the quake announced at the end of its
+// shaking, the missing person placed and announced, the window person jumping when left alone; none writes a "?" line.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "tests/game/freeplay/freeplay_play_program.h"
+
+namespace {
+
+void DangerPlayPasses(const char* script, const char* started, const char* tolerated = nullptr) {
+  const FspRun run = FspPlay(script);
+  EXPECT_EQ(run.code, 0) << ::testing::PrintToString(run.play) << ::testing::PrintToString(run.errors);
+  ASSERT_FALSE(run.play.empty());
+  EXPECT_EQ(run.play.back(), "PLAY PASSED");
+  bool announced = false;
+  for (const std::string& line : run.play) announced = announced || line.find(started) != std::string::npos;
+  EXPECT_TRUE(announced) << started;
+  std::vector<std::string> errors;
+  for (const std::string& line : run.errors)
+    if (tolerated == nullptr || line.find(tolerated) == std::string::npos) errors.push_back(line);
+  EXPECT_TRUE(errors.empty()) << ::testing::PrintToString(errors);
+}
+
+TEST(DangerPlayProgram, TheQuakeIsAnnouncedAtTheEndOfItsShaking) {
+  DangerPlayPasses("danger_quake.play", "started EFPEarthquake");
+}
+
+TEST(DangerPlayProgram, TheMissingPersonIsPlacedAndAnnounced) {
+  DangerPlayPasses("danger_missing.play", "started EFPMissingPerson");
+}
+
+// Over its six minutes the town's traffic may find its main road blocked at the spawn point, which
+// the jumper has nothing to do with: that warning alone is let through.
+TEST(DangerPlayProgram, TheWindowPersonLeftAloneJumpsAndTheEventFails) {
+  DangerPlayPasses("danger_window.play", "failed EFPEventSuicideWindow",
+                   "SpawnPoint \"nomp_traffic_main\": Assigned path \"traffic_car_main\" is blocked.");
+}
+
+}  // namespace
