@@ -29,8 +29,11 @@ bool IsCarried(const EPerson& person) {
 bool IsMarkedForRemoval(const EGenericObject& object) { return object.HasAction(EActionDeleteOwner::kClassName); }
 
 bool IsFreeCivilian(const EFreeplayEvent& event, const EPerson& person) {
+  return EFreeplayEvent::IsCivilianPrototype(&person) && IsFreePerson(event, person);
+}
+
+bool IsFreePerson(const EFreeplayEvent& event, const EPerson& person) {
   if (person.GetInjuryState() != 0 || person.GetRoleType() != PRT_CIVILIAN) return false;
-  if (!EFreeplayEvent::IsCivilianPrototype(&person)) return false;
   const eng::Vec3& p = person.mPosition;
   if (!event.IsValidPosition(eng::Point(p), false)) return false;
   if (person.GetVehicleId() != -1 || person.IsLinked()) return false;

@@ -25,6 +25,9 @@ const char* EscapePathPrefix(bool multiplayer);
 bool IsCarried(const EPerson& person);
 // Whether an EActionDeleteOwner waits in the object's action list (it is about to leave).
 bool IsMarkedForRemoval(const EGenericObject& object);
+// The free person: not injured (state 0), civilian role, standing in the event's placement area
+// (without the event-area check), in no vehicle, not carried and not linked; any prototype.
+bool IsFreePerson(const EFreeplayEvent& event, const EPerson& person);
 // The free civilian: not injured (state 0), civilian role, a civilian prototype, standing in the
 // event's placement area (without the event-area check), in no vehicle, not carried and not
 // linked.
