@@ -25,6 +25,7 @@
 #include "game/freeplay/events/freeplay_event.h"
 #include "game/freeplay/events/freeplay_event_helpers.h"
 #include "game/freeplay/freeplay.h"
+#include "game/freeplay/freeplay_observers.h"
 #include "game/objects/generic_object.h"
 #include "game/objects/prototype.h"
 #include "game/persons/person.h"
@@ -607,6 +608,46 @@ TEST_F(CrimeScene, TheCarThiefTakesOnlyAParkedEmptyStolencarWithinTheRadiusAndIs
     EXPECT_EQ(controller->GetLastEnd(kind).success, caught);
     EXPECT_EQ(kind.GetThiefId(), -1);
   }
+}
+
+TEST_F(CrimeScene, TheObserversFailTheirEventWhenTheOffenderGetsAwayAndTheTheftAnnouncesThePickpocket) {
+  // The roster's own kinds, which the observers look up by type.
+  auto* amok = dynamic_cast<EFPRunningAmok*>(controller->FindEventByType("EFPRunningAmok"));
+  auto* pickpocket = dynamic_cast<EFPPickpocketing*>(controller->FindEventByType("EFPPickpocketing"));
+  ASSERT_NE(amok, nullptr);
+  ASSERT_NE(pickpocket, nullptr);
+  amok->Init();
+  pickpocket->Init();
+  EPath* loop = Path("amokloop", -500, -500, 500, -500);
+  loop->mType = EPath::kLoop;
+  EPath* open = Path("escapepath1", 0, 3000, 3000, 3000);
+  Civilian(0, 0);
+  eng::Vec4 place;
+  EGenericObject* object = nullptr;
+  ASSERT_EQ(amok->Trigger(place, object, false), 2);
+  EFreeplayObservers& observers = controller->GetObservers();
+  ASSERT_NE(observers.FindByType(19), nullptr);
+  observers.OnPathEnd(loop, object);
+  EXPECT_TRUE(amok->IsActive()) << "a loop has no end to escape by";
+  observers.OnPathEnd(open, object);
+  EXPECT_FALSE(amok->IsActive());
+  EXPECT_FALSE(controller->GetLastEnd(*amok).success);
+
+  // The pickpocket: a theft that left him fleeing announces; reaching the path's end fails.
+  EPerson* thief = Civilian(1000, 1000);
+  Civilian(1100, 1000);
+  ASSERT_EQ(pickpocket->Trigger(place, object, false), 1);
+  auto* chosen = static_cast<EPerson*>(object);
+  EXPECT_FALSE(pickpocket->IsActive());
+  chosen->GetRole()->SetEscaping(true);
+  EActionInfo info;
+  info.owner = chosen;
+  observers.OnActionEnd("EActionPickpocketing", &info);
+  EXPECT_TRUE(pickpocket->IsActive()) << "announced by the theft";
+  observers.OnPathEnd(open, chosen);
+  EXPECT_FALSE(pickpocket->IsActive());
+  EXPECT_FALSE(controller->GetLastEnd(*pickpocket).success);
+  (void)thief;
 }
 
 TEST_F(CrimeScene, RecordsRoundTripAndAnOlderArchiveKeepsTheParametersReadFromTheFiles) {
