@@ -16,6 +16,7 @@
 #include "baselib/xml.h"
 #include "game/actions/bomb_actions.h"
 #include "game/actors/spawn_point.h"
+#include "game/freeplay/events/danger_observers.h"
 #include "game/freeplay/events/freeplay_event.h"
 #include "game/freeplay/events/freeplay_event_roster.h"
 #include "game/freeplay/freeplay_commands.h"
@@ -742,5 +743,6 @@ void RegisterFreeplayController() {
   RegisterFreeplayCreator(&MakeFreeplayController);
   InstallFreeplayResultReceivers(true);
   RegisterFreeplayRailwayObserver();
+  fpevents::RegisterDangerObservers();
   RegisterFreeplayCommands();
 }

@@ -145,6 +145,8 @@ inline constexpr Clip kClips[] = {
     {"arrest", Motion::HandsBehind, 1.0f, 1.0f, Play::Once},
     {"arrestidle", Motion::HandsBehind, 2.0f, 0.5f, Play::Loop},
     {"wavehelp", Motion::Wave, 1.2f, 1.0f, Play::Loop},
+    // Waving for help at a window: wider and faster than in the street.
+    {"wavehelp_window", Motion::Wave, 0.9f, 1.4f, Play::Loop},
     // Treatment: the paramedic and the doctor kneel, treat and stand up; lifting a patient.
     {"paramedictreat_down", Motion::Kneel, 1.0f, 1.0f, Play::Once},
     {"paramedictreat", Motion::KneelStill, 2.0f, 1.0f, Play::Loop},

@@ -58,11 +58,14 @@
 //                                                 (500: every squad vehicle), facing along
 //                                                 (dx, dy), with its drive-in length
 //     <Object prototype="mod:Prototypes/Objects/Misc/crate.zqp" name x y z yaw pitch roll
-//             placement burning behaviour path/>  a game object of a bundled prototype; with
+//             placement burning behaviour path house/>
+//                                                 a game object of a bundled prototype; with
 //                                                 placement 0 (the default) z is its height;
 //                                                 burning="1" lights its fire objects, a person
 //                                                 takes its role's behaviour number, a person or
-//                                                 vehicle the path it follows from the start
+//                                                 vehicle the path it follows from the start; a
+//                                                 person stands in the enterable house named
+//                                                 by house (an object listed before it)
 //   </Map>
 // Game objects take their prototypes from the data tree beside the tool ("../media/", as the
 // build tree and an installation lay it out).
@@ -99,6 +102,7 @@
 #include "game/actors/virtual_object.h"
 #include "game/commands/command.h"
 #include "game/objects/generic_object.h"
+#include "game/objects/open_house.h"
 #include "game/objects/prototype.h"
 #include "game/objects/prototype_manager.h"
 #include "game/persons/person.h"
@@ -399,6 +403,18 @@ bool FillObject(const BLXmlElement* element, EGenericObject& object) {
     }
   }
   auto* person = dynamic_cast<EPerson*>(&object);
+  if (const char16_t* houseName = element->Attribute("house")) {
+    // A person inside an enterable house of the map (listed before it).
+    EScene* scene = EScene::Get();
+    auto* house = scene != nullptr ? dynamic_cast<EOpenHouse*>(scene->FindObjectByName(BLWString(houseName).ToNarrow().GetText()))
+                                   : nullptr;
+    if (person == nullptr || house == nullptr) {
+      std::fprintf(stderr, "zqmtool: \"%s\" is no person in an enterable house \"%s\"\n",
+                   Text(element, "name", "").GetText(), Text(element, "house", "").GetText());
+      return false;
+    }
+    person->SetOpenHouse(house);
+  }
   const int behaviour = Integer(element, "behaviour", -1);
   if (behaviour >= 0 && (person == nullptr || !person->SetBehaviour(behaviour))) {
     std::fprintf(stderr, "zqmtool: \"%s\" takes no behaviour %d\n", Text(element, "name", "").GetText(), behaviour);

@@ -6,11 +6,13 @@ namespace fpevents {
 
 // The group makers, one line each (declared here, defined in the group's own file).
 std::unique_ptr<EFreeplayEvent> MakeCrimeKind(const char* typeName);
+std::unique_ptr<EFreeplayEvent> MakeDangerKind(const char* typeName);
 namespace {
 
 constexpr GroupMaker kGroupMakers[] = {
     nullptr,  // keeps the table valid while no group is built
     MakeCrimeKind,
+    &MakeDangerKind,
 };
 
 }  // namespace

@@ -584,7 +584,10 @@ TEST_F(FreeplayEventBase, StandInRecordsRoundTripInRosterOrder) {
     EXPECT_FLOAT_EQ(event->GetCountdown(), static_cast<float>(i));
     eng::Vec4 place{0, 0, 0, 1};
     EGenericObject* object = nullptr;
-    EXPECT_EQ(event->Trigger(place, object, false), 0);
+    // A stand-in never starts (a built kind may: the earthquake always does).
+    if (dynamic_cast<EFPPendingKind*>(event) != nullptr) {
+      EXPECT_EQ(event->Trigger(place, object, false), 0);
+    }
   }
   EXPECT_EQ(in.GetBytesLeft(), 0);
 }

@@ -1,0 +1,45 @@
+// The program itself, headless with one tick a frame, playing a freeplay script of
+// tests/freeplay/play/ through ZUN_PLAY_SCRIPT: shared by the freeplay program tests. The
+// including test program defines ZUN_BINARY and ZUN_FREEPLAY_PLAY_DIR.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "tests/app/temp_home.h"
+#include "tests/support/child_process.h"
+
+namespace {
+
+struct FspRun {
+  int code = -1;
+  std::vector<std::string> play;
+  std::vector<std::string> errors;
+};
+
+// The program's play on the default map with the script: its exit code, the player's lines and
+// the console's error lines.
+FspRun FspPlay(const std::string& script) {
+  apptest::TempHome home;
+  EXPECT_TRUE(home.IsValid());
+  std::vector<std::string> env = home.Environment();
+  env.push_back("ZUN_HEADLESS=1");
+  env.push_back("ZUN_FRAME_STEP=0.05");
+  env.push_back("ZUN_MAX_FRAMES=12000");
+  env.push_back(std::string("ZUN_PLAY_SCRIPT=") + ZUN_FREEPLAY_PLAY_DIR + "/" + script);
+  child::Process program(ZUN_BINARY, env, {"-game", "default"});
+  EXPECT_TRUE(program.IsStarted());
+  FspRun run;
+  int status = 0;
+  EXPECT_TRUE(program.WaitForExit(2 * child::kDeadline, status));
+  if (WIFEXITED(status)) run.code = WEXITSTATUS(status);
+  for (const std::string& line : home.ReadLog("zun")) {
+    if (line.rfind("PLAY ", 0) == 0 || line.rfind("[", 0) == 0) run.play.push_back(line);
+    if (line.rfind("?", 0) == 0) run.errors.push_back(line);
+  }
+  return run;
+}
+
+}  // namespace
