@@ -7,6 +7,7 @@ namespace fpevents {
 // The group makers, one line each (declared here, defined in the group's own file).
 std::unique_ptr<EFreeplayEvent> MakeMedicalKind(const char* typeName);
 std::unique_ptr<EFreeplayEvent> MakeTechnicalKind(const char* typeName);
+std::unique_ptr<EFreeplayEvent> MakeCrimeKind(const char* typeName);
 std::unique_ptr<EFreeplayEvent> MakeDangerKind(const char* typeName);
 namespace {
 
@@ -14,6 +15,7 @@ constexpr GroupMaker kGroupMakers[] = {
     nullptr,  // keeps the table valid while no group is built
     &MakeMedicalKind,
     &MakeTechnicalKind,
+    MakeCrimeKind,
     &MakeDangerKind,
 };
 

@@ -1,0 +1,697 @@
+// The street-crime kinds on a scene built in code under the freeplay controller: the shared rules
+// (the free civilian, the escape path by prefix, the number taken for a hidden start, the removal
+// of a dead offender), then the kinds themselves.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "baselib/console.h"
+#include "baselib/rand15.h"
+#include "game/actions/action.h"
+#include "game/actions/action_list.h"
+#include "game/actors/path.h"
+#include "baselib/archive.h"
+#include "baselib/xml.h"
+#include "game/freeplay/events/crime_events.h"
+#include "game/freeplay/events/crime_rules.h"
+#include "game/freeplay/events/event_kinds.h"
+#include "game/objects/open_house.h"
+#include "game/persons/role_gangster.h"
+#include "game/vehicles/vehicle.h"
+#include "tests/support/temp_tree.h"
+#include "baselib/devices.h"
+#include "game/freeplay/events/freeplay_event.h"
+#include "game/freeplay/events/freeplay_event_helpers.h"
+#include "game/freeplay/freeplay.h"
+#include "game/freeplay/freeplay_observers.h"
+#include "game/objects/generic_object.h"
+#include "game/objects/prototype.h"
+#include "game/persons/person.h"
+#include "game/persons/person_role.h"
+#include "game/routefinder/route_finder.h"
+#include "game/routefinder/router_world.h"
+#include "game/scene/escene.h"
+#include "game/scene/polygon.h"
+#include "game/session/game.h"
+#include "game/session/session_cvars.h"
+#include "game/session/session_host.h"
+#include "tests/support/recording_console.h"
+
+namespace {
+
+// A kind with nothing of its own: the rules are tried on it.
+class CrimeRulesKind final : public EFreeplayEvent {
+ public:
+  CrimeRulesKind() : EFreeplayEvent("EFPCrimeRulesKind") {}
+  float GetAverageFrequency() const override { return mAverageFrequency; }
+  int32_t Trigger(eng::Vec4&, EGenericObject*&, bool) override { return 0; }
+  void Update() override {}
+  void Start() { MarkActive(); }
+};
+
+// Every game object is a box of 100 units at its position in the route finder's picture.
+class CrimeRouterWorld final : public RouterWorld {
+ public:
+  CrimeRouterWorld() { SetRouterWorld(this); }
+  ~CrimeRouterWorld() override { SetRouterWorld(nullptr); }
+  uint32_t GetActorKind(int32_t id) const override {
+    const EGenericObject* object = Find(id);
+    return object != nullptr ? object->GetKind() : 0u;
+  }
+  bool GetPose(int32_t id, eng::Vec3& position, eng::Mat3& rotation) const override {
+    const EGenericObject* object = Find(id);
+    if (object == nullptr) return false;
+    position = object->mPosition;
+    rotation = eng::Mat3::Identity();
+    return true;
+  }
+  RouterPhysicsFacts GetPhysicsFacts(int32_t id) const override {
+    RouterPhysicsFacts facts;
+    facts.collision = Find(id) != nullptr;
+    RouterGeom box;
+    box.geomClass = 1;
+    box.dimensions = {100.0f, 100.0f, 100.0f};
+    box.position = {0.0f, 0.0f, 50.0f};
+    facts.geoms.push_back(box);
+    return facts;
+  }
+
+ private:
+  static EGenericObject* Find(int32_t id) {
+    return EScene::Get() != nullptr ? EScene::Get()->FindGenericObject(id) : nullptr;
+  }
+};
+
+class CrimeSessionHost final : public SessionHost {
+ public:
+  double GetTimerSeconds() const override { return 10.0; }
+};
+
+// A map of 10000 units square (placement area −4000…4000) under a running controller, with
+// civilian and gangster prototypes and the route finder's picture.
+class CrimeScene : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    BLSetConsole(&console);
+    SetSessionHost(&host);
+    zq_gamespeed.SetFloat(1.0f);
+    scene = std::make_unique<EScene>(false);
+    game = std::make_unique<Game>();
+    controller = new EFreeplay();
+    ASSERT_EQ(EFreeplay::Running(), controller);
+    for (const eng::Vec3& p : {eng::Vec3{-5000, -5000, 0}, eng::Vec3{5000, -5000, 0}, eng::Vec3{5000, 5000, 0},
+                               eng::Vec3{-5000, 5000, 0}})
+      scene->mMapOuterBoundaries.AddPoint(p, false);
+    Name(civilianModel, u"Civil Man 01");
+    Name(gangsterModel, u"Gangster 02");
+    Name(squadModel, u"Police Officer");
+    router = std::make_unique<CrimeRouterWorld>();
+    finder = std::make_unique<ERouteFinder>();
+  }
+  static void Name(Prototype& prototype, const char16_t* name) { prototype.mName = BLWString(name); }
+  void TearDown() override {
+    if (!folder.empty()) testsupport::RemoveTree(folder);
+    game.reset();
+    scene.reset();
+    finder.reset();
+    router.reset();
+    SetSessionHost(nullptr);
+    BLSetConsole(nullptr);
+  }
+  EPerson* Person(int32_t role, Prototype* prototype, float x, float y, float z = 0.0f) {
+    auto* person = new EPerson();
+    person->mPosition = {x, y, z};
+    scene->AddActor(person, false);
+    person->SetRole(role, true);
+    person->mPrototype = prototype;
+    finder->AddObject(person);
+    person->mBoundsCentre = eng::Vec4{x, y, z, 1.0f};
+    person->mBoundsRadius2D = 0.0f;
+    return person;
+  }
+  EPerson* Civilian(float x, float y) { return Person(PRT_CIVILIAN, &civilianModel, x, y); }
+  EPath* Path(const char* name, float x0, float y0, float x1, float y1) {
+    auto* path = new EPath();
+    Polygon line;
+    line.AddPoint(x0, y0, 0.0f, false);
+    line.AddPoint(x1, y1, 0.0f, false);
+    path->SetPoints(line);
+    path->mCollisionMode = EPath::kIgnore;
+    scene->AddActor(path, false);
+    path->SetName(BLWString(name));
+    return path;
+  }
+  bool Logged(const std::string& text) { return console.Printed(text); }
+
+  const BLXmlElement& Parse(const std::u16string& text) {
+    documents.push_back(std::make_unique<BLXmlDocument>());
+    documents.back()->Parse(text.c_str());
+    const BLXmlElement* element = documents.back()->FirstChildElement();
+    EXPECT_NE(element, nullptr);
+    return *element;
+  }
+  std::string File(const char* name) {
+    if (folder.empty()) {
+      folder = testsupport::MakeTempFolder("zun-fpcrime");
+      device = std::make_unique<FSDeviceLocal>();
+    }
+    return (folder / name).string();
+  }
+  // The record written at the archive version, read back into `into`.
+  bool RoundTrip(EFreeplayEvent& from, EFreeplayEvent& into, int32_t version) {
+    const std::string file = File("record.bin");
+    {
+      BLArchive out;
+      out.SetVersion(version);
+      if (!out.OpenWrite(file.c_str(), nullptr, 0, BLFM_WRITE)) return false;
+      const bool saved = from.SerializeTo(out);
+      if (!out.Close() || !saved) return false;
+    }
+    BLArchive in;
+    in.SetVersion(version);
+    if (!in.OpenRead(file.c_str(), nullptr, nullptr, BLFM_READ, false)) return false;
+    return into.SerializeFrom(in);
+  }
+  // A kind the controller keeps, so that it books the kind's ends.
+  template <class Kind>
+  Kind& Own() {
+    auto* kind = new Kind();
+    controller->AddEvent(kind);
+    return *kind;
+  }
+  EOpenHouse* House(const char16_t* name, float x, float y) {
+    auto* house = static_cast<EOpenHouse*>(scene->AddActor(new EOpenHouse(), false));
+    house->mPosition = {x, y, 0.0f};
+    house->SetName(BLWString(name));
+    return house;
+  }
+  EVehicle* Car(const char16_t* name, float x, float y) {
+    auto* car = static_cast<EVehicle*>(scene->AddActor(new EVehicle(), false));
+    car->mPosition = {x, y, 0.0f};
+    car->SetName(BLWString(name));
+    car->SetLightsDisabled(true);
+    // Measured from their positions without a size: the edge distance is the centres' distance.
+    finder->AddObject(car);
+    car->mBoundsCentre = eng::Vec4{x, y, 0.0f, 1.0f};
+    car->mBoundsRadius2D = 0.0f;
+    return car;
+  }
+
+  testsupport::RecordingConsole console;
+  CrimeSessionHost host;
+  std::vector<std::unique_ptr<BLXmlDocument>> documents;
+  std::filesystem::path folder;
+  std::unique_ptr<FSDeviceLocal> device;
+  Prototype civilianModel{Prototype::PT_PERSON, "Civil Man 01"};
+  Prototype gangsterModel{Prototype::PT_PERSON, "Gangster 02"};
+  Prototype squadModel{Prototype::PT_PERSON, "Police Officer"};
+  std::unique_ptr<EScene> scene;
+  std::unique_ptr<Game> game;
+  std::unique_ptr<CrimeRouterWorld> router;
+  std::unique_ptr<ERouteFinder> finder;
+  EFreeplay* controller = nullptr;
+};
+
+// ---------------------------------------------------------------------------------------------
+// Shared rules
+
+TEST_F(CrimeScene, TheFreeCivilianIsUninjuredCivilianInTheAreaAndNotSeatedCarriedOrLinked) {
+  CrimeRulesKind kind;
+  kind.Init();
+  EPerson* free = Civilian(0, 0);
+  EPerson* injured = Civilian(100, 0);
+  injured->mInjuryState = 1;
+  EPerson* gangsterRole = Person(PRT_GANGSTER, &civilianModel, 200, 0);
+  EPerson* otherModel = Person(PRT_CIVILIAN, &squadModel, 300, 0);
+  EPerson* outside = Civilian(4500, 0);
+  EPerson* seated = Civilian(400, 0);
+  seated->SetVehicleId(9999);
+  EPerson* carried = Civilian(500, 0);
+  EPerson* carrier = Person(PRT_SQUAD, &squadModel, 600, 0);
+  carrier->mLinkedID1 = carried->GetId();
+  EPerson* linked = Civilian(700, 0);
+  linked->SetLinked(true, carrier);
+  struct Row {
+    EPerson* person;
+    bool free;
+    const char* what;
+  };
+  const Row rows[] = {{free, true, "free"},          {injured, false, "injured"},   {gangsterRole, false, "role"},
+                      {otherModel, false, "model"},  {outside, false, "outside"},   {seated, false, "seated"},
+                      {carried, false, "carried"},   {linked, false, "linked"}};
+  for (const Row& row : rows) EXPECT_EQ(fpcrime::IsFreeCivilian(kind, *row.person), row.free) << row.what;
+  EXPECT_TRUE(fpcrime::IsCarried(*carried));
+  EXPECT_FALSE(fpcrime::IsCarried(*free));
+}
+
+TEST_F(CrimeScene, TheEscapePrefixFollowsTheModeAndTheNearestPathOfThePrefixWins) {
+  EXPECT_STREQ(fpcrime::EscapePathPrefix(false), "escapepath");
+  EXPECT_STREQ(fpcrime::EscapePathPrefix(true), "amokpath");
+  EPath* nearAmok = Path("AmokPath1", 0, 100, 100, 100);
+  EPath* farEscape = Path("escapepath1", 0, 2000, 100, 2000);
+  EPath* nearEscape = Path("EscapePath2", 0, 500, 100, 500);
+  Path("escapeway", 0, 10, 100, 10);
+  const eng::Vec3 at{50, 0, 0};
+  EXPECT_EQ(fpcrime::FindEscapePath(fpcrime::EscapePathPrefix(false), at), nearEscape);
+  EXPECT_EQ(fpcrime::FindEscapePath(fpcrime::EscapePathPrefix(true), at), nearAmok);
+  EXPECT_EQ(fpcrime::FindEscapePath("escapepath", eng::Vec3{50, 2100, 0}), farEscape);
+  EXPECT_EQ(fpcrime::FindEscapePath("nopath", at), nullptr);
+}
+
+TEST_F(CrimeScene, AHiddenStartTakesANumberOnceWithoutBecomingActiveAndTagsTheOffender) {
+  CrimeRulesKind kind;
+  kind.Init();
+  EPerson* offender = Civilian(0, 0);
+  const int32_t number = fpcrime::TakeNumberWithoutActivation(kind);
+  EXPECT_GE(number, 0);
+  EXPECT_FALSE(kind.IsActive());
+  EXPECT_EQ(fpcrime::TakeNumberWithoutActivation(kind), number) << "a number is kept";
+  fpcrime::TagWithEvent(kind, *offender);
+  EXPECT_EQ(offender->mEventType, number);
+  EXPECT_EQ(controller->CountPersons(number), 1);
+}
+
+TEST_F(CrimeScene, ADeadOffenderCarriedAwayBeforeTheCountdownDoesNotFailOneLyingAtZeroIsRemoved) {
+  // Carried away (and gone) before the countdown ends: the rule waits and never fails.
+  CrimeRulesKind kind;
+  kind.Init();
+  kind.Start();
+  EPerson* offender = Civilian(0, 0);
+  int32_t offenderId = offender->GetId();
+  EXPECT_EQ(fpcrime::CheckDeadOffender(kind, *offender, offenderId), fpcrime::OffenderState::kAlive);
+  EXPECT_EQ(kind.GetCountdown(), -1.0f);
+  offender->mInjuryState = 3;
+  EXPECT_EQ(fpcrime::CheckDeadOffender(kind, *offender, offenderId), fpcrime::OffenderState::kCounting);
+  EXPECT_FLOAT_EQ(kind.GetCountdown(), fpevents::DeadBodyCountdown());
+  EXPECT_FLOAT_EQ(fpevents::DeadBodyCountdown(), 270.0f) << "0.9 x the wait minimum of 300 s";
+  EXPECT_EQ(fpcrime::CheckDeadOffender(kind, *offender, offenderId), fpcrime::OffenderState::kCounting);
+  EPerson* carrier = Person(PRT_SQUAD, &squadModel, 50, 0);
+  carrier->mLinkedID1 = offender->GetId();
+  kind.SetCountdown(0.0f);
+  EXPECT_EQ(fpcrime::CheckDeadOffender(kind, *offender, offenderId), fpcrime::OffenderState::kWaiting);
+  EXPECT_TRUE(kind.IsActive());
+  EXPECT_EQ(offenderId, offender->GetId());
+  EXPECT_FALSE(offender->HasActions());
+
+  // The body in a vehicle, hidden or linked waits too; lying free at exactly 0.0 it fails.
+  carrier->mLinkedID1 = -1;
+  offender->SetVehicleId(77);
+  EXPECT_EQ(fpcrime::CheckDeadOffender(kind, *offender, offenderId), fpcrime::OffenderState::kWaiting);
+  offender->SetVehicleId(-1);
+  offender->SetLinked(true, carrier);
+  EXPECT_EQ(fpcrime::CheckDeadOffender(kind, *offender, offenderId), fpcrime::OffenderState::kWaiting);
+  offender->SetLinked(false, nullptr);
+  kind.SetCountdown(0.5f);
+  EXPECT_EQ(fpcrime::CheckDeadOffender(kind, *offender, offenderId), fpcrime::OffenderState::kCounting);
+  kind.SetCountdown(0.0f);
+  EXPECT_EQ(fpcrime::CheckDeadOffender(kind, *offender, offenderId), fpcrime::OffenderState::kRemoved);
+  EXPECT_FALSE(kind.IsActive());
+  EXPECT_EQ(offenderId, -1);
+  ASSERT_NE(offender->GetActionList().GetCurrent(), nullptr);
+  EXPECT_STREQ(offender->GetActionList().GetCurrent()->GetName(), "EActionDeleteOwner");
+  EXPECT_TRUE(fpcrime::IsMarkedForRemoval(*offender));
+}
+
+// ---------------------------------------------------------------------------------------------
+// The kinds
+
+TEST_F(CrimeScene, TheGroupMakesItsSixKindsAndNoOther) {
+  for (const char* name : {"EFPRunningAmok", "EFPBecomingMurderer", "EFPPickpocketing", "EFPBomber",
+                           "EFPEventShopLifting", "EFPEventCarTheft"}) {
+    std::unique_ptr<EFreeplayEvent> kind = fpevents::MakeBuiltKind(name);
+    ASSERT_NE(kind, nullptr) << name;
+    EXPECT_TRUE(kind->HasTypeName(name));
+  }
+  EXPECT_EQ(fpevents::MakeCrimeKind("EFPRowdy"), nullptr);
+  EXPECT_EQ(fpevents::MakeCrimeKind(nullptr), nullptr);
+}
+
+TEST_F(CrimeScene, TheRunningAmokFleesAlongThePathOfItsModeAndWithoutOneNothingChanges) {
+  EPerson* runner = Civilian(0, 0);
+  EPath* escape = Path("escapepath1", 0, 300, 3000, 300);
+  EPath* amok = Path("AMOKPATH1", 0, 600, 3000, 600);
+  struct Row {
+    int32_t mode;
+    EPath* path;
+  };
+  for (const Row& row : {Row{FPM_NEVERENDING, escape}, Row{FPM_NEVERENDING_MP, amok}}) {
+    controller->SetMode(row.mode);
+    runner->SetRole(PRT_CIVILIAN, true);
+    EFPRunningAmok kind;
+    ASSERT_TRUE(kind.LoadParameters(Parse(u"<k><Enabled value=\"1\"/><AverageFrequency value=\"1\"/><Worth value=\"1\"/>"
+                                          u"<ReactionRange value=\"20\"/><ShootRange value=\"18\"/><Spread value=\"30\"/>"
+                                          u"<ShootPower value=\"190\"/><ShotDuration value=\"1.2345\"/>"
+                                          u"<SightAngle value=\"120\"/><ResistanceShot value=\"0.75\"/></k>"),
+                                    true));
+    kind.Init();
+    eng::Vec4 place;
+    EGenericObject* object = nullptr;
+    ASSERT_EQ(kind.Trigger(place, object, false), 2);
+    EXPECT_EQ(object, runner);
+    EXPECT_EQ(kind.GetRunnerId(), runner->GetId());
+    EXPECT_TRUE(kind.IsActive());
+    EXPECT_EQ(runner->mEventType, kind.GetEventId());
+    EXPECT_EQ(runner->GetRoleType(), PRT_GANGSTER);
+    EXPECT_EQ(runner->mEscapePath, row.path->GetWideName());
+    auto* role = dynamic_cast<PersonRoleGangster*>(runner->GetRole());
+    ASSERT_NE(role, nullptr);
+    EXPECT_EQ(role->GetBehaviour(), 10);
+    EXPECT_EQ(role->mShootFreq, 1235) << "whole milliseconds, rounded";
+    EXPECT_FLOAT_EQ(runner->mResistance[IR_SHOT], 0.75f);
+    EXPECT_EQ(runner->GetObserverType(), 19);
+    // Gone from the map: solved.
+    kind.Finish(false, false);
+  }
+  // No path of the prefix: 0, the line, and the person is left as it was.
+  controller->SetMode(FPM_NEVERENDING_MP);
+  scene->RemoveActor(amok);
+  EPerson* other = Civilian(100, 0);
+  runner->mInjuryState = 1;
+  EFPRunningAmok kind;
+  kind.Init();
+  eng::Vec4 place;
+  EGenericObject* object = nullptr;
+  EXPECT_EQ(kind.Trigger(place, object, false), 0);
+  EXPECT_TRUE(Logged("?EFPRunningAmok: No nearest path found."));
+  EXPECT_EQ(other->GetRoleType(), PRT_CIVILIAN);
+  EXPECT_FALSE(other->HasActions());
+  EXPECT_EQ(other->mEventType, -1);
+  EXPECT_FALSE(kind.IsActive());
+}
+
+TEST_F(CrimeScene, TheMurdererTakesOnlyPairsWithinRangeAndWaitsForTheInjuredAfterTheArrest) {
+  Path("escapepath1", 0, 3000, 3000, 3000);
+  EPerson* culprit = Civilian(0, 0);
+  EPerson* victim = Civilian(0, 2600);  // 52 m away: beyond the default 50 m
+  EFPBecomingMurderer kind;
+  kind.Init();
+  eng::Vec4 place;
+  EGenericObject* object = nullptr;
+  EXPECT_EQ(kind.Trigger(place, object, false), 0) << "no pair within 50 m";
+  EXPECT_FALSE(culprit->HasActions());
+  victim->mPosition = {0, 2400, 0};
+  finder->UpdateObject(victim);
+  ASSERT_EQ(kind.Trigger(place, object, false), 1);
+  EXPECT_FALSE(kind.IsActive()) << "a hidden start";
+  EXPECT_GE(kind.GetEventId(), 0);
+  const int32_t culpritId = kind.GetCulpritId();
+  ASSERT_TRUE(culpritId == culprit->GetId() || culpritId == victim->GetId());
+  EPerson* shooter = culpritId == culprit->GetId() ? culprit : victim;
+  EPerson* shot = shooter == culprit ? victim : culprit;
+  EXPECT_EQ(shooter->mEventType, kind.GetEventId());
+  EXPECT_TRUE(shooter->HasAction("EActionShoot"));
+  EXPECT_TRUE(shooter->HasAction("EActionBecomeGangster"));
+  EXPECT_EQ(shooter->GetObserverType(), 17);
+  EXPECT_EQ(kind.Trigger(place, object, false), 0) << "one culprit at a time";
+
+  // Announced, shot victim injured and tagged, culprit taken away: active until nobody is injured.
+  controller->AnnounceEvent(kind, place, shooter);
+  shot->mEventType = kind.GetEventId();
+  shot->mInjuryState = 1;
+  scene->RemoveActor(shooter);
+  kind.Update();
+  EXPECT_TRUE(kind.IsActive());
+  shot->mInjuryState = 0;
+  kind.Update();
+  EXPECT_FALSE(kind.IsActive());
+  EXPECT_EQ(kind.GetCulpritId(), -1);
+}
+
+TEST_F(CrimeScene, APickpocketWhoseActionsRunOutWhileFreeFailsOnTheNextTick) {
+  EPerson* thief = Civilian(0, 0);
+  Civilian(500, 0);
+  EFPPickpocketing& kind = Own<EFPPickpocketing>();
+  kind.Init();
+  eng::Vec4 place;
+  EGenericObject* object = nullptr;
+  ASSERT_EQ(kind.Trigger(place, object, false), 1);
+  EPerson* chosen = kind.GetThiefId() == thief->GetId() ? thief : static_cast<EPerson*>(object);
+  ASSERT_EQ(object, chosen);
+  EXPECT_TRUE(chosen->HasAction("EActionPickpocketing"));
+  EXPECT_EQ(chosen->GetObserverType(), 0);
+  controller->AnnounceEvent(kind, place, chosen);
+  kind.Update();
+  EXPECT_TRUE(kind.IsActive()) << "still at work";
+  chosen->ClearActions();
+  kind.Update();
+  EXPECT_FALSE(kind.IsActive());
+  EXPECT_EQ(kind.GetThiefId(), -1);
+  EXPECT_FALSE(controller->GetLastEnd(kind).success);
+}
+
+TEST_F(CrimeScene, ADeadPickpocketCarriedAwayBeforeTheCountdownSolvesOneLyingAtZeroFails) {
+  Civilian(0, 0);
+  Civilian(500, 0);
+  for (bool carriedAway : {true, false}) {
+    EFPPickpocketing& kind = Own<EFPPickpocketing>();
+    kind.Init();
+    eng::Vec4 place;
+    EGenericObject* object = nullptr;
+    ASSERT_EQ(kind.Trigger(place, object, false), 1);
+    auto* thief = static_cast<EPerson*>(object);
+    controller->AnnounceEvent(kind, place, thief);
+    thief->ClearActions();  // a dying person drops what it did
+    thief->mInjuryState = 3;
+    kind.Update();
+    EXPECT_GT(kind.GetCountdown(), 0.0f);
+    if (carriedAway) {
+      scene->RemoveActor(thief);
+      kind.Update();
+      EXPECT_FALSE(kind.IsActive());
+      EXPECT_TRUE(controller->GetLastEnd(kind).success);
+      Civilian(0, 0);
+    } else {
+      kind.SetCountdown(0.0f);
+      kind.Update();
+      EXPECT_FALSE(kind.IsActive());
+      EXPECT_FALSE(controller->GetLastEnd(kind).success);
+      EXPECT_TRUE(thief->HasAction("EActionDeleteOwner"));
+    }
+  }
+}
+
+TEST_F(CrimeScene, TheBomberUsesEachHiddenBombOnceAndDrawsTheFuseWithinItsBounds) {
+  auto bombAt = [&](float x) {
+    auto* bomb = static_cast<EGenericObject*>(scene->AddActor(new EGenericObject(AK_OBJECT), false));
+    bomb->mPosition = {x, 0, 0};
+    bomb->SetName(BLWString(u"Bomb"));
+    return bomb;
+  };
+  EGenericObject* first = bombAt(0);
+  EGenericObject* second = bombAt(2000);
+  EGenericObject* watched = bombAt(4000);
+  watched->SetObserverType(5);
+  for (float x : {100.0f, 2100.0f}) Civilian(x, 0);
+  EFPBomber kind;
+  ASSERT_TRUE(kind.LoadParameters(Parse(u"<k><Enabled value=\"1\"/><AverageFrequency value=\"1\"/><Worth value=\"1\"/>"
+                                        u"<MaxDistance value=\"10\"/><MinBombTime value=\"30\"/>"
+                                        u"<MaxBombTime value=\"60\"/><Armed value=\"0\"/></k>"),
+                                  true));
+  kind.Init();
+  ASSERT_EQ(kind.GetBombIds().size(), 3u);
+  EXPECT_TRUE(first->IsHidden());
+  EXPECT_TRUE(second->IsHidden());
+  EXPECT_FALSE(watched->IsHidden()) << "a watched bomb is left as it is";
+  for (int i = 0; i < 200; ++i) {
+    const float fuse = kind.DrawBombTime();
+    EXPECT_GE(fuse, 30.0f);
+    EXPECT_LE(fuse, 60.0f);
+  }
+  // Only a hidden bomb is used: once shown (planted) it never takes part again.
+  second->Show();
+  eng::Vec4 place;
+  EGenericObject* object = nullptr;
+  ASSERT_EQ(kind.Trigger(place, object, false), 1);
+  EXPECT_NEAR(object->mPosition.x, 100.0f, 0.1f) << "the bomber near the hidden bomb";
+  EXPECT_TRUE(object->HasAction("EActionPlantBomb") || console.Printed("EActionPlantBomb"));
+  EXPECT_EQ(object->GetObserverType(), 18);
+  kind.FinishAndRelease(true);
+  first->Show();
+  EXPECT_EQ(kind.Trigger(place, object, false), 0) << "no hidden bomb left";
+}
+
+TEST_F(CrimeScene, ShopliftingNeedsTwoCustomersArmsByIsArmedAndSendsTheVictimOut) {
+  Path("escapepath1", 0, 3000, 3000, 3000);
+  EOpenHouse* shop = House(u"Shop", 0, 0);
+  EPerson* first = Civilian(0, 0);
+  first->SetOpenHouse(shop);
+  EFPEventShopLifting& kind = Own<EFPEventShopLifting>();
+  ASSERT_TRUE(kind.LoadParameters(Parse(u"<k><Enabled value=\"1\"/><AverageFrequency value=\"1\"/><Worth value=\"1\"/>"
+                                        u"<IsArmed value=\"100\"/><VictimWaitTime value=\"5\"/>"
+                                        u"<VictimMoveDistance value=\"4\"/><VictimWaveTime value=\"120\"/></k>"),
+                                  true));
+  kind.Init();
+  eng::Vec4 place;
+  EGenericObject* object = nullptr;
+  EXPECT_EQ(kind.Trigger(place, object, false), 0) << "one customer is no shoplifting";
+  EXPECT_EQ(first->GetRoleType(), PRT_CIVILIAN);
+  EPerson* second = Civilian(10, 0);
+  second->SetOpenHouse(shop);
+  ASSERT_EQ(kind.Trigger(place, object, false), 2);
+  EXPECT_TRUE(kind.IsActive());
+  EPerson* thief = kind.GetThiefId() == first->GetId() ? first : second;
+  EPerson* victim = thief == first ? second : first;
+  EXPECT_EQ(thief->GetRoleType(), PRT_GANGSTER);
+  EXPECT_EQ(thief->GetRole()->GetBehaviour(), 4) << "IsArmed 100 always arms";
+  EXPECT_EQ(thief->mEventType, kind.GetEventId());
+  EXPECT_TRUE(victim->HasAction("EActionWait"));
+  EXPECT_TRUE(victim->HasAction("EActionWaveHelp"));
+  // 4 m are 200 units straight out from the entrance, away from the centre.
+  const eng::Vec4 target = fpcrime::ShopVictimTarget(eng::Vec4{300, 400, 7, 1}, eng::Vec3{0, 0, 0}, 4.0f);
+  EXPECT_FLOAT_EQ(target.x, 420.0f);
+  EXPECT_FLOAT_EQ(target.y, 560.0f);
+  EXPECT_FLOAT_EQ(target.z, 7.0f);
+  // The thief gone: solved.
+  scene->RemoveActor(thief);
+  kind.Update();
+  EXPECT_FALSE(kind.IsActive());
+  EXPECT_TRUE(controller->GetLastEnd(kind).success);
+}
+
+TEST_F(CrimeScene, TheCarThiefTakesOnlyAParkedEmptyStolencarWithinTheRadiusAndIsSolvedOnlyWhenCaught) {
+  Path("carthief1", 0, 3000, 3000, 3000);
+  EPerson* thief = Person(PRT_CIVILIAN, &gangsterModel, 0, 0);
+  EPerson* passenger = Civilian(3000, -3000);
+  struct Row {
+    const char* what;
+    const char16_t* name;
+    float distance;
+    bool lightsOn;
+    bool withPassenger;
+    bool taken;
+  };
+  const Row rows[] = {{"parked", u"StolenCar", 49.0f, false, false, true},
+                      {"exactly MaxRadius away", u"stolencar", 50.0f, false, false, false},
+                      {"lights on", u"stolencar", 10.0f, true, false, false},
+                      {"a passenger", u"stolencar", 10.0f, false, true, false},
+                      {"another name", u"car", 10.0f, false, false, false}};
+  for (const Row& row : rows) {
+    EVehicle* car = Car(row.name, row.distance, 0);
+    if (row.lightsOn) car->SetLightsDisabled(false);
+    if (row.withPassenger) {
+      car->SetPassengerCapacity(2, false);
+      car->AddPassenger(passenger);
+    }
+    EFPEventCarTheft& kind = Own<EFPEventCarTheft>();
+    kind.Init();
+    ASSERT_FLOAT_EQ(car->GetEdgeDistance2D(*thief), row.distance) << row.what;
+    EXPECT_EQ(kind.FindCar(*thief) == car, row.taken) << row.what;
+    eng::Vec4 place;
+    EGenericObject* object = nullptr;
+    EXPECT_EQ(kind.Trigger(place, object, false), row.taken ? 1 : 0) << row.what;
+    if (row.withPassenger) car->RemovePassenger(passenger);
+    thief->ClearActions();
+    scene->RemoveActor(car);
+  }
+  // Caught once, then taken away: solved; gone uncaught: lost.
+  for (bool caught : {true, false}) {
+    EPerson* gangster = Person(PRT_CIVILIAN, &gangsterModel, 1000, 1000);
+    Car(u"stolencar", 1030, 1000);
+    EFPEventCarTheft& kind = Own<EFPEventCarTheft>();
+    kind.Init();
+    eng::Vec4 place;
+    EGenericObject* object = nullptr;
+    ASSERT_EQ(kind.Trigger(place, object, false), 1);
+    ASSERT_EQ(object, gangster);
+    controller->AnnounceEvent(kind, place, gangster);
+    if (caught) {
+      EPerson* officer = Person(PRT_SQUAD, &squadModel, 1100, 1000);
+      gangster->SetLinked(true, officer);
+      kind.Update();
+      EXPECT_TRUE(kind.IsThiefCaught());
+    }
+    scene->RemoveActor(gangster);
+    kind.Update();
+    EXPECT_FALSE(kind.IsActive());
+    EXPECT_EQ(controller->GetLastEnd(kind).success, caught);
+    EXPECT_EQ(kind.GetThiefId(), -1);
+  }
+}
+
+TEST_F(CrimeScene, TheObserversFailTheirEventWhenTheOffenderGetsAwayAndTheTheftAnnouncesThePickpocket) {
+  // The roster's own kinds, which the observers look up by type.
+  auto* amok = dynamic_cast<EFPRunningAmok*>(controller->FindEventByType("EFPRunningAmok"));
+  auto* pickpocket = dynamic_cast<EFPPickpocketing*>(controller->FindEventByType("EFPPickpocketing"));
+  ASSERT_NE(amok, nullptr);
+  ASSERT_NE(pickpocket, nullptr);
+  amok->Init();
+  pickpocket->Init();
+  EPath* loop = Path("amokloop", -500, -500, 500, -500);
+  loop->mType = EPath::kLoop;
+  EPath* open = Path("escapepath1", 0, 3000, 3000, 3000);
+  Civilian(0, 0);
+  eng::Vec4 place;
+  EGenericObject* object = nullptr;
+  ASSERT_EQ(amok->Trigger(place, object, false), 2);
+  EFreeplayObservers& observers = controller->GetObservers();
+  ASSERT_NE(observers.FindByType(19), nullptr);
+  observers.OnPathEnd(loop, object);
+  EXPECT_TRUE(amok->IsActive()) << "a loop has no end to escape by";
+  observers.OnPathEnd(open, object);
+  EXPECT_FALSE(amok->IsActive());
+  EXPECT_FALSE(controller->GetLastEnd(*amok).success);
+
+  // The pickpocket: a theft that left him fleeing announces; reaching the path's end fails.
+  EPerson* thief = Civilian(1000, 1000);
+  Civilian(1100, 1000);
+  ASSERT_EQ(pickpocket->Trigger(place, object, false), 1);
+  auto* chosen = static_cast<EPerson*>(object);
+  EXPECT_FALSE(pickpocket->IsActive());
+  chosen->GetRole()->SetEscaping(true);
+  EActionInfo info;
+  info.owner = chosen;
+  observers.OnActionEnd("EActionPickpocketing", &info);
+  EXPECT_TRUE(pickpocket->IsActive()) << "announced by the theft";
+  observers.OnPathEnd(open, chosen);
+  EXPECT_FALSE(pickpocket->IsActive());
+  EXPECT_FALSE(controller->GetLastEnd(*pickpocket).success);
+  (void)thief;
+}
+
+TEST_F(CrimeScene, RecordsRoundTripAndAnOlderArchiveKeepsTheParametersReadFromTheFiles) {
+  const std::u16string common = u"<Enabled value=\"1\"/><AverageFrequency value=\"1\"/><Worth value=\"1\"/>";
+  EFPEventShopLifting saved;
+  ASSERT_TRUE(saved.LoadParameters(Parse(u"<k>" + common + u"<IsArmed value=\"7\"/><VictimWaitTime value=\"8\"/>"
+                                         u"<VictimMoveDistance value=\"9\"/><VictimWaveTime value=\"10\"/></k>"),
+                                   true));
+  EFPEventShopLifting loaded;
+  ASSERT_TRUE(loaded.LoadParameters(Parse(u"<k>" + common + u"<IsArmed value=\"1\"/><VictimWaitTime value=\"2\"/>"
+                                          u"<VictimMoveDistance value=\"3\"/><VictimWaveTime value=\"4\"/></k>"),
+                                    true));
+  ASSERT_TRUE(RoundTrip(saved, loaded, 275));
+  EXPECT_FLOAT_EQ(loaded.GetIsArmed(), 1.0f) << "version 275 keeps the file's values";
+  EXPECT_FLOAT_EQ(loaded.GetVictimWaveTime(), 4.0f);
+  ASSERT_TRUE(RoundTrip(saved, loaded, fpevents::kKindRecordsVersion));
+  EXPECT_FLOAT_EQ(loaded.GetIsArmed(), 7.0f);
+  EXPECT_FLOAT_EQ(loaded.GetVictimWaveTime(), 10.0f);
+
+  EFPRunningAmok amokSaved;
+  ASSERT_TRUE(amokSaved.LoadParameters(Parse(u"<k>" + common + u"<ReactionRange value=\"1\"/><ShootRange value=\"2\"/>"
+                                             u"<Spread value=\"3\"/><ShootPower value=\"4\"/><ShotDuration value=\"5\"/>"
+                                             u"<SightAngle value=\"6\"/><ResistanceShot value=\"0.25\"/></k>"),
+                                       true));
+  EFPRunningAmok amokLoaded;
+  amokLoaded.Init();
+  ASSERT_TRUE(RoundTrip(amokSaved, amokLoaded, 275));
+  EXPECT_FLOAT_EQ(amokLoaded.GetShotDuration(), 1.0f);
+  ASSERT_TRUE(RoundTrip(amokSaved, amokLoaded, fpevents::kKindRecordsVersion));
+  EXPECT_FLOAT_EQ(amokLoaded.GetShotDuration(), 5.0f);
+  EXPECT_FLOAT_EQ(amokLoaded.GetResistanceShot(), 0.25f);
+
+  // Every kind's record reads back at the current version.
+  for (const char* name : {"EFPBecomingMurderer", "EFPPickpocketing", "EFPBomber", "EFPEventCarTheft"}) {
+    std::unique_ptr<EFreeplayEvent> from = fpevents::MakeCrimeKind(name);
+    std::unique_ptr<EFreeplayEvent> into = fpevents::MakeCrimeKind(name);
+    EXPECT_TRUE(RoundTrip(*from, *into, fpevents::kKindRecordsVersion)) << name;
+  }
+  // A missing key fails the parameters (a missing "Armed" at once).
+  EFPPickpocketing pickpocket;
+  EXPECT_FALSE(pickpocket.LoadParameters(Parse(u"<k>" + common + u"<MaxDistance value=\"10\"/></k>"), true));
+  EXPECT_TRUE(pickpocket.LoadParameters(Parse(u"<k>" + common + u"<MaxDistance value=\"10\"/><Armed value=\"50\"/></k>"), true));
+  EXPECT_FLOAT_EQ(pickpocket.GetMaxDistance(), 500.0f);
+  EXPECT_FLOAT_EQ(pickpocket.GetArmed(), 0.5f);
+}
+
+}  // namespace

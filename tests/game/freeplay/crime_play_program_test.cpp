@@ -1,0 +1,27 @@
+// The program itself plays the street-crime scripts of tests/freeplay/play/ headless on the demo
+// map with the draws off, each as its own case: a running amok left alone reaches the open end of
+// its escape path and the event fails.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "tests/game/freeplay/freeplay_play_program.h"
+
+namespace {
+
+void CrimePlayPasses(const char* script, const char* started) {
+  const FspRun run = FspPlay(script);
+  EXPECT_EQ(run.code, 0) << ::testing::PrintToString(run.play) << ::testing::PrintToString(run.errors);
+  ASSERT_FALSE(run.play.empty());
+  EXPECT_EQ(run.play.back(), "PLAY PASSED");
+  bool announced = false;
+  for (const std::string& line : run.play) announced = announced || line.find(started) != std::string::npos;
+  EXPECT_TRUE(announced) << started;
+  EXPECT_TRUE(run.errors.empty()) << ::testing::PrintToString(run.errors);
+}
+
+TEST(CrimePlayProgram, ARunningAmokLeftAloneGetsAwayAndTheEventFails) {
+  CrimePlayPasses("crime_amok_escapes.play", "started EFPRunningAmok");
+}
+
+}  // namespace
