@@ -5,10 +5,12 @@
 namespace fpevents {
 
 // The group makers, one line each (declared here, defined in the group's own file).
+std::unique_ptr<EFreeplayEvent> MakeFireKind(const char* typeName);
 namespace {
 
 constexpr GroupMaker kGroupMakers[] = {
     nullptr,  // keeps the table valid while no group is built
+    MakeFireKind,
 };
 
 }  // namespace
