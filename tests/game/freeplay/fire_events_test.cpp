@@ -850,6 +850,9 @@ TEST_F(FireEvents, TheRosterMakesTheEightFireKindsThroughTheirGroup) {
     EXPECT_TRUE(event->HasTypeName(name));
   }
   EXPECT_EQ(fpevents::MakeFireKind("EFPRowdy"), nullptr);
+  // Before any "MapType" was read the random fire announces no second cause.
+  EXPECT_EQ(EFPRandomFire().GetMapType(), -1);
+  EXPECT_FLOAT_EQ(EFPEventCigarette().GetMaxDropDistance(), 2500.0f);
 }
 
 }  // namespace
