@@ -9,6 +9,7 @@ std::unique_ptr<EFreeplayEvent> MakeMedicalKind(const char* typeName);
 std::unique_ptr<EFreeplayEvent> MakeTechnicalKind(const char* typeName);
 std::unique_ptr<EFreeplayEvent> MakeCrimeKind(const char* typeName);
 std::unique_ptr<EFreeplayEvent> MakeDangerKind(const char* typeName);
+std::unique_ptr<EFreeplayEvent> MakeFireKind(const char* typeName);
 namespace {
 
 constexpr GroupMaker kGroupMakers[] = {
@@ -17,6 +18,7 @@ constexpr GroupMaker kGroupMakers[] = {
     &MakeTechnicalKind,
     MakeCrimeKind,
     &MakeDangerKind,
+    MakeFireKind,
 };
 
 }  // namespace

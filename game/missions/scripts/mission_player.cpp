@@ -364,7 +364,9 @@ bool MissionPlayer::Load(const std::string& script, std::string& error) {
               !PlayerKeyCodes(args[0]).empty();
     } else if (step.verb == "camera") {
       int32_t ticks = 0;
-      known = args.size() == 2 && !PlayerCameraActions(args[0], true).empty() && PlayerCameraTicks(args[1], ticks);
+      known = (args.size() == 2 && !PlayerCameraActions(args[0], true).empty() && PlayerCameraTicks(args[1], ticks)) ||
+              (args.size() >= 2 && args[0] == "over" &&
+               PlayerSelectorKnown(std::vector<std::string>(args.begin() + 1, args.end())));
     } else if (step.verb == "click") {
       known = args.size() == 2;
     } else if (step.verb == "shot") {
@@ -701,6 +703,7 @@ bool MissionPlayer::RunCommand(const Step& step) {
 }
 
 bool MissionPlayer::RunCamera(const Step& step) {
+  if (step.words[0] == "over") return RunCameraOver(step);
   if (mWait < 0) {
     int32_t ticks = 0;
     PlayerCameraTicks(step.words[1], ticks);
@@ -731,6 +734,30 @@ bool MissionPlayer::RunCamera(const Step& step) {
   }
   --mWait;
   return false;
+}
+
+// Slides the camera, without turning it or changing its height, until the ground point it looks
+// at (along its forward axis, at the unit's height) lies under the unit.
+bool MissionPlayer::RunCameraOver(const Step& step) {
+  const EGenericObject* unit = PlayerFindActor(std::vector<std::string>(step.words.begin() + 1, step.words.end()));
+  if (unit == nullptr) {
+    Fail(step, "no such unit");
+    return false;
+  }
+  GameCameraHost& host = GetGameCameraHost();
+  eng::Vec4 position;
+  eng::Vec4 orientation;
+  host.GetCameraView(position, orientation);
+  const eng::Vec4 forward = host.CameraAxesToWorld(eng::Vec4{1.0f, 0.0f, 0.0f, 0.0f});
+  if (!(forward.z < -0.01f)) {
+    Fail(step, "the camera does not look down");
+    return false;
+  }
+  const float along = (position.z - unit->mPosition.z) / -forward.z;
+  const float lookX = position.x + forward.x * along;
+  const float lookY = position.y + forward.y * along;
+  host.TranslateCamera(eng::Vec4{unit->mPosition.x - lookX, unit->mPosition.y - lookY, 0.0f, 0.0f});
+  return true;
 }
 
 bool MissionPlayer::RunShot(const Step& step) {

@@ -18,6 +18,8 @@
 //                              turns right ("ToggleRotate" with "Right") or left ("ToggleRotate"
 //                              with "Left"), zoom zooms in ("ZoomIn") or out ("ZoomOut"); the keys
 //                              are let go in the reverse order; an action without a key fails
+//   camera over SELECTOR       slides the camera, without turning it or changing its height, so
+//                              that it looks at the unit (fails without the unit)
 //   click WINDOW BUTTON        presses and releases the button of the open GUI window through the
 //                              GUI (the program's click service; without one the step fails)
 //   shot NAME                  a picture of the next drawn frame, NAME.png (letters, digits, "_"
@@ -138,6 +140,7 @@ class MissionPlayer final : public MissionObserver, public FreeplayObserver {
   bool Holds(const std::vector<std::string>& words, std::string& why) const;
   bool RunSelect(const Step& step);
   bool RunCommand(const Step& step);
+  bool RunCameraOver(const Step& step);
   bool RunCamera(const Step& step);
   bool RunShot(const Step& step);
   void Record(const std::string& event);

@@ -8,6 +8,7 @@
 // the scene. train_shot.play takes "train": the demo map's train between its lowered gates.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <set>
@@ -206,4 +207,41 @@ TEST(FreeplayStartupWindow, AHeartAttackVictimLiesWithItsObjectivesEntryAndMinim
     }
   }
   EXPECT_GT(mark, 4) << "the minimap mark";
+// The mean colour of the pixels in a rectangle.
+eng::Color FsxMeanColour(const eng::Image& picture, int left, int top, int right, int bottom) {
+  long r = 0, g = 0, b = 0;
+  for (int y = top; y < bottom; ++y) {
+    for (int x = left; x < right; ++x) {
+      const eng::Color c = picture.GetPixel(x, y);
+      r += c.r;
+      g += c.g;
+      b += c.b;
+    }
+  }
+  const long all = static_cast<long>(right - left) * (bottom - top);
+  return eng::Color{static_cast<uint8_t>(r / all), static_cast<uint8_t>(g / all), static_cast<uint8_t>(b / all), 255};
+}
+
+// A forest fire on the demo map: once the undergrowth and its forest trees burn, the camera turns
+// and slides over the wood, and the picture "forestfire" shows the wood's crowns in the middle
+// with the ground around them lit warm yellow by the fires, far brighter than the open ground at
+// the picture's left edge.
+TEST(FreeplayStartupWindow, TheForestFireLightsTheGroundAroundTheWood) {
+  const std::filesystem::path output = std::filesystem::path(ZUN_TEST_OUTPUT) / "forest_fire_shots";
+  const apptest::PlayWindowRun run =
+      apptest::PlayScriptInWindow(ZUN_BINARY, std::string(ZUN_FREEPLAY_PLAY_DIR) + "/fire_forest_shot.play", output);
+  ASSERT_TRUE(run.exited) << run.logTail;
+  ASSERT_EQ(run.code, 0) << run.logTail;
+  const eng::Image picture = apptest::ReadPlayPicture(output / "forestfire.png");
+  ASSERT_EQ(picture.GetWidth(), 800);
+  const eng::Color crowns = FsxMeanColour(picture, 280, 180, 500, 330);
+  const eng::Color lit = FsxMeanColour(picture, 150, 340, 520, 420);
+  const eng::Color open = FsxMeanColour(picture, 0, 200, 130, 300);
+  // The crowns: dark foliage, no sky and no roof.
+  EXPECT_LT(crowns.r, 110);
+  EXPECT_GE(crowns.g + 5, crowns.r);
+  // The fire-lit ground: warm (red and green far above blue) and much brighter than open ground.
+  EXPECT_GT(lit.r, lit.b + 60);
+  EXPECT_GT(lit.g, lit.b + 60);
+  EXPECT_GT(lit.r + lit.g, (open.r + open.g) * 3 / 2);
 }

@@ -122,6 +122,8 @@ TEST_F(MissionPlayerTest, AScriptItCannotReadIsRefusedWithItsLine) {
       {"camera move 1.5\n", "line 1: camera move 1.5"},
       {"camera pan 3\n", "line 1: camera pan 3"},
       {"camera zoom\n", "line 1: camera zoom"},
+      {"camera over\n", "line 1: camera over"},
+      {"camera over nearest pilot to p1\n", "line 1: camera over nearest pilot to p1"},
       {"click panel\n", "line 1: click panel"},
       {"shot\n", "line 1: shot"},
       {"shot ../rain\n", "line 1: shot ../rain"},
