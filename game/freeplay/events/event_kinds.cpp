@@ -10,15 +10,11 @@ std::unique_ptr<EFreeplayEvent> MakeTechnicalKind(const char* typeName);
 std::unique_ptr<EFreeplayEvent> MakeCrimeKind(const char* typeName);
 std::unique_ptr<EFreeplayEvent> MakeDangerKind(const char* typeName);
 std::unique_ptr<EFreeplayEvent> MakeFireKind(const char* typeName);
+
 namespace {
 
 constexpr GroupMaker kGroupMakers[] = {
-    nullptr,  // keeps the table valid while no group is built
-    &MakeMedicalKind,
-    &MakeTechnicalKind,
-    MakeCrimeKind,
-    &MakeDangerKind,
-    MakeFireKind,
+    &MakeMedicalKind, &MakeTechnicalKind, &MakeCrimeKind, &MakeDangerKind, &MakeFireKind,
 };
 
 }  // namespace

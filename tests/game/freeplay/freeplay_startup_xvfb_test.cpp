@@ -207,6 +207,10 @@ TEST(FreeplayStartupWindow, AHeartAttackVictimLiesWithItsObjectivesEntryAndMinim
     }
   }
   EXPECT_GT(mark, 4) << "the minimap mark";
+}
+
+namespace {
+
 // The mean colour of the pixels in a rectangle.
 eng::Color FsxMeanColour(const eng::Image& picture, int left, int top, int right, int bottom) {
   long r = 0, g = 0, b = 0;
@@ -221,6 +225,8 @@ eng::Color FsxMeanColour(const eng::Image& picture, int left, int top, int right
   const long all = static_cast<long>(right - left) * (bottom - top);
   return eng::Color{static_cast<uint8_t>(r / all), static_cast<uint8_t>(g / all), static_cast<uint8_t>(b / all), 255};
 }
+
+}  // namespace
 
 // A forest fire on the demo map: once the undergrowth and its forest trees burn, the camera turns
 // and slides over the wood, and the picture "forestfire" shows the wood's crowns in the middle
