@@ -7,29 +7,27 @@
 #include <string>
 #include <vector>
 
+#include "baselib/archive.h"
 #include "baselib/console.h"
+#include "baselib/devices.h"
 #include "baselib/rand15.h"
+#include "baselib/xml.h"
 #include "game/actions/action.h"
 #include "game/actions/action_list.h"
 #include "game/actors/path.h"
-#include "baselib/archive.h"
-#include "baselib/xml.h"
 #include "game/freeplay/events/crime_events.h"
 #include "game/freeplay/events/crime_rules.h"
 #include "game/freeplay/events/event_kinds.h"
-#include "game/objects/open_house.h"
-#include "game/persons/role_gangster.h"
-#include "game/vehicles/vehicle.h"
-#include "tests/support/temp_tree.h"
-#include "baselib/devices.h"
 #include "game/freeplay/events/freeplay_event.h"
 #include "game/freeplay/events/freeplay_event_helpers.h"
 #include "game/freeplay/freeplay.h"
 #include "game/freeplay/freeplay_observers.h"
 #include "game/objects/generic_object.h"
+#include "game/objects/open_house.h"
 #include "game/objects/prototype.h"
 #include "game/persons/person.h"
 #include "game/persons/person_role.h"
+#include "game/persons/role_gangster.h"
 #include "game/routefinder/route_finder.h"
 #include "game/routefinder/router_world.h"
 #include "game/scene/escene.h"
@@ -37,7 +35,10 @@
 #include "game/session/game.h"
 #include "game/session/session_cvars.h"
 #include "game/session/session_host.h"
+#include "game/vehicles/vehicle.h"
+#include "tests/game/freeplay/freeplay_test_support.h"
 #include "tests/support/recording_console.h"
+#include "tests/support/temp_tree.h"
 
 namespace {
 
@@ -49,39 +50,6 @@ class CrimeRulesKind final : public EFreeplayEvent {
   int32_t Trigger(eng::Vec4&, EGenericObject*&, bool) override { return 0; }
   void Update() override {}
   void Start() { MarkActive(); }
-};
-
-// Every game object is a box of 100 units at its position in the route finder's picture.
-class CrimeRouterWorld final : public RouterWorld {
- public:
-  CrimeRouterWorld() { SetRouterWorld(this); }
-  ~CrimeRouterWorld() override { SetRouterWorld(nullptr); }
-  uint32_t GetActorKind(int32_t id) const override {
-    const EGenericObject* object = Find(id);
-    return object != nullptr ? object->GetKind() : 0u;
-  }
-  bool GetPose(int32_t id, eng::Vec3& position, eng::Mat3& rotation) const override {
-    const EGenericObject* object = Find(id);
-    if (object == nullptr) return false;
-    position = object->mPosition;
-    rotation = eng::Mat3::Identity();
-    return true;
-  }
-  RouterPhysicsFacts GetPhysicsFacts(int32_t id) const override {
-    RouterPhysicsFacts facts;
-    facts.collision = Find(id) != nullptr;
-    RouterGeom box;
-    box.geomClass = 1;
-    box.dimensions = {100.0f, 100.0f, 100.0f};
-    box.position = {0.0f, 0.0f, 50.0f};
-    facts.geoms.push_back(box);
-    return facts;
-  }
-
- private:
-  static EGenericObject* Find(int32_t id) {
-    return EScene::Get() != nullptr ? EScene::Get()->FindGenericObject(id) : nullptr;
-  }
 };
 
 class CrimeSessionHost final : public SessionHost {
@@ -107,7 +75,7 @@ class CrimeScene : public ::testing::Test {
     Name(civilianModel, u"Civil Man 01");
     Name(gangsterModel, u"Gangster 02");
     Name(squadModel, u"Police Officer");
-    router = std::make_unique<CrimeRouterWorld>();
+    router = std::make_unique<fptest::BoxRouterWorld>();
     finder = std::make_unique<ERouteFinder>();
   }
   static void Name(Prototype& prototype, const char16_t* name) { prototype.mName = BLWString(name); }
@@ -209,7 +177,7 @@ class CrimeScene : public ::testing::Test {
   Prototype squadModel{Prototype::PT_PERSON, "Police Officer"};
   std::unique_ptr<EScene> scene;
   std::unique_ptr<Game> game;
-  std::unique_ptr<CrimeRouterWorld> router;
+  std::unique_ptr<fptest::BoxRouterWorld> router;
   std::unique_ptr<ERouteFinder> finder;
   EFreeplay* controller = nullptr;
 };

@@ -42,40 +42,6 @@
 
 namespace {
 
-// The route finder's picture: only plain objects collide, each a box of 100 units.
-class DgRouterWorld final : public RouterWorld {
- public:
-  DgRouterWorld() { SetRouterWorld(this); }
-  ~DgRouterWorld() override { SetRouterWorld(nullptr); }
-  uint32_t GetActorKind(int32_t id) const override {
-    const EGenericObject* object = Find(id);
-    return object != nullptr ? object->GetKind() : 0u;
-  }
-  bool GetPose(int32_t id, eng::Vec3& position, eng::Mat3& rotation) const override {
-    const EGenericObject* object = Find(id);
-    if (object == nullptr) return false;
-    position = object->mPosition;
-    rotation = eng::Mat3::Identity();
-    return true;
-  }
-  RouterPhysicsFacts GetPhysicsFacts(int32_t id) const override {
-    RouterPhysicsFacts facts;
-    const EGenericObject* object = Find(id);
-    facts.collision = object != nullptr;
-    RouterGeom box;
-    box.geomClass = 1;
-    box.dimensions = {100.0f, 100.0f, 100.0f};
-    box.position = {0.0f, 0.0f, 50.0f};
-    facts.geoms.push_back(box);
-    return facts;
-  }
-
- private:
-  static EGenericObject* Find(int32_t id) {
-    return EScene::Get() != nullptr ? EScene::Get()->FindGenericObject(id) : nullptr;
-  }
-};
-
 class DangerEvents : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -92,7 +58,7 @@ class DangerEvents : public ::testing::Test {
     for (const eng::Vec3& p : {eng::Vec3{-5000, -5000, 0}, eng::Vec3{5000, -5000, 0}, eng::Vec3{5000, 5000, 0},
                                eng::Vec3{-5000, 5000, 0}})
       scene->mMapOuterBoundaries.AddPoint(p, false);
-    router = std::make_unique<DgRouterWorld>();
+    router = std::make_unique<fptest::BoxRouterWorld>();
     finder = std::make_unique<ERouteFinder>();
   }
   void TearDown() override {
@@ -184,7 +150,7 @@ class DangerEvents : public ::testing::Test {
   fptest::SteppedHost host;
   std::unique_ptr<EScene> scene;
   std::unique_ptr<Game> game;
-  std::unique_ptr<DgRouterWorld> router;
+  std::unique_ptr<fptest::BoxRouterWorld> router;
   std::unique_ptr<ERouteFinder> finder;
   EFreeplay* controller = nullptr;
   std::vector<std::unique_ptr<BLXmlDocument>> documents;

@@ -32,8 +32,9 @@
 #include "game/session/session_cvars.h"
 #include "game/session/session_host.h"
 #include "game/vehicles/vehicle.h"
-#include "tests/support/file_bytes.h"
 #include "tests/game/freeplay/freeplay_record_files.h"
+#include "tests/game/freeplay/freeplay_test_support.h"
+#include "tests/support/file_bytes.h"
 #include "tests/support/recording_console.h"
 #include "tests/support/temp_tree.h"
 
@@ -100,38 +101,6 @@ class DmView final : public SceneApplication {
   }
   static constexpr float kWidth = 1000.0f;
   static constexpr float kHeight = 800.0f;
-};
-
-// The route finder's picture of the scene: every game object of the scene is a box of 100 units
-// (persons get the person's box) at its position.
-class DmRouterWorld final : public RouterWorld {
- public:
-  DmRouterWorld() { SetRouterWorld(this); }
-  ~DmRouterWorld() override { SetRouterWorld(nullptr); }
-  uint32_t GetActorKind(int32_t id) const override {
-    const EGenericObject* object = Find(id);
-    return object != nullptr ? object->GetKind() : 0u;
-  }
-  bool GetPose(int32_t id, eng::Vec3& position, eng::Mat3& rotation) const override {
-    const EGenericObject* object = Find(id);
-    if (object == nullptr) return false;
-    position = object->mPosition;
-    rotation = eng::Mat3::Identity();
-    return true;
-  }
-  RouterPhysicsFacts GetPhysicsFacts(int32_t id) const override {
-    RouterPhysicsFacts facts;
-    facts.collision = Find(id) != nullptr;
-    RouterGeom box;
-    box.geomClass = 1;
-    box.dimensions = {100.0f, 100.0f, 100.0f};
-    box.position = {0.0f, 0.0f, 50.0f};
-    facts.geoms.push_back(box);
-    return facts;
-  }
-
- private:
-  static EGenericObject* Find(int32_t id) { return EScene::Get() != nullptr ? EScene::Get()->FindGenericObject(id) : nullptr; }
 };
 
 // An object, house or enterable house that burns when the test says so.
@@ -206,7 +175,7 @@ class DestructionMarkers : public ::testing::Test {
 
   // The route finder with a picture of the scene's objects.
   void StartRouteFinder() {
-    router = std::make_unique<DmRouterWorld>();
+    router = std::make_unique<fptest::BoxRouterWorld>();
     finder = std::make_unique<ERouteFinder>();
   }
   template <typename T>
@@ -240,7 +209,7 @@ class DestructionMarkers : public ::testing::Test {
   DmView view;
   std::unique_ptr<EScene> scene;
   std::unique_ptr<Game> game;
-  std::unique_ptr<DmRouterWorld> router;
+  std::unique_ptr<fptest::BoxRouterWorld> router;
   std::unique_ptr<ERouteFinder> finder;
   EFreeplay* controller = nullptr;
   std::filesystem::path folder;

@@ -33,6 +33,7 @@
 #include "game/session/game.h"
 #include "game/session/session_cvars.h"
 #include "game/session/session_host.h"
+#include "tests/game/freeplay/freeplay_test_support.h"
 #include "tests/support/recording_console.h"
 #include "tests/support/temp_tree.h"
 
@@ -67,40 +68,6 @@ class FbTerrainAreas final : public FreeplayTerrainAreas {
  public:
   bool IsInAreaOutline(const eng::Vec3& p) const override { return std::fabs(p.x) <= 500 && std::fabs(p.y) <= 500; }
   bool IsInArea(const eng::Vec3& p) const override { return IsInAreaOutline(p) && p.z >= 0.0f && p.z <= 100.0f; }
-};
-
-// The route finder's picture of the scene: every game object is a box of 100 units at its
-// position.
-class FbRouterWorld final : public RouterWorld {
- public:
-  FbRouterWorld() { SetRouterWorld(this); }
-  ~FbRouterWorld() override { SetRouterWorld(nullptr); }
-  uint32_t GetActorKind(int32_t id) const override {
-    const EGenericObject* object = Find(id);
-    return object != nullptr ? object->GetKind() : 0u;
-  }
-  bool GetPose(int32_t id, eng::Vec3& position, eng::Mat3& rotation) const override {
-    const EGenericObject* object = Find(id);
-    if (object == nullptr) return false;
-    position = object->mPosition;
-    rotation = eng::Mat3::Identity();
-    return true;
-  }
-  RouterPhysicsFacts GetPhysicsFacts(int32_t id) const override {
-    RouterPhysicsFacts facts;
-    facts.collision = Find(id) != nullptr;
-    RouterGeom box;
-    box.geomClass = 1;
-    box.dimensions = {100.0f, 100.0f, 100.0f};
-    box.position = {0.0f, 0.0f, 50.0f};
-    facts.geoms.push_back(box);
-    return facts;
-  }
-
- private:
-  static EGenericObject* Find(int32_t id) {
-    return EScene::Get() != nullptr ? EScene::Get()->FindGenericObject(id) : nullptr;
-  }
 };
 
 class FbSessionHost final : public SessionHost {
@@ -139,7 +106,7 @@ class FreeplayEventBase : public ::testing::Test {
     return *element;
   }
   void StartRouteFinder() {
-    router = std::make_unique<FbRouterWorld>();
+    router = std::make_unique<fptest::BoxRouterWorld>();
     finder = std::make_unique<ERouteFinder>();
   }
   EPerson* Person(int32_t role, float x, float y, float z = 0.0f) {
@@ -173,7 +140,7 @@ class FreeplayEventBase : public ::testing::Test {
   FbSessionHost host;
   std::unique_ptr<EScene> scene;
   std::unique_ptr<Game> game;
-  std::unique_ptr<FbRouterWorld> router;
+  std::unique_ptr<fptest::BoxRouterWorld> router;
   std::unique_ptr<ERouteFinder> finder;
   EFreeplay* controller = nullptr;
   std::vector<std::unique_ptr<BLXmlDocument>> documents;
