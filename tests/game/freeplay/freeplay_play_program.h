@@ -19,6 +19,16 @@ struct FspRun {
   std::vector<std::string> errors;
 };
 
+// A spawn point whose place is taken reports it and tries again an interval later: the town's
+// wanderers stand on a spawn point now and then, which is the game working, not a fault of the
+// play ("?SpawnPoint "NAME" is blocked." and "?SpawnPoint "NAME": Assigned path "PATH" is
+// blocked.").
+inline bool FspIsBlockedSpawnReport(const std::string& line) {
+  const std::string tail = " is blocked.";
+  return line.rfind("?SpawnPoint \"", 0) == 0 && line.size() > tail.size() &&
+         line.compare(line.size() - tail.size(), tail.size(), tail) == 0;
+}
+
 // The program's play on the default map with the script: its exit code, the player's lines and
 // the console's error lines.
 FspRun FspPlay(const std::string& script) {
@@ -37,7 +47,7 @@ FspRun FspPlay(const std::string& script) {
   if (WIFEXITED(status)) run.code = WEXITSTATUS(status);
   for (const std::string& line : home.ReadLog("zun")) {
     if (line.rfind("PLAY ", 0) == 0 || line.rfind("[", 0) == 0) run.play.push_back(line);
-    if (line.rfind("?", 0) == 0) run.errors.push_back(line);
+    if (line.rfind("?", 0) == 0 && !FspIsBlockedSpawnReport(line)) run.errors.push_back(line);
   }
   return run;
 }
