@@ -53,10 +53,13 @@ struct SceneBounds {
   eng::Vec3 lo, hi;
 };
 
+// The area the pairs are drawn in, by the test map's name ("rf_town") or the plain name a built
+// scene gives as its layout ("town").
 SceneBounds BoundsOf(const std::string& layout) {
-  if (layout == "rf_field") return {{-2500, -2500, 0}, {2500, 2500, 0}};
-  if (layout == "rf_town") return {{-1100, -1100, 0}, {1100, 1100, 0}};
-  if (layout == "rf_carpark") return {{-950, -140, 0}, {950, 840, 0}};
+  const std::string name = layout.rfind("rf_", 0) == 0 ? layout.substr(3) : layout;
+  if (name == "field") return {{-2500, -2500, 0}, {2500, 2500, 0}};
+  if (name == "town") return {{-1100, -1100, 0}, {1100, 1100, 0}};
+  if (name == "carpark") return {{-950, -140, 0}, {950, 840, 0}};
   return {{-3000, -1000, 0}, {1500, 3000, 0}};
 }
 
