@@ -163,6 +163,11 @@ class EGenericObject : public Actor {
   virtual void UpdateShadowEntity();
   // Binds the animation controller and starts the default (or the pending) animation.
   virtual void SetupAnimations();
+  // How far the playing animation has run, seconds into its sequence: the object's first, then
+  // each child part's in order (empty while nothing plays); and a loaded object's animation,
+  // started again by the set-up, going on from those times.
+  std::vector<float> GetAnimationTimes() const;
+  void RestoreAnimationTimes(const std::vector<float>& times);
   // False for houses, open houses, and objects inside a container or attached to another.
   virtual bool IsFree() const;
   // Builds the object's physics bodies in the physics entity (an eng::Entity; one that is no

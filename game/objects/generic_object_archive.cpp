@@ -152,6 +152,7 @@ struct RestoredEntityState {
   bool hasEffect = false;
   std::vector<uint8_t> effect;
   BLString animation;  // the animation that was playing; empty for none
+  std::vector<float> animationTimes;  // how far it had run (GetAnimationTimes); empty: from its start
 };
 
 // By the object's identifier; lives from the record's read to the object's finishing.
@@ -206,6 +207,7 @@ void ApplyRestoredEntityState(EGenericObject& object) {
     if (physics == nullptr || !physics->SetState(kept.physics))
       BLConsolePrintf("!Game object %d: its stored physics state has no bodies to go to", object.GetId());
   }
+  object.RestoreAnimationTimes(kept.animationTimes);
   if (kept.hasEffect && !kept.effect.empty()) {
     ParticleEffect* effect = object.mEntity != nullptr ? object.GetParticleEffect() : nullptr;
     bool restored = false;
@@ -222,6 +224,7 @@ BLString RestoredAnimationOf(const EGenericObject& object) {
   const RestoredEntityState* kept = FindRestoredEntityState(object.GetId());
   return kept != nullptr ? kept->animation : BLString();
 }
+
 
 bool HasRestoredEntityState(const EGenericObject& object) {
   return FindRestoredEntityState(object.GetId()) != nullptr;
@@ -356,6 +359,14 @@ bool EGenericObject::SerializeTo(BLArchive& archive) {
     for (float v : values) archive.WriteFloat(v);
   const auto* animation = static_cast<const AnimationSetting*>(mCurrentAnimation);
   archive.WriteString(animation != nullptr ? animation->mName : BLString("none"));
+  if (archive.GetVersion() >= kAnimationTimeArchiveVersion) {
+    // How far it has run: a loaded game that started it again would end it later (an action
+    // waiting for it, and all that follows) than the saved game does.
+    const std::vector<float> times = kept != nullptr && !kept->animationTimes.empty() ? kept->animationTimes
+                                                                                      : GetAnimationTimes();
+    archive.WriteUInt32(static_cast<uint32_t>(times.size()));
+    for (float t : times) archive.WriteFloat(t);
+  }
   archive.WriteBool(mPathMoving);
   archive.WriteBool(mInterpolating);
   archive.WriteVec3(Xyz(mSavedPosition));
@@ -687,9 +698,26 @@ bool EGenericObject::SerializeFrom(BLArchive& archive) {
   }
   BLString animation;
   archive.ReadString(animation);
-  // The set-up starts the animation that was playing again; the animation name to play stays as
-  // stored.
-  if (!shadow && !animation.IsEmpty() && animation != BLString("none")) keep().animation = animation;
+  std::vector<float> animationTimes;
+  if (archive.GetVersion() >= kAnimationTimeArchiveVersion) {
+    const uint32_t times = ReadCappedCount(archive, kMaxEntries);
+    for (uint32_t i = 0; i < times && !archive.HasFailed(); ++i) {
+      float t = 0.0f;
+      archive.ReadFloat(t);
+      if (!archive.HasFailed() && !(std::isfinite(t) && t >= 0.0f)) {
+        BLConsolePrintf("?Game object %d: its animation time is not a time", mID);
+        archive.SetFailed();
+      }
+      animationTimes.push_back(t);
+    }
+    if (archive.HasFailed()) return false;
+  }
+  // The set-up starts the animation that was playing again, and the finished object's goes on
+  // from how far it had run; the animation name to play stays as stored.
+  if (!shadow && !animation.IsEmpty() && animation != BLString("none")) {
+    keep().animation = animation;
+    keep().animationTimes = std::move(animationTimes);
+  }
   archive.ReadBool(mPathMoving);
   archive.ReadBool(mInterpolating);
   archive.ReadVec3(v);

@@ -87,6 +87,10 @@ void EGenericObject::Initialize() {
   mRingColour = 0;
   mTransportWreck = false;
   if (!readingSave) mTemperatureScale = GetAverageFireMaxTemperature();
+  // A restored object stands where its record put it, which no move filed in the scene grid:
+  // without this a loaded house, car or person is missing from every grid query (heat, sight,
+  // collisions) until it moves, and a house never does.
+  if (readingSave && !scene->mMakingShadow) RefileFootprint();
 }
 
 bool EGenericObject::WantsBlobShadow() const {
@@ -135,9 +139,12 @@ void EGenericObject::SetupAnimations() {
   const EScene* scene = EScene::Get();
   if (scene != nullptr && scene->mLoadingArchive && !scene->mMakingShadow) {
     // A savegame's object plays again what was playing, and keeps the animation name it stored.
+    // It plays at once, without easing in over what the set-up played first: the saved game's
+    // object had long left that behind, and an animation still easing out keeps the object's
+    // animation from ending when the saved one's did.
     const BLString playing = RestoredAnimationOf(*this);
     if (!playing.IsEmpty()) {
-      SetAnimation(playing, true, false, false);
+      SetAnimation(playing, false, false, false);
     } else if (!mAnimationName.IsEmpty()) {
       SetAnimation(mAnimationName, true, false, false);
     } else {
@@ -217,6 +224,27 @@ void EGenericObject::SetChildAnimation(EChildPart& part, const BLString& name) {
   }
   const AnimationSetting* entry = FindAnimation(&childPrototype, chosen.GetText());
   if (entry != nullptr) part.animControl.Play(entry, false, StartPosition(mKind, *entry));
+}
+
+std::vector<float> EGenericObject::GetAnimationTimes() const {
+  std::vector<float> times;
+  if (mCurrentAnimation == nullptr) return times;
+  times.push_back(mAnimControl.GetSequenceTime());
+  for (auto* node = mChildren.First(); node != nullptr; node = mChildren.Next(node))
+    times.push_back(node->mValue->animControl.GetSequenceTime());
+  return times;
+}
+
+void EGenericObject::RestoreAnimationTimes(const std::vector<float>& times) {
+  // The set-up played the animation again from its start, the children's with it; each goes on
+  // from where it stood (a control clamps a time past the end of its sequence to that end).
+  if (mCurrentAnimation == nullptr || times.empty()) return;
+  mAnimControl.SetSequenceTime(times[0], false);
+  size_t index = 1;
+  for (auto* node = mChildren.First(); node != nullptr && index < times.size(); node = mChildren.Next(node), ++index) {
+    EAnimControl& child = node->mValue->animControl;
+    if (child.IsBound() && child.GetCurrentSlot() >= 0) child.SetSequenceTime(times[index], false);
+  }
 }
 
 bool EGenericObject::HasAnimation(const char* name) const { return FindAnimation(mPrototype, name) != nullptr; }

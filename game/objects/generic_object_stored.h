@@ -37,6 +37,9 @@ EFirehose* StoredHoseOf(const EGenericObject& object, int32_t hoseId);
 // The scene archive version from which a game object's record ends with the object it pulls
 // (mPulledObjectID); older records leave it at none.
 inline constexpr int32_t kPulledObjectArchiveVersion = 293;
+// The scene archive version from which the name of the animation that plays is followed by how
+// far it has run (GetAnimationTimes); older records start it again from its beginning.
+inline constexpr int32_t kAnimationTimeArchiveVersion = 301;
 
 // A rotation as a normalised quaternion (x, y, z, w) in a 4-vector, as the archive form and the
 // delta carry it, and back.

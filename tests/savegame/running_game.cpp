@@ -46,8 +46,8 @@ std::vector<EGenericObject*> AddEveryUnit(EScene& scene) {
         if (unit == nullptr) continue;
         const float x = -2500.0f + 450.0f * static_cast<float>(placed % 12);
         const float y = -1400.0f - 450.0f * static_cast<float>(placed / 12);
-        unit->mPosition = {x, y, kGroundZ};
-        unit->PushTransform();
+        // Placed as the game places a unit, filed in the scene grid where it stands.
+        unit->SetPosition(x, y, kGroundZ);
         units.push_back(unit);
         if (getenv("ZUN_SHAKE_LOG") != nullptr)
           std::cout << "unit " << unit->GetId() << " " << prototype->GetFileName().GetText() << "\n";

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -210,8 +211,7 @@ void PopulateRoundTripGame(EScene& scene) {
     auto* object = dynamic_cast<EGenericObject*>(scene.AddObjectFromPrototype(light, -1));
     ASSERT_NE(object, nullptr);
     object->SetName(phase == 1 ? BLWString(u"traffic_7_1_3") : BLWString(u"traffic_7_2_3"));
-    object->mPosition = {-200.0f + 400.0f * static_cast<float>(phase), -650.0f, kGroundZ};
-    object->PushTransform();
+    object->SetPosition(-200.0f + 400.0f * static_cast<float>(phase), -650.0f, kGroundZ);
     object->SetupTrafficLight();
   }
   // A particle object.
@@ -219,15 +219,13 @@ void PopulateRoundTripGame(EScene& scene) {
   ASSERT_NE(signal, nullptr);
   auto* particle = dynamic_cast<EGenericObject*>(scene.AddObjectFromPrototype(signal, -1));
   ASSERT_NE(particle, nullptr);
-  particle->mPosition = {600.0f, -900.0f, kGroundZ};
-  particle->PushTransform();
+  particle->SetPosition(600.0f, -900.0f, kGroundZ);
   // A crate dropped from above, falling under physics.
   Prototype* crate = prototypes->GetPrototype(BLWString(u"mod:Prototypes/Objects/Misc/crate.zqp"));
   ASSERT_NE(crate, nullptr);
   auto* falling = dynamic_cast<EGenericObject*>(scene.AddObjectFromPrototype(crate, -1));
   ASSERT_NE(falling, nullptr);
-  falling->mPosition = {900.0f, -900.0f, kGroundZ + 2000.0f};
-  falling->PushTransform();
+  falling->SetPosition(900.0f, -900.0f, kGroundZ + 2000.0f);
   falling->EnablePhysics();
 }
 
@@ -298,13 +296,26 @@ void SaveLoadAndSaveAgain(const apptest::TempHome& home, std::string& first, std
   second.erase(0, header);
 }
 
+// Every actor's cells in the scene grid, by identifier (-1s: filed in none).
+std::map<int32_t, std::array<int, 4>> RoundTripGridCells(const EScene& scene) {
+  std::map<int32_t, std::array<int, 4>> cells;
+  for (auto* node = scene.mActors.First(); node != nullptr; node = scene.mActors.Next(node)) {
+    const Actor* actor = node->mValue;
+    cells[node->mKey] = {actor->mGridRect[0], actor->mGridRect[1], actor->mGridRect[2], actor->mGridRect[3]};
+  }
+  return cells;
+}
+
 // The loaded game holds the same actors under the same identifiers, with the same names, burning
 // states and action lists, and fire objects of the same heat, energy and temperature; it makes
 // no actor of its own (a carrier's module once made a second carried boat and dozer at every
-// load, and the identifier counter moved on).
+// load, and the identifier counter moved on). Its actors are filed in the same cells of the
+// scene grid (a loaded house, car or person was once in none until it moved, and no query for
+// heat, sight or collisions found it).
 TEST(SceneRoundTrip, ALoadedGameHoldsTheSavedActorsFiresAndActions) {
   PlayRoundTripGame(20, [](GameApp& app, const apptest::TempHome& home) {
     const RoundTripDigest saved = TakeRoundTripDigest(*EScene::Get(), false);
+    const std::map<int32_t, std::array<int, 4>> savedCells = RoundTripGridCells(*EScene::Get());
     const int32_t lastId = EScene::Get()->mLastActorId;
     std::string first;
     std::string second;
@@ -313,6 +324,16 @@ TEST(SceneRoundTrip, ALoadedGameHoldsTheSavedActorsFiresAndActions) {
     ASSERT_NE(EScene::Get(), nullptr);
     EXPECT_EQ(EScene::Get()->mLastActorId, lastId);
     ExpectSameRoundTripDigest(saved, TakeRoundTripDigest(*EScene::Get(), false));
+    const std::map<int32_t, std::array<int, 4>> loadedCells = RoundTripGridCells(*EScene::Get());
+    int filed = 0;
+    for (const auto& [id, rect] : savedCells) {
+      if (rect[0] >= 0) ++filed;
+      const auto it = loadedCells.find(id);
+      if (it != loadedCells.end()) {
+        EXPECT_EQ(it->second, rect) << "grid cells of actor " << id;
+      }
+    }
+    EXPECT_GT(filed, 50) << "the game files its houses, vehicles and persons in the grid";
     for (int frame = 0; frame < 10; ++frame) RunFrame(app);
   });
 }
