@@ -12,8 +12,9 @@ class EFreeplayEvent;
 namespace fpevents {
 
 // A savegame of an older version holds the base record only for every kind (each was a stand-in
-// then): a built kind reads its own fields behind the base record only from this version on
-// and otherwise keeps its state after Init.
+// then), and the controller's record has no length per kind: a built kind reads and writes its
+// own fields behind the base record only from this version on (an older archive leaves it as
+// Init made it), so an archive of any version reads back what was written to it.
 inline constexpr int32_t kKindRecordsVersion = 300;
 
 using GroupMaker = std::unique_ptr<EFreeplayEvent> (*)(const char* typeName);

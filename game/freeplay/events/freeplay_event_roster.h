@@ -41,7 +41,8 @@ using EventMaker = std::unique_ptr<EFreeplayEvent> (*)(const char* typeName);
 // nothing entered, for any other name. Objects are only ever made for the roster's names.
 bool SetEventMaker(const char* typeName, EventMaker maker);
 // A new object of the kind of the type name: its entered maker's, else a built kind's
-// (event_kinds.h), else an EFPPendingKind of that name. The four kinds whose constructors take their name are handed the roster's.
+// (event_kinds.h), else an EFPPendingKind of that name. The four kinds whose constructors take
+// their name are handed the roster's.
 std::unique_ptr<EFreeplayEvent> MakeEvent(const char* typeName);
 
 }  // namespace fpevents
