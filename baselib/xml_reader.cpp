@@ -208,11 +208,15 @@ bool IsNameChar(char16_t c) { return IsLetter(c) || IsDigit(c) || c == u'_' || c
 
 char16_t FoldReaderAscii(char16_t c) { return (c >= u'A' && c <= u'Z') ? static_cast<char16_t>(c + 0x20) : c; }
 
-// Two ASCII characters compare without the case table, which folds them the same way.
-bool SameIgnoringCase(char16_t a, char16_t b) {
+// Two characters compared through the case table (at least one is not ASCII).
+[[gnu::noinline]] bool SameThroughCaseTable(char16_t a, char16_t b) { return BLWideToLower(a) == BLWideToLower(b); }
+
+// Two ASCII characters compare without the case table, which folds them the same way. Kept
+// inline: the markers and end tags compare character by character in the reader's hot loops.
+[[gnu::always_inline]] inline bool SameIgnoringCase(char16_t a, char16_t b) {
   if (a == b) return true;
   if (a < 0x80 && b < 0x80) return FoldReaderAscii(a) == FoldReaderAscii(b);
-  return BLWideToLower(a) == BLWideToLower(b);
+  return SameThroughCaseTable(a, b);
 }
 
 // Null for a null position or one at the end of the text; otherwise the first position that is
@@ -333,7 +337,8 @@ const Ch* ReadEntity(const Ch* p, char16_t*& out) {
     return q;
   }
   for (const Entity& entity : kEntities) {
-    if (MarkerAt(p, entity.text, false)) {
+    // The names differ from their second character on, which is compared exactly.
+    if (p[1] == entity.text[1] && MarkerAt(p, entity.text, false)) {
       *out++ = entity.character;
       return p + entity.length;
     }
@@ -431,6 +436,18 @@ const Ch* ReadText(BLXmlParseState& state, const Ch* p, BLXmlString& out, bool c
     }
   } else {
     bool entity = false;
+    if constexpr (sizeof(Ch) == 1) {
+      if (state.inPlace && first == firstOther) {
+        // A marker whose first character has no case (the end of a comment): its first
+        // character and the ampersands are found sixteen bytes at a time.
+        for (;;) {
+          stop = FindByteOrEnd(stop, static_cast<unsigned char>(first), '&');
+          if (*stop == 0 || (*stop == first && MarkerAt(stop, end, ignoreCase))) break;
+          entity |= *stop == u'&';
+          ++stop;
+        }
+      }
+    }
     while (*stop != 0 && !((*stop == first || *stop == firstOther) && MarkerAt(stop, end, ignoreCase))) {
       entity |= *stop == u'&';
       ++stop;
@@ -531,7 +548,11 @@ const Ch* ReadText(BLXmlParseState& state, const Ch* p, BLXmlString& out, bool c
 template <class Ch>
 bool EndTagAt(const BLXmlParseState& state, const Ch* p, const Ch* name, uint32_t length) {
   if (p[0] != u'<' || p[1] != u'/') return false;
-  for (uint32_t i = 0; i < length; ++i) {
+  // Most end tags repeat the start tag's characters exactly: those are passed over without the
+  // case table. The text's terminator differs from every name character, so this stops there.
+  uint32_t i = 0;
+  while (i < length && p[2 + i] == name[i]) ++i;
+  for (; i < length; ++i) {
     if (p[2 + i] == 0 || !SameIgnoringCase(state.Wide(p[2 + i]), state.Wide(name[i]))) return false;
   }
   return p[2 + length] == u'>';
@@ -1011,7 +1032,9 @@ const Ch* BLXmlParser::ParseElement(BLXmlParseState& state, BLXmlElement* elemen
     }
     const bool platformBlock = candidate && StartsWithAscii(state, attributeAt, attribute->mName.GetLength(), u"platform");
     firstAttribute = false;
-    if (BLXmlAttribute* existing = names.Find(element->mAttributes, attribute->mName)) {
+    // The first attribute of an element repeats nothing.
+    BLXmlAttribute* existing = element->mAttributes.First() != nullptr ? names.Find(element->mAttributes, attribute->mName) : nullptr;
+    if (existing != nullptr) {
       existing->mValue = static_cast<BLXmlString&&>(attribute->mValue);
       delete attribute;
     } else {

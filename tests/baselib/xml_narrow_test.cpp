@@ -121,6 +121,10 @@ const char* const kDocuments[] = {
     "<e v=\"x &#x2603; &amp; y\" w='&#x20AC;&#xFF;' z=\"&amp;\" a=\"\" b=''/>",
     "<e v=\"&#x2603;\"/>", "<e v=\"a&amp;b\" v=\"c\" V='&lt;'/>",
     "<r><!-- a - b -- c --><!-- &amp; &#x2603; --><!----></r>",
+    // End tags equal up to a point, then differing in case (ASCII and not) or in a character;
+    // references cut after their second character.
+    "<Abc></aBC>", "<abc></abd>", "<abc></ab>", "<abc></abcd>", "<r\xE9></R\xC9>", "<r\xE9></r\xE8>",
+    "<e v=\"&a &ap &q &l\">&g&gt</e>", "<r><!--&-&--&amp;--></r>",
 };
 
 TEST(XmlNarrowReader, EveryDocumentGivesTheTreeOfItsWidenedText) {
