@@ -754,6 +754,18 @@ class AttributeNames {
     if (mIndexed) mIndex->emplace(Hash(attribute->NameString()), attribute);
   }
 
+  // A summary of the names read so far, which rules most new names out before Find: two names
+  // the same ignoring case have the same length and, shown as 8-bit bytes starting with an
+  // ASCII byte, the same first letter folded. Any other name marks every key as seen.
+  static uint64_t Key(const BLXmlString& name) {
+    const unsigned char* bytes = name.NarrowBytes();
+    const uint32_t length = name.GetLength();
+    if (bytes == nullptr || length == 0 || bytes[0] >= 0x80) return ~uint64_t{0};
+    return uint64_t{1} << ((length * 7u + (bytes[0] | 0x20u)) & 63u);
+  }
+  void Seen(const BLXmlString& name) { mSeen |= Key(name); }
+  bool MayRepeat(const BLXmlString& name) const { return (mSeen & Key(name)) != 0; }
+
  private:
   static constexpr int kListLookups = 16;
 
@@ -768,6 +780,7 @@ class AttributeNames {
     return h;
   }
 
+  uint64_t mSeen = 0;
   int mLookups = 0;
   bool mIndexed = false;
   // Made only for an element with many attributes: most have a few.
@@ -1023,7 +1036,9 @@ const Ch* BLXmlParser::ParseElement(BLXmlParseState& state, BLXmlElement* elemen
     bool windows = false;
     const Ch* const attributeAt = p;  // its name, after white space
     // Only the first attribute of an element named IF... can make it a platform block.
-    const bool candidate = firstAttribute && state.PlatformBlocks() && StartsWithAscii(state, nameAt, nameLength, u"IF");
+    // (An ASCII first character other than I rules the name out at once.)
+    const bool candidate = firstAttribute && state.PlatformBlocks() && !(*nameAt < 0x80 && (*nameAt | 0x20) != u'i') &&
+                           StartsWithAscii(state, nameAt, nameLength, u"IF");
     const Ch* q = ParseAttribute(state, attribute, p, candidate ? &windows : nullptr);
     if (q == nullptr) {
       delete attribute;
@@ -1032,8 +1047,8 @@ const Ch* BLXmlParser::ParseElement(BLXmlParseState& state, BLXmlElement* elemen
     }
     const bool platformBlock = candidate && StartsWithAscii(state, attributeAt, attribute->mName.GetLength(), u"platform");
     firstAttribute = false;
-    // The first attribute of an element repeats nothing.
-    BLXmlAttribute* existing = element->mAttributes.First() != nullptr ? names.Find(element->mAttributes, attribute->mName) : nullptr;
+    BLXmlAttribute* existing = names.MayRepeat(attribute->mName) ? names.Find(element->mAttributes, attribute->mName) : nullptr;
+    names.Seen(attribute->mName);
     if (existing != nullptr) {
       existing->mValue = static_cast<BLXmlString&&>(attribute->mValue);
       delete attribute;

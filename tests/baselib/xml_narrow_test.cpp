@@ -125,6 +125,11 @@ const char* const kDocuments[] = {
     // references cut after their second character.
     "<Abc></aBC>", "<abc></abd>", "<abc></ab>", "<abc></abcd>", "<r\xE9></R\xC9>", "<r\xE9></r\xE8>",
     "<e v=\"&a &ap &q &l\">&g&gt</e>", "<r><!--&-&--&amp;--></r>",
+    // Repeated names ignoring case: starting with a letter from 0x80 on, among names of one
+    // length, and the last of twenty.
+    "<e \xE9" "a=\"1\" \xC9" "A=\"2\" ab=\"3\" AB=\"4\" ba=\"5\" Ab=\"6\"/>",
+    "<e a0=\"0\" a1=\"1\" a2=\"2\" a3=\"3\" a4=\"4\" a5=\"5\" a6=\"6\" a7=\"7\" a8=\"8\" a9=\"9\" b0=\"0\" "
+    "b1=\"1\" b2=\"2\" b3=\"3\" b4=\"4\" b5=\"5\" b6=\"6\" b7=\"7\" b8=\"8\" A0=\"x\"/>",
 };
 
 TEST(XmlNarrowReader, EveryDocumentGivesTheTreeOfItsWidenedText) {
