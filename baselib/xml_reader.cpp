@@ -801,6 +801,10 @@ struct BLXmlParser {
     return made;
   }
 
+  // Whether a name may start with the character (a byte by the table of the bytes).
+  static bool StartsName(unsigned char c) { return NameBytes().start[c]; }
+  static bool StartsName(char16_t c) { return IsNameStart(c); }
+
   template <class Ch>
   static BLXmlNode* Identify(BLXmlParseState& state, const Ch* p) {
     p = SkipWhiteSpace(p);
@@ -808,7 +812,7 @@ struct BLXmlParser {
     BLXmlNode* node = nullptr;
     if (p[1] == u'?' && MarkerAt(p, u"<?xml", false)) {
       node = Make<BLXmlDeclaration>(state);
-    } else if (IsNameStart(state.Wide(p[1]))) {
+    } else if (StartsName(p[1])) {
       node = Make<BLXmlElement>(state);
     } else if (MarkerAt(p, u"<!--", true)) {
       node = Make<BLXmlComment>(state);
