@@ -208,11 +208,15 @@ bool IsNameChar(char16_t c) { return IsLetter(c) || IsDigit(c) || c == u'_' || c
 
 char16_t FoldReaderAscii(char16_t c) { return (c >= u'A' && c <= u'Z') ? static_cast<char16_t>(c + 0x20) : c; }
 
-// Two ASCII characters compare without the case table, which folds them the same way.
-bool SameIgnoringCase(char16_t a, char16_t b) {
+// Two characters compared through the case table (at least one is not ASCII).
+[[gnu::noinline]] bool SameThroughCaseTable(char16_t a, char16_t b) { return BLWideToLower(a) == BLWideToLower(b); }
+
+// Two ASCII characters compare without the case table, which folds them the same way. Kept
+// inline: the markers and end tags compare character by character in the reader's hot loops.
+[[gnu::always_inline]] inline bool SameIgnoringCase(char16_t a, char16_t b) {
   if (a == b) return true;
   if (a < 0x80 && b < 0x80) return FoldReaderAscii(a) == FoldReaderAscii(b);
-  return BLWideToLower(a) == BLWideToLower(b);
+  return SameThroughCaseTable(a, b);
 }
 
 // Null for a null position or one at the end of the text; otherwise the first position that is
@@ -333,7 +337,8 @@ const Ch* ReadEntity(const Ch* p, char16_t*& out) {
     return q;
   }
   for (const Entity& entity : kEntities) {
-    if (MarkerAt(p, entity.text, false)) {
+    // The names differ from their second character on, which is compared exactly.
+    if (p[1] == entity.text[1] && MarkerAt(p, entity.text, false)) {
       *out++ = entity.character;
       return p + entity.length;
     }
@@ -431,6 +436,18 @@ const Ch* ReadText(BLXmlParseState& state, const Ch* p, BLXmlString& out, bool c
     }
   } else {
     bool entity = false;
+    if constexpr (sizeof(Ch) == 1) {
+      if (state.inPlace && first == firstOther) {
+        // A marker whose first character has no case (the end of a comment): its first
+        // character and the ampersands are found sixteen bytes at a time.
+        for (;;) {
+          stop = FindByteOrEnd(stop, static_cast<unsigned char>(first), '&');
+          if (*stop == 0 || (*stop == first && MarkerAt(stop, end, ignoreCase))) break;
+          entity |= *stop == u'&';
+          ++stop;
+        }
+      }
+    }
     while (*stop != 0 && !((*stop == first || *stop == firstOther) && MarkerAt(stop, end, ignoreCase))) {
       entity |= *stop == u'&';
       ++stop;
@@ -531,7 +548,11 @@ const Ch* ReadText(BLXmlParseState& state, const Ch* p, BLXmlString& out, bool c
 template <class Ch>
 bool EndTagAt(const BLXmlParseState& state, const Ch* p, const Ch* name, uint32_t length) {
   if (p[0] != u'<' || p[1] != u'/') return false;
-  for (uint32_t i = 0; i < length; ++i) {
+  // Most end tags repeat the start tag's characters exactly: those are passed over without the
+  // case table. The text's terminator differs from every name character, so this stops there.
+  uint32_t i = 0;
+  while (i < length && p[2 + i] == name[i]) ++i;
+  for (; i < length; ++i) {
     if (p[2 + i] == 0 || !SameIgnoringCase(state.Wide(p[2 + i]), state.Wide(name[i]))) return false;
   }
   return p[2 + length] == u'>';
@@ -733,6 +754,18 @@ class AttributeNames {
     if (mIndexed) mIndex->emplace(Hash(attribute->NameString()), attribute);
   }
 
+  // A summary of the names read so far, which rules most new names out before Find: two names
+  // the same ignoring case have the same length and, shown as 8-bit bytes starting with an
+  // ASCII byte, the same first letter folded. Any other name marks every key as seen.
+  static uint64_t Key(const BLXmlString& name) {
+    const unsigned char* bytes = name.NarrowBytes();
+    const uint32_t length = name.GetLength();
+    if (bytes == nullptr || length == 0 || bytes[0] >= 0x80) return ~uint64_t{0};
+    return uint64_t{1} << ((length * 7u + (bytes[0] | 0x20u)) & 63u);
+  }
+  void Seen(const BLXmlString& name) { mSeen |= Key(name); }
+  bool MayRepeat(const BLXmlString& name) const { return (mSeen & Key(name)) != 0; }
+
  private:
   static constexpr int kListLookups = 16;
 
@@ -747,6 +780,7 @@ class AttributeNames {
     return h;
   }
 
+  uint64_t mSeen = 0;
   int mLookups = 0;
   bool mIndexed = false;
   // Made only for an element with many attributes: most have a few.
@@ -767,6 +801,10 @@ struct BLXmlParser {
     return made;
   }
 
+  // Whether a name may start with the character (a byte by the table of the bytes).
+  static bool StartsName(unsigned char c) { return NameBytes().start[c]; }
+  static bool StartsName(char16_t c) { return IsNameStart(c); }
+
   template <class Ch>
   static BLXmlNode* Identify(BLXmlParseState& state, const Ch* p) {
     p = SkipWhiteSpace(p);
@@ -774,7 +812,7 @@ struct BLXmlParser {
     BLXmlNode* node = nullptr;
     if (p[1] == u'?' && MarkerAt(p, u"<?xml", false)) {
       node = Make<BLXmlDeclaration>(state);
-    } else if (IsNameStart(state.Wide(p[1]))) {
+    } else if (StartsName(p[1])) {
       node = Make<BLXmlElement>(state);
     } else if (MarkerAt(p, u"<!--", true)) {
       node = Make<BLXmlComment>(state);
@@ -1002,7 +1040,9 @@ const Ch* BLXmlParser::ParseElement(BLXmlParseState& state, BLXmlElement* elemen
     bool windows = false;
     const Ch* const attributeAt = p;  // its name, after white space
     // Only the first attribute of an element named IF... can make it a platform block.
-    const bool candidate = firstAttribute && state.PlatformBlocks() && StartsWithAscii(state, nameAt, nameLength, u"IF");
+    // (An ASCII first character other than I rules the name out at once.)
+    const bool candidate = firstAttribute && state.PlatformBlocks() && !(*nameAt < 0x80 && (*nameAt | 0x20) != u'i') &&
+                           StartsWithAscii(state, nameAt, nameLength, u"IF");
     const Ch* q = ParseAttribute(state, attribute, p, candidate ? &windows : nullptr);
     if (q == nullptr) {
       delete attribute;
@@ -1011,7 +1051,9 @@ const Ch* BLXmlParser::ParseElement(BLXmlParseState& state, BLXmlElement* elemen
     }
     const bool platformBlock = candidate && StartsWithAscii(state, attributeAt, attribute->mName.GetLength(), u"platform");
     firstAttribute = false;
-    if (BLXmlAttribute* existing = names.Find(element->mAttributes, attribute->mName)) {
+    BLXmlAttribute* existing = names.MayRepeat(attribute->mName) ? names.Find(element->mAttributes, attribute->mName) : nullptr;
+    names.Seen(attribute->mName);
+    if (existing != nullptr) {
       existing->mValue = static_cast<BLXmlString&&>(attribute->mValue);
       delete attribute;
     } else {

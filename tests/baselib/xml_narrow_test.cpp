@@ -121,6 +121,15 @@ const char* const kDocuments[] = {
     "<e v=\"x &#x2603; &amp; y\" w='&#x20AC;&#xFF;' z=\"&amp;\" a=\"\" b=''/>",
     "<e v=\"&#x2603;\"/>", "<e v=\"a&amp;b\" v=\"c\" V='&lt;'/>",
     "<r><!-- a - b -- c --><!-- &amp; &#x2603; --><!----></r>",
+    // End tags equal up to a point, then differing in case (ASCII and not) or in a character;
+    // references cut after their second character.
+    "<Abc></aBC>", "<abc></abd>", "<abc></ab>", "<abc></abcd>", "<r\xE9></R\xC9>", "<r\xE9></r\xE8>",
+    "<e v=\"&a &ap &q &l\">&g&gt</e>", "<r><!--&-&--&amp;--></r>",
+    // Repeated names ignoring case: starting with a letter from 0x80 on, among names of one
+    // length, and the last of twenty.
+    "<e \xE9" "a=\"1\" \xC9" "A=\"2\" ab=\"3\" AB=\"4\" ba=\"5\" Ab=\"6\"/>",
+    "<e a0=\"0\" a1=\"1\" a2=\"2\" a3=\"3\" a4=\"4\" a5=\"5\" a6=\"6\" a7=\"7\" a8=\"8\" a9=\"9\" b0=\"0\" "
+    "b1=\"1\" b2=\"2\" b3=\"3\" b4=\"4\" b5=\"5\" b6=\"6\" b7=\"7\" b8=\"8\" A0=\"x\"/>",
 };
 
 TEST(XmlNarrowReader, EveryDocumentGivesTheTreeOfItsWidenedText) {

@@ -542,3 +542,37 @@ TEST_F(LocalSearchRulesTest, SearchesGoRoundAWallToTheGoal) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(LocalSearchRulesTest, ACarEndsWithinItsBoundWhenTheGoalIsWalledIn) {
+  // A closed square of walls round the goal at (1500, 0), inner faces 280 from it, and a row of
+  // pillars before it: the car gets near the walls, then circles them without coming nearer.
+  AddObstacle(100, {1500, 300, 0}, {640, 40, 100});
+  AddObstacle(101, {1500, -300, 0}, {640, 40, 100});
+  AddObstacle(102, {1200, 0, 0}, {40, 640, 100});
+  AddObstacle(103, {1800, 0, 0}, {40, 640, 100});
+  int32_t id = 110;
+  for (int i = -4; i <= 4; ++i) AddObstacle(++id, {700, 250.0f * static_cast<float>(i), 0}, {60, 60, 100});
+  // 200 cycles plus 4 for each of the 18 whole 80-unit cells of the 1,500 to the goal.
+  const int32_t budget = ERouterLocalSearch::kStallCycles + 18 * ERouterLocalSearch::kStallCyclesPerCell;
+  auto search = Search(car_, MovesPose(0, 0), 0, LocalSearchMovesP(1500, 0));
+  ASSERT_EQ(Run(*search), ERouterSearch::kSuccessWithLimit);
+  // It ended on the bound, not on the cycle, queue or node limits.
+  EXPECT_EQ(search->GetLongestStall(), budget + 1);
+  EXPECT_LT(search->GetCycles(), 3500);
+  EXPECT_LT(search->GetLargestQueue(), 5000);
+  EXPECT_LT(search->GetLargestNodeCount(), 5000);
+  EXPECT_TRUE(search->GetOpenList().Empty());
+  EXPECT_TRUE(search->GetNodes().empty());
+  // The route leads to the best point found, outside the walls.
+  ERouterPath path;
+  ASSERT_EQ(search->GetResult(path), ERouterSearch::kSuccessWithLimit);
+  ASSERT_GE(path.GetNodeCount(), 2);
+  const eng::Vec4& last = path.GetNode(path.GetNodeCount() - 1).position;
+  EXPECT_TRUE(std::fabs(last.x - 1500.0f) > 320.0f || std::fabs(last.y) > 320.0f) << last.x << ", " << last.y;
+  EXPECT_NEAR(std::hypot(last.x - 1500.0f, last.y), search->GetBestDistance(), 1.0f);
+  EXPECT_LT(search->GetBestDistance(), 1500.0f);
+}
+
+}  // namespace

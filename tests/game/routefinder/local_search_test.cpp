@@ -566,6 +566,68 @@ TEST_F(LocalSearch, EachLimitWithABestMoveEndsWithALimitedSuccess) {
   }
 }
 
+// A chain of `length` nodes leading away from the target at (1000, 0), each checked in its own
+// cycle (node i in cycle i + 1); the node `nearer` (when >= 0) lies at (500, 0), and the last
+// node leads on to the goal when `reachesGoal`.
+void ChainAwayFromTarget(ScriptedMoves& moves, int length, int nearer, bool reachesGoal) {
+  for (int i = 0; i < length; ++i) {
+    const float x = i == nearer ? 500.0f : -100.0f - 10.0f * static_cast<float>(i);
+    ScriptNode n = Node(LocalSearchP(x, 0), i);
+    if (i + 1 < length) n.next.push_back(i + 1);
+    n.toGoal = reachesGoal && i + 1 == length;
+    moves.script.push_back(n);
+  }
+  moves.fromStart = {0};
+  moves.startToGoal = false;
+}
+
+TEST_F(LocalSearch, AVehicleEndsAfterTooManyCyclesWithoutANearerPoint) {
+  // From the origin to (1000, 0): 200 cycles plus 4 for each of the 12 whole 80-unit cells.
+  constexpr int32_t kBudget = ERouterLocalSearch::kStallCycles + 12 * ERouterLocalSearch::kStallCyclesPerCell;
+  static_assert(kBudget == 248);
+  struct Case {
+    const char* name;
+    bool vehicle;
+    int length;
+    int nearer;
+    bool reachesGoal;
+    int32_t state;
+    size_t checks;  // items checked before the end
+    float endX;     // the route's end for a limited success
+  };
+  const Case cases[] = {
+      // Nothing ever nearer: the search fails once the budget is spent, far below the 3,500 cycles.
+      {"vehicle never nearer", true, 1000, -1, false, ERouterSearch::kFailed, kBudget, 0.0f},
+      // A person's search has no such bound and checks the whole chain.
+      {"person never nearer", false, 1000, -1, false, ERouterSearch::kFailed, 1000, 0.0f},
+      // The nearer node at cycle 11 starts the count again; the route leads there.
+      {"vehicle nearer once", true, 1000, 10, false, ERouterSearch::kSuccessWithLimit, 11 + kBudget, 500.0f},
+      // The goal checked in the budget's last cycle is still reached; one node more and it is not.
+      {"goal in the last cycle", true, kBudget - 1, -1, true, ERouterSearch::kSuccess, kBudget, 1000.0f},
+      {"goal one cycle late", true, kBudget, -1, true, ERouterSearch::kFailed, kBudget, 0.0f},
+  };
+  int32_t id = 70;
+  for (const Case& c : cases) {
+    ScopedMoves scripted;
+    ChainAwayFromTarget(scripted.moves, c.length, c.nearer, c.reachesGoal);
+    EPointTarget target(LocalSearchP(1000, 0));
+    EGenericObject* mover = AddMover(++id, c.vehicle ? AK_VEHICLE : AK_PERSON, {0, 3000, 0});
+    auto search = Search(target, LocalSearchPose(0, 0), 0, mover);
+    ASSERT_EQ(search->IsVehicle(), c.vehicle) << c.name;
+    EXPECT_EQ(Run(*search), c.state) << c.name;
+    EXPECT_EQ(scripted.moves.checked.size(), c.checks) << c.name;
+    EXPECT_TRUE(search->GetOpenList().Empty()) << c.name;
+    ERouterPath path;
+    EXPECT_EQ(search->GetResult(path), c.state) << c.name;
+    if (c.state == ERouterSearch::kFailed) {
+      EXPECT_EQ(path.GetNodeCount(), 0) << c.name;
+    } else {
+      ASSERT_GE(path.GetNodeCount(), 2) << c.name;
+      EXPECT_NEAR(path.GetNode(path.GetNodeCount() - 1).position.x, c.endX, 1e-3f) << c.name;
+    }
+  }
+}
+
 TEST_F(LocalSearch, ATargetBehindAWallLeadsToTheNearestPoint) {
   ScopedMoves scripted;
   // Two points before the wall at x = 500; the nearer one to the target is (400, 100).
