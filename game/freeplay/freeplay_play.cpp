@@ -17,6 +17,7 @@
 #include "game/freeplay/railway_observer.h"
 #include "game/freeplay/weather_manager.h"
 #include "game/objects/actor.h"
+#include "game/objects/fire_object.h"
 #include "game/objects/generic_object.h"
 #include "game/scene/escene.h"
 #include "game/session/game.h"
@@ -72,6 +73,19 @@ bool FreeplayPlayIsValue(const std::string& word) {
   return word == "score" || word == "money" || word == "level" || word == "clock";
 }
 
+// The owner of the first burning fire object tagged with the event number, else of the first
+// tagged one that burns no longer; null when no fire object carries the tag.
+EGenericObject* FreeplayPlayFindTaggedFire(EScene& scene, int32_t eventNumber) {
+  EGenericObject* burntOut = nullptr;
+  for (auto* node = scene.mFireObjects.First(); node != nullptr; node = scene.mFireObjects.Next(node)) {
+    const auto* fire = dynamic_cast<const EFireObject*>(node->mValue);
+    if (fire == nullptr || fire->mEventId != eventNumber || fire->mOwner == nullptr) continue;
+    if (fire->IsBurning()) return fire->mOwner;
+    if (burntOut == nullptr) burntOut = fire->mOwner;
+  }
+  return burntOut;
+}
+
 }  // namespace
 
 void RegisterFreeplayPlayObserver(const char* className, int32_t type, FreeplayPlayMaker maker) {
@@ -109,8 +123,8 @@ int32_t FreeplayPlayObjectId(const std::string& word, std::string& error) {
 
 bool FreeplayPlaySelectorKnown(const std::vector<std::string>& words) {
   if (words.size() == 3) return words[0] == "victim" && words[1] == "of";
-  return words.size() == 4 && words[0] == "tagged" && (words[1] == "vehicle" || words[1] == "object") &&
-         words[2] == "of";
+  return words.size() == 4 && words[0] == "tagged" &&
+         (words[1] == "vehicle" || words[1] == "object" || words[1] == "fire") && words[2] == "of";
 }
 
 EGenericObject* FreeplayPlayFindTagged(const std::vector<std::string>& words) {
@@ -120,6 +134,7 @@ EGenericObject* FreeplayPlayFindTagged(const std::vector<std::string>& words) {
   const EFreeplayEvent* event = controller->FindEventByType(words.back().c_str());
   // An idle event's number -1 names no event: nothing carries its tag.
   if (event == nullptr || event->GetEventId() < 0) return nullptr;
+  if (words[1] == "fire") return FreeplayPlayFindTaggedFire(*scene, event->GetEventId());
   const ActorRegistry& registry = words[0] == "victim"    ? scene->mPersons
                                   : words[1] == "vehicle" ? scene->mVehicles
                                                           : scene->mObjects;

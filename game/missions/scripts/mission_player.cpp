@@ -12,6 +12,7 @@
 #include "baselib/codepage.h"
 #include "baselib/command.h"
 #include "baselib/console.h"
+#include "baselib/pathcheck.h"
 #include "baselib/rand15.h"
 #include "game/commands/command.h"
 #include "game/freeplay/freeplay_play.h"  // --- freeplay ---
@@ -19,6 +20,7 @@
 #include "game/missions/mission_achievements.h"
 #include "game/missions/mission.h"
 #include "game/objects/generic_object.h"
+#include "game/objects/prototype_child.h"
 #include "game/persons/person.h"
 #include "game/routefinder/local_search.h"
 #include "game/routefinder/route_finder.h"
@@ -26,6 +28,7 @@
 #include "game/scene/weather.h"
 #include "game/session/command_panel.h"
 #include "game/session/game.h"
+#include "game/session/unit_catalogue.h"
 #include "game/vehicles/vehicle.h"
 #include "game/vehicles/vehicle_function.h"
 #include "input/devices.h"
@@ -116,7 +119,26 @@ bool PlayerIsPersonKind(const std::string& kind) {
   return false;
 }
 
-bool PlayerKindKnown(const std::string& kind) { return PlayerIsPersonKind(kind) || PlayerVehicleType(kind) != nullptr; }
+// The catalogue's vehicle unit of the id ("LF", the fire engine the order screen sends); null
+// when there is none.
+const EVehicleUnit* PlayerVehicleUnit(const std::string& id) {
+  const EUnitCatalogue* catalogue = EUnitCatalogue::Get();
+  return catalogue != nullptr ? catalogue->FindVehicle(BLString(id.c_str()).ToWide()) : nullptr;
+}
+
+// The prototype that unit sends in the current game's variant; null without one.
+const Prototype* PlayerUnitPrototype(const std::string& id) {
+  const EVehicleUnit* unit = PlayerVehicleUnit(id);
+  const EVehicleVariant* variant = unit != nullptr ? EUnitCatalogue::GetCurrentVariant(*unit) : nullptr;
+  if (variant == nullptr || variant->mPrototype.IsEmpty() || !BLUrlStaysInDevice(variant->mPrototype.GetText()))
+    return nullptr;
+  PrototypeLookup* lookup = GetPrototypeLookup();
+  return lookup != nullptr ? lookup->GetPrototype(variant->mPrototype) : nullptr;
+}
+
+bool PlayerKindKnown(const std::string& kind) {
+  return PlayerIsPersonKind(kind) || PlayerVehicleType(kind) != nullptr || PlayerVehicleUnit(kind) != nullptr;
+}
 
 bool PlayerSelectorKnown(const std::vector<std::string>& words) {
   if (words.empty()) return false;
@@ -138,8 +160,13 @@ bool PlayerIsOfKind(EGenericObject& object, const std::string& kind) {
     return false;
   }
   const EVehicle* vehicle = ToVehicle(&object);
+  if (vehicle == nullptr) return false;
+  // A vehicle is of the kind by its type's label or as one the catalogue's unit of that id sends:
+  // the unit "LF" is a fire engine, while the type labelled "LF" is the fire plane.
   const VehicleTypeInfo* type = PlayerVehicleType(kind);
-  return vehicle != nullptr && type != nullptr && vehicle->GetFunctionType() == type->id;
+  if (type != nullptr && vehicle->GetFunctionType() == type->id) return true;
+  const Prototype* unitPrototype = PlayerUnitPrototype(kind);
+  return unitPrototype != nullptr && vehicle->GetPrototype() == unitPrototype;
 }
 
 // The person, vehicle or other object of the name (in that order); null when there is none.

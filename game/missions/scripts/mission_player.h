@@ -59,7 +59,8 @@
 // Selectors (SEL): an actor's name (a person's, a vehicle's, then any object's; names may hold
 // spaces), "victim of KIND" or "tagged vehicle|object of KIND" (what the running freeplay event of
 // the kind tagged), or "nearest KIND to NAME" with KIND one of firefighter, doctor, paramedic, engineer,
-// diver, "dog leader", policeman, or a vehicle type (the last word of its label: "LF", "DLK").
+// diver, "dog leader", policeman, a vehicle type (the last word of its label: "LF", "DLK") or a
+// catalogue vehicle unit's id (the vehicles of the prototype that unit sends: "LF", "ASF").
 #pragma once
 
 #include <cstdint>

@@ -20,6 +20,7 @@
 #include "game/freeplay/events/fire_events.h"
 #include "game/freeplay/events/freeplay_event_helpers.h"
 #include "game/freeplay/freeplay.h"
+#include "game/freeplay/freeplay_play.h"
 #include "game/freeplay/freeplay_setup.h"
 #include "game/objects/fire_object.h"
 #include "game/objects/generic_object.h"
@@ -282,6 +283,28 @@ TEST_F(FireEvents, TheFireCheckWaitsWhileATaggedFireBurnsThenAsksWhetherATaggedO
   untouched->Update();
   EXPECT_TRUE(untouched->finished);
   EXPECT_TRUE(controller->GetLastEnd(*untouched).success);
+}
+
+// Play scripts name a fire kind's target by its fire's tag: the object whose tagged fire burns
+// comes first, then one whose tagged fire burns no longer; an untagged fire, or a kind without
+// a number, names nothing.
+TEST_F(FireEvents, ThePlaySelectorTaggedFireNamesTheObjectWhoseTaggedFireBurnsFirst) {
+  auto* kind = new FireEvCheckKind();
+  controller->AddEvent(kind);
+  const std::vector<std::string> selector{"tagged", "fire", "of", "EFPTestFires"};
+  EXPECT_TRUE(FreeplayPlaySelectorKnown(selector));
+  EGenericObject* untagged = Object(0, 0, "untagged");
+  Fire(*untagged).Ignite();
+  EXPECT_EQ(FreeplayPlayFindTagged(selector), nullptr);  // idle: the kind has no number yet
+  kind->MarkActive();
+  EXPECT_EQ(FreeplayPlayFindTagged(selector), nullptr);
+  EGenericObject* out = Object(100, 0, "out");
+  Fire(*out).mEventId = kind->GetEventId();
+  EXPECT_EQ(FreeplayPlayFindTagged(selector), out);
+  EGenericObject* burning = Object(200, 0, "burning");
+  Fire(*burning).Ignite();
+  Fire(*burning).mEventId = kind->GetEventId();
+  EXPECT_EQ(FreeplayPlayFindTagged(selector), burning);
 }
 
 TEST_F(FireEvents, IgniteAfreshWarmsCooledNeighboursResetsTheFireAndTagsItWithANewNumber) {

@@ -3,7 +3,8 @@
 // running game; a small random fire, the Christmas trees (10 December),
 // an explosion, a cigarette fire and the forest fire left alone burn down and end failed; on
 // Christmas Day the trees cannot start; lightning strikes something and runs, and so does a
-// random fire that may take a house.
+// random fire that may take a house; a fire engine's crew with an extinguisher puts an
+// explosion's fire out and solves it.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -61,6 +62,10 @@ TEST(FireEventsProgram, ChristmasTreesStayDarkOnChristmasDay) {
 }
 
 TEST(FireEventsProgram, AnExplosionBurnsAPreparedSeat) { FireFpExpectPassed("fire_bomb.play"); }
+
+TEST(FireEventsProgram, AFireEngineCrewPutsAnExplosionsFireOutAndSolvesIt) {
+  FireFpExpectPassed("fire_bomb_putout.play");
+}
 
 TEST(FireEventsProgram, AForestFireBurnsTheWood) { FireFpExpectPassed("fire_forest.play"); }
 

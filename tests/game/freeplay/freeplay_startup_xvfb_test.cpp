@@ -226,13 +226,24 @@ eng::Color FsxMeanColour(const eng::Image& picture, int left, int top, int right
   return eng::Color{static_cast<uint8_t>(r / all), static_cast<uint8_t>(g / all), static_cast<uint8_t>(b / all), 255};
 }
 
+// How many pixels of a rectangle pass the test.
+template <typename Test>
+int FsxCountPixels(const eng::Image& picture, int left, int top, int right, int bottom, Test test) {
+  int count = 0;
+  for (int y = top; y < bottom; ++y) {
+    for (int x = left; x < right; ++x) count += test(picture.GetPixel(x, y)) ? 1 : 0;
+  }
+  return count;
+}
+
 }  // namespace
 
 // A forest fire on the demo map: once the undergrowth and its forest trees burn, the camera turns
 // and slides over the wood, and the picture "forestfire" shows the wood's crowns in the middle
-// with the ground around them lit warm yellow by the fires, far brighter than the open ground at
-// the picture's left edge.
-TEST(FreeplayStartupWindow, TheForestFireLightsTheGroundAroundTheWood) {
+// with flames on them (bright yellow-orange, far above the blue) between the dark foliage, and
+// the ground around the wood lit warm yellow by the fires, far brighter than the open ground at
+// the left edge.
+TEST(FreeplayStartupWindow, TheForestFireBurnsOnTheCrownsAndLightsTheGround) {
   const std::filesystem::path output = std::filesystem::path(ZUN_TEST_OUTPUT) / "forest_fire_shots";
   const apptest::PlayWindowRun run =
       apptest::PlayScriptInWindow(ZUN_BINARY, std::string(ZUN_FREEPLAY_PLAY_DIR) + "/fire_forest_shot.play", output);
@@ -240,12 +251,17 @@ TEST(FreeplayStartupWindow, TheForestFireLightsTheGroundAroundTheWood) {
   ASSERT_EQ(run.code, 0) << run.logTail;
   const eng::Image picture = apptest::ReadPlayPicture(output / "forestfire.png");
   ASSERT_EQ(picture.GetWidth(), 800);
-  const eng::Color crowns = FsxMeanColour(picture, 280, 180, 500, 330);
   const eng::Color lit = FsxMeanColour(picture, 150, 340, 520, 420);
   const eng::Color open = FsxMeanColour(picture, 0, 200, 130, 300);
-  // The crowns: dark foliage, no sky and no roof.
-  EXPECT_LT(crowns.r, 110);
-  EXPECT_GE(crowns.g + 5, crowns.r);
+  // The wood: flames burn on the crowns, and the foliage between them stays green.
+  const int flames = FsxCountPixels(picture, 240, 150, 520, 330, [](const eng::Color& c) {
+    return c.r >= 220 && c.g >= 100 && c.r >= c.g && c.r > c.b + 100;
+  });
+  const int foliage = FsxCountPixels(picture, 240, 150, 520, 330, [](const eng::Color& c) {
+    return c.g >= c.r && c.g > c.b + 10 && c.g < 170;
+  });
+  EXPECT_GE(flames, 2000) << "flame pixels over the wood";
+  EXPECT_GE(foliage, 6000) << "foliage pixels in the wood";
   // The fire-lit ground: warm (red and green far above blue) and much brighter than open ground.
   EXPECT_GT(lit.r, lit.b + 60);
   EXPECT_GT(lit.g, lit.b + 60);
