@@ -584,7 +584,9 @@ EActionResult EActionLeaveCar::GetOut(EPerson& owner, EVehicle& vehicle) {
       scene != nullptr && owner.mContainerID >= 0 ? dynamic_cast<EPerson*>(scene->FindPerson(owner.mContainerID)) : nullptr;
   if (container == nullptr || !container->IsParamedic()) owner.Show();
   owner.SetPositionVector(exit);
-  owner.SetHeightOffset(0.0f);
+  // A person placed by mode 0 keeps its height in the offset: it stands at the exit point's
+  // height, where an offset of 0 would sink it to height 0 at its next placement.
+  owner.SetHeightOffset(owner.mPlacement == EGenericObject::kPlaceNone ? exit.z : 0.0f);
   owner.mPlacementPending = true;
   owner.ApplyPlacement();
   if (owner.IsInContainer()) {

@@ -2845,6 +2845,21 @@ std::vector<const char*> VehicleUnitCommands(const VehicleFamily& v) {
   if (v.taskType == 6) return {"Save"};
   return {};
 }
+// The flight and homeward commands a squad vehicle offers after its unit commands: the
+// helicopters fly and land where they are sent, the ambulances drive their patients home.
+std::vector<const char*> VehicleTravelCommands(const VehicleFamily& v) {
+  static const std::set<std::string> kHomeward = {"ambulance01", "rhc01", "rtw", "transevac01"};
+  std::vector<const char*> commands;
+  if (IsHeliFamily(v) && std::string(v.folder) != "Civil") {
+    commands.push_back("FlyTo");
+    commands.push_back("FlyToLanding");
+  }
+  if (kHomeward.count(v.name) != 0) {
+    commands.push_back("GoHome");
+    commands.push_back("GoHomeButton");
+  }
+  return commands;
+}
 // --- technical and vehicle commands ---
 // The technical commands a vehicle offers: the turntable ladder and the bridge layer install,
 // the crane lifts and sets down, the wheel loader and its low loader load each other, the tow
@@ -2983,6 +2998,7 @@ std::string VehiclePrototypeXml(const VehicleFamily& v, int firstChildId) {
   xml += "    <commands>\n        <command name=\"MoveTo\" />\n";
   for (const char* command : VehicleEntryCommands(v)) xml += std::string("        <command name=\"") + command + "\" />\n";
   for (const char* command : VehicleUnitCommands(v)) xml += std::string("        <command name=\"") + command + "\" />\n";
+  for (const char* command : VehicleTravelCommands(v)) xml += std::string("        <command name=\"") + command + "\" />\n";
   for (const char* command : VehicleTechCommands(v)) xml += std::string("        <command name=\"") + command + "\" />\n";
   xml += "    </commands>\n";
   xml += "    <lights>\n";

@@ -14,7 +14,10 @@
 #include "baselib/console.h"
 #include "baselib/pathcheck.h"
 #include "baselib/rand15.h"
+#include "game/actions/action.h"
 #include "game/commands/command.h"
+#include "game/commands/rescue_terms.h"
+#include "game/commands/vehicle_handle.h"
 #include "game/freeplay/freeplay_play.h"  // --- freeplay ---
 #include "game/missions/game_camera.h"
 #include "game/missions/mission_achievements.h"
@@ -185,19 +188,26 @@ EGenericObject* PlayerFindActor(const std::vector<std::string>& words) {
   if (FreeplayPlaySelectorKnown(words)) return FreeplayPlayFindTagged(words);  // --- freeplay ---
   const size_t to = PlayerNearestTo(words);
   if (to == 0) return PlayerNamedActor(PlayerJoin(words, 0, words.size()));
-  EGenericObject* reference = PlayerNamedActor(PlayerJoin(words, to + 1, words.size()));
+  // The reference is a name, or what a running freeplay event tagged ("victim of KIND").
+  const std::vector<std::string> referenceWords(words.begin() + static_cast<std::ptrdiff_t>(to) + 1, words.end());
+  EGenericObject* reference = FreeplayPlaySelectorKnown(referenceWords)
+                                  ? FreeplayPlayFindTagged(referenceWords)  // --- freeplay ---
+                                  : PlayerNamedActor(PlayerJoin(words, to + 1, words.size()));
   EScene* scene = EScene::Get();
   if (reference == nullptr || scene == nullptr) return nullptr;
   const std::string kind = PlayerJoin(words, 1, to);
   const ActorRegistry& registry = PlayerIsPersonKind(kind) ? scene->mPersons : scene->mVehicles;
+  // A hidden reference (a patient carried on a stretcher) counts where it was hidden.
+  const float referenceX = reference->IsHidden() ? reference->mHiddenPosition.x : reference->mPosition.x;
+  const float referenceY = reference->IsHidden() ? reference->mHiddenPosition.y : reference->mPosition.y;
   EGenericObject* nearest = nullptr;
   float nearestDistance = 0.0f;
   for (auto* node = registry.First(); node != nullptr; node = registry.Next(node)) {
     auto* object = dynamic_cast<EGenericObject*>(node->mValue);
     // Units riding in a vehicle or sitting in a house are hidden: they take no orders.
     if (object == nullptr || object == reference || object->IsHidden() || !PlayerIsOfKind(*object, kind)) continue;
-    const float dx = object->mPosition.x - reference->mPosition.x;
-    const float dy = object->mPosition.y - reference->mPosition.y;
+    const float dx = object->mPosition.x - referenceX;
+    const float dy = object->mPosition.y - referenceY;
     const float distance = dx * dx + dy * dy;
     if (nearest == nullptr || distance < nearestDistance) {
       nearest = object;
@@ -207,6 +217,30 @@ EGenericObject* PlayerFindActor(const std::vector<std::string>& words) {
   return nearest;
 }
 // --- end of selectors ---
+
+// --- unit states ---
+// The states of a unit a rescue waits for: "present" (the selector finds it), "idle" (no action
+// runs), "landed" (a helicopter standing on the ground) and "loaded" (a vehicle with someone in
+// its transport seats).
+bool PlayerIsUnitState(const std::string& state) {
+  return state == "present" || state == "idle" || state == "landed" || state == "loaded";
+}
+
+bool PlayerUnitStateHolds(EGenericObject& unit, const std::string& state) {
+  if (state == "idle") return unit.GetCurrentAction() == nullptr;
+  auto* vehicle = dynamic_cast<EVehicle*>(&unit);
+  if (state == "landed") return vehicle != nullptr && rescue_terms::IsHeliLanded(Vehicle(vehicle));
+  if (state == "loaded") return vehicle != nullptr && vehicle->GetTransportedCount() > 0;
+  return true;  // present
+}
+
+// "actor SEL life OP N": a person's life compared with N.
+bool PlayerIsActorLife(const std::vector<std::string>& words) {
+  double number = 0.0;
+  return words.size() >= 5 && words[words.size() - 3] == "life" && PlayerIsOperator(words[words.size() - 2]) &&
+         PlayerNumber(words.back(), number);
+}
+// --- end of unit states ---
 
 // Whether the words make a condition the player knows.
 bool PlayerConditionKnown(const std::vector<std::string>& words) {
@@ -224,7 +258,9 @@ bool PlayerConditionKnown(const std::vector<std::string>& words) {
   if (kind == "actor") {
     if (words.size() < 3) return false;
     const std::string& state = words.back();
-    return (state == "hidden" || state == "gone" || state == "burning" || state == "injured") &&
+    if (PlayerIsActorLife(words)) return PlayerSelectorKnown(std::vector<std::string>(words.begin() + 1, words.end() - 3));
+    return (state == "hidden" || state == "gone" || state == "burning" || state == "injured" ||
+            PlayerIsUnitState(state)) &&
            PlayerSelectorKnown(std::vector<std::string>(words.begin() + 1, words.end() - 1));
   }
   // --- freeplay ---
@@ -595,6 +631,18 @@ bool MissionPlayer::Holds(const std::vector<std::string>& words, std::string& wh
     why = seen;
     return PlayerCompare(rain, words[1], number);
   }
+  if (kind == "actor" && PlayerIsActorLife(words)) {
+    const std::vector<std::string> selector(words.begin() + 1, words.end() - 3);
+    const EPerson* person = ToPerson(PlayerFindActor(selector));
+    const std::string name = PlayerJoin(selector, 0, selector.size());
+    if (person == nullptr) {
+      why = "no person " + name;
+      return false;
+    }
+    PlayerNumber(words.back(), number);
+    why = name + " has life " + std::to_string(static_cast<int>(person->mLife));
+    return PlayerCompare(person->mLife, words[words.size() - 2], number);
+  }
   if (kind == "actor") {
     const std::string& state = words.back();
     const std::vector<std::string> selector(words.begin() + 1, words.end() - 1);
@@ -612,6 +660,7 @@ bool MissionPlayer::Holds(const std::vector<std::string>& words, std::string& wh
     if (state == "hidden") holds = actor->IsHidden();
     if (state == "burning") holds = actor->IsBurning();
     if (state == "injured") holds = actor->GetInjuryState() != 0;
+    if (PlayerIsUnitState(state)) holds = PlayerUnitStateHolds(*actor, state);
     why = name + (holds ? " is " : " is not ") + state;
     return holds;
   }

@@ -52,7 +52,9 @@
 // "freeplay finished".
 // Conditions: "result N", "hint ID", "message NAME", "objective ID present|solved", "cutscene
 // on|off", "counter NAME OP N", "rain OP X" (OP one of < <= == >= > !=; NAME may hold
-// spaces), "actor SEL hidden|gone|burning|injured", "achievement N" (unlocked and its popup
+// spaces), "actor SEL hidden|gone|burning|injured", "actor SEL present|idle|landed|loaded" (found;
+// no action runs; a helicopter on the ground; a vehicle with someone in its transport seats),
+// "actor SEL life OP N" (a person's life), "achievement N" (unlocked and its popup
 // shown), and for freeplay "observer CLASS present|gone", "event KIND finished
 // ok|failed|announced", "event KIND active", "score|money|level OP N" and "clock OP H:MM"
 // (game/freeplay/freeplay_play.h). The player ends at the first condition that fails, with its line.
@@ -60,7 +62,8 @@
 // spaces), "victim of KIND" or "tagged vehicle|object of KIND" (what the running freeplay event of
 // the kind tagged), or "nearest KIND to NAME" with KIND one of firefighter, doctor, paramedic, engineer,
 // diver, "dog leader", policeman, a vehicle type (the last word of its label: "LF", "DLK") or a
-// catalogue vehicle unit's id (the vehicles of the prototype that unit sends: "LF", "ASF").
+// catalogue vehicle unit's id (the vehicles of the prototype that unit sends: "LF", "ASF");
+// NAME may also be a freeplay selector ("nearest paramedic to victim of EFPEventFall").
 #pragma once
 
 #include <cstdint>

@@ -367,6 +367,26 @@ TEST_F(Boarding, APlainExitFacesYawZeroAndNoRoomKeepsThePersonSeated) {
   EXPECT_TRUE(Printed("?no free position found to leave car"));
 }
 
+// A person placed by mode 0 keeps its height in its offset: one that gets out at a free place 300
+// above height 0 stays at that height when it is placed again, where an offset of 0 would sink it
+// to height 0.
+TEST_F(Boarding, AModeZeroPersonGettingOutStaysAtTheExitHeight) {
+  routeFinder.step = eng::Vec3{0.0f, 0.0f, 300.0f};
+  EVehicle* car = Car(24, 2, 1);
+  EPerson* person = Unit(unitKind);
+  person->mPlacement = EGenericObject::kPlaceNone;
+  ASSERT_TRUE(car->AddPassenger(person));
+  ASSERT_NE(person->PushAction<EActionLeaveCar>(APM_APPEND, static_cast<EGenericObject*>(car)), nullptr);
+  EXPECT_EQ(RunOut(*person), AR_FINISHED);
+  ASSERT_LT(car->FindPassengerSeat(person), 0);
+  const float exitHeight = person->mPosition.z;
+  EXPECT_GT(exitHeight, 250.0f);
+  EXPECT_NEAR(person->mHeightOffset, exitHeight, 1e-3f);
+  person->mPlacementPending = true;
+  person->ApplyPlacement();
+  EXPECT_NEAR(person->mPosition.z, exitHeight, 1e-3f);
+}
+
 // ---------------------------------------------------------------------------------------------
 // Loading
 

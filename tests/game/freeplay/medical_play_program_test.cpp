@@ -3,8 +3,9 @@
 // side: med_kinds.play starts every medical kind in turn in a new game on the demo map at an
 // injured, tagged victim that keeps its event running over a save and load; med_dies.play leaves
 // a victim of each group of kinds alone in one game, and after each countdown its event fails
-// and its body goes; med_rescue.play brings the rescue helicopter to a heart attack through the
-// demo map's air entry.
+// and its body goes; med_rescue.play plays a whole rescue of a heart attack by units (the rescue
+// helicopter's doctor treats, the ambulance's paramedics lift and load, the ambulance goes home),
+// which solves the event and raises the score by its points.
 #include <gtest/gtest.h>
 
 #include <ostream>
@@ -49,6 +50,7 @@ struct MedicalPlayCase {
   const char* script;
   int starts;    // "started" lines the transcript holds
   int failures;  // "failed" lines the transcript holds
+  int solves;    // "solved" lines the transcript holds
 };
 
 void PrintTo(const MedicalPlayCase& value, std::ostream* out) { *out << value.script; }
@@ -62,18 +64,20 @@ TEST_P(MedicalPlay, TheScriptPasses) {
   ASSERT_FALSE(run.play.empty());
   EXPECT_EQ(run.play.back(), "PLAY PASSED");
   // The transcript names each start and each failure.
-  int started = 0, failed = 0;
+  int started = 0, failed = 0, solved = 0;
   for (const std::string& line : run.play) {
     if (line.find("] started EF") != std::string::npos) ++started;
     if (line.find("] failed EF") != std::string::npos) ++failed;
+    if (line.find("] solved EF") != std::string::npos) ++solved;
   }
   EXPECT_EQ(started, param.starts) << ::testing::PrintToString(run.play);
   EXPECT_EQ(failed, param.failures) << ::testing::PrintToString(run.play);
+  EXPECT_EQ(solved, param.solves) << ::testing::PrintToString(run.play);
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, MedicalPlay,
-                         ::testing::Values(MedicalPlayCase{"med_kinds", 14, 0}, MedicalPlayCase{"med_dies", 3, 3},
-                                           MedicalPlayCase{"med_rescue", 1, 0}),
+                         ::testing::Values(MedicalPlayCase{"med_kinds", 14, 0, 0}, MedicalPlayCase{"med_dies", 3, 3, 0},
+                                           MedicalPlayCase{"med_rescue", 1, 0, 1}),
                          [](const ::testing::TestParamInfo<MedicalPlayCase>& param) {
                            return std::string(param.param.script).substr(4);
                          });
