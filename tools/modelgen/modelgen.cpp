@@ -3581,6 +3581,28 @@ bool WriteHydrant(const std::string& path) {
   return model.Write(path, "hydrant");
 }
 
+// "Objects/Misc/bomb01": a time bomb as a person leaves it on the ground: three red sticks
+// lying side by side, strapped by two black bands, with a black timer on top whose green display
+// faces the street (-y) and a red and a blue wire running from it to the sticks' ends.
+bool WriteBomb(const std::string& path) {
+  GameModel model;
+  const int stick = model.Paint("bomb01", 0.78f, 0.12f, 0.08f, 0.6f);
+  const int band = model.Paint("bomb01 band", 0.06f, 0.06f, 0.06f, 0.8f);
+  const int timer = model.Paint("bomb01 timer", 0.1f, 0.1f, 0.11f, 0.4f);
+  const int display = model.Paint("bomb01 display", 0.2f, 0.9f, 0.3f, 0.2f);
+  const int red = model.Paint("bomb01 red wire", 0.9f, 0.1f, 0.1f, 0.5f);
+  const int blue = model.Paint("bomb01 blue wire", 0.1f, 0.2f, 0.85f, 0.5f);
+  for (const float y : {-9.0f, 0.0f, 9.0f}) model.Box(stick, {-25, y - 4.5f, 0}, {25, y + 4.5f, 9});
+  for (const float x : {-14.0f, 14.0f}) model.Box(band, {x - 2.5f, -14, -0.5f}, {x + 2.5f, 14, 9.5f});
+  model.Box(timer, {-8, -10, 9}, {8, 10, 17});
+  model.Box(display, {-6, -10.6f, 11}, {6, -10, 15.5f});
+  model.Box(red, {8, -4, 13}, {27, -2, 15});
+  model.Box(red, {25, -4, 4}, {27, -2, 15});
+  model.Box(blue, {-27, 2, 13}, {-8, 4, 15});
+  model.Box(blue, {-27, 2, 4}, {-25, 4, 15});
+  return model.Write(path, "bomb01");
+}
+
 // "Objects/Street/streetlamp01": a dark green post 520 high on a wider foot, under a lantern
 // whose lit glass sits where the prototype's lamp is (540 above the ground) and a cap above it.
 bool WriteStreetLamp(const std::string& path) {
@@ -3724,6 +3746,8 @@ int WritePrototypeModels(const std::string& dir, const char* stampPath) {
        WriteTree(dir + "/Objects/Trees/tree01_fbrnd.glb", "tree01_fbrnd", Burn::Full);
   ok = ok && WriteSwayingTree(dir + "/Objects/Trees/tree02.glb");
   ok = ok && WriteHydrant(dir + "/Objects/Street/hydrant.glb") && WriteStreetLamp(dir + "/Objects/Street/streetlamp01.glb");
+  // The time bomb a bomber plants.
+  ok = ok && WriteBomb(dir + "/Objects/Misc/bomb01.glb");
   // The traffic light of the default map's crossing.
   ok = ok && WriteStreetTrafficLight(dir + "/Objects/Street/trafficlight01.glb");
   ok = ok && WriteStreet(dir + "/Objects/Street/street01.glb") && WriteFootpath(dir + "/Objects/Street/footpath01.glb");

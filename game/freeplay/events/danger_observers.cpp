@@ -42,6 +42,10 @@ bool DangerObserverIsNegotiation(const char* className) {
   return className != nullptr && std::strcmp(className, "EActionNegotiate") == 0;
 }
 
+// What a negotiation talked to: its report holds the owner and the identifier of the person,
+// house or vehicle (slot 1), not the object itself.
+int32_t DangerObserverNegotiatedId(const EActionInfo& info) { return info.GetInt(1); }
+
 // A person that changed its mind stands idle a moment and then leaves the map.
 void DangerObserverLeave(EPerson& person) {
   person.PlayIdleAnim();
@@ -274,8 +278,7 @@ int32_t EFPObserverSuicideTrack::OnPathEnd(Actor* path, EGenericObject* object) 
 int32_t EFPObserverSuicideTrack::OnActionEnd(const char* className, EActionInfo* info) {
   if (!mLying || !DangerObserverIsNegotiation(className) || info == nullptr) return 0;
   EPerson* person = DangerObserverPerson(mWatchedId);
-  EGenericObject* target = info->GetObject(1);
-  if (person == nullptr || target != person) return 0;
+  if (person == nullptr || DangerObserverNegotiatedId(*info) != person->GetId()) return 0;
   EFreeplay* controller = EFreeplay::Running();
   auto* event =
       controller != nullptr ? dynamic_cast<EFPEventSuicideTrack*>(controller->FindEventByType("EFPEventSuicideTrack"))
@@ -344,8 +347,9 @@ int32_t EFPObserverSuicideWindow::OnActionEnd(const char* className, EActionInfo
   if (!DangerObserverIsNegotiation(className)) return 0;
   EPerson* person = DangerObserverPerson(mWatchedId);
   if (person == nullptr) return 0;
-  EGenericObject* target = info->GetObject(1);
-  if (target != person && (target == nullptr || target != person->GetOpenHouse())) return 0;
+  const int32_t target = DangerObserverNegotiatedId(*info);
+  const EGenericObject* house = person->GetOpenHouse();
+  if (target != person->GetId() && (house == nullptr || target != house->GetId())) return 0;
   EFreeplay* controller = EFreeplay::Running();
   auto* event = controller != nullptr
                     ? dynamic_cast<EFPEventSuicideWindow*>(controller->FindEventByType("EFPEventSuicideWindow"))

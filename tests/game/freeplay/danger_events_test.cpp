@@ -16,6 +16,7 @@
 #include "baselib/rand15.h"
 #include "baselib/xml.h"
 #include "game/actions/action_list.h"
+#include "game/actions/police_actions.h"
 #include "game/actors/path.h"
 #include "game/actors/virtual_object.h"
 #include "game/commands/person_handle.h"
@@ -33,6 +34,7 @@
 #include "game/routefinder/route_finder.h"
 #include "game/routefinder/router_world.h"
 #include "game/scene/escene.h"
+#include "game/scene/scene_seams.h"
 #include "game/session/game.h"
 #include "game/session/session_cvars.h"
 #include "game/session/session_host.h"
@@ -465,6 +467,51 @@ TEST_F(DangerEvents, TheWindowObserverCountsDownAndTheJumperDies) {
   EXPECT_FLOAT_EQ(Person(person).GetLife(), EPerson::kDeadLife) << "killed";
   EXPECT_EQ(person->GetOpenHouse(), nullptr);
   EXPECT_NEAR(std::fabs(person->mPosition.x) + std::fabs(person->mPosition.y), 150.0f, 1.0f);
+}
+
+// A police officer's negotiation reports whom it talked to by identifier: aimed at the window
+// person or at its house it talks the person down (sure at 100 %) or buys "WaitingTimeIncrease"
+// (sure at 0 %); aimed at anyone else it changes nothing and the person jumps in time.
+TEST_F(DangerEvents, ANegotiationAtTheWindowTalksThePersonDownOrBuysTime) {
+  auto* window = Add<EFPEventSuicideWindow>();
+  ASSERT_NE(window, nullptr);
+  struct Case {
+    const char* name;
+    bool atHouse;
+    bool atBystander;
+    float chance;
+    bool leaves;
+    bool jumps;
+  };
+  const Case cases[] = {
+      {"house, sure", true, false, 100.0f, true, false},
+      {"person, sure", false, false, 100.0f, true, false},
+      {"house, never", true, false, 0.0f, false, false},
+      {"bystander", false, true, 100.0f, false, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto* house = static_cast<EOpenHouse*>(scene->AddActor(new EOpenHouse(), false));
+    EPerson* person = AddPerson(0, 0);
+    person->SetOpenHouse(house);
+    EPerson* bystander = AddPerson(300, 0);
+    EPerson* officer = AddPerson(0, 300, PRT_SQUAD);
+    window->mChanceChangeMind = c.chance;
+    window->mWaitingTimeIncrease = 300.0f;
+    controller->AddObserver(new EFPObserverSuicideWindow(person->GetId(), 1.0f));
+    EActionNegotiate talk;
+    EGenericObject* target = c.atHouse ? static_cast<EGenericObject*>(house) : c.atBystander ? bystander : person;
+    ASSERT_TRUE(talk.Init(officer, target));
+    EActionInfo info;
+    talk.GetInfo(info);
+    controller->OnActionEnd(EActionNegotiate::kClassName, &info);
+    EXPECT_EQ(person->HasAction("EActionDeleteOwner"), c.leaves) << "the person goes away";
+    // Well past the first waiting time, short of the bought one.
+    const int ticks = static_cast<int>(60.0f / GetSceneGameSession().GetTickLength());
+    for (int i = 0; i < ticks && controller->HasObserverOfType(16); ++i) controller->UpdateObservers();
+    EXPECT_EQ(person->GetInjuryState() > 0, c.jumps) << "jumped";
+    controller->GetObservers().Clear();
+  }
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -1,6 +1,7 @@
 // The program itself plays the persons-in-danger scripts of tests/freeplay/play/ headless on the
 // demo map with the draws off, each as its own case: the quake announced at the end of its
-// shaking, the missing person placed and announced, the window person jumping when left alone; none writes a "?" line.
+// shaking, the missing person placed and announced, the window person jumping when left alone,
+// and a walker near a hidden bomb chosen as bomber; none writes a "?" line.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -37,6 +38,16 @@ TEST(DangerPlayProgram, TheMissingPersonIsPlacedAndAnnounced) {
 TEST(DangerPlayProgram, TheWindowPersonLeftAloneJumpsAndTheEventFails) {
   DangerPlayPasses("danger_window.play", "failed EFPEventSuicideWindow",
                    "SpawnPoint \"nomp_traffic_main\": Assigned path \"traffic_car_main\" is blocked.");
+}
+
+// The bomber's event starts hidden: the map's hidden bombs and a walker within reach of one are
+// all it needs to start (the trigger step fails the play otherwise).
+TEST(DangerPlayProgram, AWalkerNearAHiddenBombIsChosenAsBomber) {
+  const FspRun run = FspPlay("danger_bomber.play");
+  EXPECT_EQ(run.code, 0) << ::testing::PrintToString(run.play) << ::testing::PrintToString(run.errors);
+  ASSERT_FALSE(run.play.empty());
+  EXPECT_EQ(run.play.back(), "PLAY PASSED");
+  EXPECT_TRUE(run.errors.empty()) << ::testing::PrintToString(run.errors);
 }
 
 }  // namespace
