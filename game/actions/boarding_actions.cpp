@@ -584,7 +584,10 @@ EActionResult EActionLeaveCar::GetOut(EPerson& owner, EVehicle& vehicle) {
       scene != nullptr && owner.mContainerID >= 0 ? dynamic_cast<EPerson*>(scene->FindPerson(owner.mContainerID)) : nullptr;
   if (container == nullptr || !container->IsParamedic()) owner.Show();
   owner.SetPositionVector(exit);
-  owner.SetHeightOffset(0.0f);
+  // A person placed without a placement mode keeps its height offset as its z: the exit's ground
+  // height, not 0 (on a map whose ground lies above 0 the crew would stand below the ground,
+  // where no free-place search sees them and a second person is put in the same spot).
+  owner.SetHeightOffset(owner.mPlacement == EGenericObject::kPlaceNone ? exit.z : 0.0f);
   owner.mPlacementPending = true;
   owner.ApplyPlacement();
   if (owner.IsInContainer()) {
