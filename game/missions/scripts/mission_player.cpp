@@ -158,7 +158,10 @@ EGenericObject* PlayerFindActor(const std::vector<std::string>& words) {
   if (FreeplayPlaySelectorKnown(words)) return FreeplayPlayFindTagged(words);  // --- freeplay ---
   const size_t to = PlayerNearestTo(words);
   if (to == 0) return PlayerNamedActor(PlayerJoin(words, 0, words.size()));
-  EGenericObject* reference = PlayerNamedActor(PlayerJoin(words, to + 1, words.size()));
+  // The reference is a name, or a freeplay selector ("victim of KIND").
+  const std::vector<std::string> after(words.begin() + static_cast<std::ptrdiff_t>(to) + 1, words.end());
+  EGenericObject* reference = FreeplayPlaySelectorKnown(after) ? FreeplayPlayFindTagged(after)  // --- freeplay ---
+                                                               : PlayerNamedActor(PlayerJoin(after, 0, after.size()));
   EScene* scene = EScene::Get();
   if (reference == nullptr || scene == nullptr) return nullptr;
   const std::string kind = PlayerJoin(words, 1, to);
@@ -603,7 +606,7 @@ bool MissionPlayer::Holds(const std::vector<std::string>& words, std::string& wh
     return shown && unlocked;
   }
   // --- freeplay ---
-  if (kind == "observer" || kind == "event" || kind == "crossing") return FreeplayPlayHolds(words, why);
+  if (kind == "observer" || kind == "event" || kind == "crossing" || kind == "victim") return FreeplayPlayHolds(words, why);
   if (kind == "bodies") {
     double value = 0.0;
     if (!FreeplayPlayValue(kind, value, why)) return false;
