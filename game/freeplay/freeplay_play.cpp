@@ -376,7 +376,20 @@ bool FreeplayPlayCrossingHolds(const std::vector<std::string>& words, std::strin
   return words[2] == "closed" ? closed : open && !closed;
 }
 
+// "victim of KIND arrested": the event's tagged person is held by an officer.
+bool FreeplayPlayArrestedKnown(const std::vector<std::string>& words) {
+  return words.size() == 4 && words[0] == "victim" && words[1] == "of" && words[3] == "arrested";
+}
+
+bool FreeplayPlayArrestedHolds(const std::vector<std::string>& words, std::string& why) {
+  const EGenericObject* person = FreeplayPlayFindTagged({words[0], words[1], words[2]});
+  const bool arrested = person != nullptr && person->GetPartnerId() != -1;
+  why = person == nullptr ? "no victim of " + words[2] : arrested ? "arrested" : "not arrested";
+  return arrested;
+}
+
 bool FreeplayPlayConditionKnown(const std::vector<std::string>& words) {
+  if (FreeplayPlayArrestedKnown(words)) return true;
   if (FreeplayPlayCrossingKnown(words)) return true;
   if (words.size() == 3 && words[0] == "observer") return words[2] == "present" || words[2] == "gone";
   if (words.size() == 3 && words[0] == "event") return words[2] == "active";
@@ -393,6 +406,7 @@ bool FreeplayPlayHolds(const std::vector<std::string>& words, std::string& why) 
     why = "no freeplay game runs";
     return false;
   }
+  if (FreeplayPlayArrestedKnown(words)) return FreeplayPlayArrestedHolds(words, why);
   if (words[0] == "crossing") return FreeplayPlayCrossingHolds(words, why);
   if (words[0] == "observer") {
     const int32_t type = FindFreeplayPlayObserverType(words[1]);

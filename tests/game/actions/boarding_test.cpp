@@ -342,6 +342,28 @@ TEST_F(Boarding, FiveLeaveAnAmbulanceInARow) {
   }
 }
 
+// A person placed without a placement mode takes the exit's height as its own: a crew leaving a
+// car on ground above 0 stands on that ground, side by side, instead of at height 0 below it.
+TEST_F(Boarding, TheCrewStandsAtTheExitsHeightOnRaisedGround) {
+  EVehicle* car = Car(24, 2, 0, {0, 0, 1280});
+  std::vector<EPerson*> crew;
+  for (int k = 0; k < 2; ++k) {
+    crew.push_back(Unit(unitKind, {0, 0, 1280}));
+    crew.back()->mPlacement = EGenericObject::kPlaceNone;  // as the bundled person prototypes
+    ASSERT_TRUE(car->AddPassenger(crew.back()));
+    crew.back()->PushAction<EActionLeaveCar>(APM_APPEND, static_cast<EGenericObject*>(car), 2, k);
+  }
+  eng::Vec4 base;
+  car->GetApproachPoint(base, nullptr, 4, nullptr);
+  for (EPerson* person : crew) {
+    EXPECT_EQ(RunOut(*person), AR_FINISHED);
+    // Without a placement mode the height offset is the z every later placement gives.
+    EXPECT_NEAR(person->mHeightOffset, base.z, 1e-3f);
+    EXPECT_NEAR(person->mPosition.z, base.z, 1e-3f);
+  }
+  EXPECT_GT((crew[0]->mPosition - crew[1]->mPosition).Length(), 2.0f * crew[0]->GetRadius2D());
+}
+
 // A plain exit turns the person to yaw 0 whatever the heading; with no free position the person
 // stays seated and the action fails in phase 2 with the log line.
 TEST_F(Boarding, APlainExitFacesYawZeroAndNoRoomKeepsThePersonSeated) {

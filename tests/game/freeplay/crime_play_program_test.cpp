@@ -24,4 +24,11 @@ TEST(CrimePlayProgram, ARunningAmokLeftAloneGetsAwayAndTheEventFails) {
   CrimePlayPasses("crime_amok_escapes.play", "started EFPRunningAmok");
 }
 
+// A patrol car ordered to the quarter lets its crew out beside each other on the raised ground,
+// an officer with handcuffs reaches the runner, fights and arrests him; the event stays open
+// while the offender is held.
+TEST(CrimePlayProgram, PoliceOrderedToARunningAmokArrestTheRunner) {
+  CrimePlayPasses("crime_amok_arrest.play", "started EFPRunningAmok");
+}
+
 }  // namespace
