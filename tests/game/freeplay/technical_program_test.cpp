@@ -112,4 +112,12 @@ TEST(FreeplayTechnicalProgram, ABurstHydrantIsShutOffByAnEngineer) {
   EXPECT_TRUE(run.errors.empty()) << ::testing::PrintToString(run.errors);
 }
 
+// The icing variant of the burst, under its own name: shut off likewise and solved with its points.
+TEST(FreeplayTechnicalProgram, AnIcedBurstHydrantIsShutOffByAnEngineer) {
+  const TechRun run = TechPlay("tech_hydrant_icing.play");
+  EXPECT_EQ(run.code, 0) << ::testing::PrintToString(run.play);
+  EXPECT_TRUE(TechSolvedWithPoints(run, "EFPHydrantDamagedIcing")) << ::testing::PrintToString(run.play);
+  EXPECT_TRUE(run.errors.empty()) << ::testing::PrintToString(run.errors);
+}
+
 }  // namespace
