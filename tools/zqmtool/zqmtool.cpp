@@ -40,6 +40,15 @@
 //                                                 (default 512), of the terrain class (default
 //                                                 none); a traffic light "traffic_G_P_S" stops
 //                                                 cars at the zone named "traffic_G_P"
+//     <Actor kind="Liquid" name type width border level updateheight><Point x y z/>...</Actor>
+//                                                 water: a lake filling the closed outline
+//                                                 through its points (type 0, the default,
+//                                                 three or more) or a river along the open line
+//                                                 (type 1, two or more, of the width, default
+//                                                 150), its border strip fading out (default
+//                                                 50), at the level 0..1 (default 1), raising
+//                                                 the ground under it for the route finder
+//                                                 unless updateheight="0"
 //     <Actor kind="Stoppingpoint" name x y z yaw type randomhalt path/>
 //                                                 a stopping point (type 0 bus stop, 1 taxi
 //                                                 stand, 2 car halt) on the named path; paths
@@ -92,7 +101,9 @@
 #include "baselib/xml.h"
 #include "baselib/moddevice.h"
 #include "engine/render/model.h"
+#include "engine/render/report.h"
 #include "game/actors/entry_exit_point.h"
+#include "game/actors/liquid.h"
 #include "game/actors/path.h"
 #include "game/actors/spawn_point.h"
 #include "game/actors/start_entry_point.h"
@@ -131,6 +142,14 @@ class ToolConsole : public BLGameConsole {
       std::fprintf(stderr, "%s\n", line);
   }
 };
+
+// The engine's reports, but not those of the shaders a liquid asks for: the tool loads no
+// shader libraries, and a liquid's surface is made without its technique.
+int ToolReport(const char* text, int kind) {
+  (void)kind;
+  if (std::strstr(text, "no shader library has the technique") == nullptr) std::fprintf(stderr, "%s\n", text);
+  return 0;
+}
 
 std::u16string Wide(const fs::path& path) { return FSWideFromNative(path.string().c_str()); }
 
@@ -310,6 +329,41 @@ bool FillActor(const BLXmlElement* element, EScene& scene, Actor& actor) {
     zone->SetPolygon(points);
     zone->AddTerrainClass(className);
     zone->SetHeight(height);
+    return true;
+  }
+  if (auto* liquid = dynamic_cast<Liquid*>(&actor)) {
+    const BLString name = Text(element, "name", "");
+    const int type = Integer(element, "type", Liquid::kSea);
+    if (type != Liquid::kSea && type != Liquid::kRiver) {
+      std::fprintf(stderr, "zqmtool: the liquid type %d is neither 0 (lake) nor 1 (river)\n", type);
+      return false;
+    }
+    Polygon points;
+    ReadPolygon(element, points);
+    const int needed = type == Liquid::kSea ? 3 : 2;
+    if (points.GetPointCount() < needed) {
+      std::fprintf(stderr, "zqmtool: the liquid \"%s\" needs %d points or more\n", name.GetText(), needed);
+      return false;
+    }
+    const float width = Number(element, "width", Liquid::kDefaultWidth);
+    const float border = Number(element, "border", Liquid::kDefaultBorderWidth);
+    const float level = Number(element, "level", 1.0f);
+    if (!(width > 0.0f && width < 100000.0f) || !(border >= 0.0f && border < 100000.0f) ||
+        !(level >= 0.0f && level <= 1.0f)) {
+      std::fprintf(stderr, "zqmtool: the liquid \"%s\" needs a width above 0, a border of 0 or more and a level in 0..1\n",
+                   name.GetText());
+      return false;
+    }
+    // The settings first, then one surface built from them all. A lake's outline is closed, a
+    // river's open (the copy of the points keeps the outline's own flag).
+    liquid->mType = type;
+    liquid->mWidth = width;
+    liquid->mBorderWidth = border;
+    liquid->mLevel = level;
+    liquid->mUpdateHeight = Integer(element, "updateheight", 1) != 0;
+    liquid->SetOutline(points, false);
+    liquid->GetOutline().mClosed = type == Liquid::kSea;
+    liquid->Rebuild();
     return true;
   }
   if (auto* entry = dynamic_cast<StartEntryPoint*>(&actor)) {
@@ -635,7 +689,7 @@ int Check(const fs::path& path, EScene& scene) {
 // --- minimap ---
 // The minimap picture of a map (256 x 256, north up), painted from what the map holds: the
 // radar draws the scene's minimap area into its square map with bands where the area is not
-// square, and the picture follows it (the bands dark). In the area: meadow, liquids as water,
+// square, and the picture follows it (the bands dark). In the area: meadow, liquids holding water as water,
 // streets as asphalt with pale edges (water streets as channels), the flat street objects
 // (road and pavement pieces) in their greys, houses as roofs, trees as crowns and other objects
 // larger than a bollard as their footprints. Persons and vehicles move; the radar shows them as
@@ -734,8 +788,12 @@ int Minimap(const fs::path& path, const fs::path& out, EScene& scene, const fs::
     }
   }
   std::vector<const Polygon*> liquids;
-  for (auto* node = scene.mLiquids.First(); node != nullptr; node = scene.mLiquids.Next(node))
-    if (node->mValue != nullptr && node->mValue->GetPolygon() != nullptr) liquids.push_back(node->mValue->GetPolygon());
+  // A liquid at level 0 holds no water yet (a puddle that a burst fills): the picture leaves it out.
+  for (auto* node = scene.mLiquids.First(); node != nullptr; node = scene.mLiquids.Next(node)) {
+    const auto* liquid = dynamic_cast<const Liquid*>(node->mValue);
+    if (liquid != nullptr && liquid->GetPolygon() != nullptr && liquid->GetLevel() > 0.0f)
+      liquids.push_back(liquid->GetPolygon());
+  }
   std::vector<MinimapShape> shapes;
   for (auto* node = scene.mGenericObjects.First(); node != nullptr; node = scene.mGenericObjects.Next(node)) {
     auto* object = dynamic_cast<EGenericObject*>(node->mValue);
@@ -866,6 +924,7 @@ int main(int argc, char** argv) {
 
   ToolConsole console;
   BLSetConsole(&console);
+  eng::SetReportHandler(&ToolReport);
   FSDeviceLocal local;
   // The data tree beside the tool, for the prototypes of game objects.
   std::error_code ignored;

@@ -836,6 +836,13 @@ bool EFPHydrantDamaged::SerializeFrom(BLArchive& archive) {
   EScene* scene = EScene::Get();
   const EGenericObject* hydrant = scene != nullptr ? scene->FindGenericObject(mHydrantId) : nullptr;
   if (handle >= 0 && hydrant != nullptr) mSoundHandle = Game::PlaySample3D(kHoseSound, TechPlace(*hydrant), true);
+  // The saved scene keeps neither a shown puddle nor a running effect: a burst shows its puddle
+  // again at the saved level (rising or draining), and runs its fountain while it still leaks.
+  if (hydrant != nullptr) {
+    if (Actor* puddle = scene->FindLiquid(mPuddleId)) puddle->Show();
+    EGenericObject* fountain = scene->FindGenericObject(mFountainId);
+    if (fountain != nullptr && !hydrant->mIsHydrant) fountain->StartEffects();
+  }
   return true;
 }
 

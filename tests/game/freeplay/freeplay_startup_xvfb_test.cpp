@@ -267,3 +267,28 @@ TEST(FreeplayStartupWindow, TheForestFireBurnsOnTheCrownsAndLightsTheGround) {
   EXPECT_GT(lit.g, lit.b + 60);
   EXPECT_GT(lit.r + lit.g, (open.r + open.g) * 3 / 2);
 }
+
+// A burst hydrant on the demo map: the camera slides over "hydrant1" once its event runs, and the
+// picture "hydrant" shows the fountain of water standing over the hydrant in the middle, pale
+// and bluish white, far brighter than the meadow at the picture's left edge, over the blue
+// puddle that has risen round it.
+TEST(FreeplayStartupWindow, ABurstHydrantShowsItsFountainOverThePuddle) {
+  const std::filesystem::path output = std::filesystem::path(ZUN_TEST_OUTPUT) / "hydrant_shots";
+  const apptest::PlayWindowRun run =
+      apptest::PlayScriptInWindow(ZUN_BINARY, std::string(ZUN_FREEPLAY_PLAY_DIR) + "/tech_hydrant_shot.play", output);
+  ASSERT_TRUE(run.exited) << run.logTail;
+  ASSERT_EQ(run.code, 0) << run.logTail;
+  const eng::Image picture = apptest::ReadPlayPicture(output / "hydrant.png");
+  ASSERT_EQ(picture.GetWidth(), 800);
+  const eng::Color fountain = FsxMeanColour(picture, 385, 258, 415, 290);
+  const eng::Color puddle = FsxMeanColour(picture, 350, 300, 372, 330);
+  const eng::Color open = FsxMeanColour(picture, 0, 250, 130, 400);
+  // The fountain: pale spray, bluish white and far brighter than the meadow.
+  EXPECT_GT(fountain.b, 150);
+  EXPECT_GE(fountain.b, fountain.r);
+  EXPECT_GT(fountain.r + fountain.g + fountain.b, 3 * (open.r + open.g + open.b));
+  // The puddle round it: water blue, where the meadow is green and brown.
+  EXPECT_GT(puddle.b, puddle.r + 60);
+  EXPECT_GT(puddle.b, puddle.g + 25);
+  EXPECT_LT(open.b, open.g);
+}

@@ -740,11 +740,27 @@ TEST_F(TechnicalEvents, TheBurstRecordDropsVanishedIdsAndStartsTheHoseAgain) {
   const std::string file = File("hydrant.bin");
   ASSERT_TRUE(Save(event, file));
   scene->RemoveActor(gone.hydrant);
+  // A loaded scene brings the puddle back hidden, as the map has it.
+  site.puddle->Hide();
   EFPHydrantDamaged loaded;
   ASSERT_TRUE(Load(loaded, file));
   EXPECT_EQ(loaded.GetHydrantId(), site.hydrant->GetId());
   EXPECT_EQ(loaded.GetHydrantCount(), 1u) << "the vanished hydrant is dropped";
   EXPECT_GE(loaded.GetSoundHandle(), 0) << "the hose plays again";
+  EXPECT_FALSE(site.puddle->IsHidden()) << "the leaking hydrant's puddle shows again";
+  // Repaired and draining, the puddle shows again too; with no burst held it stays hidden.
+  site.hydrant->mIsHydrant = true;
+  site.puddle->Hide();
+  EFPHydrantDamaged draining;
+  ASSERT_TRUE(Load(draining, file));
+  EXPECT_FALSE(site.puddle->IsHidden());
+  const std::string idle = File("idle.bin");
+  EFPHydrantDamaged none;
+  none.Init();
+  ASSERT_TRUE(Save(none, idle));
+  EFPHydrantDamaged quiet;
+  ASSERT_TRUE(Load(quiet, idle));
+  EXPECT_TRUE(site.puddle->IsHidden()) << "Init hid it; no burst shows it";
 
   // A list count beyond what the record holds fails the load before anything is read into it.
   const std::string huge = File("huge.bin");

@@ -1,7 +1,7 @@
 // The program itself, headless with one tick a frame, plays the technical incidents' scripts of
-// tests/freeplay/play/ on the demo map with the draws off: a crossing's failed traffic lights
-// and a live electric box are each repaired by an engineer of a technical vehicle, and the event
-// is solved with its points, without a "?" line.
+// tests/freeplay/play/ on the demo map with the draws off: a crossing's failed traffic lights,
+// a live electric box and a burst hydrant are each repaired by an engineer of a technical
+// vehicle, and the event is solved with its points, without a "?" line.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -100,6 +100,23 @@ TEST(FreeplayTechnicalProgram, ADrivingCivilCarBreaksDownAndItsWreckBurnsWhenLef
   EXPECT_EQ(run.code, 0) << ::testing::PrintToString(run.play);
   EXPECT_TRUE(TechPlayHas(run, "started EFPEventCivilcarDefect")) << ::testing::PrintToString(run.play);
   EXPECT_TRUE(TechPlayHas(run, "failed EFPEventCivilcarDefect")) << ::testing::PrintToString(run.play);
+  EXPECT_TRUE(run.errors.empty()) << ::testing::PrintToString(run.errors);
+}
+
+// A hydrant bursts: its zone floods and its fountain runs; an engineer of a technical vehicle
+// shuts it off, the puddle drains and the event is solved with its points.
+TEST(FreeplayTechnicalProgram, ABurstHydrantIsShutOffByAnEngineer) {
+  const TechRun run = TechPlay("tech_hydrant.play");
+  EXPECT_EQ(run.code, 0) << ::testing::PrintToString(run.play);
+  EXPECT_TRUE(TechSolvedWithPoints(run, "EFPHydrantDamaged")) << ::testing::PrintToString(run.play);
+  EXPECT_TRUE(run.errors.empty()) << ::testing::PrintToString(run.errors);
+}
+
+// The icing variant of the burst, under its own name: shut off likewise and solved with its points.
+TEST(FreeplayTechnicalProgram, AnIcedBurstHydrantIsShutOffByAnEngineer) {
+  const TechRun run = TechPlay("tech_hydrant_icing.play");
+  EXPECT_EQ(run.code, 0) << ::testing::PrintToString(run.play);
+  EXPECT_TRUE(TechSolvedWithPoints(run, "EFPHydrantDamagedIcing")) << ::testing::PrintToString(run.play);
   EXPECT_TRUE(run.errors.empty()) << ::testing::PrintToString(run.errors);
 }
 

@@ -11,6 +11,8 @@
 
 #include "engine/image_dds.h"
 #include "engine/render/image.h"
+#include "game/actors/liquid.h"
+#include "game/scene/actor_classes.h"
 #include "game/scene/camera_registry.h"
 #include "tests/game/mapfile/map_test_support.h"
 #include "tests/support/file_bytes.h"
@@ -260,6 +262,78 @@ TEST_F(DefaultMap, ToolBuildsVirtualObjects) {
   };
   for (const auto& c : bad) {
     testsupport::WriteBytes(dir_ / "bad.xml", std::string("<Map>") + c.source + "</Map>");
+    EXPECT_EQ(RunTool("build " + (dir_ / "bad.xml").string() + " " + (dir_ / "bad.zqm").string()), 1) << c.name;
+  }
+}
+
+// Liquids: a lake through its closed outline and a river along its line, built with their
+// settings; the map reads and writes back byte for byte, its minimap paints the liquids that hold
+// water (not an empty one at level 0), and a scene that knows the liquid class reads both with
+// their outlines, levels and surfaces. A lake of two points, a river of one, a
+// type beyond 1, no width, a level beyond 0..1 or a negative border is refused.
+TEST_F(DefaultMap, ToolBuildsLiquids) {
+  testsupport::WriteBytes(dir_ / "water.xml",
+                          "<Map><Terrain height=\"52219\" floor=\"mod:/maps/default/meadow.duz\"/>"
+                          "<Actor kind=\"Liquid\" name=\"pondwater\" level=\"0.25\" updateheight=\"0\">"
+                          "<Point x=\"-300\" y=\"-200\" z=\"1280\"/><Point x=\"300\" y=\"-200\" z=\"1280\"/>"
+                          "<Point x=\"300\" y=\"200\" z=\"1280\"/><Point x=\"-300\" y=\"200\" z=\"1280\"/></Actor>"
+                          "<Actor kind=\"Liquid\" name=\"brook\" type=\"1\" width=\"220\" border=\"30\">"
+                          "<Point x=\"-2000\" y=\"900\" z=\"1280\"/><Point x=\"0\" y=\"1000\" z=\"1280\"/>"
+                          "<Point x=\"2000\" y=\"900\" z=\"1280\"/></Actor>"
+                          "<Actor kind=\"Liquid\" name=\"basin\" level=\"0\"><Point x=\"1000\" y=\"-1000\" z=\"1280\"/>"
+                          "<Point x=\"1500\" y=\"-1000\" z=\"1280\"/><Point x=\"1500\" y=\"-500\" z=\"1280\"/></Actor></Map>");
+  const std::string water = (dir_ / "water.zqm").string();
+  ASSERT_EQ(RunTool("build " + (dir_ / "water.xml").string() + " " + water), 0);
+  EXPECT_EQ(RunTool("check " + water), 0);
+  std::string listing;
+  EXPECT_EQ(RunTool("info " + water, &listing), 0);
+  EXPECT_NE(listing.find("actors 3, game objects 0"), std::string::npos) << listing;
+  // The minimap paints the lake and the river; the empty basin holds no water yet.
+  std::string painted;
+  EXPECT_EQ(RunTool("minimap " + water + " " + (dir_ / "water.dds").string(), &painted), 0);
+  EXPECT_NE(painted.find(", 2 liquids,"), std::string::npos) << painted;
+
+  Liquid::RegisterClass();
+  const bool loaded = LoadMapFile(*scene_, testsupport::U16(water).c_str());
+  auto* pond = dynamic_cast<Liquid*>(scene_->FindLiquidByName("pondwater"));
+  auto* brook = dynamic_cast<Liquid*>(scene_->FindLiquidByName("brook"));
+  EXPECT_TRUE(loaded);
+  ASSERT_NE(pond, nullptr);
+  ASSERT_NE(brook, nullptr);
+  EXPECT_EQ(pond->GetType(), Liquid::kSea);
+  EXPECT_EQ(pond->GetOutline().GetPointCount(), 4);
+  EXPECT_TRUE(pond->GetOutline().mClosed);
+  EXPECT_FLOAT_EQ(pond->GetLevel(), 0.25f);
+  EXPECT_FALSE(pond->GetUpdateHeight());
+  EXPECT_FALSE(pond->GetTriangles().empty());
+  EXPECT_TRUE(pond->ContainsPoint2D(0.0f, 0.0f));
+  EXPECT_FALSE(pond->ContainsPoint2D(0.0f, 400.0f));
+  EXPECT_EQ(brook->GetType(), Liquid::kRiver);
+  EXPECT_EQ(brook->GetOutline().GetPointCount(), 3);
+  EXPECT_FALSE(brook->GetOutline().mClosed);
+  EXPECT_FLOAT_EQ(brook->GetWidth(), 220.0f);
+  EXPECT_FLOAT_EQ(brook->GetBorderWidth(), 30.0f);
+  EXPECT_FLOAT_EQ(brook->GetLevel(), 1.0f);
+  EXPECT_TRUE(brook->GetUpdateHeight());
+  EXPECT_TRUE(brook->ContainsPoint2D(0.0f, 1000.0f));
+  scene_.reset();
+  RegisterActorClass(AK_LIQUID, nullptr);
+
+  const std::string square = "<Point/><Point x=\"500\"/><Point x=\"500\" y=\"500\"/>";
+  const struct {
+    const char* name;
+    std::string source;
+  } bad[] = {
+      {"lake of two points", "<Actor kind=\"Liquid\"><Point/><Point x=\"500\"/></Actor>"},
+      {"river of one point", "<Actor kind=\"Liquid\" type=\"1\"><Point/></Actor>"},
+      {"type 2", "<Actor kind=\"Liquid\" type=\"2\">" + square + "</Actor>"},
+      {"zero width", "<Actor kind=\"Liquid\" type=\"1\" width=\"0\">" + square + "</Actor>"},
+      {"level above 1", "<Actor kind=\"Liquid\" level=\"1.5\">" + square + "</Actor>"},
+      {"level no number", "<Actor kind=\"Liquid\" level=\"nan\">" + square + "</Actor>"},
+      {"negative border", "<Actor kind=\"Liquid\" border=\"-1\">" + square + "</Actor>"},
+  };
+  for (const auto& c : bad) {
+    testsupport::WriteBytes(dir_ / "bad.xml", "<Map>" + c.source + "</Map>");
     EXPECT_EQ(RunTool("build " + (dir_ / "bad.xml").string() + " " + (dir_ / "bad.zqm").string()), 1) << c.name;
   }
 }
