@@ -166,11 +166,17 @@ class DetailPolygon : public Actor, public TileDrawItemSource {
   void ApplySettings(const DetailPolygonSettings& set);
   // Hides the mesh and frees its vertices (the triangles stay).
   void HideAndFree();
+  // A build past its work budget: no triangles, nothing shown.
+  void RefuseMesh();
   void ApplyOrder(bool closedArea);
   // The polygon's box grown by the border (and the strip's width); false without points.
   bool GetGrownBox(eng::Vec3& min, eng::Vec3& max) const;
   // Clips a piece (three or four corners) through a work polygon, appending to the output.
   bool ClipPiece(const std::vector<eng::Vec3>& corners, std::vector<DetailCutPoint>& output) const;
+
+  // The work one mesh build has spent (detail_polygon_mesh.cpp): grid cells and outline points
+  // clipped, border vertices faded. A build that would spend more than its budget shows nothing.
+  mutable double mMeshWork = 0.0;
 
   std::shared_ptr<eng::VertexMeshBuffer> mMesh;
   std::unique_ptr<eng::MeshBufferObject> mMeshObject;

@@ -14,9 +14,22 @@
 
 namespace {
 
-// Most grid cells one clip covers: 2^22 cells of 128 units are a square of 262 km a side, far
-// beyond any map.
-constexpr double kDetailPolygonMeshMaxCells = 4194304.0;
+// What one build of the mesh may spend, so that a damaged record (a polygon spanning far more
+// than any map, a million-point outline, thousands of outline points in one cell) cannot stall
+// the load. The work is counted in rough steps of a simple loop: a clipped grid cell costs
+// kDetailPolygonMeshCellWork for its ground samples and cut points, and
+// kDetailPolygonMeshPointWork per outline point for the inside and crossing tests that walk the
+// outline; ordering a cell's m cut points costs kDetailPolygonMeshOrderWork times m squared; a
+// border vertex costs one step per outline point for its edge distance. The whole world (256 by
+// 256 cells) under a 128-point outline stays within the budget, and so does a 4096-unit map
+// under thousands of points.
+constexpr double kDetailPolygonMeshCellWork = 2048.0;
+constexpr double kDetailPolygonMeshPointWork = 16.0;
+constexpr double kDetailPolygonMeshOrderWork = 4.0;
+constexpr double kDetailPolygonMeshBudget = 268435456.0;  // 2^28
+
+// The 2D distance from q to the nearest edge of the closed outline.
+float DetailPolygonEdgeDistance(const std::vector<eng::Vec3>& points, const eng::Vec4& q);
 
 eng::Vec3 Side(const eng::Vec3& a, const eng::Vec3& b) {
   return eng::Vec3{b.x - a.x, b.y - a.y, 0.0f}.Cross({0.0f, 0.0f, 1.0f}).Normalized();
@@ -48,8 +61,9 @@ eng::Vec4 DetailPolygon::GetGroundNormal(float x, float y) const {
   return {normal.x, normal.y, normal.z, 1.0f};
 }
 
-float DetailPolygon::GetEdgeDistance(const eng::Vec4& q) const {
-  const std::vector<eng::Vec3> points = PointPositions(mPolygon);
+namespace {
+
+float DetailPolygonEdgeDistance(const std::vector<eng::Vec3>& points, const eng::Vec4& q) {
   float best = 1e30f;
   const size_t n = points.size();
   for (size_t i = 0; i < n; ++i) {
@@ -68,6 +82,12 @@ float DetailPolygon::GetEdgeDistance(const eng::Vec4& q) const {
     best = std::min(best, distance);
   }
   return best;
+}
+
+}  // namespace
+
+float DetailPolygon::GetEdgeDistance(const eng::Vec4& q) const {
+  return DetailPolygonEdgeDistance(PointPositions(mPolygon), q);
 }
 
 void DetailPolygon::GetCornerOffset(const eng::Vec3& a, const eng::Vec3& b, const eng::Vec3& c, bool counterClockwise,
@@ -130,12 +150,14 @@ bool DetailPolygon::ClipToGrid(const Polygon& polygon, std::vector<DetailCutPoin
   const float x0 = firstLine(low.x), x1 = endLine(high.x);
   const float y0 = firstLine(low.y), y1 = endLine(high.y);
   // The cells are counted, not stepped through by adding to a coordinate: far from the origin a
-  // float plus one cell is the same float, and that loop would never end. A polygon whose
-  // bounds span more cells than any map holds is refused (its pieces are then tried one by one,
-  // which this refuses too), so that a damaged record cannot ask for unbounded work.
+  // float plus one cell is the same float, and that loop would never end. A clip that would take
+  // the build past its budget is refused before it starts (the build then shows nothing).
   const double columnSpan = std::ceil((static_cast<double>(x1) - x0) / kCellSize);
   const double rowSpan = std::ceil((static_cast<double>(y1) - y0) / kCellSize);
-  if (!(columnSpan >= 0.0 && rowSpan >= 0.0 && columnSpan * rowSpan <= kDetailPolygonMeshMaxCells)) return false;
+  if (!(columnSpan >= 0.0 && rowSpan >= 0.0)) return false;
+  mMeshWork += columnSpan * rowSpan *
+               (kDetailPolygonMeshCellWork + kDetailPolygonMeshPointWork * polygon.GetPointCount());
+  if (!(mMeshWork <= kDetailPolygonMeshBudget)) return false;
   const int64_t columns = static_cast<int64_t>(columnSpan), rows = static_cast<int64_t>(rowSpan);
   const std::vector<eng::Vec3> outline = PointPositions(polygon);
 
@@ -210,7 +232,9 @@ bool DetailPolygon::ClipToGrid(const Polygon& polygon, std::vector<DetailCutPoin
 
       if (runOpen) closeRun(x, GetGroundHeight(x, y), GetGroundHeight(x, top));
       if (points.empty()) continue;
-      if (!OrderPoints(points)) return false;
+      const double cutPoints = static_cast<double>(points.size());
+      mMeshWork += kDetailPolygonMeshOrderWork * cutPoints * cutPoints;
+      if (!(mMeshWork <= kDetailPolygonMeshBudget) || !OrderPoints(points)) return false;
       for (DetailCutPoint& p : points) p.z = GetGroundHeight(p.x, p.y);
       for (size_t i = 1; i + 1 < points.size(); ++i) {
         const float cx = (points[0].x + points[i].x + points[i + 1].x) / 3.0f;
@@ -236,17 +260,23 @@ bool DetailPolygon::ClipPiece(const std::vector<eng::Vec3>& corners, std::vector
 
 // ---- builders ----
 
+void DetailPolygon::RefuseMesh() {
+  mTriangles.clear();
+  HideAndFree();
+}
+
 void DetailPolygon::BuildClosedArea() {
   if (mPolygon.GetPointCount() < 3 || (GetSceneGameSession().Exists() && GetDetailLevel() < 2)) {
     HideAndFree();
     return;
   }
+  mMeshWork = 0.0;
+  const std::vector<eng::Vec3> outline = PointPositions(mPolygon);
   std::vector<DetailCutPoint> points;
-  if (!ClipToGrid(mPolygon, points)) {
+  if (!ClipToGrid(mPolygon, points) && mMeshWork <= kDetailPolygonMeshBudget) {
     // Pieces that a fan cannot cover: clip the polygon's triangles one by one (their pieces are
     // convex).
     points.clear();
-    const std::vector<eng::Vec3> outline = PointPositions(mPolygon);
     BLGrowArray<eng::Vec3> triangles;
     TriangulatePolygon(outline.data(), static_cast<int>(outline.size()), triangles);
     for (int i = 0; i + 2 < triangles.GetUsed(); i += 3)
@@ -254,8 +284,7 @@ void DetailPolygon::BuildClosedArea() {
   }
   const size_t innerCount = points.size();
 
-  if (mBorderWidth > 0.0f) {
-    const std::vector<eng::Vec3> outline = PointPositions(mPolygon);
+  if (mBorderWidth > 0.0f && mMeshWork <= kDetailPolygonMeshBudget) {
     const size_t n = outline.size();
     const bool ccw = mPolygon.IsCounterClockwise();
     for (size_t i = 0; i < n; ++i) {
@@ -267,7 +296,13 @@ void DetailPolygon::BuildClosedArea() {
       GetCornerOffset(p0, p1, p2, ccw, inner1, outer1);
       GetCornerOffset(p1, p2, p3, ccw, inner2, outer2);
       ClipPiece({inner1, outer1, outer2, inner2}, points);
+      if (!(mMeshWork <= kDetailPolygonMeshBudget)) break;
     }
+  }
+  mMeshWork += static_cast<double>(points.size() - innerCount) * static_cast<double>(outline.size());
+  if (!(mMeshWork <= kDetailPolygonMeshBudget)) {
+    RefuseMesh();
+    return;
   }
 
   const float minX = mPolygon.mBoundsMin.x, minY = mPolygon.mBoundsMin.y;
@@ -287,7 +322,7 @@ void DetailPolygon::BuildClosedArea() {
     v.ny = n.y;
     v.nz = n.z;
     if (i >= innerCount) {
-      const float fade = (1.0f - GetEdgeDistance(p) / (0.5f * mBorderWidth)) * 255.0f;
+      const float fade = (1.0f - DetailPolygonEdgeDistance(outline, p) / (0.5f * mBorderWidth)) * 255.0f;
       v.a = static_cast<uint8_t>(std::clamp(std::trunc(fade), 0.0f, 255.0f));
     }
   }
@@ -307,12 +342,13 @@ void DetailPolygon::BuildOpenStrip() {
     HideAndFree();
     return;
   }
+  mMeshWork = 0.0;
   const float w = mWidth, b = mBorderWidth;
   std::vector<DetailPolygonVertex> vertices;
   std::vector<DetailCutPoint> points;
   float travelled = 0.0f;
   eng::Vec3 sideA = Side(line[0], line[1]);
-  for (size_t i = 0; i + 1 < line.size(); ++i) {
+  for (size_t i = 0; i + 1 < line.size() && mMeshWork <= kDetailPolygonMeshBudget; ++i) {
     const eng::Vec3& a = line[i];
     const eng::Vec3& bEnd = line[i + 1];
     const eng::Vec3 sideB = i + 2 < line.size() ? Side(bEnd, line[i + 2]) : Side(a, bEnd);
@@ -351,6 +387,10 @@ void DetailPolygon::BuildOpenStrip() {
     }
     travelled += (bEnd - a).Length();
     sideA = sideB;
+  }
+  if (!(mMeshWork <= kDetailPolygonMeshBudget)) {
+    RefuseMesh();
+    return;
   }
   mTriangles.assign(vertices.size() / 3, DetailPolygonTriangle{});
   for (size_t i = 0; i < mTriangles.size() * 3; ++i) {

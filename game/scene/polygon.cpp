@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 #include <limits>
+#include <numeric>
 #include <vector>
 
 #include "baselib/archive.h"
@@ -446,17 +447,35 @@ bool Polygon::CollectCrossings(float x1, float y1, float x2, float y2, BLGrowArr
       edges.Add(i);
     }
   }
-  // Adjacent swaps only where the earlier parameter is strictly greater: equal ones keep their
-  // order, entries held before included.
+  // A stable sort, entries held before included: equal parameters keep their order. Few
+  // crossings are sorted in place; many are not sorted by swapping neighbours, which a damaged
+  // outline crossing the segment thousands of times in reverse order would make quadratic. A
+  // parameter that is not a number sorts last.
   const int count = std::min(parameters.GetUsed(), edges.GetUsed());
-  for (bool swapped = true; swapped;) {
-    swapped = false;
-    for (int k = 0; k + 1 < count; ++k) {
-      if (parameters[k] > parameters[k + 1]) {
-        std::swap(parameters[k], parameters[k + 1]);
-        std::swap(edges[k], edges[k + 1]);
-        swapped = true;
+  auto sortsBefore = [&parameters](int a, int b) {
+    const float pa = parameters[a], pb = parameters[b];
+    return pa < pb || (!std::isnan(pa) && std::isnan(pb));
+  };
+  constexpr int kInPlaceSort = 32;
+  if (count <= kInPlaceSort) {
+    for (int k = 1; k < count; ++k)
+      for (int j = k; j > 0 && sortsBefore(j, j - 1); --j) {
+        std::swap(parameters[j], parameters[j - 1]);
+        std::swap(edges[j], edges[j - 1]);
       }
+  } else {
+    std::vector<int> order(static_cast<std::size_t>(count));
+    std::iota(order.begin(), order.end(), 0);
+    std::stable_sort(order.begin(), order.end(), sortsBefore);
+    std::vector<float> sortedParameters(order.size());
+    std::vector<int> sortedEdges(order.size());
+    for (std::size_t k = 0; k < order.size(); ++k) {
+      sortedParameters[k] = parameters[order[k]];
+      sortedEdges[k] = edges[order[k]];
+    }
+    for (int k = 0; k < count; ++k) {
+      parameters[k] = sortedParameters[static_cast<std::size_t>(k)];
+      edges[k] = sortedEdges[static_cast<std::size_t>(k)];
     }
   }
   return edges.GetUsed() > before;

@@ -125,7 +125,11 @@ TEST(ViewProjector, ProjectsIntoTheView) {
   const Case cases[] = {
       {{50, 300, 300}, true, 0.25f, 0.5f},          // left of the middle: smaller u
       {{150, 300, 300}, true, 0.75f, 0.5f},         // right
-      {{100, 300, 300 + 100 * t30}, true, 0.5f, 0.0f},  // on the top edge
+      // Near the top edge: which side a point computed as "on" the edge lands on depends on the
+      // last bit of the tangent (the library's and the compiler's folded value differ in the last bit), so
+      // these stay a thousandth inside and outside. The exact edge is checked below.
+      {{100, 300, 300 + 99.9f * t30}, true, 0.5f, 0.0005f},     // just inside the top edge
+      {{100, 300, 300 + 100.1f * t30}, false, 0.5f, -0.0005f},  // just above it: set, but false
       {{100, 300, 250}, true, 0.5f, 0.5f + 0.25f / t30},  // below the middle: larger v
       {{300, 300, 300}, false, 1.5f, 0.5f},         // outside on the right: set, but false
   };
@@ -134,6 +138,23 @@ TEST(ViewProjector, ProjectsIntoTheView) {
     EXPECT_EQ(projector.ProjectToView(camera, c.point, rotation, 90, 60, u, v), c.inView);
     EXPECT_NEAR(u, c.u, 1e-4f);
     EXPECT_NEAR(v, c.v, 1e-4f);
+  }
+  // Exactly on the edges is inside. Unrotated and with a right angle of view, the camera-space
+  // offsets and the tangent are exact, so u or v comes out exactly 0 or 1.
+  const eng::Vec3 origin{0, 0, 0};
+  const eng::Mat3 straight = eng::Mat3::Identity();
+  const Case edges[] = {
+      {{100, 100, 0}, true, 0.0f, 0.5f},   // left edge
+      {{100, -100, 0}, true, 1.0f, 0.5f},  // right edge
+      {{100, 0, 100}, true, 0.5f, 0.0f},   // top edge
+      {{100, 0, -100}, true, 0.5f, 1.0f},  // bottom edge
+  };
+  for (const Case& c : edges) {
+    u = v = -1;
+    EXPECT_EQ(projector.ProjectToView(origin, c.point, straight, 90, 90, u, v), c.inView)
+        << c.point.y << " " << c.point.z;
+    EXPECT_EQ(u, c.u);
+    EXPECT_EQ(v, c.v);
   }
   // Behind the camera, or not far enough ahead: false, u and v untouched.
   u = v = 7;

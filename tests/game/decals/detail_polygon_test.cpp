@@ -249,6 +249,53 @@ TEST_F(DetailPolygons, ANotchMakesTheGridClipFailAndTheFallbackStillCoversTheAre
   EXPECT_NEAR(Area(built, built.size()), area, 2.0f);
 }
 
+TEST_F(DetailPolygons, AnOutlineAskingForMoreWorkThanAnyMapBuildsNothingAndAMapSizedOneBuilds) {
+  // A comb of thousands of teeth inside one cell: its cut points cannot be ordered in reasonable
+  // time, and its pieces are not tried one by one either.
+  std::vector<eng::Vec3> comb;
+  constexpr int kTeeth = 6000;
+  for (int k = 0; k < kTeeth; ++k) {
+    const float x = 10.0f + 100.0f * static_cast<float>(k) / kTeeth;
+    comb.push_back({x, 10, 0});
+    comb.push_back({x + 50.0f / kTeeth, 100, 0});
+  }
+  comb.push_back({110, 120, 0});
+  comb.push_back({5, 120, 0});
+  comb.push_back({5, 10, 0});
+  struct Row {
+    const char* what;
+    std::vector<eng::Vec3> points;
+    int32_t type;
+    float border;
+    bool builds;
+  };
+  const Row rows[] = {
+      {"a strip 16,384,000 units long", {{0, 0, 0}, {16384000, 0, 0}, {16384000, 300, 0}, {0, 300, 0}},
+       DetailPolygon::kClosedArea, 0.0f, false},
+      {"the same with a border", {{0, 0, 0}, {16384000, 0, 0}, {16384000, 300, 0}, {0, 300, 0}},
+       DetailPolygon::kClosedArea, 40.0f, false},
+      {"an open strip as long", {{0, 0, 0}, {16384000, 0, 0}}, DetailPolygon::kOpenStrip, 0.0f, false},
+      {"a comb in one cell", comb, DetailPolygon::kClosedArea, 0.0f, false},
+      {"a whole 4096-unit map with a border", {{-2040, -2040, 0}, {2040, -2040, 0}, {2040, 2040, 0}, {-2040, 2040, 0}},
+       DetailPolygon::kClosedArea, 40.0f, true},
+      {"a small square after all of them", {{-10, -10, 0}, {266, -10, 0}, {266, 266, 0}, {-10, 266, 0}},
+       DetailPolygon::kClosedArea, 0.0f, true},
+  };
+  DetailPolygon polygon;
+  for (const Row& row : rows) {
+    polygon.SetType(row.type);
+    polygon.SetBorderWidth(row.border);
+    Points(polygon, row.points);
+    if (row.type == DetailPolygon::kOpenStrip) {
+      polygon.BuildOpenStrip();
+    } else {
+      polygon.BuildClosedArea();
+    }
+    EXPECT_EQ(!polygon.mTriangles.empty(), row.builds) << row.what;
+    EXPECT_EQ(polygon.mShown, row.builds) << row.what;
+  }
+}
+
 TEST_F(DetailPolygons, RepeatedPointsGiveOnlyFiniteVertices) {
   DetailPolygon polygon;
   Points(polygon, {{0, 0, 0}, {0, 0, 0}, {300, 0, 0}, {300, 0, 0}, {300, 300, 0}});

@@ -219,6 +219,35 @@ TEST(PolygonQueries, CrossingsNearestFirstAndSortedStably) {
   EXPECT_EQ(e2[2], 1);
   EXPECT_EQ(e2[3], 5);
   EXPECT_FALSE(square.CollectCrossings(2, 2, 3, 3, p2, e2));
+
+  // A comb of thousands of teeth crossed from its far end: the crossings are found in reverse
+  // order, and come out sorted (swapping neighbours took a quadratic number of steps). Each tooth
+  // is crossed twice; with a held entry at the same parameter as the first crossing, that held
+  // entry stays first.
+  constexpr int kTeeth = 4000;
+  std::vector<eng::Vec3> comb;
+  for (int k = 0; k < kTeeth; ++k) {
+    comb.push_back({static_cast<float>(k), 0, 0});
+    comb.push_back({static_cast<float>(k) + 0.5f, 10, 0});
+  }
+  comb.push_back({static_cast<float>(kTeeth), 0, 0});
+  comb.push_back({static_cast<float>(kTeeth), -5, 0});
+  comb.push_back({0, -5, 0});
+  Polygon teeth;
+  Fill(teeth, comb);
+  BLGrowArray<float> p3;
+  BLGrowArray<int> e3;
+  p3.Add(0.0f);
+  e3.Add(-1);
+  ASSERT_TRUE(teeth.CollectCrossings(static_cast<float>(kTeeth) + 1, 5, -1, 5, p3, e3));
+  ASSERT_EQ(e3.GetUsed(), 2 * kTeeth + 1);
+  EXPECT_EQ(e3[0], -1);
+  for (int k = 1; k < e3.GetUsed(); ++k) {
+    EXPECT_LE(p3[k - 1], p3[k]) << k;
+    if (k >= 2) {
+      EXPECT_EQ(e3[k], e3[k - 1] - 1) << k;  // nearest the far end first
+    }
+  }
 }
 
 TEST(PolygonPoints, AddInsertAndIdentifiers) {
