@@ -583,9 +583,11 @@ EActionResult EActionLeaveCar::GetOut(EPerson& owner, EVehicle& vehicle) {
   const auto* container =
       scene != nullptr && owner.mContainerID >= 0 ? dynamic_cast<EPerson*>(scene->FindPerson(owner.mContainerID)) : nullptr;
   if (container == nullptr || !container->IsParamedic()) owner.Show();
+  // A person placed by mode 0 keeps its height in the offset: it stands on the ground below the
+  // exit point (which may lie at the door's height), where an offset of 0 would sink it to
+  // height 0 at its next placement.
+  if (owner.mPlacement == EGenericObject::kPlaceNone) exit = GetSceneRouteFinder().SnapPointToGround(exit);
   owner.SetPositionVector(exit);
-  // A person placed by mode 0 keeps its height in the offset: it stands at the exit point's
-  // height, where an offset of 0 would sink it to height 0 at its next placement.
   owner.SetHeightOffset(owner.mPlacement == EGenericObject::kPlaceNone ? exit.z : 0.0f);
   owner.mPlacementPending = true;
   owner.ApplyPlacement();
