@@ -327,6 +327,7 @@ void AchievementsDestroy() { gAchievements.reset(); }
 std::unique_ptr<MissionPlayer> gAppMissionPlayer;
 bool gAppMissionPlayerChecked = false;
 AppPlayerClick gAppPlayerClick = nullptr;
+AppPlayerValue gAppPlayerValue = nullptr;
 
 // The player's "shot NAME": NAME.png in the folder of ZUN_PLAY_SHOTS (the test's output folder),
 // else in the pictures folder, taken from the next drawn frame. Empty without a window (headless).
@@ -392,6 +393,13 @@ bool MakeAppMissionPlayer() {
         return gAppPlayerClick(window.c_str(), button.c_str(), why);
       },
       &AppPlayerShot);
+  gAppMissionPlayer->SetGuiValues([](const std::string& name, double& value, std::string& why) {
+    if (gAppPlayerValue == nullptr) {
+      why = "no GUI";
+      return false;
+    }
+    return gAppPlayerValue(name.c_str(), value, why);
+  });
   std::string error;
   if (!gAppMissionPlayer->Load(script.str(), error)) EndAppMissionPlay({"?Play script refused: " + error}, 1);
   return true;
@@ -402,6 +410,7 @@ bool MakeAppMissionPlayer() {
 
 // --- sandbox mission ---
 void SetAppPlayerClick(AppPlayerClick click) { gAppPlayerClick = click; }
+void SetAppPlayerValue(AppPlayerValue value) { gAppPlayerValue = value; }
 
 void StepAppMissionPlayer() {
   // A step may load a map, whose end calls here again: that call waits for the next frame.

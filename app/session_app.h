@@ -43,4 +43,8 @@ void StepAppMissionPlayer();
 // when it cannot be pressed); the GUI framework installs it at its start. Null: the step fails.
 using AppPlayerClick = bool (*)(const char* window, const char* button, std::string& why);
 void SetAppPlayerClick(AppPlayerClick click);
+// A named value of the HUD for the player's "gui" condition (false with `why` for a name it does
+// not know); the HUD installs it. Null: the condition fails.
+using AppPlayerValue = bool (*)(const char* name, double& value, std::string& why);
+void SetAppPlayerValue(AppPlayerValue value);
 // --- end of sandbox mission ---

@@ -1,5 +1,8 @@
 #include "gui/hud/hud_wiring.h"
 
+#include <cstring>
+#include <string>
+
 #include "app/app_hooks.h"
 #include "app/engine_app.h"
 #include "app/savegame.h"
@@ -34,6 +37,8 @@
 #include "gui/hud/radar_wiring.h"
 #include "gui/hud/script_hud_windows.h"
 #include "gui/hud/supervisor_window.h"
+#include "gui/hud/thermal_page.h"
+#include "gui/hud/thermal_view.h"
 #include "gui/hud/transevac_menu.h"
 #include "gui/hud/vehicle_browser.h"
 #include "game/session/session_selection.h"
@@ -42,6 +47,23 @@
 #include "ui/manager.h"
 
 namespace {
+
+// The HUD's values for the scripted player's "gui" condition: "thermal.persons" is the number of
+// persons well inside the drone camera's picture on its last rendered frame, 0 until the picture
+// has fully faded in.
+bool TrvHudPlayerValue(const char* name, double& value, std::string& why) {
+  if (std::strcmp(name, "thermal.persons") == 0) {
+    const UIThermalView* view = TRVInterface::gThermalView != nullptr ? TRVInterface::gThermalView->GetView() : nullptr;
+    if (view == nullptr) {
+      why = "no thermal page";
+      return false;
+    }
+    value = view->GetVisibility() >= 1.0f ? view->GetPersonsInPicture() : 0;
+    return true;
+  }
+  why = std::string("no GUI value ") + name;
+  return false;
+}
 
 // The start of the HUD that fits the running game: a campaign mission, the freeplay
 // controller's campaign kind, or any other freeplay game.
@@ -334,6 +356,7 @@ bool ReadHudWindowRecord(int window, BLArchive& archive) {
 }
 
 void InstallHudHooks(AppHooks& hooks) {
+  SetAppPlayerValue(&TrvHudPlayerValue);
   if (hooks.frontEnd.registerGuiElementTypes != &TrvHudRegisterTypes) {
     gTrvHudPreviousRegister = hooks.frontEnd.registerGuiElementTypes;
     hooks.frontEnd.registerGuiElementTypes = &TrvHudRegisterTypes;

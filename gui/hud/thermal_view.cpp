@@ -63,6 +63,13 @@ bool ThermalInRange(const EGenericObject& object, const eng::Vec4& camera) {
   return d.LengthSquared() < UIThermalView::kRange * UIThermalView::kRange;
 }
 
+// Whether the point projects into the middle 80 % of the picture, in front of the camera.
+bool ThermalInsidePicture(const eng::Mat4& viewProjection, const eng::Vec3& point) {
+  const eng::Vec4 clip = viewProjection * eng::Vec4{point.x, point.y, point.z, 1.0f};
+  if (clip.w <= 0.0f) return false;
+  return std::fabs(clip.x / clip.w) < 0.8f && std::fabs(clip.y / clip.w) < 0.8f;
+}
+
 }  // namespace
 
 UIThermalView::UIThermalView() = default;
@@ -190,7 +197,7 @@ void UIThermalView::Update() {
 void UIThermalView::RenderContents() {
   const float dt = static_cast<float>(mFrameInterval) * UIGetFrameTimes().frameTime;
   mDrewNoise = false;
-  mDrawnPersons = mDrawnVehicles = mPostPasses = 0;
+  mDrawnPersons = mPersonsInPicture = mDrawnVehicles = mPostPasses = 0;
   EVehicle* drone = FindDrone();
   mDroneId = drone != nullptr ? drone->GetId() : -1;
   if (drone != nullptr) FollowDrone(*drone);
@@ -252,6 +259,7 @@ void UIThermalView::DrawHeat(float dt) {
     if (entity == nullptr) continue;
     draw(entity);
     ++mDrawnPersons;
+    if (ThermalInsidePicture(viewProjection, person->mPosition)) ++mPersonsInPicture;
   }
 
   if (heat != nullptr) heat->SetParams("lightness=0.4;");

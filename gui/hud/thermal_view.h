@@ -94,6 +94,9 @@ class UIThermalView final : public UIRenderView {
   // (with their parts) and post passes.
   bool DrewNoise() const { return mDrewNoise; }
   int GetDrawnPersons() const { return mDrawnPersons; }
+  // Of those persons, how many stood well inside the picture (their feet within the middle 80 %
+  // of its width and height).
+  int GetPersonsInPicture() const { return mPersonsInPicture; }
   int GetDrawnVehicles() const { return mDrawnVehicles; }
   int GetPostPasses() const { return mPostPasses; }
   // The fire particle effects of the last rendering frame's batch.
@@ -131,6 +134,7 @@ class UIThermalView final : public UIRenderView {
   std::unique_ptr<eng::RenderTarget> mScratchTargets[2];
   bool mDrewNoise = false;
   int mDrawnPersons = 0;
+  int mPersonsInPicture = 0;
   int mDrawnVehicles = 0;
   int mPostPasses = 0;
   // The fire effects drawn in one batch; the textures their layers use, kept while the view lives.

@@ -255,6 +255,7 @@ bool PlayerConditionKnown(const std::vector<std::string>& words) {
     return words.size() >= 4 && PlayerIsOperator(words[words.size() - 2]) && PlayerNumber(words.back(), number);
   if (kind == "rain") return words.size() == 3 && PlayerIsOperator(words[1]) && PlayerNumber(words[2], number);
   if (kind == "achievement") return words.size() == 2 && PlayerNumber(words[1], number);
+  if (kind == "gui") return words.size() == 4 && PlayerIsOperator(words[2]) && PlayerNumber(words[3], number);
   if (kind == "actor") {
     if (words.size() < 3) return false;
     const std::string& state = words.back();
@@ -379,6 +380,8 @@ void MissionPlayer::SetGuiServices(ClickService click, ShotService shot) {
   mClick = std::move(click);
   mShot = std::move(shot);
 }
+
+void MissionPlayer::SetGuiValues(ValueService value) { mGuiValue = std::move(value); }
 
 int MissionPlayer::KeyCode(const std::string& name) {
   if (BLAnsiCompareNoCase(name.c_str(), "Shift") == 0) return kKeyLShift;
@@ -642,6 +645,19 @@ bool MissionPlayer::Holds(const std::vector<std::string>& words, std::string& wh
     PlayerNumber(words.back(), number);
     why = name + " has life " + std::to_string(static_cast<int>(person->mLife));
     return PlayerCompare(person->mLife, words[words.size() - 2], number);
+  }
+  if (kind == "gui") {
+    double value = 0.0;
+    if (!mGuiValue) {
+      why = "no GUI";
+      return false;
+    }
+    if (!mGuiValue(words[1], value, why)) return false;
+    PlayerNumber(words[3], number);
+    char seen[32];
+    std::snprintf(seen, sizeof(seen), "%g", value);
+    why = words[1] + " is " + seen;
+    return PlayerCompare(value, words[2], number);
   }
   if (kind == "actor") {
     const std::string& state = words.back();

@@ -54,9 +54,9 @@
 // on|off", "counter NAME OP N", "rain OP X" (OP one of < <= == >= > !=; NAME may hold
 // spaces), "actor SEL hidden|gone|burning|injured", "actor SEL present|idle|landed|loaded" (found;
 // no action runs; a helicopter on the ground; a vehicle with someone in its transport seats),
-// "actor SEL life OP N" (a person's life), "achievement N" (unlocked and its popup
-// shown), and for freeplay "observer CLASS present|gone", "event KIND finished
-// ok|failed|announced", "event KIND active", "score|money|level OP N" and "clock OP H:MM"
+// "actor SEL life OP N" (a person's life), "achievement N" (unlocked and its popup shown),
+// "gui NAME OP N" (a value the GUI reports, such as "thermal.persons"), and for freeplay
+// "observer CLASS present|gone", "event KIND finished ok|failed|announced", "event KIND active", "score|money|level OP N" and "clock OP H:MM"
 // (game/freeplay/freeplay_play.h). The player ends at the first condition that fails, with its line.
 // Selectors (SEL): an actor's name (a person's, a vehicle's, then any object's; names may hold
 // spaces), "victim of KIND" or "tagged vehicle|object of KIND" (what the running freeplay event of
@@ -92,6 +92,9 @@ class MissionPlayer final : public MissionObserver, public FreeplayObserver {
   // Asks for a picture of the next drawn frame under the name; the file it is written to, or
   // empty when there is no window to take it from.
   using ShotService = std::function<std::string(const std::string& name)>;
+  // Reads a named value of the GUI into `value`; false with `why` for a name it does not know or
+  // a window that is not there.
+  using ValueService = std::function<bool(const std::string& name, double& value, std::string& why)>;
   // The frames a shot step waits for its picture.
   static constexpr int32_t kShotFrames = 100;
 
@@ -100,6 +103,8 @@ class MissionPlayer final : public MissionObserver, public FreeplayObserver {
   void SetSlotServices(SlotService save, SlotService load);
   // The GUI services of the click and shot steps.
   void SetGuiServices(ClickService click, ShotService shot);
+  // The GUI's values of the "gui" condition.
+  void SetGuiValues(ValueService value);
   ~MissionPlayer() override;
   MissionPlayer(const MissionPlayer&) = delete;
   MissionPlayer& operator=(const MissionPlayer&) = delete;
@@ -174,6 +179,7 @@ class MissionPlayer final : public MissionObserver, public FreeplayObserver {
   SlotService mLoad;
   ClickService mClick;
   ShotService mShot;
+  ValueService mGuiValue;
   // The picture the current shot step waits for.
   std::string mShotFile;
   std::vector<Step> mSteps;

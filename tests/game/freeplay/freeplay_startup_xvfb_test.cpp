@@ -99,16 +99,17 @@ FsxShares FsxSharesOf(const eng::Image& picture, int left, int top, int right, i
   return {grey / all, green / all, light / all, dark / all};
 }
 
-// The separate small warm shapes in the rectangle: groups of touching light green pixels (green 80
-// and above, above red by more than 10, so not the page's orange button) of `minArea` to `maxArea`
-// pixels. A person seen from the drone is such a shape; a vehicle below it fills one large group
-// (some thousand pixels).
-int FsxSmallWarmShapes(const eng::Image& picture, int left, int top, int right, int bottom, int minArea, int maxArea) {
+// The separate small hot shapes in the rectangle: groups of touching bright green pixels (green
+// 130 and above, above red by more than 10, so not the page's orange button) of `minArea` to
+// `maxArea` pixels. Persons are drawn at lightness 0.7 and vehicles at 0.4: a person seen from the
+// drone is such a shape even where it stands against a car, whose pixels stay darker (green about
+// 90 to 120).
+int FsxSmallHotShapes(const eng::Image& picture, int left, int top, int right, int bottom, int minArea, int maxArea) {
   const int width = right - left, height = bottom - top;
   std::vector<char> seen(static_cast<size_t>(width * height), 0);
   const auto warm = [&](int x, int y) {
     const eng::Color c = picture.GetPixel(left + x, top + y);
-    return c.g >= 80 && c.g > c.r + 10;
+    return c.g >= 130 && c.g > c.r + 10;
   };
   int shapes = 0;
   std::vector<std::pair<int, int>> stack;
@@ -154,13 +155,13 @@ TEST(FreeplayStartupWindow, ALaunchedPoliceDroneOpensTheThermalPage) {
   EXPECT_GT(specks.light, 0.1);
   EXPECT_GT(specks.dark, 0.1);
   // Once it patrols its camera is on: the green heat picture over a dark ground, with at least
-  // two persons below it as separate small warm shapes (a picture of the carrier alone shows one
-  // large shape and fails).
+  // two persons below it as separate small hot shapes (a picture of the carrier alone shows no
+  // hot shape and fails).
   const eng::Image picture = apptest::ReadPlayPicture(output / "thermal.png");
   ASSERT_EQ(picture.GetWidth(), 800);
   const FsxShares heat = FsxSharesOf(picture, 625, 195, 792, 320);
   EXPECT_GT(heat.dark, 0.25);
-  EXPECT_GE(FsxSmallWarmShapes(picture, 625, 195, 792, 320, 4, 400), 2);
+  EXPECT_GE(FsxSmallHotShapes(picture, 625, 195, 792, 320, 4, 400), 2);
 }
 
 TEST(FreeplayStartupWindow, NoonShowsTheEarningsWindow) {

@@ -421,4 +421,50 @@ TEST_F(MissionPlayerTest, ClickAndShotStepsGoThroughTheGuiServices) {
   std::filesystem::remove_all(folder);
 }
 
+// "gui NAME OP N" compares a value the GUI reports: "until" waits for it, an unknown name fails
+// with the GUI's reason, and without a value service the condition fails with "no GUI".
+TEST_F(MissionPlayerTest, TheGuiConditionComparesTheGuisValue) {
+  NewSandbox();
+  double persons = 0.0;
+  auto make = [&](const std::string& script) {
+    auto player = std::make_unique<MissionPlayer>(nullptr);
+    player->SetGuiValues([&](const std::string& name, double& value, std::string& why) {
+      if (name != "thermal.persons") {
+        why = "no GUI value " + name;
+        return false;
+      }
+      value = persons;
+      return true;
+    });
+    std::string error;
+    EXPECT_TRUE(player->Load(script, error)) << error;
+    return player;
+  };
+  auto waiting = make("until gui thermal.persons >= 2 within 1\n");
+  for (int frame = 0; frame < 5; ++frame) {
+    if (frame > 0) Tick();
+    waiting->Frame();
+  }
+  EXPECT_FALSE(waiting->IsDone());
+  persons = 3.0;
+  Tick();
+  waiting->Frame();
+  EXPECT_TRUE(waiting->HasPassed()) << waiting->GetFailure();
+
+  auto failing = make("expect gui thermal.persons < 3\n");
+  failing->Frame();
+  EXPECT_EQ(failing->GetFailure(), "line 1: expect gui thermal.persons < 3 (thermal.persons is 3)");
+  auto unknown = make("expect gui radar.zoom == 1\n");
+  unknown->Frame();
+  EXPECT_EQ(unknown->GetFailure(), "line 1: expect gui radar.zoom == 1 (no GUI value radar.zoom)");
+  MissionPlayer noGui(nullptr);
+  std::string error;
+  ASSERT_TRUE(noGui.Load("expect gui thermal.persons > 0\n", error));
+  noGui.Frame();
+  EXPECT_EQ(noGui.GetFailure(), "line 1: expect gui thermal.persons > 0 (no GUI)");
+  // A comparison without its operator or number is refused when the script is read.
+  MissionPlayer refused(nullptr);
+  EXPECT_FALSE(refused.Load("until gui thermal.persons within 2\n", error));
+}
+
 }  // namespace
