@@ -56,8 +56,9 @@
 // no action runs; a helicopter on the ground; a vehicle with someone in its transport seats),
 // "actor SEL life OP N" (a person's life), "achievement N" (unlocked and its popup shown),
 // "gui NAME OP N" (a value the GUI reports, such as "thermal.persons"), and for freeplay
-// "observer CLASS present|gone", "event KIND finished ok|failed|announced", "event KIND active", "score|money|level OP N" and "clock OP H:MM"
-// (game/freeplay/freeplay_play.h). The player ends at the first condition that fails, with its line.
+// "observer CLASS present|gone", "event KIND finished ok|failed|announced", "event KIND
+// active", "score|money|level OP N" and "clock OP H:MM" (game/freeplay/freeplay_play.h). The
+// player ends at the first condition that fails, with its line.
 // Selectors (SEL): an actor's name (a person's, a vehicle's, then any object's; names may hold
 // spaces), "victim of KIND" or "tagged vehicle|object of KIND" (what the running freeplay event of
 // the kind tagged), or "nearest KIND to NAME" with KIND one of firefighter, doctor, paramedic, engineer,
