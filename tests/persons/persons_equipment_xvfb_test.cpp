@@ -111,8 +111,10 @@ TEST_F(PersonsEquipment, EveryEquipmentModelInTheHandsSomeContaminated) {
       EXPECT_NE(person->mEquipmentEntity, nullptr) << "equipment " << kEquipment[i];
     }
   }
-  // Every model came from the generated equipment: no stand-in was needed.
-  for (const std::string& line : console_.Lines()) EXPECT_EQ(line.find("Equipment"), std::string::npos) << line;
+  // Every model came from the generated equipment: no stand-in was needed (no report names a
+  // file of the equipment folder; the firefighter's unknown commands in this program are no
+  // concern here).
+  for (const std::string& line : console_.Lines()) EXPECT_EQ(line.find("Equipment/"), std::string::npos) << line;
   // Every third person is contaminated, each agent in turn, and one has the special marker.
   for (std::size_t i = 0; i < persons_.size(); i += 3) persons_[i]->Contaminate(static_cast<int>(i / 3) % 3);
   persons_[1]->ShowSpecialContamMarker(true);

@@ -187,11 +187,11 @@ TEST(CommandHudWindow, ADragOverTheFireEngineDrawsTheFrameSelectsItAndShowsItsBu
   EXPECT_TRUE(firefighterSelected);
   const CommandPanel& panel = game->GetCommandPanel();
   EXPECT_GT(panel.GetCommandCount(), 0);
-  // The command buttons of the row that show (the cursor commands have none).
-  const auto awakeButtons = [&panel] {
+  // The command buttons of the row that show (the cursor commands have none), wherever the panel
+  // placed them.
+  const auto awakeButtons = [] {
     int awake = 0;
-    const int count = std::min(static_cast<int>(panel.GetOfferedCommands().size()), 8);
-    for (int i = 0; i < count; ++i) {
+    for (int i = 0; i < CommandPanel::kButtons; ++i) {
       UIToggleButton* button = CommandHudActions()->GetButton(i);
       awake += button != nullptr && !button->IsSleeping();
     }
