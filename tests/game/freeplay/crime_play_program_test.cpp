@@ -26,8 +26,9 @@ TEST(CrimePlayProgram, ARunningAmokLeftAloneGetsAwayAndTheEventFails) {
 
 // A patrol car ordered to the quarter lets its crew out beside each other on the raised ground,
 // an officer with handcuffs reaches the runner, fights and arrests him; the event stays open
-// while the offender is held.
-TEST(CrimePlayProgram, PoliceOrderedToARunningAmokArrestTheRunner) {
+// while the offender is held and while he sits in the car, and ends solved once the car has
+// taken him home.
+TEST(CrimePlayProgram, PoliceArrestARunningAmokAndDriveHimAwaySolvingTheEvent) {
   CrimePlayPasses("crime_amok_arrest.play", "started EFPRunningAmok");
 }
 
