@@ -2846,9 +2846,10 @@ std::vector<const char*> VehicleUnitCommands(const VehicleFamily& v) {
   return {};
 }
 // The flight and homeward commands a squad vehicle offers after its unit commands: the
-// helicopters fly and land where they are sent, the ambulances drive their patients home.
+// helicopters fly and land where they are sent, the ambulances drive their patients home and the
+// patrol car the persons it has arrested.
 std::vector<const char*> VehicleTravelCommands(const VehicleFamily& v) {
-  static const std::set<std::string> kHomeward = {"ambulance01", "rhc01", "rtw", "transevac01"};
+  static const std::set<std::string> kHomeward = {"ambulance01", "rhc01", "rtw", "transevac01", "police01"};
   std::vector<const char*> commands;
   if (IsHeliFamily(v) && std::string(v.folder) != "Civil") {
     commands.push_back("FlyTo");
