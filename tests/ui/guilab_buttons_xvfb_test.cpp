@@ -49,6 +49,8 @@ TEST_F(GuilabButtons, HoverClickDragAndTheModalDialog) {
   MoveTo(492, 76);
   ASSERT_TRUE(PixelBecomes(492, 76, kGuilabKnob));
   Xdotool("mousedown 1");
+  // The drag starts once the press is taken, or a loaded program grabs the knob off its centre.
+  ASSERT_TRUE(LogShows("event 0 from 'volume'"));
   for (int x = 520; x <= 640; x += 40) MoveTo(x, 76);
   EXPECT_TRUE(PixelBecomes(640, 76, kGuilabKnob));
   Xdotool("mouseup 1");

@@ -59,17 +59,22 @@ TEST_F(GuilabLists, NextWheelSliderAndTheScrollText) {
   EXPECT_TRUE(ShowsFrom(2));
 
   // The slider's knob (186 long, a quarter of it the knob) grabbed at its centre and dragged to
-  // the middle of its travel: floor(0.5 x 15 + 0.5) = 8.
+  // item 8's place, 8/15 of its travel: the list shows from floor(8 + 0.5) = 8, with half an
+  // item (4.6 pixels) to either side, so a pixel of rounding in the grab does not change it.
   const float knob = 186.0f / 4.0f, travel = 186.0f - knob;
   const int grabY = static_cast<int>(128.0f + knob / 2.0f + travel * 2.0f / 15.0f);
-  const int middleY = static_cast<int>(128.0f + knob / 2.0f + travel / 2.0f);
+  const int middleY = static_cast<int>(128.0f + knob / 2.0f + travel * 8.0f / 15.0f);
   MoveTo(380, grabY);
   ASSERT_TRUE(PixelBecomes(380, grabY, kListsKnob));
   Xdotool("mousedown 1");
+  // The drag starts once the press is taken: a loaded program may read the press after the
+  // first moves, and would grab the knob lower.
+  ASSERT_TRUE(LogShowsLine("slider 'long' held 1"));
   for (int y = grabY + 10; y < middleY; y += 10) MoveTo(380, y);
   MoveTo(380, middleY);
   EXPECT_TRUE(LogShowsLine("list 'long' first 8"));
   Xdotool("mouseup 1");
+  EXPECT_TRUE(LogShowsLine("slider 'long' held 0"));
   EXPECT_TRUE(ShowsFrom(8));
   EXPECT_TRUE(PixelBecomes(380, middleY, kListsKnob));
   KeepPicture("slider");

@@ -9,6 +9,7 @@
 #include "input/inputmgr.h"
 #include "tools/guilab/guilab_list.h"
 #include "ui/manager.h"
+#include "ui/slider.h"
 
 namespace {
 
@@ -30,6 +31,15 @@ class GuilabListsWatch final : public UIWindowController {
       std::fprintf(mLog, "list '%s' first %d\n", ids[i], mFirst[i]);
       std::fflush(mLog);
     }
+    // Whether the long list's slider is held, so that a drag can wait for the press to be taken.
+    auto* longList = dynamic_cast<UIList*>(mWindow.FindElement("long"));
+    UISlider* slider = longList != nullptr ? longList->GetSlider() : nullptr;
+    const bool held = slider != nullptr && slider->IsPressed();
+    if (held != mSliderHeld) {
+      mSliderHeld = held;
+      std::fprintf(mLog, "slider 'long' held %d\n", held ? 1 : 0);
+      std::fflush(mLog);
+    }
     auto* notes = dynamic_cast<UITrvScrollText*>(mWindow.FindElement("notes"));
     if (notes != nullptr && notes->GetLineCount() != mLines) {
       mLines = notes->GetLineCount();
@@ -43,6 +53,7 @@ class GuilabListsWatch final : public UIWindowController {
   std::FILE* mLog = nullptr;
   int mFirst[2] = {-1, -1};
   int mLines = 0;
+  bool mSliderHeld = false;
 };
 
 }  // namespace

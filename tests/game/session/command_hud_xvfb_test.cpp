@@ -162,13 +162,18 @@ TEST(CommandHudWindow, ADragOverTheFireEngineDrawsTheFrameSelectsItAndShowsItsBu
   EXPECT_GE(bottom, x2 - x1 - 2 * inner) << "bottom edge";
   EXPECT_GE(left, y2 - y1 - 2 * inner) << "left edge";
   EXPECT_GE(right, y2 - y1 - 2 * inner) << "right edge";
-  // Two pixels wide, not a filled box: the middle of the rectangle has none of it (a pixel of the
-  // view that had the frame's colour before the drag, such as a lit leaf, does not count).
-  int filled = 0;
-  for (int y = y1 + inner; y < y1 + inner + 10; ++y)
+  // Two pixels wide, not a filled box: no row inside the rectangle takes the frame's colour. A
+  // pixel of the view that had the colour before the drag (a lit leaf) does not count, nor do the
+  // few a flame or a walking civilian paints between the two pictures: a filled box would colour
+  // the whole row.
+  int filledRows = 0;
+  for (int y = y1 + inner; y < y1 + inner + 10; ++y) {
+    int filled = 0;
     for (int x = x1 + inner; x < x2 - inner; ++x)
       filled += IsFrameYellow(drag.GetPixel(x, y)) && !IsFrameYellow(before.GetPixel(x, y));
-  EXPECT_EQ(filled, 0);
+    filledRows += filled * 4 > x2 - x1 - 2 * inner;
+  }
+  EXPECT_EQ(filledRows, 0);
 
   // Release: the engine is selected, and the command row shows its buttons.
   eng::PostEvent(eng::Event::Button(eng::MouseButton::Left, false, x2, y2));
