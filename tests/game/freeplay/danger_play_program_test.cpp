@@ -1,7 +1,7 @@
 // The program itself plays the persons-in-danger scripts of tests/freeplay/play/ headless on the
 // demo map with the draws off, each as its own case: the quake announced at the end of its
 // shaking, the missing person placed and announced, the window person jumping when left alone,
-// and a walker near a hidden bomb chosen as bomber; none writes a "?" line.
+// and a walker near a hidden bomb who plants it and gets away; none writes a "?" line.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -41,12 +41,18 @@ TEST(DangerPlayProgram, TheWindowPersonLeftAloneJumpsAndTheEventFails) {
 }
 
 // The bomber's event starts hidden: the map's hidden bombs and a walker within reach of one are
-// all it needs to start (the trigger step fails the play otherwise).
-TEST(DangerPlayProgram, AWalkerNearAHiddenBombIsChosenAsBomber) {
+// all it needs to start (the trigger step fails the play otherwise). The walker plants the bomb,
+// which announces the event, and left alone gets away along its escape path: the event fails.
+TEST(DangerPlayProgram, AWalkerNearAHiddenBombPlantsItAndGetsAwayLeftAlone) {
   const FspRun run = FspPlay("danger_bomber.play");
   EXPECT_EQ(run.code, 0) << ::testing::PrintToString(run.play) << ::testing::PrintToString(run.errors);
   ASSERT_FALSE(run.play.empty());
   EXPECT_EQ(run.play.back(), "PLAY PASSED");
+  const std::vector<std::string> expected{"] started EFPBomber nr 0", "] failed EFPBomber nr 0"};
+  size_t next = 0;
+  for (const std::string& line : run.play)
+    if (next < expected.size() && line.find(expected[next]) != std::string::npos) ++next;
+  EXPECT_EQ(next, expected.size()) << "announced, then failed: " << ::testing::PrintToString(run.play);
   EXPECT_TRUE(run.errors.empty()) << ::testing::PrintToString(run.errors);
 }
 
