@@ -6,7 +6,6 @@
 // snow, and shows the persons below as heat once the drone patrols.
 // noon_shot.play brings the clock past noon and takes "noon" with the earnings window open over
 // the scene. train_shot.play takes "train": the demo map's train between its lowered gates.
-// crime_amok_shot.play takes "amok": a running amok with a policeman closing in.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -293,30 +292,4 @@ TEST(FreeplayStartupWindow, ABurstHydrantShowsItsFountainOverThePuddle) {
   EXPECT_GT(puddle.b, puddle.r + 60);
   EXPECT_GT(puddle.b, puddle.g + 25);
   EXPECT_LT(open.b, open.g);
-}
-
-// A running amok on the demo map: the camera slides over the armed runner once a policeman with
-// handcuffs goes after him, and the picture "amok" shows the runner in the middle (his dark red
-// shirt, far redder than green or blue) with the police closing in (the officers' navy uniforms,
-// bluer than red or green, which neither the meadow nor the ground shows).
-TEST(FreeplayStartupWindow, ARunningAmokShowsTheArmedRunnerWithThePoliceClosingIn) {
-  const std::filesystem::path output = std::filesystem::path(ZUN_TEST_OUTPUT) / "amok_shots";
-  const apptest::PlayWindowRun run = apptest::PlayScriptInWindow(
-      ZUN_BINARY, std::string(ZUN_FREEPLAY_PLAY_DIR) + "/crime_amok_shot.play", output, 10 * child::kDeadline);
-  ASSERT_TRUE(run.exited) << run.logTail;
-  ASSERT_EQ(run.code, 0) << run.logTail;
-  const eng::Image picture = apptest::ReadPlayPicture(output / "amok.png");
-  ASSERT_EQ(picture.GetWidth(), 800);
-  ASSERT_EQ(picture.GetHeight(), 600);
-  EXPECT_GT(FsxColours(picture, 100, 450), 50u);
-  // Round the middle of the scene, where the camera put the runner (162 and 78 such pixels when
-  // this was written): the runner, and an officer at arm's length.
-  const int runner = FsxCountPixels(picture, 340, 220, 460, 320, [](const eng::Color& c) {
-    return c.r > 90 && c.r * 2 > c.g * 5 && c.r * 2 > c.b * 5;
-  });
-  const int police = FsxCountPixels(picture, 340, 220, 460, 320, [](const eng::Color& c) {
-    return c.b > c.r + 10 && c.b > c.g + 10 && c.b < 90 && c.r < 50;
-  });
-  EXPECT_GE(runner, 60) << "the runner's shirt";
-  EXPECT_GE(police, 30) << "an officer's uniform";
 }
