@@ -446,6 +446,18 @@ bool EActionUseEquipment::CanPlaceJumppad(const EOpenHouse& house) const {
   return true;
 }
 
+void equipment_use::PlaceTapeWalker(EPerson& person, const eng::Vec3& point, const eng::Mat3& rotation) {
+  eng::Vec3 at = point;
+  if (person.mPlacement == EGenericObject::kPlaceNone) {
+    // An offset of 10 would sink such a person to height 10, below raised ground.
+    at = GetSceneRouteFinder().SnapPointToGround(at);
+    person.SetHeightOffset(at.z);
+  } else {
+    person.SetHeightOffset(kPlacedHeightOffset);
+  }
+  person.SetTransformAndPlace(at, rotation);
+}
+
 void EActionUseEquipment::PlaceRoadblock(EPerson& person) {
   if (mPositionForm) {
     if (!unit_actions::TurnTowards(person, mPosition)) BLConsolePrintf("%s", equipment_use::kNoRotateLine);
@@ -517,10 +529,10 @@ EActionResult EActionUseEquipment::StepPlacing(EPerson& person, bool tape) {
           const float length = rolling->GetAnimationLength();
           const float t = length > 0.0f ? rolling->GetAnimationTime() / length : 1.0f;
           const eng::Vec4 side = rolling->GetSideAxis();
-          person.SetHeightOffset(equipment_use::kPlacedHeightOffset);
-          person.SetTransformAndPlace(rolling->mPosition + eng::Xyz(side) * (equipment_use::kTapeLength * t) +
-                                          equipment_use::kTapeWalkOffset,
-                                      rolling->mRotation);
+          equipment_use::PlaceTapeWalker(
+              person,
+              rolling->mPosition + eng::Xyz(side) * (equipment_use::kTapeLength * t) + equipment_use::kTapeWalkOffset,
+              rolling->mRotation);
         }
         return AR_RUNNING;
       }

@@ -91,6 +91,11 @@ inline constexpr const char* kNoPathLine = "?no path found for roadblock use.";
 // a hose without bends).
 int HoseBendBehind(const EGenericObject& person, float x, float y);
 
+// Puts the person walking with the unrolling tape at the point: one without a placement mode
+// stands on the ground below it (in that mode the height offset is the height itself); any other
+// keeps kPlacedHeightOffset above the ground.
+void PlaceTapeWalker(EPerson& person, const eng::Vec3& point, const eng::Mat3& rotation);
+
 }  // namespace equipment_use
 
 class EActionMoveWithHose : public EActionClass<EActionMoveWithHose> {

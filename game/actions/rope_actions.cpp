@@ -46,10 +46,12 @@ void WinchLoop::Restore(int32_t storedHandle, const EGenericObject* at) {
 void SetInDoor(const EVehicle& heli, EPerson& person, float yaw, const char* animation) {
   // A person who boarded is hidden in its seat; in the door and on the rope it is seen.
   if (person.IsHidden()) person.Show();
+  // Without a placement mode the height offset is the height itself: the person keeps the door's
+  // (an offset of 0 would drop it to height 0 at its next placement).
+  const eng::Vec3 seat = heli.mPosition + heli.mRotation * kDoorSeat;
   person.SetPlacement(EGenericObject::kPlaceNone);
-  person.SetHeightOffset(0.0f);
-  person.SetTransform(heli.mPosition + heli.mRotation * kDoorSeat,
-                      eng::EulerToMatrix({yaw, 0.0f, 0.0f}) * heli.mRotation);
+  person.SetHeightOffset(seat.z);
+  person.SetTransform(seat, eng::EulerToMatrix({yaw, 0.0f, 0.0f}) * heli.mRotation);
   unit_actions::PlayAnimation(person, animation);
   person.SetAnimationPosition(0.9f);
 }

@@ -219,6 +219,16 @@ class CrimePickpocketObserver final : public CrimeObserver {
     }
     return 0;
   }
+  // A pickpocketing aborted before the theft (the thief still a civilian) would leave the hidden
+  // start waiting for ever, and the kind could never start again: the start is dropped.
+  int32_t OnActionAbort(const char* className, EActionInfo* info) override {
+    if (className == nullptr || std::strcmp(className, EActionPickpocketing::kClassName) != 0 || !IsOwn(info)) return 0;
+    const EPerson* thief = Person();
+    if (thief != nullptr && thief->GetRoleType() != PRT_CIVILIAN) return 0;
+    if (auto* event = dynamic_cast<EFPPickpocketing*>(Event())) event->DropUnannouncedTheft();
+    mDone = true;
+    return 0;
+  }
 };
 
 // Type 17: the murderer. The shot tags its victim (a victim outside the area stops him), turning
@@ -684,6 +694,13 @@ bool EFPPickpocketing::LoadParameters(const BLXmlElement& element, bool reset) {
 int32_t EFPPickpocketing::GetPoints() const { return CrimeScore(fpparams::kScorePickpocketing); }
 
 void EFPPickpocketing::FinishAndRelease(bool success) { EFreeplayEvent::FinishAndRelease(success, mThiefId); }
+
+void EFPPickpocketing::DropUnannouncedTheft() {
+  if (mActive) return;
+  EPerson* thief = CrimeFindPerson(mThiefId);
+  if (thief != nullptr && thief->mEventType == mEventId) thief->mEventType = -1;
+  mThiefId = -1;
+}
 
 void EFPPickpocketing::Update() {
   if (!mActive) return;

@@ -98,6 +98,11 @@ class EFPPickpocketing final : public EFreeplayEvent {
   // A victim for the thief: another uninjured civilian outside houses within "MaxDistance" (3D)
   // in the placement area, chosen uniformly; null when none.
   EPerson* FindVictim(const EPerson& thief) const;
+  // The theft was called off before it happened (the thief's pickpocketing was aborted while he
+  // was still a civilian, say by a fright that sent him running): the hidden start is dropped,
+  // the thief loses the event's tag, and the kind may start again under its number. Nothing
+  // once the event is active.
+  void DropUnannouncedTheft();
 
   int32_t GetThiefId() const { return mThiefId; }
   float GetArmed() const { return mArmed; }

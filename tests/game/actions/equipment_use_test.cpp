@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <map>
 #include <memory>
 #include <string>
@@ -60,7 +61,12 @@ class UseRoutes : public unitactiontest::FreeRouteFinder {
   }
   void AddObject(EGenericObject* object) override { added.push_back(object->GetPrototype()); }
   void RemoveObject(EGenericObject* object) override { removed.push_back(object->GetPrototype()); }
+  // The ground lies at `groundHeight` everywhere once a test sets it.
+  eng::Vec3 SnapPointToGround(const eng::Vec3& from) const override {
+    return std::isnan(groundHeight) ? from : eng::Vec3{from.x, from.y, groundHeight};
+  }
   float freeFrom = 0.0f;
+  float groundHeight = std::nanf("");
   std::vector<EGenericObject*> blockers;
   mutable std::vector<const Prototype*> asked;
   std::vector<const Prototype*> added, removed;
@@ -770,6 +776,22 @@ TEST_F(EquipmentUse, AnInterruptedRoadblockOrTapeLeavesNothingAndAFinishedOneLea
     EXPECT_FALSE(stay->IsHidden());
     scene->RemoveActor(stay);
   }
+}
+
+// A person who walks with the unrolling barrier tape on raised ground: without a placement mode
+// (as the bundled prototypes) its height offset is its height, so it takes the ground's, not the
+// 10 a placed person keeps above the ground; a person placed on the terrain keeps the 10.
+TEST_F(EquipmentUse, TheTapeWalkerStandsOnRaisedGround) {
+  routes.groundHeight = 1280.0f;
+  EPerson* person = Firefighter({0, 0, 1280}, equipment_use::kBarrierTape);
+  person->mPlacement = EGenericObject::kPlaceNone;
+  equipment_use::PlaceTapeWalker(*person, eng::Vec3{100, 0, 1340}, eng::Mat3::Identity());
+  EXPECT_NEAR(person->mHeightOffset, 1280.0f, 1e-3f);
+  EXPECT_NEAR(person->mPosition.z, 1280.0f, 1e-3f);
+  EXPECT_NEAR(person->mPosition.x, 100.0f, 1e-3f);
+  person->mPlacement = EGenericObject::kPlaceCustom;
+  equipment_use::PlaceTapeWalker(*person, eng::Vec3{200, 0, 1340}, eng::Mat3::Identity());
+  EXPECT_NEAR(person->mHeightOffset, equipment_use::kPlacedHeightOffset, 1e-3f);
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -402,6 +402,22 @@ TEST_F(HeightRescue, ThreeOfficersRappelInSeatOrder) {
   }
 }
 
+// A person without a placement mode (as the bundled prototypes) put in the door of a helicopter
+// hovering over raised ground keeps the door's height: in that mode the height offset is the
+// height every later placement gives (an offset of 0 would drop the person to height 0).
+TEST_F(HeightRescue, APersonInTheDoorKeepsTheDoorsHeight) {
+  EVehicle* heli = Heli(rope_rescue::kPoliceRopeHeliType, {0, 0, 1780}, 0, 1);
+  EPerson* officer = Person(officerKind, {300, 0, 1280});
+  officer->mPlacement = EGenericObject::kPlaceNone;
+  officer->mHeightOffset = 1280.0f;
+  rope_rescue::SetInDoor(*heli, *officer, rope_rescue::kRappelYaw, "roping");
+  const eng::Vec3 seat = heli->mPosition + heli->mRotation * rope_rescue::kDoorSeat;
+  EXPECT_NEAR(officer->mPosition.z, seat.z, 1e-3f);
+  EXPECT_NEAR(officer->mHeightOffset, seat.z, 1e-3f);
+  officer->ApplyPlacement();
+  EXPECT_NEAR(officer->mPosition.z, seat.z, 1e-3f);
+}
+
 // ---------------------------------------------------------------------------------------------
 // The basket
 

@@ -618,6 +618,42 @@ TEST_F(CrimeScene, TheObserversFailTheirEventWhenTheOffenderGetsAwayAndTheTheftA
   (void)thief;
 }
 
+// A thief whose pickpocketing is aborted before the theft (a fright sends him running) would
+// leave the hidden start waiting for ever, blocking the kind: the start is dropped, the thief
+// untagged, and the kind starts again under the same number. An abort after the theft (the thief
+// a gangster by then) changes nothing.
+TEST_F(CrimeScene, APickpocketingAbortedBeforeTheTheftDropsTheHiddenStartAndTheKindStartsAgain) {
+  auto* pickpocket = dynamic_cast<EFPPickpocketing*>(controller->FindEventByType("EFPPickpocketing"));
+  ASSERT_NE(pickpocket, nullptr);
+  pickpocket->Init();
+  Civilian(0, 0);
+  Civilian(100, 0);
+  eng::Vec4 place;
+  EGenericObject* object = nullptr;
+  ASSERT_EQ(pickpocket->Trigger(place, object, false), 1);
+  auto* thief = static_cast<EPerson*>(object);
+  const int32_t number = pickpocket->GetEventId();
+  EXPECT_EQ(thief->mEventType, number);
+  EXPECT_EQ(pickpocket->Trigger(place, object, false), 0) << "one thief at a time";
+  EFreeplayObservers& observers = controller->GetObservers();
+  EActionInfo info;
+  info.owner = thief;
+  observers.OnActionAbort("EActionWait", &info);
+  EXPECT_EQ(pickpocket->GetThiefId(), thief->GetId()) << "another action's abort";
+  observers.OnActionAbort("EActionPickpocketing", &info);
+  EXPECT_EQ(pickpocket->GetThiefId(), -1);
+  EXPECT_EQ(thief->mEventType, -1);
+  EXPECT_FALSE(pickpocket->IsActive());
+  controller->UpdateObservers();
+  ASSERT_EQ(pickpocket->Trigger(place, object, false), 1) << "the kind starts again";
+  EXPECT_EQ(pickpocket->GetEventId(), number);
+  auto* second = static_cast<EPerson*>(object);
+  second->SetRole(PRT_GANGSTER, false);
+  info.owner = second;
+  observers.OnActionAbort("EActionPickpocketing", &info);
+  EXPECT_EQ(pickpocket->GetThiefId(), second->GetId()) << "robbed already";
+}
+
 TEST_F(CrimeScene, RecordsRoundTripAndAnOlderArchiveKeepsTheParametersReadFromTheFiles) {
   const std::u16string common = u"<Enabled value=\"1\"/><AverageFrequency value=\"1\"/><Worth value=\"1\"/>";
   EFPEventShopLifting saved;

@@ -1,6 +1,7 @@
 // The program itself plays the street-crime scripts of tests/freeplay/play/ headless on the demo
-// map with the draws off, each as its own case: a running amok left alone reaches the open end of
-// its escape path and the event fails.
+// map with the draws off, each as its own case: a running amok or a pickpocket left alone reaches
+// the open end of its escape path and the event fails; police arrest a running amok and drive
+// him away.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -30,6 +31,12 @@ TEST(CrimePlayProgram, ARunningAmokLeftAloneGetsAwayAndTheEventFails) {
 // taken him home.
 TEST(CrimePlayProgram, PoliceArrestARunningAmokAndDriveHimAwaySolvingTheEvent) {
   CrimePlayPasses("crime_amok_arrest.play", "started EFPRunningAmok");
+}
+
+// A civilian robs another: the theft announces the event, the thief flees as a gangster along
+// the nearest escape path and, left alone, reaches its open end: the event fails.
+TEST(CrimePlayProgram, APickpocketLeftAloneGetsAwayAndTheEventFails) {
+  CrimePlayPasses("crime_pickpocket_escapes.play", "started EFPPickpocketing");
 }
 
 }  // namespace
