@@ -3,10 +3,11 @@
 # seconds (default 600), starting from its seed corpus (fuzz/corpus/<target>/) and the
 # reproducers of crashes found before (fuzz/crashes/<target>/).
 #   bash scripts/fuzz-all.sh [SECONDS] [TARGET...]
-# Each run has a time-out per input (FUZZ_TIMEOUT, default 10 s) and takes inputs up to 1 MB,
-# so slow (quadratic) readers show up as findings too. Findings go to build-fuzz-all/findings/;
-# the script fails when a target found one. The last lines list each target's executions, new
-# inputs and peak memory.
+# Each run has a time-out per input (FUZZ_TIMEOUT, default 10 s), takes inputs up to 1 MB and
+# refuses any one allocation above 512 MB (FUZZ_MALLOC_LIMIT_MB), so slow (quadratic) readers and
+# readers that allocate for a count the input cannot hold show up as findings too. Findings go to
+# build-fuzz-all/findings/; the script fails when a target found one. The last lines list each
+# target's executions, new inputs and peak memory.
 # FUZZ_PARALLEL (default 1) runs that many targets at once, one process each.
 set -euo pipefail
 
@@ -15,6 +16,7 @@ build="${FUZZ_BUILD_DIR:-$root/build-fuzz-all}"
 seconds="${1:-600}"
 shift || true
 timeout="${FUZZ_TIMEOUT:-10}"
+malloc_limit="${FUZZ_MALLOC_LIMIT_MB:-512}"
 
 if ! command -v clang++ >/dev/null 2>&1; then
   echo "the fuzz targets need clang (with libFuzzer): apt-get install clang" >&2
@@ -62,7 +64,7 @@ fuzz_one() {
   mkdir -p "$build/tmp/$target"
   local code=0
   TMPDIR="$build/tmp/$target" "$build/fuzz/$target" -max_total_time="$seconds" -timeout="$timeout" -max_len=1048576 \
-      -rss_limit_mb=2560 -artifact_prefix="$findings/$target-" -print_final_stats=1 "$work" \
+      -rss_limit_mb=2560 -malloc_limit_mb="$malloc_limit" -artifact_prefix="$findings/$target-" -print_final_stats=1 "$work" \
       >"$log" 2>&1 || code=$?
   echo "$code" >"$build/work/$target.status"
 }
@@ -84,7 +86,9 @@ for target in "${built[@]}"; do
   runs="$(sed -n 's/^stat::number_of_executed_units: *//p' "$log" | tail -1)"
   added="$(sed -n 's/^stat::new_units_added: *//p' "$log" | tail -1)"
   rss="$(sed -n 's/^stat::peak_rss_mb: *//p' "$log" | tail -1)"
-  summary+=("$target ${runs:-?} executions in ${seconds}s, ${added:-?} new inputs, peak ${rss:-?} MB")
+  # A run that ends on a finding has no closing line with its time.
+  ran="$(sed -n 's/^Done [0-9]* runs in \([0-9]*\) second.*/\1s/p' "$log" | tail -1)"
+  summary+=("$target ${runs:-?} executions in ${ran:-less than ${seconds}s (a finding)}, ${added:-?} new inputs, peak ${rss:-?} MB")
 done
 
 printf '%s\n' "${summary[@]}"
