@@ -323,7 +323,8 @@ void DetailPolygon::BuildClosedArea() {
     v.nz = n.z;
     if (i >= innerCount) {
       const float fade = (1.0f - DetailPolygonEdgeDistance(outline, p) / (0.5f * mBorderWidth)) * 255.0f;
-      v.a = static_cast<uint8_t>(std::clamp(std::trunc(fade), 0.0f, 255.0f));
+      // A fade that is not a number (a damaged outline or border width) leaves the vertex clear.
+      v.a = std::isnan(fade) ? uint8_t{0} : static_cast<uint8_t>(std::clamp(std::trunc(fade), 0.0f, 255.0f));
     }
   }
   Upload();
