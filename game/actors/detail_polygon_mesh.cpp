@@ -154,7 +154,12 @@ bool DetailPolygon::ClipToGrid(const Polygon& polygon, std::vector<DetailCutPoin
   // the build past its budget is refused before it starts (the build then shows nothing).
   const double columnSpan = std::ceil((static_cast<double>(x1) - x0) / kCellSize);
   const double rowSpan = std::ceil((static_cast<double>(y1) - y0) / kCellSize);
-  if (!(columnSpan >= 0.0 && rowSpan >= 0.0)) return false;
+  // A span past the budget on its own is refused too: with no rows its columns cost nothing, but
+  // their count would not fit the integer that counts them.
+  if (!(columnSpan >= 0.0 && rowSpan >= 0.0) || columnSpan > kDetailPolygonMeshBudget ||
+      rowSpan > kDetailPolygonMeshBudget) {
+    return false;
+  }
   mMeshWork += columnSpan * rowSpan *
                (kDetailPolygonMeshCellWork + kDetailPolygonMeshPointWork * polygon.GetPointCount());
   if (!(mMeshWork <= kDetailPolygonMeshBudget)) return false;
