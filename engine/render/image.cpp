@@ -65,6 +65,22 @@ bool FileCanHold(PictureFormat format, const std::uint8_t* data, std::size_t siz
   return false;
 }
 
+// Whether every PNG chunk's stated length fits in the bytes after it. The decoder grows its
+// buffer of compressed data to a chunk's stated length before it reads the chunk, so a few bytes
+// claiming a chunk of hundreds of megabytes would allocate them.
+bool PngChunksFit(const std::uint8_t* data, std::size_t size) {
+  std::size_t at = 8;  // after the signature
+  while (at + 8 <= size) {
+    const std::uint64_t length = (std::uint64_t{data[at]} << 24) | (std::uint64_t{data[at + 1]} << 16) |
+                                 (std::uint64_t{data[at + 2]} << 8) | std::uint64_t{data[at + 3]};
+    const bool end = std::memcmp(data + at + 4, "IEND", 4) == 0;
+    if (length > size - at - 8) return false;
+    if (end) return true;
+    at += 8 + static_cast<std::size_t>(length) + 4;  // length, type, data, check sum
+  }
+  return true;  // a file cut inside a chunk head fails in the decoder without a large buffer
+}
+
 void AppendBytes(void* context, void* data, int size) {
   auto* out = static_cast<std::vector<std::uint8_t>*>(context);
   const auto* bytes = static_cast<const std::uint8_t*>(data);
@@ -108,6 +124,10 @@ bool Image::Decode(const std::uint8_t* data, std::size_t size, std::string& erro
   }
   if (!FileCanHold(format, data, size, width, height)) {
     error = "picture header names more pixels than the file holds";
+    return false;
+  }
+  if (format == PictureFormat::kPng && !PngChunksFit(data, size)) {
+    error = "picture chunk longer than the file";
     return false;
   }
   stbi_uc* pixels = stbi_load_from_memory(data, static_cast<int>(size), &width, &height, &channels, 4);

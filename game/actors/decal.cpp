@@ -1,8 +1,11 @@
 #include "game/actors/decal.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
+#include <limits>
 #include <string_view>
 
 #include "baselib/archive.h"
@@ -185,6 +188,11 @@ void EDecal::SetTexture(const BLWString& name) {
 }
 
 // ---- layers ----
+
+void EDecal::ApplyOrder() {
+  const int64_t key = int64_t{kOrderBase} - mLayer;
+  mOrderKey = static_cast<int>(std::clamp<int64_t>(key, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
+}
 
 void EDecal::RaiseLayer() {
   if (mLayer < kLayerMax) ++mLayer;

@@ -150,7 +150,9 @@ class EDecal : public Actor, public TileDrawItemSource {
   static std::vector<float> GridSteps(float size);
 
  private:
-  void ApplyOrder() { mOrderKey = kOrderBase - mLayer; }
+  // The order key of the layer; a layer stored from a file may be any value, so the key stops at
+  // the ends of its range rather than overflowing.
+  void ApplyOrder();
   void NewMeshStamp();
   // The floor tiles under the actor box, when it is valid.
   void MarkTilesUnderBox();

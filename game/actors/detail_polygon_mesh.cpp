@@ -154,7 +154,12 @@ bool DetailPolygon::ClipToGrid(const Polygon& polygon, std::vector<DetailCutPoin
   // the build past its budget is refused before it starts (the build then shows nothing).
   const double columnSpan = std::ceil((static_cast<double>(x1) - x0) / kCellSize);
   const double rowSpan = std::ceil((static_cast<double>(y1) - y0) / kCellSize);
-  if (!(columnSpan >= 0.0 && rowSpan >= 0.0)) return false;
+  // A span past the budget on its own is refused too: with no rows its columns cost nothing, but
+  // their count would not fit the integer that counts them.
+  if (!(columnSpan >= 0.0 && rowSpan >= 0.0) || columnSpan > kDetailPolygonMeshBudget ||
+      rowSpan > kDetailPolygonMeshBudget) {
+    return false;
+  }
   mMeshWork += columnSpan * rowSpan *
                (kDetailPolygonMeshCellWork + kDetailPolygonMeshPointWork * polygon.GetPointCount());
   if (!(mMeshWork <= kDetailPolygonMeshBudget)) return false;
@@ -323,7 +328,8 @@ void DetailPolygon::BuildClosedArea() {
     v.nz = n.z;
     if (i >= innerCount) {
       const float fade = (1.0f - DetailPolygonEdgeDistance(outline, p) / (0.5f * mBorderWidth)) * 255.0f;
-      v.a = static_cast<uint8_t>(std::clamp(std::trunc(fade), 0.0f, 255.0f));
+      // A fade that is not a number (a damaged outline or border width) leaves the vertex clear.
+      v.a = std::isnan(fade) ? uint8_t{0} : static_cast<uint8_t>(std::clamp(std::trunc(fade), 0.0f, 255.0f));
     }
   }
   Upload();

@@ -22,6 +22,7 @@
 #include "engine/render/shader.h"
 #include "engine/render/technique.h"
 #include "tests/render/render_test_support.h"
+#include "tests/support/archive_bytes.h"
 
 namespace {
 
@@ -435,6 +436,51 @@ TEST(Image, RefusesHostileHeadersBeforeDecoding) {
   ASSERT_TRUE(image.Decode(runs.data(), runs.size(), error)) << error;
   EXPECT_EQ(image.GetWidth(), 4);
   EXPECT_EQ(image.GetPixel(3, 0), (eng::Color{30, 20, 10, 255}));
+}
+
+// A PNG chunk whose stated length reaches past the file is refused before the decoder grows its
+// buffer to that length: 48 bytes once took 771 MB. Good pictures with chunks behind the picture
+// data still decode.
+TEST(Image, RefusesAPngChunkLongerThanTheFileBeforeTakingItsMemory) {
+  eng::Image good(2, 2, eng::Color{5, 6, 7, 8});
+  std::vector<std::uint8_t> png;
+  ASSERT_TRUE(good.EncodePng(png));
+  const std::size_t idatAt = 8 + 25;  // behind the signature and the 13-byte IHDR chunk
+  ASSERT_EQ(std::memcmp(png.data() + idatAt + 4, "IDAT", 4), 0);
+  auto withLength = [&](std::uint32_t length) {
+    std::vector<std::uint8_t> bytes = png;
+    bytes[idatAt] = static_cast<std::uint8_t>(length >> 24);
+    bytes[idatAt + 1] = static_cast<std::uint8_t>(length >> 16);
+    bytes[idatAt + 2] = static_cast<std::uint8_t>(length >> 8);
+    bytes[idatAt + 3] = static_cast<std::uint8_t>(length);
+    return bytes;
+  };
+  struct Case {
+    const char* name;
+    std::vector<std::uint8_t> bytes;
+  };
+  const Case cases[] = {
+      {"a picture data chunk of 771 MB", withLength(0x2e000013u)},
+      {"a picture data chunk of 4 GB", withLength(0xffffffffu)},
+      {"a picture data chunk one byte past the file", withLength(static_cast<std::uint32_t>(png.size() - idatAt - 8 + 1))},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    eng::Image image(1, 1, eng::Color{9, 9, 9, 9});
+    std::string error;
+    const bool watched = testsupport::AllocationWatch::Available();  // installs the hooks first
+    testsupport::AllocationWatch watch;
+    EXPECT_FALSE(image.Decode(c.bytes.data(), c.bytes.size(), error));
+    EXPECT_EQ(error, "picture chunk longer than the file");
+    EXPECT_EQ(image.GetWidth(), 1);
+    if (watched) {
+      EXPECT_LT(watch.Peak(), std::size_t{1} << 20);
+    }
+  }
+  eng::Image back;
+  std::string error;
+  ASSERT_TRUE(back.Decode(png.data(), png.size(), error)) << error;
+  EXPECT_EQ(back.GetPixel(1, 1), (eng::Color{5, 6, 7, 8}));
 }
 
 TEST(Image, SharesLoadedBitmapsAndReportsMissingOnes) {

@@ -9,7 +9,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <cstdint>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -512,6 +514,41 @@ TEST_F(Decal, HostileArchivesAreRefused) {
         },
         [&](BLArchive& in) { return read.SerializeFrom(in); }));
     EXPECT_TRUE(read.GetVertices().empty());
+  }
+}
+
+// A layer read from a file may be any value: its order key stops at the ends of the key's range
+// rather than overflowing, and the layer itself goes through both record forms unchanged.
+TEST_F(Decal, ALayerAtTheEndsOfItsRangeKeepsItsValueAndItsOrderKeyStopsThere) {
+  constexpr int32_t kTop = std::numeric_limits<int32_t>::max();
+  constexpr int32_t kBottom = std::numeric_limits<int32_t>::min();
+  struct Case {
+    int32_t layer;
+    int32_t key;
+  } cases[] = {
+      {70, -1719},
+      {kTop - 1648, kBottom},  // the last layer whose key fits exactly
+      {kTop - 1647, kBottom},
+      {kTop, kBottom},
+      {kBottom, kTop - 1648},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.layer);
+    EDecal decal;
+    decal.SetId(4);
+    decal.SetLayer(c.layer);
+    EXPECT_EQ(decal.GetOrderKey(), c.key);
+    ASSERT_TRUE(Write(decal, "extreme_layer.bin"));
+    EDecal fromMap;
+    ASSERT_TRUE(Read(fromMap, "extreme_layer.bin"));
+    EXPECT_EQ(fromMap.GetLayer(), c.layer);
+    EXPECT_EQ(fromMap.GetOrderKey(), c.key);
+    EDecal fromSave;
+    ASSERT_TRUE(ThroughArchive(
+        Name("extreme_layer_save.bin"), [&](BLArchive& out) { EXPECT_TRUE(decal.SerializeTo(out)); },
+        [&](BLArchive& in) { return fromSave.SerializeFrom(in); }));
+    EXPECT_EQ(fromSave.GetLayer(), c.layer);
+    EXPECT_EQ(fromSave.GetOrderKey(), c.key);
   }
 }
 
