@@ -132,12 +132,12 @@ TEST_P(MedicalRescue, UnitsTreatLoadAndDriveTheVictimOffAndSolveTheEvent) {
 }
 
 // The kinds besides the heart attack (med_rescue.play plays its rescue) whose rescue the script
-// shape plays through on the demo map with this seed. Not yet listed: the circulatory collapse and
-// the stroke (the paramedic team's put-down before the lift does not end at their victim) and
-// the food poisoning, the frostbite, the pneumonia and the hit by debris (the ambulance sent home
-// with the patient does not leave the map within the wait).
+// shape plays through on the demo map with this seed. Not yet listed: the food poisoning, the
+// frostbite, the pneumonia and the hit by debris (the ambulance sent home with the patient waits
+// in the street and does not leave the map within the wait).
 INSTANTIATE_TEST_SUITE_P(Kinds, MedicalRescue,
-                         ::testing::Values("EFPEventFall", "EFPEventShock", "EFPCramp", "EFPSunStroke", "EFPHeatStroke",
+                         ::testing::Values("EFPEventFall", "EFPEventShock", "EFPEventCirculatoryCollapse",
+                                           "EFPEventStroke", "EFPCramp", "EFPSunStroke", "EFPHeatStroke",
                                            "EFPSlippedPerson", "EFPUnderCooling"),
                          [](const ::testing::TestParamInfo<const char*>& param) {
                            return std::string(param.param);
