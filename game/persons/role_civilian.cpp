@@ -452,10 +452,15 @@ void PersonRoleCivilian::UpdateCommuter() {
 void PersonRoleCivilian::UpdateWanderer() {
   EPerson* owner = mOwner;
   if (owner->HasActions()) {
-    const bool moving = owner->IsCurrentAction("EActionMove") || owner->IsCurrentAction("EActionFindPath");
+    const EAction* current = owner->GetActionList().GetCurrent();
+    const auto* walk = dynamic_cast<const EActionFindPath*>(current);
+    const bool moving = owner->IsCurrentAction("EActionMove") || walk != nullptr;
     const bool keep = owner->IsWaiting() || moving || owner->IsCurrentAction("EActionSwitchAnim");
-    // A move that has come to a halt is given up.
-    if (keep && !(moving && !owner->mPathMoving && owner->GetCurrentMoveSpeed() <= 0.0f)) return;
+    // A move that has come to a halt is given up; one that has not set off yet (not started, or
+    // its path still being searched) has not halted.
+    const bool settingOff =
+        current != nullptr && (!current->IsStarted() || (walk != nullptr && walk->GetState() < EActionFindPath::kFollowing));
+    if (keep && !(moving && !settingOff && !owner->mPathMoving && owner->GetCurrentMoveSpeed() <= 0.0f)) return;
   }
   eng::Vec3 target{owner->mPosition.x + static_cast<float>(BLRand15() % 500) - 250.0f,
                    owner->mPosition.y + static_cast<float>(BLRand15() % 500) - 250.0f, owner->mPosition.z};

@@ -18,8 +18,12 @@
 #include "game/actions/unloading_actions.h"
 #include "game/actions/technical_actions.h"
 #include "game/actions/animal_actions.h"
+#include "game/actions/find_path.h"
 #include "game/actors/path.h"
 #include "game/persons/person_role.h"
+#include "game/routefinder/route_finder.h"
+#include "game/routefinder/router_path.h"
+#include "game/routefinder/router_search.h"
 #include "net/netarchive.h"
 #include "tests/persons/person_world.h"
 
@@ -303,6 +307,99 @@ TEST_F(Skaters, RinkPathsLeadOntoTheIceAndSkatingCountsTicks) {
   Role(*skater).Update();
   EXPECT_TRUE(skater->HasAction("EActionDeleteOwner"));
   EXPECT_EQ(Role(*skater).mStep, 0);
+}
+
+// A free-terrain route search that goes on computing until the test ends it; every start is
+// counted, so a walk that is thrown away and asked for again shows.
+class RoleCivilianHeldSearch : public ERouterSearch {
+ public:
+  using ERouterSearch::ERouterSearch;
+  void Compute(double) override {}
+  int32_t GetResult(ERouterPath& out) override {
+    if (mState == kSuccess) out.Assign(mPath);
+    return mState;
+  }
+  // Ends the search with a straight route from its start to `end`.
+  void Succeed(const eng::Vec3& end) {
+    mState = kSuccess;
+    mPath.Clear();
+    mPath.SetType(ERouterPath::kPolyline);
+    mPath.AddNode(mStartPosition, 0.0f, 1);
+    mPath.AddNode({end.x, end.y, end.z, 1.0f}, 0.0f, 1);
+  }
+  static inline int starts = 0;
+};
+
+std::unique_ptr<ERouterSearch> MakeRoleCivilianHeldSearch() {
+  return std::make_unique<RoleCivilianHeldSearch>(ERouterSearch::kLocal);
+}
+std::unique_ptr<ERouterSearch> StartRoleCivilianHeldSearch(EGenericObject* object, const ETransform& start,
+                                                           const ERouterTarget* target, int32_t flags, int32_t, int32_t) {
+  ++RoleCivilianHeldSearch::starts;
+  return std::make_unique<RoleCivilianHeldSearch>(ERouterSearch::kLocal, object, start, target, flags);
+}
+
+// Wanderers (behaviour 6) whose walks go to a route finder that answers only when told.
+class Wanderers : public Civilians {
+ protected:
+  void SetUp() override {
+    Civilians::SetUp();
+    RoleCivilianHeldSearch::starts = 0;
+    if (const ERouteFinder::SearchKind* existing = ERouteFinder::FindSearchKind(ERouterSearch::kLocal))
+      savedKind = *existing;
+    ERouteFinder::SetSearchKind(ERouterSearch::kLocal, {&MakeRoleCivilianHeldSearch, &StartRoleCivilianHeldSearch});
+    finder = std::make_unique<ERouteFinder>();
+  }
+  void TearDown() override {
+    World::TearDown();  // the scene goes first: its persons' searches are still entered
+    finder.reset();
+    ERouteFinder::SetSearchKind(ERouterSearch::kLocal, savedKind);
+  }
+  RoleCivilianHeldSearch* SearchOf(const EPerson& person) const {
+    return dynamic_cast<RoleCivilianHeldSearch*>(finder->FindSearch(&person));
+  }
+  std::unique_ptr<ERouteFinder> finder;
+  ERouteFinder::SearchKind savedKind;
+};
+
+TEST_F(Wanderers, AWalkNotYetSetOffIsKeptAndOneThatHaltedIsReplaced) {
+  EPerson* wanderer = AddCivilian({0, 0, 0}, PersonRoleCivilian::kWanderer);
+  // It cannot walk: once its route is found it stands on it.
+  wanderer->SetSpeed(0.0f);
+
+  // Another action put a walk in front of itself; the role looks before the walk has run once.
+  // Throwing the walk away would throw away what queued it too.
+  wanderer->PushAction<EActionWait>(APM_REPLACE, 30.0f);
+  wanderer->MoveToPoint(APM_NEXT, eng::Vec4{300.0f, 0.0f, 0.0f, 1.0f}, false);
+  const std::vector<std::string> queued{"EActionFindPath", "EActionWait"};
+  ASSERT_EQ(ActionNames(*wanderer), queued);
+  Role(*wanderer).Update();
+  EXPECT_EQ(ActionNames(*wanderer), queued) << "a walk that has not started was given up";
+
+  // The walk plans and its route is searched: kept for as long as the search lasts.
+  for (int tick = 0; tick < 40; ++tick) Tick();
+  const auto* walk = dynamic_cast<const EActionFindPath*>(wanderer->GetActionList().GetCurrent());
+  ASSERT_NE(walk, nullptr);
+  EXPECT_EQ(walk->GetState(), EActionFindPath::kSearching);
+  EXPECT_EQ(RoleCivilianHeldSearch::starts, 1) << "the walk whose route is still searched was given up";
+  EXPECT_EQ(ActionNames(*wanderer), queued);
+
+  // The route comes and the walk follows it; once the person has come to a halt on it, the next
+  // look gives the walk up for a new one of its own.
+  RoleCivilianHeldSearch* search = SearchOf(*wanderer);
+  ASSERT_NE(search, nullptr);
+  search->Succeed({300, 0, 0});
+  Tick();
+  ASSERT_EQ(walk, wanderer->GetActionList().GetCurrent());
+  EXPECT_EQ(walk->GetState(), EActionFindPath::kFollowing);
+  wanderer->StopPathMotion();
+  for (int tick = 0; tick < 40 && RoleCivilianHeldSearch::starts == 1; ++tick) Tick();
+  EXPECT_EQ(RoleCivilianHeldSearch::starts, 2) << "the halted walk was kept";
+  // The new walk replaced the list (it may wave for help after it).
+  const std::vector<std::string> names = ActionNames(*wanderer);
+  const std::vector<std::string> alone{"EActionFindPath"};
+  const std::vector<std::string> waving{"EActionFindPath", "EActionSwitchAnim", "EActionWait"};
+  EXPECT_TRUE(names == alone || names == waving);
 }
 
 TEST_F(Civilians, ArchiveTailRoundTripsAndRefusesBadBehaviour) {
