@@ -131,14 +131,12 @@ TEST_P(MedicalRescue, UnitsTreatLoadAndDriveTheVictimOffAndSolveTheEvent) {
   EXPECT_EQ(MedCountLines(run.play, "] failed EF"), 0) << ::testing::PrintToString(run.play);
 }
 
-// The kinds besides the heart attack (med_rescue.play plays its rescue) whose rescue the script
-// shape plays through on the demo map with this seed. Not yet listed: the food poisoning, the
-// frostbite, the pneumonia and the hit by debris (the ambulance sent home with the patient waits
-// in the street and does not leave the map within the wait).
+// The kinds besides the heart attack, whose rescue med_rescue.play plays.
 INSTANTIATE_TEST_SUITE_P(Kinds, MedicalRescue,
                          ::testing::Values("EFPEventFall", "EFPEventShock", "EFPEventCirculatoryCollapse",
-                                           "EFPEventStroke", "EFPCramp", "EFPSunStroke", "EFPHeatStroke",
-                                           "EFPSlippedPerson", "EFPUnderCooling"),
+                                           "EFPEventFoodPoisoning", "EFPEventStroke", "EFPCramp", "EFPSunStroke",
+                                           "EFPHeatStroke", "EFPSlippedPerson", "EFPUnderCooling", "EFPFrostbite",
+                                           "EFPPneumonia", "EFPHitByDebris"),
                          [](const ::testing::TestParamInfo<const char*>& param) {
                            return std::string(param.param);
                          });
