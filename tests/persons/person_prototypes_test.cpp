@@ -113,6 +113,20 @@ TEST_F(BundledPersons, EachPrototypeMakesThePersonItDescribes) {
   EXPECT_TRUE(handler.HasCommand("SendDog"));
 }
 
+// The lift waits for the paramedic team's put-down and pick-up animations to end, and an
+// animation advances only on screen unless it animates always: a team lifting a patient away
+// from the camera would wait for ever. Both team prototypes animate the two always.
+TEST_F(BundledPersons, TheParamedicTeamsLiftAnimationsRunOffScreen) {
+  for (const char* file : {"Squad/paramedics01.zqp", "Squad/paramedics01_injured.zqp"}) {
+    SCOPED_TRACE(file);
+    PersonPrototype* prototype = Get(file);
+    ASSERT_NE(prototype, nullptr);
+    for (const char* animation : {"paramedicput", "paramedicget"}) {
+      EXPECT_TRUE(prototype->GetAnimateAlways(BLString(animation))) << animation;
+    }
+  }
+}
+
 TEST_F(BundledPersons, ChangingThePrototypeAppliesTheNewOne) {
   EPerson person(Get("Civil/man01.zqp"));
   ASSERT_EQ(person.GetRoleType(), PRT_CIVILIAN);

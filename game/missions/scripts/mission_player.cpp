@@ -216,6 +216,54 @@ EGenericObject* PlayerFindActor(const std::vector<std::string>& words) {
   }
   return nearest;
 }
+// The index of "near" in the words after a verb (searched from `from`), 0 when there is none:
+// "order UNIT near SEL", "command NAME near SEL".
+size_t PlayerNearIndex(const std::vector<std::string>& words, size_t from, size_t to) {
+  for (size_t i = from; i <= to && i + 1 < words.size(); ++i) {
+    if (words[i] == "near") return i;
+  }
+  return 0;
+}
+
+// The place a selector names as a point on the ground ("near SEL"): a hidden actor counts
+// where it was hidden.
+eng::Vec3 PlayerActorPlace(const EGenericObject& actor) {
+  return actor.IsHidden() ? eng::Vec3{actor.mHiddenPosition.x, actor.mHiddenPosition.y, actor.mHiddenPosition.z}
+                          : eng::Vec3{actor.mPosition.x, actor.mPosition.y, actor.mPosition.z};
+}
+
+// The ground points "command NAME near SEL" tries, nearest first: the actor's own place, then
+// rings of kPlayerNearDirections points kPlayerNearStep apart, up to kPlayerNearRings rings, as a
+// player clicks around a patient until the cursor takes the order.
+constexpr int32_t kPlayerNearRings = 8;
+constexpr int32_t kPlayerNearDirections = 16;
+constexpr float kPlayerNearStep = 200.0f;
+
+// "beyond D" at the end of "command NAME near SEL beyond D": the points keep D from the place
+// (a helicopter landing clear of the patient); 0 without it. The selector's words end before it.
+bool PlayerNearBeyond(const std::vector<std::string>& args, size_t& selectorEnd, double& beyond) {
+  selectorEnd = args.size();
+  beyond = 0.0;
+  if (args.back() == "beyond") return false;
+  if (args.size() < 5 || args[args.size() - 2] != "beyond") return true;
+  selectorEnd = args.size() - 2;
+  return PlayerNumber(args.back(), beyond) && beyond >= 0.0 && beyond <= kPlayerNearStep * kPlayerNearRings;
+}
+
+std::vector<eng::Vec3> PlayerNearPoints(const eng::Vec3& centre, double beyond) {
+  std::vector<eng::Vec3> points;
+  if (beyond <= 0.0) points.push_back(centre);
+  constexpr float kTurn = 6.28318530718f;
+  for (int32_t ring = 1; ring <= kPlayerNearRings; ++ring) {
+    const float radius = kPlayerNearStep * static_cast<float>(ring);
+    if (static_cast<double>(radius) < beyond) continue;
+    for (int32_t direction = 0; direction < kPlayerNearDirections; ++direction) {
+      const float angle = kTurn * static_cast<float>(direction) / static_cast<float>(kPlayerNearDirections);
+      points.push_back(eng::Vec3{centre.x + radius * std::cos(angle), centre.y + radius * std::sin(angle), centre.z});
+    }
+  }
+  return points;
+}
 // --- end of selectors ---
 
 // --- unit states ---
@@ -418,6 +466,11 @@ bool MissionPlayer::Load(const std::string& script, std::string& error) {
       known = !args.empty();
     } else if (step.verb == "trigger") {  // --- freeplay ---
       known = args.size() == 1 || (args.size() == 3 && args[1] == "within" && PlayerNumber(args[2], value) && value >= 0.0);
+    } else if (step.verb == "order" && PlayerNearIndex(args, 1, 2) != 0) {  // --- freeplay ---
+      // "order UNIT near SEL", "order PROTOTYPE SPEED near SEL": the order's form without a place.
+      const size_t near = PlayerNearIndex(args, 1, 2);
+      known = FreeplayPlayStepKnown(step.verb, std::vector<std::string>(args.begin(), args.begin() + static_cast<std::ptrdiff_t>(near))) &&
+              PlayerSelectorKnown(std::vector<std::string>(args.begin() + static_cast<std::ptrdiff_t>(near) + 1, args.end()));
     } else if (step.verb == "freeplay" || step.verb == "draws" || step.verb == "weather" ||
                step.verb == "date" || step.verb == "order") {  // --- freeplay ---
       known = FreeplayPlayStepKnown(step.verb, args);
@@ -441,9 +494,12 @@ bool MissionPlayer::Load(const std::string& script, std::string& error) {
       known = PlayerSelectorKnown(args);
     } else if (step.verb == "command") {
       double y = 0.0;
+      size_t end = 0;
       known = args.size() == 1 ||
               (args.size() >= 3 && args[1] == "on" &&
                PlayerSelectorKnown(std::vector<std::string>(args.begin() + 2, args.end()))) ||
+              (args.size() >= 3 && args[1] == "near" && PlayerNearBeyond(args, end, value) &&
+               PlayerSelectorKnown(std::vector<std::string>(args.begin() + 2, args.begin() + static_cast<std::ptrdiff_t>(end)))) ||
               (args.size() == 4 && args[1] == "at" && PlayerNumber(args[2], value) && PlayerNumber(args[3], y));
     } else if (step.verb == "expect") {
       known = (!args.empty() && args[0] == "never" && args.size() >= 2) || PlayerConditionKnown(args);
@@ -531,6 +587,7 @@ bool MissionPlayer::Run(const Step& step) {
     --mWait;
     return false;
   }
+  if (step.verb == "order" && PlayerNearIndex(args, 1, 2) != 0) return RunOrderNear(step);
   if (step.verb == "freeplay" || step.verb == "observer" || step.verb == "trigger" || step.verb == "draws" ||
       step.verb == "weather" || step.verb == "date" || step.verb == "order") {
     std::string why;
@@ -758,6 +815,31 @@ bool MissionPlayer::RunSelect(const Step& step) {
   return true;
 }
 
+// --- freeplay ---
+bool MissionPlayer::RunOrderNear(const Step& step) {
+  const std::vector<std::string>& args = step.words;
+  const size_t near = PlayerNearIndex(args, 1, 2);
+  const EGenericObject* actor =
+      PlayerFindActor(std::vector<std::string>(args.begin() + static_cast<std::ptrdiff_t>(near) + 1, args.end()));
+  if (actor == nullptr) {
+    Fail(step, "no such unit");
+    return false;
+  }
+  // The order's own form with the actor's place as its ground point.
+  const eng::Vec3 place = PlayerActorPlace(*actor);
+  std::vector<std::string> order(args.begin(), args.begin() + static_cast<std::ptrdiff_t>(near));
+  order.push_back("at");
+  order.push_back(std::to_string(std::lround(place.x)));
+  order.push_back(std::to_string(std::lround(place.y)));
+  std::string why;
+  if (!FreeplayPlayOrder(order, why)) {
+    Fail(step, why);
+    return false;
+  }
+  return true;
+}
+// --- end of freeplay ---
+
 bool MissionPlayer::RunCommand(const Step& step) {
   const std::vector<std::string>& args = step.words;
   Game* game = Game::Get();
@@ -765,6 +847,26 @@ bool MissionPlayer::RunCommand(const Step& step) {
   ECommand* command = ECommandRegistry::Find(args[0].c_str());
   if (game == nullptr || scene == nullptr || command == nullptr) {
     Fail(step, "no command " + args[0]);
+    return false;
+  }
+  if (args.size() > 2 && args[1] == "near") {
+    // The ground around the actor, nearest first, until a selected unit takes the command.
+    size_t end = 0;
+    double beyond = 0.0;
+    PlayerNearBeyond(args, end, beyond);
+    const EGenericObject* actor =
+        PlayerFindActor(std::vector<std::string>(args.begin() + 2, args.begin() + static_cast<std::ptrdiff_t>(end)));
+    if (actor == nullptr) {
+      Fail(step, "no such target");
+      return false;
+    }
+    for (const eng::Vec3& ground : PlayerNearPoints(PlayerActorPlace(*actor), beyond)) {
+      const eng::Vec4 point{ground.x, ground.y,
+                            scene->mGrid.GetGroundHeight(eng::Vec3{ground.x, ground.y, kPlayerGroundSearchHeight}), 1.0f};
+      game->GetCommandPanel().SetTargetPosition(point);
+      if (game->IssueCommand(command, nullptr, 0, false, false)) return true;
+    }
+    Fail(step, "no selected unit took the command anywhere near");
     return false;
   }
   // The clicked point: the target unit's place, or the ground at X Y.

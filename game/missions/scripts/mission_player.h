@@ -31,6 +31,12 @@
 //                              session's command issue (target checks, the mission's permission,
 //                              its before and after hooks, the pushes), at the unit or the ground
 //                              point; fails when no unit took it
+//   command NAME near SEL [beyond D]
+//                              the same at the ground around the unit: its own place first, then
+//                              rings 200 apart (16 points a ring, out to 1600), nearest first,
+//                              until a selected unit takes it (as a player clicks around); with
+//                              "beyond D" only the rings at least D away (a helicopter landing
+//                              clear of a patient); fails when none took it
 //   expect COND                the condition holds now
 //   expect never EVENT         the transcript shows no line ending in EVENT from here on
 //   save SLOT / load SLOT      writes or reads the savegame of the slot (through the savegame
@@ -39,6 +45,9 @@
 //                              order screen does
 //   order PROTOTYPE SPEED [at X Y]
 //                              orders a vehicle of the prototype file as the order button does
+//   order UNIT near SEL, order PROTOTYPE SPEED near SEL
+//                              the same with the unit's place (where it was hidden, for a hidden
+//                              one) as the ground point the vehicle drives or flies on to
 //   report                     a transcript line of the freeplay game's clock, score, money and
 //                              weather state ("freeplay 06:05 score 100 money 100000 weather Sunny")
 //   console LINE               runs the game's console command line (as typed at the console);
@@ -150,6 +159,7 @@ class MissionPlayer final : public MissionObserver, public FreeplayObserver {
   bool Holds(const std::vector<std::string>& words, std::string& why) const;
   bool RunSelect(const Step& step);
   bool RunCommand(const Step& step);
+  bool RunOrderNear(const Step& step);
   bool RunCameraOver(const Step& step);
   bool RunCamera(const Step& step);
   bool RunShot(const Step& step);

@@ -760,10 +760,28 @@ TEST_F(FreeplayStartup, PlayScriptsOrderACatalogueUnitWithItsDefaultCrew) {
   EXPECT_EQ(unknown.GetFailure(), "line 1: order TLF (no unit TLF)");
   EXPECT_EQ(orders.size(), 2u);
   for (const char* refused : {"order\n", "order GW extra\n", "order GW at 1\n", "order GW at 1 y\n",
-                              "order mod:x.zqp -5\n", "order mod:x.zqp 70 at 1\n"}) {
+                              "order mod:x.zqp -5\n", "order mod:x.zqp 70 at 1\n", "order GW near\n",
+                              "order GW extra near post\n"}) {
     MissionPlayer bad(nullptr);
     EXPECT_FALSE(bad.Load(refused, error)) << refused;
   }
+  // "near SEL": the named unit's place, rounded, is the ground point; without the unit nothing is
+  // ordered.
+  EGenericObject* post = AddObject("post");
+  post->SetPosition(-640.4f, 310.6f, 0.0f);
+  MissionPlayer nearPost(nullptr);
+  ASSERT_TRUE(nearPost.Load("order mod:Prototypes/Vehicles/Fire/gw.zqp 70 near post\n", error)) << error;
+  EXPECT_FALSE(nearPost.Frame());
+  EXPECT_TRUE(nearPost.HasPassed()) << nearPost.GetFailure();
+  ASSERT_EQ(orders.size(), 3u);
+  EXPECT_TRUE(orders.back().hasTarget);
+  EXPECT_FLOAT_EQ(orders.back().target.x, -640.0f);
+  EXPECT_FLOAT_EQ(orders.back().target.y, 311.0f);
+  MissionPlayer nowhere(nullptr);
+  ASSERT_TRUE(nowhere.Load("order GW near nobody\n", error)) << error;
+  EXPECT_FALSE(nowhere.Frame());
+  EXPECT_EQ(nowhere.GetFailure(), "line 1: order GW near nobody (no such unit)");
+  EXPECT_EQ(orders.size(), 3u);
   game->GetOrderStack().Clear();
   SetPrototypeLookup(nullptr);
 }

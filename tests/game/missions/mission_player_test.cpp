@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "game/commands/command.h"
+#include "game/commands/command_decision.h"
 #include "game/missions/mission_factory.h"
 #include "game/missions/scripts/mission_player.h"
 #include "game/missions/scripts/mission_sandbox.h"
@@ -115,7 +116,14 @@ TEST_F(MissionPlayerTest, AScriptItCannotReadIsRefusedWithItsLine) {
       {"select nearest firefighter p1\n", "line 1: select nearest firefighter p1"},
       {"command GetShears at 10\n", "line 1: command GetShears at 10"},
       {"command GetShears on\n", "line 1: command GetShears on"},
-      {"command GetShears near p1\n", "line 1: command GetShears near p1"},
+      {"command GetShears beside p1\n", "line 1: command GetShears beside p1"},
+      {"command GetShears near\n", "line 1: command GetShears near"},
+      {"command GetShears near p1 beyond\n", "line 1: command GetShears near p1 beyond"},
+      {"command GetShears near p1 beyond -1\n", "line 1: command GetShears near p1 beyond -1"},
+      {"command GetShears near p1 beyond 2000\n", "line 1: command GetShears near p1 beyond 2000"},
+      {"command GetShears near nearest pilot to p1\n", "line 1: command GetShears near nearest pilot to p1"},
+      {"order RTW near\n", "line 1: order RTW near"},
+      {"order RTW near nearest pilot to p1\n", "line 1: order RTW near nearest pilot to p1"},
       {"expect actor p1 asleep\n", "line 1: expect actor p1 asleep"},
       {"expect achievement first\n", "line 1: expect achievement first"},
       {"camera move 0\n", "line 1: camera move 0"},
@@ -222,6 +230,75 @@ TEST_F(MissionPlayerTest, SelectorsFindTheNearestUnitOfTheirKindAndActorConditio
     EXPECT_EQ(player->GetFailure(), c.failure);
   }
   for (EPerson* person : {far, near}) person->RemoveAllCommands();
+}
+
+// A command its unit takes only on the ground at least 390 east of the origin; it keeps the
+// points it was issued at.
+class MissionPlayerEastCommand final : public ECommand {
+ public:
+  MissionPlayerEastCommand() : ECommand("GoEast") { mTargetKinds = -1; }
+  bool CheckTarget(const GameObject&, const GameObject&, int32_t) override { return GetCursorPosition().x >= 390.0f; }
+  void PushActions(const GameObject&, const GameObject&, int32_t) override { taken.push_back(GetCursorPosition()); }
+  std::vector<eng::Vec4> taken;
+};
+
+// "command NAME near SEL" clicks the ground around the unit, its own place first and then rings
+// 200 apart, nearest first, and stops at the first point the selection takes: here the first
+// ring point east of the patient's place that lies 390 east of the origin, once; "beyond D"
+// skips the rings closer than D; a hidden patient counts where it was hidden; a command no point
+// takes, or no such unit, fails the step.
+TEST_F(MissionPlayerTest, ACommandNearAUnitIsIssuedAtTheNearestGroundItTakes) {
+  NewSandbox();
+  ECommandRegistry registry;
+  auto* east = new MissionPlayerEastCommand();
+  new ECommand("Never");
+  EPerson* pilot = AddPerson("pilot");
+  EPerson* patient = AddPerson("patient");
+  pilot->SetPosition(-300.0f, 0.0f, 0.0f);
+  patient->SetPosition(100.0f, 50.0f, 0.0f);
+  pilot->mPlayerUnit = true;
+  pilot->SetControllable(true, false);
+  pilot->AddCommand("GoEast", true);
+  pilot->AddCommand("Never", true);
+
+  std::unique_ptr<MissionPlayer> player = Play("select pilot\ncommand GoEast near patient\n", 10);
+  EXPECT_TRUE(player->HasPassed()) << player->GetFailure();
+  // The place (100) and the first ring (300) are short of 390; the second ring's east point is not.
+  ASSERT_EQ(east->taken.size(), 1u);
+  EXPECT_FLOAT_EQ(east->taken[0].x, 500.0f);
+  EXPECT_FLOAT_EQ(east->taken[0].y, 50.0f);
+  // "beyond 500": the rings from 600 on; the first of them east of the place is taken at once.
+  player = Play("select pilot\ncommand GoEast near patient beyond 500\n", 10);
+  EXPECT_TRUE(player->HasPassed()) << player->GetFailure();
+  ASSERT_EQ(east->taken.size(), 2u);
+  EXPECT_FLOAT_EQ(east->taken[1].x, 700.0f);
+  EXPECT_FLOAT_EQ(east->taken[1].y, 50.0f);
+  // Hidden at 395: its own place is taken.
+  patient->SetPosition(395.0f, -20.0f, 0.0f);
+  patient->Hide();
+  patient->SetPosition(0.0f, 0.0f, 0.0f);
+  player = Play("select pilot\ncommand GoEast near patient\n", 10);
+  EXPECT_TRUE(player->HasPassed()) << player->GetFailure();
+  ASSERT_EQ(east->taken.size(), 3u);
+  EXPECT_FLOAT_EQ(east->taken[2].x, patient->mHiddenPosition.x);
+  EXPECT_FLOAT_EQ(east->taken[2].y, patient->mHiddenPosition.y);
+
+  struct Case {
+    const char* script;
+    const char* failure;
+  };
+  const Case cases[] = {
+      {"select pilot\ncommand Never near patient\n",
+       "line 2: command Never near patient (no selected unit took the command anywhere near)"},
+      {"select pilot\ncommand GoEast near nobody\n", "line 2: command GoEast near nobody (no such target)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.script);
+    player = Play(c.script, 10);
+    EXPECT_EQ(player->GetFailure(), c.failure);
+  }
+  EXPECT_EQ(east->taken.size(), 3u);
+  pilot->RemoveAllCommands();
 }
 
 // While a player plays, the route finder's budget is measured on the player's clock, which moves
