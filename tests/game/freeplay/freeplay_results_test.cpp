@@ -718,6 +718,26 @@ TEST_F(FreeplayResults, StringTableTextsAreFormatsOnlyForTypedArguments) {
   EXPECT_EQ(controller->GetMoney(), 1500);
 }
 
+// The HUD's event list, the failure message and the points message show a kind by its text id:
+// every built kind of the roster names a text of the shipped table (a missing one showed the
+// bare id in the list).
+TEST_F(FreeplayResults, EveryBuiltKindNamesAShippedText) {
+  LoadTexts();
+  const BLStringTable* strings = BLStringTable::GetInstance();
+  ASSERT_NE(strings, nullptr);
+  int named = 0;
+  for (int32_t i = 0; i < controller->GetEventCount(); ++i) {
+    const EFreeplayEvent* event = controller->GetEvent(i);
+    ASSERT_NE(event, nullptr);
+    const BLWString id = event->GetTextId();
+    if (id.GetLength() == 0) continue;  // a kind not built yet names nothing
+    ++named;
+    EXPECT_NE(strings->Find(id), nullptr)
+        << event->GetTypeName().ToNarrow().GetText() << ": " << id.ToNarrow().GetText();
+  }
+  EXPECT_GE(named, 40) << "the built kinds";
+}
+
 // What the session shows of a star: the ticker's award states and the chat's award line.
 class FrAwardHost final : public SessionHost {
  public:
