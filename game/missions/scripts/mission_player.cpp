@@ -598,6 +598,7 @@ bool MissionPlayer::Run(const Step& step) {
                       : step.verb == "date"    ? FreeplayPlayDate(args[0], args[1], why)
                       : step.verb == "order"   ? FreeplayPlayOrder(args, why)
                                                : FreeplayPlayAddObserver(args, why);
+    if (done && step.verb == "draws") mDrawsOff = args[0] == "off";
     if (!done) Fail(step, why);
     return done;
   }
@@ -620,6 +621,10 @@ bool MissionPlayer::Run(const Step& step) {
       Fail(step, "the savegame " + args[0] + " was not " + (step.verb == "save" ? "written" : "read"));
       return false;
     }
+    // A load makes the freeplay controller anew, with its draws on: the script's "draws off"
+    // holds over it, so that no drawn event joins the rest of the play.
+    std::string why;  // --- freeplay ---
+    if (step.verb == "load" && mDrawsOff) FreeplayPlayDraws("off", why);  // --- freeplay ---
     return true;
   }
   if (step.verb == "run" || step.verb == "key") {

@@ -205,6 +205,8 @@ class MissionPlayer final : public MissionObserver, public FreeplayObserver {
   std::string mFailure;
   bool mDone = false;
   bool mCutscene = false;
+  // The script turned the freeplay scheduler's draws off (kept over a load).
+  bool mDrawsOff = false;
   int32_t mLastResult = 0;
   // The objectives seen, by id, with their solved state.
   std::map<std::string, bool> mObjectives;

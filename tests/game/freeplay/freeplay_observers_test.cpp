@@ -648,6 +648,38 @@ TEST_F(FreeplayObservers, PlayScriptsFindWhatAnEventTaggedAndWriteItsEndsDown) {
   EXPECT_FALSE(refused.Load("trigger EFPTestTheft within\n", error));
 }
 
+// A load makes the controller anew with its draws on; a script that turned them off keeps them
+// off over the load, so that no drawn event joins its play.
+TEST_F(FreeplayObservers, PlayScriptsKeepTheDrawsOffOverALoad) {
+  MissionPlayer player(nullptr);
+  int loads = 0;
+  player.SetSlotServices([](const std::string&) { return true; },
+                         [&](const std::string&) {
+                           ++loads;
+                           controller = new EFreeplay();  // the session deletes the one replaced
+                           return EFreeplay::Running() == controller && controller->AreDrawsEnabled();
+                         });
+  std::string error;
+  ASSERT_TRUE(player.Load("draws off\nsave fp\nload fp\n", error)) << error;
+  game->SetTickTime(0.0f);
+  for (int frame = 0; frame < 20 && player.Frame(); ++frame) game->Update(true);
+  EXPECT_TRUE(player.HasPassed()) << player.GetFailure();
+  EXPECT_EQ(loads, 1);
+  EXPECT_FALSE(controller->AreDrawsEnabled());
+
+  // Draws turned on again stay on over a load.
+  MissionPlayer again(nullptr);
+  again.SetSlotServices([](const std::string&) { return true; },
+                        [&](const std::string&) {
+                          controller = new EFreeplay();
+                          return true;
+                        });
+  ASSERT_TRUE(again.Load("draws off\ndraws on\nload fp\n", error)) << error;
+  for (int frame = 0; frame < 20 && again.Frame(); ++frame) game->Update(true);
+  EXPECT_TRUE(again.HasPassed()) << again.GetFailure();
+  EXPECT_TRUE(controller->AreDrawsEnabled());
+}
+
 // ---------------------------------------------------------------------------------------------
 // The least event base
 
