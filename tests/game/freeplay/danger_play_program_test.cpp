@@ -69,12 +69,7 @@ TEST(DangerPlayProgram, TheWindowPersonTalkedDownLeavesAndTheEventIsSolved) {
   for (const std::string& line : run.play)
     if (next < expected.size() && line.find(expected[next]) != std::string::npos) ++next;
   EXPECT_EQ(next, expected.size()) << "announced, then solved: " << ::testing::PrintToString(run.play);
-  // The town's traffic may find its main road blocked at the spawn point meanwhile.
-  std::vector<std::string> errors;
-  for (const std::string& line : run.errors)
-    if (line.find("SpawnPoint \"nomp_traffic_main\": Assigned path \"traffic_car_main\" is blocked.") == std::string::npos)
-      errors.push_back(line);
-  EXPECT_TRUE(errors.empty()) << ::testing::PrintToString(errors);
+  EXPECT_TRUE(run.errors.empty()) << ::testing::PrintToString(run.errors);
 }
 
 }  // namespace
