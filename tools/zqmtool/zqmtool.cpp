@@ -74,7 +74,9 @@
 //                                                 takes its role's behaviour number, a person or
 //                                                 vehicle the path it follows from the start; a
 //                                                 person stands in the enterable house named
-//                                                 by house (an object listed before it)
+//                                                 by house (an object listed before it);
+//                                                 megaphone="1" lets units talk to the object
+//                                                 through the megaphone (its object flag)
 //   </Map>
 // Game objects take their prototypes from the data tree beside the tool ("../media/", as the
 // build tree and an installation lay it out).
@@ -447,7 +449,8 @@ class ToolMission final : public SceneMission {
   bool Exists() const override { return true; }
 };
 
-// What a game object starts the map with: burning, a person's behaviour, the path it follows.
+// What a game object starts the map with: burning, the megaphone flag, a person's behaviour, the
+// path it follows.
 bool FillObject(const BLXmlElement* element, EGenericObject& object) {
   if (Integer(element, "burning", 0) != 0) {
     object.IgniteHeatedFireObjects();
@@ -456,6 +459,7 @@ bool FillObject(const BLXmlElement* element, EGenericObject& object) {
       return false;
     }
   }
+  if (Integer(element, "megaphone", 0) != 0) object.SetFlag(OF_MEGAPHONE);
   auto* person = dynamic_cast<EPerson*>(&object);
   if (const char16_t* houseName = element->Attribute("house")) {
     // A person inside an enterable house of the map (listed before it).

@@ -56,4 +56,20 @@ TEST(DangerPlayProgram, AWalkerNearAHiddenBombPlantsItAndGetsAwayLeftAlone) {
   EXPECT_TRUE(run.errors.empty()) << ::testing::PrintToString(run.errors);
 }
 
+// The window person is talked down: policemen of a patrol car talk to its house through the
+// megaphone until it changes its mind, and once it has left the event is solved with its point.
+TEST(DangerPlayProgram, TheWindowPersonTalkedDownLeavesAndTheEventIsSolved) {
+  const FspRun run = FspPlay("danger_window_talkdown.play");
+  EXPECT_EQ(run.code, 0) << ::testing::PrintToString(run.play) << ::testing::PrintToString(run.errors);
+  ASSERT_FALSE(run.play.empty());
+  EXPECT_EQ(run.play.back(), "PLAY PASSED");
+  const std::vector<std::string> expected{"] started EFPEventSuicideWindow nr 0",
+                                          "] solved EFPEventSuicideWindow nr 0 points 1"};
+  size_t next = 0;
+  for (const std::string& line : run.play)
+    if (next < expected.size() && line.find(expected[next]) != std::string::npos) ++next;
+  EXPECT_EQ(next, expected.size()) << "announced, then solved: " << ::testing::PrintToString(run.play);
+  EXPECT_TRUE(run.errors.empty()) << ::testing::PrintToString(run.errors);
+}
+
 }  // namespace

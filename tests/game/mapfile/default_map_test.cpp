@@ -103,6 +103,19 @@ TEST_F(DefaultMap, ToolBuildsPathsAndStoppingPoints) {
   }
 }
 
+// An object with megaphone="1" carries the object flag usable with the megaphone into the map:
+// the map reads and writes back byte for byte, and differs from the same map without it.
+TEST_F(DefaultMap, ToolMarksAnObjectUsableWithTheMegaphone) {
+  const std::string crate = "<Object prototype=\"mod:Prototypes/Objects/Misc/crate.zqp\" name=\"c\" x=\"0\" y=\"0\" z=\"1280\"";
+  testsupport::WriteBytes(dir_ / "megaphone.xml", "<Map>" + crate + " megaphone=\"1\"/></Map>");
+  testsupport::WriteBytes(dir_ / "plain.xml", "<Map>" + crate + "/></Map>");
+  const std::string marked = (dir_ / "megaphone.zqm").string(), plain = (dir_ / "plain.zqm").string();
+  ASSERT_EQ(RunTool("build " + (dir_ / "megaphone.xml").string() + " " + marked), 0);
+  ASSERT_EQ(RunTool("build " + (dir_ / "plain.xml").string() + " " + plain), 0);
+  EXPECT_EQ(RunTool("check " + marked), 0);
+  EXPECT_TRUE(testsupport::ReadBytes(marked) != testsupport::ReadBytes(plain));
+}
+
 // Spawn points with their weighted prototypes and their paths: built, the map reads and writes back
 // byte for byte; a type other than persons or vehicles, a variation not below the interval, an
 // unknown prototype or a weight of 0, and a path named before it is made are refused.
