@@ -257,8 +257,8 @@ void EGenericObject::Show() {
   if (!mHidden) return;
   mHidden = false;
   if (InGame() && std::fabs(mPosition.x - (-kUnplaced)) <= 0.01f && std::fabs(mPosition.y - kUnplaced) <= 0.01f) {
-    mPosition = {mHiddenPosition.x, mHiddenPosition.y, mHiddenPosition.z};
-    if (mEntity != nullptr) mEntity->SetPosition(mPosition);
+    // Moved as any placement moves it, so the bounds and the children come back too.
+    SetPositionVector({mHiddenPosition.x, mHiddenPosition.y, mHiddenPosition.z});
   }
   uint32_t mask = 0xFFFFFFFFu;
   if (mPrototype == nullptr || !mPrototype->mCastShadow) mask &= ~kEntityShadowBit;

@@ -20,6 +20,7 @@
 #include "game/actions/rescue_actions.h"
 #include "game/actions/small_actions.h"
 #include "game/actions/turn_actions.h"
+#include "game/actions/use_action.h"
 #include "game/actors/path.h"
 #include "game/freeplay/events/crime_rules.h"
 #include "game/freeplay/events/event_kinds.h"
@@ -43,6 +44,7 @@ namespace {
 
 // The observer types of the crime kinds.
 constexpr int32_t kCrimePickpocketObserver = 0;
+constexpr int32_t kCrimeBombObserver = 5;
 constexpr int32_t kCrimeMurdererObserver = 17;
 constexpr int32_t kCrimeBomberObserver = 18;
 constexpr int32_t kCrimeAmokObserver = 19;
@@ -54,6 +56,8 @@ constexpr int32_t kCrimeShopThiefUnarmed = 5;
 constexpr int32_t kCrimeMurderShotPower = 5000;
 constexpr int32_t kCrimeMurderApproach = 36;
 constexpr int32_t kCrimeCarApproach = 4;
+// How long a unit's use of a planted bomb takes to defuse it.
+constexpr float kCrimeDefuseSeconds = 10.0f;
 
 // The time-zone factor of the running time zone (1 without a controller or zones).
 float CrimeZoneFactor(FreeplayTimeZone::Factor factor) {
@@ -284,8 +288,53 @@ class CrimeMurdererObserver final : public CrimeObserver {
   }
 };
 
-// Type 18: the bomber. The planted bomb announces the event; an arrested bomber stops fleeing;
-// an escape path's end fails the event.
+// Type 5: a planted bomb. A unit's use of it takes 10 seconds and defuses it: the bomb, neither
+// burning nor hidden, is hidden, which stops its fuse, so nothing of the event burns. The
+// observer ends once the bomb is defused, gone or burning (it went off).
+class CrimeBombObserver final : public CrimeObserver {
+ public:
+  CrimeBombObserver(int32_t bombId, bool planted)
+      : CrimeObserver(kCrimeBombObserver, bombId, "EFPBomber"), mPlanted(planted) {}
+  CrimeBombObserver() : CrimeObserver(kCrimeBombObserver, "EFPBomber") {}
+  bool SerializeTo(BLArchive& archive) override {
+    if (!CrimeObserver::SerializeTo(archive)) return false;
+    archive.WriteBool(mPlanted);
+    return !archive.HasFailed();
+  }
+  bool SerializeFrom(BLArchive& archive) override {
+    if (!CrimeObserver::SerializeFrom(archive)) return false;
+    archive.ReadBool(mPlanted);
+    return !archive.HasFailed();
+  }
+  int32_t Update() override {
+    const EGenericObject* bomb = GetWatchedObject();
+    return mDone || bomb == nullptr || bomb->IsBurning() ? 1 : 0;
+  }
+  int32_t OnActionStart(const char* className, EActionInfo* info) override {
+    if (className == nullptr || std::strcmp(className, EActionUse::kClassName) != 0 || info == nullptr) return 0;
+    const EGenericObject* used = info->GetObject(1);
+    const int32_t usedId = used != nullptr ? used->GetId() : info->GetInt(1);
+    if (usedId != mWatchedId) return 0;
+    // The use hands out its duration's address in slot 3.
+    if (const void* duration = info->GetPointer(3)) *static_cast<float*>(const_cast<void*>(duration)) = kCrimeDefuseSeconds;
+    return 0;
+  }
+  void OnObjectUsed(EGenericObject* user, EGenericObject* object) override {
+    (void)user;
+    if (mDone || object == nullptr || object->GetId() != mWatchedId) return;
+    if (object->IsBurning() || object->IsHidden()) return;
+    object->Hide();
+    mDone = true;
+  }
+  bool IsPlanted() const { return mPlanted; }
+
+ private:
+  bool mPlanted = false;
+};
+
+// Type 18: the bomber. The planted bomb announces the event and gets its own observer (type 5),
+// through which it can be defused; an arrested bomber stops fleeing; an escape path's end fails
+// the event.
 class CrimeBomberObserver final : public CrimeObserver {
  public:
   explicit CrimeBomberObserver(int32_t bomberId) : CrimeObserver(kCrimeBomberObserver, bomberId, "EFPBomber") {}
@@ -300,6 +349,8 @@ class CrimeBomberObserver final : public CrimeObserver {
     if (className == nullptr || std::strcmp(className, EActionPlantBomb::kClassName) != 0 || !IsOwn(info)) return 0;
     EFreeplayEvent* event = Event();
     EGenericObject* bomb = info->GetObject(1);
+    if (bomb == nullptr && EScene::Get() != nullptr) bomb = EScene::Get()->FindGenericObject(info->GetInt(1));
+    if (bomb != nullptr) CrimeAddObserver(new CrimeBombObserver(bomb->GetId(), true));
     if (event != nullptr && !event->IsActive()) {
       if (bomb != nullptr) {
         CrimeAnnounce(*event, bomb->mPosition, bomb);
@@ -344,6 +395,8 @@ namespace fpcrime {
 void RegisterCrimeObservers() {
   RegisterFreeplayObserverCreator(kCrimePickpocketObserver,
                                   [] { return static_cast<EFreeplayObserver*>(new CrimePickpocketObserver()); });
+  RegisterFreeplayObserverCreator(kCrimeBombObserver,
+                                  [] { return static_cast<EFreeplayObserver*>(new CrimeBombObserver()); });
   RegisterFreeplayObserverCreator(kCrimeMurdererObserver,
                                   [] { return static_cast<EFreeplayObserver*>(new CrimeMurdererObserver()); });
   RegisterFreeplayObserverCreator(kCrimeBomberObserver,

@@ -182,17 +182,38 @@ EGenericObject* PlayerNamedActor(const std::string& name) {
   return dynamic_cast<EGenericObject*>(actor);
 }
 
+// "shown NAME": the first person, vehicle or other object of the name (in that order) that is
+// not hidden; null when every one of that name is hidden. A map may hide several objects of a
+// name (the time bombs) and show only the one in use.
+EGenericObject* PlayerShownActor(const std::string& name) {
+  EScene* scene = EScene::Get();
+  if (scene == nullptr) return nullptr;
+  for (const ActorRegistry* registry : {&scene->mPersons, &scene->mVehicles, &scene->mObjects}) {
+    for (auto* node = registry->First(); node != nullptr; node = registry->Next(node)) {
+      auto* object = dynamic_cast<EGenericObject*>(node->mValue);
+      if (object != nullptr && !object->IsHidden() && object->GetName() == name.c_str()) return object;
+    }
+  }
+  return nullptr;
+}
+
+// The actor the words from `from` name: "shown NAME", else a name.
+EGenericObject* PlayerNamedOrShown(const std::vector<std::string>& words, size_t from) {
+  if (words.size() == from + 2 && words[from] == "shown") return PlayerShownActor(words[from + 1]);
+  return PlayerNamedActor(PlayerJoin(words, from, words.size()));
+}
+
 // The unit a selector names; null when there is none. Of units alike in distance the first one
 // the scene lists wins, so a play picks the same unit every run.
 EGenericObject* PlayerFindActor(const std::vector<std::string>& words) {
   if (FreeplayPlaySelectorKnown(words)) return FreeplayPlayFindTagged(words);  // --- freeplay ---
   const size_t to = PlayerNearestTo(words);
-  if (to == 0) return PlayerNamedActor(PlayerJoin(words, 0, words.size()));
+  if (to == 0) return PlayerNamedOrShown(words, 0);
   // The reference is a name, or what a running freeplay event tagged ("victim of KIND").
   const std::vector<std::string> referenceWords(words.begin() + static_cast<std::ptrdiff_t>(to) + 1, words.end());
   EGenericObject* reference = FreeplayPlaySelectorKnown(referenceWords)
                                   ? FreeplayPlayFindTagged(referenceWords)  // --- freeplay ---
-                                  : PlayerNamedActor(PlayerJoin(words, to + 1, words.size()));
+                                  : PlayerNamedOrShown(words, to + 1);
   EScene* scene = EScene::Get();
   if (reference == nullptr || scene == nullptr) return nullptr;
   const std::string kind = PlayerJoin(words, 1, to);

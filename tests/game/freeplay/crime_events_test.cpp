@@ -480,6 +480,54 @@ TEST_F(CrimeScene, TheBomberUsesEachHiddenBombOnceAndDrawsTheFuseWithinItsBounds
   EXPECT_EQ(kind.Trigger(place, object, false), 0) << "no hidden bomb left";
 }
 
+// The planted bomb gets its own observer (type 5) and announces the event; a unit's use of it
+// takes 10 seconds and defuses it: the shown bomb is hidden (its fuse stops) and the observer
+// ends. Another object's use changes nothing.
+TEST_F(CrimeScene, APlantedBombIsWatchedAndAUseOfItDefusesIt) {
+  auto* kind = dynamic_cast<EFPBomber*>(controller->FindEventByType("EFPBomber"));
+  ASSERT_NE(kind, nullptr);
+  auto* bomb = static_cast<EGenericObject*>(scene->AddActor(new EGenericObject(AK_OBJECT), false));
+  bomb->mPosition = {0, 0, 0};
+  bomb->SetName(BLWString(u"bomb"));
+  auto* other = static_cast<EGenericObject*>(scene->AddActor(new EGenericObject(AK_OBJECT), false));
+  Civilian(10, 0);
+  EPerson* engineer = Person(PRT_SQUAD, &squadModel, 500, 0);
+  kind->Init();
+  eng::Vec4 place;
+  EGenericObject* object = nullptr;
+  ASSERT_EQ(kind->Trigger(place, object, false), 1);
+  EFreeplayObservers& observers = controller->GetObservers();
+  EXPECT_EQ(observers.FindByType(5), nullptr) << "nothing planted yet";
+  // The planting ends: the bomb stands shown (the action showed it) and is watched.
+  bomb->Show();
+  EActionInfo plant;
+  plant.owner = object;
+  plant.SetInt(1, bomb->GetId());
+  observers.OnActionEnd("EActionPlantBomb", &plant);
+  ASSERT_NE(observers.FindByType(5), nullptr);
+  EXPECT_EQ(bomb->GetObserverType(), 5);
+  EXPECT_TRUE(kind->IsActive()) << "announced by the planting";
+  // The use's duration becomes the defusing time, for this bomb only.
+  float duration = 30.0f;
+  EActionInfo use;
+  use.owner = engineer;
+  use.SetInt(1, other->GetId());
+  use.SetPointer(3, &duration);
+  observers.OnActionStart("EActionUse", &use, false);
+  EXPECT_EQ(duration, 30.0f);
+  use.SetInt(1, bomb->GetId());
+  observers.OnActionStart("EActionUse", &use, false);
+  EXPECT_EQ(duration, 10.0f);
+  observers.OnObjectUsed(engineer, other);
+  EXPECT_FALSE(bomb->IsHidden());
+  controller->UpdateObservers();
+  EXPECT_NE(observers.FindByType(5), nullptr);
+  observers.OnObjectUsed(engineer, bomb);
+  EXPECT_TRUE(bomb->IsHidden()) << "defused";
+  controller->UpdateObservers();
+  EXPECT_EQ(observers.FindByType(5), nullptr);
+}
+
 TEST_F(CrimeScene, ShopliftingNeedsTwoCustomersArmsByIsArmedAndSendsTheVictimOut) {
   Path("escapepath1", 0, 3000, 3000, 3000);
   EOpenHouse* shop = House(u"Shop", 0, 0);

@@ -39,4 +39,18 @@ TEST(CrimePlayProgram, APickpocketLeftAloneGetsAwayAndTheEventFails) {
   CrimePlayPasses("crime_pickpocket_escapes.play", "started EFPPickpocketing");
 }
 
+// A customer of the shop turns thief and flees: a patrol car's officer with handcuffs arrests
+// him as he comes out, puts him into the car, and the car takes him home: the event, announced
+// at once, stays open while he is held and ends solved once he is gone.
+TEST(CrimePlayProgram, PoliceArrestAShopliftingThiefAndDriveHimAwaySolvingTheEvent) {
+  CrimePlayPasses("crime_shoplifting_arrest.play", "started EFPEventShopLifting");
+}
+
+// A bomber plants a time bomb and flees: an engineer of a technical vehicle defuses the bomb
+// (his use hides it and stops its fuse) while a patrol car's officer arrests the bomber, puts
+// him into the car and the car takes him home: with nothing burnt the event ends solved.
+TEST(CrimePlayProgram, AnEngineerDefusesTheBombAndPoliceDriveTheBomberAwaySolvingTheEvent) {
+  CrimePlayPasses("crime_bomber_arrest.play", "started EFPBomber");
+}
+
 }  // namespace

@@ -229,6 +229,28 @@ TEST_F(MissionPlayerTest, SelectorsFindTheNearestUnitOfTheirKindAndActorConditio
     EXPECT_TRUE(player->IsDone());
     EXPECT_EQ(player->GetFailure(), c.failure);
   }
+
+  // "shown NAME": of the objects of a name the one not hidden, also as a reference; the name
+  // alone finds the first, hidden or not (a hidden one counts where it was hidden).
+  near->Show();
+  missiontest::NamedUnit* hiddenBomb = AddUnit(AK_OBJECT, "bomb", 0.0f, 150.0f);
+  missiontest::NamedUnit* shownBomb = AddUnit(AK_OBJECT, "bomb", 600.0f, 0.0f);
+  hiddenBomb->SetPosition(0.0f, 150.0f, 0.0f);
+  shownBomb->SetPosition(600.0f, 0.0f, 0.0f);
+  hiddenBomb->Hide();
+  player = Play("select nearest firefighter to shown bomb\n", 10);
+  EXPECT_TRUE(player->HasPassed()) << player->GetFailure();
+  ASSERT_NE(scene_->GetSelection().GetHead(), nullptr);
+  EXPECT_EQ(scene_->GetSelection().GetHead()->mValue, far);
+  player = Play("select nearest firefighter to bomb\n", 10);
+  EXPECT_TRUE(player->HasPassed()) << player->GetFailure();
+  ASSERT_NE(scene_->GetSelection().GetHead(), nullptr);
+  EXPECT_EQ(scene_->GetSelection().GetHead()->mValue, near);
+  player = Play("expect actor shown bomb hidden\n", 10);
+  EXPECT_EQ(player->GetFailure(), "line 1: expect actor shown bomb hidden (shown bomb is not hidden)");
+  shownBomb->Hide();
+  player = Play("expect actor shown bomb gone\n", 10);
+  EXPECT_TRUE(player->HasPassed()) << player->GetFailure();
   for (EPerson* person : {far, near}) person->RemoveAllCommands();
 }
 

@@ -13,12 +13,14 @@
 #include "game/actions/action.h"
 #include "game/actors/force_field.h"
 #include "game/commands/command.h"
+#include "engine/render/model_entity.h"
 #include "game/objects/selection_highlight.h"
 #include "physics/physics_entity.h"
 #include "physics/physics_manager.h"
 #include "physics/physics_object.h"
 #include "tests/game/objects/lifecycle_support.h"
 #include "tests/physics/physics_test_support.h"
+#include "tests/support/morph_model.h"
 
 namespace {
 
@@ -103,6 +105,24 @@ TEST_F(Lifecycle, SecondHideDoesNothingAndTheHiddenPositionIsTheFirst) {
   editorObject->Hide();
   EXPECT_TRUE(editorObject->IsHidden());
   EXPECT_EQ(editorObject->mPosition.x, 10.0f);
+}
+
+// An object with a model is shown again with its bounds back where it was hidden: a unit's
+// reach (the edge distance) and the grid measure from them, and a time bomb shown after it had
+// been hidden stayed out of every engineer's reach at the parking place.
+TEST_F(Lifecycle, AShownObjectTakesItsBoundsBackFromTheParkingPlace) {
+  eng::ModelEntity entity;
+  entity.SetModel(testsupport::MorphQuadModel(5.0f));
+  Unit* unit = Add(AK_OBJECT, {100.0f, 200.0f, 0.0f}, 10.0f);
+  unit->mEntity = &entity;
+  unit->Hide();
+  EXPECT_LT(unit->mBoundsCentre.x, -60000.0f) << "parked together with the object";
+  unit->Show();
+  EXPECT_NEAR(unit->mBoundsCentre.x, 105.0f, 10.0f);
+  EXPECT_NEAR(unit->mBoundsCentre.y, 205.0f, 10.0f);
+  Unit* user = Add(AK_PERSON, {150.0f, 200.0f, 0.0f}, 10.0f);
+  EXPECT_LT(user->GetEdgeDistance2D(*unit), 100.0f);
+  unit->mEntity = nullptr;
 }
 
 TEST_F(Lifecycle, ClearChangesClearsTheMarksAndTheQueuedLights) {
