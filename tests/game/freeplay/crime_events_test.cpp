@@ -409,6 +409,38 @@ TEST_F(CrimeScene, APickpocketWhoseActionsRunOutWhileFreeFailsOnTheNextTick) {
   EXPECT_FALSE(controller->GetLastEnd(kind).success);
 }
 
+// An officer's arrest links the thief and clears his list, and a thief in a patrol car or carried
+// has no actions of his own either: none of them got away, so the event stays open until the
+// thief has left the map, and then ends solved.
+TEST_F(CrimeScene, AnArrestedPickpocketWithoutActionsStaysOpenUntilTakenAwayAndIsSolved) {
+  EPerson* officer = Person(PRT_SQUAD, &squadModel, 900, 0);
+  enum Held { kLinked, kSeated, kCarried };
+  for (const Held held : {kLinked, kSeated, kCarried}) {
+    EPerson* thief = Civilian(0, 0);
+    EPerson* victim = Civilian(500, 0);
+    EFPPickpocketing& kind = Own<EFPPickpocketing>();
+    kind.Init();
+    eng::Vec4 place;
+    EGenericObject* object = nullptr;
+    ASSERT_EQ(kind.Trigger(place, object, false), 1) << held;
+    auto* chosen = static_cast<EPerson*>(object);
+    controller->AnnounceEvent(kind, place, chosen);
+    chosen->ClearActions();
+    if (held == kLinked) chosen->SetLinked(true, officer);
+    if (held == kSeated) chosen->SetVehicleId(9999);
+    if (held == kCarried) officer->mLinkedID1 = chosen->GetId();
+    kind.Update();
+    EXPECT_TRUE(kind.IsActive()) << held;
+    EXPECT_EQ(kind.GetThiefId(), chosen->GetId()) << held;
+    officer->mLinkedID1 = -1;
+    scene->RemoveActor(thief);
+    scene->RemoveActor(victim);
+    kind.Update();
+    EXPECT_FALSE(kind.IsActive()) << held;
+    EXPECT_TRUE(controller->GetLastEnd(kind).success) << held;
+  }
+}
+
 TEST_F(CrimeScene, ADeadPickpocketCarriedAwayBeforeTheCountdownSolvesOneLyingAtZeroFails) {
   Civilian(0, 0);
   Civilian(500, 0);
