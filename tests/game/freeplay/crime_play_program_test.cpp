@@ -1,7 +1,7 @@
 // The program itself plays the street-crime scripts of tests/freeplay/play/ headless on the demo
 // map with the draws off, each as its own case: a running amok or a pickpocket left alone reaches
-// the open end of its escape path and the event fails; police arrest a running amok and drive
-// him away.
+// the open end of its escape path and the event fails; police arrest a running amok or a
+// pickpocket and drive him away.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -37,6 +37,13 @@ TEST(CrimePlayProgram, PoliceArrestARunningAmokAndDriveHimAwaySolvingTheEvent) {
 // the nearest escape path and, left alone, reaches its open end: the event fails.
 TEST(CrimePlayProgram, APickpocketLeftAloneGetsAwayAndTheEventFails) {
   CrimePlayPasses("crime_pickpocket_escapes.play", "started EFPPickpocketing");
+}
+
+// Officers wait in the quarter with the handcuffs; the thief is caught after the theft, arrested
+// (his list emptied by the arrest keeps the event open), put in the patrol car and driven away:
+// the event ends solved with its point.
+TEST(CrimePlayProgram, PoliceArrestAPickpocketAndDriveHimAwaySolvingTheEvent) {
+  CrimePlayPasses("crime_pickpocket_arrest.play", "started EFPPickpocketing");
 }
 
 }  // namespace
