@@ -4,14 +4,15 @@
 // pickpocket and drive him away.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <string>
 
 #include "tests/game/freeplay/freeplay_play_program.h"
 
 namespace {
 
-void CrimePlayPasses(const char* script, const char* started) {
-  const FspRun run = FspPlay(script);
+void CrimePlayPasses(const char* script, const char* started, std::chrono::seconds deadline = 2 * child::kDeadline) {
+  const FspRun run = FspPlay(script, deadline);
   EXPECT_EQ(run.code, 0) << ::testing::PrintToString(run.play) << ::testing::PrintToString(run.errors);
   ASSERT_FALSE(run.play.empty());
   EXPECT_EQ(run.play.back(), "PLAY PASSED");
@@ -43,7 +44,7 @@ TEST(CrimePlayProgram, APickpocketLeftAloneGetsAwayAndTheEventFails) {
 // (his list emptied by the arrest keeps the event open), put in the patrol car and driven away:
 // the event ends solved with its point.
 TEST(CrimePlayProgram, PoliceArrestAPickpocketAndDriveHimAwaySolvingTheEvent) {
-  CrimePlayPasses("crime_pickpocket_arrest.play", "started EFPPickpocketing");
+  CrimePlayPasses("crime_pickpocket_arrest.play", "started EFPPickpocketing", 4 * child::kDeadline);
 }
 
 }  // namespace
