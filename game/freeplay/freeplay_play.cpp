@@ -121,8 +121,25 @@ int32_t FreeplayPlayObjectId(const std::string& word, std::string& error) {
   return actor->GetId();
 }
 
+namespace {
+
+// "offender of KIND" and "injured of KIND": of the persons an event tagged (a murderer and the one
+// he shot carry one tag), the one turned gangster, or the hurt one; "victim of KIND" takes the
+// first tagged person.
+bool FreeplayPlayIsTaggedPersonWord(const std::string& word) {
+  return word == "victim" || word == "offender" || word == "injured";
+}
+
+bool FreeplayPlayTaggedPersonFits(const EGenericObject& person, const std::string& word) {
+  if (word == "offender") return person.GetRoleType() == PRT_GANGSTER;
+  if (word == "injured") return person.GetInjuryState() > 0;
+  return true;
+}
+
+}  // namespace
+
 bool FreeplayPlaySelectorKnown(const std::vector<std::string>& words) {
-  if (words.size() == 3) return words[0] == "victim" && words[1] == "of";
+  if (words.size() == 3) return FreeplayPlayIsTaggedPersonWord(words[0]) && words[1] == "of";
   return words.size() == 4 && words[0] == "tagged" &&
          (words[1] == "vehicle" || words[1] == "object" || words[1] == "fire") && words[2] == "of";
 }
@@ -135,12 +152,15 @@ EGenericObject* FreeplayPlayFindTagged(const std::vector<std::string>& words) {
   // An idle event's number -1 names no event: nothing carries its tag.
   if (event == nullptr || event->GetEventId() < 0) return nullptr;
   if (words[1] == "fire") return FreeplayPlayFindTaggedFire(*scene, event->GetEventId());
-  const ActorRegistry& registry = words[0] == "victim"    ? scene->mPersons
+  const bool person = FreeplayPlayIsTaggedPersonWord(words[0]);
+  const ActorRegistry& registry = person                  ? scene->mPersons
                                   : words[1] == "vehicle" ? scene->mVehicles
                                                           : scene->mObjects;
   for (auto* node = registry.First(); node != nullptr; node = registry.Next(node)) {
     auto* object = dynamic_cast<EGenericObject*>(node->mValue);
-    if (object != nullptr && object->mEventType == event->GetEventId()) return object;
+    if (object != nullptr && object->mEventType == event->GetEventId() &&
+        (!person || FreeplayPlayTaggedPersonFits(*object, words[0])))
+      return object;
   }
   return nullptr;
 }
@@ -376,15 +396,16 @@ bool FreeplayPlayCrossingHolds(const std::vector<std::string>& words, std::strin
   return words[2] == "closed" ? closed : open && !closed;
 }
 
-// "victim of KIND arrested": the event's tagged person is held by an officer.
+// "victim|offender of KIND arrested": the event's tagged person is held by an officer.
 bool FreeplayPlayArrestedKnown(const std::vector<std::string>& words) {
-  return words.size() == 4 && words[0] == "victim" && words[1] == "of" && words[3] == "arrested";
+  return words.size() == 4 && (words[0] == "victim" || words[0] == "offender") && words[1] == "of" &&
+         words[3] == "arrested";
 }
 
 bool FreeplayPlayArrestedHolds(const std::vector<std::string>& words, std::string& why) {
   const EGenericObject* person = FreeplayPlayFindTagged({words[0], words[1], words[2]});
   const bool arrested = person != nullptr && person->GetPartnerId() != -1;
-  why = person == nullptr ? "no victim of " + words[2] : arrested ? "arrested" : "not arrested";
+  why = person == nullptr ? "no " + words[0] + " of " + words[2] : arrested ? "arrested" : "not arrested";
   return arrested;
 }
 

@@ -38,7 +38,8 @@ int32_t FindFreeplayPlayObserverType(const std::string& className);
 // name; -1 with `error` set when nothing has the name.
 int32_t FreeplayPlayObjectId(const std::string& word, std::string& error);
 
-// Selectors of what an event tagged: "victim of KIND" (a person), "tagged vehicle of KIND",
+// Selectors of what an event tagged: "victim of KIND" (a person), "offender of KIND" (a tagged
+// person turned gangster), "injured of KIND" (a tagged hurt person), "tagged vehicle of KIND",
 // "tagged object of KIND" (a plain object), each the first of the scene's list whose event tag
 // is the number of the running event of the kind; "tagged fire of KIND" the object whose fire
 // carries the tag (a burning one first).

@@ -766,7 +766,10 @@ void EFPPickpocketing::Update() {
     fpcrime::CheckDeadOffender(*this, *thief, mThiefId);
     return;
   }
-  if (!thief->HasActions()) FinishAndRelease(false);
+  // Only a free thief whose list ran out got away or gave up: one held by an officer (the link
+  // clears his list), sitting in a car or carried has no actions of his own.
+  const bool atLarge = !thief->IsLinked() && thief->GetVehicleId() == -1 && !fpcrime::IsCarried(*thief);
+  if (atLarge && !thief->HasActions()) FinishAndRelease(false);
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -778,7 +778,8 @@ bool MissionPlayer::Holds(const std::vector<std::string>& words, std::string& wh
     return shown && unlocked;
   }
   // --- freeplay ---
-  if (kind == "observer" || kind == "event" || kind == "crossing" || kind == "victim") return FreeplayPlayHolds(words, why);
+  if (kind == "observer" || kind == "event" || kind == "crossing" || kind == "victim" || kind == "offender")
+    return FreeplayPlayHolds(words, why);
   if (kind == "bodies") {
     double value = 0.0;
     if (!FreeplayPlayValue(kind, value, why)) return false;

@@ -21,6 +21,7 @@
 #include "game/freeplay/events/freeplay_event.h"
 #include "game/freeplay/events/freeplay_event_helpers.h"
 #include "game/freeplay/freeplay.h"
+#include "game/freeplay/freeplay_play.h"
 #include "game/freeplay/freeplay_observers.h"
 #include "game/objects/generic_object.h"
 #include "game/objects/open_house.h"
@@ -387,6 +388,47 @@ TEST_F(CrimeScene, TheMurdererTakesOnlyPairsWithinRangeAndWaitsForTheInjuredAfte
   EXPECT_EQ(kind.GetCulpritId(), -1);
 }
 
+// A murderer and the person he shot carry one tag: play scripts tell them apart as "offender of"
+// (the one turned gangster) and "injured of" (the hurt one), while "victim of" takes the first
+// tagged person, here the one shot; "offender of KIND arrested" holds once an officer holds him.
+TEST_F(CrimeScene, PlayScriptsTellTheMurdererFromThePersonHeShot) {
+  auto* found = dynamic_cast<EFPBecomingMurderer*>(controller->FindEventByType("EFPBecomingMurderer"));
+  ASSERT_NE(found, nullptr);
+  EFPBecomingMurderer& kind = *found;
+  fpcrime::TakeNumberWithoutActivation(kind);
+  kind.MarkActive();
+  ASSERT_GE(kind.GetEventId(), 0);
+  EPerson* bystander = Civilian(-300, 0);
+  EPerson* shot = Civilian(0, 0);
+  EPerson* culprit = Person(PRT_GANGSTER, &civilianModel, 200, 0);
+  EPerson* officer = Person(PRT_SQUAD, &squadModel, 300, 0);
+  shot->mEventType = culprit->mEventType = kind.GetEventId();
+  shot->mInjuryState = 1;
+  using Words = std::vector<std::string>;
+  struct Row {
+    const char* word;
+    EPerson* found;
+  };
+  for (const Row& row : {Row{"victim", shot}, Row{"offender", culprit}, Row{"injured", shot}}) {
+    const Words selector{row.word, "of", "EFPBecomingMurderer"};
+    EXPECT_TRUE(FreeplayPlaySelectorKnown(selector)) << row.word;
+    EXPECT_EQ(FreeplayPlayFindTagged(selector), row.found) << row.word;
+  }
+  EXPECT_FALSE(FreeplayPlaySelectorKnown(Words{"bystander", "of", "EFPBecomingMurderer"}));
+  EXPECT_EQ(bystander->mEventType, -1);
+  shot->mInjuryState = 0;
+  EXPECT_EQ(FreeplayPlayFindTagged(Words{"injured", "of", "EFPBecomingMurderer"}), nullptr) << "nobody hurt";
+
+  const Words arrested{"offender", "of", "EFPBecomingMurderer", "arrested"};
+  ASSERT_TRUE(FreeplayPlayConditionKnown(arrested));
+  std::string why;
+  EXPECT_FALSE(FreeplayPlayHolds(arrested, why));
+  EXPECT_EQ(why, "not arrested");
+  culprit->SetLinked(true, officer);
+  EXPECT_TRUE(FreeplayPlayHolds(arrested, why));
+  EXPECT_EQ(why, "arrested");
+}
+
 TEST_F(CrimeScene, APickpocketWhoseActionsRunOutWhileFreeFailsOnTheNextTick) {
   EPerson* thief = Civilian(0, 0);
   Civilian(500, 0);
@@ -407,6 +449,38 @@ TEST_F(CrimeScene, APickpocketWhoseActionsRunOutWhileFreeFailsOnTheNextTick) {
   EXPECT_FALSE(kind.IsActive());
   EXPECT_EQ(kind.GetThiefId(), -1);
   EXPECT_FALSE(controller->GetLastEnd(kind).success);
+}
+
+// An officer's arrest links the thief and clears his list, and a thief in a patrol car or carried
+// has no actions of his own either: none of them got away, so the event stays open until the
+// thief has left the map, and then ends solved.
+TEST_F(CrimeScene, AnArrestedPickpocketWithoutActionsStaysOpenUntilTakenAwayAndIsSolved) {
+  EPerson* officer = Person(PRT_SQUAD, &squadModel, 900, 0);
+  enum Held { kLinked, kSeated, kCarried };
+  for (const Held held : {kLinked, kSeated, kCarried}) {
+    EPerson* thief = Civilian(0, 0);
+    EPerson* victim = Civilian(500, 0);
+    EFPPickpocketing& kind = Own<EFPPickpocketing>();
+    kind.Init();
+    eng::Vec4 place;
+    EGenericObject* object = nullptr;
+    ASSERT_EQ(kind.Trigger(place, object, false), 1) << held;
+    auto* chosen = static_cast<EPerson*>(object);
+    controller->AnnounceEvent(kind, place, chosen);
+    chosen->ClearActions();
+    if (held == kLinked) chosen->SetLinked(true, officer);
+    if (held == kSeated) chosen->SetVehicleId(9999);
+    if (held == kCarried) officer->mLinkedID1 = chosen->GetId();
+    kind.Update();
+    EXPECT_TRUE(kind.IsActive()) << held;
+    EXPECT_EQ(kind.GetThiefId(), chosen->GetId()) << held;
+    officer->mLinkedID1 = -1;
+    scene->RemoveActor(thief);
+    scene->RemoveActor(victim);
+    kind.Update();
+    EXPECT_FALSE(kind.IsActive()) << held;
+    EXPECT_TRUE(controller->GetLastEnd(kind).success) << held;
+  }
 }
 
 TEST_F(CrimeScene, ADeadPickpocketCarriedAwayBeforeTheCountdownSolvesOneLyingAtZeroFails) {

@@ -1,17 +1,18 @@
 // The program itself plays the street-crime scripts of tests/freeplay/play/ headless on the demo
 // map with the draws off, each as its own case: a running amok or a pickpocket left alone reaches
-// the open end of its escape path and the event fails; police arrest a running amok and drive
-// him away.
+// the open end of its escape path and the event fails; police arrest a running amok or a
+// pickpocket and drive him away.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <string>
 
 #include "tests/game/freeplay/freeplay_play_program.h"
 
 namespace {
 
-void CrimePlayPasses(const char* script, const char* started) {
-  const FspRun run = FspPlay(script);
+void CrimePlayPasses(const char* script, const char* started, std::chrono::seconds deadline = 2 * child::kDeadline) {
+  const FspRun run = FspPlay(script, deadline);
   EXPECT_EQ(run.code, 0) << ::testing::PrintToString(run.play) << ::testing::PrintToString(run.errors);
   ASSERT_FALSE(run.play.empty());
   EXPECT_EQ(run.play.back(), "PLAY PASSED");
@@ -37,6 +38,13 @@ TEST(CrimePlayProgram, PoliceArrestARunningAmokAndDriveHimAwaySolvingTheEvent) {
 // the nearest escape path and, left alone, reaches its open end: the event fails.
 TEST(CrimePlayProgram, APickpocketLeftAloneGetsAwayAndTheEventFails) {
   CrimePlayPasses("crime_pickpocket_escapes.play", "started EFPPickpocketing");
+}
+
+// Officers wait in the quarter with the handcuffs; the thief is caught after the theft, arrested
+// (his list emptied by the arrest keeps the event open), put in the patrol car and driven away:
+// the event ends solved with its point.
+TEST(CrimePlayProgram, PoliceArrestAPickpocketAndDriveHimAwaySolvingTheEvent) {
+  CrimePlayPasses("crime_pickpocket_arrest.play", "started EFPPickpocketing", 4 * child::kDeadline);
 }
 
 // A customer of the shop turns thief and flees: a patrol car's officer with handcuffs arrests

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -30,8 +31,9 @@ inline bool FspIsBlockedSpawnReport(const std::string& line) {
 }
 
 // The program's play on the default map with the script: its exit code, the player's lines and
-// the console's error lines.
-FspRun FspPlay(const std::string& script) {
+// the console's error lines. A long play (a whole arrest and the drive home) waits longer for the
+// program on a busy machine.
+FspRun FspPlay(const std::string& script, std::chrono::seconds deadline = 2 * child::kDeadline) {
   apptest::TempHome home;
   EXPECT_TRUE(home.IsValid());
   std::vector<std::string> env = home.Environment();
@@ -43,7 +45,7 @@ FspRun FspPlay(const std::string& script) {
   EXPECT_TRUE(program.IsStarted());
   FspRun run;
   int status = 0;
-  EXPECT_TRUE(program.WaitForExit(2 * child::kDeadline, status));
+  EXPECT_TRUE(program.WaitForExit(deadline, status));
   if (WIFEXITED(status)) run.code = WEXITSTATUS(status);
   for (const std::string& line : home.ReadLog("zun")) {
     if (line.rfind("PLAY ", 0) == 0 || line.rfind("[", 0) == 0) run.play.push_back(line);
