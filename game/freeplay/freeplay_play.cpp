@@ -86,6 +86,17 @@ EGenericObject* FreeplayPlayFindTaggedFire(EScene& scene, int32_t eventNumber) {
   return burntOut;
 }
 
+// The owner of the last burning fire object tagged with the event number ("last tagged fire of
+// KIND"): with two objects alight, the one "tagged fire of KIND" does not name.
+EGenericObject* FreeplayPlayFindLastTaggedFire(EScene& scene, int32_t eventNumber) {
+  EGenericObject* last = nullptr;
+  for (auto* node = scene.mFireObjects.First(); node != nullptr; node = scene.mFireObjects.Next(node)) {
+    const auto* fire = dynamic_cast<const EFireObject*>(node->mValue);
+    if (fire != nullptr && fire->mEventId == eventNumber && fire->mOwner != nullptr && fire->IsBurning()) last = fire->mOwner;
+  }
+  return last;
+}
+
 }  // namespace
 
 void RegisterFreeplayPlayObserver(const char* className, int32_t type, FreeplayPlayMaker maker) {
@@ -140,6 +151,7 @@ bool FreeplayPlayTaggedPersonFits(const EGenericObject& person, const std::strin
 
 bool FreeplayPlaySelectorKnown(const std::vector<std::string>& words) {
   if (words.size() == 3) return FreeplayPlayIsTaggedPersonWord(words[0]) && words[1] == "of";
+  if (words.size() == 5) return words[0] == "last" && words[1] == "tagged" && words[2] == "fire" && words[3] == "of";
   return words.size() == 4 && words[0] == "tagged" &&
          (words[1] == "vehicle" || words[1] == "object" || words[1] == "fire") && words[2] == "of";
 }
@@ -151,6 +163,7 @@ EGenericObject* FreeplayPlayFindTagged(const std::vector<std::string>& words) {
   const EFreeplayEvent* event = controller->FindEventByType(words.back().c_str());
   // An idle event's number -1 names no event: nothing carries its tag.
   if (event == nullptr || event->GetEventId() < 0) return nullptr;
+  if (words[0] == "last") return FreeplayPlayFindLastTaggedFire(*scene, event->GetEventId());
   if (words[1] == "fire") return FreeplayPlayFindTaggedFire(*scene, event->GetEventId());
   const bool person = FreeplayPlayIsTaggedPersonWord(words[0]);
   const ActorRegistry& registry = person                  ? scene->mPersons
@@ -349,6 +362,18 @@ bool FreeplayPlayValue(const std::string& name, double& value, std::string& why)
   std::ostringstream text;
   text << name << " is " << value;
   why = text.str();
+  return true;
+}
+
+bool FreeplayPlayTaggedFires(const std::string& kind, double& value, std::string& why) {
+  const EFreeplay* controller = EFreeplay::Running();
+  if (controller == nullptr) {
+    why = "no freeplay game runs";
+    return false;
+  }
+  const EFreeplayEvent* event = controller->FindEventByType(kind.c_str());
+  value = event != nullptr && event->GetEventId() >= 0 ? controller->CountBurningObjects(event->GetEventId()) : 0;
+  why = std::to_string(static_cast<int>(value)) + " objects of " + kind + " burn";
   return true;
 }
 

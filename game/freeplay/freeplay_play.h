@@ -42,7 +42,8 @@ int32_t FreeplayPlayObjectId(const std::string& word, std::string& error);
 // person turned gangster), "injured of KIND" (a tagged hurt person), "tagged vehicle of KIND",
 // "tagged object of KIND" (a plain object), each the first of the scene's list whose event tag
 // is the number of the running event of the kind; "tagged fire of KIND" the object whose fire
-// carries the tag (a burning one first).
+// carries the tag (a burning one first); "last tagged fire of KIND" the owner of the last burning
+// fire object carrying the tag (another object alight than the first, when two burn).
 bool FreeplayPlaySelectorKnown(const std::vector<std::string>& words);
 // The actor the selector names; null when the kind has no running event or nothing carries its
 // tag.
@@ -72,6 +73,9 @@ bool FreeplayPlayTrigger(const std::string& kind, std::string& error);
 // 100", "clock is 06:00"; the clock in minutes of the day); false with `why` set without a
 // running controller or for another name.
 bool FreeplayPlayValue(const std::string& name, double& value, std::string& why);
+// "fires of KIND OP N": the number of objects alight with the tag of the kind's running event (the
+// controller's count; 0 while the kind runs no event). False without a freeplay game.
+bool FreeplayPlayTaggedFires(const std::string& kind, double& value, std::string& why);
 // The clock time "H:MM" (hour 0 to 23, minute 0 to 59) in minutes of the day; false for other
 // words.
 bool FreeplayPlayClockNumber(const std::string& word, double& minutes);

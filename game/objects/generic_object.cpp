@@ -257,8 +257,9 @@ void EGenericObject::Show() {
   if (!mHidden) return;
   mHidden = false;
   if (InGame() && std::fabs(mPosition.x - (-kUnplaced)) <= 0.01f && std::fabs(mPosition.y - kUnplaced) <= 0.01f) {
-    // Moved as any placement moves it, so the bounds and the children come back too.
-    SetPositionVector({mHiddenPosition.x, mHiddenPosition.y, mHiddenPosition.z});
+    // Back the way Hide parked it: the children and fire objects come along, not only the model.
+    SetTransformNoGrid({mHiddenPosition.x, mHiddenPosition.y, mHiddenPosition.z}, mRotation);
+    if (mEntity != nullptr) mEntity->SetPosition(mPosition);
   }
   uint32_t mask = 0xFFFFFFFFu;
   if (mPrototype == nullptr || !mPrototype->mCastShadow) mask &= ~kEntityShadowBit;

@@ -16,6 +16,7 @@
 #include "game/freeplay/events/freeplay_event_helpers.h"
 #include "game/freeplay/freeplay.h"
 #include "game/freeplay/freeplay_setup.h"
+#include "game/missions/mission_achievements.h"
 #include "game/objects/fire_object.h"
 #include "game/objects/generic_object.h"
 #include "game/objects/material.h"
@@ -605,8 +606,9 @@ void EFPChristmastreeBurn::Update() {
   if (!fpevents::CheckEventFires(*this)) return;
   EAchievements* achievements = EAchievements::Get();
   if (achievements == nullptr || achievements->IsAchieved(kAchievement)) return;
-  achievements->Unlock(kAchievement);
-  GetAchievementPopupHost().ShowAchievement(kAchievement);
+  // Unlocked and shown through the missions' seam, so that a watcher of the game (the scripted
+  // player) hears the popup too.
+  UnlockMissionAchievement(kAchievement);
 }
 
 // ---------------------------------------------------------------------------------------------

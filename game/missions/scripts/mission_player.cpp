@@ -324,6 +324,8 @@ bool PlayerConditionKnown(const std::vector<std::string>& words) {
     return words.size() >= 4 && PlayerIsOperator(words[words.size() - 2]) && PlayerNumber(words.back(), number);
   if (kind == "rain") return words.size() == 3 && PlayerIsOperator(words[1]) && PlayerNumber(words[2], number);
   if (kind == "achievement") return words.size() == 2 && PlayerNumber(words[1], number);
+  if (kind == "fires")  // --- freeplay ---
+    return words.size() == 5 && words[1] == "of" && PlayerIsOperator(words[3]) && PlayerNumber(words[4], number);
   if (kind == "gui") return words.size() == 4 && PlayerIsOperator(words[2]) && PlayerNumber(words[3], number);
   if (kind == "actor") {
     if (words.size() < 3) return false;
@@ -780,6 +782,12 @@ bool MissionPlayer::Holds(const std::vector<std::string>& words, std::string& wh
   // --- freeplay ---
   if (kind == "observer" || kind == "event" || kind == "crossing" || kind == "victim" || kind == "offender")
     return FreeplayPlayHolds(words, why);
+  if (kind == "fires") {  // --- freeplay ---
+    double value = 0.0;
+    if (!FreeplayPlayTaggedFires(words[2], value, why)) return false;
+    PlayerNumber(words[4], number);
+    return PlayerCompare(value, words[3], number);
+  }
   if (kind == "bodies") {
     double value = 0.0;
     if (!FreeplayPlayValue(kind, value, why)) return false;

@@ -305,6 +305,19 @@ TEST_F(FireEvents, ThePlaySelectorTaggedFireNamesTheObjectWhoseTaggedFireBurnsFi
   Fire(*burning).Ignite();
   Fire(*burning).mEventId = kind->GetEventId();
   EXPECT_EQ(FreeplayPlayFindTagged(selector), burning);
+  // "last tagged fire of KIND": the last burning one, never one that burns no longer.
+  const std::vector<std::string> last{"last", "tagged", "fire", "of", "EFPTestFires"};
+  EXPECT_TRUE(FreeplayPlaySelectorKnown(last));
+  EXPECT_EQ(FreeplayPlayFindTagged(last), burning);
+  EGenericObject* second = Object(300, 0, "second");
+  Fire(*second).Ignite();
+  Fire(*second).mEventId = kind->GetEventId();
+  EXPECT_EQ(FreeplayPlayFindTagged(selector), burning);
+  EXPECT_EQ(FreeplayPlayFindTagged(last), second);
+  Fire(*second).Extinguish();
+  Fire(*burning).Extinguish();
+  EXPECT_EQ(FreeplayPlayFindTagged(last), nullptr);
+  EXPECT_FALSE(FreeplayPlaySelectorKnown({"first", "tagged", "fire", "of", "EFPTestFires"}));
 }
 
 TEST_F(FireEvents, IgniteAfreshWarmsCooledNeighboursResetsTheFireAndTagsItWithANewNumber) {

@@ -75,4 +75,16 @@ TEST(FireEventsProgram, LightningStrikesSomethingOnTheMap) { FireFpExpectPassed(
 
 TEST(FireEventsProgram, ARandomFireStartsOnTheMap) { FireFpExpectPassed("fire_randomfire.play"); }
 
+// Two fire engines' crews put out both Christmas trees (two extinguishers a tree, one tree after
+// the other): solved with the kind's points, and the achievement 34 unlocked with its popup.
+TEST(FireEventsProgram, TwoCrewsPutOutBothChristmasTreesAndSolveIt) {
+  FireFpExpectPassed("fire_christmastree_putout.play");
+}
+
+// Lightning sets the sewer's blast seat alight (seed 6: no person struck); a crew with an
+// extinguisher puts it out and solves the event with its points.
+TEST(FireEventsProgram, AFireEngineCrewPutsOutWhatLightningSetAlight) {
+  FireFpExpectPassed("fire_flashstrike_putout.play");
+}
+
 }  // namespace

@@ -267,6 +267,25 @@ TEST_F(FireChildren, RebuildMakesOneFireObjectPerChildInTheHighRange) {
   EXPECT_EQ(static_cast<EFireObject*>(house->mFireObjects[0])->mOuterRadius, 500.0f);
 }
 
+// A game parks a hidden object far outside the map, its fire objects with it; shown again, the
+// object and its fire objects return to its place (a prepared Christmas tree lit by an event
+// burnt at the parking place, where firefighters walked off the map to reach it).
+TEST_F(FireChildren, AnObjectShownAgainBringsItsFireObjectsBackFromTheParkingPlace) {
+  Prototype prototype(Prototype::PT_OBJECT, "mod:Prototypes/Objects/Trees/tree.zqp");
+  prototype.mFireChildren.push_back(Child(u"Crown", false));
+  Unit* tree = Add(AK_OBJECT, {300.0f, 400.0f, 5.0f}, 100.0f, &prototype);
+  ASSERT_EQ(tree->mFireObjects.size(), 1u);
+  auto* crown = static_cast<EFireObject*>(tree->mFireObjects[0]);
+  EXPECT_FLOAT_EQ(crown->mPosition.x, 310.0f);
+  tree->Hide();
+  EXPECT_FLOAT_EQ(crown->mPosition.y, EGenericObject::kUnplaced) << "parked with its owner";
+  tree->Show();
+  EXPECT_FLOAT_EQ(tree->mPosition.x, 300.0f);
+  EXPECT_FLOAT_EQ(crown->mPosition.x, 310.0f);
+  EXPECT_FLOAT_EQ(crown->mPosition.y, 400.0f);
+  EXPECT_FLOAT_EQ(crown->mPosition.z, 5.0f);
+}
+
 TEST_F(FireChildren, SavedBytesReigniteAndDeactivate) {
   Prototype prototype(Prototype::PT_HOUSE, "mod:Prototypes/Houses/house.zqp");
   Unit* house = AddWithOutdoorChildren(prototype);
