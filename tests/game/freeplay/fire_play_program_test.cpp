@@ -118,7 +118,9 @@ TEST_P(FirePutOut, AFireEngineCrewPutsOutEveryTaggedFireAndSolvesTheEvent) {
   ASSERT_NE(script.find("seed SEED"), std::string::npos) << "the script shape";
   for (size_t at = script.find("KIND"); at != std::string::npos; at = script.find("KIND", at + kind.size()))
     script.replace(at, 4, kind);
-  script.replace(script.find("SEED"), 4, std::to_string(param.seed));
+  const std::string seed = std::to_string(param.seed);
+  for (size_t at = script.find("SEED"); at != std::string::npos; at = script.find("SEED", at + seed.size()))
+    script.replace(at, 4, seed);
   apptest::TempHome home;
   const std::filesystem::path path = home.Root() / "fire_putout.play";
   {
