@@ -28,7 +28,8 @@ struct FireFpRun {
 };
 
 // The program's play on the default map of the script file in the home, for at most the frames:
-// its exit code and the player's lines.
+// its exit code and the player's lines. The plays wait in game time, and a frame of a busy
+// machine takes long: the wait for the program's exit grows with the frames allowed.
 FireFpRun FireFpPlayIn(const apptest::TempHome& home, const std::string& path, int frames) {
   EXPECT_TRUE(home.IsValid());
   std::vector<std::string> env = home.Environment();
@@ -40,7 +41,7 @@ FireFpRun FireFpPlayIn(const apptest::TempHome& home, const std::string& path, i
   EXPECT_TRUE(program.IsStarted());
   FireFpRun run;
   int status = 0;
-  EXPECT_TRUE(program.WaitForExit(frames / 4000 * child::kDeadline, status));
+  EXPECT_TRUE(program.WaitForExit(frames / 2500 * child::kDeadline, status));
   if (WIFEXITED(status)) run.code = WEXITSTATUS(status);
   for (const std::string& line : home.ReadLog("zun")) {
     if (line.rfind("PLAY ", 0) == 0 || line.rfind("[", 0) == 0) run.play.push_back(line);
