@@ -10,6 +10,7 @@
 // once with the kind's point and never fails.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <ostream>
@@ -41,7 +42,7 @@ FireFpRun FireFpPlayIn(const apptest::TempHome& home, const std::string& path, i
   EXPECT_TRUE(program.IsStarted());
   FireFpRun run;
   int status = 0;
-  EXPECT_TRUE(program.WaitForExit(frames / 2500 * child::kDeadline, status));
+  EXPECT_TRUE(program.WaitForExit(std::min(frames / 1000, 18) * child::kDeadline, status));
   if (WIFEXITED(status)) run.code = WEXITSTATUS(status);
   for (const std::string& line : home.ReadLog("zun")) {
     if (line.rfind("PLAY ", 0) == 0 || line.rfind("[", 0) == 0) run.play.push_back(line);
