@@ -1,10 +1,12 @@
 #include "game/missions/scripts/mission_player.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <sstream>
+#include <string_view>
 #include <system_error>
 #include <utility>
 
@@ -112,8 +114,10 @@ const VehicleTypeInfo* PlayerVehicleType(const std::string& word) {
   return nullptr;
 }
 
-constexpr const char* kPlayerPersonKinds[] = {"firefighter", "doctor",     "paramedic", "engineer",
-                                              "diver",       "dog leader", "policeman"};
+constexpr const char* kPlayerPersonKinds[] = {"firefighter", "firefighter without extinguisher",
+                                              "doctor",      "paramedic",
+                                              "engineer",    "diver",
+                                              "dog leader",  "policeman"};
 
 bool PlayerIsPersonKind(const std::string& kind) {
   for (const char* known : kPlayerPersonKinds) {
@@ -154,6 +158,8 @@ bool PlayerSelectorKnown(const std::vector<std::string>& words) {
 bool PlayerIsOfKind(EGenericObject& object, const std::string& kind) {
   if (EPerson* person = ToPerson(&object)) {
     if (kind == "firefighter") return person->IsFirefighter();
+    if (kind == "firefighter without extinguisher")
+      return person->IsFirefighter() && (person->GetEquipment() & EQUIP_EXTINGUISHER) == 0;
     if (kind == "doctor") return person->IsDoctor();
     if (kind == "paramedic") return person->IsParamedic();
     if (kind == "engineer") return person->IsEngineer();
@@ -203,10 +209,18 @@ EGenericObject* PlayerNamedOrShown(const std::vector<std::string>& words, size_t
   return PlayerNamedActor(PlayerJoin(words, from, words.size()));
 }
 
+// "selected": the active player's first selected unit (the one "select" chose); null without one.
+EGenericObject* PlayerSelectedActor() {
+  const EScene* scene = EScene::Get();
+  const auto* head = scene != nullptr ? scene->GetSelection().GetHead() : nullptr;
+  return head != nullptr ? dynamic_cast<EGenericObject*>(head->mValue) : nullptr;
+}
+
 // The unit a selector names; null when there is none. Of units alike in distance the first one
 // the scene lists wins, so a play picks the same unit every run.
 EGenericObject* PlayerFindActor(const std::vector<std::string>& words) {
   if (FreeplayPlaySelectorKnown(words)) return FreeplayPlayFindTagged(words);  // --- freeplay ---
+  if (words.size() == 1 && words[0] == "selected") return PlayerSelectedActor();
   const size_t to = PlayerNearestTo(words);
   if (to == 0) return PlayerNamedOrShown(words, 0);
   // The reference is a name, or what a running freeplay event tagged ("victim of KIND").
@@ -271,6 +285,18 @@ bool PlayerNearBeyond(const std::vector<std::string>& args, size_t& selectorEnd,
   return PlayerNumber(args.back(), beyond) && beyond >= 0.0 && beyond <= kPlayerNearStep * kPlayerNearRings;
 }
 
+// "offset DX DY" at the end of "command NAME near SEL offset DX DY": the one point DX east and DY
+// north of the place (each at most the rings' reach), so that units sent one by one stand apart.
+bool PlayerNearOffset(const std::vector<std::string>& args, size_t& selectorEnd, double& dx, double& dy) {
+  if (args.size() < 6 || args[args.size() - 3] != "offset") return false;
+  constexpr double kReach = kPlayerNearStep * kPlayerNearRings;
+  if (!PlayerNumber(args[args.size() - 2], dx) || !PlayerNumber(args.back(), dy) || std::fabs(dx) > kReach ||
+      std::fabs(dy) > kReach)
+    return false;
+  selectorEnd = args.size() - 3;
+  return true;
+}
+
 std::vector<eng::Vec3> PlayerNearPoints(const eng::Vec3& centre, double beyond) {
   std::vector<eng::Vec3> points;
   if (beyond <= 0.0) points.push_back(centre);
@@ -289,14 +315,24 @@ std::vector<eng::Vec3> PlayerNearPoints(const eng::Vec3& centre, double beyond) 
 
 // --- unit states ---
 // The states of a unit a rescue waits for: "present" (the selector finds it), "idle" (no action
-// runs), "landed" (a helicopter standing on the ground) and "loaded" (a vehicle with someone in
-// its transport seats).
+// runs), "landed" (a helicopter standing on the ground), "loaded" (a vehicle with someone in
+// its transport seats), "equipped" (carrying equipment besides gloves), "free" (it takes orders
+// now: no action runs, or one that may be interrupted) and "standing" (no walk or drive runs).
 bool PlayerIsUnitState(const std::string& state) {
-  return state == "present" || state == "idle" || state == "landed" || state == "loaded";
+  return state == "present" || state == "idle" || state == "landed" || state == "loaded" || state == "equipped" ||
+         state == "free" || state == "standing";
 }
 
 bool PlayerUnitStateHolds(EGenericObject& unit, const std::string& state) {
   if (state == "idle") return unit.GetCurrentAction() == nullptr;
+  // Gloves are worn, not fetched.
+  if (state == "equipped") return (unit.GetEquipment() & ~static_cast<uint32_t>(EQUIP_GLOVES)) != 0;
+  if (state == "free") return unit.IsInterruptible();
+  if (state == "standing") {
+    const EAction* head = unit.GetCurrentAction();
+    return head == nullptr || (std::string_view(head->GetName()) != "EActionFindPath" &&
+                               std::string_view(head->GetName()) != "EActionMove");
+  }
   auto* vehicle = dynamic_cast<EVehicle*>(&unit);
   if (state == "landed") return vehicle != nullptr && rescue_terms::IsHeliLanded(Vehicle(vehicle));
   if (state == "loaded") return vehicle != nullptr && vehicle->GetTransportedCount() > 0;
@@ -521,7 +557,10 @@ bool MissionPlayer::Load(const std::string& script, std::string& error) {
       known = args.size() == 1 ||
               (args.size() >= 3 && args[1] == "on" &&
                PlayerSelectorKnown(std::vector<std::string>(args.begin() + 2, args.end()))) ||
+              (args.size() >= 6 && args[1] == "near" && PlayerNearOffset(args, end, value, y) &&
+               PlayerSelectorKnown(std::vector<std::string>(args.begin() + 2, args.begin() + static_cast<std::ptrdiff_t>(end)))) ||
               (args.size() >= 3 && args[1] == "near" && PlayerNearBeyond(args, end, value) &&
+               std::find(args.begin(), args.end(), "offset") == args.end() &&
                PlayerSelectorKnown(std::vector<std::string>(args.begin() + 2, args.begin() + static_cast<std::ptrdiff_t>(end)))) ||
               (args.size() == 4 && args[1] == "at" && PlayerNumber(args[2], value) && PlayerNumber(args[3], y));
     } else if (step.verb == "expect") {
@@ -888,14 +927,22 @@ bool MissionPlayer::RunCommand(const Step& step) {
     // The ground around the actor, nearest first, until a selected unit takes the command.
     size_t end = 0;
     double beyond = 0.0;
-    PlayerNearBeyond(args, end, beyond);
+    double dx = 0.0;
+    double dy = 0.0;
+    const bool offset = PlayerNearOffset(args, end, dx, dy);
+    if (!offset) PlayerNearBeyond(args, end, beyond);
     const EGenericObject* actor =
         PlayerFindActor(std::vector<std::string>(args.begin() + 2, args.begin() + static_cast<std::ptrdiff_t>(end)));
     if (actor == nullptr) {
       Fail(step, "no such target");
       return false;
     }
-    for (const eng::Vec3& ground : PlayerNearPoints(PlayerActorPlace(*actor), beyond)) {
+    // "offset DX DY": only the one point there.
+    const eng::Vec3 place = PlayerActorPlace(*actor);
+    const std::vector<eng::Vec3> points =
+        offset ? std::vector<eng::Vec3>{eng::Vec3{place.x + static_cast<float>(dx), place.y + static_cast<float>(dy), place.z}}
+               : PlayerNearPoints(place, beyond);
+    for (const eng::Vec3& ground : points) {
       const eng::Vec4 point{ground.x, ground.y,
                             scene->mGrid.GetGroundHeight(eng::Vec3{ground.x, ground.y, kPlayerGroundSearchHeight}), 1.0f};
       game->GetCommandPanel().SetTargetPosition(point);

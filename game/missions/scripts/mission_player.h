@@ -37,6 +37,9 @@
 //                              until a selected unit takes it (as a player clicks around); with
 //                              "beyond D" only the rings at least D away (a helicopter landing
 //                              clear of a patient); fails when none took it
+//   command NAME near SEL offset DX DY
+//                              the same at the one ground point DX east and DY north of the unit
+//                              (at most 1600 each way), so that units sent one by one stand apart
 //   expect COND                the condition holds now
 //   expect never EVENT         the transcript shows no line ending in EVENT from here on
 //   save SLOT / load SLOT      writes or reads the savegame of the slot (through the savegame
@@ -63,14 +66,18 @@
 // on|off", "counter NAME OP N", "rain OP X" (OP one of < <= == >= > !=; NAME may hold
 // spaces), "actor SEL hidden|gone|burning|injured", "actor SEL present|idle|landed|loaded" (found;
 // no action runs; a helicopter on the ground; a vehicle with someone in its transport seats),
+// "actor SEL equipped|free|standing" (carrying equipment besides gloves; taking orders now, with
+// no action or one that may be interrupted; no walk or drive running),
 // "actor SEL life OP N" (a person's life), "achievement N" (unlocked and its popup shown),
 // "gui NAME OP N" (a value the GUI reports, such as "thermal.persons"), and for freeplay
 // "observer CLASS present|gone", "event KIND finished ok|failed|announced", "event KIND
 // active", "score|money|level OP N" and "clock OP H:MM" (game/freeplay/freeplay_play.h). The
 // player ends at the first condition that fails, with its line.
 // Selectors (SEL): an actor's name (a person's, a vehicle's, then any object's; names may hold
-// spaces), "victim of KIND" or "tagged vehicle|object of KIND" (what the running freeplay event of
-// the kind tagged), or "nearest KIND to NAME" with KIND one of firefighter, doctor, paramedic, engineer,
+// spaces), "selected" (the active player's first selected unit), "victim of KIND" or "tagged
+// vehicle|object of KIND" (what the running freeplay event of
+// the kind tagged), or "nearest KIND to NAME" with KIND one of firefighter, "firefighter without
+// extinguisher", doctor, paramedic, engineer,
 // diver, "dog leader", policeman, a vehicle type (the last word of its label: "LF", "DLK") or a
 // catalogue vehicle unit's id (the vehicles of the prototype that unit sends: "LF", "ASF");
 // NAME may also be a freeplay selector ("nearest paramedic to victim of EFPEventFall").

@@ -4,9 +4,17 @@
 // an explosion, a cigarette fire and the forest fire left alone burn down and end failed; on
 // Christmas Day the trees cannot start; lightning strikes something and runs, and so does a
 // random fire that may take a house; a fire engine's crew with an extinguisher puts an
-// explosion's fire out and solves it.
+// explosion's fire out and solves it. The random fires (with and without houses), the cigarette
+// fires and the forest fire are each put out by a fire engine's crew with extinguishers, played
+// from one script shape, fire_putout_kind.play.in, written out for the kind: the event is solved
+// once with the kind's point and never fails.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <ostream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -20,25 +28,32 @@ struct FireFpRun {
   std::vector<std::string> play;
 };
 
-// The program's play on the default map with the script: its exit code and the player's lines.
-FireFpRun FireFpPlay(const std::string& script) {
-  apptest::TempHome home;
+// The program's play on the default map of the script file in the home, for at most the frames:
+// its exit code and the player's lines. The plays wait in game time, and a frame of a busy
+// machine takes long: the wait for the program's exit grows with the frames allowed.
+FireFpRun FireFpPlayIn(const apptest::TempHome& home, const std::string& path, int frames) {
   EXPECT_TRUE(home.IsValid());
   std::vector<std::string> env = home.Environment();
   env.push_back("ZUN_HEADLESS=1");
   env.push_back("ZUN_FRAME_STEP=0.05");
-  env.push_back("ZUN_MAX_FRAMES=12000");
-  env.push_back(std::string("ZUN_PLAY_SCRIPT=") + ZUN_FREEPLAY_PLAY_DIR + "/" + script);
+  env.push_back("ZUN_MAX_FRAMES=" + std::to_string(frames));
+  env.push_back("ZUN_PLAY_SCRIPT=" + path);
   child::Process program(ZUN_BINARY, env, {"-game", "default"});
   EXPECT_TRUE(program.IsStarted());
   FireFpRun run;
   int status = 0;
-  EXPECT_TRUE(program.WaitForExit(2 * child::kDeadline, status));
+  EXPECT_TRUE(program.WaitForExit(std::min(frames / 1000, 18) * child::kDeadline, status));
   if (WIFEXITED(status)) run.code = WEXITSTATUS(status);
   for (const std::string& line : home.ReadLog("zun")) {
     if (line.rfind("PLAY ", 0) == 0 || line.rfind("[", 0) == 0) run.play.push_back(line);
   }
   return run;
+}
+
+// The program's play of a script of the play folder (ten game minutes at most).
+FireFpRun FireFpPlay(const std::string& script) {
+  apptest::TempHome home;
+  return FireFpPlayIn(home, std::string(ZUN_FREEPLAY_PLAY_DIR) + "/" + script, 12000);
 }
 
 void FireFpExpectPassed(const char* script) {
@@ -86,5 +101,67 @@ TEST(FireEventsProgram, TwoCrewsPutOutBothChristmasTreesAndSolveIt) {
 TEST(FireEventsProgram, AFireEngineCrewPutsOutWhatLightningSetAlight) {
   FireFpExpectPassed("fire_flashstrike_putout.play");
 }
+
+// A kind put out by a fire engine's crew, and the seed that draws a place the crew reaches.
+struct FirePutOutCase {
+  const char* kind;
+  int seed;
+};
+
+void PrintTo(const FirePutOutCase& value, std::ostream* out) { *out << value.kind; }
+
+// The lines of the transcript that contain the text.
+int FireFpCountLines(const std::vector<std::string>& lines, const std::string& text) {
+  int count = 0;
+  for (const std::string& line : lines) {
+    if (line.find(text) != std::string::npos) ++count;
+  }
+  return count;
+}
+
+class FirePutOut : public ::testing::TestWithParam<FirePutOutCase> {};
+
+TEST_P(FirePutOut, AFireEngineCrewPutsOutEveryTaggedFireAndSolvesTheEvent) {
+  const FirePutOutCase& param = GetParam();
+  const std::string kind = param.kind;
+  std::ifstream file(std::string(ZUN_FREEPLAY_PLAY_DIR) + "/fire_putout_kind.play.in");
+  std::stringstream shape;
+  shape << file.rdbuf();
+  std::string script = shape.str();
+  ASSERT_NE(script.find("trigger KIND"), std::string::npos) << "the script shape";
+  ASSERT_NE(script.find("seed SEED"), std::string::npos) << "the script shape";
+  for (size_t at = script.find("KIND"); at != std::string::npos; at = script.find("KIND", at + kind.size()))
+    script.replace(at, 4, kind);
+  const std::string seed = std::to_string(param.seed);
+  for (size_t at = script.find("SEED"); at != std::string::npos; at = script.find("SEED", at + seed.size()))
+    script.replace(at, 4, seed);
+  apptest::TempHome home;
+  const std::filesystem::path path = home.Root() / "fire_putout.play";
+  {
+    std::ofstream out(path);
+    out << script;
+    ASSERT_TRUE(out.good());
+  }
+  // The waits of the shape add up to about 30 game minutes.
+  const FireFpRun run = FireFpPlayIn(home, path.string(), 40000);
+  EXPECT_EQ(run.code, 0) << ::testing::PrintToString(run.play);
+  ASSERT_FALSE(run.play.empty());
+  EXPECT_EQ(run.play.back(), "PLAY PASSED") << ::testing::PrintToString(run.play);
+  EXPECT_EQ(FireFpCountLines(run.play, "] started " + kind + " nr "), 1) << ::testing::PrintToString(run.play);
+  EXPECT_EQ(FireFpCountLines(run.play, "] solved " + kind + " nr 0 points 1"), 1) << ::testing::PrintToString(run.play);
+  EXPECT_EQ(FireFpCountLines(run.play, "] failed EF"), 0) << ::testing::PrintToString(run.play);
+}
+
+// Seed 5 sets a random fire on a forest tree (without houses: the fire spreads through the wood)
+// and on a plain object with houses allowed; seed 1 drops the cigarettes by the tree in the
+// south-west.
+INSTANTIATE_TEST_SUITE_P(Kinds, FirePutOut,
+                         ::testing::Values(FirePutOutCase{"EFPRandomFire", 5}, FirePutOutCase{"EFPRandomFireNoHouses", 5},
+                                           FirePutOutCase{"EFPEventCigarette", 1},
+                                           FirePutOutCase{"EFPEventCigaretteNoHouses", 1},
+                                           FirePutOutCase{"EFPForestFire", 5}),
+                         [](const ::testing::TestParamInfo<FirePutOutCase>& param) {
+                           return std::string(param.param.kind);
+                         });
 
 }  // namespace

@@ -122,6 +122,11 @@ TEST_F(MissionPlayerTest, AScriptItCannotReadIsRefusedWithItsLine) {
       {"command GetShears near p1 beyond -1\n", "line 1: command GetShears near p1 beyond -1"},
       {"command GetShears near p1 beyond 2000\n", "line 1: command GetShears near p1 beyond 2000"},
       {"command GetShears near nearest pilot to p1\n", "line 1: command GetShears near nearest pilot to p1"},
+      {"command GetShears near p1 offset 5\n", "line 1: command GetShears near p1 offset 5"},
+      {"command GetShears near p1 offset 5 north\n", "line 1: command GetShears near p1 offset 5 north"},
+      {"command GetShears near p1 offset 1700 0\n", "line 1: command GetShears near p1 offset 1700 0"},
+      {"command GetShears near offset 5 5\n", "line 1: command GetShears near offset 5 5"},
+      {"expect actor selected busy\n", "line 1: expect actor selected busy"},
       {"order RTW near\n", "line 1: order RTW near"},
       {"order RTW near nearest pilot to p1\n", "line 1: order RTW near nearest pilot to p1"},
       {"expect actor p1 asleep\n", "line 1: expect actor p1 asleep"},
@@ -195,6 +200,25 @@ TEST_F(MissionPlayerTest, SelectorsFindTheNearestUnitOfTheirKindAndActorConditio
   ASSERT_NE(scene_->GetSelection().GetHead(), nullptr);
   EXPECT_EQ(scene_->GetSelection().GetHead()->mValue, near);
   EXPECT_EQ(scene_->GetSelection().GetCount(), 1);
+  // "selected" is that unit; "firefighter without extinguisher" passes over the nearer one that
+  // carries one, which is "equipped".
+  player = Play("expect actor selected idle\nexpect actor selected free\nexpect actor selected standing\n", 10);
+  EXPECT_TRUE(player->HasPassed()) << player->GetFailure();
+  player = Play("expect actor selected equipped\n", 10);
+  EXPECT_EQ(player->GetFailure(), "line 1: expect actor selected equipped (selected is not equipped)");
+  near->mEquipment = EQUIP_EXTINGUISHER;
+  player = Play("expect actor near ff equipped\nselect nearest firefighter without extinguisher to hydrant\n", 10);
+  EXPECT_TRUE(player->HasPassed()) << player->GetFailure();
+  ASSERT_NE(scene_->GetSelection().GetHead(), nullptr);
+  EXPECT_EQ(scene_->GetSelection().GetHead()->mValue, far);
+  // Gloves alone are no equipment.
+  near->mEquipment = EQUIP_GLOVES;
+  player = Play("expect actor near ff equipped\n", 10);
+  EXPECT_EQ(player->GetFailure(), "line 1: expect actor near ff equipped (near ff is not equipped)");
+  near->mEquipment = EQUIP_NONE;
+  scene_->DeselectAll(false);
+  player = Play("expect actor selected gone\n", 10);
+  EXPECT_TRUE(player->HasPassed()) << player->GetFailure();
   // Selecting another unit leaves it alone in the selection; a hidden unit is passed over.
   near->Hide();
   player = Play("select nearest firefighter to hydrant\n", 10);
@@ -304,6 +328,16 @@ TEST_F(MissionPlayerTest, ACommandNearAUnitIsIssuedAtTheNearestGroundItTakes) {
   ASSERT_EQ(east->taken.size(), 3u);
   EXPECT_FLOAT_EQ(east->taken[2].x, patient->mHiddenPosition.x);
   EXPECT_FLOAT_EQ(east->taken[2].y, patient->mHiddenPosition.y);
+  // "offset DX DY": only the point there, taken or not.
+  player = Play("select pilot\ncommand GoEast near patient offset 400 -30\n", 10);
+  EXPECT_TRUE(player->HasPassed()) << player->GetFailure();
+  ASSERT_EQ(east->taken.size(), 4u);
+  EXPECT_FLOAT_EQ(east->taken[3].x, patient->mHiddenPosition.x + 400.0f);
+  EXPECT_FLOAT_EQ(east->taken[3].y, patient->mHiddenPosition.y - 30.0f);
+  player = Play("select pilot\ncommand GoEast near patient offset -400 0\n", 10);
+  EXPECT_EQ(player->GetFailure(),
+            "line 2: command GoEast near patient offset -400 0 (no selected unit took the command anywhere near)");
+  EXPECT_EQ(east->taken.size(), 4u);
 
   struct Case {
     const char* script;
@@ -319,7 +353,7 @@ TEST_F(MissionPlayerTest, ACommandNearAUnitIsIssuedAtTheNearestGroundItTakes) {
     player = Play(c.script, 10);
     EXPECT_EQ(player->GetFailure(), c.failure);
   }
-  EXPECT_EQ(east->taken.size(), 3u);
+  EXPECT_EQ(east->taken.size(), 4u);
   pilot->RemoveAllCommands();
 }
 
