@@ -11,6 +11,7 @@
 
 #include "baselib/blstring.h"
 #include "game/freeplay/freeplay.h"
+#include "game/freeplay/events/danger_events.h"
 #include "game/freeplay/events/freeplay_event.h"
 #include "game/freeplay/freeplay_observer.h"
 #include "game/freeplay/freeplay_setup.h"
@@ -86,6 +87,16 @@ EGenericObject* FreeplayPlayFindTaggedFire(EScene& scene, int32_t eventNumber) {
   return burntOut;
 }
 
+// The person the kind follows by identifier without tagging it (the drowning, track and window
+// suicides: their persons carry no event tag); null for another kind or none.
+EGenericObject* FreeplayPlayFindEndangered(EScene& scene, const EFreeplayEvent* event) {
+  int32_t id = -1;
+  if (const auto* drowning = dynamic_cast<const EFPEventSuicideDrowning*>(event)) id = drowning->mPersonId;
+  if (const auto* track = dynamic_cast<const EFPEventSuicideTrack*>(event)) id = track->mVictimId;
+  if (const auto* window = dynamic_cast<const EFPEventSuicideWindow*>(event)) id = window->mVictimId;
+  return id > 0 ? dynamic_cast<EGenericObject*>(scene.FindPerson(id)) : nullptr;
+}
+
 }  // namespace
 
 void RegisterFreeplayPlayObserver(const char* className, int32_t type, FreeplayPlayMaker maker) {
@@ -122,7 +133,7 @@ int32_t FreeplayPlayObjectId(const std::string& word, std::string& error) {
 }
 
 bool FreeplayPlaySelectorKnown(const std::vector<std::string>& words) {
-  if (words.size() == 3) return words[0] == "victim" && words[1] == "of";
+  if (words.size() == 3) return (words[0] == "victim" || words[0] == "person") && words[1] == "of";
   return words.size() == 4 && words[0] == "tagged" &&
          (words[1] == "vehicle" || words[1] == "object" || words[1] == "fire") && words[2] == "of";
 }
@@ -132,6 +143,8 @@ EGenericObject* FreeplayPlayFindTagged(const std::vector<std::string>& words) {
   EScene* scene = EScene::Get();
   if (controller == nullptr || scene == nullptr || !FreeplayPlaySelectorKnown(words)) return nullptr;
   const EFreeplayEvent* event = controller->FindEventByType(words.back().c_str());
+  // The person in danger is followed from the trigger on, before the event has a number.
+  if (words[0] == "person") return FreeplayPlayFindEndangered(*scene, event);
   // An idle event's number -1 names no event: nothing carries its tag.
   if (event == nullptr || event->GetEventId() < 0) return nullptr;
   if (words[1] == "fire") return FreeplayPlayFindTaggedFire(*scene, event->GetEventId());

@@ -411,6 +411,43 @@ TEST_F(DangerEvents, TheTrackPersonLiesDownAtTheEndOfItsPathAndTheEventIsAnnounc
   EXPECT_TRUE(told);
 }
 
+// An officer's negotiation reports the person it talked to by identifier; through the
+// controller it reaches the lying person's observer, which gives up at a sure chance (the person
+// gets up as a civilian and leaves) and lies on at none. A talk to someone else changes nothing.
+TEST_F(DangerEvents, ANegotiationWithTheLyingTrackPersonTalksItDownOrNot) {
+  struct Case {
+    const char* name;
+    bool atPerson;
+    float chance;
+    bool leaves;
+  };
+  const Case cases[] = {
+      {"person, sure", true, 100.0f, true},
+      {"person, never", true, 0.0f, false},
+      {"bystander, sure", false, 100.0f, false},
+  };
+  auto* track = Add<EFPEventSuicideTrack>();
+  EPath* path = AddPath(u"path_suicide_track1", {{0, 10, 0}, {0, 300, 0}});
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EPerson* person = AddPerson(0, 0);
+    EPerson* bystander = AddPerson(300, 0);
+    EPerson* officer = AddPerson(0, 300, PRT_SQUAD);
+    track->mChanceChangeMind = c.chance;
+    controller->AddObserver(new EFPObserverSuicideTrack(person->GetId()));
+    controller->GetObservers().OnPathEnd(path, person);
+    ASSERT_EQ(person->GetRoleType(), PRT_GANGSTER);
+    EActionNegotiate talk;
+    ASSERT_TRUE(talk.Init(officer, c.atPerson ? person : bystander));
+    EActionInfo info;
+    talk.GetInfo(info);
+    controller->OnActionEnd(EActionNegotiate::kClassName, &info);
+    EXPECT_EQ(person->HasAction("EActionDeleteOwner"), c.leaves) << "the person goes away";
+    EXPECT_EQ(person->GetRoleType(), c.leaves ? PRT_CIVILIAN : PRT_GANGSTER);
+    controller->GetObservers().Clear();
+  }
+}
+
 // ---------------------------------------------------------------------------------------------
 // Window
 

@@ -56,4 +56,25 @@ TEST(DangerPlayProgram, AWalkerNearAHiddenBombPlantsItAndGetsAwayLeftAlone) {
   EXPECT_TRUE(run.errors.empty()) << ::testing::PrintToString(run.errors);
 }
 
+// Played by units to a solved end, each with its kind's point on the demo map's score of 100.
+void DangerPlaySolves(const char* script, const char* kind) {
+  const FspRun run = FspPlay(script);
+  EXPECT_EQ(run.code, 0) << ::testing::PrintToString(run.play) << ::testing::PrintToString(run.errors);
+  ASSERT_FALSE(run.play.empty());
+  EXPECT_EQ(run.play.back(), "PLAY PASSED");
+  const std::vector<std::string> expected{std::string("] started ") + kind + " nr ",
+                                          std::string("] solved ") + kind + " nr "};
+  size_t next = 0;
+  for (const std::string& line : run.play)
+    if (next < expected.size() && line.find(expected[next]) != std::string::npos) ++next;
+  EXPECT_EQ(next, expected.size()) << "announced, then solved: " << ::testing::PrintToString(run.play);
+  EXPECT_TRUE(run.errors.empty()) << ::testing::PrintToString(run.errors);
+}
+
+// The civilian at the track path walks onto the rails and lies down; a patrol car's officer
+// talks to it, and the seeded talk changes its mind: it gets up and leaves the map.
+TEST(DangerPlayProgram, APoliceOfficerTalksTheTrackPersonDown) {
+  DangerPlaySolves("danger_track_talkdown.play", "EFPEventSuicideTrack");
+}
+
 }  // namespace
