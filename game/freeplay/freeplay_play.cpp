@@ -97,6 +97,34 @@ EGenericObject* FreeplayPlayFindEndangered(EScene& scene, const EFreeplayEvent* 
   return id > 0 ? dynamic_cast<EGenericObject*>(scene.FindPerson(id)) : nullptr;
 }
 
+// The index of "at" after the crew words of "UNIT crew ID...", or the end of the words.
+size_t FreeplayPlayCrewEnd(const std::vector<std::string>& args) {
+  size_t at = 2;
+  while (at < args.size() && args[at] != "at") ++at;
+  return at;
+}
+
+// The crew slots of the named personnel units ("DIVER"), one a name, as the order screen adds
+// them; false with `error` set for a unit the vehicle does not carry or a seat too many.
+bool FreeplayPlayChooseCrew(const VehicleOrderInfo& info, const std::vector<std::string>& args, std::vector<int>& crew,
+                            std::string& error) {
+  int32_t seatsUsed = 0;
+  for (size_t i = 2; i < FreeplayPlayCrewEnd(args); ++i) {
+    int type = -1;
+    for (int slot = 0; slot < VehicleOrderInfo::kCrewSlots; ++slot) {
+      const CrewSlotInfo& candidate = info.crew[slot];
+      if (candidate.index >= 0 && candidate.unitId == BLString(args[i].c_str()).ToWide()) type = slot;
+    }
+    if (type < 0 || !CanAddUnitCrew(info, static_cast<int>(crew.size()), seatsUsed, type)) {
+      error = "the unit " + args[0] + " takes no further " + args[i];
+      return false;
+    }
+    crew.push_back(type);
+    seatsUsed += info.crew[type].seats;
+  }
+  return true;
+}
+
 }  // namespace
 
 void RegisterFreeplayPlayObserver(const char* className, int32_t type, FreeplayPlayMaker maker) {
@@ -160,8 +188,14 @@ EGenericObject* FreeplayPlayFindTagged(const std::vector<std::string>& words) {
 
 bool FreeplayPlayStepKnown(const std::string& verb, const std::vector<std::string>& args) {
   if (verb == "order") {
-    // "UNIT [at X Y]" or "PROTOTYPE SPEED [at X Y]": the speed tells the two forms apart.
     int32_t number = 0;
+    // "UNIT crew ID... [at X Y]": the unit with the named crew in place of its default one.
+    if (args.size() >= 3 && args[1] == "crew") {
+      const size_t at = FreeplayPlayCrewEnd(args);
+      return at > 2 && (at == args.size() || (args.size() == at + 3 && FreeplayPlayInteger(args[at + 1], number) &&
+                                              FreeplayPlayInteger(args[at + 2], number)));
+    }
+    // "UNIT [at X Y]" or "PROTOTYPE SPEED [at X Y]": the speed tells the two forms apart.
     const bool speed = args.size() >= 2 && args[1] != "at" && FreeplayPlayInteger(args[1], number) && number >= 0;
     const size_t place = speed ? 2 : 1;
     if (args.empty() || (!speed && args.size() >= 2 && args[1] != "at")) return false;
@@ -219,10 +253,12 @@ bool FreeplayPlayOrder(const std::vector<std::string>& args, std::string& error)
     error = "no game runs";
     return false;
   }
-  const bool unitForm = args.size() == 1 || args.size() == 4;
+  const bool crewForm = args.size() >= 3 && args[1] == "crew";
+  const bool unitForm = crewForm || args.size() == 1 || args.size() == 4;
   EVehicleOrder order;
   if (unitForm) {
-    // The catalogue unit with the crew a fresh order screen chooses, priced as the screen does.
+    // The catalogue unit with the crew a fresh order screen chooses, or the named one, priced as
+    // the screen does.
     const EUnitCatalogue* catalogue = EUnitCatalogue::Get();
     const EVehicleUnit* unit = catalogue != nullptr ? catalogue->FindVehicle(BLString(args[0].c_str()).ToWide()) : nullptr;
     VehicleOrderInfo info;
@@ -231,7 +267,8 @@ bool FreeplayPlayOrder(const std::vector<std::string>& args, std::string& error)
       return false;
     }
     const bool freeplay = EFreeplay::Running() != nullptr;
-    const std::vector<int> crew = DefaultUnitCrew(info);
+    std::vector<int> crew = crewForm ? std::vector<int>() : DefaultUnitCrew(info);
+    if (crewForm && !FreeplayPlayChooseCrew(info, args, crew, error)) return false;
     order = MakeUnitOrder(info, crew, UnitOrderPrice(info, crew, freeplay), freeplay);
   } else {
     int32_t speed = 0;
@@ -240,7 +277,8 @@ bool FreeplayPlayOrder(const std::vector<std::string>& args, std::string& error)
     order.speed = static_cast<float>(speed);
     order.countdown = 0.0f;
   }
-  if (args.size() == (unitForm ? 4u : 5u)) {
+  const size_t placeAt = crewForm ? FreeplayPlayCrewEnd(args) : unitForm ? 1 : 2;
+  if (args.size() == placeAt + 3) {
     int32_t x = 0;
     int32_t y = 0;
     FreeplayPlayInteger(args[args.size() - 2], x);
