@@ -43,7 +43,9 @@ FspRun FspPlay(const std::string& script) {
   EXPECT_TRUE(program.IsStarted());
   FspRun run;
   int status = 0;
-  EXPECT_TRUE(program.WaitForExit(2 * child::kDeadline, status));
+  // A rescue played by units runs a few game minutes, several times the program's start-up on a
+  // busy machine: the medical program's allowance.
+  EXPECT_TRUE(program.WaitForExit(4 * child::kDeadline, status));
   if (WIFEXITED(status)) run.code = WEXITSTATUS(status);
   for (const std::string& line : home.ReadLog("zun")) {
     if (line.rfind("PLAY ", 0) == 0 || line.rfind("[", 0) == 0) run.play.push_back(line);
