@@ -26,6 +26,7 @@
 #include "game/freeplay/events/freeplay_event_helpers.h"
 #include "game/freeplay/events/freeplay_event_roster.h"
 #include "game/freeplay/freeplay.h"
+#include "game/freeplay/freeplay_play.h"
 #include "game/objects/fire_object.h"
 #include "game/objects/generic_object.h"
 #include "game/objects/open_house.h"
@@ -399,6 +400,10 @@ TEST_F(DangerEvents, TheTrackPersonLiesDownAtTheEndOfItsPathAndTheEventIsAnnounc
   eng::Vec4 place;
   EGenericObject* object = nullptr;
   ASSERT_EQ(track->Trigger(place, object, false), 1);
+  // A play finds the walking person, which carries no tag, by the kind that follows it.
+  EXPECT_EQ(FreeplayPlayFindTagged({"person", "of", "EFPEventSuicideTrack"}), person);
+  EXPECT_EQ(FreeplayPlayFindTagged({"victim", "of", "EFPEventSuicideTrack"}), nullptr);
+  EXPECT_EQ(FreeplayPlayFindTagged({"person", "of", "EFPEventSuicideDrowning"}), nullptr);
   controller->GetObservers().OnPathEnd(path, person);
   EXPECT_TRUE(track->IsActive());
   EXPECT_EQ(person->GetRoleType(), PRT_GANGSTER);
