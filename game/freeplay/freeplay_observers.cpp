@@ -19,10 +19,13 @@ bool FreeplayIsAction(const char* className, const char* name) {
 
 int32_t FreeplayObjectId(const EGenericObject* object) { return object != nullptr ? object->GetId() : -1; }
 
-// The person the observer's watched person is linked to (-1 none).
+// The object the observer's watched person is linked to: the person it is linked with, else the
+// enterable house it stands in (-1 none).
 int32_t FreeplayWatchedPartnerId(const EFreeplayObserver& observer) {
   const EGenericObject* watched = observer.GetWatchedObject();
-  return watched != nullptr ? watched->GetPartnerId() : -1;
+  if (watched == nullptr) return -1;
+  if (watched->GetPartnerId() != -1) return watched->GetPartnerId();
+  return FreeplayObjectId(watched->GetOpenHouse());
 }
 
 // Whether an action end of the class, by the owner on the target, concerns the observer.
@@ -61,7 +64,13 @@ bool FreeplayHearsActionStart(const EFreeplayObserver& observer, const char* cla
 
 int32_t FreeplayOwnerId(const EActionInfo* info) { return info != nullptr ? FreeplayObjectId(info->owner) : -1; }
 
-int32_t FreeplayTargetId(const EActionInfo* info) { return info != nullptr ? FreeplayObjectId(info->GetObject(1)) : -1; }
+// The target in slot 1: an object, or the identifier most actions report it by (a negotiation,
+// an arrest, a use of equipment, an unlinking); -1 when the slot is empty.
+int32_t FreeplayTargetId(const EActionInfo* info) {
+  if (info == nullptr || info->IsEmpty(1)) return -1;
+  if (const EGenericObject* object = info->GetObject(1)) return object->GetId();
+  return info->GetInt(1);
+}
 
 }  // namespace
 

@@ -11,6 +11,7 @@
 
 #include "baselib/blstring.h"
 #include "game/freeplay/freeplay.h"
+#include "game/freeplay/events/danger_events.h"
 #include "game/freeplay/events/freeplay_event.h"
 #include "game/freeplay/freeplay_observer.h"
 #include "game/freeplay/freeplay_setup.h"
@@ -97,6 +98,44 @@ EGenericObject* FreeplayPlayFindLastTaggedFire(EScene& scene, int32_t eventNumbe
   return last;
 }
 
+// The person the kind follows by identifier without tagging it (the drowning, track and window
+// suicides: their persons carry no event tag); null for another kind or none.
+EGenericObject* FreeplayPlayFindEndangered(EScene& scene, const EFreeplayEvent* event) {
+  int32_t id = -1;
+  if (const auto* drowning = dynamic_cast<const EFPEventSuicideDrowning*>(event)) id = drowning->mPersonId;
+  if (const auto* track = dynamic_cast<const EFPEventSuicideTrack*>(event)) id = track->mVictimId;
+  if (const auto* window = dynamic_cast<const EFPEventSuicideWindow*>(event)) id = window->mVictimId;
+  return id > 0 ? dynamic_cast<EGenericObject*>(scene.FindPerson(id)) : nullptr;
+}
+
+// The index of "at" after the crew words of "UNIT crew ID...", or the end of the words.
+size_t FreeplayPlayCrewEnd(const std::vector<std::string>& args) {
+  size_t at = 2;
+  while (at < args.size() && args[at] != "at") ++at;
+  return at;
+}
+
+// The crew slots of the named personnel units ("DIVER"), one a name, as the order screen adds
+// them; false with `error` set for a unit the vehicle does not carry or a seat too many.
+bool FreeplayPlayChooseCrew(const VehicleOrderInfo& info, const std::vector<std::string>& args, std::vector<int>& crew,
+                            std::string& error) {
+  int32_t seatsUsed = 0;
+  for (size_t i = 2; i < FreeplayPlayCrewEnd(args); ++i) {
+    int type = -1;
+    for (int slot = 0; slot < VehicleOrderInfo::kCrewSlots; ++slot) {
+      const CrewSlotInfo& candidate = info.crew[slot];
+      if (candidate.index >= 0 && candidate.unitId == BLString(args[i].c_str()).ToWide()) type = slot;
+    }
+    if (type < 0 || !CanAddUnitCrew(info, static_cast<int>(crew.size()), seatsUsed, type)) {
+      error = "the unit " + args[0] + " takes no further " + args[i];
+      return false;
+    }
+    crew.push_back(type);
+    seatsUsed += info.crew[type].seats;
+  }
+  return true;
+}
+
 }  // namespace
 
 void RegisterFreeplayPlayObserver(const char* className, int32_t type, FreeplayPlayMaker maker) {
@@ -150,7 +189,7 @@ bool FreeplayPlayTaggedPersonFits(const EGenericObject& person, const std::strin
 }  // namespace
 
 bool FreeplayPlaySelectorKnown(const std::vector<std::string>& words) {
-  if (words.size() == 3) return FreeplayPlayIsTaggedPersonWord(words[0]) && words[1] == "of";
+  if (words.size() == 3) return (FreeplayPlayIsTaggedPersonWord(words[0]) || words[0] == "person") && words[1] == "of";
   if (words.size() == 5) return words[0] == "last" && words[1] == "tagged" && words[2] == "fire" && words[3] == "of";
   return words.size() == 4 && words[0] == "tagged" &&
          (words[1] == "vehicle" || words[1] == "object" || words[1] == "fire") && words[2] == "of";
@@ -161,6 +200,8 @@ EGenericObject* FreeplayPlayFindTagged(const std::vector<std::string>& words) {
   EScene* scene = EScene::Get();
   if (controller == nullptr || scene == nullptr || !FreeplayPlaySelectorKnown(words)) return nullptr;
   const EFreeplayEvent* event = controller->FindEventByType(words.back().c_str());
+  // The person in danger is followed from the trigger on, before the event has a number.
+  if (words[0] == "person") return FreeplayPlayFindEndangered(*scene, event);
   // An idle event's number -1 names no event: nothing carries its tag.
   if (event == nullptr || event->GetEventId() < 0) return nullptr;
   if (words[0] == "last") return FreeplayPlayFindLastTaggedFire(*scene, event->GetEventId());
@@ -180,8 +221,14 @@ EGenericObject* FreeplayPlayFindTagged(const std::vector<std::string>& words) {
 
 bool FreeplayPlayStepKnown(const std::string& verb, const std::vector<std::string>& args) {
   if (verb == "order") {
-    // "UNIT [at X Y]" or "PROTOTYPE SPEED [at X Y]": the speed tells the two forms apart.
     int32_t number = 0;
+    // "UNIT crew ID... [at X Y]": the unit with the named crew in place of its default one.
+    if (args.size() >= 3 && args[1] == "crew") {
+      const size_t at = FreeplayPlayCrewEnd(args);
+      return at > 2 && (at == args.size() || (args.size() == at + 3 && FreeplayPlayInteger(args[at + 1], number) &&
+                                              FreeplayPlayInteger(args[at + 2], number)));
+    }
+    // "UNIT [at X Y]" or "PROTOTYPE SPEED [at X Y]": the speed tells the two forms apart.
     const bool speed = args.size() >= 2 && args[1] != "at" && FreeplayPlayInteger(args[1], number) && number >= 0;
     const size_t place = speed ? 2 : 1;
     if (args.empty() || (!speed && args.size() >= 2 && args[1] != "at")) return false;
@@ -239,10 +286,12 @@ bool FreeplayPlayOrder(const std::vector<std::string>& args, std::string& error)
     error = "no game runs";
     return false;
   }
-  const bool unitForm = args.size() == 1 || args.size() == 4;
+  const bool crewForm = args.size() >= 3 && args[1] == "crew";
+  const bool unitForm = crewForm || args.size() == 1 || args.size() == 4;
   EVehicleOrder order;
   if (unitForm) {
-    // The catalogue unit with the crew a fresh order screen chooses, priced as the screen does.
+    // The catalogue unit with the crew a fresh order screen chooses, or the named one, priced as
+    // the screen does.
     const EUnitCatalogue* catalogue = EUnitCatalogue::Get();
     const EVehicleUnit* unit = catalogue != nullptr ? catalogue->FindVehicle(BLString(args[0].c_str()).ToWide()) : nullptr;
     VehicleOrderInfo info;
@@ -251,7 +300,8 @@ bool FreeplayPlayOrder(const std::vector<std::string>& args, std::string& error)
       return false;
     }
     const bool freeplay = EFreeplay::Running() != nullptr;
-    const std::vector<int> crew = DefaultUnitCrew(info);
+    std::vector<int> crew = crewForm ? std::vector<int>() : DefaultUnitCrew(info);
+    if (crewForm && !FreeplayPlayChooseCrew(info, args, crew, error)) return false;
     order = MakeUnitOrder(info, crew, UnitOrderPrice(info, crew, freeplay), freeplay);
   } else {
     int32_t speed = 0;
@@ -260,7 +310,8 @@ bool FreeplayPlayOrder(const std::vector<std::string>& args, std::string& error)
     order.speed = static_cast<float>(speed);
     order.countdown = 0.0f;
   }
-  if (args.size() == (unitForm ? 4u : 5u)) {
+  const size_t placeAt = crewForm ? FreeplayPlayCrewEnd(args) : unitForm ? 1 : 2;
+  if (args.size() == placeAt + 3) {
     int32_t x = 0;
     int32_t y = 0;
     FreeplayPlayInteger(args[args.size() - 2], x);

@@ -43,7 +43,9 @@ int32_t FreeplayPlayObjectId(const std::string& word, std::string& error);
 // "tagged object of KIND" (a plain object), each the first of the scene's list whose event tag
 // is the number of the running event of the kind; "tagged fire of KIND" the object whose fire
 // carries the tag (a burning one first); "last tagged fire of KIND" the owner of the last burning
-// fire object carrying the tag (another object alight than the first, when two burn).
+// fire object carrying the tag (another object alight than the first, when two burn); "person of
+// KIND" the person a suicide kind (drowning, track, window) follows without a tag, from its
+// trigger on.
 bool FreeplayPlaySelectorKnown(const std::vector<std::string>& words);
 // The actor the selector names; null when the kind has no running event or nothing carries its
 // tag.

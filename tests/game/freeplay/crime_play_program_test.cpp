@@ -11,7 +11,7 @@
 
 namespace {
 
-void CrimePlayPasses(const char* script, const char* started, std::chrono::seconds deadline = 2 * child::kDeadline) {
+void CrimePlayPasses(const char* script, const char* started, std::chrono::seconds deadline = 4 * child::kDeadline) {
   const FspRun run = FspPlay(script, deadline);
   EXPECT_EQ(run.code, 0) << ::testing::PrintToString(run.play) << ::testing::PrintToString(run.errors);
   ASSERT_FALSE(run.play.empty());
@@ -44,7 +44,7 @@ TEST(CrimePlayProgram, APickpocketLeftAloneGetsAwayAndTheEventFails) {
 // (his list emptied by the arrest keeps the event open), put in the patrol car and driven away:
 // the event ends solved with its point.
 TEST(CrimePlayProgram, PoliceArrestAPickpocketAndDriveHimAwaySolvingTheEvent) {
-  CrimePlayPasses("crime_pickpocket_arrest.play", "started EFPPickpocketing", 4 * child::kDeadline);
+  CrimePlayPasses("crime_pickpocket_arrest.play", "started EFPPickpocketing");
 }
 
 // A customer of the shop turns thief and flees: a patrol car's officer with handcuffs arrests

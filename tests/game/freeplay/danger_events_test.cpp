@@ -26,6 +26,7 @@
 #include "game/freeplay/events/freeplay_event_helpers.h"
 #include "game/freeplay/events/freeplay_event_roster.h"
 #include "game/freeplay/freeplay.h"
+#include "game/freeplay/freeplay_play.h"
 #include "game/objects/fire_object.h"
 #include "game/objects/generic_object.h"
 #include "game/objects/open_house.h"
@@ -399,6 +400,10 @@ TEST_F(DangerEvents, TheTrackPersonLiesDownAtTheEndOfItsPathAndTheEventIsAnnounc
   eng::Vec4 place;
   EGenericObject* object = nullptr;
   ASSERT_EQ(track->Trigger(place, object, false), 1);
+  // A play finds the walking person, which carries no tag, by the kind that follows it.
+  EXPECT_EQ(FreeplayPlayFindTagged({"person", "of", "EFPEventSuicideTrack"}), person);
+  EXPECT_EQ(FreeplayPlayFindTagged({"victim", "of", "EFPEventSuicideTrack"}), nullptr);
+  EXPECT_EQ(FreeplayPlayFindTagged({"person", "of", "EFPEventSuicideDrowning"}), nullptr);
   controller->GetObservers().OnPathEnd(path, person);
   EXPECT_TRUE(track->IsActive());
   EXPECT_EQ(person->GetRoleType(), PRT_GANGSTER);
@@ -409,6 +414,43 @@ TEST_F(DangerEvents, TheTrackPersonLiesDownAtTheEndOfItsPathAndTheEventIsAnnounc
   bool told = false;
   for (const std::string& line : console.Lines()) told = told || line.find("?Freeplay: Track path has got only one node!") != std::string::npos;
   EXPECT_TRUE(told);
+}
+
+// An officer's negotiation reports the person it talked to by identifier; through the
+// controller it reaches the lying person's observer, which gives up at a sure chance (the person
+// gets up as a civilian and leaves) and lies on at none. A talk to someone else changes nothing.
+TEST_F(DangerEvents, ANegotiationWithTheLyingTrackPersonTalksItDownOrNot) {
+  struct Case {
+    const char* name;
+    bool atPerson;
+    float chance;
+    bool leaves;
+  };
+  const Case cases[] = {
+      {"person, sure", true, 100.0f, true},
+      {"person, never", true, 0.0f, false},
+      {"bystander, sure", false, 100.0f, false},
+  };
+  auto* track = Add<EFPEventSuicideTrack>();
+  EPath* path = AddPath(u"path_suicide_track1", {{0, 10, 0}, {0, 300, 0}});
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EPerson* person = AddPerson(0, 0);
+    EPerson* bystander = AddPerson(300, 0);
+    EPerson* officer = AddPerson(0, 300, PRT_SQUAD);
+    track->mChanceChangeMind = c.chance;
+    controller->AddObserver(new EFPObserverSuicideTrack(person->GetId()));
+    controller->GetObservers().OnPathEnd(path, person);
+    ASSERT_EQ(person->GetRoleType(), PRT_GANGSTER);
+    EActionNegotiate talk;
+    ASSERT_TRUE(talk.Init(officer, c.atPerson ? person : bystander));
+    EActionInfo info;
+    talk.GetInfo(info);
+    controller->OnActionEnd(EActionNegotiate::kClassName, &info);
+    EXPECT_EQ(person->HasAction("EActionDeleteOwner"), c.leaves) << "the person goes away";
+    EXPECT_EQ(person->GetRoleType(), c.leaves ? PRT_CIVILIAN : PRT_GANGSTER);
+    controller->GetObservers().Clear();
+  }
 }
 
 // ---------------------------------------------------------------------------------------------

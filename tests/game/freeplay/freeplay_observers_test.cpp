@@ -408,19 +408,26 @@ TEST_F(FreeplayObservers, ActionEndsAndStartsReachTheObserversTheyConcern) {
       {"EActionMove", 0, kStranger, kNone, false, false, false},
   };
   FpUnit* const units[] = {watched, partner, hostage, stranger, nullptr};
-  for (const Row& row : rows) {
-    controller->GetObservers().Clear();
-    FpTestLog().clear();
-    FpTestObserver* observer = Add(row.type, watched->GetId(), "o");
-    observer->negotiation = hostage->GetId();
-    controller->SetTrainingMode(row.tutorial);
-    EActionInfo info;
-    info.owner = units[row.owner];
-    info.SetObject(1, units[row.target]);
-    controller->OnActionEnd(row.action, &info);
-    controller->OnActionStart(row.action, &info);
-    EXPECT_EQ(Count("end:o"), row.hearsEnd ? 1 : 0) << row.action << " type " << row.type;
-    EXPECT_EQ(Count("start:o"), row.hearsStart ? 1 : 0) << row.action << " type " << row.type;
+  // The target comes as an object, or by its identifier as the negotiation, the arrest, the use
+  // of equipment and the unlinking report it: both reach the same observers.
+  for (const bool byId : {false, true}) {
+    for (const Row& row : rows) {
+      controller->GetObservers().Clear();
+      FpTestLog().clear();
+      FpTestObserver* observer = Add(row.type, watched->GetId(), "o");
+      observer->negotiation = hostage->GetId();
+      controller->SetTrainingMode(row.tutorial);
+      EActionInfo info;
+      info.owner = units[row.owner];
+      if (byId && units[row.target] != nullptr)
+        info.SetInt(1, units[row.target]->GetId());
+      else
+        info.SetObject(1, units[row.target]);
+      controller->OnActionEnd(row.action, &info);
+      controller->OnActionStart(row.action, &info);
+      EXPECT_EQ(Count("end:o"), row.hearsEnd ? 1 : 0) << row.action << " type " << row.type << " by id " << byId;
+      EXPECT_EQ(Count("start:o"), row.hearsStart ? 1 : 0) << row.action << " type " << row.type << " by id " << byId;
+    }
   }
 }
 

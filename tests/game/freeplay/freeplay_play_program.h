@@ -33,7 +33,7 @@ inline bool FspIsBlockedSpawnReport(const std::string& line) {
 // The program's play on the default map with the script: its exit code, the player's lines and
 // the console's error lines. A long play (a whole arrest and the drive home) waits longer for the
 // program on a busy machine.
-FspRun FspPlay(const std::string& script, std::chrono::seconds deadline = 2 * child::kDeadline) {
+FspRun FspPlay(const std::string& script, std::chrono::seconds deadline = 4 * child::kDeadline) {
   apptest::TempHome home;
   EXPECT_TRUE(home.IsValid());
   std::vector<std::string> env = home.Environment();
