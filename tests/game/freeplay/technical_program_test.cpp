@@ -120,4 +120,13 @@ TEST(FreeplayTechnicalProgram, AnIcedBurstHydrantIsShutOffByAnEngineer) {
   EXPECT_TRUE(run.errors.empty()) << ::testing::PrintToString(run.errors);
 }
 
+// A railway crossing fails (its gates stay open, its warning lights blink): an engineer of a
+// technical vehicle repairs the gate and the event is solved with its points.
+TEST(FreeplayTechnicalProgram, AFailedRailwayGateIsRepairedByAnEngineer) {
+  const TechRun run = TechPlay("tech_railway.play");
+  EXPECT_EQ(run.code, 0) << ::testing::PrintToString(run.play);
+  EXPECT_TRUE(TechSolvedWithPoints(run, "EFPEventRailwayCrossingFailure")) << ::testing::PrintToString(run.play);
+  EXPECT_TRUE(run.errors.empty()) << ::testing::PrintToString(run.errors);
+}
+
 }  // namespace
