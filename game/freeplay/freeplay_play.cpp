@@ -12,6 +12,7 @@
 #include "baselib/blstring.h"
 #include "game/freeplay/freeplay.h"
 #include "game/freeplay/events/freeplay_event.h"
+#include "game/freeplay/events/technical_events.h"
 #include "game/freeplay/freeplay_observer.h"
 #include "game/freeplay/freeplay_setup.h"
 #include "game/freeplay/railway_observer.h"
@@ -121,7 +122,20 @@ int32_t FreeplayPlayObjectId(const std::string& word, std::string& error) {
   return actor->GetId();
 }
 
+namespace {
+
+// "wreck of KIND": the broken-down car of the running car defect of that kind; null once the
+// event let go of it (it was towed away or burnt out).
+EGenericObject* FreeplayPlayFindWreck(const EFreeplay& controller, EScene& scene, const std::string& kind) {
+  const auto* defect = dynamic_cast<const EFPEventCivilcarDefect*>(controller.FindEventByType(kind.c_str()));
+  if (defect == nullptr || defect->GetVehicleId() < 0) return nullptr;
+  return dynamic_cast<EGenericObject*>(scene.FindVehicle(defect->GetVehicleId()));
+}
+
+}  // namespace
+
 bool FreeplayPlaySelectorKnown(const std::vector<std::string>& words) {
+  if (words.size() == 3 && words[0] == "wreck") return words[1] == "of";
   if (words.size() == 3) return words[0] == "victim" && words[1] == "of";
   return words.size() == 4 && words[0] == "tagged" &&
          (words[1] == "vehicle" || words[1] == "object" || words[1] == "fire") && words[2] == "of";
@@ -131,6 +145,7 @@ EGenericObject* FreeplayPlayFindTagged(const std::vector<std::string>& words) {
   const EFreeplay* controller = EFreeplay::Running();
   EScene* scene = EScene::Get();
   if (controller == nullptr || scene == nullptr || !FreeplayPlaySelectorKnown(words)) return nullptr;
+  if (words[0] == "wreck") return FreeplayPlayFindWreck(*controller, *scene, words[2]);
   const EFreeplayEvent* event = controller->FindEventByType(words.back().c_str());
   // An idle event's number -1 names no event: nothing carries its tag.
   if (event == nullptr || event->GetEventId() < 0) return nullptr;

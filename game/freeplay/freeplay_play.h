@@ -41,7 +41,8 @@ int32_t FreeplayPlayObjectId(const std::string& word, std::string& error);
 // Selectors of what an event tagged: "victim of KIND" (a person), "tagged vehicle of KIND",
 // "tagged object of KIND" (a plain object), each the first of the scene's list whose event tag
 // is the number of the running event of the kind; "tagged fire of KIND" the object whose fire
-// carries the tag (a burning one first).
+// carries the tag (a burning one first); "wreck of KIND" the broken-down car of a running car
+// defect.
 bool FreeplayPlaySelectorKnown(const std::vector<std::string>& words);
 // The actor the selector names; null when the kind has no running event or nothing carries its
 // tag.

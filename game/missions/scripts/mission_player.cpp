@@ -268,14 +268,16 @@ std::vector<eng::Vec3> PlayerNearPoints(const eng::Vec3& centre, double beyond) 
 
 // --- unit states ---
 // The states of a unit a rescue waits for: "present" (the selector finds it), "idle" (no action
-// runs), "landed" (a helicopter standing on the ground) and "loaded" (a vehicle with someone in
-// its transport seats).
+// runs), "landed" (a helicopter standing on the ground), "loaded" (a vehicle with someone in
+// its transport seats) and "extinguished" (present and no longer burning: a defect car whose
+// smoke was put out).
 bool PlayerIsUnitState(const std::string& state) {
-  return state == "present" || state == "idle" || state == "landed" || state == "loaded";
+  return state == "present" || state == "idle" || state == "landed" || state == "loaded" || state == "extinguished";
 }
 
 bool PlayerUnitStateHolds(EGenericObject& unit, const std::string& state) {
   if (state == "idle") return unit.GetCurrentAction() == nullptr;
+  if (state == "extinguished") return !unit.IsBurning();
   auto* vehicle = dynamic_cast<EVehicle*>(&unit);
   if (state == "landed") return vehicle != nullptr && rescue_terms::IsHeliLanded(Vehicle(vehicle));
   if (state == "loaded") return vehicle != nullptr && vehicle->GetTransportedCount() > 0;

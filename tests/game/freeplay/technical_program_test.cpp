@@ -129,4 +129,24 @@ TEST(FreeplayTechnicalProgram, AFailedRailwayGateIsRepairedByAnEngineer) {
   EXPECT_TRUE(run.errors.empty()) << ::testing::PrintToString(run.errors);
 }
 
+// The error lines of the run but those of a vehicle door that its model lacks: the fire engine
+// and the tow truck open doors by type for their crews and loads, which their generated models
+// do not have; the game says so and goes on.
+std::vector<std::string> TechErrorsBesidesDoors(const TechRun& run) {
+  std::vector<std::string> errors;
+  for (const std::string& line : run.errors) {
+    if (line.rfind("?no door found for animation with door-type ", 0) != 0) errors.push_back(line);
+  }
+  return errors;
+}
+
+// A car of the traffic breaks down: a firefighter puts its smoke out, a tow truck loads the wreck
+// up and drives it home, and the event is solved with its points.
+TEST(FreeplayTechnicalProgram, ABrokenDownCarIsPutOutAndTowedAway) {
+  const TechRun run = TechPlay("tech_cardefect_towed.play");
+  EXPECT_EQ(run.code, 0) << ::testing::PrintToString(run.play);
+  EXPECT_TRUE(TechSolvedWithPoints(run, "EFPEventCivilcarDefect")) << ::testing::PrintToString(run.play);
+  EXPECT_TRUE(TechErrorsBesidesDoors(run).empty()) << ::testing::PrintToString(run.errors);
+}
+
 }  // namespace
