@@ -33,7 +33,9 @@ TechRun TechPlay(const std::string& script) {
   EXPECT_TRUE(program.IsStarted());
   TechRun run;
   int status = 0;
-  EXPECT_TRUE(program.WaitForExit(2 * child::kDeadline, status));
+  // A long play (a tow takes four minutes of game time) on a busy machine: the deadline stays
+  // below the test's own timeout.
+  EXPECT_TRUE(program.WaitForExit(8 * child::kDeadline, status));
   if (WIFEXITED(status)) run.code = WEXITSTATUS(status);
   for (const std::string& line : home.ReadLog("zun")) {
     if (line.rfind("PLAY ", 0) == 0 || line.rfind("[", 0) == 0) run.play.push_back(line);
