@@ -13,6 +13,7 @@
 #include "game/freeplay/freeplay.h"
 #include "game/freeplay/events/danger_events.h"
 #include "game/freeplay/events/freeplay_event.h"
+#include "game/freeplay/events/technical_events.h"
 #include "game/freeplay/freeplay_observer.h"
 #include "game/freeplay/freeplay_setup.h"
 #include "game/freeplay/railway_observer.h"
@@ -186,9 +187,18 @@ bool FreeplayPlayTaggedPersonFits(const EGenericObject& person, const std::strin
   return true;
 }
 
+// "wreck of KIND": the broken-down car of the running car defect of that kind; null once the
+// event let go of it (it was towed away or burnt out).
+EGenericObject* FreeplayPlayFindWreck(const EFreeplay& controller, EScene& scene, const std::string& kind) {
+  const auto* defect = dynamic_cast<const EFPEventCivilcarDefect*>(controller.FindEventByType(kind.c_str()));
+  if (defect == nullptr || defect->GetVehicleId() < 0) return nullptr;
+  return dynamic_cast<EGenericObject*>(scene.FindVehicle(defect->GetVehicleId()));
+}
+
 }  // namespace
 
 bool FreeplayPlaySelectorKnown(const std::vector<std::string>& words) {
+  if (words.size() == 3 && words[0] == "wreck") return words[1] == "of";
   if (words.size() == 3) return (FreeplayPlayIsTaggedPersonWord(words[0]) || words[0] == "person") && words[1] == "of";
   if (words.size() == 5) return words[0] == "last" && words[1] == "tagged" && words[2] == "fire" && words[3] == "of";
   return words.size() == 4 && words[0] == "tagged" &&
@@ -199,6 +209,7 @@ EGenericObject* FreeplayPlayFindTagged(const std::vector<std::string>& words) {
   const EFreeplay* controller = EFreeplay::Running();
   EScene* scene = EScene::Get();
   if (controller == nullptr || scene == nullptr || !FreeplayPlaySelectorKnown(words)) return nullptr;
+  if (words[0] == "wreck") return FreeplayPlayFindWreck(*controller, *scene, words[2]);
   const EFreeplayEvent* event = controller->FindEventByType(words.back().c_str());
   // The person in danger is followed from the trigger on, before the event has a number.
   if (words[0] == "person") return FreeplayPlayFindEndangered(*scene, event);

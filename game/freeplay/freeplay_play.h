@@ -45,7 +45,7 @@ int32_t FreeplayPlayObjectId(const std::string& word, std::string& error);
 // carries the tag (a burning one first); "last tagged fire of KIND" the owner of the last burning
 // fire object carrying the tag (another object alight than the first, when two burn); "person of
 // KIND" the person a suicide kind (drowning, track, window) follows without a tag, from its
-// trigger on.
+// trigger on; "wreck of KIND" the broken-down car of a running car defect.
 bool FreeplayPlaySelectorKnown(const std::vector<std::string>& words);
 // The actor the selector names; null when the kind has no running event or nothing carries its
 // tag.

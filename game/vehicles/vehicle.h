@@ -554,6 +554,10 @@ class EVehicle : public EGenericObject, public TerrainMover {
   void OnStimulus(int kind, float value, int32_t sourceId) override;
   // The fire object's heat (type 1) reaches the vehicle as a damage stimulus.
   void ApplyDamage(int type, float amount, Actor* source) override;
+  // Water (a negative amount) of kind 3 or 7 (outdoor) also reaches the vehicle's own fire
+  // object, which is not one of the prototype's fire objects: water on a defect vehicle cools it
+  // through that fire object, whose cooling lowers the smoke level.
+  void ApplyHeat(int kind, float amount, Actor* source) override;
   // Applies the damage of shots and blasts collected since the last tick.
   void ApplyPendingDamage();
   // The occupants leave the scene with their statistics, then the game object's removal.

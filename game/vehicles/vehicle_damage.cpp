@@ -297,6 +297,15 @@ void EVehicle::ApplyDamage(int type, float amount, Actor* source) {
   OnStimulus(type, amount, source != nullptr ? source->GetId() : -1);
 }
 
+void EVehicle::ApplyHeat(int kind, float amount, Actor* source) {
+  EGenericObject::ApplyHeat(kind, amount, source);
+  // Only water: heat from outside reaches the vehicle through its stimuli.
+  if ((kind != 3 && kind != 7) || !(amount < 0.0f)) return;
+  EFireObject* own = GetFireObject();
+  if (own == nullptr || std::find(mFireObjects.begin(), mFireObjects.end(), own) != mFireObjects.end()) return;
+  own->AddHeat(amount, TickLength(), nullptr);
+}
+
 void EVehicle::ApplyPendingDamage() {
   if (!(mPendingDamage > 0.0f)) return;
   Damage(mPendingDamage);

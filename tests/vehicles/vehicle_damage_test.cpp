@@ -5,6 +5,7 @@
 // multiplayer client's share of an explosion.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <memory>
 #include <string>
@@ -13,6 +14,7 @@
 #include "game/actions/action.h"
 #include "game/actions/small_actions.h"
 #include "baselib/blstring.h"
+#include "game/objects/fire_object.h"
 #include "tests/vehicles/vehicle_world.h"
 
 namespace {
@@ -302,6 +304,43 @@ TEST_F(VehicleDamage, CoolingOncePerFireTurnLowersTheLevelByPoint166PerSecondUnt
     EXPECT_FALSE(vehicle->IsControllable());
     EXPECT_EQ(damageMission.Count("extinguished:"), 1);
     EXPECT_FLOAT_EQ(vehicle->mDarken, 0.0f);
+  }
+}
+
+// Water reaches a defect vehicle through its own fire object (not one of the prototype's): the
+// fire object takes the cooling in, hands it to the vehicle at its turn, and the smoke level
+// falls until the vehicle is out. Only water of the outdoor kinds (3, 7) goes there.
+TEST_F(VehicleDamage, WaterOnADefectVehicleCoolsItThroughItsOwnFireObject) {
+  auto* prototype = prototypes.emplace_back(MakeVehiclePrototype(VehicleTraits().TaskType(0))).get();
+  struct Case {
+    int kind;
+    float amount;
+    bool cooled;
+  };
+  const Case cases[] = {{7, -150.0f, true}, {3, -400.0f, true}, {8, -150.0f, false}, {7, 150.0f, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.kind) + " " + std::to_string(c.amount));
+    auto* vehicle = static_cast<EVehicle*>(scene->AddActor(new EVehicle(prototype), false));
+    EFireObject* fire = vehicle->GetFireObject();
+    ASSERT_NE(fire, nullptr);
+    ASSERT_TRUE(std::find(vehicle->mFireObjects.begin(), vehicle->mFireObjects.end(), fire) == vehicle->mFireObjects.end());
+    fire->mActive = true;
+    fire->mEnergy = 1.0f;
+    vehicle->mSmokeLevelDuration = 6.0f;
+    vehicle->SetDestroyed(true);
+    vehicle->mSmokeLevel = 0.5f;
+    ASSERT_TRUE(vehicle->IsBurning());
+    vehicle->ApplyHeat(c.kind, c.amount, nullptr);
+    EXPECT_EQ(fire->mHeat < 0.0f, c.cooled);
+    fire->RunTurn(0.05f * static_cast<float>(GetFireSteps()));
+    EXPECT_EQ(vehicle->mSmokeLevel < 0.5f, c.cooled);
+    // A few seconds of water put it out: it no longer smokes nor counts as burning.
+    for (int turn = 0; turn < 100 && c.cooled && vehicle->mSmoking; ++turn) {
+      vehicle->ApplyHeat(c.kind, c.amount, nullptr);
+      fire->RunTurn(0.05f * static_cast<float>(GetFireSteps()));
+    }
+    EXPECT_EQ(vehicle->IsBurning(), !c.cooled);
+    scene->RemoveActor(vehicle);
   }
 }
 

@@ -196,6 +196,28 @@ TEST_F(VehicleModels, SlidingDoorsAndTheLfkfCarryTheirClips) {
   EXPECT_EQ((*wheel)["meshes"][0]["primitives"].size(), 2u);
 }
 
+// The civil cars are transportable (object flag 0x10), so that a tow truck can load one up once
+// it broke down; the bus is not. The tow truck loads, unloads and drives its load home.
+TEST_F(VehicleModels, CivilCarsCanBeTowedAndTheTowTruckDrivesItsLoadHome) {
+  ASSERT_TRUE(Run({"--vehicle-prototypes", (root_ / "Prototypes").string()}));
+  const std::pair<const char*, const char*> flags[] = {{"Vehicles/Civil/civilcar01.zqp", "16"},
+                                                       {"Vehicles/Civil/taxi01.zqp", "16"},
+                                                       {"Vehicles/Civil/deliverycar01.zqp", "16"},
+                                                       {"Vehicles/Civil/bus01.zqp", "0"},
+                                                       {"Vehicles/TEC/asf.zqp", "0"}};
+  for (const auto& [prototype, flag] : flags) {
+    SCOPED_TRACE(prototype);
+    const auto bytes = testsupport::ReadFileBytes(root_ / "Prototypes" / prototype);
+    ASSERT_TRUE(bytes);
+    EXPECT_EQ(Attributes(*bytes, "Flags"), (std::vector<std::string>{flag}));
+  }
+  const auto truck = testsupport::ReadFileBytes(root_ / "Prototypes/Vehicles/TEC/asf.zqp");
+  ASSERT_TRUE(truck);
+  const std::vector<std::string> names = Attributes(*truck, "name");
+  for (const char* command : {"LoadUp", "Unload", "GoHome", "GoHomeButton"})
+    EXPECT_EQ(std::count(names.begin(), names.end(), command), 1) << command;
+}
+
 // Getaway car: the car names its "rifle" part, whose prototype lists the four clips the getaway
 // module plays and whose model carries them; the spiked strip's model is written too.
 TEST_F(VehicleModels, TheGetawayCarsRifleCarriesItsFourClips) {

@@ -2563,6 +2563,12 @@ bool WriteGetawayRifle(const std::string& path, const char* name) {
 // model's prototype. The ramp ("ramp", a revolving door of "ActionType" 3) stands upright on
 // the back edge of the bed and folds down behind the carrier onto the ground.
 bool IsCarrierFamily(const VehicleFamily& v) { return v.taskType == 13 || v.taskType == 101; }
+
+// The civil cars a tow truck can load up once they broke down (object flag 0x10, transportable).
+bool IsTowableFamily(const VehicleFamily& v) {
+  const std::string name = v.name;
+  return name == "civilcar01" || name == "taxi01" || name == "deliverycar01";
+}
 bool IsWheelLoaderShape(const VehicleFamily& v) {
   return std::strcmp(v.name, "rl01") == 0 || std::strcmp(v.name, "fgr_rb_dozer") == 0;
 }
@@ -2846,10 +2852,10 @@ std::vector<const char*> VehicleUnitCommands(const VehicleFamily& v) {
   return {};
 }
 // The flight and homeward commands a squad vehicle offers after its unit commands: the
-// helicopters fly and land where they are sent, the ambulances drive their patients home and the
-// patrol car the persons it has arrested.
+// helicopters fly and land where they are sent, the ambulances drive their patients home, the
+// patrol car the persons it has arrested and the tow truck the wreck it loaded up.
 std::vector<const char*> VehicleTravelCommands(const VehicleFamily& v) {
-  static const std::set<std::string> kHomeward = {"ambulance01", "rhc01", "rtw", "transevac01", "police01"};
+  static const std::set<std::string> kHomeward = {"ambulance01", "rhc01", "rtw", "transevac01", "police01", "asf"};
   std::vector<const char*> commands;
   if (IsHeliFamily(v) && std::string(v.folder) != "Civil") {
     commands.push_back("FlyTo");
@@ -2888,8 +2894,9 @@ std::string VehiclePrototypeXml(const VehicleFamily& v, int firstChildId) {
   xml += v.label;
   xml += "\" ModelName=\"mod:Models/" + base +
          ".model\" HalfBurnedModelName=\"\" FullBurnedModelName=\"\" Placement=\"3\" CastShadow=\"1\" "
-         "ReceiveShadow=\"1\" Lit=\"1\" Ambient=\"0\" PureAmbient=\"0\" Collision=\"1\" ShadowCull=\"0\" Flags=\"0\" "
-         "EditingNotes=\"0\" TerrainClass=\"" +
+         "ReceiveShadow=\"1\" Lit=\"1\" Ambient=\"0\" PureAmbient=\"0\" Collision=\"1\" ShadowCull=\"0\" Flags=\"" +
+         std::string(IsTowableFamily(v) ? "16" : "0") +
+         "\" EditingNotes=\"0\" TerrainClass=\"" +
          std::string(v.wheelRadius > 0 ? "2" : "3") +
          "\" TerrainNameN=\"Barricade\" TerrainNameHB=\"Barricade\" TerrainNameFB=\"Barricade\" FakeShadow=\"1\" "
          "Reflection=\"1\" DirtSpot=\"0\" AlphaReflection=\"0\" SpecExp=\"10.0000\" SpecMul=\"1.0000\" "

@@ -33,7 +33,9 @@ TechRun TechPlay(const std::string& script) {
   EXPECT_TRUE(program.IsStarted());
   TechRun run;
   int status = 0;
-  EXPECT_TRUE(program.WaitForExit(2 * child::kDeadline, status));
+  // A long play (a tow takes four minutes of game time) on a busy machine: the deadline stays
+  // below the test's own timeout.
+  EXPECT_TRUE(program.WaitForExit(8 * child::kDeadline, status));
   if (WIFEXITED(status)) run.code = WEXITSTATUS(status);
   for (const std::string& line : home.ReadLog("zun")) {
     if (line.rfind("PLAY ", 0) == 0 || line.rfind("[", 0) == 0) run.play.push_back(line);
@@ -118,6 +120,35 @@ TEST(FreeplayTechnicalProgram, AnIcedBurstHydrantIsShutOffByAnEngineer) {
   EXPECT_EQ(run.code, 0) << ::testing::PrintToString(run.play);
   EXPECT_TRUE(TechSolvedWithPoints(run, "EFPHydrantDamagedIcing")) << ::testing::PrintToString(run.play);
   EXPECT_TRUE(run.errors.empty()) << ::testing::PrintToString(run.errors);
+}
+
+// A railway crossing fails (its gates stay open, its warning lights blink): an engineer of a
+// technical vehicle repairs the gate and the event is solved with its points.
+TEST(FreeplayTechnicalProgram, AFailedRailwayGateIsRepairedByAnEngineer) {
+  const TechRun run = TechPlay("tech_railway.play");
+  EXPECT_EQ(run.code, 0) << ::testing::PrintToString(run.play);
+  EXPECT_TRUE(TechSolvedWithPoints(run, "EFPEventRailwayCrossingFailure")) << ::testing::PrintToString(run.play);
+  EXPECT_TRUE(run.errors.empty()) << ::testing::PrintToString(run.errors);
+}
+
+// The error lines of the run but those of a vehicle door that its model lacks: the fire engine
+// and the tow truck open doors by type for their crews and loads, which their generated models
+// do not have; the game says so and goes on.
+std::vector<std::string> TechErrorsBesidesDoors(const TechRun& run) {
+  std::vector<std::string> errors;
+  for (const std::string& line : run.errors) {
+    if (line.rfind("?no door found for animation with door-type ", 0) != 0) errors.push_back(line);
+  }
+  return errors;
+}
+
+// A car of the traffic breaks down: a firefighter puts its smoke out, a tow truck loads the wreck
+// up and drives it home, and the event is solved with its points.
+TEST(FreeplayTechnicalProgram, ABrokenDownCarIsPutOutAndTowedAway) {
+  const TechRun run = TechPlay("tech_cardefect_towed.play");
+  EXPECT_EQ(run.code, 0) << ::testing::PrintToString(run.play);
+  EXPECT_TRUE(TechSolvedWithPoints(run, "EFPEventCivilcarDefect")) << ::testing::PrintToString(run.play);
+  EXPECT_TRUE(TechErrorsBesidesDoors(run).empty()) << ::testing::PrintToString(run.errors);
 }
 
 }  // namespace
