@@ -27,6 +27,7 @@
 #include "game/objects/prototype_manager.h"
 #include "game/persons/person.h"
 #include "game/scene/escene.h"
+#include "game/scene/map_file.h"
 #include "game/scene/scene_seams.h"
 #include "game/scene/terrain_class.h"
 #include "net/bitstream.h"
@@ -1215,6 +1216,41 @@ TEST_F(PersonRecords, MapToolMapOfPersonsReadsBackByteForByte) {
   EXPECT_NE(listing.find("game objects 8"), std::string::npos) << listing;
   std::string checked;
   EXPECT_EQ(RunMapTool("check " + map, &checked), 0) << checked;
+}
+
+// A person's role attribute takes the place of its prototype's role: a walker of a gangster's
+// model marked role="1" is read from the map as a civilian that cannot be shot at, beside one of
+// the same model keeping the gangster's role; the map reads back byte for byte. A role given to
+// a plain object, or a number that is no role, is refused.
+TEST_F(PersonRecords, MapToolGivesAPersonTheRoleOfItsRoleAttribute) {
+  const std::string walker = "<Object prototype=\"mod:Prototypes/Persons/Gangsters/gangster04a.zqp\" z=\"1280\" ";
+  testsupport::WriteBytes(root_ / "roles.xml", "<Map><Terrain height=\"20000\" floor=\"\"/>" + walker +
+                                                   "name=\"thief\" x=\"0\" y=\"0\" role=\"1\" behaviour=\"6\"/>" + walker +
+                                                   "name=\"gangster\" x=\"300\" y=\"0\"/></Map>");
+  const std::string map = (root_ / "roles.zqm").string();
+  ASSERT_EQ(RunMapTool("build " + (root_ / "roles.xml").string() + " " + map), 0);
+  std::string checked;
+  EXPECT_EQ(RunMapTool("check " + map, &checked), 0) << checked;
+  ASSERT_TRUE(LoadMapFile(*scene_, BLString(map.c_str()).ToWide().GetText()));
+  auto* thief = dynamic_cast<EPerson*>(scene_->FindPersonByName("thief"));
+  auto* gangster = dynamic_cast<EPerson*>(scene_->FindPersonByName("gangster"));
+  ASSERT_NE(thief, nullptr);
+  ASSERT_NE(gangster, nullptr);
+  if (thief == nullptr || gangster == nullptr) return;
+  EXPECT_EQ(thief->GetRoleType(), PRT_CIVILIAN);
+  EXPECT_FALSE(thief->HasFlag(OF_SHOOTABLE));
+  EXPECT_EQ(gangster->GetRoleType(), PRT_GANGSTER);
+  EXPECT_TRUE(gangster->HasFlag(OF_SHOOTABLE));
+  const std::string refused[] = {
+      "<Map><Object prototype=\"mod:Prototypes/Objects/Misc/crate.zqp\" role=\"1\"/></Map>",
+      "<Map>" + walker + "role=\"0\"/></Map>",
+      "<Map>" + walker + "role=\"9\"/></Map>",
+  };
+  for (const std::string& source : refused) {
+    testsupport::WriteBytes(root_ / "refused.xml", source);
+    EXPECT_EQ(RunMapTool("build " + (root_ / "refused.xml").string() + " " + (root_ / "refused.zqm").string()), 1)
+        << source;
+  }
 }
 
 TEST_F(PersonRecordsDelta, EveryItemIsCountedForTheNetworkStatistics) {

@@ -67,11 +67,13 @@
 //                                                 (500: every squad vehicle), facing along
 //                                                 (dx, dy), with its drive-in length
 //     <Object prototype="mod:Prototypes/Objects/Misc/crate.zqp" name x y z yaw pitch roll
-//             placement burning behaviour path house/>
+//             placement burning role behaviour path house/>
 //                                                 a game object of a bundled prototype; with
 //                                                 placement 0 (the default) z is its height;
 //                                                 burning="1" lights its fire objects, a person
-//                                                 takes its role's behaviour number, a person or
+//                                                 takes the role number (1 civilian to 5
+//                                                 animal) in place of its prototype's and its
+//                                                 role's behaviour number, a person or
 //                                                 vehicle the path it follows from the start; a
 //                                                 person stands in the enterable house named
 //                                                 by house (an object listed before it);
@@ -472,6 +474,18 @@ bool FillObject(const BLXmlElement* element, EGenericObject& object) {
       return false;
     }
     person->SetOpenHouse(house);
+  }
+  // A person's role in place of its prototype's (a walker of a gangster's model living as a
+  // civilian until an event turns him), before the behaviour, which the role takes.
+  const int role = Integer(element, "role", -1);
+  if (role != -1) {
+    if (person == nullptr || role < PRT_CIVILIAN || role > PRT_ANIMAL) {
+      std::fprintf(stderr, "zqmtool: \"%s\" takes no role %d\n", Text(element, "name", "").GetText(), role);
+      return false;
+    }
+    person->SetRole(role, false);
+    // Only gangsters can be shot at, as the map's reader has it.
+    if (role != PRT_GANGSTER) person->ClearFlag(OF_SHOOTABLE);
   }
   const int behaviour = Integer(element, "behaviour", -1);
   if (behaviour >= 0 && (person == nullptr || !person->SetBehaviour(behaviour))) {

@@ -804,6 +804,13 @@ bool MissionPlayer::Holds(const std::vector<std::string>& words, std::string& wh
     if (state == "injured") holds = actor->GetInjuryState() != 0;
     if (PlayerIsUnitState(state)) holds = PlayerUnitStateHolds(*actor, state);
     why = name + (holds ? " is " : " is not ") + state;
+    // A unit that does not come to rest says what it is busy with, and where.
+    if (!holds && state == "idle" && actor->GetCurrentAction() != nullptr) {
+      char where[64];
+      std::snprintf(where, sizeof where, " at %.0f %.0f", static_cast<double>(actor->mPosition.x),
+                    static_cast<double>(actor->mPosition.y));
+      why += std::string(" (") + actor->GetCurrentAction()->GetName() + where + ")";
+    }
     return holds;
   }
   if (kind == "achievement") {
