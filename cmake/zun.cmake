@@ -123,11 +123,13 @@ function(zun_test_group name program)
     set_property(GLOBAL APPEND PROPERTY ZUN_TEST_PROGRAMS ${program})
   endif()
   if(NOT TARGET ${program})
+    # The main is compiled once for every program (zun_test_main, tests/CMakeLists.txt).
     if(ZUN_TEST_LINK)
-      add_executable(${program} ${CMAKE_SOURCE_DIR}/tests/support/test_main.cpp)
+      add_executable(${program} $<TARGET_OBJECTS:zun_test_main>)
       set_target_properties(${program} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests/bin)
     else()
-      add_library(${program} OBJECT ${CMAKE_SOURCE_DIR}/tests/support/test_main.cpp)
+      add_library(${program} OBJECT ${CMAKE_SOURCE_DIR}/tests/support/shared_batch.h)
+      set_property(TARGET ${program} PROPERTY LINKER_LANGUAGE CXX)
     endif()
     zun_test_target(${program})
   endif()
@@ -232,13 +234,18 @@ function(zun_test_labels name)
   endif()
 endfunction()
 
-# zun_test(NAME LABELS label... SOURCES file... DEPS lib... [TIMEOUT seconds] [STANDALONE]):
+# zun_test(NAME LABELS label... SOURCES file... DEPS lib... [TIMEOUT seconds] [STANDALONE]
+#          [PROCESS_PER_TEST]):
 # a group of GoogleTest tests whose tests are registered with CTest one by one and carry the given
 # labels. STANDALONE makes the group a program of its own, for tests that cannot share one with
 # other groups (docs/design/build.md, "Build": place or link order, program-wide registries, a replaced
-# operator new, clashing definitions or suite names).
+# operator new, clashing definitions or suite names). PROCESS_PER_TEST runs each test of the group
+# in a process of its own, as CTest runs any program's tests, instead of all of them in one
+# process (tests/support/test_batch.cpp): for groups whose tests each drive a long run of the game
+# or a tool (the play scripts), where one process saves nothing but would run them one after
+# another, and past the group run's limit would run them all a second time.
 function(zun_test name)
-  cmake_parse_arguments(ARG "STANDALONE" "TIMEOUT" "LABELS;SOURCES;DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "STANDALONE;PROCESS_PER_TEST" "TIMEOUT" "LABELS;SOURCES;DEPS" ${ARGN})
   if(NOT ARG_TIMEOUT)
     set(ARG_TIMEOUT 120)
   endif()
@@ -276,6 +283,9 @@ function(zun_test name)
     set_property(GLOBAL PROPERTY ZUN_TEST_GROUP_FILES_${name} ${files})
     set_property(GLOBAL PROPERTY ZUN_TEST_GROUP_LABELS_${name} ${ARG_LABELS})
     set_property(GLOBAL PROPERTY ZUN_TEST_GROUP_TIMEOUT_${name} ${ARG_TIMEOUT})
+    if(ARG_PROCESS_PER_TEST)
+      set_property(GLOBAL PROPERTY ZUN_TEST_GROUP_PER_TEST_${name} 1)
+    endif()
   endif()
 endfunction()
 
@@ -304,10 +314,14 @@ function(zun_test_list_programs)
       get_property(files GLOBAL PROPERTY ZUN_TEST_GROUP_FILES_${group})
       get_property(labels GLOBAL PROPERTY ZUN_TEST_GROUP_LABELS_${group})
       get_property(timeout GLOBAL PROPERTY ZUN_TEST_GROUP_TIMEOUT_${group})
+      get_property(per_test GLOBAL PROPERTY ZUN_TEST_GROUP_PER_TEST_${group})
       list(APPEND all_files ${files})
       string(APPEND script "set(zun_files_${group} \"${files}\")\n")
       string(APPEND script "set(zun_labels_${group} \"${labels}\")\n")
       string(APPEND script "set(zun_timeout_${group} ${timeout})\n")
+      if(per_test)
+        string(APPEND script "set(zun_per_test_${group} 1)\n")
+      endif()
     endforeach()
     list(REMOVE_DUPLICATES all_files)
     list(JOIN all_files "," joined)

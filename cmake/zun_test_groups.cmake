@@ -7,7 +7,8 @@
 #
 # The tests of a group run in one process (tests/support/test_batch.cpp): the group's first test
 # runs them all and the others depend on it, then each takes its own result from that run or, if
-# it did not pass there, runs alone.
+# it did not pass there, runs alone. The tests of a group marked PROCESS_PER_TEST (zun_per_test_G)
+# run alone from the start.
 #
 # GoogleTest writes the file of each test into a JSON listing, in the order of its plain listing,
 # which is the order of the names in ${zun_tests_list}. The JSON listing is kept in the build
@@ -70,7 +71,9 @@ foreach(zun_entry IN LISTS zun_test_files)
   set(zun_timeout ${zun_timeout_${zun_found}})
   list(JOIN zun_files_${zun_found} "," zun_batch_files)
   set(zun_environment "ZUN_BATCH_DIR=${zun_batch_dir}/${zun_found}" "ZUN_BATCH_FILES=zun-files=${zun_batch_files}")
-  if(NOT DEFINED "zun_runner_of_${zun_found}" AND NOT zun_test MATCHES "DISABLED_")
+  if(zun_per_test_${zun_found})
+    # A group of long program runs (PROCESS_PER_TEST): each test runs alone, beside the others.
+  elseif(NOT DEFINED "zun_runner_of_${zun_found}" AND NOT zun_test MATCHES "DISABLED_")
     # The group's run may take this long before it is ended and its tests run alone; the first
     # test keeps its own time for its run alone after it.
     set("zun_runner_of_${zun_found}" "${zun_test}")
