@@ -113,7 +113,8 @@ TEST(DefaultMapWindow, TheStartViewIsPicturedAfterTheMapIsLoaded) {
         return found.size() >= 3;
       });
   // The fire burns in the running map: pictures until one shows its flames and smoke (a slow
-  // machine may need a few frames before the flames stand above the roof).
+  // machine may need a few frames before the flames stand above the roof, and on a busy one the
+  // sanitizer build draws about a frame a second, so the wait allows three minutes).
   // The pictures are named by the second they are taken in, so a later press may write over one:
   // the bytes looked at are kept.
   FireSeen fire;
@@ -134,7 +135,8 @@ TEST(DefaultMapWindow, TheStartViewIsPicturedAfterTheMapIsLoaded) {
         // A picture still being written reads short: it is looked at again.
         if (!fire.read) looked = 0;
         return fire.flames >= kFlamePixels && fire.smoke >= kSmokePixels;
-      });
+      },
+      3 * child::kDeadline);
   const std::vector<std::string> log = program.Log();
   int status = 0;
   ASSERT_TRUE(program.CloseAndWait(status));

@@ -11,7 +11,7 @@
 
 namespace {
 
-void CrimePlayPasses(const char* script, const char* started, std::chrono::seconds deadline = 4 * child::kDeadline) {
+void CrimePlayPasses(const char* script, const char* started, std::chrono::seconds deadline = kFspPlayDeadline) {
   const FspRun run = FspPlay(script, deadline);
   EXPECT_EQ(run.code, 0) << ::testing::PrintToString(run.play) << ::testing::PrintToString(run.errors);
   ASSERT_FALSE(run.play.empty());

@@ -30,10 +30,15 @@ inline bool FspIsBlockedSpawnReport(const std::string& line) {
          line.compare(line.size() - tail.size(), tail.size(), tail) == 0;
 }
 
+// How long a play's program is waited for. A play ends by itself, at the latest at its frame limit
+// (ZUN_MAX_FRAMES below); the wait only guards against a program that hangs, so it is long enough
+// for a whole play of the sanitizer build on a machine busy twice over (a play takes about a
+// CPU-minute there, a frame-limited one several).
+inline constexpr std::chrono::seconds kFspPlayDeadline = 15 * child::kDeadline;
+
 // The program's play on the default map with the script: its exit code, the player's lines and
-// the console's error lines. A long play (a whole arrest and the drive home) waits longer for the
-// program on a busy machine.
-FspRun FspPlay(const std::string& script, std::chrono::seconds deadline = 4 * child::kDeadline) {
+// the console's error lines.
+FspRun FspPlay(const std::string& script, std::chrono::seconds deadline = kFspPlayDeadline) {
   apptest::TempHome home;
   EXPECT_TRUE(home.IsValid());
   std::vector<std::string> env = home.Environment();

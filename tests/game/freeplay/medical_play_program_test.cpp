@@ -42,7 +42,10 @@ MedPlayRun MedPlayIn(const apptest::TempHome& home, const std::string& path) {
   EXPECT_TRUE(program.IsStarted());
   MedPlayRun run;
   int status = 0;
-  EXPECT_TRUE(program.WaitForExit(4 * child::kDeadline, status));
+  // The play ends by itself, at the latest at its frame limit: the wait only guards against a hung
+  // program, and allows the whole limit at 45 ms a frame (a frame of the sanitizer build takes
+  // about 16 ms of a quiet core), within the test's own timeout.
+  EXPECT_TRUE(program.WaitForExit(30 * child::kDeadline, status));
   if (WIFEXITED(status)) run.code = WEXITSTATUS(status);
   for (const std::string& line : home.ReadLog("zun")) {
     if (line.rfind("PLAY ", 0) == 0 || line.rfind("[", 0) == 0) run.play.push_back(line);

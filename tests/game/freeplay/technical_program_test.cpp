@@ -33,9 +33,10 @@ TechRun TechPlay(const std::string& script) {
   EXPECT_TRUE(program.IsStarted());
   TechRun run;
   int status = 0;
-  // A long play (a tow takes four minutes of game time) on a busy machine: the deadline stays
-  // below the test's own timeout.
-  EXPECT_TRUE(program.WaitForExit(8 * child::kDeadline, status));
+  // The play ends by itself, at the latest at its frame limit: the wait only guards against a hung
+  // program, and allows the whole limit at 75 ms a frame (a long play, a tow of four game
+  // minutes, on a machine busy twice over), within the test's own timeout.
+  EXPECT_TRUE(program.WaitForExit(15 * child::kDeadline, status));
   if (WIFEXITED(status)) run.code = WEXITSTATUS(status);
   for (const std::string& line : home.ReadLog("zun")) {
     if (line.rfind("PLAY ", 0) == 0 || line.rfind("[", 0) == 0) run.play.push_back(line);
