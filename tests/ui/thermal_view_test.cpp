@@ -37,6 +37,7 @@
 #include "ui/slider.h"
 #include "ui/static_video.h"
 #include "ui/time.h"
+#include "video/video_player.h"
 
 namespace {
 

@@ -17,6 +17,7 @@
 #include "game/session/session_host.h"
 #include "game/session/unit_catalogue.h"
 #include "gui/hud/ingame_interface.h"
+#include "gui/hud/ingame_menus.h"
 #include "gui/hud/interface.h"
 #include "gui/hud/order_menu.h"
 #include "gui/hud/squad_list.h"
