@@ -19,6 +19,7 @@
 #include "gui/hud/ingame_interface.h"
 #include "gui/hud/ingame_menus.h"
 #include "gui/hud/interface.h"
+#include "gui/hud/objectives.h"
 #include "gui/hud/order_menu.h"
 #include "gui/hud/squad_list.h"
 #include "gui/hud/vehicle_browser.h"
