@@ -21,6 +21,7 @@
 #include "game/objects/actor.h"
 #include "game/objects/fire_object.h"
 #include "game/objects/generic_object.h"
+#include "game/persons/person_role.h"
 #include "game/scene/escene.h"
 #include "game/session/game.h"
 #include "game/session/order_stack.h"

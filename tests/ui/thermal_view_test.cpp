@@ -24,6 +24,7 @@
 #include "gui/hud/mp_alarm.h"
 #include "gui/hud/supervisor_window.h"
 #include "gui/hud/tips_box.h"
+#include "gui/hud/top_panel.h"
 #include "gui/hud/thermal_page.h"
 #include "gui/hud/thermal_view.h"
 #include "gui/scroll_text.h"
@@ -34,9 +35,11 @@
 #include "tests/vehicles/vehicle_world.h"
 #include "ui/button.h"
 #include "ui/event.h"
+#include "ui/list.h"
 #include "ui/slider.h"
 #include "ui/static_video.h"
 #include "ui/time.h"
+#include "video/video_player.h"
 
 namespace {
 

@@ -22,6 +22,7 @@
 #include "game/vehicles/vehicle_function.h"
 #include "gui/hud/command_popup.h"
 #include "gui/hud/ingame_interface.h"
+#include "gui/hud/ingame_menus.h"
 #include "gui/hud/interface.h"
 #include "gui/hud/interface_cvars.h"
 #include "gui/hud/unit_info_bar.h"

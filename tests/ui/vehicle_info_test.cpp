@@ -24,6 +24,7 @@
 #include "game/session/unit_catalogue.h"
 #include "gui/hud/freeplay_dialogs.h"
 #include "gui/hud/ingame_interface.h"
+#include "gui/hud/ingame_menus.h"
 #include "gui/hud/interface.h"
 #include "gui/hud/vehicle_browser.h"
 #include "gui/hud/vehicle_info.h"
