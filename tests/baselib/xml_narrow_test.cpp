@@ -128,8 +128,9 @@ const char* const kDocuments[] = {
     // Repeated names ignoring case: starting with a letter from 0x80 on, among names of one
     // length, and the last of twenty.
     "<e \xE9" "a=\"1\" \xC9" "A=\"2\" ab=\"3\" AB=\"4\" ba=\"5\" Ab=\"6\"/>",
-    "<e a0=\"0\" a1=\"1\" a2=\"2\" a3=\"3\" a4=\"4\" a5=\"5\" a6=\"6\" a7=\"7\" a8=\"8\" a9=\"9\" b0=\"0\" "
-    "b1=\"1\" b2=\"2\" b3=\"3\" b4=\"4\" b5=\"5\" b6=\"6\" b7=\"7\" b8=\"8\" A0=\"x\"/>",
+    // One document over two lines (the parentheses tell the compiler the two literals are one).
+    ("<e a0=\"0\" a1=\"1\" a2=\"2\" a3=\"3\" a4=\"4\" a5=\"5\" a6=\"6\" a7=\"7\" a8=\"8\" a9=\"9\" b0=\"0\" "
+     "b1=\"1\" b2=\"2\" b3=\"3\" b4=\"4\" b5=\"5\" b6=\"6\" b7=\"7\" b8=\"8\" A0=\"x\"/>"),
 };
 
 TEST(XmlNarrowReader, EveryDocumentGivesTheTreeOfItsWidenedText) {
