@@ -68,8 +68,9 @@ int FsxCount(const eng::Image& picture, int left, int top, int right, int bottom
 // the lowered red and white booms and the grey locomotive between them.
 TEST(FreeplayStartupWindow, TheTrainPassesItsCrossingWithTheGatesDown) {
   const std::filesystem::path output = std::filesystem::path(ZUN_TEST_OUTPUT) / "train_shots";
-  const apptest::PlayWindowRun run =
-      apptest::PlayScriptInWindow(ZUN_BINARY, std::string(ZUN_FREEPLAY_PLAY_DIR) + "/train_shot.play", output);
+  // The train comes after some minutes of game time: as long a wait as the drone's below.
+  const apptest::PlayWindowRun run = apptest::PlayScriptInWindow(
+      ZUN_BINARY, std::string(ZUN_FREEPLAY_PLAY_DIR) + "/train_shot.play", output, 10 * child::kDeadline);
   ASSERT_TRUE(run.exited) << run.logTail;
   ASSERT_EQ(run.code, 0) << run.logTail;
   const eng::Image picture = apptest::ReadPlayPicture(output / "train.png");
@@ -141,9 +142,10 @@ int FsxSmallHotShapes(const eng::Image& picture, int left, int top, int right, i
 TEST(FreeplayStartupWindow, ALaunchedPoliceDroneOpensTheThermalPage) {
   const std::filesystem::path output = std::filesystem::path(ZUN_TEST_OUTPUT) / "drone_thermal_shots";
   // About a thousand frames (the carrier drives 40 s into the map first): more time than the
-  // shorter plays under the sanitizers on a busy machine.
+  // shorter plays under the sanitizers on a busy machine (it took over ten minutes on one busy
+  // twice over).
   const apptest::PlayWindowRun run = apptest::PlayScriptInWindow(
-      ZUN_BINARY, std::string(ZUN_FREEPLAY_PLAY_DIR) + "/drone_thermal_shot.play", output, 10 * child::kDeadline);
+      ZUN_BINARY, std::string(ZUN_FREEPLAY_PLAY_DIR) + "/drone_thermal_shot.play", output, 20 * child::kDeadline);
   ASSERT_TRUE(run.exited) << run.logTail;
   ASSERT_EQ(run.code, 0) << run.logTail;
   // The page's camera picture at the right edge (1024 x 768 layout units drawn at 800 x 600).
