@@ -135,9 +135,10 @@ TEST(KeyActionsWindow, TheJumpKeyCentresTheViewOnTheFireEngine) {
   ASSERT_TRUE(jumped.read) << "no picture after the jump";
   std::printf("engine red: start %d (middle %d) at %.0f, %.0f; after the jump %d (middle %d) at %.0f, %.0f\n", start.count,
               start.middle, start.x, start.y, jumped.count, jumped.middle, jumped.x, jumped.y);
-  // The start view has the engine at its left edge, nothing of its red in the middle; after the
-  // jump most of the picture's red is there (the rest: the firefighters' coats, the roofs' edges).
-  EXPECT_LT(start.middle, kEnginePixels / 10);
+  // The start view has the engine at its left edge, nothing of its red in the middle (a walker's
+  // red coat may cross it: about 30 pixels); after the jump most of the picture's red is there
+  // (the rest: the firefighters' coats, the roofs' edges).
+  EXPECT_LT(start.middle, kEnginePixels / 3);
   EXPECT_GT(std::hypot(start.x - kMiddleX, start.y - kMiddleY), 2.0 * kCentredWithin);
   EXPECT_GE(jumped.middle, kEnginePixels);
   EXPECT_GE(jumped.middle * 10, jumped.count * 7);
