@@ -42,10 +42,20 @@ TEST_F(VehicleBrowserWindow, TheFireButtonOpensItsBrowserWhoseRowsScrollOpenTheI
   EXPECT_TRUE(LogShows(" 1' row 'LF "));
   EXPECT_TRUE(Eventually([&] { return BrowserFirePlate(Pixel(kFirstPlate[0], kFirstPlate[1])); }));
   KeepPicture("fire");
-  // The wheel over the list moves it down by one row.
+  // The wheel over the list moves it down by one row. On a busy machine a turn can reach the
+  // program before the pointer's move does and be lost, so the wheel turns again, five seconds
+  // apart (long enough for a turn that was taken to show), until the list has moved.
   MoveTo(kFirstRow[0], kFirstRow[1]);
-  Xdotool("click 5");
-  EXPECT_TRUE(LogShows("entries 3 first 1 selected -1 row 'LF "));
+  const std::string scrolled = "entries 3 first 1 selected -1 row 'LF ";
+  const auto scrollEnd = std::chrono::steady_clock::now() + child::kDeadline;
+  bool moved = false;
+  while (!moved && std::chrono::steady_clock::now() < scrollEnd) {
+    Xdotool("click 5");
+    const auto turnEnd = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (!(moved = CountLines(scrolled) > 0) && std::chrono::steady_clock::now() < turnEnd)
+      std::this_thread::sleep_for(std::chrono::milliseconds(30));
+  }
+  EXPECT_TRUE(moved);
   // A press on the row shows its unit in the vehicle info window.
   Xdotool("click 1");
   EXPECT_TRUE(LogShows("vehicleinfo unit LF"));
