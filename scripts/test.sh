@@ -7,7 +7,8 @@
 # optimiser's warnings differ from the test build's), before the tests run; the game, the tools
 # and the benchmarks are linked there, the test programs only in the sanitizer build. Release and
 # RelWithDebInfo optimise alike and differ only in debug information, so that one build checks
-# both. The benchmarks are built there only: under the sanitizers they measure nothing.
+# both. The benchmarks are built there only: under the sanitizers they measure nothing. The plays
+# of the test stage then start that build's game (ZUN_GAME_PROGRAM).
 #
 # Each stage starts with a line "test.sh: stage NAME" (scripts/ci-time.sh times them), and each
 # stage line and the end of the run are followed by "test.sh: cpu SECONDS": the processor time of
@@ -58,13 +59,14 @@ export CCACHE_SLOPPINESS="${CCACHE_SLOPPINESS:-pch_defines,time_macros}"
 # sanitizers' per-check records would otherwise each carry a load-time relocation). Without this
 # the build tree outgrows a CI machine's disk.
 #
-# The sanitizer build's compiler is ZUN_SANITIZER_COMPILER: gcc (the default) or clang. Clang
+# The sanitizer build's compiler is ZUN_SANITIZER_COMPILER: clang (the default) or gcc. Clang
 # compiles that build's units in less processor time (a test batch in about half), and its
 # AddressSanitizer does not treat UndefinedBehaviorSanitizer's check records as globals of the
 # program, so a test process starts with less to register and scan. The optimised check and a
-# developer's Debug, Release and RelWithDebInfo builds keep GCC. A clang build has a folder of its
-# own (build/test-clang), since CMake does not change the compiler of a configured folder.
-case "${ZUN_SANITIZER_COMPILER:-gcc}" in
+# developer's Debug, Release and RelWithDebInfo builds use GCC, so both compilers' warnings are
+# errors in every run. Each compiler's build has a folder of its own (build/test-clang,
+# build/test), since CMake does not change the compiler of a configured folder.
+case "${ZUN_SANITIZER_COMPILER:-clang}" in
   gcc)
     sanitizer_compiler=()
     default_build="$root/build/test" ;;
@@ -87,18 +89,31 @@ cmake --build "$build" -j "$jobs"
 
 if [ "${ZUN_CHECK_OPTIMISED:-0}" = 1 ]; then
   # Every source is compiled and the game, the tools and the benchmarks are linked, so that what
-  # only the benchmarks link is linked somewhere. No test runs from this build, so the test
-  # programs are not linked a second time (ZUN_TEST_LINK=OFF: they are linked and run in the
-  # sanitizer build). The libraries compile in batches of 16, the tests in the batches the
-  # sanitizer build uses (a name clash shows in both); the tests' own sources, -O0 in both
-  # builds, go through the compiler's front end only (cmake/syntax-only.sh). Nothing of this
-  # build runs, so the sources with self-registering objects join the library batches too.
+  # only the benchmarks link is linked somewhere. The test programs are not linked a second time
+  # (ZUN_TEST_LINK=OFF: they are linked and run in the sanitizer build). The libraries compile in
+  # batches of 16, the tests in the batches the sanitizer build uses (a name clash shows in both);
+  # the tests' own sources, -O0 in both builds, go through the compiler's front end only
+  # (cmake/syntax-only.sh). This build's game plays the test scripts (below), so the sources
+  # with self-registering objects compile on their own, as in the game a player builds.
   optimised="${ZUN_OPTIMISED_BUILD_DIR:-$root/build/optimised}"
   stage "Release build ($optimised)"
   cmake -S "$root" -B "$optimised" -G Ninja -DCMAKE_BUILD_TYPE=Release -DZUN_TESTS=ON -DZUN_BENCH=ON \
     -DZUN_UNITY=ON -DZUN_UNITY_BATCH_SIZE=16 -DZUN_UNITY_TESTS=ON -DZUN_TEST_LINK=OFF \
-    -DZUN_UNITY_KEEP_REGISTRARS_APART=OFF
+    -DZUN_UNITY_KEEP_REGISTRARS_APART=ON
   cmake --build "$optimised" -j "$jobs"
+  # The plays (freeplay and mission scripts, headless and windowed) start the optimised build's
+  # game: a play of the sanitizer build's game costs three times the processor time, and the
+  # plays are the largest part of the test stage. The sanitizers still watch the game's code
+  # through the in-process tests and the program tests that start the game for its start-up,
+  # wiring, saves and network (tests/support/child_process.h, GameProgram). That build makes no
+  # data of its own (nothing of it ran so far), so its game reads the sanitizer build's: the same
+  # sources made by the same tools.
+  for tree in media data mods; do
+    if [ -e "$build/$tree" ] && { [ -L "$optimised/$tree" ] || [ ! -e "$optimised/$tree" ]; }; then
+      ln -sfn "$build/$tree" "$optimised/$tree"
+    fi
+  done
+  export ZUN_GAME_PROGRAM="$optimised/bin/zun"
 fi
 
 export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:strict_string_checks=1"

@@ -15,6 +15,7 @@
 
 #include <cerrno>
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -30,6 +31,17 @@ namespace child {
 // The deadline the windowed and program tests use for anything the program must do (start, open
 // its window, react to input, end): long enough for a sanitizer build on a loaded machine.
 inline constexpr std::chrono::seconds kDeadline{60};
+
+// The game program a play starts: `built`, the game built with the test, unless the environment
+// names another build's game in ZUN_GAME_PROGRAM. Continuous integration sets it to the optimised
+// build's game (scripts/test.sh), which plays a script about three times faster than the
+// sanitizer build's; the plays check what the game does, and the sanitizers keep watching the
+// game's code through the in-process tests and the program tests that start the game without a
+// play (start-up, wiring, saves, the network).
+inline const char* GameProgram(const char* built) {
+  const char* other = std::getenv("ZUN_GAME_PROGRAM");
+  return other != nullptr && *other != '\0' ? other : built;
+}
 
 // Starts `path` with `args` and the current environment plus `extra` ("NAME=value", replacing a
 // variable of that name). -1 on failure.

@@ -38,7 +38,7 @@ FireFpRun FireFpPlayIn(const apptest::TempHome& home, const std::string& path, i
   env.push_back("ZUN_FRAME_STEP=0.05");
   env.push_back("ZUN_MAX_FRAMES=" + std::to_string(frames));
   env.push_back("ZUN_PLAY_SCRIPT=" + path);
-  child::Process program(ZUN_BINARY, env, {"-game", "default"});
+  child::Process program(child::GameProgram(ZUN_BINARY), env, {"-game", "default"});
   EXPECT_TRUE(program.IsStarted());
   FireFpRun run;
   int status = 0;

@@ -19,7 +19,7 @@ TEST(FreeplayParamsProgram, TheCommandsStartFreeplayAndReadTheShippedFiles) {
   env.push_back("ZUN_HEADLESS=1");
   env.push_back("ZUN_MAX_FRAMES=40");
   env.push_back("ZUN_TEST_EXEC_MAP=freeplay Tests/fp_base$ reloadfreeplayparameters$ freeplay ../x");
-  child::Process program(ZUN_BINARY, env, {"-game", "default"});
+  child::Process program(child::GameProgram(ZUN_BINARY), env, {"-game", "default"});
   ASSERT_TRUE(program.IsStarted());
   int status = 0;
   ASSERT_TRUE(program.WaitForExit(child::kDeadline * 2, status));

@@ -46,7 +46,7 @@ FspRun FspPlay(const std::string& script, std::chrono::seconds deadline = kFspPl
   env.push_back("ZUN_FRAME_STEP=0.05");
   env.push_back("ZUN_MAX_FRAMES=12000");
   env.push_back(std::string("ZUN_PLAY_SCRIPT=") + ZUN_FREEPLAY_PLAY_DIR + "/" + script);
-  child::Process program(ZUN_BINARY, env, {"-game", "default"});
+  child::Process program(child::GameProgram(ZUN_BINARY), env, {"-game", "default"});
   EXPECT_TRUE(program.IsStarted());
   FspRun run;
   int status = 0;

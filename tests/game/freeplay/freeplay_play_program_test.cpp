@@ -19,7 +19,7 @@ TEST(FreeplayPlayProgram, FreeplayOnTheBaseMapSavesLoadsAndPasses) {
   env.push_back("ZUN_FRAME_STEP=0.05");
   env.push_back("ZUN_MAX_FRAMES=4000");
   env.push_back(std::string("ZUN_PLAY_SCRIPT=") + ZUN_PLAY_DIR + "/fp_base.play");
-  child::Process program(ZUN_BINARY, env, {"-game", "default"});
+  child::Process program(child::GameProgram(ZUN_BINARY), env, {"-game", "default"});
   ASSERT_TRUE(program.IsStarted());
   int status = 0;
   ASSERT_TRUE(program.WaitForExit(child::kDeadline, status));

@@ -36,7 +36,7 @@ size_t FsxColours(const eng::Image& picture, int top, int bottom) {
 TEST(FreeplayStartupWindow, TheDemoMapStartsWithTheFreeplayHud) {
   const std::filesystem::path output = std::filesystem::path(ZUN_TEST_OUTPUT) / "startup_shots";
   const apptest::PlayWindowRun run =
-      apptest::PlayScriptInWindow(ZUN_BINARY, std::string(ZUN_FREEPLAY_PLAY_DIR) + "/startup_shot.play", output);
+      apptest::PlayScriptInWindow(child::GameProgram(ZUN_BINARY), std::string(ZUN_FREEPLAY_PLAY_DIR) + "/startup_shot.play", output);
   ASSERT_TRUE(run.exited) << run.logTail;
   ASSERT_EQ(run.code, 0) << run.logTail;
   const eng::Image picture = apptest::ReadPlayPicture(output / "startup.png");
@@ -70,7 +70,7 @@ TEST(FreeplayStartupWindow, TheTrainPassesItsCrossingWithTheGatesDown) {
   const std::filesystem::path output = std::filesystem::path(ZUN_TEST_OUTPUT) / "train_shots";
   // The train comes after some minutes of game time: as long a wait as the drone's below.
   const apptest::PlayWindowRun run = apptest::PlayScriptInWindow(
-      ZUN_BINARY, std::string(ZUN_FREEPLAY_PLAY_DIR) + "/train_shot.play", output, 10 * child::kDeadline);
+      child::GameProgram(ZUN_BINARY), std::string(ZUN_FREEPLAY_PLAY_DIR) + "/train_shot.play", output, 10 * child::kDeadline);
   ASSERT_TRUE(run.exited) << run.logTail;
   ASSERT_EQ(run.code, 0) << run.logTail;
   const eng::Image picture = apptest::ReadPlayPicture(output / "train.png");
@@ -145,7 +145,7 @@ TEST(FreeplayStartupWindow, ALaunchedPoliceDroneOpensTheThermalPage) {
   // shorter plays under the sanitizers on a busy machine (it took over ten minutes on one busy
   // twice over).
   const apptest::PlayWindowRun run = apptest::PlayScriptInWindow(
-      ZUN_BINARY, std::string(ZUN_FREEPLAY_PLAY_DIR) + "/drone_thermal_shot.play", output, 20 * child::kDeadline);
+      child::GameProgram(ZUN_BINARY), std::string(ZUN_FREEPLAY_PLAY_DIR) + "/drone_thermal_shot.play", output, 20 * child::kDeadline);
   ASSERT_TRUE(run.exited) << run.logTail;
   ASSERT_EQ(run.code, 0) << run.logTail;
   // The page's camera picture at the right edge (1024 x 768 layout units drawn at 800 x 600).
@@ -169,7 +169,7 @@ TEST(FreeplayStartupWindow, ALaunchedPoliceDroneOpensTheThermalPage) {
 TEST(FreeplayStartupWindow, NoonShowsTheEarningsWindow) {
   const std::filesystem::path output = std::filesystem::path(ZUN_TEST_OUTPUT) / "noon_shots";
   const apptest::PlayWindowRun run =
-      apptest::PlayScriptInWindow(ZUN_BINARY, std::string(ZUN_FREEPLAY_PLAY_DIR) + "/noon_shot.play", output);
+      apptest::PlayScriptInWindow(child::GameProgram(ZUN_BINARY), std::string(ZUN_FREEPLAY_PLAY_DIR) + "/noon_shot.play", output);
   ASSERT_TRUE(run.exited) << run.logTail;
   ASSERT_EQ(run.code, 0) << run.logTail;
   const eng::Image picture = apptest::ReadPlayPicture(output / "noon.png");
@@ -187,7 +187,7 @@ TEST(FreeplayStartupWindow, NoonShowsTheEarningsWindow) {
 TEST(FreeplayStartupWindow, AHeartAttackVictimLiesWithItsObjectivesEntryAndMinimapMark) {
   const std::filesystem::path output = std::filesystem::path(ZUN_TEST_OUTPUT) / "heartattack_shots";
   const apptest::PlayWindowRun run = apptest::PlayScriptInWindow(
-      ZUN_BINARY, std::string(ZUN_FREEPLAY_PLAY_DIR) + "/med_heartattack_shot.play", output);
+      child::GameProgram(ZUN_BINARY), std::string(ZUN_FREEPLAY_PLAY_DIR) + "/med_heartattack_shot.play", output);
   ASSERT_TRUE(run.exited) << run.logTail;
   ASSERT_EQ(run.code, 0) << run.logTail;
   const eng::Image picture = apptest::ReadPlayPicture(output / "heartattack.png");
@@ -249,7 +249,7 @@ int FsxCountPixels(const eng::Image& picture, int left, int top, int right, int 
 TEST(FreeplayStartupWindow, TheForestFireBurnsOnTheCrownsAndLightsTheGround) {
   const std::filesystem::path output = std::filesystem::path(ZUN_TEST_OUTPUT) / "forest_fire_shots";
   const apptest::PlayWindowRun run =
-      apptest::PlayScriptInWindow(ZUN_BINARY, std::string(ZUN_FREEPLAY_PLAY_DIR) + "/fire_forest_shot.play", output);
+      apptest::PlayScriptInWindow(child::GameProgram(ZUN_BINARY), std::string(ZUN_FREEPLAY_PLAY_DIR) + "/fire_forest_shot.play", output);
   ASSERT_TRUE(run.exited) << run.logTail;
   ASSERT_EQ(run.code, 0) << run.logTail;
   const eng::Image picture = apptest::ReadPlayPicture(output / "forestfire.png");
@@ -278,7 +278,7 @@ TEST(FreeplayStartupWindow, TheForestFireBurnsOnTheCrownsAndLightsTheGround) {
 TEST(FreeplayStartupWindow, ABurstHydrantShowsItsFountainOverThePuddle) {
   const std::filesystem::path output = std::filesystem::path(ZUN_TEST_OUTPUT) / "hydrant_shots";
   const apptest::PlayWindowRun run =
-      apptest::PlayScriptInWindow(ZUN_BINARY, std::string(ZUN_FREEPLAY_PLAY_DIR) + "/tech_hydrant_shot.play", output);
+      apptest::PlayScriptInWindow(child::GameProgram(ZUN_BINARY), std::string(ZUN_FREEPLAY_PLAY_DIR) + "/tech_hydrant_shot.play", output);
   ASSERT_TRUE(run.exited) << run.logTail;
   ASSERT_EQ(run.code, 0) << run.logTail;
   const eng::Image picture = apptest::ReadPlayPicture(output / "hydrant.png");

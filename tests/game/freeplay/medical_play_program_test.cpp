@@ -38,7 +38,7 @@ MedPlayRun MedPlayIn(const apptest::TempHome& home, const std::string& path) {
   // The dying scripts play up to 25 game minutes.
   env.push_back("ZUN_MAX_FRAMES=40000");
   env.push_back("ZUN_PLAY_SCRIPT=" + path);
-  child::Process program(ZUN_BINARY, env, {"-game", "default"});
+  child::Process program(child::GameProgram(ZUN_BINARY), env, {"-game", "default"});
   EXPECT_TRUE(program.IsStarted());
   MedPlayRun run;
   int status = 0;

@@ -42,7 +42,7 @@ PlayRun RunPlayScript(const std::string& script) {
   env.push_back("ZUN_MAX_FRAMES=4000");
   env.push_back("ZUN_PLAY_SCRIPT=" + script);
   PlayRun run;
-  child::Process program(ZUN_BINARY, env, {"-game", "default"});
+  child::Process program(child::GameProgram(ZUN_BINARY), env, {"-game", "default"});
   EXPECT_TRUE(program.IsStarted());
   int status = 0;
   EXPECT_TRUE(program.WaitForExit(kPlayDeadline, status));

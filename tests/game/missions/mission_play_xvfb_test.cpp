@@ -17,7 +17,7 @@ namespace {
 TEST(MissionPlayWindow, TheRainShotAfterF2ShowsTheRain) {
   const std::filesystem::path output = std::filesystem::path(ZUN_TEST_OUTPUT) / "play_shots";
   const apptest::PlayWindowRun run =
-      apptest::PlayScriptInWindow(ZUN_BINARY, std::string(ZUN_PLAY_DIR) + "/sandbox_rain_shot.play", output);
+      apptest::PlayScriptInWindow(child::GameProgram(ZUN_BINARY), std::string(ZUN_PLAY_DIR) + "/sandbox_rain_shot.play", output);
   ASSERT_TRUE(run.exited) << run.logTail;
   ASSERT_EQ(run.code, 0) << run.logTail;
 

@@ -24,7 +24,7 @@ TEST(SandboxProgram, TheMissionCommandStartsTheSandboxOnItsMap) {
   env.push_back("ZUN_FRAME_STEP=0.05");
   env.push_back("ZUN_MAX_FRAMES=60");
   env.push_back("ZUN_TEST_EXEC_MAP=mission sandbox $ printcounters");
-  child::Process program(ZUN_BINARY, env, {"-game", "default"});
+  child::Process program(child::GameProgram(ZUN_BINARY), env, {"-game", "default"});
   ASSERT_TRUE(program.IsStarted());
   int status = 0;
   // Two maps load under the sanitizers: on a machine busy with other builds that can take the
