@@ -1,7 +1,8 @@
 // The program itself, headless with one tick a frame, plays the technical incidents' scripts of
 // tests/freeplay/play/ on the demo map with the draws off: a crossing's failed traffic lights,
 // a live electric box and a burst hydrant are each repaired by an engineer of a technical
-// vehicle, and the event is solved with its points, without a "?" line.
+// vehicle, and the fires of a short circuit and a gas explosion are put out by a fire engine's
+// crew; the event is solved with its points, without a "?" line.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -142,5 +143,31 @@ TEST(FreeplayTechnicalProgram, ABrokenDownCarIsPutOutAndTowedAway) {
   EXPECT_TRUE(TechSolvedWithPoints(run, "EFPEventCivilcarDefect")) << ::testing::PrintToString(run.play);
   EXPECT_TRUE(TechErrorsBesidesDoors(run).empty()) << ::testing::PrintToString(run.errors);
 }
+
+// A technical incident that sets something alight, put out by a fire engine's crew of four, each
+// with an extinguisher on its own side of the fire: with nothing tagged burning and not all of
+// it burnt down, the event is solved with its points.
+struct TechPutOut {
+  const char* script;
+  const char* kind;
+};
+
+class FreeplayTechnicalPutOut : public ::testing::TestWithParam<TechPutOut> {};
+
+TEST_P(FreeplayTechnicalPutOut, TheFireEnginesCrewPutsTheFiresOutSolvingTheEvent) {
+  const TechRun run = TechPlay(GetParam().script);
+  EXPECT_EQ(run.code, 0) << ::testing::PrintToString(run.play);
+  ASSERT_FALSE(run.play.empty());
+  EXPECT_EQ(run.play.back(), "PLAY PASSED");
+  EXPECT_TRUE(TechSolvedWithPoints(run, GetParam().kind)) << ::testing::PrintToString(run.play);
+  EXPECT_TRUE(TechErrorsBesidesDoors(run).empty()) << ::testing::PrintToString(run.errors);
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, FreeplayTechnicalPutOut,
+                         ::testing::Values(TechPutOut{"tech_shortcircuit_putout.play", "EFPEventShortCircuit"},
+                                           TechPutOut{"tech_gasexplosion_putout.play", "EFPGasExplosion"}),
+                         [](const ::testing::TestParamInfo<TechPutOut>& param) {
+                           return std::string(param.param.kind);
+                         });
 
 }  // namespace
