@@ -236,7 +236,8 @@ class CrimePickpocketObserver final : public CrimeObserver {
 };
 
 // Type 17: the murderer. The shot tags its victim (a victim outside the area stops him), turning
-// gangster announces the event, a path's end as a gangster fails it.
+// gangster announces the event, a path's end as a gangster fails it. Read as an object, the shot's
+// target (an identifier) was never found: every shot was stopped and the event never announced.
 class CrimeMurdererObserver final : public CrimeObserver {
  public:
   explicit CrimeMurdererObserver(int32_t culpritId)
@@ -256,7 +257,10 @@ class CrimeMurdererObserver final : public CrimeObserver {
     EFreeplayEvent* event = Event();
     if (culprit == nullptr || event == nullptr) return 0;
     if (std::strcmp(className, EActionShoot::kClassName) == 0) {
+      // The shot reports its target by identifier (slot 1).
       EGenericObject* target = info->GetObject(1);
+      if (target == nullptr && !info->IsEmpty(1) && EScene::Get() != nullptr)
+        target = EScene::Get()->FindGenericObject(info->GetInt(1));
       if (target != nullptr && event->IsValidPosition(eng::Point(target->mPosition), false)) {
         fpcrime::TagWithEvent(*event, *target);
         return 0;

@@ -14,6 +14,7 @@
 #include "baselib/xml.h"
 #include "game/actions/action.h"
 #include "game/actions/action_list.h"
+#include "game/actions/firearm_actions.h"
 #include "game/actors/path.h"
 #include "game/freeplay/events/crime_events.h"
 #include "game/freeplay/events/crime_rules.h"
@@ -386,6 +387,49 @@ TEST_F(CrimeScene, TheMurdererTakesOnlyPairsWithinRangeAndWaitsForTheInjuredAfte
   kind.Update();
   EXPECT_FALSE(kind.IsActive());
   EXPECT_EQ(kind.GetCulpritId(), -1);
+}
+
+// The murderer's shot as the action reports it (its target by identifier in slot 1): the victim
+// standing in the area takes the event's tag and the shot goes ahead; turning gangster then
+// announces the event. A victim outside the area stops the shot and ends the watch.
+TEST_F(CrimeScene, TheMurderersShotTagsItsVictimAndTurningGangsterAnnouncesTheEvent) {
+  auto* kind = dynamic_cast<EFPBecomingMurderer*>(controller->FindEventByType("EFPBecomingMurderer"));
+  ASSERT_NE(kind, nullptr);
+  Path("escapepath1", 0, 3000, 3000, 3000);
+  EPerson* culprit = Civilian(0, 0);
+  EPerson* victim = Civilian(500, 0);
+  kind->Init();
+  eng::Vec4 place;
+  EGenericObject* object = nullptr;
+  ASSERT_EQ(kind->Trigger(place, object, false), 1);
+  EPerson* shooter = kind->GetCulpritId() == culprit->GetId() ? culprit : victim;
+  EPerson* shot = shooter == culprit ? victim : culprit;
+  EFreeplayObservers& observers = controller->GetObservers();
+  ASSERT_NE(observers.FindByType(17), nullptr);
+
+  EActionShoot shoot;
+  ASSERT_TRUE(shoot.Init(shooter, shot, 5000));
+  EActionInfo report;
+  shoot.GetInfo(report);
+  EXPECT_EQ(observers.OnActionStart(EActionShoot::kClassName, &report, false), 0) << "the shot goes ahead";
+  EXPECT_EQ(shot->mEventType, kind->GetEventId()) << "the victim carries the event's tag";
+  controller->UpdateObservers();
+  ASSERT_NE(observers.FindByType(17), nullptr) << "still watching";
+  EXPECT_FALSE(kind->IsActive());
+  EActionInfo turn;
+  turn.owner = shooter;
+  observers.OnActionStart("EActionBecomeGangster", &turn, false);
+  EXPECT_TRUE(kind->IsActive()) << "announced when he turns gangster";
+
+  // Another shot at a person outside the placement area (beyond 4000) is stopped.
+  EPerson* outside = Civilian(4500, 0);
+  EActionShoot away;
+  ASSERT_TRUE(away.Init(shooter, outside, 5000));
+  away.GetInfo(report);
+  EXPECT_EQ(observers.OnActionStart(EActionShoot::kClassName, &report, false), 1) << "the shot does not start";
+  EXPECT_EQ(outside->mEventType, -1);
+  controller->UpdateObservers();
+  EXPECT_EQ(observers.FindByType(17), nullptr);
 }
 
 // A murderer and the person he shot carry one tag: play scripts tell them apart as "offender of"
