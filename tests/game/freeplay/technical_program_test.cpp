@@ -5,6 +5,7 @@
 // crew; the event is solved with its points, without a "?" line.
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -151,6 +152,9 @@ struct TechPutOut {
   const char* script;
   const char* kind;
 };
+
+// A case reads as its kind in the test's listing.
+void PrintTo(const TechPutOut& putOut, std::ostream* out) { *out << putOut.kind; }
 
 class FreeplayTechnicalPutOut : public ::testing::TestWithParam<TechPutOut> {};
 
