@@ -7,6 +7,7 @@
 #include "game/actions/action.h"
 #include "game/freeplay/freeplay_observer.h"
 #include "game/objects/generic_object.h"
+#include "game/scene/escene.h"
 
 namespace {
 
@@ -73,6 +74,12 @@ int32_t FreeplayTargetId(const EActionInfo* info) {
 }
 
 }  // namespace
+
+EGenericObject* FreeplayTargetObject(const EActionInfo* info) {
+  if (info == nullptr || info->IsEmpty(1)) return nullptr;
+  if (EGenericObject* object = info->GetObject(1)) return object;
+  return EScene::Get() != nullptr ? EScene::Get()->FindGenericObject(info->GetInt(1)) : nullptr;
+}
 
 EFreeplayObservers::~EFreeplayObservers() { Clear(); }
 

@@ -99,3 +99,8 @@ class EFreeplayObservers {
   Entries mEntries;
   int32_t mWalkDepth = 0;
 };
+
+// The target in slot 1 of an action's report: the object, or the object of the identifier most
+// actions report it by (a shot, a bomb planted, a use of equipment); null when the slot is empty
+// or the scene holds no such object.
+EGenericObject* FreeplayTargetObject(const EActionInfo* info);

@@ -27,6 +27,7 @@
 #include "game/freeplay/events/freeplay_event_helpers.h"
 #include "game/freeplay/freeplay.h"
 #include "game/freeplay/freeplay_observer.h"
+#include "game/freeplay/freeplay_observers.h"
 #include "game/freeplay/freeplay_parameters.h"
 #include "game/objects/generic_object.h"
 #include "game/objects/open_house.h"
@@ -257,10 +258,8 @@ class CrimeMurdererObserver final : public CrimeObserver {
     EFreeplayEvent* event = Event();
     if (culprit == nullptr || event == nullptr) return 0;
     if (std::strcmp(className, EActionShoot::kClassName) == 0) {
-      // The shot reports its target by identifier (slot 1).
-      EGenericObject* target = info->GetObject(1);
-      if (target == nullptr && !info->IsEmpty(1) && EScene::Get() != nullptr)
-        target = EScene::Get()->FindGenericObject(info->GetInt(1));
+      // The shot reports its target by identifier.
+      EGenericObject* target = FreeplayTargetObject(info);
       if (target != nullptr && event->IsValidPosition(eng::Point(target->mPosition), false)) {
         fpcrime::TagWithEvent(*event, *target);
         return 0;
@@ -352,8 +351,7 @@ class CrimeBomberObserver final : public CrimeObserver {
   int32_t OnActionEnd(const char* className, EActionInfo* info) override {
     if (className == nullptr || std::strcmp(className, EActionPlantBomb::kClassName) != 0 || !IsOwn(info)) return 0;
     EFreeplayEvent* event = Event();
-    EGenericObject* bomb = info->GetObject(1);
-    if (bomb == nullptr && EScene::Get() != nullptr) bomb = EScene::Get()->FindGenericObject(info->GetInt(1));
+    EGenericObject* bomb = FreeplayTargetObject(info);
     if (bomb != nullptr) CrimeAddObserver(new CrimeBombObserver(bomb->GetId(), true));
     if (event != nullptr && !event->IsActive()) {
       if (bomb != nullptr) {

@@ -17,6 +17,7 @@
 #include "game/freeplay/events/freeplay_event_helpers.h"
 #include "game/freeplay/events/freeplay_event_roster.h"
 #include "game/freeplay/freeplay.h"
+#include "game/freeplay/freeplay_observers.h"
 #include "game/freeplay/freeplay_parameters.h"
 #include "game/objects/fire_object.h"
 #include "game/objects/generic_object.h"
@@ -756,10 +757,7 @@ int32_t EFPObserverTrafficLightFailure::Update() {
 
 int32_t EFPObserverTrafficLightFailure::OnActionStart(const char* className, EActionInfo* info) {
   if (className == nullptr || std::strcmp(className, "EActionUse") != 0 || info == nullptr) return 0;
-  if (!IsRepairObject(info->GetObject(1)) && !IsRepairObject(EScene::Get() != nullptr
-                                                                  ? EScene::Get()->FindGenericObject(info->GetInt(1))
-                                                                  : nullptr))
-    return 0;
+  if (!IsRepairObject(FreeplayTargetObject(info))) return 0;
   // The use action hands out its duration's address in slot 3.
   if (const void* duration = info->GetPointer(3)) *static_cast<float*>(const_cast<void*>(duration)) = kRepairSeconds;
   return 0;
