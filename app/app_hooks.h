@@ -162,6 +162,9 @@ struct AppHooks {
     // A map opened with -game and shown without a running game: the player's camera and the
     // mouse cursor still follow the mouse and the keys, once per frame.
     void (*updateShownMap)() = nullptr;
+    // Whether this frame is drawn (true without the hook): a scripted play in a window may draw
+    // only some of its frames.
+    bool (*drawsFrame)() = nullptr;
   } game;
 
   struct FrontEnd {

@@ -191,13 +191,16 @@ bool EngineApp::Run() {
     EndFrame();
     return true;
   }
-  if (IsDeviceUsable()) {
+  // A frame left undrawn (a scripted play in a window draws only some) runs everything else of
+  // a frame, the physics results included, so the game plays exactly as when it is drawn.
+  const bool draw = AskHook(true, GetAppHooks().game.drawsFrame);
+  if (draw && IsDeviceUsable()) {
     eng::ProfileScope scope("Render");
     OnRenderScene();
     if (RendererSetup* renderer = RendererSetup::Get()) renderer->FinishScene();
   }
   OnFinishScene();
-  if (GetUpdateScreen()) {
+  if (draw && GetUpdateScreen()) {
     eng::ProfileScope scope("Present");
     UpdateScreen();
   }

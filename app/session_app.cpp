@@ -1,6 +1,7 @@
 #include "app/session_app.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -404,6 +405,30 @@ bool MakeAppMissionPlayer() {
   if (!gAppMissionPlayer->Load(script.str(), error)) EndAppMissionPlay({"?Play script refused: " + error}, 1);
   return true;
 }
+
+// A play in a window draws one frame in ZUN_PLAY_DRAW_EVERY (every frame without it), and every
+// frame a shot or a wait for a GUI value needs (MissionPlayer::WantsFrameDrawn): the software GL of a test machine spends nearly all of a windowed
+// play's time drawing frames no picture is taken of. The undrawn frames play exactly as drawn
+// ones (EngineApp::Run), so a play's transcript does not depend on it.
+int AppPlayDrawInterval() {
+  const char* text = std::getenv("ZUN_PLAY_DRAW_EVERY");
+  if (text == nullptr || *text == '\0') return 1;
+  char* end = nullptr;
+  const long every = std::strtol(text, &end, 10);
+  if (*end != '\0' || every < 1 || every > 1000) {
+    BLConsolePrintf("?ZUN_PLAY_DRAW_EVERY '%s' is not a whole number from 1 to 1000; every frame is drawn", text);
+    return 1;
+  }
+  return static_cast<int>(every);
+}
+
+bool AppPlayDrawsFrame() {
+  static const int every = AppPlayDrawInterval();
+  static int64_t frame = 0;
+  if (every <= 1 || gAppMissionPlayer == nullptr) return true;
+  ++frame;
+  return IsScreenshotPending() || gAppMissionPlayer->WantsFrameDrawn() || frame % every == 0;
+}
 // --- end of sandbox mission ---
 
 }  // namespace
@@ -448,6 +473,7 @@ void WireGameSession(AppHooks& hooks) {
     StepAppMissionPlayer();  // --- sandbox mission ---
   };
   // Shut-down leaves the running game without touching a menu.
+  hooks.game.drawsFrame = &AppPlayDrawsFrame;  // --- sandbox mission ---
   hooks.game.leaveGame = [] {
     if (Game* game = Game::Get()) game->LeaveGame(true);
   };

@@ -39,6 +39,7 @@ class ScreenshotTaker final : public eng::CallbackHandler {
     mPending.clear();
   }
   bool IsAttached() const { return mApp != nullptr; }
+  bool HasPending() const { return !mPending.empty(); }
   void Request(const BLWString& path) { mPending.push_back(path); }
 
   void OnHandleCallback(eng::CallbackData& data) override {
@@ -205,6 +206,8 @@ bool RequestScreenshot(const BLWString& path) {
   Taker().Request(path);
   return true;
 }
+
+bool IsScreenshotPending() { return Taker().HasPending(); }
 
 void TakeScreenshot(float value) {
   if (!(value > 0.0f)) return;

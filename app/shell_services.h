@@ -78,6 +78,8 @@ void TakeScreenshot(float value);
 // else at the end of the next frame's main context. False when no picture can be taken (no
 // source and no window's frame).
 bool RequestScreenshot(const BLWString& path);
+// Whether a requested screenshot waits for the next drawn frame.
+bool IsScreenshotPending();
 // The file name a screenshot taken now gets.
 BLWString MakeScreenshotFileName();
 // Writes a picture as PNG at a native path, creating its folder; false (with a console line) on

@@ -50,7 +50,16 @@ bool ThermalDroneFilming(const EVehicle& drone) {
   return module != nullptr && module->mSearching;
 }
 
-float ThermalRandom01() { return static_cast<float>(BLRand15()) / static_cast<float>(kBLRand15Max); }
+// The noise's offsets and the flicker's waits: a random integer of 0..32767 divided by 32767,
+// from a generator of the view's own. They are only looks: drawn from the game's generator, a
+// picture drawn or not (a page open on one machine, a frame skipped) would move every later draw
+// of the simulation.
+uint32_t gThermalNoiseState = 1;
+float ThermalRandom01() {
+  gThermalNoiseState = gThermalNoiseState * 214013u + 2531011u;
+  const int value = static_cast<int>((gThermalNoiseState >> 16) & 0x7FFFu);
+  return static_cast<float>(value) / static_cast<float>(kBLRand15Max);
+}
 
 // The object's model entity when the main view shows it (bit 0 of its visible mask), else null.
 eng::ModelEntity* ThermalVisibleEntity(eng::Entity* entity) {

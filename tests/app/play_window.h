@@ -9,6 +9,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -20,6 +21,9 @@
 
 namespace apptest {
 
+// A windowed play draws one frame in this many (20 frames of 0.05 s: one a game second).
+inline constexpr int kPlayDrawInterval = 20;
+
 struct PlayWindowRun {
   bool exited = false;  // ended by itself, not by a signal or the deadline
   int code = -1;
@@ -27,7 +31,7 @@ struct PlayWindowRun {
 };
 
 // Plays `script` with the program `binary` on the default map, 0.05 s a frame and at most 4000
-// frames, writing its shots into `shots` (emptied first); a run still going after `deadline` is
+// frames (one in kPlayDrawInterval drawn, and those of shots and GUI waits), writing its shots into `shots` (emptied first); a run still going after `deadline` is
 // ended and counts as not exited (a long play passes a longer one).
 inline PlayWindowRun PlayScriptInWindow(const char* binary, const std::string& script,
                                         const std::filesystem::path& shots,
@@ -42,6 +46,13 @@ inline PlayWindowRun PlayScriptInWindow(const char* binary, const std::string& s
   std::vector<std::string> env = home.Environment();
   env.push_back("ZUN_FRAME_STEP=0.05");
   env.push_back("ZUN_MAX_FRAMES=4000");
+  // One frame a game second drawn, and every frame a shot or a wait for a GUI value needs: the
+  // software GL drew each frame in about a third of a processor second, nearly all of a play's
+  // cost, for pictures of a few frames. The undrawn frames play as drawn ones do. A developer
+  // watching a play whole sets ZUN_PLAY_DRAW_EVERY=1 for the test.
+  const char* every = std::getenv("ZUN_PLAY_DRAW_EVERY");
+  env.push_back(std::string("ZUN_PLAY_DRAW_EVERY=") +
+                (every != nullptr && *every != '\0' ? std::string(every) : std::to_string(kPlayDrawInterval)));
   env.push_back("ZUN_PLAY_SHOTS=" + shots.string());
   env.push_back("ZUN_PLAY_SCRIPT=" + script);
   child::Process program(binary, env, {"-game", "default"});

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "baselib/rand15.h"
 #include "engine/render/model.h"
 #include "engine/render/model_entity.h"
 #include "engine/render_context.h"
@@ -275,8 +276,13 @@ TEST_F(ThermalHud, WithoutADroneTheViewShowsNoiseAndItsShownPageSlidesOutAfterTh
   page->SetOpened();
   ASSERT_TRUE(page->IsShown());
   ASSERT_FALSE(view->IsSleeping());
-  // 2.9 s of frames: noise, the page stays.
+  // 2.9 s of frames: noise, the page stays. The noise's random offsets leave the game's
+  // generator alone: the simulation draws the same numbers whether the picture is drawn or not.
+  BLSeedRand15(77);
+  const int gameDraw = BLRand15();
+  BLSeedRand15(77);
   Frames(87);
+  EXPECT_EQ(BLRand15(), gameDraw);
   EXPECT_TRUE(view->DrewNoise());
   EXPECT_TRUE(page->IsShown());
   EXPECT_NEAR(view->GetLostTime(), 2.9f, 0.11f);

@@ -602,6 +602,13 @@ bool MissionPlayer::Frame() {
   return false;
 }
 
+bool MissionPlayer::WantsFrameDrawn() const {
+  if (mDone || mNext >= mSteps.size()) return false;
+  const Step& step = mSteps[mNext];
+  if (step.verb == "shot") return true;
+  return step.verb == "until" && !step.words.empty() && step.words[0] == "gui";
+}
+
 bool MissionPlayer::Run(const Step& step) {
   const std::vector<std::string>& args = step.words;
   double value = 0.0;

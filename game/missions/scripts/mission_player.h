@@ -132,6 +132,10 @@ class MissionPlayer final : public MissionObserver, public FreeplayObserver {
   // One frame, after the game's update of the frame: records what changed, then runs steps until
   // one waits for later frames. False once the script has ended (passed or failed).
   bool Frame();
+  // Whether the next frame is to be drawn even where a windowed play draws only some of its
+  // frames: the current step waits for a value of what the GUI draws ("until gui ...") or for a
+  // shot's picture.
+  bool WantsFrameDrawn() const;
   bool IsDone() const { return mDone; }
   bool HasPassed() const { return mDone && mFailure.empty(); }
   // The failing line ("line 7: expect result 1 (result is 0)"); empty while all held.

@@ -531,12 +531,15 @@ TEST_F(MissionPlayerTest, ClickAndShotStepsGoThroughTheGuiServices) {
   EXPECT_EQ(noGui.GetFailure(), "line 1: click panel btnOk (no GUI)");
 
   // The picture comes some frames after the request: the step waits for it.
+  // A windowed play that draws only some frames draws every one while a shot waits.
   auto shooting = make("shot rain\nexpect result 0\n");
   play(*shooting, 3);
   EXPECT_FALSE(shooting->IsDone());
+  EXPECT_TRUE(shooting->WantsFrameDrawn());
   std::ofstream(folder / "rain.png") << "picture";
   play(*shooting, 2);
   EXPECT_TRUE(shooting->HasPassed()) << shooting->GetFailure();
+  EXPECT_FALSE(shooting->WantsFrameDrawn());
   // A picture that never comes fails the step after its frames.
   auto lost = make("shot lost\n");
   play(*lost, MissionPlayer::kShotFrames + 5);
@@ -573,16 +576,25 @@ TEST_F(MissionPlayerTest, TheGuiConditionComparesTheGuisValue) {
     EXPECT_TRUE(player->Load(script, error)) << error;
     return player;
   };
-  auto waiting = make("until gui thermal.persons >= 2 within 1\n");
+  // The wait for a value of what the GUI draws has every frame drawn (a windowed play may
+  // draw only some); a wait for anything else, or a run, does not ask for it.
+  auto waiting = make("until gui thermal.persons >= 2 within 1\nrun 1\nuntil result 1 within 1\n");
   for (int frame = 0; frame < 5; ++frame) {
     if (frame > 0) Tick();
     waiting->Frame();
   }
   EXPECT_FALSE(waiting->IsDone());
+  EXPECT_TRUE(waiting->WantsFrameDrawn());
   persons = 3.0;
   Tick();
   waiting->Frame();
-  EXPECT_TRUE(waiting->HasPassed()) << waiting->GetFailure();
+  EXPECT_FALSE(waiting->WantsFrameDrawn());  // running
+  for (int frame = 0; frame < 200 && !waiting->IsDone(); ++frame) {
+    Tick();
+    waiting->Frame();
+    if (!waiting->IsDone()) EXPECT_FALSE(waiting->WantsFrameDrawn()) << frame;
+  }
+  EXPECT_EQ(waiting->GetFailure(), "line 3: until result 1 within 1 (result is 0)");
 
   auto failing = make("expect gui thermal.persons < 3\n");
   failing->Frame();
