@@ -351,29 +351,37 @@ std::vector<eng::Vec3> LiquidOutlinePositions(const Polygon& outline) {
 
 bool Liquid::ContainsPoint2D(float x, float y) const {
   if (mOutline->IsClosed()) return mOutline->Contains(x, y);
-  const std::vector<eng::Vec3> points = LiquidOutlinePositions(*mOutline);
-  const int count = static_cast<int>(points.size());
-  if (count == 0) return false;
-  auto at = [&](int i) -> const eng::Vec3& { return points[static_cast<size_t>(i)]; };
+  // Walks the outline's points where they are: the scene grid asks this for every cell a river's
+  // box covers, and a copy of the outline at each call made a load of a long river quadratic.
+  const auto* head = mOutline->mPoints.GetHead();
+  if (head == nullptr) return false;
+  int count = 0;
   float meanZ = 0.0f;
-  for (int i = 0; i < count; ++i) meanZ += at(i).z;
+  for (const auto* node = head; node != nullptr; node = node->GetNext()) {
+    meanZ += node->mValue->z;
+    ++count;
+  }
   meanZ /= static_cast<float>(count);
-  int nearest = 0;
+  decltype(head) nearest = head;
+  decltype(head) nearestBefore = nullptr;
+  decltype(head) previous = nullptr;
   float best = 0.0f;
-  for (int i = 0; i < count; ++i) {
-    const eng::Vec3& p = at(i);
+  for (const auto* node = head; node != nullptr; previous = node, node = node->GetNext()) {
+    const PolygonPoint& p = *node->mValue;
     const float dx = p.x - x, dy = p.y - y, dz = p.z - meanZ;
     const float d = dx * dx + dy * dy + dz * dz;
-    if (i == 0 || d < best) {
+    if (node == head || d < best) {
       best = d;
-      nearest = i;
+      nearest = node;
+      nearestBefore = previous;
     }
   }
   const float reach = mWidth + kRiverReach;
-  const eng::Vec3& p = at(nearest);
+  const eng::Vec3 p = nearest->mValue->Position();
   if (std::hypot(p.x - x, p.y - y) <= reach) return true;
-  if (nearest + 1 < count && DistanceToSegment2D(x, y, p, at(nearest + 1)) <= reach) return true;
-  if (nearest > 0 && DistanceToSegment2D(x, y, at(nearest - 1), p) <= reach) return true;
+  if (nearest->GetNext() != nullptr && DistanceToSegment2D(x, y, p, nearest->GetNext()->mValue->Position()) <= reach)
+    return true;
+  if (nearestBefore != nullptr && DistanceToSegment2D(x, y, nearestBefore->mValue->Position(), p) <= reach) return true;
   return false;
 }
 
