@@ -8,10 +8,11 @@
 #include <functional>
 #include <initializer_list>
 #include <utility>
-#include <map>
+#include <algorithm>
 #include <memory>
 #include <random>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/math.h"
@@ -171,8 +172,10 @@ class RouterScene : public RouterWorld {
     return facts;
   }
   void GetStreetIds(std::vector<int32_t>& out) const override {
+    const size_t first = out.size();
     for (const auto& [id, a] : actors_)
       if ((a.kind & AK_STREET) != 0) out.push_back(id);
+    std::sort(out.begin() + static_cast<std::ptrdiff_t>(first), out.end());  // in identifier order
   }
   float GetTerrainHeight(float x, float y) const override { return terrain ? terrain(x, y) : 0.0f; }
   void RemoveActor(int32_t id) { actors_.erase(id); }
@@ -224,7 +227,10 @@ class RouterScene : public RouterWorld {
     return it == actors_.end() ? fallback : read(it->second);
   }
 
-  std::map<int32_t, SceneActor> actors_;
+  // By identifier, found in constant time: the route finder asks the world about an actor for
+  // every shape it tests, and the collision grid's oracle tests thousands a query. References
+  // to the actors stay valid while others are added.
+  std::unordered_map<int32_t, SceneActor> actors_;
   std::vector<std::unique_ptr<TerrainClass>> classes_;
 };
 
