@@ -22,6 +22,7 @@
 #include "baselib/console.h"
 #include "baselib/moddevice.h"
 #include "baselib/rand15.h"
+#include "engine/overlay/texture_loader.h"
 #include "game/actors/entry_exit_point.h"
 #include "game/actors/firehose.h"
 #include "game/actors/ground_spot.h"
@@ -206,6 +207,9 @@ bool EScene::SerializeFrom(BLArchive& archive) {
   if (!ReadText(archive, mod)) return Damaged("mod name");
   if (!(mod == zq_mod.GetString())) return Fail("Wrong mod in use!");
 
+  // The textures of the running game stay loaded through the load: the loaded game (or the
+  // running one given back) mostly shows the same ones, which are then not read again.
+  const eng::TextureKeep keptTextures;
   // The running game is written aside first: clearing the scene is the first change, and a
   // savegame refused later gives the running game back.
   SceneGameSession& session = GetSceneGameSession();
@@ -253,7 +257,9 @@ bool EScene::SerializeFrom(BLArchive& archive) {
   BLArchive copy;
   uint32_t copyVersion = 0;
   BLString copyMod;
-  bool restored = kept && copy.OpenRead(running.GetPath(), nullptr, nullptr, BLFM_READ, false) &&
+  // Read into memory at once, as a savegame is: the records' thousands of small reads would
+  // otherwise each go to the file.
+  bool restored = kept && copy.OpenRead(running.GetPath(), nullptr, nullptr, BLFM_READ, true) &&
                   copy.ReadUInt32(copyVersion) != 0 && ReadText(copy, copyMod);
   if (restored) {
     copy.SetVersion(static_cast<int32_t>(copyVersion));
