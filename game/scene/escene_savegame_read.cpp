@@ -8,6 +8,7 @@
 // and floats are checked before use, and a cut or damaged archive fails with the message of the
 // section it broke in. The music is paused for the whole restore and resumed on every exit, and
 // mLoadingArchive is set just as long.
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <cmath>
@@ -170,7 +171,7 @@ class RunningGameCopy {
                 .string();
   }
   ~RunningGameCopy() {
-    if (mWritten) {
+    if (mWritten || mMade) {
       std::error_code error;
       std::filesystem::remove(mPath, error);
     }
@@ -180,6 +181,14 @@ class RunningGameCopy {
 
   bool Write(EScene& scene) {
     if (mPath.empty()) return false;
+    // The file is made first, empty: the writer then finds it as named, where a name not yet
+    // on disk is looked up in the temporary folder's listing, read anew at every load (each
+    // load's copy changes the folder, and a busy machine's folder holds thousands of entries).
+    const int made = ::open(mPath.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+    if (made >= 0) {
+      ::close(made);
+      mMade = true;
+    }
     BLArchive out;
     if (!out.OpenWrite(mPath.c_str(), nullptr, 0, BLFM_WRITE)) return false;
     // The copy starts no game session: only a savegame read whole does.
@@ -192,6 +201,7 @@ class RunningGameCopy {
 
  private:
   std::string mPath;
+  bool mMade = false;
   bool mWritten = false;
 };
 
