@@ -388,6 +388,12 @@ void PrototypeManager::KeepChildren(const std::vector<PrototypeChild*>& children
   }
 }
 
+Prototype* PrototypeManager::GetKeptPrototype(const BLWString& fileName) {
+  Prototype* prototype = GetPrototype(fileName);
+  if (prototype != nullptr && AddPrecached(prototype->mFileName)) KeepChildren(prototype->mChildren, false);
+  return prototype;
+}
+
 bool PrototypeManager::PrecacheSinglePrototype(const BLWString& fileName) {
   bool loadedNow = false;
   Prototype* prototype = FindPrototype(fileName, loadedNow);

@@ -84,6 +84,8 @@ class PrototypeManager : public PrototypeLookup {
 
   // --- Memory ---
   bool PrecacheSinglePrototype(const BLWString& fileName);
+  // GetPrototype, the prototype and its children then kept as the pre-cached ones are.
+  Prototype* GetKeptPrototype(const BLWString& fileName) override;
   bool PrecachePrototypes(const BLWString& listFile);
   void PurgeUnkept();
   void UnloadUnused(const std::vector<BLWString>& keep);

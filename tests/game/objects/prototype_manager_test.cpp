@@ -206,6 +206,33 @@ TEST_F(PrototypeManagerTest, PrecacheListSkipsEmptyAndRefusesLeavingPaths) {
   EXPECT_EQ(manager_->mPrecached.GetCount(), 2);
 }
 
+// A prototype asked for as kept (the part a vehicle's function always makes) is kept with its
+// children through the unloading of a load, also when it was read before it was asked for so; a
+// plain lookup keeps nothing.
+TEST_F(PrototypeManagerTest, AKeptLookupKeepsThePrototypeAndItsChildrenThroughUnloading) {
+  Write("Objects/K/strap.zqp", ProtoXml("Strap", "mod:Models/Objects/Misc/empty.MODEL",
+                                        ChildXml("mod:Prototypes/Objects/K/buckle.zqp")));
+  Write("Objects/K/buckle.zqp", ProtoXml("Buckle"));
+  Write("Objects/K/plain.zqp", ProtoXml("Plain"));
+  manager_->ScanFolders();
+  Prototype* plain = manager_->GetPrototype(Url("Objects/K/plain.zqp"));
+  ASSERT_NE(plain, nullptr);
+  ASSERT_NE(manager_->GetPrototype(Url("Objects/K/strap.zqp")), nullptr);
+  PrototypeLookup& lookup = *manager_;
+  Prototype* strap = lookup.GetKeptPrototype(Url("objects/k/STRAP.zqp"));
+  ASSERT_NE(strap, nullptr);
+  EXPECT_EQ(strap, manager_->GetPrototype(Url("Objects/K/strap.zqp")));
+  EXPECT_TRUE(manager_->IsPrecached(Url("Objects/K/strap.zqp")));
+  EXPECT_TRUE(manager_->IsPrecached(Url("Objects/K/buckle.zqp")));
+  EXPECT_FALSE(manager_->IsPrecached(Url("Objects/K/plain.zqp")));
+  manager_->UnloadUnused({});
+  EXPECT_EQ(LoadedCount(), 2);
+  bool loadedNow = false;
+  EXPECT_EQ(manager_->FindPrototype(Url("Objects/K/strap.zqp"), loadedNow), strap);
+  EXPECT_FALSE(loadedNow);
+  EXPECT_EQ(lookup.GetKeptPrototype(Url("Objects/K/none.zqp")), nullptr);
+}
+
 TEST_F(PrototypeManagerTest, UnloadingKeepsThePrecachedAndRereadsTheRest) {
   Write("Objects/U/kept.zqp", ProtoXml("Kept"));
   Write("Objects/U/used.zqp", ProtoXml("Used"));
