@@ -1,4 +1,4 @@
-// The running default map of the savegame round trips, shared by their two groups (each group's
+// The running default map of the savegame round trips, shared by their three groups (each group's
 // process ends well inside its limit): a game of the map filled with every kind of object, the
 // digest of its state, its savegames, and the damaged savegames loaded into it.
 #pragma once

@@ -6,8 +6,8 @@
 // saved again: the two savegames hold the same bytes, and the loaded game stepped on as far
 // reaches the same state (positions, rotations, action lists, fire heat and energy, physics
 // velocities). A damaged savegame loaded into the running game either loads or leaves the running
-// game as it was: the first half of its parts here, the second in scene_roundtrip_damage_test.cpp,
-// a group of its own.
+// game as it was: its first two parts here, the others two by two in scene_roundtrip_damage_test.cpp
+// and scene_roundtrip_damage_late_test.cpp, groups of their own.
 #include <gtest/gtest.h>
 
 #include <array>
@@ -108,8 +108,7 @@ TEST(SceneRoundTrip, ASavedGameLoadsAndSavesToTheSameBytesAndStepsOnAlike) {
   });
 }
 
-// The damaged savegames' first three parts.
-[[maybe_unused]] const bool gFirstDamagePartsRegistered =
-    sceneroundtrip::RegisterDamageParts(0, sceneroundtrip::kDamageParts / 2, __FILE__, __LINE__);
+// The damaged savegames' first two parts.
+[[maybe_unused]] const bool gFirstDamagePartsRegistered = sceneroundtrip::RegisterDamageParts(0, 2, __FILE__, __LINE__);
 
 }  // namespace
