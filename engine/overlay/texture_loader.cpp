@@ -134,4 +134,11 @@ int GetLoadedTexture2DCount() {
   return count;
 }
 
+TextureKeep::TextureKeep() {
+  for (const auto& [key, entry] : Cache())
+    if (std::shared_ptr<Texture> texture = entry.texture.lock()) mKept.push_back(std::move(texture));
+}
+
+TextureKeep::~TextureKeep() = default;
+
 }  // namespace eng

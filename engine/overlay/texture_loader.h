@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace eng {
 
@@ -37,5 +38,20 @@ bool ReloadTexture2D(const std::string& name);
 
 // The number of loaded textures that are still held.
 int GetLoadedTexture2DCount();
+
+// While one lives, every texture that was held when it was made stays loaded, held or not: a
+// savegame's load clears the scene (the last holders of its textures go) and builds it again
+// from the same prototypes, which then find their textures without reading the files again.
+// What nobody took up again goes when it ends. Main thread only, as the textures are.
+class TextureKeep {
+ public:
+  TextureKeep();
+  ~TextureKeep();
+  TextureKeep(const TextureKeep&) = delete;
+  TextureKeep& operator=(const TextureKeep&) = delete;
+
+ private:
+  std::vector<std::shared_ptr<Texture>> mKept;
+};
 
 }  // namespace eng

@@ -3,7 +3,9 @@
 // reused after it is gone. Visibility collectors keep one bit per element index.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "engine/color.h"
@@ -15,16 +17,23 @@ class ModelEntity;
 class Light;
 class VisibilityObject;
 
-// Pointers by element index; free slots hold null and are reused lowest first.
+// Pointers by element index; free slots hold null and are reused lowest first. The free slots
+// below the highest used one are kept in a min-heap, so that an add costs a logarithm of the free
+// slots rather than a walk from slot 0 (a map's load adds thousands of entities to a table of
+// thousands). A heap entry may be stale (its slot was dropped from the end, or filled again after
+// the table grew back over it); it is skipped when it comes up.
 template <class T>
 class ElementTable {
  public:
   int Add(T* element) {
-    for (std::size_t i = 0; i < mSlots.size(); ++i) {
-      if (!mSlots[i]) {
-        mSlots[i] = element;
+    while (!mFree.empty()) {
+      std::pop_heap(mFree.begin(), mFree.end(), std::greater<int>());
+      const int index = mFree.back();
+      mFree.pop_back();
+      if (static_cast<std::size_t>(index) < mSlots.size() && !mSlots[static_cast<std::size_t>(index)]) {
+        mSlots[static_cast<std::size_t>(index)] = element;
         ++mUsed;
-        return static_cast<int>(i);
+        return index;
       }
     }
     mSlots.push_back(element);
@@ -36,6 +45,13 @@ class ElementTable {
     mSlots[static_cast<std::size_t>(index)] = nullptr;
     --mUsed;
     while (!mSlots.empty() && !mSlots.back()) mSlots.pop_back();
+    if (static_cast<std::size_t>(index) < mSlots.size()) {
+      mFree.push_back(index);
+      std::push_heap(mFree.begin(), mFree.end(), std::greater<int>());
+    } else if (mFree.size() > mSlots.size()) {
+      // More entries than slots: most are stale; those still free are found again.
+      RebuildFree();
+    }
   }
   // The number of slots (the highest element index + 1); some may be free.
   int GetCount() const { return static_cast<int>(mSlots.size()); }
@@ -45,7 +61,15 @@ class ElementTable {
   }
 
  private:
+  void RebuildFree() {
+    mFree.clear();
+    for (std::size_t i = 0; i < mSlots.size(); ++i)
+      if (!mSlots[i]) mFree.push_back(static_cast<int>(i));
+    std::make_heap(mFree.begin(), mFree.end(), std::greater<int>());
+  }
+
   std::vector<T*> mSlots;
+  std::vector<int> mFree;
   int mUsed = 0;
 };
 

@@ -34,6 +34,11 @@ class PrototypeLookup {
   virtual ~PrototypeLookup() = default;
   // The prototype of that file, read on first use; null when there is none.
   virtual Prototype* GetPrototype(const BLWString& fileName) = 0;
+  // The same for a prototype that objects of some kind always make a part from (a helicopter's
+  // strap): kept loaded from then on, as the pre-cached prototypes are, so that a map's or a
+  // savegame's load, which lets go of the prototypes its list does not name, does not read it
+  // again for the objects it makes.
+  virtual Prototype* GetKeptPrototype(const BLWString& fileName) { return GetPrototype(fileName); }
 };
 // The lookup children resolve through (null: none, every child stays unresolved).
 void SetPrototypeLookup(PrototypeLookup* lookup);

@@ -159,7 +159,10 @@ PrototypeManager::EntryMap* PrototypeManager::ObtainEntryMap(int kind, const BLW
   FolderMap** folders = mRegistry.FindValue(kind);
   if (folders == nullptr) folders = &mRegistry.Insert(kind, new FolderMap())->mValue;
   EntryMap** entries = (*folders)->FindValue(folder);
-  if (entries == nullptr) entries = &(*folders)->Insert(folder, new EntryMap())->mValue;
+  if (entries == nullptr) {
+    entries = &(*folders)->Insert(folder, new EntryMap())->mValue;
+    DropNameIndex();
+  }
   return *entries;
 }
 
@@ -196,27 +199,39 @@ Prototype* PrototypeManager::GetPrototype(const BLWString& fileName) {
   return FindPrototype(fileName, loadedNow);
 }
 
+const PrototypeManager::NameIndexEntry* PrototypeManager::FindByName(const BLWString& fileName) {
+  if (!mNameIndexValid) {
+    mNameIndex.Clear();
+    for (Registry::Node* kind = mRegistry.First(); kind != nullptr; kind = mRegistry.Next(kind)) {
+      FolderMap* folders = kind->mValue;
+      for (FolderMap::Node* folder = folders->First(); folder != nullptr; folder = folders->Next(folder))
+        for (EntryMap::Node* entry = folder->mValue->First(); entry != nullptr; entry = folder->mValue->Next(entry))
+          if (mNameIndex.Find(entry->mKey) == nullptr) mNameIndex.Insert(entry->mKey, NameIndexEntry{kind, folder, entry});
+    }
+    mNameIndexValid = true;
+  }
+  const auto* found = mNameIndex.Find(fileName);
+  return found != nullptr ? &found->mValue : nullptr;
+}
+
 Prototype* PrototypeManager::FindPrototype(const BLWString& fileName, bool& loadedNow) {
   loadedNow = false;
-  for (Registry::Node* kind = mRegistry.First(); kind != nullptr; kind = mRegistry.Next(kind)) {
-    FolderMap* folders = kind->mValue;
-    for (FolderMap::Node* folder = folders->First(); folder != nullptr; folder = folders->Next(folder)) {
-      EntryMap::Node* entry = folder->mValue->Find(fileName);
-      if (entry == nullptr) continue;
-      if (entry->mValue != nullptr) return entry->mValue;
-      Prototype* prototype = LoadPrototypeObject(kind->mKey, folder->mKey, entry->mKey);
-      if (prototype == nullptr) {
-        BLConsolePrintf("?Prototype not compatible: %s", Narrow(fileName).c_str());
-        return nullptr;
-      }
-      entry->mValue = prototype;
-      prototype->ResolveChildren();
-      loadedNow = true;
-      return prototype;
-    }
+  const NameIndexEntry* found = FindByName(fileName);
+  if (found == nullptr) {
+    BLConsolePrintf("?Prototype not found: %s", Narrow(fileName).c_str());
+    return nullptr;
   }
-  BLConsolePrintf("?Prototype not found: %s", Narrow(fileName).c_str());
-  return nullptr;
+  EntryMap::Node* entry = found->entry;
+  if (entry->mValue != nullptr) return entry->mValue;
+  Prototype* prototype = LoadPrototypeObject(found->kind->mKey, found->folder->mKey, entry->mKey);
+  if (prototype == nullptr) {
+    BLConsolePrintf("?Prototype not compatible: %s", Narrow(fileName).c_str());
+    return nullptr;
+  }
+  entry->mValue = prototype;
+  prototype->ResolveChildren();
+  loadedNow = true;
+  return prototype;
 }
 
 int PrototypeManager::GetFolderCount(int kind) const {
@@ -317,6 +332,7 @@ bool PrototypeManager::CreateFolder(int kind, const BLWString& folder) {
     MakeDirectory(BLWString(u"mod:Prototypes/") + GetKindDirectory(kind) + u"/" + folder + u"/");
   }
   (*folders)->Insert(folder, new EntryMap());
+  DropNameIndex();
   return true;
 }
 
@@ -328,6 +344,7 @@ Prototype* PrototypeManager::CreatePrototype(int kind, const BLWString& folder, 
   const BLWString name = BLWPath(fileName).GetName();
   Prototype* prototype = CreatePrototypeObject(kind, folder, name, fileName);
   entries->Insert(fileName, prototype);
+  DropNameIndex();
   if (prototype != nullptr) prototype->Save();
   return prototype;
 }
@@ -342,6 +359,7 @@ bool PrototypeManager::DeletePrototype(Prototype* prototype, bool deleteFile) {
   delete entry->mValue;
   entry->mValue = nullptr;
   entries->RemoveNode(entry);
+  DropNameIndex();
   return true;
 }
 
@@ -349,6 +367,7 @@ void PrototypeManager::AddEntry(int kind, const BLWString& folder, const BLWStri
   EntryMap* entries = ObtainEntryMap(kind, folder);
   if (entries->Find(fileName) != nullptr) return;
   entries->Insert(fileName, mLoadAll ? LoadPrototypeObject(kind, folder, fileName) : nullptr);
+  DropNameIndex();
 }
 
 // --- Memory ---
@@ -367,6 +386,12 @@ void PrototypeManager::KeepChildren(const std::vector<PrototypeChild*>& children
     // otherwise be followed for ever.
     if (AddPrecached(child->mPrototype->mFileName)) KeepChildren(child->mPrototype->mChildren, true);
   }
+}
+
+Prototype* PrototypeManager::GetKeptPrototype(const BLWString& fileName) {
+  Prototype* prototype = GetPrototype(fileName);
+  if (prototype != nullptr && AddPrecached(prototype->mFileName)) KeepChildren(prototype->mChildren, false);
+  return prototype;
 }
 
 bool PrototypeManager::PrecacheSinglePrototype(const BLWString& fileName) {
@@ -471,6 +496,7 @@ void PrototypeManager::DestroyAll() {
     delete kind->mValue;
   }
   mRegistry.Clear();
+  DropNameIndex();
 }
 
 void PrototypeManager::Reload(const std::function<void()>& rebind) {

@@ -84,6 +84,8 @@ class PrototypeManager : public PrototypeLookup {
 
   // --- Memory ---
   bool PrecacheSinglePrototype(const BLWString& fileName);
+  // GetPrototype, the prototype and its children then kept as the pre-cached ones are.
+  Prototype* GetKeptPrototype(const BLWString& fileName) override;
   bool PrecachePrototypes(const BLWString& listFile);
   void PurgeUnkept();
   void UnloadUnused(const std::vector<BLWString>& keep);
@@ -133,6 +135,20 @@ class PrototypeManager : public PrototypeLookup {
   EntryMap* ObtainEntryMap(int kind, const BLWString& folder);
   EntryMap* FindEntryMap(int kind, const BLWString& folder) const;
   EntryMap::Node* FindEntryNode(int kind, const BLWString& folder, int index) const;
+  // Where each file name is registered: the first entry of that name in the order of kinds and
+  // folders (the one a walk over them finds first). Made on the first lookup after the registry
+  // changed (every change goes through the manager's functions, which drop it), so that a lookup
+  // by name is one search rather than one per folder of every kind: a map's or savegame's
+  // load looks up hundreds of names.
+  struct NameIndexEntry {
+    Registry::Node* kind = nullptr;
+    FolderMap::Node* folder = nullptr;
+    EntryMap::Node* entry = nullptr;
+  };
+  const NameIndexEntry* FindByName(const BLWString& fileName);
+  void DropNameIndex() { mNameIndexValid = false; }
+  BLMapTree<BLWString, NameIndexEntry> mNameIndex;
+  bool mNameIndexValid = false;
   // Reads the entry's record, stores it, then resolves its children; null when the kind has no
   // record class.
   Prototype* ReadEntry(int kind, EntryMap::Node* entry);

@@ -8,6 +8,7 @@
 // and floats are checked before use, and a cut or damaged archive fails with the message of the
 // section it broke in. The music is paused for the whole restore and resumed on every exit, and
 // mLoadingArchive is set just as long.
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <cmath>
@@ -22,6 +23,7 @@
 #include "baselib/console.h"
 #include "baselib/moddevice.h"
 #include "baselib/rand15.h"
+#include "engine/overlay/texture_loader.h"
 #include "game/actors/entry_exit_point.h"
 #include "game/actors/firehose.h"
 #include "game/actors/ground_spot.h"
@@ -169,7 +171,7 @@ class RunningGameCopy {
                 .string();
   }
   ~RunningGameCopy() {
-    if (mWritten) {
+    if (mWritten || mMade) {
       std::error_code error;
       std::filesystem::remove(mPath, error);
     }
@@ -179,6 +181,14 @@ class RunningGameCopy {
 
   bool Write(EScene& scene) {
     if (mPath.empty()) return false;
+    // The file is made first, empty: the writer then finds it as named, where a name not yet
+    // on disk is looked up in the temporary folder's listing, read anew at every load (each
+    // load's copy changes the folder, and a busy machine's folder holds thousands of entries).
+    const int made = ::open(mPath.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+    if (made >= 0) {
+      ::close(made);
+      mMade = true;
+    }
     BLArchive out;
     if (!out.OpenWrite(mPath.c_str(), nullptr, 0, BLFM_WRITE)) return false;
     // The copy starts no game session: only a savegame read whole does.
@@ -191,6 +201,7 @@ class RunningGameCopy {
 
  private:
   std::string mPath;
+  bool mMade = false;
   bool mWritten = false;
 };
 
@@ -206,6 +217,9 @@ bool EScene::SerializeFrom(BLArchive& archive) {
   if (!ReadText(archive, mod)) return Damaged("mod name");
   if (!(mod == zq_mod.GetString())) return Fail("Wrong mod in use!");
 
+  // The textures of the running game stay loaded through the load: the loaded game (or the
+  // running one given back) mostly shows the same ones, which are then not read again.
+  const eng::TextureKeep keptTextures;
   // The running game is written aside first: clearing the scene is the first change, and a
   // savegame refused later gives the running game back.
   SceneGameSession& session = GetSceneGameSession();
@@ -253,7 +267,9 @@ bool EScene::SerializeFrom(BLArchive& archive) {
   BLArchive copy;
   uint32_t copyVersion = 0;
   BLString copyMod;
-  bool restored = kept && copy.OpenRead(running.GetPath(), nullptr, nullptr, BLFM_READ, false) &&
+  // Read into memory at once, as a savegame is: the records' thousands of small reads would
+  // otherwise each go to the file.
+  bool restored = kept && copy.OpenRead(running.GetPath(), nullptr, nullptr, BLFM_READ, true) &&
                   copy.ReadUInt32(copyVersion) != 0 && ReadText(copy, copyMod);
   if (restored) {
     copy.SetVersion(static_cast<int32_t>(copyVersion));

@@ -113,7 +113,9 @@ bool EVehicleFunctionBLF::OnInstall() {
     }
   }
   if (mTruckBoat != nullptr) mBoatId = -1;
-  mSegmentPrototype = LookUpPrototype(BLWString(kSegmentPrototype));
+  // Every bridge layer lays this segment: kept loaded once read.
+  PrototypeLookup* lookup = GetPrototypeLookup();
+  mSegmentPrototype = lookup != nullptr ? lookup->GetKeptPrototype(BLWString(kSegmentPrototype)) : nullptr;
   PlaceSupports(mOwner->mPosition, mOwner->mRotation);
   PlaceTruckBoat(mOwner->mPosition, mOwner->mRotation);
   return GetBoat() != nullptr && mSegmentPrototype != nullptr;

@@ -92,7 +92,7 @@ bool EVehicleFunctionRopeHeli::OnInstall() {
     }
   }
   // 5. The strap, hidden until the second rope goes out.
-  mStrap = MakePart(lookup != nullptr ? lookup->GetPrototype(BLWString(kStrapPrototype)) : nullptr);
+  mStrap = MakePart(lookup != nullptr ? lookup->GetKeptPrototype(BLWString(kStrapPrototype)) : nullptr);
   if (mStrap != nullptr) {
     mStrap->SetPlacement(0);
     mStrap->SetFlag(OF_HIDDEN);

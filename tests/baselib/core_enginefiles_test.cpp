@@ -253,5 +253,46 @@ TEST_F(EngineFilesTest, AHeldTextureReloadsByName) {
   EXPECT_EQ(texture->GetWidth(), 8);
 }
 
+// A texture held when a keep is made stays loaded after its last holder lets go, and is found
+// again without its file being read (the file has changed meanwhile); once the keep ends, an
+// unheld texture goes and the next ask reads the file. A texture no one held at the keep's
+// making is not kept.
+TEST_F(EngineFilesTest, AKeepHoldsTheTexturesHeldWhenItWasMade) {
+  auto tga = [](int width) {
+    std::string bytes(18, '\0');
+    bytes[2] = 2;
+    bytes[12] = static_cast<char>(width);
+    bytes[14] = 1;
+    bytes[16] = 32;
+    bytes += std::string(static_cast<size_t>(width) * 4, '\x7f');
+    return bytes;
+  };
+  WriteBytes(media_ / "kept.tga", tga(2));
+  WriteBytes(media_ / "later.tga", tga(2));
+  std::shared_ptr<eng::Texture> texture = eng::LoadTexture2D("kept.tga");
+  ASSERT_NE(texture, nullptr);
+  const int held = eng::GetLoadedTexture2DCount();
+  {
+    const eng::TextureKeep keep;
+    eng::Texture* const first = texture.get();
+    texture.reset();
+    EXPECT_EQ(eng::GetLoadedTexture2DCount(), held);
+    WriteBytes(media_ / "kept.tga", tga(4));
+    FSClearNameCache();
+    texture = eng::LoadTexture2D("KEPT.tga");
+    ASSERT_NE(texture, nullptr);
+    EXPECT_EQ(texture.get(), first);
+    EXPECT_EQ(texture->GetWidth(), 2) << "a kept texture is not read again";
+    // Loaded while the keep lives, held by no one: not kept.
+    EXPECT_NE(eng::LoadTexture2D("later.tga"), nullptr);
+    EXPECT_EQ(eng::GetLoadedTexture2DCount(), held);
+    texture.reset();
+  }
+  EXPECT_EQ(eng::GetLoadedTexture2DCount(), held - 1);
+  texture = eng::LoadTexture2D("kept.tga");
+  ASSERT_NE(texture, nullptr);
+  EXPECT_EQ(texture->GetWidth(), 4);
+}
+
 }  // namespace
 }  // namespace coretest

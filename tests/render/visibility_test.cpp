@@ -13,6 +13,7 @@
 #include "engine/render/model.h"
 #include "engine/render/model_entity.h"
 #include "engine/render/occlusion.h"
+#include "engine/render/render_world.h"
 #include "engine/render_context.h"
 
 namespace {
@@ -166,6 +167,44 @@ TEST_F(Collection, BitsFollowElementSlotsAsTheWorldChanges) {
   full.PostProcess();
   EXPECT_TRUE(std::is_sorted(full.GetVisibleEntities().begin(), full.GetVisibleEntities().end(),
                              [](const eng::ModelEntity* a, const eng::ModelEntity* b) { return a->GetModel() < b->GetModel(); }));
+}
+
+// The element table hands out the lowest free slot, also after slots were dropped from its end
+// and the table grew back over them, and a slot freed twice is handed out once.
+TEST(ElementTable, ReusesTheLowestFreeSlotThroughShrinksAndRegrowth) {
+  eng::ElementTable<int> table;
+  std::vector<int> values(12);
+  for (int i = 0; i < 10; ++i) EXPECT_EQ(table.Add(&values[static_cast<size_t>(i)]), i);
+  table.Remove(7);
+  table.Remove(3);
+  table.Remove(5);
+  EXPECT_EQ(table.GetUsedCount(), 7);
+  EXPECT_EQ(table.Add(&values[10]), 3);
+  EXPECT_EQ(table.Get(3), &values[10]);
+  // The last slots go, and the table shrinks to the highest used one (slots 7 and 8 free).
+  table.Remove(9);
+  table.Remove(8);
+  EXPECT_EQ(table.GetCount(), 7);
+  EXPECT_EQ(table.Add(&values[0]), 5);
+  EXPECT_EQ(table.Add(&values[1]), 7);
+  EXPECT_EQ(table.Add(&values[2]), 8);
+  // Slot 7 freed again after the table grew back over it: handed out once, then the end.
+  table.Remove(7);
+  EXPECT_EQ(table.Add(&values[3]), 7);
+  EXPECT_EQ(table.Add(&values[4]), 9);
+  EXPECT_EQ(table.GetUsedCount(), 10);
+  // Emptied from the top and filled again: the slots come in order.
+  for (int i = 9; i >= 0; --i) table.Remove(i);
+  EXPECT_EQ(table.GetCount(), 0);
+  EXPECT_EQ(table.GetUsedCount(), 0);
+  for (int i = 0; i < 4; ++i) EXPECT_EQ(table.Add(&values[static_cast<size_t>(i)]), i);
+  table.Remove(2);
+  table.Remove(0);
+  table.Remove(1);
+  EXPECT_EQ(table.Add(&values[5]), 0);
+  EXPECT_EQ(table.Add(&values[6]), 1);
+  EXPECT_EQ(table.Add(&values[7]), 2);
+  EXPECT_EQ(table.Add(&values[8]), 4);
 }
 
 // The sun's cascades with nothing in them are not drawn; the others are, each with its casters.

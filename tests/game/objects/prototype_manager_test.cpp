@@ -108,6 +108,38 @@ TEST_F(PrototypeManagerTest, NameInTwoKindsIsFoundInTheLowest) {
   EXPECT_EQ(found->mFolder, BLWString(u"A"));
 }
 
+// A lookup by name keeps up with every change of the registry: an entry added in a lower kind
+// after a lookup is found first from then on, a deleted prototype is no longer found, and a scan,
+// the emptied registry and the editor's new prototype are seen at once.
+TEST_F(PrototypeManagerTest, ALookupFollowsEveryChangeOfTheRegistry) {
+  const BLWString name = Url("Objects/Street/bench.zqp");
+  manager_->AddEntry(2, u"B", name);
+  Prototype* inHouses = manager_->GetPrototype(name);
+  ASSERT_NE(inHouses, nullptr);
+  EXPECT_EQ(inHouses->mKind, 2);
+  manager_->AddEntry(0, u"A", name);
+  Prototype* inObjects = manager_->GetPrototype(name);
+  ASSERT_NE(inObjects, nullptr);
+  EXPECT_EQ(inObjects->mKind, 0);
+  EXPECT_TRUE(manager_->DeletePrototype(inObjects, false));
+  EXPECT_EQ(manager_->GetPrototype(name), inHouses);
+  EXPECT_TRUE(manager_->DeletePrototype(inHouses, false));
+  EXPECT_EQ(manager_->GetPrototype(name), nullptr);
+  Write("Objects/Street/bench.zqp", ProtoXml("Bench"));
+  manager_->ScanFolders();
+  Prototype* scanned = manager_->GetPrototype(name);
+  ASSERT_NE(scanned, nullptr);
+  EXPECT_EQ(scanned->mFolder, BLWString(u"Street"));
+  manager_->DestroyAll();
+  EXPECT_EQ(manager_->GetPrototype(name), nullptr);
+  const BLWString fresh = Url("Objects/NewFolder/fresh.zqp");
+  EXPECT_EQ(manager_->GetPrototype(fresh), nullptr);
+  ASSERT_TRUE(manager_->CreateFolder(0, u"NewFolder"));
+  Prototype* created = manager_->CreatePrototype(0, u"NewFolder", fresh);
+  ASSERT_NE(created, nullptr);
+  EXPECT_EQ(manager_->GetPrototype(fresh), created);
+}
+
 TEST_F(PrototypeManagerTest, UnknownNameIsReportedAndNull) {
   EXPECT_EQ(manager_->GetPrototype(u"mod:Prototypes/Objects/None/none.zqp"), nullptr);
   EXPECT_TRUE(console_.Printed("?Prototype not found: mod:Prototypes/Objects/None/none.zqp"));
@@ -172,6 +204,33 @@ TEST_F(PrototypeManagerTest, PrecacheListSkipsEmptyAndRefusesLeavingPaths) {
   EXPECT_TRUE(console_.Printed("Precaching of prototype mod:Prototypes/../Specs/list.xml failed."));
   EXPECT_FALSE(console_.Printed("?Prototype not found: mod:Prototypes/\n"));
   EXPECT_EQ(manager_->mPrecached.GetCount(), 2);
+}
+
+// A prototype asked for as kept (the part a vehicle's function always makes) is kept with its
+// children through the unloading of a load, also when it was read before it was asked for so; a
+// plain lookup keeps nothing.
+TEST_F(PrototypeManagerTest, AKeptLookupKeepsThePrototypeAndItsChildrenThroughUnloading) {
+  Write("Objects/K/strap.zqp", ProtoXml("Strap", "mod:Models/Objects/Misc/empty.MODEL",
+                                        ChildXml("mod:Prototypes/Objects/K/buckle.zqp")));
+  Write("Objects/K/buckle.zqp", ProtoXml("Buckle"));
+  Write("Objects/K/plain.zqp", ProtoXml("Plain"));
+  manager_->ScanFolders();
+  Prototype* plain = manager_->GetPrototype(Url("Objects/K/plain.zqp"));
+  ASSERT_NE(plain, nullptr);
+  ASSERT_NE(manager_->GetPrototype(Url("Objects/K/strap.zqp")), nullptr);
+  PrototypeLookup& lookup = *manager_;
+  Prototype* strap = lookup.GetKeptPrototype(Url("objects/k/STRAP.zqp"));
+  ASSERT_NE(strap, nullptr);
+  EXPECT_EQ(strap, manager_->GetPrototype(Url("Objects/K/strap.zqp")));
+  EXPECT_TRUE(manager_->IsPrecached(Url("Objects/K/strap.zqp")));
+  EXPECT_TRUE(manager_->IsPrecached(Url("Objects/K/buckle.zqp")));
+  EXPECT_FALSE(manager_->IsPrecached(Url("Objects/K/plain.zqp")));
+  manager_->UnloadUnused({});
+  EXPECT_EQ(LoadedCount(), 2);
+  bool loadedNow = false;
+  EXPECT_EQ(manager_->FindPrototype(Url("Objects/K/strap.zqp"), loadedNow), strap);
+  EXPECT_FALSE(loadedNow);
+  EXPECT_EQ(lookup.GetKeptPrototype(Url("Objects/K/none.zqp")), nullptr);
 }
 
 TEST_F(PrototypeManagerTest, UnloadingKeepsThePrecachedAndRereadsTheRest) {
