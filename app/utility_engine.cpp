@@ -17,7 +17,7 @@
 #include "engine/render/model.h"
 #include "engine/render/model_entity.h"
 #include "game/objects/prototype.h"
-#include "engine/render/line_renderer.h"
+#include "engine/render/line_queue.h"
 #include "physics/physics_entity.h"
 #include "physics/physics_manager.h"
 

@@ -10,15 +10,6 @@
 
 namespace eng {
 
-void LineQueue::Add(const Vec3& from, const Vec3& to, const Color& color, float width) {
-  mLines.push_back(QueuedLine{from, to, color, std::isfinite(width) ? std::max(width, 1.0f) : 1.0f});
-}
-
-LineQueue& GetLineQueue() {
-  static LineQueue queue;
-  return queue;
-}
-
 void BuildLineBands(const std::vector<QueuedLine>& lines, const Mat4& viewProjection, int width, int height,
                     std::vector<LineVertex>& out) {
   if (width <= 0 || height <= 0) return;

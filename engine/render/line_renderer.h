@@ -1,7 +1,7 @@
-// 3D lines of the engine: debug drawing (the physics world's shapes, circles on the ground, the
-// game's helper lines). Lines are queued during a frame and drawn once by the renderer over the
-// finished picture, hidden by what stands in front of them; then the queue is emptied. Each
-// line keeps its width in pixels whatever its distance.
+// The renderer's pass of the engine's 3D lines: the lines queued during a frame
+// (engine/render/line_queue.h) are drawn once over the finished picture, hidden by what stands
+// in front of them; then the queue is emptied. Each line keeps its width in pixels whatever its
+// distance.
 #pragma once
 
 #include <memory>
@@ -10,30 +10,9 @@
 #include "engine/color.h"
 #include "engine/math.h"
 #include "engine/render/deferred_renderer.h"
+#include "engine/render/line_queue.h"
 
 namespace eng {
-
-struct QueuedLine {
-  Vec3 from;
-  Vec3 to;
-  Color color;
-  float width = 1.0f;
-};
-
-// The lines of the current frame.
-class LineQueue {
- public:
-  // A line of `width` pixels (at least 1) in an sRGB colour with alpha.
-  void Add(const Vec3& from, const Vec3& to, const Color& color, float width = 1.0f);
-  const std::vector<QueuedLine>& GetLines() const { return mLines; }
-  void Clear() { mLines.clear(); }
-
- private:
-  std::vector<QueuedLine> mLines;
-};
-
-// The engine's line queue, drawn by the renderer's line pass.
-LineQueue& GetLineQueue();
 
 // A triangle corner of a line's band, in clip space.
 struct LineVertex {

@@ -6,7 +6,7 @@
 #include "audio/soundsystem.h"
 #include "baselib/archive.h"
 #include "engine/entity.h"
-#include "engine/render/line_renderer.h"
+#include "engine/render/line_queue.h"
 #include "game/actions/action_reading.h"
 #include "game/actions/equipment_table.h"
 #include "game/actions/small_actions.h"

@@ -5,7 +5,7 @@
 #include "baselib/archive.h"
 #include "baselib/console.h"
 #include "engine/color.h"
-#include "engine/render/line_renderer.h"
+#include "engine/render/line_queue.h"
 #include "game/scene/camera_registry.h"
 #include "game/scene/escene.h"
 #include "game/scene/scene_seams.h"

@@ -3,7 +3,7 @@
 #include <cmath>
 #include <numbers>
 
-#include "engine/render/line_renderer.h"
+#include "engine/render/line_queue.h"
 #include "engine/render/messages3d.h"
 #include "game/objects/actor.h"
 #include "game/scene/scene_grid.h"

@@ -11,7 +11,7 @@
 #include "baselib/mapstream.h"
 #include "baselib/utility.h"
 #include "engine/profiling.h"
-#include "engine/render/line_renderer.h"
+#include "engine/render/line_queue.h"
 #include "game/actors/force_common.h"
 #include "game/actors/force_field.h"
 #include "game/actors/position_color_mesh.h"

@@ -10,7 +10,7 @@
 #include "baselib/console.h"
 #include "baselib/pathcheck.h"
 #include "engine/overlay/texture_loader.h"
-#include "engine/render/line_renderer.h"
+#include "engine/render/line_queue.h"
 #include "engine/render/mesh_objects.h"
 #include "engine/render/technique.h"
 #include "engine/render/texture.h"

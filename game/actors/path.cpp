@@ -11,7 +11,7 @@
 #include "baselib/mapstream.h"
 #include "baselib/utility.h"
 #include "engine/color.h"
-#include "engine/render/line_renderer.h"
+#include "engine/render/line_queue.h"
 #include "engine/profiling.h"
 #include "game/actors/stream_bytes.h"
 #include "game/objects/generic_object.h"

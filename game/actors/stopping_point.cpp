@@ -8,7 +8,7 @@
 #include "baselib/file.h"
 #include "baselib/mapstream.h"
 #include "engine/profiling.h"
-#include "engine/render/line_renderer.h"
+#include "engine/render/line_queue.h"
 #include "engine/render/messages3d.h"
 #include "game/actors/force_common.h"
 #include "game/actors/path.h"

@@ -8,7 +8,7 @@
 #include "baselib/geometry.h"
 #include "baselib/mapstream.h"
 #include "engine/profiling.h"
-#include "engine/render/line_renderer.h"
+#include "engine/render/line_queue.h"
 #include "game/actors/stream_bytes.h"
 #include "game/actors/zone_prism.h"
 #include "game/scene/actor_classes.h"

@@ -11,7 +11,7 @@
 #include "baselib/file.h"
 #include "baselib/mapstream.h"
 #include "engine/profiling.h"
-#include "engine/render/line_renderer.h"
+#include "engine/render/line_queue.h"
 #include "engine/render/mesh_objects.h"
 #include "engine/render/technique.h"
 #include "engine/overlay/texture_loader.h"

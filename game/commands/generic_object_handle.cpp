@@ -8,7 +8,7 @@
 #include "baselib/console.h"
 #include "engine/color.h"
 #include "engine/entity.h"
-#include "engine/render/line_renderer.h"
+#include "engine/render/line_queue.h"
 #include "engine/render/messages3d.h"
 #include "game/commands/command_decision.h"
 #include "game/objects/generic_object.h"

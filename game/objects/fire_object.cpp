@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "baselib/console.h"
-#include "engine/render/line_renderer.h"
+#include "engine/render/line_queue.h"
 #include "game/objects/fire_object_internal.h"
 #include "game/objects/generic_object.h"
 #include "game/objects/material.h"

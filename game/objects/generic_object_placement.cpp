@@ -13,7 +13,7 @@
 #include "baselib/geometry.h"
 #include "engine/render/model.h"
 #include "engine/render/model_entity.h"
-#include "engine/render/line_renderer.h"
+#include "engine/render/line_queue.h"
 #include "game/actors/waiting_point.h"
 #include "game/objects/fire_object_internal.h"
 #include "game/objects/generic_object.h"

@@ -6,7 +6,7 @@
 #include "baselib/console.h"
 #include "baselib/cvar.h"
 #include "engine/profiling.h"
-#include "engine/render/line_renderer.h"
+#include "engine/render/line_queue.h"
 #include "engine/render/model.h"
 #include "engine/render/model_entity.h"
 #include "game/objects/house.h"

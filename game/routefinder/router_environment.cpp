@@ -11,7 +11,7 @@
 
 #include "baselib/archive.h"
 #include "baselib/console.h"
-#include "engine/render/line_renderer.h"
+#include "engine/render/line_queue.h"
 #include "game/objects/actor.h"
 #include "game/routefinder/router_world.h"
 #include "game/scene/terrain_class.h"

@@ -11,7 +11,7 @@
 #include "baselib/console.h"
 #include "baselib/utility.h"
 #include "engine/color.h"
-#include "engine/render/line_renderer.h"
+#include "engine/render/line_queue.h"
 #include "engine/render/messages3d.h"
 #include "game/scene/camera_registry.h"
 #include "game/scene/escene.h"

@@ -8,7 +8,7 @@
 #include <unordered_set>
 
 #include "baselib/cvar.h"
-#include "engine/render/line_renderer.h"
+#include "engine/render/line_queue.h"
 #include "engine/render/messages3d.h"
 #include "game/routefinder/collision_grid.h"
 #include "game/routefinder/router_geometry.h"

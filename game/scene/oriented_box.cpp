@@ -7,7 +7,7 @@
 
 #include "baselib/archive.h"
 #include "baselib/mapstream.h"
-#include "engine/render/line_renderer.h"
+#include "engine/render/line_queue.h"
 
 namespace {
 

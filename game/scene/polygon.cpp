@@ -17,7 +17,7 @@
 #include "baselib/mapstream.h"
 #include "baselib/utility.h"
 #include "engine/profiling.h"
-#include "engine/render/line_renderer.h"
+#include "engine/render/line_queue.h"
 #include "engine/render/messages3d.h"
 #include "game/scene/oriented_box.h"
 #include "game/scene/record_versions.h"

@@ -11,7 +11,7 @@
 #include "baselib/cvar.h"
 #include "engine/entity.h"
 #include "engine/profiling.h"
-#include "engine/render/line_renderer.h"
+#include "engine/render/line_queue.h"
 #include "engine/render/model.h"
 #include "engine/render/model_entity.h"
 #include "game/missions/mission.h"

@@ -14,7 +14,7 @@
 #include "baselib/command.h"
 #include "engine/overlay/overlay.h"
 #include "engine/profiling.h"
-#include "engine/render/line_renderer.h"
+#include "engine/render/line_queue.h"
 #include "engine/render/mesh_objects.h"
 #include "engine/render/model_entity.h"
 #include "particles/particle_render_gl.h"

@@ -32,7 +32,7 @@
 #include "engine/entity.h"
 #include "game/actors/user_vehicle_textures.h"
 #include "engine/events.h"
-#include "engine/render/line_renderer.h"
+#include "engine/render/line_queue.h"
 #include "game/scene/escene.h"
 #include "input/inputmgr.h"
 #include "particles/game_entities.h"

@@ -196,11 +196,40 @@ Picture Cursor(const std::string& token) {
   return picture;
 }
 
+// Compresses the picture block by block, rows of blocks from the top, as squish::CompressImage
+// lays them out. CompressImage itself spreads a picture's sixteen-odd rows of blocks over an
+// OpenMP team, whose threads then spin between the few hundred small pictures: most of this
+// program's processor time went there.
+void CompressBlocks(const Picture& picture, int flags, std::vector<uint8_t>& blocks) {
+  const size_t blockBytes = (flags & squish::kDxt1) != 0 ? 8 : 16;
+  uint8_t* target = blocks.data();
+  for (int y = 0; y < picture.height; y += 4) {
+    for (int x = 0; x < picture.width; x += 4) {
+      uint8_t source[16 * 4] = {};
+      int mask = 0;
+      for (int py = 0; py < 4; ++py) {
+        for (int px = 0; px < 4; ++px) {
+          if (x + px >= picture.width || y + py >= picture.height) continue;
+          const Rgba c = picture.Get(x + px, y + py);
+          uint8_t* pixel = source + 4 * (4 * py + px);
+          pixel[0] = c.r;
+          pixel[1] = c.g;
+          pixel[2] = c.b;
+          pixel[3] = c.a;
+          mask |= 1 << (4 * py + px);
+        }
+      }
+      squish::CompressMasked(source, mask, target, flags);
+      target += blockBytes;
+    }
+  }
+}
+
 bool WriteDxt(const fs::path& path, const Picture& picture, bool alpha) {
   const int flags = (alpha ? squish::kDxt5 : squish::kDxt1) | squish::kColourIterativeClusterFit;
   const int bytes = squish::GetStorageRequirements(picture.width, picture.height, flags);
   std::vector<uint8_t> blocks(static_cast<size_t>(bytes));
-  squish::CompressImage(picture.rgba.data(), picture.width, picture.height, blocks.data(), flags);
+  CompressBlocks(picture, flags, blocks);
   uint32_t header[32] = {};
   std::memcpy(&header[0], "DDS ", 4);
   header[1] = 124;                                  // header size

@@ -137,11 +137,18 @@ TilePictureRef SampleNormals(int size) {
   picture->height = size;
   picture->pixels.resize(static_cast<size_t>(size) * static_cast<size_t>(size) * 4);
   constexpr float kStrength = 0.9f;
+  // The relief once per pixel: each normal reads its four neighbours.
+  const size_t width = static_cast<size_t>(size);
+  std::vector<float> bump(width * width);
+  for (int y = 0; y < size; ++y) {
+    for (int x = 0; x < size; ++x) bump[static_cast<size_t>(y) * width + static_cast<size_t>(x)] = SampleBump(x, y, size);
+  }
+  const auto at = [&](int x, int y) { return bump[static_cast<size_t>(y) * width + static_cast<size_t>(x)]; };
   for (int y = 0; y < size; ++y) {
     for (int x = 0; x < size; ++x) {
-      const float dx = SampleBump((x + 1) % size, y, size) - SampleBump((x + size - 1) % size, y, size);
+      const float dx = at((x + 1) % size, y) - at((x + size - 1) % size, y);
       // Rows run down the picture: the slope towards the top is minus the slope down the rows.
-      const float dy = SampleBump(x, (y + size - 1) % size, size) - SampleBump(x, (y + 1) % size, size);
+      const float dy = at(x, (y + size - 1) % size) - at(x, (y + 1) % size);
       float n[3] = {-dx * kStrength, -dy * kStrength, 1.0f};
       const float l = std::sqrt(n[0] * n[0] + n[1] * n[1] + n[2] * n[2]);
       uint8_t* p = &picture->pixels[(static_cast<size_t>(y) * static_cast<size_t>(size) + static_cast<size_t>(x)) * 4];

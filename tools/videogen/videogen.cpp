@@ -23,6 +23,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
@@ -74,23 +75,44 @@ void ToYuv(int r, int g, int b, uint8_t& y, uint8_t& u, uint8_t& v) {
   v = static_cast<uint8_t>(std::clamp(std::lround(vf), 16L, 240L));
 }
 
+// Where a frame's frame-number blocks and square lie (the same for every pixel of the frame).
+struct FrameLayout {
+  int blockWidth = 0;
+  int blockHeight = 0;
+  int side = 0;
+  int squareX = 0;
+  int squareY = 0;
+};
+
+FrameLayout LayoutOf(const Clip& clip, int index) {
+  FrameLayout layout;
+  layout.blockWidth = std::max(8, std::min(32, clip.width / 8));
+  layout.blockHeight = std::max(8, std::min(24, clip.height / 10));
+  layout.side = std::max(8, clip.height / 5);
+  const double phase = std::fmod(static_cast<double>(index) / clip.fps, 1.0);
+  layout.squareX = static_cast<int>(phase * (clip.width - layout.side));
+  layout.squareY = clip.height / 2 - layout.side / 2;
+  return layout;
+}
+
+// A row's pixels depend on its height only through these two: whether the row crosses the
+// frame-number blocks and whether it crosses the square. Rows of one kind are alike.
+bool RowCrossesBlocks(const FrameLayout& layout, int y) { return y < layout.blockHeight; }
+bool RowCrossesSquare(const FrameLayout& layout, int y) {
+  return y >= layout.squareY && y < layout.squareY + layout.side;
+}
+
 // The colour of a picture pixel in frame `index`.
-void PatternColour(const Clip& clip, int index, int x, int y, int& r, int& g, int& b) {
+void PatternColour(const Clip& clip, const FrameLayout& layout, int index, int x, int y, int& r, int& g, int& b) {
   static const int kBars[8][3] = {{235, 235, 235}, {235, 235, 16}, {16, 235, 235}, {16, 235, 16},
                                   {235, 16, 235},  {235, 16, 16},  {16, 16, 235},  {16, 16, 16}};
-  const int blockWidth = std::max(8, std::min(32, clip.width / 8));
-  const int blockHeight = std::max(8, std::min(24, clip.height / 10));
-  if (y < blockHeight && x < blockWidth * 8) {
-    const int bit = x / blockWidth;
+  if (RowCrossesBlocks(layout, y) && x < layout.blockWidth * 8) {
+    const int bit = x / layout.blockWidth;
     const int value = ((index >> bit) & 1) != 0 ? 255 : 0;
     r = g = b = value;
     return;
   }
-  const int side = std::max(8, clip.height / 5);
-  const double phase = std::fmod(static_cast<double>(index) / clip.fps, 1.0);
-  const int squareX = static_cast<int>(phase * (clip.width - side));
-  const int squareY = clip.height / 2 - side / 2;
-  if (x >= squareX && x < squareX + side && y >= squareY && y < squareY + side) {
+  if (x >= layout.squareX && x < layout.squareX + layout.side && RowCrossesSquare(layout, y)) {
     r = g = b = 255;
     return;
   }
@@ -98,6 +120,30 @@ void PatternColour(const Clip& clip, int index, int x, int y, int& r, int& g, in
   r = kBars[bar][0];
   g = kBars[bar][1];
   b = kBars[bar][2];
+}
+
+// One row of a frame in the encoder's planes: its luma samples and, for the columns that carry
+// chroma, its chroma samples.
+struct PlaneRow {
+  std::vector<uint8_t> y, u, v;
+};
+
+void MakeRow(const Clip& clip, const FrameLayout& layout, int index, int y, int hShift, PlaneRow& row) {
+  row.y.resize(static_cast<size_t>(clip.width));
+  const size_t chroma = static_cast<size_t>(((clip.width - 1) >> hShift) + 1);
+  row.u.resize(chroma);
+  row.v.resize(chroma);
+  for (int x = 0; x < clip.width; ++x) {
+    int r = 0, g = 0, b = 0;
+    PatternColour(clip, layout, index, x, y, r, g, b);
+    uint8_t yy = 0, uu = 0, vv = 0;
+    ToYuv(r, g, b, yy, uu, vv);
+    row.y[static_cast<size_t>(x)] = yy;
+    if ((x & ((1 << hShift) - 1)) == 0) {
+      row.u[static_cast<size_t>(x >> hShift)] = uu;
+      row.v[static_cast<size_t>(x >> hShift)] = vv;
+    }
+  }
 }
 
 bool EncodeVideoPages(const Clip& clip, std::vector<Page>& headers, std::vector<Page>& data) {
@@ -155,18 +201,22 @@ bool EncodeVideoPages(const Clip& clip, std::vector<Page>& headers, std::vector<
   const int frames = static_cast<int>(std::lround(clip.seconds * clip.fps));
   double lastTime = 0.0;
   for (int index = 0; index < frames; ++index) {
+    // Each kind of row is converted once a frame and copied to the rows of its kind.
+    const FrameLayout layout = LayoutOf(clip, index);
+    PlaneRow rows[4];
+    bool made[4] = {false, false, false, false};
     for (int y = 0; y < clip.height; ++y) {
-      for (int x = 0; x < clip.width; ++x) {
-        int r = 0, g = 0, b = 0;
-        PatternColour(clip, index, x, y, r, g, b);
-        uint8_t yy = 0, uu = 0, vv = 0;
-        ToYuv(r, g, b, yy, uu, vv);
-        planes[0][static_cast<size_t>(y) * frameWidth + x] = yy;
-        if ((x & ((1 << hShift) - 1)) == 0 && (y & ((1 << vShift) - 1)) == 0) {
-          const size_t at = static_cast<size_t>(y >> vShift) * chromaWidth + static_cast<size_t>(x >> hShift);
-          planes[1][at] = uu;
-          planes[2][at] = vv;
-        }
+      const int kind = (RowCrossesBlocks(layout, y) ? 1 : 0) | (RowCrossesSquare(layout, y) ? 2 : 0);
+      PlaneRow& row = rows[kind];
+      if (!made[kind]) {
+        MakeRow(clip, layout, index, y, hShift, row);
+        made[kind] = true;
+      }
+      std::copy(row.y.begin(), row.y.end(), planes[0].begin() + static_cast<ptrdiff_t>(y) * frameWidth);
+      if ((y & ((1 << vShift) - 1)) == 0) {
+        const ptrdiff_t at = static_cast<ptrdiff_t>(y >> vShift) * chromaWidth;
+        std::copy(row.u.begin(), row.u.end(), planes[1].begin() + at);
+        std::copy(row.v.begin(), row.v.end(), planes[2].begin() + at);
       }
     }
     th_ycbcr_buffer buffer;

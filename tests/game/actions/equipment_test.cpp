@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "baselib/devices.h"
-#include "engine/render/line_renderer.h"
+#include "engine/render/line_queue.h"
 #include "engine/render/model_entity.h"
 #include "game/actions/equipment_actions.h"
 #include "game/actions/equipment_table.h"

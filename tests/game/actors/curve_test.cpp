@@ -6,7 +6,7 @@
 #include <cmath>
 
 #include "actors_test_support.h"
-#include "engine/render/line_renderer.h"
+#include "engine/render/line_queue.h"
 #include "game/actors/curve.h"
 #include "game/scene/camera_registry.h"
 #include "game/scene/scene_seams.h"

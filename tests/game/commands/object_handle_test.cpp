@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/render/line_renderer.h"
+#include "engine/render/line_queue.h"
 #include "engine/render/messages3d.h"
 #include "game/actors/virtual_object.h"
 #include "game/commands/command_decision.h"

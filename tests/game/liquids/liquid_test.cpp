@@ -17,7 +17,7 @@
 #include "baselib/file.h"
 #include "baselib/filesystem.h"
 #include "baselib/mapstream.h"
-#include "engine/render/line_renderer.h"
+#include "engine/render/line_queue.h"
 #include "engine/render/mesh_objects.h"
 #include "engine/render/technique.h"
 #include "tests/support/file_bytes.h"

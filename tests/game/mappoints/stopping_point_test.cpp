@@ -7,7 +7,7 @@
 #include <memory>
 #include <string>
 
-#include "engine/render/line_renderer.h"
+#include "engine/render/line_queue.h"
 #include "engine/render/messages3d.h"
 #include "game/actors/path.h"
 #include "game/actors/stopping_point.h"

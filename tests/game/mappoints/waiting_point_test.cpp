@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/render/line_renderer.h"
+#include "engine/render/line_queue.h"
 #include "engine/render/mesh_objects.h"
 #include "game/actors/waiting_point.h"
 #include "input/devices.h"

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "baselib/console.h"
-#include "engine/render/line_renderer.h"
+#include "engine/render/line_queue.h"
 #include "game/missions/mission.h"
 #include "game/objects/fire_object.h"
 #include "game/objects/generic_object.h"

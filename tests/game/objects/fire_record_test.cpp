@@ -15,7 +15,7 @@
 #include "baselib/file.h"
 #include "baselib/filesystem.h"
 #include "baselib/mapstream.h"
-#include "engine/render/line_renderer.h"
+#include "engine/render/line_queue.h"
 #include "game/objects/fire_object.h"
 #include "game/objects/generic_object.h"
 #include "game/objects/material.h"

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 #include "baselib/cvar.h"
-#include "engine/render/line_renderer.h"
+#include "engine/render/line_queue.h"
 #include "engine/render/mesh.h"
 #include "engine/render/model.h"
 #include "engine/render/model_entity.h"

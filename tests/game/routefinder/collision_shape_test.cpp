@@ -7,7 +7,7 @@
 #include <cmath>
 
 #include "baselib/archive.h"
-#include "engine/render/line_renderer.h"
+#include "engine/render/line_queue.h"
 #include "engine/render/messages3d.h"
 #include "game/routefinder/collision_shape.h"
 #include "tests/game/geometry/geometry_test_support.h"

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "baselib/cvar.h"
-#include "engine/render/line_renderer.h"
+#include "engine/render/line_queue.h"
 #include "engine/render/messages3d.h"
 #include "game/objects/actor.h"
 #include "game/routefinder/collision_grid.h"
