@@ -22,8 +22,10 @@
 
 namespace {
 
-constexpr int kWeatherShotWidth = 1024;
-constexpr int kWeatherShotHeight = 768;
+// The checks compare shares of the picture, which do not depend on its size; the software
+// renderer's cost does (1024x768 drew 2.6 times the pixels for the same shares).
+constexpr int kWeatherShotWidth = 640;
+constexpr int kWeatherShotHeight = 480;
 
 // A tick counter the test moves, standing in for a game session while the weather is set.
 class WsTicks final : public SceneGameSession {

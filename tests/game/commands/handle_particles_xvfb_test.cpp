@@ -30,6 +30,12 @@ namespace {
 
 constexpr int kSmokeShotWidth = 800;
 constexpr int kSmokeShotHeight = 600;
+// Every frame is this much game time (ZUN_FRAME_STEP), so the smokes are as old on any machine
+// when the pictures are taken: the smoke's particles live 6 s (one more at most), so after
+// kSmokeSettleFrames the plume is whole, and after as many again every particle of the scaled one
+// was born scaled.
+constexpr const char* kSmokeFrameStep = "0.25";
+constexpr int kSmokeSettleFrames = 32;  // 8 s
 
 // Pixels of a picture half (0 left, 1 right) that differ clearly from the empty view.
 int CountSmokeChanges(const eng::Image& empty, const eng::Image& picture, int half) {
@@ -56,8 +62,11 @@ TEST(HandleParticlesWindow, AScaledSmokeGrowsBesideAnUnscaledOne) {
   ASSERT_TRUE(home.IsValid());
   ASSERT_TRUE(apptest::PrepareInProcessGame(home, kSmokeShotWidth, kSmokeShotHeight));
 
+  setenv("ZUN_FRAME_STEP", kSmokeFrameStep, 1);
   GameApp app;
-  ASSERT_TRUE(app.Init(LaunchMode::Game, "default")) << app.GetLastError();
+  const bool started = app.Init(LaunchMode::Game, "default");
+  unsetenv("ZUN_FRAME_STEP");
+  ASSERT_TRUE(started) << app.GetLastError();
   EScene* scene = EScene::Get();
   ASSERT_NE(scene, nullptr);
   Prototype* smoke = PrototypeManager::Get()->GetPrototype(BLWString(u"mod:Prototypes/Objects/Effects/firesignal.zqp"));
@@ -87,7 +96,7 @@ TEST(HandleParticlesWindow, AScaledSmokeGrowsBesideAnUnscaledOne) {
   GenericObject scaled(smokes[0]);
   GenericObject plain(smokes[1]);
   ASSERT_TRUE(scaled.IsValid());
-  RunSmokeFrames(app, 90);
+  RunSmokeFrames(app, kSmokeSettleFrames);
   eng::Image before;
   ASSERT_TRUE(apptest::TakeGamePicture(app, home, ZUN_TEST_OUTPUT, "handle_particles_before.png", before, error)) << error;
 
@@ -95,7 +104,7 @@ TEST(HandleParticlesWindow, AScaledSmokeGrowsBesideAnUnscaledOne) {
   scaled.ScaleParticleSize(3.0f);
   EXPECT_FLOAT_EQ(smokes[0]->GetParticleEffect()->GetLayer(0)->GetDescriptor().mSizeStart, loadedStart * 3.0f);
   EXPECT_FLOAT_EQ(smokes[1]->GetParticleEffect()->GetLayer(0)->GetDescriptor().mSizeStart, loadedStart);
-  RunSmokeFrames(app, 120);
+  RunSmokeFrames(app, kSmokeSettleFrames);
   eng::Image after;
   ASSERT_TRUE(apptest::TakeGamePicture(app, home, ZUN_TEST_OUTPUT, "handle_particles_scaled.png", after, error)) << error;
 
