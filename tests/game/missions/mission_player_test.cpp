@@ -592,7 +592,9 @@ TEST_F(MissionPlayerTest, TheGuiConditionComparesTheGuisValue) {
   for (int frame = 0; frame < 200 && !waiting->IsDone(); ++frame) {
     Tick();
     waiting->Frame();
-    if (!waiting->IsDone()) EXPECT_FALSE(waiting->WantsFrameDrawn()) << frame;
+    if (!waiting->IsDone()) {
+      EXPECT_FALSE(waiting->WantsFrameDrawn()) << frame;
+    }
   }
   EXPECT_EQ(waiting->GetFailure(), "line 3: until result 1 within 1 (result is 0)");
 
