@@ -269,7 +269,7 @@ int32_t EFreeplay::SyncToClients() { return 0; }
 void EFreeplay::UpdateWeather() {
   EWeatherManager* weather = EWeatherManager::Get();
   if (weather == nullptr) return;
-  if (!mWeatherStarted) weather->Reset();
+  if (!mWeatherStarted) weather->Reset(mRandom.Next());
   mWeatherStarted = true;
   weather->Update();
 }

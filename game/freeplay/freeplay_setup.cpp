@@ -4,7 +4,7 @@
 #include "game/freeplay/freeplay_setup.h"
 
 #include <cerrno>
-#include <chrono>
+#include <cmath>
 #include <cstring>
 #include <cstdlib>
 #include <string>
@@ -65,10 +65,12 @@ int32_t SetupCount(const BLXmlElement& element) {
   return static_cast<int32_t>(value);
 }
 
-// A seed from the clock that differs between two starts even within one tick of the clock.
+// A seed from the session's timer that differs between two starts even within one tick of it.
+// The timer, not the system's clock: a scripted play steps it by a fixed time a frame, so that the
+// play draws the same at any load of the machine; in a game it runs in real time.
 uint32_t SetupClockSeed() {
   static uint32_t starts = 0;
-  const auto now = std::chrono::steady_clock::now().time_since_epoch().count();
+  const auto now = static_cast<uint64_t>(std::llround(GetSessionHost().GetTimerSeconds() * 1e6));
   ++starts;
   return static_cast<uint32_t>(now) ^ static_cast<uint32_t>(now >> 32) ^ (starts * 0x9E3779B9u);
 }
@@ -168,8 +170,9 @@ void EFreeplay::Setup(int32_t mode, const BLWString& mapName) {
   FreeplayHud& hud = GetFreeplayHud();
   mTipsCategory = BLString(FreeplayTipsForStartKind(mMode));
   hud.ShowTips(mTipsCategory.GetText());
+  // The weather draws from a seed of the game's generator: a fixed seed repeats it too.
   if (EWeatherManager* weather = EWeatherManager::Get()) {
-    weather->Reset();
+    weather->Reset(mRandom.Next());
     mWeatherStarted = true;
   }
   hud.WakeRadar();

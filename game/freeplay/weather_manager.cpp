@@ -330,16 +330,9 @@ WeatherState* EWeatherManager::ChooseInitialState() {
   return candidates[mRandom.NextInt(static_cast<uint32_t>(candidates.size()))];
 }
 
-void EWeatherManager::Reset() {
-  mRandom.Seed();
-  Reset(0u, false);
-}
-
-void EWeatherManager::Reset(uint32_t seed) { Reset(seed, true); }
-
-void EWeatherManager::Reset(uint32_t seed, bool seeded) {
+void EWeatherManager::Reset(uint32_t seed) {
   mSoundHandle = -1;
-  if (seeded) mRandom.Seed(seed);
+  mRandom.Seed(seed);
   // A game that ended while an event held the weather leaves nothing held for the next one.
   mSpecial = nullptr;
   mSaved = nullptr;

@@ -114,10 +114,9 @@ class EWeatherManager {
   // states as they are (true), a failed load answers false.
   bool LoadFile(const char16_t* url);
 
-  // The start of a freeplay game: the generator seeded from the clock (or the seed), a held
-  // special state released, the initial state's values made the running ones, and the initial
-  // state entered.
-  void Reset();
+  // The start of a freeplay game: the generator seeded with the seed (the freeplay draws it from
+  // its own generator), a held special state released, the initial state's values made the
+  // running ones, and the initial state entered.
   void Reset(uint32_t seed);
   // One tick: the transition when the current state is over (not on a multiplayer client, not
   // while a special state is held), then the blend applied to the scene.
@@ -192,7 +191,6 @@ class EWeatherManager {
   BLRandom& GetRandom() { return mRandom; }
 
  private:
-  void Reset(uint32_t seed, bool seeded);
   void ClearStates();
   void Apply(int32_t tick);
   int32_t DrawDurationTicks(const WeatherState& state);

@@ -7,10 +7,12 @@
 // steps and comparisons.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <list>
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "baselib/devices.h"
@@ -29,6 +31,7 @@
 #include "game/freeplay/freeplay_observer.h"
 #include "game/freeplay/freeplay_setup.h"
 #include "game/freeplay/railway_observer.h"
+#include "game/freeplay/weather_manager.h"
 #include "game/missions/scripts/mission_player.h"
 #include "game/objects/generic_object.h"
 #include "game/objects/prototype.h"
@@ -233,6 +236,28 @@ TEST_F(FreeplayStartup, AFixedSeedRepeatsTheDrawsAndSeedZeroDoesNot) {
   controller->Setup(FPM_NEVERENDING, u"Pelan_fp1.zqm");
   EXPECT_NE(Draws(8), clockFirst);
   EXPECT_NE(clockFirst, first);
+}
+
+// The weather started with a game draws from the game's generator, never from the system's clock:
+// under a fixed seed two starts a few milliseconds apart choose the same weather with the same
+// generator state (so the same durations and transitions follow).
+TEST_F(FreeplayStartup, AFixedSeedRepeatsTheWeatherAtAnyTimeOfTheClock) {
+  WriteParameters("freeplayparameters.xml", R"(<Seed value="1234"/>)");
+  EWeatherManager* weather = EWeatherManager::Create();
+  ASSERT_NE(weather, nullptr);
+  const auto started = [&] {
+    controller->Setup(FPM_NEVERENDING, u"Pelan_fp1.zqm");
+    std::vector<uint32_t> state(4);
+    weather->GetRandom().GetState(state.data());
+    return std::make_pair(std::string(weather->GetCurrentStateName().ToNarrow().GetText()), state);
+  };
+  const auto first = started();
+  // The system's clock moves on by more than its millisecond before the second start.
+  const auto before = std::chrono::steady_clock::now();
+  while (std::chrono::steady_clock::now() - before < std::chrono::milliseconds(3)) {
+  }
+  EXPECT_EQ(started(), first);
+  EWeatherManager::Destroy();
 }
 
 TEST_F(FreeplayStartup, ThreeOrMorePlayersLiftTheEventCap) {
