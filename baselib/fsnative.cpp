@@ -15,6 +15,12 @@
 std::string FSUtf8FromWide(const char16_t* text) {
   std::string out;
   if (text == nullptr) return out;
+  size_t length = 0;
+  while (text[length] != 0) ++length;
+  // Written through a pointer into room for the longest form (three bytes a unit; a pair of
+  // surrogates gives four), then cut to what was written: every file name passes here.
+  out.resize(length * 3);
+  char* o = out.data();
   for (const char16_t* p = text; *p != 0; ++p) {
     uint32_t c = *p;
     if (c >= 0xD800 && c <= 0xDBFF && p[1] >= 0xDC00 && p[1] <= 0xDFFF) {
@@ -24,21 +30,22 @@ std::string FSUtf8FromWide(const char16_t* text) {
       c = 0xFFFD;  // a lone surrogate
     }
     if (c < 0x80) {
-      out += static_cast<char>(c);
+      *o++ = static_cast<char>(c);
     } else if (c < 0x800) {
-      out += static_cast<char>(0xC0 | (c >> 6));
-      out += static_cast<char>(0x80 | (c & 0x3F));
+      *o++ = static_cast<char>(0xC0 | (c >> 6));
+      *o++ = static_cast<char>(0x80 | (c & 0x3F));
     } else if (c < 0x10000) {
-      out += static_cast<char>(0xE0 | (c >> 12));
-      out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-      out += static_cast<char>(0x80 | (c & 0x3F));
+      *o++ = static_cast<char>(0xE0 | (c >> 12));
+      *o++ = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+      *o++ = static_cast<char>(0x80 | (c & 0x3F));
     } else {
-      out += static_cast<char>(0xF0 | (c >> 18));
-      out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-      out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-      out += static_cast<char>(0x80 | (c & 0x3F));
+      *o++ = static_cast<char>(0xF0 | (c >> 18));
+      *o++ = static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+      *o++ = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+      *o++ = static_cast<char>(0x80 | (c & 0x3F));
     }
   }
+  out.resize(static_cast<size_t>(o - out.data()));
   return out;
 }
 
@@ -93,6 +100,20 @@ std::u16string FSWideFromNative(const char* text) {
 }
 
 std::string FSFoldCase(const std::string& name) {
+  // Most names are plain ASCII: lowered byte by byte, as the way through UTF-16 below would
+  // (the game's strings lower only 'A'..'Z' there, and '\' becomes '/').
+  std::string out = name;
+  bool ascii = true;
+  for (char& c : out) {
+    const auto b = static_cast<unsigned char>(c);
+    if (b == 0 || b >= 0x80) {
+      ascii = false;
+      break;
+    }
+    if (b >= 'A' && b <= 'Z') c = static_cast<char>(b + 0x20);
+    else if (b == '\\') c = '/';
+  }
+  if (ascii) return out;
   // Through UTF-16 so that names on disk follow the same case rules as the game's strings.
   std::u16string wide = FSWideFromNative(name.c_str());
   for (char16_t& c : wide) c = BLWideToLower(c);
@@ -140,11 +161,18 @@ std::mutex gCacheLock;
 std::map<FolderKey, FolderListing> gCache;
 
 // Looks `name` up in `folder` ("" is the current folder) without regard to case: every entry
-// whose name folds to the same, in byte order.
-bool LookUpInFolder(const std::string& folder, const std::string& name, std::vector<std::string>& found) {
-  const std::string dir = folder.empty() ? std::string(".") : folder;
+// whose name folds to the same other than `name` itself, in byte order. `dir` is the stat of the
+// folder when the caller has just taken it (else null), so that it is not taken twice.
+bool LookUpInFolder(const std::string& folder, const std::string& name, const struct stat* dir,
+                    std::vector<std::string>& found) {
+  const char* const path = folder.empty() ? "." : folder.c_str();
   struct stat st {};
-  if (stat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return false;
+  if (dir != nullptr) {
+    st = *dir;
+  } else if (stat(path, &st) != 0) {
+    return false;
+  }
+  if (!S_ISDIR(st.st_mode)) return false;
   const FolderKey key{st.st_dev, st.st_ino};
   std::lock_guard<std::mutex> lock(gCacheLock);
   auto it = gCache.find(key);
@@ -152,7 +180,7 @@ bool LookUpInFolder(const std::string& folder, const std::string& name, std::vec
       it->second.mtime.tv_nsec != st.st_mtim.tv_nsec) {
     FolderListing listing;
     listing.mtime = st.st_mtim;
-    DIR* d = opendir(dir.c_str());
+    DIR* d = opendir(path);
     if (d == nullptr) return false;
     while (const dirent* e = readdir(d)) {
       const std::string entry = e->d_name;
@@ -165,7 +193,8 @@ bool LookUpInFolder(const std::string& folder, const std::string& name, std::vec
   }
   auto hit = it->second.names.find(FSFoldCase(name));
   if (hit == it->second.names.end()) return false;
-  found = hit->second;
+  for (const std::string& entry : hit->second)
+    if (entry != name) found.push_back(entry);
   return true;
 }
 
@@ -183,44 +212,81 @@ bool FSMatchPattern(const std::string& pattern, const std::string& name) {
 
 namespace {
 
-// Resolves parts[i..] below `result` (the path resolved so far). A part that names no entry as
-// written is looked up without regard to case; where several entries fold to it (folders that
-// differ only in case), each is tried in turn, the one as written first, so that the path is
-// found in whichever of them holds the rest, as in one folder of a case-blind system. On failure
-// `out` is the first candidate's path with the rest as written.
-bool ResolveParts(const std::vector<std::string>& parts, size_t i, const std::string& result, std::string& out) {
+// Resolves parts[i..] below `path` (the path resolved so far; it is extended while the rest is
+// tried and given back as it came). A part that names no entry as written is looked up without
+// regard to case; where several entries fold to it (folders that differ only in case), each is
+// tried in turn, the one as written first, so that the path is found in whichever of them holds
+// the rest, as in one folder of a case-blind system. On failure `out` is the first candidate's
+// path with the rest as written. `pathStat` is the stat of `path` when the caller took it.
+//
+// Every open of a game file that is not where it is written passes here, most of them for names
+// that are not there at all (the language folder, the saved copy of a file), so the walk keeps
+// to one buffer and lists a folder only once its name as written has not led to the file.
+bool ResolveParts(const std::vector<std::string>& parts, size_t i, std::string& path,
+                  const struct stat* pathStat, std::string& out) {
   if (i == parts.size()) {
-    out = result;
-    return EntryExists(result);
+    out = path;
+    if (pathStat != nullptr) return true;
+    struct stat st {};
+    return stat(path.empty() ? "." : path.c_str(), &st) == 0;
   }
   const std::string& part = parts[i];
-  const std::string next = i == 0 ? part : result + "/" + part;
-  if (part.empty() || part == "." || part == "..") return ResolveParts(parts, i + 1, next, out);
-  std::vector<std::string> candidates;
-  if (EntryExists(next)) candidates.push_back(part);
-  std::vector<std::string> folded;
-  if (LookUpInFolder(i == 0 ? std::string() : (result.empty() ? std::string("/") : result), part, folded)) {
-    for (const std::string& name : folded)
-      if (name != part) candidates.push_back(name);
+  const size_t base = path.size();
+  // The folder looked in: "" (the current one) for the first part, "/" below an absolute root.
+  const auto folderOf = [&](std::string& buffer) -> const std::string& {
+    buffer.assign(path, 0, base);
+    if (i != 0 && buffer.empty()) buffer = "/";
+    return buffer;
+  };
+  const auto descend = [&](const std::string& name, const struct stat* st, std::string& resolved) {
+    if (i != 0) path += '/';
+    path += name;
+    const bool found = ResolveParts(parts, i + 1, path, st, resolved);
+    path.resize(base);
+    return found;
+  };
+  if (part.empty() || part == "." || part == "..") {
+    return descend(part, nullptr, out);  // passed through as written
   }
+  if (i != 0) path += '/';
+  path += part;
+  struct stat st {};
+  const bool asWritten = stat(path.c_str(), &st) == 0;
+  path.resize(base);
   std::string first;
-  for (size_t k = 0; k < candidates.size(); ++k) {
-    const std::string path = i == 0 ? candidates[k] : result + "/" + candidates[k];
-    std::string resolved;
-    if (ResolveParts(parts, i + 1, path, resolved)) {
-      out = resolved;
+  bool haveFirst = false;
+  if (asWritten) {
+    if (descend(part, &st, first)) {
+      out = std::move(first);
       return true;
     }
-    if (k == 0) first = resolved;
+    haveFirst = true;
   }
-  if (!candidates.empty()) {
-    out = first;
+  std::vector<std::string> others;
+  std::string folder;
+  const struct stat* folderStat = (i != 0 && base != 0 && pathStat != nullptr) ? pathStat : nullptr;
+  LookUpInFolder(folderOf(folder), part, folderStat, others);
+  for (const std::string& name : others) {
+    std::string resolved;
+    if (descend(name, nullptr, resolved)) {
+      out = std::move(resolved);
+      return true;
+    }
+    if (!haveFirst) {
+      first = std::move(resolved);
+      haveFirst = true;
+    }
+  }
+  if (haveFirst) {
+    out = std::move(first);
     return false;
   }
   // Not on disk: keep the rest as written.
-  std::string rest = next;
+  std::string rest = path;
+  if (i != 0) rest += '/';
+  rest += part;
   for (size_t j = i + 1; j < parts.size(); ++j) rest += "/" + parts[j];
-  out = rest;
+  out = std::move(rest);
   return false;
 }
 
@@ -248,7 +314,9 @@ bool FSResolvePath(const std::string& path, std::string& out) {
     start = slash + 1;
   }
   // parts[0] is empty for an absolute path; a trailing '/' gives an empty last part.
-  return ResolveParts(parts, 0, std::string(), out);
+  std::string resolved;
+  resolved.reserve(p.size() + 16);
+  return ResolveParts(parts, 0, resolved, nullptr, out);
 }
 
 std::string FSFolderOf(const std::string& path) {

@@ -19,14 +19,25 @@ void Profiler::BeginFrame() {
   }
 }
 
-void Profiler::Enter(const char* name) {
+std::size_t Profiler::FindOrAdd(const char* name, int depth) {
   std::size_t index = 0;
   while (index < mSections.size() && mSections[index].name != name) ++index;
   if (index == mSections.size()) {
     Section section;
     section.name = name;
-    section.depth = static_cast<int>(mStack.size());
+    section.depth = depth;
     mSections.push_back(section);
+    mEnteredBy.push_back(nullptr);
+  }
+  return index;
+}
+
+void Profiler::Enter(const char* name) {
+  std::size_t index = 0;
+  while (index < mEnteredBy.size() && mEnteredBy[index] != name) ++index;
+  if (index == mEnteredBy.size()) {
+    index = FindOrAdd(name, static_cast<int>(mStack.size()));
+    mEnteredBy[index] = name;
   }
   ++mSections[index].currentCalls;
   mStack.push_back(Open{index, Clock::now()});
@@ -39,16 +50,7 @@ void Profiler::Leave() {
   mSections[open.section].current += std::chrono::duration<double>(Clock::now() - open.start).count();
 }
 
-int Profiler::AddElement(const char* name) {
-  std::size_t index = 0;
-  while (index < mSections.size() && mSections[index].name != name) ++index;
-  if (index == mSections.size()) {
-    Section section;
-    section.name = name;
-    mSections.push_back(section);
-  }
-  return static_cast<int>(index);
-}
+int Profiler::AddElement(const char* name) { return static_cast<int>(FindOrAdd(name, 0)); }
 
 const Profiler::Section* Profiler::Find(const std::string& name) const {
   for (const Section& section : mSections)
@@ -58,6 +60,7 @@ const Profiler::Section* Profiler::Find(const std::string& name) const {
 
 void Profiler::Reset() {
   mSections.clear();
+  mEnteredBy.clear();
   mStack.clear();
   mFrameStart = Clock::now();
   mLastFrameTime = 0.0;

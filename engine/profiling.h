@@ -42,7 +42,12 @@ class Profiler {
     std::size_t section;
     Clock::time_point start;
   };
+  std::size_t FindOrAdd(const char* name, int depth);
+
   std::vector<Section> mSections;
+  // The text each section was last entered by (a literal): most scopes enter a section by the
+  // same literal every time, which is found by its address before any name is compared.
+  std::vector<const char*> mEnteredBy;
   std::vector<Open> mStack;
   Clock::time_point mFrameStart = Clock::now();
   double mLastFrameTime = 0.0;

@@ -419,17 +419,34 @@ void ERouterStreetGraph::BuildNodes() {
   auto nodeAt = [&](const eng::Vec3& p) {
     if (byPosition.emplace(Key{p.x, p.y, p.z}, static_cast<int32_t>(positions.size())).second) positions.push_back(p);
   };
-  std::vector<bool> absorbed(count, false);
+  // The ends by x, so that an end's neighbours are looked for among those within twice the
+  // cluster's reach in x and not among all (a city's twelve thousand ends would otherwise compare
+  // pairwise). The exact test below decides as before, and the members are taken in the order of
+  // their ends, so that the centres are summed alike. An end without a number for x never
+  // clusters (every comparison with it fails) and is left out.
+  std::vector<size_t> byX;
+  byX.reserve(count);
+  for (size_t k = 0; k < count; ++k)
+    if (!std::isnan(ends[k].x)) byX.push_back(k);
+  std::stable_sort(byX.begin(), byX.end(), [&](size_t a, size_t b) { return ends[a].x < ends[b].x; });
+  std::vector<char> absorbed(count, 0);
   std::vector<size_t> members;
   for (size_t i = 0; i < count; ++i) {
-    if (absorbed[i]) continue;
+    if (absorbed[i] != 0) continue;
     const eng::Vec3& e = ends[i];
     members.clear();
-    for (size_t j = i + 1; j < count; ++j) {
-      if (absorbed[j]) continue;
-      const eng::Vec3& f = ends[j];
-      if (std::fabs(f.x - e.x) < kClusterXY && std::fabs(f.y - e.y) < kClusterXY && std::fabs(f.z - e.z) < kClusterZ)
-        members.push_back(j);
+    if (!std::isnan(e.x)) {
+      const float low = e.x - 2.0f * kClusterXY;
+      const float high = e.x + 2.0f * kClusterXY;
+      auto it = std::lower_bound(byX.begin(), byX.end(), low, [&](size_t k, float x) { return ends[k].x < x; });
+      for (; it != byX.end() && !(ends[*it].x > high); ++it) {
+        const size_t j = *it;
+        if (j <= i || absorbed[j] != 0) continue;
+        const eng::Vec3& f = ends[j];
+        if (std::fabs(f.x - e.x) < kClusterXY && std::fabs(f.y - e.y) < kClusterXY && std::fabs(f.z - e.z) < kClusterZ)
+          members.push_back(j);
+      }
+      std::sort(members.begin(), members.end());
     }
     if (members.empty()) {
       nodeAt(e);
@@ -441,7 +458,7 @@ void ERouterStreetGraph::BuildNodes() {
     nodeAt(centre);
     segmentEnd(i) = centre;
     for (const size_t j : members) {
-      absorbed[j] = true;
+      absorbed[j] = 1;
       segmentEnd(j) = centre;
     }
   }

@@ -34,10 +34,16 @@ SceneGrid::SceneGrid()
 SceneGrid::~SceneGrid() = default;
 
 void SceneGrid::Clear() {
-  for (Cell& cell : mCells) cell.clear();
-  std::fill(mOccupied.begin(), mOccupied.end(), uint64_t{0});
-  for (Cell& cell : mOwners) cell.clear();
-  std::fill(mOwnersOccupied.begin(), mOwnersOccupied.end(), uint64_t{0});
+  // Only the listed cells hold entries: a cell is listed from its first entry until it is empty.
+  const auto clearListed = [](std::vector<Cell>& cells, std::vector<uint64_t>& bits) {
+    for (size_t w = 0; w < bits.size(); ++w) {
+      for (uint64_t word = bits[w]; word != 0; word &= word - 1)
+        cells[w * 64 + static_cast<size_t>(std::countr_zero(word))].clear();
+      bits[w] = 0;
+    }
+  };
+  clearListed(mCells, mOccupied);
+  clearListed(mOwners, mOwnersOccupied);
   std::fill(mAmbientBits.begin(), mAmbientBits.end(), 0u);
   std::fill(mAreas.begin(), mAreas.end(), uint8_t{0});
   ClearCellStack();

@@ -1,5 +1,6 @@
 // Scene grid: the ambient-sound layer and the camera's visible area.
 #include <algorithm>
+#include <bit>
 #include <cmath>
 
 #include "game/objects/actor.h"
@@ -106,8 +107,9 @@ bool SceneGrid::CountVisibleAmbience(int* counts, int ignored, int& visible, int
           break;
         }
       }
-      const uint32_t word = mAmbientBits[CellSlot(i, j)];
-      for (int k = 0; k < 32; ++k) counts[k] += static_cast<int>((word >> k) & 1u);
+      // Only the set bits are counted (most cells have none).
+      for (uint32_t word = mAmbientBits[CellSlot(i, j)]; word != 0; word &= word - 1u)
+        ++counts[std::countr_zero(word)];
     }
   }
   return true;
