@@ -6,6 +6,7 @@
 #include <bit>
 #include <cstring>
 
+#include "engine/render/dxt_blocks.h"
 #include "engine/render/image.h"
 #include "engine/render/texture.h"
 
@@ -164,7 +165,7 @@ bool DecodeDds(const std::uint8_t* data, std::size_t size, Image& image, std::st
   std::uint8_t* out = decoded.GetPixels();
   const std::uint8_t* in = data + info.dataOffset;
   if (info.format != DdsFormat::Uncompressed) {
-    squish::DecompressImage(out, info.width, info.height, in, SquishFlags(info.format));
+    DecompressDxtImage(out, info.width, info.height, in, SquishFlags(info.format));
   } else {
     const int bytes = info.bitsPerPixel / 8;
     const std::size_t count = static_cast<std::size_t>(info.width) * static_cast<std::size_t>(info.height);

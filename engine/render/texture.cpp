@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "engine/render/device.h"
+#include "engine/render/dxt_blocks.h"
 #include "engine/render/gl_internal.h"
 #include "engine/render/image.h"
 #include "engine/render/report.h"
@@ -93,8 +94,8 @@ bool DecompressLevel(const CompressedImage& image, int level, Image& out) {
   const int width = image.GetLevelWidth(level);
   const int height = image.GetLevelHeight(level);
   Image decoded(width, height, Color{0, 0, 0, 0});
-  squish::DecompressImage(decoded.GetPixels(), width, height, image.levels[static_cast<std::size_t>(level)].data(),
-                          SquishFlags(image.format));
+  DecompressDxtImage(decoded.GetPixels(), width, height, image.levels[static_cast<std::size_t>(level)].data(),
+                     SquishFlags(image.format));
   out = std::move(decoded);
   return true;
 }

@@ -20,6 +20,7 @@
 #include "baselib/pathcheck.h"
 #include "baselib/xml.h"
 #include "engine/overlay/texture_loader.h"
+#include "engine/render/dxt_blocks.h"
 
 namespace {
 
@@ -336,7 +337,7 @@ bool UserVehicleTextures::WriteDDS(const BLWString& path) {
   PutU32(header + 96, 0x000000FF);
   PutU32(header + 100, 0xFF000000);
   PutU32(header + 104, 0x1000);  // texture
-  squish::CompressImage(mImage.data(), mWidth, mHeight, out.data() + 128, squish::kDxt1);
+  eng::CompressDxtImage(mImage.data(), mWidth, mHeight, out.data() + 128, squish::kDxt1);
 
   BLFile* file = BLFileSystem::OpenForReplace(path.GetText(), false, 0);
   if (file == nullptr) return false;

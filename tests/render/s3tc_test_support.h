@@ -9,6 +9,7 @@
 #include <cstring>
 #include <vector>
 
+#include "engine/render/dxt_blocks.h"
 #include "engine/render/image.h"
 #include "engine/render/texture.h"
 
@@ -51,7 +52,7 @@ inline eng::CompressedImage MakeBlocks(eng::TextureFormat format, int width, int
     const int w = out.GetLevelWidth(level), h = out.GetLevelHeight(level);
     const eng::Image picture = Pattern(w, h, format != eng::TextureFormat::Dxt1);
     std::vector<std::uint8_t> blocks(eng::CompressedLevelSize(format, w, h));
-    squish::CompressImage(picture.GetPixels(), w, h, blocks.data(), SquishFlags(format) | squish::kColourRangeFit);
+    eng::CompressDxtImage(picture.GetPixels(), w, h, blocks.data(), SquishFlags(format) | squish::kColourRangeFit);
     out.levels.push_back(std::move(blocks));
   }
   return out;
@@ -84,7 +85,7 @@ inline Bytes MakeDdsFile(const eng::CompressedImage& image, int namedLevels = 0)
 inline eng::Image Decoded(const eng::CompressedImage& image, int level) {
   const int w = image.GetLevelWidth(level), h = image.GetLevelHeight(level);
   eng::Image out(w, h);
-  squish::DecompressImage(out.GetPixels(), w, h, image.levels[static_cast<std::size_t>(level)].data(),
+  eng::DecompressDxtImage(out.GetPixels(), w, h, image.levels[static_cast<std::size_t>(level)].data(),
                           SquishFlags(image.format));
   return out;
 }

@@ -5,12 +5,14 @@
 #include <stdlib.h>
 
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <string>
 
 #include "engine/image_dds.h"
 #include "engine/overlay/texture_loader.h"
 #include "engine/render/device.h"
+#include "engine/render/dxt_blocks.h"
 #include "engine/render/image.h"
 #include "engine/render/texture.h"
 #include "tests/render/render_test_support.h"
@@ -35,6 +37,51 @@ TEST(CompressedPictures, LevelSizes) {
     EXPECT_EQ(eng::CompressedLevelSize(c.format, c.width, c.height), c.bytes) << c.width << "x" << c.height;
   EXPECT_TRUE(eng::IsCompressedFormat(TextureFormat::Dxt3));
   EXPECT_FALSE(eng::IsCompressedFormat(TextureFormat::RGBA16F));
+}
+
+// The engine compresses and decodes DXT pictures block by block on one thread: the blocks and
+// pixels are libsquish's own image functions' to the byte, for every format, with and without
+// alpha, at sizes that cut blocks at the right and bottom edges, and for blocks of any bytes
+// (DXT1's three-colour blocks, DXT5's six-step alpha).
+TEST(CompressedPictures, BlockByBlockAsLibsquish) {
+  struct Case {
+    int flags;
+    bool alpha;
+  } cases[] = {
+      {squish::kDxt1, false},
+      {squish::kDxt1, true},
+      {squish::kDxt1 | squish::kColourRangeFit, true},
+      {squish::kDxt3, false},
+      {squish::kDxt3 | squish::kColourRangeFit, true},
+      {squish::kDxt5, false},
+      {squish::kDxt5, true},
+      {squish::kDxt5 | squish::kColourIterativeClusterFit | squish::kWeightColourByAlpha, true},
+  };
+  const int sizes[][2] = {{1, 1}, {3, 5}, {4, 4}, {13, 9}, {16, 8}, {33, 20}};
+  std::uint32_t seed = 12345;
+  for (const Case& c : cases) {
+    for (const auto& size : sizes) {
+      const int w = size[0], h = size[1];
+      SCOPED_TRACE(testing::Message() << "flags " << c.flags << " alpha " << c.alpha << " " << w << "x" << h);
+      const eng::Image picture = s3tctest::Pattern(w, h, c.alpha);
+      const std::size_t bytes = static_cast<std::size_t>(squish::GetStorageRequirements(w, h, c.flags));
+      Bytes expected(bytes), blocks(bytes, 0xcd);
+      squish::CompressImage(picture.GetPixels(), w, h, expected.data(), c.flags);
+      eng::CompressDxtImage(picture.GetPixels(), w, h, blocks.data(), c.flags);
+      EXPECT_EQ(blocks, expected);
+
+      // Compressed blocks and blocks of any bytes decode to the same pixels.
+      Bytes noise(bytes);
+      for (std::uint8_t& b : noise) b = static_cast<std::uint8_t>((seed = seed * 1664525u + 1013904223u) >> 24);
+      for (const Bytes* source : {&expected, &noise}) {
+        eng::Image reference(w, h, eng::Color{1, 2, 3, 4}), decoded(w, h, eng::Color{1, 2, 3, 4});
+        squish::DecompressImage(reference.GetPixels(), w, h, source->data(), c.flags);
+        eng::DecompressDxtImage(decoded.GetPixels(), w, h, source->data(), c.flags);
+        EXPECT_EQ(0, std::memcmp(decoded.GetPixels(), reference.GetPixels(), static_cast<std::size_t>(w * h * 4)))
+            << (source == &noise ? "any bytes" : "compressed");
+      }
+    }
+  }
 }
 
 TEST(CompressedPictures, DdsFilesGiveTheirBlocksAndLevels) {

@@ -25,6 +25,7 @@
 #include "engine/image_dds.h"
 #include "engine/overlay/overlay.h"
 #include "engine/render/device.h"
+#include "engine/render/dxt_blocks.h"
 #include "engine/render/image.h"
 #include "tests/support/temp_tree.h"
 
@@ -72,7 +73,7 @@ std::vector<std::uint8_t> EncodeDxt5(const eng::Image& image) {
   for (std::size_t at : {88u, 92u, 96u, 100u, 104u}) put(at, 0);
   const int size = squish::GetStorageRequirements(image.GetWidth(), image.GetHeight(), squish::kDxt5);
   std::vector<std::uint8_t> blocks(static_cast<std::size_t>(size));
-  squish::CompressImage(image.GetPixels(), image.GetWidth(), image.GetHeight(), blocks.data(), squish::kDxt5);
+  eng::CompressDxtImage(image.GetPixels(), image.GetWidth(), image.GetHeight(), blocks.data(), squish::kDxt5);
   out.insert(out.end(), blocks.begin(), blocks.end());
   return out;
 }

@@ -13,6 +13,7 @@
 #include "baselib/cvar.h"
 #include "baselib/fsnative.h"
 #include "baselib/moddevice.h"
+#include "engine/render/dxt_blocks.h"
 #include "engine/render/image.h"
 #include "game/actors/user_vehicle_textures.h"
 #include "tests/support/installed_data.h"
@@ -63,7 +64,7 @@ TEST_F(BundledTexturesTest, PaintsEveryBundledSkinAndSavesOneAsPng) {
     const std::string data = testsupport::ReadBytes(dds);
     ASSERT_EQ(data.size(), 128u + 256u * 128u / 2u) << name;
     eng::Image picture(256, 128);
-    squish::DecompressImage(picture.GetPixels(), 256, 128, data.data() + 128, squish::kDxt1);
+    eng::DecompressDxtImage(picture.GetPixels(), 256, 128, data.data() + 128, squish::kDxt1);
     EXPECT_TRUE(picture.SavePng(std::string(ZUN_TEST_OUTPUT) + "/usertextures_" + name + ".png")) << name;
   }
 
@@ -71,7 +72,7 @@ TEST_F(BundledTexturesTest, PaintsEveryBundledSkinAndSavesOneAsPng) {
   const std::string bytes = testsupport::ReadBytes(save_ / "Textures" / "Vehicles" / "firetruck.dds");
   ASSERT_EQ(bytes.size(), 128u + 256u * 128u / 2u);
   eng::Image painted(256, 128);
-  squish::DecompressImage(painted.GetPixels(), 256, 128, bytes.data() + 128, squish::kDxt1);
+  eng::DecompressDxtImage(painted.GetPixels(), 256, 128, bytes.data() + 128, squish::kDxt1);
   UserVehicleTextures plain;
   ASSERT_TRUE(plain.LoadBitmap(u"base:Textures/Vehicles/firetruck.bmp"));
   int changed = 0;

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "baselib/xml.h"
+#include "engine/render/dxt_blocks.h"
 #include "game/actors/user_vehicle_textures.h"
 #include "tests/support/install_fixture.h"
 
@@ -346,7 +347,7 @@ TEST_F(UserTexturesTest, WritesTheDdsHeaderExactlyAndBlocksThatDecodeToThePictur
   for (size_t field = 0; field < 31; ++field) EXPECT_EQ(u32(4 + field * 4), expected[field]) << "field " << field;
 
   std::vector<uint8_t> decoded(rgba.size());
-  squish::DecompressImage(decoded.data(), 16, 8, bytes.data() + 128, squish::kDxt1);
+  eng::DecompressDxtImage(decoded.data(), 16, 8, bytes.data() + 128, squish::kDxt1);
   for (size_t i = 0; i < rgba.size(); ++i) EXPECT_NEAR(decoded[i], rgba[i], 20) << i;
 }
 
