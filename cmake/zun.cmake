@@ -15,9 +15,17 @@ target_compile_options(zun_options INTERFACE
 # build still checks every access at run time.
 target_compile_options(zun_options INTERFACE
   "$<$<AND:$<CXX_COMPILER_ID:GNU>,$<VERSION_LESS:$<CXX_COMPILER_VERSION>,13>,$<CONFIG:Release,RelWithDebInfo,MinSizeRel>>:-Wno-restrict;-Wno-array-bounds;-Wno-stringop-overflow;-Wno-stringop-overread>")
+# The sanitizer build: AddressSanitizer everywhere; UndefinedBehaviorSanitizer in the game's code,
+# not in the tests' own code (targets with the property ZUN_TEST_CODE, set by zun_test_target).
+# Its checks at every member access and call through a class with virtual functions, and at every
+# arithmetic step, cost a test unit about a third of its compile (its expanded assertions and
+# GoogleTest's templates are most of the code), and a test's arithmetic is not what the run
+# watches: the game's code it calls keeps them all. The programs link both runtimes.
 if(ZUN_SANITIZE)
-  target_compile_options(zun_options INTERFACE -fsanitize=address,undefined -fno-omit-frame-pointer
-    -fno-sanitize-recover=undefined)
+  set(zun_test_code "$<BOOL:$<TARGET_PROPERTY:ZUN_TEST_CODE>>")
+  target_compile_options(zun_options INTERFACE
+    "$<IF:${zun_test_code},-fsanitize=address,-fsanitize=address$<COMMA>undefined>"
+    -fno-omit-frame-pointer "$<$<NOT:${zun_test_code}>:-fno-sanitize-recover=undefined>")
   target_link_options(zun_options INTERFACE -fsanitize=address,undefined)
 endif()
 
@@ -71,6 +79,7 @@ endfunction()
 # where the build has one (tests/CMakeLists.txt).
 function(zun_test_target target)
   target_link_libraries(${target} PRIVATE zun_test_options)
+  set_property(TARGET ${target} PROPERTY ZUN_TEST_CODE ON)
   get_target_property(type ${target} TYPE)
   if(type STREQUAL "OBJECT_LIBRARY" AND TARGET zun_test_pch)
     target_precompile_headers(${target} REUSE_FROM zun_test_pch)
