@@ -50,8 +50,8 @@ export CCACHE_SLOPPINESS="${CCACHE_SLOPPINESS:-pch_defines,time_macros}"
 # compiles them file by file); the sources that define self-registering console commands
 # and variables, action registrars and hook installers then compile on their own, found by a scan
 # at configure time (cmake/zun_unity_registrars.cmake), so each is linked exactly where its own
-# source is. Its tests compile in unity batches shared by the groups of a test program
-# (ZUN_UNITY_TESTS, on unless set to OFF).
+# source is. Its tests compile in unity batches of 32 shared by the groups of a test program
+# (ZUN_UNITY_TESTS, on unless set to OFF; ZUN_TEST_BATCH_SIZE in tests/CMakeLists.txt).
 #
 # Every test program links most of the game, so the sanitizer build is kept small: line tables
 # only (enough for the sanitizers' stack traces), compressed debug sections, the linker drops the

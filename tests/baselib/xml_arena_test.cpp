@@ -19,12 +19,6 @@ using namespace xmltest;
 
 namespace {
 
-std::vector<std::u16string> ChildNames(const BLXmlNode* node) {
-  std::vector<std::u16string> names;
-  for (const BLXmlNode* n = node->FirstChild(); n != nullptr; n = n->NextSibling()) names.push_back(ToU16(n->GetValueText()));
-  return names;
-}
-
 std::u16string Widen(const std::string& s) { return std::u16string(s.begin(), s.end()); }
 
 // ---- edits of a parsed tree ---------------------------------------------------------------------

@@ -13,7 +13,7 @@ using namespace xmltest;
 
 namespace {
 
-std::string Bytes(const BLBinaryXmlDocument& doc) {
+std::string SavedBytes(const BLBinaryXmlDocument& doc) {
   BLArray<uint8_t> bytes;
   EXPECT_TRUE(doc.SaveBytes(bytes));
   return std::string(reinterpret_cast<const char*>(bytes.GetData()), static_cast<std::size_t>(bytes.GetSize()));
@@ -46,7 +46,7 @@ std::vector<std::u16string> Names(const BLBinaryXmlNode& node) {
 
 TEST(BinaryXml, NamedDocumentWithoutChildren) {
   BLBinaryXmlDocument doc("mod:x.zqp");
-  const std::string bytes = Bytes(doc);
+  const std::string bytes = SavedBytes(doc);
   EXPECT_EQ(bytes, Text(u"mod:x.zqp") + U32(0));
   EXPECT_EQ(doc.GetSize(), bytes.size());
   BLBinaryXmlDocument loaded("other name");
@@ -74,7 +74,7 @@ TEST(BinaryXml, ExactBytesOfEveryValueType) {
                                Text(u"f") + U32(2) + U32(0x3FC00000) +
                                Text(u"d") + U32(3) + U32(0) + U32(0x3FD00000) +
                                Text(u"s") + U32(4) + Text(u"ab");
-  EXPECT_EQ(Bytes(doc), expected);
+  EXPECT_EQ(SavedBytes(doc), expected);
   EXPECT_EQ(doc.GetSize(), expected.size());
 }
 
@@ -109,7 +109,7 @@ TEST(BinaryXml, EditingAndLookupsSurviveSaveAndLoad) {
   EXPECT_EQ(doc.GetChildCount(), 5);
 
   BLBinaryXmlDocument loaded;
-  ASSERT_TRUE(Load(loaded, Bytes(doc)));
+  ASSERT_TRUE(Load(loaded, SavedBytes(doc)));
   EXPECT_EQ(Names(loaded), (std::vector<std::u16string>{u"C", u"D", u"A", u"G", u"E"}));
   BLBinaryXmlNode* la = loaded.FirstChild("a");
   ASSERT_NE(la, nullptr);
@@ -149,7 +149,7 @@ TEST(BinaryXml, AttributesOfEveryTypeAndSetterForm) {
   BLBinaryXmlDocument doc("d");
   doc.InsertEndChild(e);
   BLBinaryXmlDocument loaded;
-  ASSERT_TRUE(Load(loaded, Bytes(doc)));
+  ASSERT_TRUE(Load(loaded, SavedBytes(doc)));
   BLBinaryXmlElement* l = loaded.FirstChildElement("e");
   ASSERT_NE(l, nullptr);
 
@@ -203,7 +203,7 @@ TEST(BinaryXml, AttributeOrderAndRemoval) {
   BLBinaryXmlDocument doc("d");
   doc.InsertEndChild(e);
   BLBinaryXmlDocument loaded;
-  ASSERT_TRUE(Load(loaded, Bytes(doc)));
+  ASSERT_TRUE(Load(loaded, SavedBytes(doc)));
   BLBinaryXmlElement* l = loaded.FirstChildElement();
   ASSERT_NE(l, nullptr);
   std::vector<std::u16string> order;
@@ -248,10 +248,10 @@ TEST(BinaryXml, EveryWrongSizeAndDamageIsRefused) {
   root.InsertEndChild(child);
   root.InsertEndChild(BLBinaryXmlDocument("plain"));
   doc.InsertEndChild(root);
-  const std::string good = Bytes(doc);
+  const std::string good = SavedBytes(doc);
   BLBinaryXmlDocument loaded;
   ASSERT_TRUE(Load(loaded, good));
-  EXPECT_EQ(Bytes(loaded), good);
+  EXPECT_EQ(SavedBytes(loaded), good);
 
   // One byte too long or too short, and every other cut.
   EXPECT_FALSE(Load(loaded, good + std::string(1, '\0')));

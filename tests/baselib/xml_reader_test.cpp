@@ -370,12 +370,6 @@ TEST(XmlReaderRules, BlankTextBetweenChildrenIsDropped) {
 
 // ---- platform blocks --------------------------------------------------------------------------
 
-std::vector<std::u16string> ChildNames(const BLXmlNode* node) {
-  std::vector<std::u16string> names;
-  for (const BLXmlNode* n = node->FirstChild(); n != nullptr; n = n->NextSibling()) names.push_back(ToU16(n->GetValueText()));
-  return names;
-}
-
 TEST(XmlReaderPlatform, MatchingBlockKeepsItsContentAsSiblings) {
   BLXmlDocument doc;
   ASSERT_TRUE(ParseText(doc, u"<root><IF platform=\"WINDOWS\"><inner a=\"1\"/></IF><after/></root>"))

@@ -8,6 +8,7 @@
 #include <csignal>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "baselib/xml.h"
 
@@ -48,6 +49,13 @@ inline bool ParseText(BLXmlDocument& doc, const std::u16string& text) {
 
 inline std::u16string ToU16(const BLXmlString& s) { return std::u16string(s.GetText(), s.GetLength()); }
 inline std::u16string ToU16(const char16_t* s) { return s != nullptr ? std::u16string(s) : std::u16string(); }
+
+// The values of a node's children, in order.
+inline std::vector<std::u16string> ChildNames(const BLXmlNode* node) {
+  std::vector<std::u16string> names;
+  for (const BLXmlNode* n = node->FirstChild(); n != nullptr; n = n->NextSibling()) names.push_back(ToU16(n->GetValueText()));
+  return names;
+}
 
 // The indented form of a node, as SaveFile writes it (without the byte-order mark).
 inline std::u16string Printed(const BLXmlBase& node) {

@@ -29,7 +29,7 @@ namespace {
 using vehicleworld::MakeVehiclePrototype;
 using vehicleworld::VehicleTraits;
 
-std::string Narrow(const char16_t* text) {
+std::string CarrierUrl(const char16_t* text) {
   const BLString narrow = BLWString(text).ToNarrow();
   return narrow.GetText() != nullptr ? narrow.GetText() : "";
 }
@@ -38,12 +38,12 @@ float HeadingDegrees(const eng::Mat3& rotation) {
   return std::atan2(rotation(1, 0), rotation(0, 0)) * eng::kRadToDeg;
 }
 
-class Sounds : public VehicleSounds {
+class CarrierSounds : public VehicleSounds {
  public:
   int PlayLocal(const char16_t* url, const eng::Vec3& position, bool loop) override {
     (void)position;
     (void)loop;
-    played.push_back(Narrow(url));
+    played.push_back(CarrierUrl(url));
     return static_cast<int>(played.size());
   }
   std::vector<std::string> played;
@@ -75,7 +75,7 @@ class RouteFinder : public SceneRouteFinder {
 };
 
 // The door and carrier events in the order the host queued them, as "open 3 2.0" or "event 41".
-class NetEvents : public SceneNetEvents {
+class CarrierNetEvents : public SceneNetEvents {
  public:
   void QueueVehicleDoor(const VehicleDoor& event) override {
     log.push_back((event.type == 47 ? "open " : "close ") + std::to_string(event.doorType) + " " +
@@ -89,7 +89,7 @@ class NetEvents : public SceneNetEvents {
   std::vector<std::pair<int32_t, int32_t>> carriers;
 };
 
-class Lookup : public PrototypeLookup {
+class CarrierLookup : public PrototypeLookup {
  public:
   Prototype* GetPrototype(const BLWString& fileName) override {
     auto found = prototypes.find(fileName.ToNarrow().GetText() != nullptr ? fileName.ToNarrow().GetText() : "");
@@ -123,7 +123,7 @@ class CarrierMission : public vehicleworld::Mission {
   std::vector<int32_t> loaders;
 };
 
-constexpr float kHalf = 50.0f;
+constexpr float kCarrierHalf = 50.0f;
 
 class CarrierWorld : public vehicleworld::World {
  protected:
@@ -139,8 +139,8 @@ class CarrierWorld : public vehicleworld::World {
     loaderModel = MakeVehiclePrototype(VehicleTraits().Name(u"fgr_rb_dozer"));
     boatUnit = MakeVehiclePrototype(VehicleTraits().TaskType(VT_FMB).Name(u"fmb"));
     loaderUnit = MakeVehiclePrototype(VehicleTraits().TaskType(VT_RL).Name(u"rl"));
-    lookup.prototypes[Narrow(EVehicleFunctionTFMB::kModelPrototype)] = boatModel.get();
-    lookup.prototypes[Narrow(EVehicleFunctionTRL::kModelPrototype)] = loaderModel.get();
+    lookup.prototypes[CarrierUrl(EVehicleFunctionTFMB::kModelPrototype)] = boatModel.get();
+    lookup.prototypes[CarrierUrl(EVehicleFunctionTRL::kModelPrototype)] = loaderModel.get();
     lookup.prototypes["mod:Prototypes/Vehicles/Fire Department/fmb.zqp"] = boatUnit.get();
     lookup.prototypes["mod:Prototypes/Vehicles/TEC/rl.zqp"] = loaderUnit.get();
     SceneGameSession::VehicleUnitEntry boat;
@@ -178,10 +178,10 @@ class CarrierWorld : public vehicleworld::World {
     carriers.push_back(std::move(prototype));
     return carriers.back().get();
   }
-  EVehicle* AddCarrier(int32_t type, const eng::Vec3& at = {0.0f, 0.0f, kHalf}) {
+  EVehicle* AddCarrier(int32_t type, const eng::Vec3& at = {0.0f, 0.0f, kCarrierHalf}) {
     return AddVehicle(CarrierPrototype(type, type == VT_TFMB ? std::vector<const char16_t*>{u"FMB", u"FMB1", u"FMB2"}
                                                               : std::vector<const char16_t*>{u"RL", u"RL1", u"RL2"}),
-                      at, kHalf);
+                      at, kCarrierHalf);
   }
   // A landing stage under the carrier: active, type 6, facing away from the carrier's left side.
   WaitingPoint* AddStage(bool active = true, int32_t type = WaitingPoint::WT_TFMB_LANDING,
@@ -211,10 +211,10 @@ class CarrierWorld : public vehicleworld::World {
 
   CarrierSession session;
   CarrierMission mission;
-  Sounds sounds;
+  CarrierSounds sounds;
   RouteFinder routeFinder;
-  NetEvents netEvents;
-  Lookup lookup;
+  CarrierNetEvents netEvents;
+  CarrierLookup lookup;
   std::unique_ptr<VehiclePrototype> boatModel, loaderModel, boatUnit, loaderUnit;
   std::vector<std::unique_ptr<VehiclePrototype>> carriers;
 };
@@ -338,7 +338,7 @@ TEST_F(Carriers, InstallFromThePrototypesChildren) {
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
     const int before = CountVehicles();
-    EVehicle* carrier = AddVehicle(CarrierPrototype(row.type, row.children), {0.0f, 0.0f, kHalf}, kHalf);
+    EVehicle* carrier = AddVehicle(CarrierPrototype(row.type, row.children), {0.0f, 0.0f, kCarrierHalf}, kCarrierHalf);
     EVehicleFunctionCarrier* module = CarrierOf(carrier);
     ASSERT_NE(module, nullptr);
     if (module == nullptr) {
@@ -354,10 +354,10 @@ TEST_F(Carriers, InstallFromThePrototypesChildren) {
       EXPECT_FALSE(model->IsControllable());
       EXPECT_EQ(module->mAttachedObjects.size(), 1u);
       // Each update puts the model at its place on the carrier.
-      carrier->mPosition = {500.0f, 0.0f, kHalf};
+      carrier->mPosition = {500.0f, 0.0f, kCarrierHalf};
       module->Update();
       EXPECT_FLOAT_EQ(model->mPosition.x, 500.0f);
-      EXPECT_FLOAT_EQ(model->mPosition.z, kHalf + 20.0f);
+      EXPECT_FLOAT_EQ(model->mPosition.z, kCarrierHalf + 20.0f);
     }
     scene->RemoveActor(carrier);
     EXPECT_EQ(CountVehicles(), before);
@@ -440,7 +440,7 @@ TEST_F(Carriers, TheBoatTransporterNeedsAnActiveLandingStage) {
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
     EVehicle* carrier = AddCarrier(VT_TFMB);
-    EVehicle* boat = AddVehicle(boatUnit.get(), {100.0f, -100.0f, kHalf}, kHalf);
+    EVehicle* boat = AddVehicle(boatUnit.get(), {100.0f, -100.0f, kCarrierHalf}, kCarrierHalf);
     WaitingPoint* stage = row.stage ? AddStage(row.active, row.type) : nullptr;
     EVehicleFunctionCarrier* module = CarrierOf(carrier);
     ASSERT_NE(module, nullptr);
@@ -609,7 +609,7 @@ TEST_F(Carriers, LoadingWaitsRampAndWinchByCarrier) {
     module->mLoaded = false;
     EVehicle* model = module->GetModel();
     ASSERT_NE(model, nullptr);
-    EVehicle* unit = AddVehicle(row.type == VT_TFMB ? boatUnit.get() : loaderUnit.get(), {100.0f, -200.0f, kHalf}, kHalf);
+    EVehicle* unit = AddVehicle(row.type == VT_TFMB ? boatUnit.get() : loaderUnit.get(), {100.0f, -200.0f, kCarrierHalf}, kCarrierHalf);
     netEvents.log.clear();
     sounds.played.clear();
     ASSERT_TRUE(module->Start(true, unit));
@@ -632,11 +632,11 @@ TEST_F(Carriers, LoadingWaitsRampAndWinchByCarrier) {
     EXPECT_TRUE(carrier->IsControllable());
     EXPECT_EQ(static_cast<int>(sounds.played.size()), row.winches);
     for (const std::string& sound : sounds.played) {
-      EXPECT_EQ(sound, Narrow(EVehicleFunctionCarrier::kWinchSound));
+      EXPECT_EQ(sound, CarrierUrl(EVehicleFunctionCarrier::kWinchSound));
     }
     EXPECT_EQ(netEvents.log, row.events);
     if (model != nullptr) {
-      EXPECT_NEAR(model->mPosition.z, kHalf + 20.0f, 1e-3f);
+      EXPECT_NEAR(model->mPosition.z, kCarrierHalf + 20.0f, 1e-3f);
       EXPECT_NEAR(model->mPosition.x, 0.0f, 1e-3f);
     }
     scene->RemoveActor(unit);
@@ -739,7 +739,7 @@ TEST_F(Carriers, AbortsInIdleOrFinishChangeNothing) {
     module->mLoaded = !row.upload;
     module->mState = row.state;
     module->mTimer = 0.5f;
-    carrier->mPosition = {0.0f, 300.0f, kHalf};
+    carrier->mPosition = {0.0f, 300.0f, kCarrierHalf};
     netEvents.log.clear();
     if (row.upload) {
       module->AbortUpload(nullptr);
@@ -837,8 +837,8 @@ TEST_F(Carriers, ARecordWithAnUnknownStateIsRefused) {
 TEST_F(Carriers, PeerEventsNeedTheRightCarrierAndAVehicle) {
   AddStage();
   EVehicle* boatCarrier = AddCarrier(VT_TFMB);
-  EVehicle* lowLoader = AddCarrier(VT_TRL, {0.0f, 2000.0f, kHalf});
-  EVehicle* boat = AddVehicle(boatUnit.get(), {100.0f, -100.0f, kHalf}, kHalf);
+  EVehicle* lowLoader = AddCarrier(VT_TRL, {0.0f, 2000.0f, kCarrierHalf});
+  EVehicle* boat = AddVehicle(boatUnit.get(), {100.0f, -100.0f, kCarrierHalf}, kCarrierHalf);
   EVehicleFunctionCarrier* boatModule = CarrierOf(boatCarrier);
   EVehicleFunctionCarrier* loaderModule = CarrierOf(lowLoader);
   ASSERT_NE(boatModule, nullptr);
@@ -894,7 +894,7 @@ TEST_F(Carriers, TheDeltaSendsTheModelOnce) {
   module->WriteDelta(second, DM_WRITE);
   // The client's carrier has no model of its own yet.
   session.client = true;
-  EVehicle* clientCarrier = AddCarrier(VT_TRL, {0.0f, 2000.0f, kHalf});
+  EVehicle* clientCarrier = AddCarrier(VT_TRL, {0.0f, 2000.0f, kCarrierHalf});
   session.client = false;
   EVehicleFunctionCarrier* client = CarrierOf(clientCarrier);
   ASSERT_NE(client, nullptr);
@@ -916,7 +916,7 @@ TEST_F(Carriers, TheDeltaSendsTheModelOnce) {
 // Wheel loader
 
 TEST_F(Carriers, TheWheelLoadersBucketWreckAndPlaceBeside) {
-  EVehicle* loader = AddVehicle(loaderUnit.get(), {0.0f, 0.0f, kHalf}, kHalf);
+  EVehicle* loader = AddVehicle(loaderUnit.get(), {0.0f, 0.0f, kCarrierHalf}, kCarrierHalf);
   auto* module = dynamic_cast<EVehicleFunctionRL*>(loader->GetFunction());
   ASSERT_NE(module, nullptr);
   if (module == nullptr) {
@@ -947,7 +947,7 @@ TEST_F(Carriers, TheWheelLoadersBucketWreckAndPlaceBeside) {
   EXPECT_EQ(loader->FindTransportSeat(other), 1);
   EXPECT_EQ(loader->GetTransportedCount(), 1);
   // The place beside: first with the object's radius, then twice that, clearance 8.
-  EVehicle* crate = AddVehicle(boatModel.get(), {500.0f, 500.0f, kHalf}, 20.0f);
+  EVehicle* crate = AddVehicle(boatModel.get(), {500.0f, 500.0f, kCarrierHalf}, 20.0f);
   routeFinder.searches.clear();
   routeFinder.answers = {false, true};
   eng::Vec3 place;

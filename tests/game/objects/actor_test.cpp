@@ -288,20 +288,20 @@ TEST_F(ActorSync, InitialStates) {
 
 // --- Map-stream record ------------------------------------------------------------------------
 
-using Bytes = std::vector<uint8_t>;
+using StreamBytes = std::vector<uint8_t>;
 
-void Put32(Bytes& out, uint32_t v) {
+void Put32(StreamBytes& out, uint32_t v) {
   for (int k = 0; k < 4; ++k) out.push_back(static_cast<uint8_t>(v >> (8 * k)));
 }
-void PutFloat(Bytes& out, float f) {
+void PutFloat(StreamBytes& out, float f) {
   uint32_t v = 0;
   std::memcpy(&v, &f, 4);
   Put32(out, v);
 }
 
 // A record as an older program wrote it.
-Bytes Record(uint32_t version, uint32_t kind, int32_t id, const std::string& name) {
-  Bytes b;
+StreamBytes Record(uint32_t version, uint32_t kind, int32_t id, const std::string& name) {
+  StreamBytes b;
   Put32(b, version);
   Put32(b, kind);
   Put32(b, static_cast<uint32_t>(id));
@@ -335,7 +335,7 @@ class ActorRecord : public ::testing::Test {
     const std::string path = dir_ + "/actor.bin";
     return std::u16string(path.begin(), path.end());
   }
-  void Store(const Bytes& bytes) { testsupport::WriteBytes(dir_ + "/actor.bin", std::string(bytes.begin(), bytes.end())); }
+  void Store(const StreamBytes& bytes) { testsupport::WriteBytes(dir_ + "/actor.bin", std::string(bytes.begin(), bytes.end())); }
   // The first word of the stored file.
   uint32_t StoredVersion() {
     BLFile* file = BLFileSystem::Open(Path().c_str(), BLFM_READ, false);
@@ -391,17 +391,17 @@ TEST_F(ActorRecord, NewerAndShortRecordsAreRefusedWithoutChanges) {
   actor.mName = u"Keep";
   EXPECT_FALSE(Read(actor));
   EXPECT_TRUE(console_.Printed("?Invalid actor version"));
-  const Bytes full = Record(259, AK_PERSON, 5, "Name");
+  const StreamBytes full = Record(259, AK_PERSON, 5, "Name");
   for (size_t cut : {size_t{0}, size_t{3}, size_t{8}, size_t{14}, size_t{20}, full.size() - 1}) {
     SCOPED_TRACE(cut);
-    Store(Bytes(full.begin(), full.begin() + static_cast<long>(cut)));
+    Store(StreamBytes(full.begin(), full.begin() + static_cast<long>(cut)));
     EXPECT_FALSE(Read(actor));
     EXPECT_EQ(actor.GetKind(), AK_TRIGGER);
     EXPECT_EQ(actor.GetId(), 7);
     EXPECT_EQ(std::u16string(actor.GetWideName().GetText()), u"Keep");
   }
   // A name longer than the bytes left.
-  Bytes liar = Record(259, AK_PERSON, 5, "");
+  StreamBytes liar = Record(259, AK_PERSON, 5, "");
   liar[12] = 0xFF;
   liar[13] = 0xFF;
   Store(liar);

@@ -27,17 +27,17 @@ namespace {
 using objservices::Unit;
 
 // Registered commands of a group.
-class TestCommand : public ECommand {
+class LifecycleCommand : public ECommand {
  public:
-  TestCommand(const char* name, int32_t group) : ECommand(name) { mGroup = group; }
+  LifecycleCommand(const char* name, int32_t group) : ECommand(name) { mGroup = group; }
 };
-struct Commands {
-  TestCommand moveTo{"MoveTo", 1};
-  TestCommand pickUp{"PickUp", 1};
-  TestCommand extinguish{"Extinguish", 2};
+struct LifecycleCommands {
+  LifecycleCommand moveTo{"MoveTo", 1};
+  LifecycleCommand pickUp{"PickUp", 1};
+  LifecycleCommand extinguish{"Extinguish", 2};
 };
-Commands& RegisteredCommands() {
-  static Commands commands;
+LifecycleCommands& RegisteredCommands() {
+  static LifecycleCommands commands;
   return commands;
 }
 

@@ -23,12 +23,12 @@ class Multiplayer : public SceneGameSession {
 
 class RouterPaths : public pathtest::PathFixture {};
 
-eng::Vec4 P(float x, float y, float z = 0.0f) { return {x, y, z, 1.0f}; }
+eng::Vec4 RoutePoint(float x, float y, float z = 0.0f) { return {x, y, z, 1.0f}; }
 
 // A straight three-point curve from a to b.
 ECurve Straight(const eng::Vec4& a, const eng::Vec4& b) {
   ECurve c;
-  c.SetThreePoints(a, P((a.x + b.x) / 2, (a.y + b.y) / 2, (a.z + b.z) / 2), b);
+  c.SetThreePoints(a, RoutePoint((a.x + b.x) / 2, (a.y + b.y) / 2, (a.z + b.z) / 2), b);
   return c;
 }
 
@@ -36,12 +36,12 @@ ECurve Straight(const eng::Vec4& a, const eng::Vec4& b) {
 // driven backwards.
 ERouterPath Sample() {
   ERouterPath path(ERouterPath::kCurve);
-  path.AddNode(P(0, 0), 0.0f, 0);
-  path.AddCurveNode(P(1000, 0), Straight(P(0, 0), P(1000, 0)), 1);
+  path.AddNode(RoutePoint(0, 0), 0.0f, 0);
+  path.AddCurveNode(RoutePoint(1000, 0), Straight(RoutePoint(0, 0), RoutePoint(1000, 0)), 1);
   ECurve bend;
-  bend.SetThreePoints(P(1000, 0), P(1500, 0), P(1500, 500, 30));
-  path.AddCurveNode(P(1500, 500, 30), bend, 1);
-  path.AddCurveNode(P(1500, 900, 30), Straight(P(1500, 500, 30), P(1500, 900, 30)), 2);
+  bend.SetThreePoints(RoutePoint(1000, 0), RoutePoint(1500, 0), RoutePoint(1500, 500, 30));
+  path.AddCurveNode(RoutePoint(1500, 500, 30), bend, 1);
+  path.AddCurveNode(RoutePoint(1500, 900, 30), Straight(RoutePoint(1500, 500, 30), RoutePoint(1500, 900, 30)), 2);
   return path;
 }
 
@@ -59,8 +59,8 @@ TEST_F(RouterPaths, AnEmptyPathAnswersZerosAndForwardOnlyTypesAnswerForwards) {
 
 TEST_F(RouterPaths, NodesMeasureOnTheGroundAndCurveNodesHeadAlongTheirCurve) {
   ERouterPath polyline(ERouterPath::kPolyline);
-  polyline.AddNode(P(0, 0, 0), 0.0f, 0);
-  polyline.AddNode(P(300, 400, 900), 0.0f, 1);  // 500 on the ground, whatever the height
+  polyline.AddNode(RoutePoint(0, 0, 0), 0.0f, 0);
+  polyline.AddNode(RoutePoint(300, 400, 900), 0.0f, 1);  // 500 on the ground, whatever the height
   EXPECT_EQ(polyline.GetNode(0).distance, 0.0f);
   EXPECT_FLOAT_EQ(polyline.GetNode(1).distance, 500.0f);
   EXPECT_EQ(polyline.GetCurveCount(), 0);
@@ -75,8 +75,8 @@ TEST_F(RouterPaths, NodesMeasureOnTheGroundAndCurveNodesHeadAlongTheirCurve) {
   for (const Case& c : {Case{0.5f, 1, 0.5f}, Case{0.5f, 2, 3.6415927f}, Case{4.0f, 2, 0.8584073f}}) {
     SCOPED_TRACE(c.heading);
     ERouterPath path(ERouterPath::kCurve);
-    const eng::Vec4 end = P(100 * std::cos(c.heading), 100 * std::sin(c.heading));
-    path.AddCurveNode(end, Straight(P(0, 0), end), c.flags);
+    const eng::Vec4 end = RoutePoint(100 * std::cos(c.heading), 100 * std::sin(c.heading));
+    path.AddCurveNode(end, Straight(RoutePoint(0, 0), end), c.flags);
     EXPECT_NEAR(path.GetNode(0).direction, c.expected, 1e-5f);
     EXPECT_NEAR(path.GetNode(0).distance, 100.0f, 0.01f);  // a first curve node has its length
   }
@@ -108,14 +108,14 @@ TEST_F(RouterPaths, PositionsHeadingsAndSegmentsByDistance) {
 TEST_F(RouterPaths, AppendTruncateAndJoin) {
   ERouterPath path = Sample();
   ERouterPath polyline(ERouterPath::kPolyline);
-  polyline.AddNode(P(0, 0), 0, 0);
-  polyline.AddNode(P(10, 0), 0, 0);
+  polyline.AddNode(RoutePoint(0, 0), 0, 0);
+  polyline.AddNode(RoutePoint(10, 0), 0, 0);
   path.Append(polyline);
   EXPECT_EQ(path.GetNodeCount(), 4);  // a polyline does not go onto a curve path
 
   ERouterPath tail(ERouterPath::kCurve);
-  tail.AddNode(P(5000, 0), 0, 0);
-  tail.AddCurveNode(P(6000, 0), Straight(P(5000, 0), P(6000, 0)), 1);
+  tail.AddNode(RoutePoint(5000, 0), 0, 0);
+  tail.AddCurveNode(RoutePoint(6000, 0), Straight(RoutePoint(5000, 0), RoutePoint(6000, 0)), 1);
   path.Append(tail, 0, true);
   ASSERT_EQ(path.GetNodeCount(), 6);
   // Joined: a straight three-point curve from the last node to the first appended one.
@@ -146,7 +146,7 @@ constexpr uint32_t kRoundedPathVersion = ERouterPath::kExactNodesVersion - 1;
 
 TEST_F(RouterPaths, TheArchiveFormKeepsNodesAndCurvesWithHeadingsInHundredths) {
   ERouterPath path = Sample();
-  path.AddNode(P(1.9f, -2.7f, 3.2f), 1.239f, 0);  // packed positions truncate toward zero
+  path.AddNode(RoutePoint(1.9f, -2.7f, 3.2f), 1.239f, 0);  // packed positions truncate toward zero
   auto in = ArchiveOf([&](BLArchive& out) { EXPECT_TRUE(path.SerializeTo(out)); }, kRoundedPathVersion);
   ERouterPath read;
   ASSERT_TRUE(read.SerializeFrom(*in));
@@ -196,7 +196,7 @@ TEST_F(RouterPaths, DamagedArchivesFailTheRead) {
     auto in = ArchiveOf([](BLArchive& out) {
       const ERouterPath one = [] {
         ERouterPath p(ERouterPath::kPolyline);
-        p.AddNode(P(1, 2), 0, 0);
+        p.AddNode(RoutePoint(1, 2), 0, 0);
         return p;
       }();
       out.WriteUInt8(4);
