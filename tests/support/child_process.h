@@ -43,6 +43,21 @@ inline const char* GameProgram(const char* built) {
   return other != nullptr && *other != '\0' ? other : built;
 }
 
+// A tool of the build that a test starts to check what it shows or prints (guilab): `built`,
+// unless ZUN_GAME_PROGRAM names another build's game and that build has a tool of the same name
+// beside it, as in continuous integration, where the optimised build's guilab runs a
+// demonstration in about three quarters of the processor time (most of the rest is the software
+// renderer's). The sanitizers keep watching the interface code through the in-process interface
+// tests. tests/support/optimised_tool.sh makes the same choice
+// for the tools that CTest runs directly (rfscenario).
+inline std::string ToolProgram(const char* built) {
+  const char* game = std::getenv("ZUN_GAME_PROGRAM");
+  if (game == nullptr || *game == '\0') return built;
+  const std::filesystem::path other =
+      std::filesystem::path(game).parent_path() / std::filesystem::path(built).filename();
+  return access(other.c_str(), X_OK) == 0 ? other.string() : std::string(built);
+}
+
 // Starts `path` with `args` and the current environment plus `extra` ("NAME=value", replacing a
 // variable of that name). -1 on failure.
 inline pid_t Spawn(const char* path, const std::vector<std::string>& extra,

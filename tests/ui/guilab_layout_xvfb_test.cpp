@@ -43,7 +43,7 @@ class GuilabGallery : public ::testing::Test {
   static void SetUpTestSuite() {
     const std::string file = std::string(ZUN_SHOT_DIR) + "/guilab_gallery.png";
     std::remove(file.c_str());
-    child::Process guilab(ZUN_GUILAB, {"ZUN_HEADLESS=", "ZUN_MAX_FRAMES="},
+    child::Process guilab(child::ToolProgram(ZUN_GUILAB).c_str(), {"ZUN_HEADLESS=", "ZUN_MAX_FRAMES="},
                           {"base:gui/test/gallery.xml", "--frames", "30", "--shot", file});
     ASSERT_TRUE(guilab.IsStarted());
     int status = 0;

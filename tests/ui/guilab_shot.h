@@ -21,7 +21,7 @@ namespace guilabtest {
 // empty picture answered.
 inline eng::Image GuilabShot(const std::vector<std::string>& arguments, const std::string& file) {
   std::remove(file.c_str());
-  child::Process guilab(ZUN_GUILAB, {"ZUN_HEADLESS=", "ZUN_MAX_FRAMES="}, arguments);
+  child::Process guilab(child::ToolProgram(ZUN_GUILAB).c_str(), {"ZUN_HEADLESS=", "ZUN_MAX_FRAMES="}, arguments);
   eng::Image picture;
   EXPECT_TRUE(guilab.IsStarted());
   int status = 0;

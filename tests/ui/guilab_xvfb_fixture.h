@@ -52,7 +52,7 @@ class GuilabWindowFixture : public ::testing::Test {
     std::filesystem::remove(mLog);
     arguments.push_back("--log");
     arguments.push_back(mLog.string());
-    mProcess = child::Process(ZUN_GUILAB, {"ZUN_HEADLESS=", "ZUN_MAX_FRAMES="}, arguments);
+    mProcess = child::Process(child::ToolProgram(ZUN_GUILAB).c_str(), {"ZUN_HEADLESS=", "ZUN_MAX_FRAMES="}, arguments);
     ASSERT_TRUE(mProcess.IsStarted());
     ASSERT_TRUE(child::WaitForLine(mLog, "guilab: ready", child::kDeadline, &mProcess));
     std::string error;
