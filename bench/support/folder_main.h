@@ -12,7 +12,9 @@
 // to each source's main as it is, so `--benchmark_filter` selects the same benchmarks by the same
 // names.
 //
-// Every source of a folder program includes this header before it declares a benchmark.
+// Every source of a folder program includes this header before it declares a benchmark. A
+// benchmark registered through benchmark::RegisterBenchmark is registered in the main (a
+// registration at start-up would be dropped: each source's run starts with its own alone).
 #pragma once
 
 #include <benchmark/benchmark.h>
