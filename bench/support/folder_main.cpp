@@ -128,7 +128,8 @@ int main(int argc, char** argv) {
       continue;
     }
     if (!picked.empty() && picked.count(name) == 0) continue;
-    if (!listing) std::printf("=== %s\n", name.c_str());
+    // A run of one source prints what its own program printed (a JSON report stays one document).
+    if (!listing && picked.size() != 1) std::printf("=== %s\n", name.c_str());
     if (benchfolder::RunSource(name, source, arguments) != 0) status = 1;
   }
   return status;
