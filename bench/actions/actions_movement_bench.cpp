@@ -208,6 +208,6 @@ BENCHMARK(BM_Movement)->Arg(50)->Arg(200)->Arg(500)->Iterations(1)->Unit(benchma
 
 }  // namespace
 
-ZUN_BENCH_MAIN(int argc, char** argv) { return benchratio::Run(argc, argv, {}); }
+ZUN_BENCH_PLAIN_MAIN()
 
 }  // namespace actions_movement_bench

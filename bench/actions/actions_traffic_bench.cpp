@@ -128,6 +128,6 @@ void Traffic(benchmark::State& state) {
 }  // namespace
 
 BENCHMARK(Traffic)->Arg(EActionMove::kStop)->Arg(EActionMove::kIgnore)->Iterations(3)->Unit(benchmark::kMillisecond);
-ZUN_BENCH_MAIN(int argc, char** argv) { return benchratio::Run(argc, argv, {}); }
+ZUN_BENCH_PLAIN_MAIN()
 
 }  // namespace actions_traffic_bench

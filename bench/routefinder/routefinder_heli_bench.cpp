@@ -98,6 +98,6 @@ void BM_HeliSearchObstaclesIgnored(benchmark::State& state) { Run(state, ERouter
 BENCHMARK(BM_HeliSearch)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_HeliSearchObstaclesIgnored)->Iterations(1)->Unit(benchmark::kMillisecond);
 
-ZUN_BENCH_MAIN(int argc, char** argv) { return benchratio::Run(argc, argv, {}); }
+ZUN_BENCH_PLAIN_MAIN()
 
 }  // namespace routefinder_heli_bench

@@ -94,6 +94,6 @@ BENCHMARK(BM_StdMapAddRemove);
 
 }  // namespace
 
-ZUN_BENCH_MAIN(int argc, char** argv) { return benchratio::Run(argc, argv, {}); }
+ZUN_BENCH_PLAIN_MAIN()
 
 }  // namespace scene_registry_bench

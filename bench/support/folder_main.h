@@ -59,3 +59,14 @@ inline Benchmark* KeepForItsSource(Benchmark* declared, const char* file) {
 #define ZUN_BENCH_MAIN_COUNTED(counter) ZUN_BENCH_MAIN_NAMED(zun_bench_main_##counter)
 #define ZUN_BENCH_MAIN_EXPANDED(counter) ZUN_BENCH_MAIN_COUNTED(counter)
 #define ZUN_BENCH_MAIN ZUN_BENCH_MAIN_EXPANDED(__COUNTER__)
+
+// The main BENCHMARK_MAIN writes, for a source of a folder program: its benchmarks run with the
+// command line's options, without ratio lines.
+#define ZUN_BENCH_PLAIN_MAIN()                                           \
+  ZUN_BENCH_MAIN(int argc, char** argv) {                                \
+    ::benchmark::Initialize(&argc, argv);                                \
+    if (::benchmark::ReportUnrecognizedArguments(argc, argv)) return 1; \
+    ::benchmark::RunSpecifiedBenchmarks();                               \
+    ::benchmark::Shutdown();                                             \
+    return 0;                                                            \
+  }
