@@ -120,6 +120,11 @@ int main(int argc, char** argv) {
       return 2;
     }
   }
+  std::size_t running = 0;
+  for (const auto& [name, source] : sources) {
+    if (source.main != nullptr && (picked.empty() || picked.count(name) != 0)) ++running;
+  }
+  bool first = true;
   for (auto& [name, source] : sources) {
     if (source.main == nullptr) {
       // A benchmark declared in a header, or in a source without a main, would never run.
@@ -129,7 +134,9 @@ int main(int argc, char** argv) {
     }
     if (!picked.empty() && picked.count(name) == 0) continue;
     // A run of one source prints what its own program printed (a JSON report stays one document).
-    if (!listing && picked.size() != 1) std::printf("=== %s\n", name.c_str());
+    // A line of its own: the console's colours end a source's output after its last line.
+    if (!listing && running > 1) std::printf("%s=== %s\n", first ? "" : "\n", name.c_str());
+    first = false;
     if (benchfolder::RunSource(name, source, arguments) != 0) status = 1;
   }
   return status;

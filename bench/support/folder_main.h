@@ -10,7 +10,7 @@
 // program, and no source sees another's fixtures or file system. `--source=NAME[,NAME...]`
 // (the source files' names without ".cpp") runs the named sources alone; every other option goes
 // to each source's main as it is, so `--benchmark_filter` selects the same benchmarks by the same
-// names. Each source's run starts with a line "=== NAME" unless one source runs alone; a report
+// names. Each source's run starts with a line "=== NAME" when more than one runs; a report
 // file (`--benchmark_out`) is written by each source's run in turn, so it is asked of one source.
 //
 // Every source of a folder program includes this header before it declares a benchmark. A
