@@ -357,12 +357,43 @@ function(zun_test_list_programs)
   endforeach()
 endfunction()
 
-# zun_bench(NAME SOURCES file... DEPS lib...): a Google Benchmark program under bench/.
+# zun_bench(NAME SOURCES file... DEPS lib...): a Google Benchmark program of its own under bench/,
+# for a benchmark that cannot share a process with others (it replaces operator new, say); the
+# folder's other benchmarks go to the folder's program (zun_bench_sources).
 function(zun_bench name)
   cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE zun_options ${ARG_DEPS} benchmark::benchmark)
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bench)
+endfunction()
+
+# zun_bench_sources(SOURCES file... DEPS lib...): benchmark sources of the folder's program,
+# FOLDER_bench (bench/FOLDER/ gives FOLDER), which is made by the folder's first call. As the
+# tests are grouped into a program per folder, the benchmarks of a folder compile in the
+# program's unity batches (Google Benchmark's headers and the game's are read once per batch)
+# and link once, where a program per benchmark cost a compile of those headers and a link each.
+# Each source keeps its own main (ZUN_BENCH_MAIN) and runs in a process of its own with its own
+# benchmarks alone (bench/support/folder_main.h). A source another call already added (a shared
+# reference) is compiled once. The folder's compile definitions and data dependencies are set
+# on the program; no two sources of a folder may define the same name at file level.
+function(zun_bench_sources)
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
+  get_filename_component(folder ${CMAKE_CURRENT_SOURCE_DIR} NAME)
+  set(program ${folder}_bench)
+  if(NOT TARGET ${program})
+    add_executable(${program} $<TARGET_OBJECTS:zun_bench_main>)
+    target_link_libraries(${program} PRIVATE zun_options benchmark::benchmark)
+    set_target_properties(${program} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bench)
+  endif()
+  get_target_property(have ${program} SOURCES)
+  foreach(source IN LISTS ARG_SOURCES)
+    get_filename_component(absolute ${source} ABSOLUTE BASE_DIR ${CMAKE_CURRENT_SOURCE_DIR})
+    if(NOT absolute IN_LIST have)
+      target_sources(${program} PRIVATE ${absolute})
+      list(APPEND have ${absolute})
+    endif()
+  endforeach()
+  target_link_libraries(${program} PRIVATE ${ARG_DEPS})
 endfunction()
 
 # zun_xvfb_test(NAME SOURCES file... [DEPS lib...] LABELS label... [TIMEOUT seconds]

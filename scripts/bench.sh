@@ -11,7 +11,8 @@
 # alike.
 #
 #   bash scripts/bench.sh            # the foundation benchmarks
-#   bash scripts/bench.sh --all      # every benchmark program (render_bench needs a display)
+#   bash scripts/bench.sh --all      # and the engine's, physics, audio, video, lights, particles,
+#                                    # terrain and render programs (render_bench needs a display)
 #   ZUN_BENCH_REPETITIONS=9 bash scripts/bench.sh
 #   ZUN_BENCH_JOBS=2 bash scripts/bench.sh   # build jobs (default 4)
 set -euo pipefail
@@ -22,32 +23,42 @@ jobs="${ZUN_BENCH_JOBS:-4}"
 
 cpus="${ZUN_BENCH_CPUS:-2-7}"
 
-programs=(baselib_bench xml_bench vfs_bench scene_grid_bench routefinder_streets routefinder_search
-          routefinder_frame)
+# The benchmarks of a bench/ folder are one program, FOLDER_bench; an entry PROGRAM:SOURCES runs
+# the named sources of it alone (--source=, bench/support/folder_main.h), PROGRAM all of them.
+programs=(baselib_bench xml_bench vfs_bench scene_bench:scene_grid_bench
+          routefinder_bench:street_graph_bench,routefinder_search_bench,routefinder_frame_bench)
 if [[ "${1:-}" == "--all" ]]; then
-  programs=(baselib_bench xml_bench vfs_bench scene_grid_bench routefinder_streets routefinder_search
-            routefinder_frame engine_bench physics_bench decode_bench light_bench particles_bench
-            particle_render_bench terrain_bench render_bench)
+  programs+=(engine_bench physics_bench audio_bench video_bench lights_bench particles_bench terrain_bench
+             render_bench)
 fi
+targets=()
+for entry in "${programs[@]}"; do
+  targets+=("${entry%%:*}")
+done
 
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DZUN_SANITIZE=OFF -DZUN_TESTS=OFF \
   -DZUN_BENCH=ON > /dev/null
-nice cmake --build "$build" -j "$jobs" --target "${programs[@]}"
+nice cmake --build "$build" -j "$jobs" --target "${targets[@]}"
 
 echo "Machine: $(nproc) cores, load average $(cut -d' ' -f1-3 /proc/loadavg)"
 summary=""
 status=0
-for program in "${programs[@]}"; do
+for entry in "${programs[@]}"; do
+  program="${entry%%:*}"
+  sources=()
+  if [[ "$entry" == *:* ]]; then
+    sources=("--source=${entry#*:}")
+  fi
   echo
-  echo "=== $program"
+  echo "=== $entry"
   # Repetitions of both sides of a pair run interleaved in random order, so that a busy machine
   # slows both alike.
-  output="$(taskset -c "$cpus" nice "$build/bench/$program" --benchmark_repetitions="$repetitions" \
+  output="$(taskset -c "$cpus" nice "$build/bench/$program" "${sources[@]}" --benchmark_repetitions="$repetitions" \
     --benchmark_enable_random_interleaving=true --benchmark_report_aggregates_only=true 2>&1)" || status=1
   echo "$output"
-  lines="$(printf '%s\n' "$output" | grep -E '(ours/ref|ref/ours|benchmark check failed|: met|NOT met)' || true)"
+  lines="$(printf '%s\n' "$output" | grep -E '(^=== |ours/ref|ref/ours|benchmark check failed|: met|NOT met)' || true)"
   if [[ -n "$lines" ]]; then
-    summary+="$program"$'\n'"$lines"$'\n'
+    summary+="$entry"$'\n'"$lines"$'\n'
   fi
 done
 

@@ -8,11 +8,14 @@
 #include <memory>
 #include <vector>
 
-#include "bench/support/ratio.h"
+#include "bench/support/folder_main.h"
 #include "game/actions/action.h"
 #include "game/actions/action_list.h"
 #include "game/objects/actor.h"
 #include "game/objects/generic_object.h"
+
+// The source's own names, apart from those of the other sources of its folder's program.
+namespace actions_bench {
 
 namespace {
 
@@ -96,7 +99,7 @@ bool SameWork() {
 
 }  // namespace
 
-int main(int argc, char** argv) {
+ZUN_BENCH_MAIN(int argc, char** argv) {
   benchratio::Check(SameWork(), "the list and the plain loop step every head action once");
   const std::vector<benchratio::Pair> pairs = {
       {"action list step vs plain loop (10,000)", "BM_ActionListUpdate", "BM_PlainActionLoop"}};
@@ -108,3 +111,5 @@ int main(int argc, char** argv) {
                   (lists - loop) / kLists * 1e9, lists / kLists * 1e9, loop / kLists * 1e9);
   });
 }
+
+}  // namespace actions_bench

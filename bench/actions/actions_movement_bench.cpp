@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "bench/routefinder/navmesh_reference.h"
+#include "bench/support/folder_main.h"
 #include "engine/profiling.h"
 #include "game/actions/find_path.h"
 #include "game/objects/generic_object.h"
@@ -24,6 +25,9 @@
 #include "game/scene/scene_seams.h"
 #include "tools/rfscenario/rfscenario_media.h"
 #include "tools/rfscenario/rfscenario_scenes.h"
+
+// The source's own names, apart from those of the other sources of its folder's program.
+namespace actions_movement_bench {
 
 namespace {
 
@@ -204,4 +208,6 @@ BENCHMARK(BM_Movement)->Arg(50)->Arg(200)->Arg(500)->Iterations(1)->Unit(benchma
 
 }  // namespace
 
-BENCHMARK_MAIN();
+ZUN_BENCH_PLAIN_MAIN()
+
+}  // namespace actions_movement_bench

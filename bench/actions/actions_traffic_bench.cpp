@@ -12,12 +12,16 @@
 #include <memory>
 #include <vector>
 
+#include "bench/support/folder_main.h"
 #include "game/actions/move_action.h"
 #include "game/actors/path.h"
 #include "game/objects/generic_object.h"
 #include "game/scene/escene.h"
 #include "game/scene/polygon.h"
 #include "game/scene/scene_seams.h"
+
+// The source's own names, apart from those of the other sources of its folder's program.
+namespace actions_traffic_bench {
 
 namespace {
 
@@ -124,4 +128,6 @@ void Traffic(benchmark::State& state) {
 }  // namespace
 
 BENCHMARK(Traffic)->Arg(EActionMove::kStop)->Arg(EActionMove::kIgnore)->Iterations(3)->Unit(benchmark::kMillisecond);
-BENCHMARK_MAIN();
+ZUN_BENCH_PLAIN_MAIN()
+
+}  // namespace actions_traffic_bench

@@ -8,7 +8,7 @@
 #include <memory>
 #include <vector>
 
-#include "bench/support/ratio.h"
+#include "bench/support/folder_main.h"
 #include "game/actions/action_registry.h"
 #include "game/actions/rescue_actions.h"
 #include "game/objects/object.h"
@@ -17,6 +17,9 @@
 #include "game/scene/escene.h"
 #include "game/scene/scene_grid.h"
 #include "game/scene/scene_seams.h"
+
+// The source's own names, apart from those of the other sources of its folder's program.
+namespace contamination_bench {
 
 namespace {
 
@@ -117,9 +120,11 @@ bool BothSidesAgree() {
 
 }  // namespace
 
-int main(int argc, char** argv) {
+ZUN_BENCH_MAIN(int argc, char** argv) {
   benchratio::Check(BothSidesAgree(), "the gas cloud and the plain loop reach the same persons");
   const std::vector<benchratio::Pair> pairs = {
       {"one gas cloud among 500 persons vs a plain distance loop", "BM_GasCloudTick", "BM_PlainDistanceLoop"}};
   return benchratio::Run(argc, argv, pairs);
 }
+
+}  // namespace contamination_bench

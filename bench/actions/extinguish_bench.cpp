@@ -7,7 +7,7 @@
 #include <memory>
 #include <vector>
 
-#include "bench/support/ratio.h"
+#include "bench/support/folder_main.h"
 #include "game/actions/action_registry.h"
 #include "game/actions/extinguish_actions.h"
 #include "game/actions/small_actions.h"
@@ -17,6 +17,9 @@
 #include "game/persons/person.h"
 #include "game/scene/escene.h"
 #include "game/scene/scene_seams.h"
+
+// The source's own names, apart from those of the other sources of its folder's program.
+namespace extinguish_bench {
 
 namespace {
 
@@ -123,9 +126,11 @@ bool BothSidesRun() {
 
 }  // namespace
 
-int main(int argc, char** argv) {
+ZUN_BENCH_MAIN(int argc, char** argv) {
   benchratio::Check(BothSidesRun(), "200 firefighters extinguish and 200 units wait");
   const std::vector<benchratio::Pair> pairs = {
       {"200 extinguishing vs 200 waiting, per tick", "BM_ExtinguishingStep", "BM_WaitingStep"}};
   return benchratio::Run(argc, argv, pairs);
 }
+
+}  // namespace extinguish_bench

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "app/utility_engine.h"
-#include "bench/support/ratio.h"
+#include "bench/support/folder_main.h"
 #include "game/actions/action_registry.h"
 #include "game/actions/firearm_actions.h"
 #include "game/actions/small_actions.h"
@@ -24,6 +24,9 @@
 #include "particles/particle_manager.h"
 #include "physics/bullet_convert.h"
 #include "physics/physics_manager.h"
+
+// The source's own names, apart from those of the other sources of its folder's program.
+namespace firearms_bench {
 
 namespace {
 
@@ -221,7 +224,7 @@ bool RecordsCarryTheirEffects() {
 
 }  // namespace
 
-int main(int argc, char** argv) {
+ZUN_BENCH_MAIN(int argc, char** argv) {
   benchratio::Check(TracesAgree(), "every lane's hits nearest first, the first one where TraceLine hits");
   benchratio::Check(RecordsCarryTheirEffects(), "2,000 shooting records with four effect states read back");
   const std::vector<benchratio::Pair> pairs = {
@@ -229,3 +232,5 @@ int main(int argc, char** argv) {
       {"2,000 shooting records vs 2,000 waits, saved and loaded", "BM_ShootRecords", "BM_WaitRecords"}};
   return benchratio::Run(argc, argv, pairs);
 }
+
+}  // namespace firearms_bench

@@ -7,13 +7,16 @@
 #include <memory>
 #include <vector>
 
-#include "bench/support/ratio.h"
+#include "bench/support/folder_main.h"
 #include "engine/entity.h"
 #include "game/actors/curve.h"
 #include "game/actors/firehose.h"
 #include "game/objects/generic_object.h"
 #include "game/scene/escene.h"
 #include "game/scene/scene_grid.h"
+
+// The source's own names, apart from those of the other sources of its folder's program.
+namespace actors_bench {
 
 namespace {
 
@@ -94,7 +97,7 @@ BENCHMARK(BM_HoseUpdate100)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
-int main(int argc, char** argv) {
+ZUN_BENCH_MAIN(int argc, char** argv) {
   const ECurve curve = BendCurve();
   const float half = curve.GetParameterAtLength(0.5f * curve.GetCurveLength());
   benchratio::Check(std::fabs(curve.GetLengthTo(half) - 0.5f * curve.GetCurveLength()) < 0.2f,
@@ -104,3 +107,5 @@ int main(int argc, char** argv) {
                          {{"GetParameterAtLength vs GetLengthTo(1)", "BM_CurveParameterAtLength", "BM_CurveLengthTo1",
                            benchratio::Clock::kCpu, benchratio::GoalKind::kAtMost, 17.0}});
 }
+
+}  // namespace actors_bench

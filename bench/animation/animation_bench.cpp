@@ -8,12 +8,15 @@
 #include <memory>
 #include <vector>
 
-#include "bench/support/ratio.h"
+#include "bench/support/folder_main.h"
 #include "engine/render/anim_config.h"
 #include "engine/render/model.h"
 #include "engine/render/model_entity.h"
 #include "engine/render/render_world.h"
 #include "tests/support/skinned_model.h"
+
+// The source's own names, apart from those of the other sources of its folder's program.
+namespace animation_bench {
 
 namespace {
 
@@ -124,10 +127,12 @@ bool SamePose() {
 
 }  // namespace
 
-int main(int argc, char** argv) {
+ZUN_BENCH_MAIN(int argc, char** argv) {
   benchratio::Check(SamePose(), "a mixer with one weighted input poses like the clip alone");
   // Two clips sampled and blended against one sampled: about twice the work.
   return benchratio::Run(argc, argv,
                          {{"200 figures, two-slot blend / one clip without mixer", "BM_TwoSlotBlend", "BM_SingleClip",
                            benchratio::Clock::kCpu, benchratio::GoalKind::kAtMost, 3.0}});
 }
+
+}  // namespace animation_bench

@@ -18,8 +18,11 @@
 #include "audio/stream.h"
 #include "baselib/devices.h"
 #include "baselib/fsnative.h"
-#include "bench/support/ratio.h"
+#include "bench/support/folder_main.h"
 #include "tests/support/file_bytes.h"
+
+// The source's own names, apart from those of the other sources of its folder's program.
+namespace decode_bench {
 
 namespace {
 
@@ -114,9 +117,11 @@ BENCHMARK(BM_PlainVorbisfileChunk)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
-int main(int argc, char** argv) {
+ZUN_BENCH_MAIN(int argc, char** argv) {
   return benchratio::Run(argc, argv, {
       {"Ogg chunk, ours / vorbisfile", "BM_DecoderOggChunk", "BM_PlainVorbisfileChunk", benchratio::Clock::kCpu,
        benchratio::GoalKind::kAtMost, 0.0},
   });
 }
+
+}  // namespace decode_bench

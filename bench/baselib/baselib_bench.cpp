@@ -14,7 +14,10 @@
 
 #include "baselib/blstring.h"
 #include "baselib/maptree.h"
-#include "bench/support/ratio.h"
+#include "bench/support/folder_main.h"
+
+// The source's own names, apart from those of the other sources of its folder's program.
+namespace baselib_bench {
 
 namespace {
 
@@ -259,7 +262,7 @@ void CheckAnswers() {
 
 }  // namespace
 
-int main(int argc, char** argv) {
+ZUN_BENCH_MAIN(int argc, char** argv) {
   benchmark::RegisterBenchmark("StringAppend/ours", AppendOurs)->Arg(8)->Arg(64);
   benchmark::RegisterBenchmark("StringAppend/std", AppendStd)->Arg(8)->Arg(64);
   benchmark::RegisterBenchmark("StringFormat/ours", FormatOurs);
@@ -290,3 +293,5 @@ int main(int argc, char** argv) {
                               GoalKind::kAtMost, 0.0},
                          });
 }
+
+}  // namespace baselib_bench

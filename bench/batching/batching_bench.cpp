@@ -7,8 +7,11 @@
 #include <memory>
 #include <vector>
 
-#include "bench/support/ratio.h"
+#include "bench/support/folder_main.h"
 #include "game/scene/mesh_batcher.h"
+
+// The source's own names, apart from those of the other sources of its folder's program.
+namespace batching_bench {
 
 namespace {
 
@@ -124,10 +127,12 @@ void CheckSameVertices() {
 
 }  // namespace
 
-int main(int argc, char** argv) {
+ZUN_BENCH_MAIN(int argc, char** argv) {
   CheckSameVertices();
   return benchratio::Run(argc, argv, {
       {"batcher refill / plain quad write", "BM_BatcherRefill", "BM_PlainQuadWrite", benchratio::Clock::kCpu,
        benchratio::GoalKind::kAtMost, 0.0},
   });
 }
+
+}  // namespace batching_bench

@@ -24,7 +24,10 @@
 #include "baselib/fsnative.h"
 #include "baselib/moddevice.h"
 #include "baselib/random.h"
-#include "bench/support/ratio.h"
+#include "bench/support/folder_main.h"
+
+// The source's own names, apart from those of the other sources of its folder's program.
+namespace checksums_bench {
 
 namespace {
 
@@ -103,7 +106,7 @@ void PlainReadsOnly(benchmark::State& state) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
+ZUN_BENCH_MAIN(int argc, char** argv) {
   // A home of its own, so that the save device's folder is not made in the user's.
   char pattern[] = "/tmp/zun-checksums-bench-XXXXXX";
   if (mkdtemp(pattern) == nullptr) return 1;
@@ -148,3 +151,5 @@ int main(int argc, char** argv) {
   std::filesystem::remove_all(home, ignored);
   return status;
 }
+
+}  // namespace checksums_bench

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "baselib/rand15.h"
-#include "bench/support/ratio.h"
+#include "bench/support/folder_main.h"
 #include "game/commands/command.h"
 #include "game/commands/object_handle.h"
 #include "game/objects/object.h"
@@ -20,6 +20,9 @@
 #include "game/scene/escene.h"
 #include "game/scene/scene_seams.h"
 #include "game/vehicles/vehicle.h"
+
+// The source's own names, apart from those of the other sources of its folder's program.
+namespace check_target_bench {
 
 namespace {
 
@@ -165,7 +168,7 @@ void CheckCounts() {
 
 }  // namespace
 
-int main(int argc, char** argv) {
+ZUN_BENCH_MAIN(int argc, char** argv) {
   CheckCounts();
   const int status = benchratio::Run(argc, argv, {
       {"CheckTargetFiltered of 30 commands x 20 units x 500 objects / kind mask alone", "BM_CheckTargetFiltered",
@@ -174,3 +177,5 @@ int main(int argc, char** argv) {
   TheWorld().reset();
   return status;
 }
+
+}  // namespace check_target_bench

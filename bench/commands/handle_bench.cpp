@@ -10,11 +10,14 @@
 #include <unordered_map>
 #include <vector>
 
-#include "bench/support/ratio.h"
+#include "bench/support/folder_main.h"
 #include "game/commands/generic_object_handle.h"
 #include "game/objects/object.h"
 #include "game/scene/escene.h"
 #include "game/scene/scene_seams.h"
+
+// The source's own names, apart from those of the other sources of its folder's program.
+namespace handle_bench {
 
 namespace {
 
@@ -117,7 +120,7 @@ void CheckHandleSums() {
 
 }  // namespace
 
-int main(int argc, char** argv) {
+ZUN_BENCH_MAIN(int argc, char** argv) {
   CheckHandleSums();
   const int status = benchratio::Run(argc, argv, {
       {"IsValid + GetPosition on 10,000 handles / unordered_map lookup and read", "BM_HandleIsValidAndGetPosition",
@@ -128,3 +131,5 @@ int main(int argc, char** argv) {
   TheHandleWorld().reset();
   return status;
 }
+
+}  // namespace handle_bench

@@ -8,11 +8,14 @@
 #include <memory>
 #include <vector>
 
-#include "bench/support/ratio.h"
+#include "bench/support/folder_main.h"
 #include "game/commands/hose_coupling.h"
 #include "game/objects/object.h"
 #include "game/scene/escene.h"
 #include "game/vehicles/vehicle.h"
+
+// The source's own names, apart from those of the other sources of its folder's program.
+namespace hose_coupling_bench {
 
 namespace {
 
@@ -96,7 +99,7 @@ BENCHMARK(BM_PlainHydrantScoring)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
-int main(int argc, char** argv) {
+ZUN_BENCH_MAIN(int argc, char** argv) {
   {
     const HoseBenchWorld& world = *TheHoseWorld();
     const int64_t planned = PlanThroughScene(world);
@@ -110,3 +113,5 @@ int main(int argc, char** argv) {
   TheHoseWorld().reset();
   return status;
 }
+
+}  // namespace hose_coupling_bench

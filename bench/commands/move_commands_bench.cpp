@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "baselib/rand15.h"
-#include "bench/support/ratio.h"
+#include "bench/support/folder_main.h"
 #include "game/actions/action_list.h"
 #include "game/actions/action_registry.h"
 #include "game/commands/command.h"
@@ -21,6 +21,9 @@
 #include "game/persons/person.h"
 #include "game/scene/escene.h"
 #include "game/scene/scene_seams.h"
+
+// The source's own names, apart from those of the other sources of its folder's program.
+namespace move_commands_bench {
 
 namespace {
 
@@ -129,7 +132,7 @@ void CheckMoves() {
 
 }  // namespace
 
-int main(int argc, char** argv) {
+ZUN_BENCH_MAIN(int argc, char** argv) {
   CheckMoves();
   const int status = benchratio::Run(argc, argv, {
       {"MoveTo check and push for 30 units among 300 objects / plain MoveToPosition pushes", "BM_MoveToCheckAndPush",
@@ -138,3 +141,5 @@ int main(int argc, char** argv) {
   TheMoveWorld().reset();
   return status;
 }
+
+}  // namespace move_commands_bench

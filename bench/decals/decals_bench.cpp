@@ -9,11 +9,14 @@
 #include <memory>
 #include <vector>
 
-#include "bench/support/ratio.h"
+#include "bench/support/folder_main.h"
 #include "bench/support/stepped_ground.h"
 #include "game/actors/decal.h"
 #include "physics/bullet_convert.h"
 #include "physics/physics_manager.h"
+
+// The source's own names, apart from those of the other sources of its folder's program.
+namespace decals_bench {
 
 namespace {
 
@@ -72,7 +75,7 @@ BENCHMARK(BM_PlainBulletRays)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
-int main(int argc, char** argv) {
+ZUN_BENCH_MAIN(int argc, char** argv) {
   TheGround();
   auto decal = MakeDecal();
   benchratio::Check(decal->BuildMesh() && decal->GetVertices().size() == 33u * 33u, "the decal's grid is 33 x 33");
@@ -86,3 +89,5 @@ int main(int argc, char** argv) {
   PhysicsManager::DestroyInstance();
   return status;
 }
+
+}  // namespace decals_bench

@@ -10,12 +10,15 @@
 #include <utility>
 #include <vector>
 
-#include "bench/support/ratio.h"
+#include "bench/support/folder_main.h"
 #include "bench/support/stepped_ground.h"
 #include "game/actors/decal.h"
 #include "game/actors/detail_polygon.h"
 #include "physics/bullet_convert.h"
 #include "physics/physics_manager.h"
+
+// The source's own names, apart from those of the other sources of its folder's program.
+namespace detail_polygon_bench {
 
 namespace {
 
@@ -81,7 +84,7 @@ BENCHMARK(BM_PlainBulletRays)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
-int main(int argc, char** argv) {
+ZUN_BENCH_MAIN(int argc, char** argv) {
   TheGround();
   SetDecalServices(&Traces());
   auto polygon = MakePolygon();
@@ -100,3 +103,5 @@ int main(int argc, char** argv) {
   PhysicsManager::DestroyInstance();
   return status;
 }
+
+}  // namespace detail_polygon_bench

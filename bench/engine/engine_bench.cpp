@@ -4,10 +4,13 @@
 
 #include <vector>
 
-#include "bench/support/ratio.h"
+#include "bench/support/folder_main.h"
 #include "engine/camera.h"
 #include "engine/math.h"
 #include "engine/threads.h"
+
+// The source's own names, apart from those of the other sources of its folder's program.
+namespace engine_bench {
 
 namespace {
 
@@ -77,7 +80,7 @@ BENCHMARK(BM_FrustumBoxTest);
 
 }  // namespace
 
-int main(int argc, char** argv) {
+ZUN_BENCH_MAIN(int argc, char** argv) {
   // The worker's round trip waits on another thread: wall time.
   return benchratio::Run(argc, argv,
                          {
@@ -88,3 +91,5 @@ int main(int argc, char** argv) {
                               benchratio::Clock::kReal, benchratio::GoalKind::kAtMost, 0.0},
                          });
 }
+
+}  // namespace engine_bench

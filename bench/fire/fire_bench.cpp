@@ -9,10 +9,13 @@
 #include <memory>
 #include <vector>
 
-#include "bench/support/ratio.h"
+#include "bench/support/folder_main.h"
 #include "game/objects/fire_object.h"
 #include "game/objects/material.h"
 #include "game/scene/escene.h"
+
+// The source's own names, apart from those of the other sources of its folder's program.
+namespace fire_bench {
 
 namespace {
 
@@ -122,10 +125,12 @@ void CheckSameHeat() {
 
 }  // namespace
 
-int main(int argc, char** argv) {
+ZUN_BENCH_MAIN(int argc, char** argv) {
   CheckSameHeat();
   return benchratio::Run(argc, argv, {
       {"fire tick, grid neighbours / scanned neighbours", "BM_FireTickGrid", "BM_FireTickScan",
        benchratio::Clock::kCpu, benchratio::GoalKind::kAtMost, 0.5},
   });
 }
+
+}  // namespace fire_bench

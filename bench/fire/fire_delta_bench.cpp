@@ -13,12 +13,15 @@
 #include <strings.h>
 #include <vector>
 
-#include "bench/support/ratio.h"
+#include "bench/support/folder_main.h"
 #include "game/objects/fire_object.h"
 #include "game/objects/material.h"
 #include "game/objects/net_string_registry.h"
 #include "game/scene/escene.h"
 #include "net/netarchive.h"
+
+// The source's own names, apart from those of the other sources of its folder's program.
+namespace fire_delta_bench {
 
 namespace {
 
@@ -241,7 +244,7 @@ void CheckSameAnswers() {
 
 }  // namespace
 
-int main(int argc, char** argv) {
+ZUN_BENCH_MAIN(int argc, char** argv) {
   CheckSameAnswers();
   return benchratio::Run(argc, argv, {
       {"fire delta ask / plain comparisons", "BM_FireDeltaAsk", "BM_PlainDeltaAsk", benchratio::Clock::kCpu,
@@ -252,3 +255,5 @@ int main(int argc, char** argv) {
        benchratio::GoalKind::kAtMost, 2.0},
   });
 }
+
+}  // namespace fire_delta_bench

@@ -9,10 +9,13 @@
 #include <cstdint>
 #include <vector>
 
-#include "bench/support/ratio.h"
+#include "bench/support/folder_main.h"
 #include "game/freeplay/destruction_marker.h"
 #include "game/freeplay/destruction_marker_queue.h"
 #include "game/scene/scene_seams.h"
+
+// The source's own names, apart from those of the other sources of its folder's program.
+namespace destruction_markers_bench {
 
 namespace {
 
@@ -120,7 +123,7 @@ BENCHMARK(BM_Tick<EveryMarkerLoop>)->Name("MarkerWalk/every_marker")->Unit(bench
 
 }  // namespace
 
-int main(int argc, char** argv) {
+ZUN_BENCH_MAIN(int argc, char** argv) {
   benchratio::Check(CountChecks<QueueWalk>(kMarkerBenchTicks) == CountChecks<EveryMarkerLoop>(kMarkerBenchTicks) &&
                         CountChecks<QueueWalk>(kMarkerBenchTicks) == long{kMarkerBenchDue} * kMarkerBenchTicks,
                     "the walk checks the due markers the full loop checks, every tick");
@@ -128,3 +131,5 @@ int main(int argc, char** argv) {
                          {{"a tick over 5,000 markers, 1 % due", "MarkerWalk/ours", "MarkerWalk/every_marker",
                            benchratio::Clock::kCpu, benchratio::GoalKind::kAtMost, 1.0}});
 }
+
+}  // namespace destruction_markers_bench

@@ -8,10 +8,13 @@
 #include <cstdint>
 #include <vector>
 
-#include "bench/support/ratio.h"
+#include "bench/support/folder_main.h"
 #include "game/actions/action.h"
 #include "game/freeplay/freeplay_observer.h"
 #include "game/freeplay/freeplay_observers.h"
+
+// The source's own names, apart from those of the other sources of its folder's program.
+namespace freeplay_observers_bench {
 
 namespace {
 
@@ -82,10 +85,12 @@ BENCHMARK(BM_PlainDispatch)->Name("FreeplayActionEnd/plain_loop")->Unit(benchmar
 
 }  // namespace
 
-int main(int argc, char** argv) {
+ZUN_BENCH_MAIN(int argc, char** argv) {
   benchratio::Check(RunListDispatch() == RunPlainDispatch(), "the list reaches every observer as the plain loop does");
   return benchratio::Run(argc, argv,
                          {{"1,000 action ends to 200 observers", "FreeplayActionEnd/ours",
                            "FreeplayActionEnd/plain_loop", benchratio::Clock::kCpu, benchratio::GoalKind::kAtMost,
                            3.0}});
 }
+
+}  // namespace freeplay_observers_bench

@@ -23,10 +23,13 @@
 #include "baselib/fsnative.h"
 #include "baselib/moddevice.h"
 #include "baselib/xml.h"
-#include "bench/support/ratio.h"
+#include "bench/support/folder_main.h"
 #include "game/freeplay/events/freeplay_event.h"
 #include "game/freeplay/freeplay.h"
 #include "game/scene/escene.h"
+
+// The source's own names, apart from those of the other sources of its folder's program.
+namespace freeplay_params_bench {
 
 namespace {
 
@@ -124,7 +127,7 @@ BENCHMARK(BM_PlainParse)->Name("Passes/plain_parse")->Unit(benchmark::kMicroseco
 
 }  // namespace
 
-int main(int argc, char** argv) {
+ZUN_BENCH_MAIN(int argc, char** argv) {
   {
     ParamsBenchWorld& world = ParamsBench();
     const int32_t before = world.controller->GetParameterReadCount();
@@ -140,3 +143,5 @@ int main(int argc, char** argv) {
                            "Passes/ours", "Passes/plain_parse", benchratio::Clock::kCpu,
                            benchratio::GoalKind::kAtMost, 3.0}});
 }
+
+}  // namespace freeplay_params_bench

@@ -16,11 +16,14 @@
 #include "baselib/devices.h"
 #include "baselib/fsnative.h"
 #include "bench/freeplay/bench_record_objects.h"
-#include "bench/support/ratio.h"
+#include "bench/support/folder_main.h"
 #include "game/freeplay/destruction_marker.h"
 #include "game/freeplay/destruction_marker_queue.h"
 #include "game/freeplay/freeplay_observer.h"
 #include "game/freeplay/freeplay_observers.h"
+
+// The source's own names, apart from those of the other sources of its folder's program.
+namespace freeplay_record_bench {
 
 namespace fs = std::filesystem;
 
@@ -90,7 +93,7 @@ BENCHMARK(BM_Bytes)->Name("FreeplayRecord/one_block")->Unit(benchmark::kMicrosec
 
 }  // namespace
 
-int main(int argc, char** argv) {
+ZUN_BENCH_MAIN(int argc, char** argv) {
   RecordBench& b = TheRecordBench();
   const bool blocks = SaveAndLoadBlocks();
   // The blocks' bytes after the archive's header, as the reference writes them.
@@ -107,3 +110,5 @@ int main(int argc, char** argv) {
                          {{"1,000 markers and 100 observers saved and loaded", "FreeplayRecord/ours",
                            "FreeplayRecord/one_block", benchratio::Clock::kCpu, benchratio::GoalKind::kAtMost, 0.0}});
 }
+
+}  // namespace freeplay_record_bench

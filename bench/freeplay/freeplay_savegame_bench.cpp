@@ -14,11 +14,14 @@
 #include "baselib/devices.h"
 #include "baselib/fsnative.h"
 #include "bench/freeplay/bench_record_objects.h"
-#include "bench/support/ratio.h"
+#include "bench/support/folder_main.h"
 #include "game/freeplay/destruction_marker.h"
 #include "game/freeplay/freeplay.h"
 #include "game/freeplay/freeplay_observer.h"
 #include "game/scene/escene.h"
+
+// The source's own names, apart from those of the other sources of its folder's program.
+namespace freeplay_savegame_bench {
 
 namespace fs = std::filesystem;
 
@@ -96,7 +99,7 @@ BENCHMARK(BM_Bytes)->Name("FreeplaySavegame/archive_copy")->Unit(benchmark::kMic
 
 }  // namespace
 
-int main(int argc, char** argv) {
+ZUN_BENCH_MAIN(int argc, char** argv) {
   SaveBench& b = TheSaveBench();
   const bool record = SaveAndLoadRecord();
   std::error_code error;
@@ -109,3 +112,5 @@ int main(int argc, char** argv) {
                            "FreeplaySavegame/archive_copy", benchratio::Clock::kCpu, benchratio::GoalKind::kAtMost,
                            0.0}});
 }
+
+}  // namespace freeplay_savegame_bench

@@ -13,13 +13,16 @@
 #include <string>
 #include <vector>
 
-#include "bench/support/ratio.h"
+#include "bench/support/folder_main.h"
 #include "game/freeplay/events/freeplay_event.h"
 #include "game/freeplay/freeplay.h"
 #include "game/objects/generic_object.h"
 #include "game/persons/person.h"
 #include "game/persons/person_role.h"
 #include "game/scene/escene.h"
+
+// The source's own names, apart from those of the other sources of its folder's program.
+namespace freeplay_schedule_bench {
 
 namespace {
 
@@ -178,7 +181,7 @@ BENCHMARK(BM_CountsByIndex)->Name("Counts/index_by_tag")->Unit(benchmark::kMicro
 
 }  // namespace
 
-int main(int argc, char** argv) {
+ZUN_BENCH_MAIN(int argc, char** argv) {
   {
     ScheduleBenchWorld& world = ScheduleBenchScene();
     const long before = ScheduleBenchWalked();
@@ -199,3 +202,5 @@ int main(int argc, char** argv) {
                            "Counts/ours", "Counts/index_by_tag", benchratio::Clock::kCpu,
                            benchratio::GoalKind::kAtMost, 0.0}});
 }
+
+}  // namespace freeplay_schedule_bench

@@ -22,7 +22,7 @@
 #include "baselib/filesystem.h"
 #include "baselib/fsnative.h"
 #include "baselib/moddevice.h"
-#include "bench/support/ratio.h"
+#include "bench/support/folder_main.h"
 #include "game/freeplay/events/freeplay_event.h"
 #include "game/freeplay/freeplay.h"
 #include "game/freeplay/freeplay_observer.h"
@@ -32,6 +32,9 @@
 #include "game/scene/map_actor_classes.h"
 #include "game/session/game.h"
 #include "game/session/session_host.h"
+
+// The source's own names, apart from those of the other sources of its folder's program.
+namespace freeplay_setup_bench {
 
 namespace {
 
@@ -139,7 +142,7 @@ BENCHMARK(BM_MapLoad)->Name("Setup/map_load")->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
-int main(int argc, char** argv) {
+ZUN_BENCH_MAIN(int argc, char** argv) {
   {
     SetupBenchWorld& world = SetupBench();
     const bool loaded = world.loaded && SetupBenchObjectCount() >= kSetupBenchMapObjects;
@@ -158,3 +161,5 @@ int main(int argc, char** argv) {
                            "Setup/ours", "Setup/map_load", benchratio::Clock::kCpu,
                            benchratio::GoalKind::kAtMost, 0.2}});
 }
+
+}  // namespace freeplay_setup_bench

@@ -9,7 +9,7 @@
 #include <map>
 #include <memory>
 
-#include "bench/support/ratio.h"
+#include "bench/support/folder_main.h"
 #include "game/freeplay/freeplay.h"
 #include "game/objects/fire_object.h"
 #include "game/objects/generic_object.h"
@@ -18,6 +18,9 @@
 #include "game/persons/person_role.h"
 #include "game/scene/escene.h"
 #include "game/vehicles/vehicle.h"
+
+// The source's own names, apart from those of the other sources of its folder's program.
+namespace freeplay_statistics_bench {
 
 namespace {
 
@@ -186,7 +189,7 @@ BENCHMARK(BM_StatisticsPlainLoop)->Name("Statistics/plain_loop")->Unit(benchmark
 
 }  // namespace
 
-int main(int argc, char** argv) {
+ZUN_BENCH_MAIN(int argc, char** argv) {
   {
     EFreeplay controller;
     benchratio::Check(StatBenchSame(StatBenchOurs(controller), StatBenchPlainLoop()),
@@ -196,3 +199,5 @@ int main(int argc, char** argv) {
                          {{"statistics over 2,000 objects, 400 persons, 16,384 fire objects", "Statistics/ours",
                            "Statistics/plain_loop", benchratio::Clock::kCpu, benchratio::GoalKind::kAtMost, 2.0}});
 }
+
+}  // namespace freeplay_statistics_bench

@@ -10,10 +10,13 @@
 #include <vector>
 
 #include "bench/support/flat_ground.h"
-#include "bench/support/ratio.h"
+#include "bench/support/folder_main.h"
 #include "game/actors/ground_spot.h"
 #include "game/scene/escene.h"
 #include "game/scene/scene_grid.h"
+
+// The source's own names, apart from those of the other sources of its folder's program.
+namespace groundspots_bench {
 
 namespace {
 
@@ -122,10 +125,12 @@ void CheckSameVertices() {
 
 }  // namespace
 
-int main(int argc, char** argv) {
+ZUN_BENCH_MAIN(int argc, char** argv) {
   CheckSameVertices();
   return benchratio::Run(argc, argv, {
       {"spot fill over the grid / constant heights", "BM_FillOverGrid", "BM_FillConstantHeights",
        benchratio::Clock::kCpu, benchratio::GoalKind::kAtMost, 0.0},
   });
 }
+
+}  // namespace groundspots_bench

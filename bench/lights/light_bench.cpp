@@ -11,7 +11,10 @@
 #include "game/scene/light_batcher.h"
 #include "game/scene/light_context.h"
 #include "game/scene/scene_lighting.h"
-#include "bench/support/ratio.h"
+#include "bench/support/folder_main.h"
+
+// The source's own names, apart from those of the other sources of its folder's program.
+namespace light_bench {
 
 namespace {
 
@@ -94,9 +97,11 @@ BENCHMARK(BM_PlainVertexWrite)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
-int main(int argc, char** argv) {
+ZUN_BENCH_MAIN(int argc, char** argv) {
   return benchratio::Run(argc, argv, {
       {"light fill / plain vertex write", "BM_FillBatcher", "BM_PlainVertexWrite", benchratio::Clock::kCpu,
        benchratio::GoalKind::kAtMost, 0.0},
   });
 }
+
+}  // namespace light_bench

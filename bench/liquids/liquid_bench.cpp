@@ -10,13 +10,16 @@
 
 #include "baselib/array.h"
 #include "baselib/utility.h"
-#include "bench/support/ratio.h"
+#include "bench/support/folder_main.h"
 #include "engine/render/mesh_objects.h"
 #include "engine/render/technique.h"
 #include "tests/support/file_bytes.h"
 #include "game/actors/liquid.h"
 #include "game/scene/escene.h"
 #include "game/scene/polygon.h"
+
+// The source's own names, apart from those of the other sources of its folder's program.
+namespace liquid_bench {
 
 namespace {
 
@@ -86,7 +89,7 @@ BENCHMARK(BM_EarClippingAlone);
 
 }  // namespace
 
-int main(int argc, char** argv) {
+ZUN_BENCH_MAIN(int argc, char** argv) {
   Fixture& f = Get();
   const int triangles = Triangulate(f.shore);
   benchratio::Check(f.lake.GetTechnique() != nullptr, "the liquid technique is made");
@@ -96,3 +99,5 @@ int main(int argc, char** argv) {
                          {{"lake rebuilt at a new level vs its ear clipping alone", "BM_LakeRebuiltAtANewLevel",
                            "BM_EarClippingAlone", benchratio::Clock::kCpu, benchratio::GoalKind::kAtMost, 1.5}});
 }
+
+}  // namespace liquid_bench

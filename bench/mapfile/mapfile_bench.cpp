@@ -18,13 +18,16 @@
 #include "baselib/filesystem.h"
 #include "baselib/fsnative.h"
 #include "baselib/mapstream.h"
-#include "bench/support/ratio.h"
+#include "bench/support/folder_main.h"
 #include "game/objects/generic_object.h"
 #include "game/objects/prototype.h"
 #include "game/objects/prototype_child.h"
 #include "game/scene/actor_classes.h"
 #include "game/scene/escene.h"
 #include "game/scene/map_file.h"
+
+// The source's own names, apart from those of the other sources of its folder's program.
+namespace mapfile_bench {
 
 namespace {
 
@@ -226,7 +229,7 @@ BENCHMARK(BM_WriteDefaultBytes)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
-int main(int argc, char** argv) {
+ZUN_BENCH_MAIN(int argc, char** argv) {
   World& world = TheWorld();
   // Both sides must see the same files: each map reads, and written again gives its bytes.
   for (const std::u16string* url : {&world.defaultMap, &world.generatedMap}) {
@@ -240,3 +243,5 @@ int main(int argc, char** argv) {
                           {"write default map / write its bytes", "BM_WriteDefaultMap", "BM_WriteDefaultBytes"},
                           {"write generated map / write its bytes", "BM_WriteGeneratedMap", "BM_WriteGeneratedBytes"}});
 }
+
+}  // namespace mapfile_bench

@@ -9,8 +9,11 @@
 #include <string>
 #include <vector>
 
-#include "bench/support/ratio.h"
+#include "bench/support/folder_main.h"
 #include "game/missions/mission.h"
+
+// The source's own names, apart from those of the other sources of its folder's program.
+namespace mission_counters_bench {
 
 namespace {
 
@@ -73,9 +76,11 @@ BENCHMARK(BM_StdMapCounters)->Name("MissionCounters/std_map")->Unit(benchmark::k
 
 }  // namespace
 
-int main(int argc, char** argv) {
+ZUN_BENCH_MAIN(int argc, char** argv) {
   benchratio::Check(RunMissionCounters() == RunStdMapCounters(), "mission counters end as the std::map's");
   return benchratio::Run(argc, argv,
                          {{"40 counters by name, 20 updates a tick, 10,000 ticks", "MissionCounters/ours",
                            "MissionCounters/std_map", benchratio::Clock::kCpu, benchratio::GoalKind::kAtMost, 1.0}});
 }
+
+}  // namespace mission_counters_bench

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "baselib/blstring.h"
-#include "bench/support/ratio.h"
+#include "bench/support/folder_main.h"
 #include "game/actors/trigger.h"
 #include "game/actors/zone_prism.h"
 #include "game/missions/mission.h"
@@ -20,6 +20,9 @@
 #include "game/scene/polygon.h"
 #include "game/scene/scene_grid.h"
 #include "game/session/game.h"
+
+// The source's own names, apart from those of the other sources of its folder's program.
+namespace mission_step_bench {
 
 namespace {
 
@@ -173,7 +176,7 @@ BENCHMARK(BM_MissionStepReference)->Name("MissionStep/every_object_every_trigger
 
 }  // namespace
 
-int main(int argc, char** argv) {
+ZUN_BENCH_MAIN(int argc, char** argv) {
   StepBenchWorld& world = GetStepBenchWorld();
   const long ours = world.OursTick();
   const long reference = world.ReferenceTick();
@@ -184,3 +187,5 @@ int main(int argc, char** argv) {
                            "MissionStep/every_object_every_trigger", benchratio::Clock::kCpu,
                            benchratio::GoalKind::kAtMost, 1.0}});
 }
+
+}  // namespace mission_step_bench

@@ -8,10 +8,13 @@
 #include <memory>
 #include <vector>
 
-#include "bench/support/ratio.h"
+#include "bench/support/folder_main.h"
 #include "game/objects/generic_object.h"
 #include "game/routefinder/router_path.h"
 #include "game/scene/scene_seams.h"
+
+// The source's own names, apart from those of the other sources of its folder's program.
+namespace client_update_bench {
 
 namespace {
 
@@ -104,7 +107,7 @@ bool SameWork() {
 
 }  // namespace
 
-int main(int argc, char** argv) {
+ZUN_BENCH_MAIN(int argc, char** argv) {
   benchratio::Check(SameWork(), "the updates move every object and the look-ups visit each route");
   const std::vector<benchratio::Pair> pairs = {
       {"client update vs route look-ups (1,000)", "BM_ClientUpdate", "BM_RouteLookUps"}};
@@ -115,3 +118,5 @@ int main(int argc, char** argv) {
       std::printf("  cost of an update beyond the route: %.1f ns per object\n", (updates - lookUps) / kObjects * 1e9);
   });
 }
+
+}  // namespace client_update_bench

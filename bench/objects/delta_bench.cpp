@@ -6,9 +6,12 @@
 #include <memory>
 #include <vector>
 
-#include "bench/support/ratio.h"
+#include "bench/support/folder_main.h"
 #include "game/objects/object.h"
 #include "net/netarchive.h"
+
+// The source's own names, apart from those of the other sources of its folder's program.
+namespace delta_bench {
 
 namespace {
 
@@ -96,9 +99,11 @@ bool SameWork() {
 
 }  // namespace
 
-int main(int argc, char** argv) {
+ZUN_BENCH_MAIN(int argc, char** argv) {
   benchratio::Check(SameWork(), "every moved object sends a delta about as long as its plain values");
   return benchratio::Run(argc, argv,
                          {{"delta pass vs plain values (1,000 objects)", "BM_DeltaPass", "BM_PlainValues",
                            benchratio::Clock::kCpu, benchratio::GoalKind::kAtMost, 10.0}});
 }
+
+}  // namespace delta_bench

@@ -8,9 +8,12 @@
 #include <memory>
 #include <vector>
 
-#include "bench/support/ratio.h"
+#include "bench/support/folder_main.h"
 #include "game/objects/fire_object.h"
 #include "game/objects/generic_object.h"
+
+// The source's own names, apart from those of the other sources of its folder's program.
+namespace objects_tick_bench {
 
 namespace {
 
@@ -89,7 +92,7 @@ bool SameWork() {
 
 }  // namespace
 
-int main(int argc, char** argv) {
+ZUN_BENCH_MAIN(int argc, char** argv) {
   benchratio::Check(SameWork(), "the ticks and the calls visit every object once");
   const std::vector<benchratio::Pair> pairs = {
       {"object tick vs empty virtual call (2,000)", "BM_ObjectTick", "BM_EmptyVirtualCall"}};
@@ -101,3 +104,5 @@ int main(int argc, char** argv) {
                   ticks / kObjects * 1e9, calls / kObjects * 1e9);
   });
 }
+
+}  // namespace objects_tick_bench

@@ -10,12 +10,15 @@
 #include <memory>
 #include <vector>
 
-#include "bench/support/ratio.h"
+#include "bench/support/folder_main.h"
 #include "engine/render/mesh.h"
 #include "engine/render/model.h"
 #include "engine/render/model_entity.h"
 #include "game/objects/generic_object.h"
 #include "game/scene/scene_grid.h"
+
+// The source's own names, apart from those of the other sources of its folder's program.
+namespace placement_bench {
 
 namespace {
 
@@ -145,10 +148,12 @@ bool SameWork() {
 
 }  // namespace
 
-int main(int argc, char** argv) {
+ZUN_BENCH_MAIN(int argc, char** argv) {
   benchratio::Check(SameWork(), "every crate is placed on the slope and its corners are read");
   const std::vector<benchratio::Pair> pairs = {
       {"placing 2,000 crates in mode 3 vs their corners' terrain heights", "BM_PlaceCratesMode3",
        "BM_CornerTerrainHeights"}};
   return benchratio::Run(argc, argv, pairs);
 }
+
+}  // namespace placement_bench

@@ -9,7 +9,10 @@
 #include "particles/effect_desc.h"
 #include "particles/particle_layer.h"
 #include "particles/particle_render.h"
-#include "bench/support/ratio.h"
+#include "bench/support/folder_main.h"
+
+// The source's own names, apart from those of the other sources of its folder's program.
+namespace particle_render_bench {
 
 namespace {
 
@@ -68,7 +71,7 @@ BENCHMARK(BM_ReferenceCentreCopy);
 
 }  // namespace
 
-int main(int argc, char** argv) {
+ZUN_BENCH_MAIN(int argc, char** argv) {
   return benchratio::Run(argc, argv, {
       {"quad fill / centre copy", "BM_FillParticleQuads/lit:0/spin:0", "BM_ReferenceCentreCopy",
        benchratio::Clock::kCpu, benchratio::GoalKind::kAtMost, 0.0},
@@ -80,3 +83,5 @@ int main(int argc, char** argv) {
        benchratio::Clock::kCpu, benchratio::GoalKind::kAtMost, 0.0},
   });
 }
+
+}  // namespace particle_render_bench

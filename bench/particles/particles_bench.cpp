@@ -10,7 +10,10 @@
 #include "particles/particle_layer.h"
 #include "particles/particle_manager.h"
 #include "particles/particle_random.h"
-#include "bench/support/ratio.h"
+#include "bench/support/folder_main.h"
+
+// The source's own names, apart from those of the other sources of its folder's program.
+namespace particles_bench {
 
 namespace {
 
@@ -74,6 +77,8 @@ BENCHMARK(BM_UpdateParticles)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
-int main(int argc, char** argv) {
+ZUN_BENCH_MAIN(int argc, char** argv) {
   return benchratio::Run(argc, argv, {});
 }
+
+}  // namespace particles_bench

@@ -9,9 +9,12 @@
 #include <vector>
 
 #include "baselib/utility.h"
-#include "bench/support/ratio.h"
+#include "bench/support/folder_main.h"
 #include "game/actors/path.h"
 #include "game/scene/escene.h"
+
+// The source's own names, apart from those of the other sources of its folder's program.
+namespace paths_bench {
 
 namespace {
 
@@ -99,7 +102,7 @@ BENCHMARK(BM_SegmentDistancesOverArrays200x20);
 
 }  // namespace
 
-int main(int argc, char** argv) {
+ZUN_BENCH_MAIN(int argc, char** argv) {
   Fixture& f = Get();
   bool same = true;
   for (const eng::Vec3& q : kQueries) {
@@ -113,3 +116,5 @@ int main(int argc, char** argv) {
                            "BM_SegmentDistancesOverArrays200x20", benchratio::Clock::kCpu,
                            benchratio::GoalKind::kAtMost, 2.0}});
 }
+
+}  // namespace paths_bench

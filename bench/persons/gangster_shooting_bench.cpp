@@ -9,12 +9,15 @@
 
 #include "baselib/rand15.h"
 #include "bench/persons/person_bench_world.h"
-#include "bench/support/ratio.h"
+#include "bench/support/folder_main.h"
 #include "game/objects/person_prototype.h"
 #include "game/persons/person.h"
 #include "game/persons/role_gangster.h"
 #include "game/scene/escene.h"
 #include "game/scene/scene_seams.h"
+
+// The source's own names, apart from those of the other sources of its folder's program.
+namespace gangster_shooting_bench {
 
 using personbench::Random;
 using personbench::Session;
@@ -129,7 +132,7 @@ void CheckTraces() {
 
 }  // namespace
 
-int main(int argc, char** argv) {
+ZUN_BENCH_MAIN(int argc, char** argv) {
   CheckTraces();
   const int status = benchratio::Run(argc, argv, {
       {"tick of 30 shooting gangsters, 300 civilians, 60 units: shooting / do nothing", "BM_ShootingGangstersTick",
@@ -138,3 +141,5 @@ int main(int argc, char** argv) {
   WorldHolder().reset();
   return status;
 }
+
+}  // namespace gangster_shooting_bench

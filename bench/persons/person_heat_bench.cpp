@@ -13,10 +13,13 @@
 
 #include "baselib/rand15.h"
 #include "bench/persons/person_bench_world.h"
-#include "bench/support/ratio.h"
+#include "bench/support/folder_main.h"
 #include "game/objects/fire_object.h"
 #include "game/persons/fire_heat_index.h"
 #include "game/scene/escene.h"
+
+// The source's own names, apart from those of the other sources of its folder's program.
+namespace person_heat_bench {
 
 using personbench::Random;
 
@@ -113,7 +116,7 @@ void CheckSameHeat() {
 
 }  // namespace
 
-int main(int argc, char** argv) {
+ZUN_BENCH_MAIN(int argc, char** argv) {
   CheckSameHeat();
   const int status = benchratio::Run(argc, argv, {
       {"heat at 256 points, 0 fires: index / scan", "BM_HeatIndex/0", "BM_HeatScan/0", benchratio::Clock::kCpu,
@@ -126,3 +129,5 @@ int main(int argc, char** argv) {
   Worlds().clear();
   return status;
 }
+
+}  // namespace person_heat_bench

@@ -16,9 +16,12 @@
 #include "baselib/devices.h"
 #include "baselib/file.h"
 #include "baselib/filesystem.h"
-#include "bench/support/ratio.h"
+#include "bench/support/folder_main.h"
 #include "game/persons/person.h"
 #include "net/netarchive.h"
+
+// The source's own names, apart from those of the other sources of its folder's program.
+namespace person_records_bench {
 
 namespace {
 
@@ -186,7 +189,7 @@ bool SameReadWork() {
 
 }  // namespace
 
-int main(int argc, char** argv) {
+ZUN_BENCH_MAIN(int argc, char** argv) {
   benchratio::Check(SameDeltaWork(), "every person that changed sends its delta; the archive holds every person");
   benchratio::Check(SameReadWork(), "every record is read, and the copy holds the same bytes");
   return benchratio::Run(
@@ -196,3 +199,5 @@ int main(int argc, char** argv) {
        {"reading map records vs copying their bytes (10,000)", "BM_ReadPersonRecords", "BM_CopyRecordBytes",
         benchratio::Clock::kCpu, benchratio::GoalKind::kAtMost, 0.0}});
 }
+
+}  // namespace person_records_bench

@@ -11,13 +11,16 @@
 
 #include "baselib/rand15.h"
 #include "bench/persons/person_bench_world.h"
-#include "bench/support/ratio.h"
+#include "bench/support/folder_main.h"
 #include "game/actors/screen_mask.h"
 #include "game/objects/fire_object.h"
 #include "game/objects/person_prototype.h"
 #include "game/persons/person.h"
 #include "game/scene/escene.h"
 #include "game/scene/scene_seams.h"
+
+// The source's own names, apart from those of the other sources of its folder's program.
+namespace person_update_bench {
 
 using personbench::Random;
 using personbench::Session;
@@ -177,7 +180,7 @@ void CheckBarsPlaced() {
 
 }  // namespace
 
-int main(int argc, char** argv) {
+ZUN_BENCH_MAIN(int argc, char** argv) {
   CheckBarsPlaced();
   const int status = benchratio::Run(argc, argv, {
       {"tick of 500 persons with 2,000 fires: person / game object", "BM_PersonTick", "BM_GameObjectTick",
@@ -188,3 +191,5 @@ int main(int argc, char** argv) {
   WorldHolder().reset();
   return status;
 }
+
+}  // namespace person_update_bench

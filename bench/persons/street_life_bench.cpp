@@ -8,13 +8,16 @@
 
 #include "baselib/rand15.h"
 #include "bench/persons/person_bench_world.h"
-#include "bench/support/ratio.h"
+#include "bench/support/folder_main.h"
 #include "game/actors/waiting_point.h"
 #include "game/objects/person_prototype.h"
 #include "game/persons/person.h"
 #include "game/persons/person_role.h"
 #include "game/scene/escene.h"
 #include "game/scene/scene_seams.h"
+
+// The source's own names, apart from those of the other sources of its folder's program.
+namespace street_life_bench {
 
 using personbench::Random;
 using personbench::Session;
@@ -126,7 +129,7 @@ void CheckRoles() {
 
 }  // namespace
 
-int main(int argc, char** argv) {
+ZUN_BENCH_MAIN(int argc, char** argv) {
   CheckRoles();
   const int status = benchratio::Run(argc, argv, {
       {"street tick of 300 civilians and 30 animals: roles / base update", "BM_StreetRoles", "BM_BaseRoles",
@@ -135,3 +138,5 @@ int main(int argc, char** argv) {
   WorldHolder().reset();
   return status;
 }
+
+}  // namespace street_life_bench

@@ -17,9 +17,12 @@
 #include <memory>
 #include <vector>
 
-#include "bench/support/ratio.h"
+#include "bench/support/folder_main.h"
 #include "engine/threads.h"
 #include "physics/physics_manager.h"
+
+// The source's own names, apart from those of the other sources of its folder's program.
+namespace physics_bench {
 
 namespace {
 
@@ -321,7 +324,7 @@ void CheckPhysicsAnswers() {
 
 }  // namespace
 
-int main(int argc, char** argv) {
+ZUN_BENCH_MAIN(int argc, char** argv) {
   CheckPhysicsAnswers();
   using benchratio::Clock;
   using benchratio::GoalKind;
@@ -342,3 +345,5 @@ int main(int argc, char** argv) {
                               GoalKind::kAtMost, 1.1},
                          });
 }
+
+}  // namespace physics_bench

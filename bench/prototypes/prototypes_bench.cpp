@@ -20,10 +20,13 @@
 #include "baselib/devices.h"
 #include "baselib/filesystem.h"
 #include "baselib/moddevice.h"
-#include "bench/support/ratio.h"
+#include "bench/support/folder_main.h"
 #include "game/objects/prototype.h"
 #include "game/objects/prototype_manager.h"
 #include "game/scene/scene_cvars.h"
+
+// The source's own names, apart from those of the other sources of its folder's program.
+namespace prototypes_bench {
 
 namespace {
 
@@ -196,7 +199,7 @@ void LoadBundledXml(benchmark::State& state) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
+ZUN_BENCH_MAIN(int argc, char** argv) {
   if (!WriteTree()) {
     std::fprintf(stderr, "cannot write the prototype tree\n");
     return 1;
@@ -245,3 +248,5 @@ int main(int argc, char** argv) {
   fs::remove_all(gRoot, ignored);
   return status;
 }
+
+}  // namespace prototypes_bench

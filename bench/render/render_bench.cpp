@@ -12,7 +12,10 @@
 #include "engine/render/device.h"
 #include "tests/render/render_test_support.h"
 #include "tests/render/test_scene.h"
-#include "bench/support/ratio.h"
+#include "bench/support/folder_main.h"
+
+// The source's own names, apart from those of the other sources of its folder's program.
+namespace render_bench {
 
 namespace {
 
@@ -92,6 +95,8 @@ BENCHMARK(BM_SceneFrame)->DenseRange(1, 5)->Iterations(200)->Unit(benchmark::kMi
 
 }  // namespace
 
-int main(int argc, char** argv) {
+ZUN_BENCH_MAIN(int argc, char** argv) {
   return benchratio::Run(argc, argv, {});
 }
+
+}  // namespace render_bench

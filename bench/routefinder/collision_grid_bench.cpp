@@ -19,13 +19,16 @@
 #include <vector>
 
 #include "baselib/rand15.h"
-#include "bench/support/ratio.h"
+#include "bench/support/folder_main.h"
 #include "game/objects/actor.h"
 #include "game/routefinder/collision_grid.h"
 #include "game/routefinder/collision_shape.h"
 #include "game/scene/terrain_class.h"
 #include "tests/support/collision_grid_oracle.h"
 #include "tests/support/router_scene.h"
+
+// The source's own names, apart from those of the other sources of its folder's program.
+namespace collision_grid_bench {
 
 namespace {
 
@@ -323,7 +326,7 @@ void CheckAnswers() {
 
 }  // namespace
 
-int main(int argc, char** argv) {
+ZUN_BENCH_MAIN(int argc, char** argv) {
   CheckAnswers();
   using benchratio::Clock;
   using benchratio::GoalKind;
@@ -351,3 +354,5 @@ int main(int argc, char** argv) {
   };
   return benchratio::Run(argc, argv, ratios);
 }
+
+}  // namespace collision_grid_bench

@@ -12,9 +12,12 @@
 #include <memory>
 #include <vector>
 
-#include "bench/support/ratio.h"
+#include "bench/support/folder_main.h"
 #include "game/routefinder/collision_shape.h"
 #include "tests/support/router_scene.h"
+
+// The source's own names, apart from those of the other sources of its folder's program.
+namespace collision_shape_bench {
 
 namespace {
 
@@ -131,7 +134,7 @@ void CheckAnswers() {
 
 }  // namespace
 
-int main(int argc, char** argv) {
+ZUN_BENCH_MAIN(int argc, char** argv) {
   CheckAnswers();
   const std::vector<benchratio::Pair> ratios = {
       {"collision box Overlaps against btBoxBoxDetector, 100,000 pairs", "BM_OverlapsBoxPairs", "BM_BulletBoxBoxPairs",
@@ -139,3 +142,5 @@ int main(int argc, char** argv) {
   };
   return benchratio::Run(argc, argv, ratios);
 }
+
+}  // namespace collision_shape_bench

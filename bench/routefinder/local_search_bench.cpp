@@ -13,8 +13,11 @@
 #include <queue>
 #include <vector>
 
-#include "bench/support/ratio.h"
+#include "bench/support/folder_main.h"
 #include "game/routefinder/local_search.h"
+
+// The source's own names, apart from those of the other sources of its folder's program.
+namespace local_search_bench {
 
 namespace {
 
@@ -118,7 +121,7 @@ BENCHMARK(BM_IndexQueuePushPop);
 
 }  // namespace
 
-int main(int argc, char** argv) {
+ZUN_BENCH_MAIN(int argc, char** argv) {
   LocalSearchOpenList open;
   ReferenceQueue queue;
   IndexQueue indexed;
@@ -140,3 +143,5 @@ int main(int argc, char** argv) {
                           {"open list vs an index heap over an arena, the same work", "BM_OpenListPushPop",
                            "BM_IndexQueuePushPop"}});
 }
+
+}  // namespace local_search_bench

@@ -33,7 +33,7 @@
 #include <vector>
 
 #include "bench/routefinder/navmesh_reference.h"
-#include "bench/support/ratio.h"
+#include "bench/support/folder_main.h"
 #include "engine/timer.h"
 #include "game/actions/action_registry.h"
 #include "game/actions/find_path.h"
@@ -47,6 +47,9 @@
 #include "game/routefinder/router_target.h"
 #include "tools/rfscenario/rfscenario_media.h"
 #include "tools/rfscenario/rfscenario_scenes.h"
+
+// The source's own names, apart from those of the other sources of its folder's program.
+namespace routefinder_frame_bench {
 
 namespace {
 
@@ -448,4 +451,6 @@ BENCHMARK(BM_GatherFrame)->Iterations(1)->Unit(benchmark::kMillisecond);
 }  // namespace
 
 // The frames print their own goals; no pair of this program is timed against another.
-int main(int argc, char** argv) { return benchratio::Run(argc, argv, {}); }
+ZUN_BENCH_MAIN(int argc, char** argv) { return benchratio::Run(argc, argv, {}); }
+
+}  // namespace routefinder_frame_bench

@@ -12,9 +12,13 @@
 #include <random>
 #include <vector>
 
+#include "bench/support/folder_main.h"
 #include "game/routefinder/heli_search.h"
 #include "game/routefinder/router_target.h"
 #include "tools/rfscenario/rfscenario_scenes.h"
+
+// The source's own names, apart from those of the other sources of its folder's program.
+namespace routefinder_heli_bench {
 
 namespace {
 
@@ -94,4 +98,6 @@ void BM_HeliSearchObstaclesIgnored(benchmark::State& state) { Run(state, ERouter
 BENCHMARK(BM_HeliSearch)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_HeliSearchObstaclesIgnored)->Iterations(1)->Unit(benchmark::kMillisecond);
 
-BENCHMARK_MAIN();
+ZUN_BENCH_PLAIN_MAIN()
+
+}  // namespace routefinder_heli_bench

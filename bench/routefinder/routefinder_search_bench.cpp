@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "bench/routefinder/navmesh_reference.h"
+#include "bench/support/folder_main.h"
 #include "game/routefinder/local_search.h"
 #include "game/routefinder/local_search_rules.h"
 #include "game/routefinder/router_environment.h"
@@ -30,6 +31,9 @@
 #include "game/routefinder/router_target.h"
 #include "tools/rfscenario/rfscenario_media.h"
 #include "tools/rfscenario/rfscenario_scenes.h"
+
+// The source's own names, apart from those of the other sources of its folder's program.
+namespace routefinder_search_bench {
 
 namespace {
 
@@ -268,7 +272,8 @@ void BM_Search(benchmark::State& state, std::string layout, Mover mover) {
   std::fflush(stdout);
 }
 
-const int kRegistered = [] {
+// Registered by the main (the folder's program registers a source's benchmarks in its own run).
+void RegisterSearches() {
   const std::pair<const char*, std::vector<Mover>> scenes[] = {
       {"rf_field", {Mover::kPerson, Mover::kCar, Mover::kTruck}},
       {"rf_town", {Mover::kPerson, Mover::kCar}},
@@ -283,12 +288,12 @@ const int kRegistered = [] {
           ->Unit(benchmark::kMillisecond);
     }
   }
-  return 0;
-}();
+}
 
 }  // namespace
 
-int main(int argc, char** argv) {
+ZUN_BENCH_MAIN(int argc, char** argv) {
+  RegisterSearches();
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   benchmark::RunSpecifiedBenchmarks();
@@ -296,3 +301,5 @@ int main(int argc, char** argv) {
   benchmark::Shutdown();
   return 0;
 }
+
+}  // namespace routefinder_search_bench

@@ -14,11 +14,14 @@
 #include <random>
 #include <vector>
 
-#include "bench/support/ratio.h"
+#include "bench/support/folder_main.h"
 #include "game/objects/actor.h"
 #include "game/routefinder/router_environment.h"
 #include "tests/support/collision_grid_oracle.h"
 #include "tests/support/router_scene.h"
+
+// The source's own names, apart from those of the other sources of its folder's program.
+namespace router_environment_bench {
 
 namespace {
 
@@ -247,7 +250,7 @@ void TimeMaintenance() {
 
 }  // namespace
 
-int main(int argc, char** argv) {
+ZUN_BENCH_MAIN(int argc, char** argv) {
   CheckAnswers();
   TimeMaintenance();
   using benchratio::Clock;
@@ -270,3 +273,5 @@ int main(int argc, char** argv) {
   };
   return benchratio::Run(argc, argv, ratios);
 }
+
+}  // namespace router_environment_bench

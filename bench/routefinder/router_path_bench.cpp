@@ -8,8 +8,11 @@
 #include <cmath>
 #include <vector>
 
-#include "bench/support/ratio.h"
+#include "bench/support/folder_main.h"
 #include "game/routefinder/router_path.h"
+
+// The source's own names, apart from those of the other sources of its folder's program.
+namespace router_path_bench {
 
 namespace {
 
@@ -90,7 +93,7 @@ BENCHMARK(BM_ClampAdvancePolyline50);
 
 }  // namespace
 
-int main(int argc, char** argv) {
+ZUN_BENCH_MAIN(int argc, char** argv) {
   const Paths& paths = Get();
   // Both paths pass through every node, and both stop at the same reversal points.
   bool nodes = true, reversals = true;
@@ -113,3 +116,5 @@ int main(int argc, char** argv) {
                           {"ClampAdvance, curve path vs polyline", "BM_ClampAdvanceCurve50",
                            "BM_ClampAdvancePolyline50"}});
 }
+
+}  // namespace router_path_bench

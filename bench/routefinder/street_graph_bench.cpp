@@ -32,11 +32,14 @@
 #include <boost/graph/adjacency_list.hpp>
 #include <boost/graph/dijkstra_shortest_paths.hpp>
 
-#include "bench/support/ratio.h"
+#include "bench/support/folder_main.h"
 #include "game/routefinder/street_graph.h"
 #include "game/routefinder/street_search.h"
 #include "tests/support/router_scene.h"
 #include "tests/support/street_crossings.h"
+
+// The source's own names, apart from those of the other sources of its folder's program.
+namespace street_graph_bench {
 
 namespace {
 
@@ -282,7 +285,7 @@ void CheckAnswers() {
 
 }  // namespace
 
-int main(int argc, char** argv) {
+ZUN_BENCH_MAIN(int argc, char** argv) {
   CheckAnswers();
   using benchratio::Clock;
   using benchratio::GoalKind;
@@ -298,3 +301,5 @@ int main(int argc, char** argv) {
   };
   return benchratio::Run(argc, argv, ratios);
 }
+
+}  // namespace street_graph_bench

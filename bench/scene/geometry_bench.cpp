@@ -8,9 +8,12 @@
 #include <string>
 #include <vector>
 
-#include "bench/support/ratio.h"
+#include "bench/support/folder_main.h"
 #include "game/scene/oriented_box.h"
 #include "game/scene/polygon.h"
+
+// The source's own names, apart from those of the other sources of its folder's program.
+namespace geometry_bench {
 
 namespace {
 
@@ -196,7 +199,7 @@ void CheckAnswers() {
 
 }  // namespace
 
-int main(int argc, char** argv) {
+ZUN_BENCH_MAIN(int argc, char** argv) {
   CheckAnswers();
   // The point list is a linked list of point records: the goals allow for the pointer chase.
   const std::vector<benchratio::Pair> pairs = {
@@ -209,3 +212,5 @@ int main(int argc, char** argv) {
   };
   return benchratio::Run(argc, argv, pairs);
 }
+
+}  // namespace geometry_bench

@@ -9,10 +9,13 @@
 #include <memory>
 #include <vector>
 
-#include "bench/support/ratio.h"
+#include "bench/support/folder_main.h"
 #include "game/objects/generic_object.h"
 #include "game/scene/escene.h"
 #include "game/scene/scene_seams.h"
+
+// The source's own names, apart from those of the other sources of its folder's program.
+namespace scene_frame_bench {
 
 namespace {
 
@@ -101,7 +104,7 @@ void CheckAnswers() {
 
 }  // namespace
 
-int main(int argc, char** argv) {
+ZUN_BENCH_MAIN(int argc, char** argv) {
   CheckAnswers();
   const std::vector<benchratio::Pair> pairs = {
       {"scene frame (update and visuals) with 2,000 moving objects, against their own updates", "BM_SceneFrame",
@@ -109,3 +112,5 @@ int main(int argc, char** argv) {
   };
   return benchratio::Run(argc, argv, pairs);
 }
+
+}  // namespace scene_frame_bench

@@ -15,9 +15,12 @@
 #include <vector>
 
 #include "bench/support/flat_ground.h"
-#include "bench/support/ratio.h"
+#include "bench/support/folder_main.h"
 #include "game/objects/actor.h"
 #include "game/scene/scene_grid.h"
+
+// The source's own names, apart from those of the other sources of its folder's program.
+namespace scene_grid_bench {
 
 namespace {
 
@@ -171,7 +174,7 @@ BENCHMARK(BM_GroundHeightOnBridge);
 
 }  // namespace
 
-int main(int argc, char** argv) {
+ZUN_BENCH_MAIN(int argc, char** argv) {
   CheckAnswers();
   std::vector<benchratio::Pair> pairs;
   for (int count : kCounts) {
@@ -187,3 +190,5 @@ int main(int argc, char** argv) {
   }
   return benchratio::Run(argc, argv, pairs);
 }
+
+}  // namespace scene_grid_bench

@@ -8,8 +8,12 @@
 #include <random>
 #include <vector>
 
+#include "bench/support/folder_main.h"
 #include "game/objects/actor.h"
 #include "game/scene/escene.h"
+
+// The source's own names, apart from those of the other sources of its folder's program.
+namespace scene_registry_bench {
 
 namespace {
 
@@ -90,4 +94,6 @@ BENCHMARK(BM_StdMapAddRemove);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+ZUN_BENCH_PLAIN_MAIN()
+
+}  // namespace scene_registry_bench

@@ -9,13 +9,16 @@
 #include <random>
 #include <vector>
 
-#include "bench/support/ratio.h"
+#include "bench/support/folder_main.h"
 #include "engine/render/mesh.h"
 #include "engine/render/model.h"
 #include "engine/render/model_entity.h"
 #include "game/objects/generic_object.h"
 #include "game/scene/escene.h"
 #include "game/scene/scene_seams.h"
+
+// The source's own names, apart from those of the other sources of its folder's program.
+namespace selection_bench {
 
 namespace {
 
@@ -137,7 +140,7 @@ void CheckAnswers() {
 
 }  // namespace
 
-int main(int argc, char** argv) {
+ZUN_BENCH_MAIN(int argc, char** argv) {
   CheckAnswers();
   const std::vector<benchratio::Pair> pairs = {
       {"select by rectangle among 2,000 objects, against projecting their centres", "BM_SelectInRectangle",
@@ -145,3 +148,5 @@ int main(int argc, char** argv) {
   };
   return benchratio::Run(argc, argv, pairs);
 }
+
+}  // namespace selection_bench

@@ -6,10 +6,13 @@
 #include <vector>
 
 #include "bench/support/flat_ground.h"
-#include "bench/support/ratio.h"
+#include "bench/support/folder_main.h"
 #include "baselib/rand15.h"
 #include "game/scene/scene_grid.h"
 #include "game/scene/weather.h"
+
+// The source's own names, apart from those of the other sources of its folder's program.
+namespace weather_bench {
 
 namespace {
 
@@ -80,7 +83,7 @@ BENCHMARK(BM_PlainStreakWrite)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
-int main(int argc, char** argv) {
+ZUN_BENCH_MAIN(int argc, char** argv) {
   {
     WeatherWorld world;
     benchratio::Check(world.VertexCount() == 3 * (1000 + 400 + 20 + 1000), "every particle of the four effects is drawn");
@@ -90,3 +93,5 @@ int main(int argc, char** argv) {
        benchratio::GoalKind::kAtMost, 0.0},
   });
 }
+
+}  // namespace weather_bench

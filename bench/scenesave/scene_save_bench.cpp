@@ -16,12 +16,15 @@
 #include "baselib/archive.h"
 #include "baselib/devices.h"
 #include "baselib/fsnative.h"
-#include "bench/support/ratio.h"
+#include "bench/support/folder_main.h"
 #include "game/objects/generic_object.h"
 #include "game/objects/prototype.h"
 #include "game/objects/prototype_child.h"
 #include "game/scene/actor_classes.h"
 #include "game/scene/escene.h"
+
+// The source's own names, apart from those of the other sources of its folder's program.
+namespace scene_save_bench {
 
 namespace {
 
@@ -225,7 +228,7 @@ BENCHMARK(BM_ReadValues)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
-int main(int argc, char** argv) {
+ZUN_BENCH_MAIN(int argc, char** argv) {
   World& world = TheWorld();
   benchratio::Check(SaveScene(), "the scene saves");
   benchratio::Check(LoadScene(), "the scene loads");
@@ -235,3 +238,5 @@ int main(int argc, char** argv) {
                          {{"save scene / write its values", "BM_SaveScene", "BM_WriteValues"},
                           {"load scene / read its values", "BM_LoadScene", "BM_ReadValues"}});
 }
+
+}  // namespace scene_save_bench

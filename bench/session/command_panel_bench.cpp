@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "baselib/rand15.h"
-#include "bench/support/ratio.h"
+#include "bench/support/folder_main.h"
 #include "game/commands/command.h"
 #include "game/commands/object_handle.h"
 #include "game/objects/person_prototype.h"
@@ -22,6 +22,9 @@
 #include "game/scene/escene.h"
 #include "game/scene/scene_seams.h"
 #include "game/session/command_panel.h"
+
+// The source's own names, apart from those of the other sources of its folder's program.
+namespace command_panel_bench {
 
 namespace {
 
@@ -173,7 +176,7 @@ void CheckSameCommands() {
 
 }  // namespace
 
-int main(int argc, char** argv) {
+ZUN_BENCH_MAIN(int argc, char** argv) {
   CheckSameCommands();
   const int status = benchratio::Run(argc, argv, {
       {"CollectCommands, 20 units x 60 commands: panel / plain walk of the tables", "BM_CollectCommands",
@@ -182,3 +185,5 @@ int main(int argc, char** argv) {
   PanelBenchHolder().reset();
   return status;
 }
+
+}  // namespace command_panel_bench

@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "baselib/rand15.h"
-#include "bench/support/ratio.h"
+#include "bench/support/folder_main.h"
 #include "game/commands/command.h"
 #include "game/objects/person_prototype.h"
 #include "game/persons/person.h"
@@ -25,6 +25,9 @@
 #include "game/session/command_panel.h"
 #include "game/session/game.h"
 #include "game/session/session_cursor.h"
+
+// The source's own names, apart from those of the other sources of its folder's program.
+namespace highlight_icons_bench {
 
 namespace {
 
@@ -200,7 +203,7 @@ void CheckSameIcons() {
 
 }  // namespace
 
-int main(int argc, char** argv) {
+ZUN_BENCH_MAIN(int argc, char** argv) {
   CheckSameIcons();
   const int status = benchratio::Run(argc, argv, {
       {"Highlight icons, 20 units, 2,000 of 20,000 objects in the square: grid / every object",
@@ -210,3 +213,5 @@ int main(int argc, char** argv) {
   IconBenchHolder().reset();
   return status;
 }
+
+}  // namespace highlight_icons_bench

@@ -10,11 +10,14 @@
 #include <vector>
 
 #include "baselib/rand15.h"
-#include "bench/support/ratio.h"
+#include "bench/support/folder_main.h"
 #include "game/objects/actor.h"
 #include "game/scene/actor_list.h"
 #include "game/session/game.h"
 #include "net/netarchive.h"
+
+// The source's own names, apart from those of the other sources of its folder's program.
+namespace object_data_bench {
 
 namespace {
 
@@ -126,10 +129,12 @@ void CheckSameOrder() {
 
 }  // namespace
 
-int main(int argc, char** argv) {
+ZUN_BENCH_MAIN(int argc, char** argv) {
   CheckSameOrder();
   return benchratio::Run(argc, argv, {
       {"CollectObjectData, 16384 objects: collect and write / sort the same keys", "BM_CollectObjectData",
        "BM_SortSameKeys", benchratio::Clock::kCpu, benchratio::GoalKind::kAtMost, 0.0},
   });
 }
+
+}  // namespace object_data_bench

@@ -17,8 +17,11 @@
 #include "baselib/filesystem.h"
 #include "baselib/fsnative.h"
 #include "baselib/moddevice.h"
-#include "bench/support/ratio.h"
+#include "bench/support/folder_main.h"
 #include "game/session/unit_catalogue.h"
+
+// The source's own names, apart from those of the other sources of its folder's program.
+namespace unit_catalogue_bench {
 
 namespace {
 
@@ -109,7 +112,7 @@ BENCHMARK(BM_UnitFileBytes)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
-int main(int argc, char** argv) {
+ZUN_BENCH_MAIN(int argc, char** argv) {
   char pattern[] = "/tmp/zun-unit-bench-XXXXXX";
   if (mkdtemp(pattern) == nullptr) return 1;
   gUnitBenchRoot = pattern;
@@ -131,3 +134,5 @@ int main(int argc, char** argv) {
   fs::remove_all(gUnitBenchRoot, ignored);
   return status;
 }
+
+}  // namespace unit_catalogue_bench

@@ -1,6 +1,8 @@
-// Same-run ratios for the benchmark programs: each program registers its pairs (our code and a
-// reference doing the same work), runs the benchmarks through `benchratio::Run` and gets, after
-// the usual table, one line per pair with the ratio of the medians and its goal.
+// Same-run ratios for the benchmarks: each benchmark source (a program of its own, or a source of
+// its folder's program run in a process of its own, bench/support/folder_main.h) registers its
+// pairs (our code and a reference doing the same work), runs the benchmarks through
+// `benchratio::Run` and gets, after the usual table, one line per pair with the ratio of the
+// medians and its goal.
 //
 // The median of a benchmark is taken over its repetitions (`--benchmark_repetitions=N`; with
 // `--benchmark_report_aggregates_only` from the "median" aggregate), or is the one run's time

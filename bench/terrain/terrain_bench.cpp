@@ -17,9 +17,12 @@
 
 #include "baselib/devices.h"
 #include "baselib/fsnative.h"
-#include "bench/support/ratio.h"
+#include "bench/support/folder_main.h"
 #include "game/scene/terrain.h"
 #include "game/scene/terrain_display.h"
+
+// The source's own names, apart from those of the other sources of its folder's program.
+namespace terrain_bench {
 
 using namespace floortex;
 
@@ -175,7 +178,7 @@ BENCHMARK(CompositeTile)->Unit(benchmark::kMillisecond);
 BENCHMARK(CompositeTileRangeFitReference)->Unit(benchmark::kMillisecond);
 BENCHMARK(NewTilesFrame)->Arg(1)->Arg(0)->ArgName("worker")->UseManualTime()->Unit(benchmark::kMillisecond);
 
-int main(int argc, char** argv) {
+ZUN_BENCH_MAIN(int argc, char** argv) {
   FSDeviceLocal local;  // the default device; plain paths go to it
   return benchratio::Run(argc, argv,
                          {
@@ -184,3 +187,5 @@ int main(int argc, char** argv) {
                               benchratio::GoalKind::kAtMost, 0.0},
                          });
 }
+
+}  // namespace terrain_bench

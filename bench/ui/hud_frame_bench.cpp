@@ -11,7 +11,7 @@
 #include "baselib/devices.h"
 #include "baselib/enginefiles.h"
 #include "baselib/filesystem.h"
-#include "bench/support/ratio.h"
+#include "bench/support/folder_main.h"
 #include "engine/filestream.h"
 #include "game/missions/mission.h"
 #include "game/scene/session_kind.h"
@@ -24,6 +24,9 @@
 #include "ui/manager.h"
 #include "ui/static_elements.h"
 #include "ui/time.h"
+
+// The source's own names, apart from those of the other sources of its folder's program.
+namespace hud_frame_bench {
 
 namespace {
 
@@ -108,7 +111,7 @@ BENCHMARK(BM_EmptyUiFrame);
 
 }  // namespace
 
-int main(int argc, char** argv) {
+ZUN_BENCH_MAIN(int argc, char** argv) {
   HudFrameBenchFixture& f = HudFrameBench();
   benchratio::Check(f.hud && UIManager::Get() != nullptr, "the HUD is made");
   const int order = f.Frame(UIManager::Get()->GetRoot());
@@ -120,3 +123,5 @@ int main(int argc, char** argv) {
                          {{"one frame: whole HUD vs empty UI", "BM_HudFrame", "BM_EmptyUiFrame",
                            benchratio::Clock::kCpu, benchratio::GoalKind::kAtMost, 0.0}});
 }
+
+}  // namespace hud_frame_bench

@@ -11,7 +11,7 @@
 #include "baselib/devices.h"
 #include "baselib/enginefiles.h"
 #include "baselib/filesystem.h"
-#include "bench/support/ratio.h"
+#include "bench/support/folder_main.h"
 #include "engine/filestream.h"
 #include "game/actions/action_registry.h"
 #include "game/missions/mission.h"
@@ -31,6 +31,9 @@
 #include "gui/hud/unit_info_bar.h"
 #include "ui/manager.h"
 #include "ui/time.h"
+
+// The source's own names, apart from those of the other sources of its folder's program.
+namespace infobar_poll_bench {
 
 namespace {
 
@@ -127,7 +130,7 @@ BENCHMARK(BM_InfoBarStill);
 
 }  // namespace
 
-int main(int argc, char** argv) {
+ZUN_BENCH_MAIN(int argc, char** argv) {
   InfoBarBenchFixture& f = InfoBarBench();
   benchratio::Check(f.ready, "the info bar shows a full ambulance");
   benchratio::Check(f.Frame(true) == f.vehicle->GetId(), "polling shows the selected ambulance");
@@ -135,3 +138,5 @@ int main(int argc, char** argv) {
                          {{"one frame: info bar polling a full vehicle vs the state refresh alone", "BM_InfoBarPolling",
                            "BM_InfoBarStill", benchratio::Clock::kCpu, benchratio::GoalKind::kAtMost, 0.0}});
 }
+
+}  // namespace infobar_poll_bench

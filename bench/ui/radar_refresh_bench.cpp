@@ -10,13 +10,16 @@
 #include "baselib/devices.h"
 #include "baselib/enginefiles.h"
 #include "baselib/filesystem.h"
-#include "bench/support/ratio.h"
+#include "bench/support/folder_main.h"
 #include "engine/filestream.h"
 #include "gui/hud/interface.h"
 #include "gui/hud/radar.h"
 #include "gui/hud/radar_world.h"
 #include "ui/manager.h"
 #include "ui/time.h"
+
+// The source's own names, apart from those of the other sources of its folder's program.
+namespace radar_refresh_bench {
 
 namespace {
 
@@ -212,7 +215,7 @@ BENCHMARK(BM_RadarMapPositionsPlain);
 
 }  // namespace
 
-int main(int argc, char** argv) {
+ZUN_BENCH_MAIN(int argc, char** argv) {
   RadarBenchFixture& f = RadarBench();
   benchratio::Check(f.radar->IsLoaded() && f.radar->HasWorldBounds(), "the radar's layout loads and has bounds");
   const std::size_t icons = f.Refresh();
@@ -229,3 +232,5 @@ int main(int argc, char** argv) {
                            "BM_RadarRefreshUnitsAndObjects", "BM_RadarMapPositionsPlain", benchratio::Clock::kCpu,
                            benchratio::GoalKind::kAtMost, 0.0}});
 }
+
+}  // namespace radar_refresh_bench

@@ -15,7 +15,7 @@
 #include "baselib/enginefiles.h"
 #include "baselib/filesystem.h"
 #include "bench/support/drawing_device.h"
-#include "bench/support/ratio.h"
+#include "bench/support/folder_main.h"
 #include "engine/application.h"
 #include "engine/filestream.h"
 #include "engine/render/device.h"
@@ -31,6 +31,9 @@
 #include "gui/hud/thermal_view.h"
 #include "ui/render_view.h"
 #include "ui/time.h"
+
+// The source's own names, apart from those of the other sources of its folder's program.
+namespace thermal_frame_bench {
 
 namespace {
 
@@ -159,7 +162,7 @@ BENCHMARK(BM_ThermalViewClear);
 
 }  // namespace
 
-int main(int argc, char** argv) {
+ZUN_BENCH_MAIN(int argc, char** argv) {
   ThermalBenchWorld& world = ThermalBench();
   benchratio::Check(world.Ready(), "the models load and the picture has faded in");
   world.ThermalFrame();
@@ -169,3 +172,5 @@ int main(int argc, char** argv) {
                          {{"one thermal picture (50 persons, 20 vehicles) vs the view's clear", "BM_ThermalFrame",
                            "BM_ThermalViewClear", benchratio::Clock::kReal, benchratio::GoalKind::kAtMost, 0.0}});
 }
+
+}  // namespace thermal_frame_bench

@@ -12,7 +12,7 @@
 #include "baselib/devices.h"
 #include "baselib/enginefiles.h"
 #include "baselib/filesystem.h"
-#include "bench/support/ratio.h"
+#include "bench/support/folder_main.h"
 #include "engine/filestream.h"
 #include "game/missions/mission.h"
 #include "game/scene/session_kind.h"
@@ -23,6 +23,9 @@
 #include "gui/hud/message_ticker.h"
 #include "gui/hud/objectives.h"
 #include "ui/time.h"
+
+// The source's own names, apart from those of the other sources of its folder's program.
+namespace ticker_scroll_bench {
 
 namespace {
 
@@ -109,7 +112,7 @@ BENCHMARK(BM_MeasureTwentyMessages);
 
 }  // namespace
 
-int main(int argc, char** argv) {
+ZUN_BENCH_MAIN(int argc, char** argv) {
   TickerBenchFixture& f = TickerBench();
   benchratio::Check(f.hud && TRVInterface::gMessageTicker != nullptr && TRVInterface::gMessageTicker->GetText() != nullptr,
                     "the ticker is bound to the objectives window");
@@ -122,3 +125,5 @@ int main(int argc, char** argv) {
                          {{"20 long messages: scrolled out vs measured once", "BM_TickerScrollTwentyMessages",
                            "BM_MeasureTwentyMessages", benchratio::Clock::kCpu, benchratio::GoalKind::kAtMost, 0.0}});
 }
+
+}  // namespace ticker_scroll_bench

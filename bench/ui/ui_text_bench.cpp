@@ -14,12 +14,15 @@
 #include "baselib/devices.h"
 #include "baselib/enginefiles.h"
 #include "baselib/filesystem.h"
-#include "bench/support/ratio.h"
+#include "bench/support/folder_main.h"
 #include "engine/filestream.h"
 #include "ui/container.h"
 #include "ui/manager.h"
 #include "ui/static_elements.h"
 #include "ui/time.h"
+
+// The source's own names, apart from those of the other sources of its folder's program.
+namespace ui_text_bench {
 
 namespace {
 
@@ -101,7 +104,7 @@ BENCHMARK(BM_UiTextSingleLine);
 
 }  // namespace
 
-int main(int argc, char** argv) {
+ZUN_BENCH_MAIN(int argc, char** argv) {
   UiTextBenchFixture& f = UiTextBench();
   benchratio::Check(TextManager::Get()->GetFont(u"base:Fonts/default") != nullptr, "the font loads");
   f.Frame(f.multi);
@@ -115,3 +118,5 @@ int main(int argc, char** argv) {
                          {{"200 static texts: multi-line vs single-line", "BM_UiTextMultiLine", "BM_UiTextSingleLine",
                            benchratio::Clock::kCpu, benchratio::GoalKind::kAtMost, 6.0}});
 }
+
+}  // namespace ui_text_bench

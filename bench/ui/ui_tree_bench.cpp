@@ -11,10 +11,13 @@
 #include <vector>
 
 #include "app/bitmap_manager.h"
-#include "bench/support/ratio.h"
+#include "bench/support/folder_main.h"
 #include "ui/container.h"
 #include "ui/manager.h"
 #include "ui/time.h"
+
+// The source's own names, apart from those of the other sources of its folder's program.
+namespace ui_tree_bench {
 
 namespace {
 
@@ -188,7 +191,7 @@ BENCHMARK(BM_UiFlatUpdateAndDraw);
 
 }  // namespace
 
-int main(int argc, char** argv) {
+ZUN_BENCH_MAIN(int argc, char** argv) {
   UiBenchFixture& f = UiBench();
   benchratio::Check(f.elements == kUiBenchElements, "the tree holds 1500 elements");
   bool sameHits = true;
@@ -208,3 +211,5 @@ int main(int argc, char** argv) {
                           {"update and draw: tree vs flat rectangles", "BM_UiTreeUpdateAndDraw",
                            "BM_UiFlatUpdateAndDraw", benchratio::Clock::kCpu, benchratio::GoalKind::kAtMost, 80.0}});
 }
+
+}  // namespace ui_tree_bench

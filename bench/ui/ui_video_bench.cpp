@@ -15,7 +15,7 @@
 #include "baselib/devices.h"
 #include "baselib/filesystem.h"
 #include "bench/support/drawing_device.h"
-#include "bench/support/ratio.h"
+#include "bench/support/folder_main.h"
 #include "engine/application.h"
 #include "engine/render/device.h"
 #include "engine/window.h"
@@ -23,6 +23,9 @@
 #include "ui/time.h"
 #include "video/video_player.h"
 #include "video/video_sound.h"
+
+// The source's own names, apart from those of the other sources of its folder's program.
+namespace ui_video_bench {
 
 namespace {
 
@@ -125,7 +128,7 @@ BENCHMARK(BM_VideoDecodeFrame)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
-int main(int argc, char** argv) {
+ZUN_BENCH_MAIN(int argc, char** argv) {
   {
     // Both sides show the same clip: the element's player reads the file the reference reads.
     VideoPlayer player;
@@ -137,3 +140,5 @@ int main(int argc, char** argv) {
                          {{"640x360 frame, element (decode and upload) / decode alone", "BM_VideoElementFrame",
                            "BM_VideoDecodeFrame", benchratio::Clock::kReal, benchratio::GoalKind::kAtMost, 1.5}});
 }
+
+}  // namespace ui_video_bench

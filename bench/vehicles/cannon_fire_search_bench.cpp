@@ -7,13 +7,16 @@
 #include <memory>
 #include <vector>
 
-#include "bench/support/ratio.h"
+#include "bench/support/folder_main.h"
 #include "game/objects/object.h"
 #include "game/objects/prototype_child.h"
 #include "game/objects/vehicle_prototype.h"
 #include "game/scene/escene.h"
 #include "game/vehicles/function_cannon.h"
 #include "game/vehicles/vehicle.h"
+
+// The source's own names, apart from those of the other sources of its folder's program.
+namespace cannon_fire_search_bench {
 
 namespace {
 
@@ -119,9 +122,11 @@ bool SameAnswer() {
 
 }  // namespace
 
-int main(int argc, char** argv) {
+ZUN_BENCH_MAIN(int argc, char** argv) {
   benchratio::Check(SameAnswer(), "the grid search and the plain scan choose the same burning object");
   return benchratio::Run(argc, argv,
                          {{"FLB fire search vs plain scan (2,000 burning objects)", "BM_CannonFireSearch",
                            "BM_PlainFireScan", benchratio::Clock::kCpu, benchratio::GoalKind::kAtMost, 1.0}});
 }
+
+}  // namespace cannon_fire_search_bench

@@ -8,11 +8,14 @@
 #include <memory>
 #include <vector>
 
-#include "bench/support/ratio.h"
+#include "bench/support/folder_main.h"
 #include "game/scene/escene.h"
 #include "game/scene/scene_seams.h"
 #include "game/vehicles/function_heli.h"
 #include "game/vehicles/vehicle.h"
+
+// The source's own names, apart from those of the other sources of its folder's program.
+namespace heli_icon_bench {
 
 namespace {
 
@@ -123,10 +126,12 @@ bool SameWork() {
 
 }  // namespace
 
-int main(int argc, char** argv) {
+ZUN_BENCH_MAIN(int argc, char** argv) {
   benchratio::Check(SameWork(), "both point the icon at the helicopter above the picture; a tick computes once");
   return benchratio::Run(argc, argv,
                          {{"icon once per tick vs once per helicopter (10 of 500 vehicles)", "BM_HeliIconOncePerTick",
                            "BM_HeliIconOncePerHelicopter", benchratio::Clock::kCpu, benchratio::GoalKind::kAtMost,
                            0.3}});
 }
+
+}  // namespace heli_icon_bench

@@ -8,10 +8,13 @@
 #include <memory>
 #include <vector>
 
-#include "bench/support/ratio.h"
+#include "bench/support/folder_main.h"
 #include "game/scene/record_versions.h"
 #include "game/vehicles/vehicle.h"
 #include "net/netarchive.h"
+
+// The source's own names, apart from those of the other sources of its folder's program.
+namespace vehicle_delta_bench {
 
 namespace {
 
@@ -109,9 +112,11 @@ bool SameWork() {
 
 }  // namespace
 
-int main(int argc, char** argv) {
+ZUN_BENCH_MAIN(int argc, char** argv) {
   benchratio::Check(SameWork(), "every vehicle sends a delta, shorter than its full record");
   return benchratio::Run(argc, argv,
                          {{"vehicle deltas vs full archive (500 vehicles)", "BM_VehicleDeltas", "BM_VehicleArchive",
                            benchratio::Clock::kCpu, benchratio::GoalKind::kAtMost, 1.0}});
 }
+
+}  // namespace vehicle_delta_bench

@@ -23,7 +23,10 @@
 #include "baselib/file.h"
 #include "baselib/filesystem.h"
 #include "baselib/fsnative.h"
-#include "bench/support/ratio.h"
+#include "bench/support/folder_main.h"
+
+// The source's own names, apart from those of the other sources of its folder's program.
+namespace vfs_bench {
 
 namespace {
 
@@ -283,7 +286,7 @@ bool LargeFileAgrees() {
 
 }  // namespace
 
-int main(int argc, char** argv) {
+ZUN_BENCH_MAIN(int argc, char** argv) {
   FSDeviceLocal local;  // the default device; plain paths go to it
   if (!WriteTestFile() || !WriteSmallFiles()) {
     std::fprintf(stderr, "cannot write the test files\n");
@@ -317,3 +320,5 @@ int main(int argc, char** argv) {
   std::filesystem::remove_all(gFolder, ignored);
   return status;
 }
+
+}  // namespace vfs_bench

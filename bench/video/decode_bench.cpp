@@ -14,10 +14,13 @@
 #include <string>
 #include <vector>
 
-#include "bench/support/ratio.h"
+#include "bench/support/folder_main.h"
 #include "tests/support/file_bytes.h"
 #include "video/video_player.h"
 #include "video/video_sound.h"
+
+// The source's own names, apart from those of the other sources of its folder's program.
+namespace decode_bench {
 
 namespace {
 
@@ -166,7 +169,7 @@ BENCHMARK(BM_PlainTheoraFrame)->Arg(480)->Arg(720)->Unit(benchmark::kMillisecond
 
 }  // namespace
 
-int main(int argc, char** argv) {
+ZUN_BENCH_MAIN(int argc, char** argv) {
   // Both sides decode the same frames: the player's first picture is the reference's.
   {
     PlainTheora plain(ClipPath(480));
@@ -189,3 +192,5 @@ int main(int argc, char** argv) {
        benchratio::GoalKind::kAtMost, 1.5},
   });
 }
+
+}  // namespace decode_bench

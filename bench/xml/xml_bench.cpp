@@ -17,7 +17,10 @@
 #include <pugixml.hpp>
 
 #include "baselib/xml.h"
-#include "bench/support/ratio.h"
+#include "bench/support/folder_main.h"
+
+// The source's own names, apart from those of the other sources of its folder's program.
+namespace xml_bench {
 
 namespace {
 
@@ -222,7 +225,7 @@ void PrintPeakMemory() {
 
 }  // namespace
 
-int main(int argc, char** argv) {
+ZUN_BENCH_MAIN(int argc, char** argv) {
   CheckAnswers();
   std::vector<benchratio::Pair> pairs;
   for (std::size_t size : kSizes) {
@@ -239,3 +242,5 @@ int main(int argc, char** argv) {
   PrintPeakMemory();
   return status;
 }
+
+}  // namespace xml_bench

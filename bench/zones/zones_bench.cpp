@@ -7,13 +7,16 @@
 #include <memory>
 #include <vector>
 
-#include "bench/support/ratio.h"
+#include "bench/support/folder_main.h"
 #include "game/actors/trigger.h"
 #include "game/actors/zone_prism.h"
 #include "game/objects/actor.h"
 #include "game/scene/escene.h"
 #include "game/scene/polygon.h"
 #include "game/scene/scene_grid.h"
+
+// The source's own names, apart from those of the other sources of its folder's program.
+namespace zones_bench {
 
 namespace {
 
@@ -98,7 +101,7 @@ BENCHMARK(BM_TriggerChecksOfEveryPair);
 
 }  // namespace
 
-int main(int argc, char** argv) {
+ZUN_BENCH_MAIN(int argc, char** argv) {
   Fixture& f = Get();
   const int withGrid = CheckWithGrid(f);
   const int everyPair = CheckEveryPair(f);
@@ -108,3 +111,5 @@ int main(int argc, char** argv) {
                            "BM_TriggerChecksOfEveryPair", benchratio::Clock::kCpu,
                            benchratio::GoalKind::kSpeedupAtLeast, 3.0}});
 }
+
+}  // namespace zones_bench
