@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <map>
 #include <mutex>
 #include <unordered_map>
@@ -146,10 +147,36 @@ bool MatchFolded(const char* p, const char* n) {
 
 struct FolderListing {
   struct timespec mtime {};
+  // Whether `names` holds the folder as it was at `mtime`. Until a folder has been asked
+  // kLookupsBeforeListing times at the same time, each lookup only looks through its entries
+  // for the one name (a plain pass, nothing kept); then it is listed. A folder that changes
+  // between a few lookups (the system's temporary folder, where every test and program makes
+  // its files, and which each open of a file that is not in the language folder asks three
+  // times) is never listed whole for nothing.
+  bool listed = false;
+  int lookups = 0;
   // folded name -> the names on disk that fold to it, in byte order (a folder may hold "Maps"
   // and "maps" side by side; on a case-blind system they would be one folder)
   std::unordered_map<std::string, std::vector<std::string>> names;
 };
+
+// Whether the entry `entry` folds to `folded` (FSFoldCase of a name): plain ASCII entries are
+// compared byte by byte as they would fold, without a copy.
+bool FoldsTo(const char* entry, const std::string& folded) {
+  size_t length = 0;
+  for (; entry[length] != 0; ++length) {
+    if (static_cast<unsigned char>(entry[length]) >= 0x80) return FSFoldCase(entry) == folded;
+  }
+  if (length != folded.size()) return false;
+  for (size_t i = 0; i < length; ++i) {
+    const auto b = static_cast<unsigned char>(entry[i]);
+    const char c = b >= 'A' && b <= 'Z' ? static_cast<char>(b + 0x20) : b == '\\' ? '/' : static_cast<char>(b);
+    if (c != folded[i]) return false;
+  }
+  return true;
+}
+
+constexpr int kLookupsBeforeListing = 16;
 
 struct FolderKey {
   dev_t dev;
@@ -176,10 +203,35 @@ bool LookUpInFolder(const std::string& folder, const std::string& name, const st
   const FolderKey key{st.st_dev, st.st_ino};
   std::lock_guard<std::mutex> lock(gCacheLock);
   auto it = gCache.find(key);
-  if (it == gCache.end() || it->second.mtime.tv_sec != st.st_mtim.tv_sec ||
-      it->second.mtime.tv_nsec != st.st_mtim.tv_nsec) {
+  const bool unchanged = it != gCache.end() && it->second.mtime.tv_sec == st.st_mtim.tv_sec &&
+                         it->second.mtime.tv_nsec == st.st_mtim.tv_nsec;
+  if (!unchanged) {
+    FolderListing seen;
+    seen.mtime = st.st_mtim;
+    it = gCache.insert_or_assign(key, std::move(seen)).first;
+  }
+  if (!it->second.listed && ++it->second.lookups < kLookupsBeforeListing) {
+    // Not settled yet: the name alone is looked for, the same entries in the same order as the
+    // listing would give.
+    DIR* d = opendir(path);
+    if (d == nullptr) return false;
+    const std::string folded = FSFoldCase(name);
+    std::vector<std::string> entries;
+    while (const dirent* e = readdir(d)) {
+      if (std::strcmp(e->d_name, ".") == 0 || std::strcmp(e->d_name, "..") == 0) continue;
+      if (FoldsTo(e->d_name, folded)) entries.emplace_back(e->d_name);
+    }
+    closedir(d);
+    if (entries.empty()) return false;
+    std::sort(entries.begin(), entries.end());
+    for (std::string& entry : entries)
+      if (entry != name) found.push_back(std::move(entry));
+    return true;
+  }
+  if (!it->second.listed) {
     FolderListing listing;
     listing.mtime = st.st_mtim;
+    listing.listed = true;
     DIR* d = opendir(path);
     if (d == nullptr) return false;
     while (const dirent* e = readdir(d)) {
@@ -189,7 +241,7 @@ bool LookUpInFolder(const std::string& folder, const std::string& name, const st
     }
     closedir(d);
     for (auto& [folded, entries] : listing.names) std::sort(entries.begin(), entries.end());
-    it = gCache.insert_or_assign(key, std::move(listing)).first;
+    it->second = std::move(listing);
   }
   auto hit = it->second.names.find(FSFoldCase(name));
   if (hit == it->second.names.end()) return false;

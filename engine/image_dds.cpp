@@ -56,14 +56,35 @@ int SquishFlags(DdsFormat format) {
   return 0;
 }
 
-// The channel under `mask` scaled to 0..255 (an empty mask gives `absent`).
-std::uint8_t Channel(std::uint32_t pixel, std::uint32_t mask, std::uint8_t absent) {
-  if (mask == 0) return absent;
-  const int shift = std::countr_zero(mask);
-  const std::uint32_t max = mask >> shift;
-  const std::uint32_t value = (pixel & mask) >> shift;
-  return static_cast<std::uint8_t>((static_cast<std::uint64_t>(value) * 255u + max / 2) / max);
-}
+// One channel of an uncompressed pixel: its mask, the shift that brings it down and its largest
+// value, worked out once per picture.
+struct ChannelMask {
+  explicit ChannelMask(std::uint32_t channelMask, std::uint8_t absentValue)
+      : mask(channelMask), absent(absentValue) {
+    if (mask == 0) return;
+    shift = std::countr_zero(mask);
+    max = mask >> shift;
+  }
+
+  // The channel of `pixel` scaled to 0..255 (an empty mask gives `absent`). An eight-bit channel
+  // is its own value (the rounded scaling by 255 / 255 leaves it as it is), so the division is
+  // left to the other widths.
+  // The byte of the pixel an eight-bit channel is on its own (-1: the channel is not a whole byte
+  // or there is none).
+  int WholeByte() const { return max == 255u && shift % 8 == 0 ? shift / 8 : -1; }
+
+  std::uint8_t Of(std::uint32_t pixel) const {
+    if (mask == 0) return absent;
+    const std::uint32_t value = (pixel & mask) >> shift;
+    if (max == 255u) return static_cast<std::uint8_t>(value);
+    return static_cast<std::uint8_t>((static_cast<std::uint64_t>(value) * 255u + max / 2) / max);
+  }
+
+  std::uint32_t mask = 0;
+  std::uint8_t absent = 0;
+  int shift = 0;
+  std::uint32_t max = 0;
+};
 
 }  // namespace
 
@@ -169,19 +190,46 @@ bool DecodeDds(const std::uint8_t* data, std::size_t size, Image& image, std::st
   } else {
     const int bytes = info.bitsPerPixel / 8;
     const std::size_t count = static_cast<std::size_t>(info.width) * static_cast<std::size_t>(info.height);
+    const ChannelMask luminance(info.redMask, 255);
+    const ChannelMask red(info.redMask, 0);
+    const ChannelMask green(info.greenMask, 0);
+    const ChannelMask blue(info.blueMask, 0);
+    const ChannelMask alpha(info.alphaMask, 255);
+    // Alpha-only files are white with their alpha.
+    const bool alphaOnly = info.redMask == 0 && info.greenMask == 0 && info.blueMask == 0;
+    // Where every channel is a whole byte of the pixel or absent (the eight-bit layouts), each is
+    // picked out of its byte: the same values the scaling gives, without it.
+    const ChannelMask* const channels[4] = {info.luminance ? &luminance : &red, info.luminance ? &luminance : &green,
+                                            info.luminance ? &luminance : &blue, &alpha};
+    int source[4];
+    std::uint8_t constant[4];
+    bool bytewise = true;
+    for (int k = 0; k < 4; ++k) {
+      const ChannelMask& channel = *channels[k];
+      constant[k] = k < 3 && alphaOnly ? 255 : channel.absent;
+      source[k] = k < 3 && alphaOnly ? -1 : channel.WholeByte();
+      if (source[k] < 0 && channel.mask != 0 && !(k < 3 && alphaOnly)) bytewise = false;
+    }
+    if (bytewise) {
+      for (std::size_t i = 0; i < count; ++i, in += bytes, out += 4) {
+        for (int k = 0; k < 4; ++k) out[k] = source[k] >= 0 ? in[source[k]] : constant[k];
+      }
+      image = std::move(decoded);
+      return true;
+    }
     for (std::size_t i = 0; i < count; ++i, in += bytes, out += 4) {
       std::uint32_t pixel = 0;
       for (int b = 0; b < bytes; ++b) pixel |= static_cast<std::uint32_t>(in[b]) << (8 * b);
       if (info.luminance) {
-        out[0] = out[1] = out[2] = Channel(pixel, info.redMask, 255);
+        out[0] = out[1] = out[2] = luminance.Of(pixel);
+      } else if (alphaOnly) {
+        out[0] = out[1] = out[2] = 255;
       } else {
-        out[0] = Channel(pixel, info.redMask, 0);
-        out[1] = Channel(pixel, info.greenMask, 0);
-        out[2] = Channel(pixel, info.blueMask, 0);
-        // Alpha-only files are white with their alpha.
-        if (info.redMask == 0 && info.greenMask == 0 && info.blueMask == 0) out[0] = out[1] = out[2] = 255;
+        out[0] = red.Of(pixel);
+        out[1] = green.Of(pixel);
+        out[2] = blue.Of(pixel);
       }
-      out[3] = Channel(pixel, info.alphaMask, 255);
+      out[3] = alpha.Of(pixel);
     }
   }
   image = std::move(decoded);

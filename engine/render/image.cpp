@@ -94,6 +94,8 @@ Image::Image(int width, int height, const Color& fill) {
   mWidth = width;
   mHeight = height;
   mPixels.resize(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4);
+  // The buffer starts cleared; a clear fill (a picture about to be decoded into) is left so.
+  if (fill.r == 0 && fill.g == 0 && fill.b == 0 && fill.a == 0) return;
   for (std::size_t i = 0; i < mPixels.size(); i += 4) {
     mPixels[i] = fill.r;
     mPixels[i + 1] = fill.g;

@@ -1,6 +1,7 @@
 #include "game/scene/escene.h"
 
 #include <algorithm>
+#include <utility>
 #include <vector>
 
 #include "audio/ambient.h"
@@ -69,13 +70,33 @@ void RemoveHosesAt(EScene& scene, EGenericObject& object) {
 // The vehicle modules list the objects shown, hidden and lit with their vehicle (a low loader's
 // wheel loader, a tanker's connectors); a game object leaving the scene leaves those lists at
 // once, as the vehicle asks them before the module's next tick.
-void DetachFromVehicles(const ActorRegistry& vehicles, const EGenericObject& object) {
-  for (auto* node = vehicles.First(); node != nullptr; node = vehicles.Next(node)) {
-    const EVehicle* vehicle = ToVehicle(node->mValue);
-    EVehicleFunction* module = vehicle != nullptr ? vehicle->GetFunction() : nullptr;
-    if (module == nullptr) continue;
+// The vehicle's module, when it has one that lists attached objects.
+EVehicleFunction* AttachingModule(Actor* actor) {
+  const EVehicle* vehicle = ToVehicle(actor);
+  EVehicleFunction* module = vehicle != nullptr ? vehicle->GetFunction() : nullptr;
+  return module != nullptr && !module->mAttachedObjects.empty() ? module : nullptr;
+}
+
+void DetachFrom(Actor* vehicle, const EGenericObject& object) {
+  if (EVehicleFunction* module = AttachingModule(vehicle))
     module->mAttachedObjects.remove_if([&object](const EGenericObject* attached) { return attached == &object; });
-  }
+}
+
+void DetachFromVehicles(const ActorRegistry& vehicles, const EGenericObject& object) {
+  for (auto* node = vehicles.First(); node != nullptr; node = vehicles.Next(node)) DetachFrom(node->mValue, object);
+}
+
+// While a scene is cleared, the vehicles whose modules list attached objects as the clear began
+// are known (each leaves the list as it is removed): an object leaving looks at those alone, not
+// at every vehicle of the scene for every object.
+struct ClearingAttachers {
+  const EScene* scene = nullptr;
+  std::vector<Actor*> vehicles;
+};
+ClearingAttachers* gClearingAttachers = nullptr;
+
+ClearingAttachers* ClearingAttachersOf(const EScene* scene) {
+  return gClearingAttachers != nullptr && gClearingAttachers->scene == scene ? gClearingAttachers : nullptr;
 }
 
 // A fire object leaving the scene: the game objects holding it (its owner, the unit it burns on)
@@ -402,6 +423,7 @@ void EScene::RemoveActor(Actor* actor) {
   if (kind == AK_VEHICLE) {
     mSquadVehicles.Remove(id);
     mVehicles.Remove(id);
+    if (ClearingAttachers* clearing = ClearingAttachersOf(this)) std::erase(clearing->vehicles, actor);
   } else if (ActorRegistry* registry = KindRegistry(kind)) {
     registry->Remove(id);
   }
@@ -414,7 +436,11 @@ void EScene::RemoveActor(Actor* actor) {
     object->LeaveOpenHouses();
     mGenericObjects.Remove(id);
     RemoveHosesAt(*this, *object);
-    DetachFromVehicles(mVehicles, *object);
+    if (ClearingAttachers* clearing = ClearingAttachersOf(this)) {
+      for (Actor* vehicle : clearing->vehicles) DetachFrom(vehicle, *object);
+    } else {
+      DetachFromVehicles(mVehicles, *object);
+    }
     if (!mClearing) RemoveFireObjectsOf(*this, *object, GetSceneEditor().Exists());
     // Off the update list whatever the static flag says by now.
     mUpdateObjects.Remove(object);
@@ -712,11 +738,17 @@ bool EScene::Clear() {
   ClearHoses();
   // 5. Every actor; an editor keeps removed actors, so they are deleted here.
   mClearing = true;
+  ClearingAttachers attachers;
+  attachers.scene = this;
+  for (auto* node = mVehicles.First(); node != nullptr; node = mVehicles.Next(node))
+    if (AttachingModule(node->mValue) != nullptr) attachers.vehicles.push_back(node->mValue);
+  ClearingAttachers* const outer = std::exchange(gClearingAttachers, &attachers);
   while (auto* node = mActors.First()) {
     Actor* actor = node->mValue;
     RemoveActor(actor);
     if (GetSceneEditor().Exists()) delete actor;
   }
+  gClearingAttachers = outer;
   mClearing = false;
   // The prototypes that a switch of modification replaced were kept for the objects just gone.
   if (auto* prototypes = dynamic_cast<PrototypeManager*>(GetPrototypeLookup())) prototypes->ReleaseRetired();

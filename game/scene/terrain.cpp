@@ -159,7 +159,24 @@ BaseTerrain::~BaseTerrain() { ReleaseHeightField(); }
 
 void BaseTerrain::SetHeights(const uint16_t* heights, int width, int height) {
   BuildHeightField(heights, width, height);
+  // A savegame's load hands the heights it read, most often those of the map already shown: the
+  // meshes are built from them only when they differ from the ones the meshes were built from
+  // (or the meshes were freed since). The physics field is built again every time, so that it
+  // takes its place in the physics world after whatever the scene removed.
+  const bool sized = heights != nullptr && width >= 1 && height >= 1;
+  const size_t count = sized ? static_cast<size_t>(width) * static_cast<size_t>(height) : 0;
+  const bool allBuilt = std::all_of(mSectors.begin(), mSectors.end(), [](const auto& sector) {
+    return sector->GetVertices().size() == static_cast<size_t>(BaseTerrainSector::kVertexCount);
+  });
+  if (mMeshesCurrent && allBuilt && mMeshWidth == (sized ? width : 0) && mMeshHeight == (sized ? height : 0) &&
+      mMeshHeights.size() == count && (count == 0 || std::equal(heights, heights + count, mMeshHeights.begin()))) {
+    return;
+  }
   for (auto& sector : mSectors) sector->BuildMesh(heights, width, height);
+  mMeshHeights.assign(heights, heights + count);
+  mMeshWidth = sized ? width : 0;
+  mMeshHeight = sized ? height : 0;
+  mMeshesCurrent = true;
 }
 
 float BaseTerrain::FieldSampleHeight(const uint16_t* heights, int width, int height, int i, int j) {
@@ -398,6 +415,7 @@ void BaseTerrain::SetSectorMasks() {
 }
 
 void BaseTerrain::ReleaseDeviceResources() {
+  mMeshesCurrent = false;
   for (auto& sector : mSectors) {
     sector->FreeVertices();
     sector->diffuse = mDefaultTexture;
@@ -410,5 +428,6 @@ void BaseTerrain::RestoreDeviceResources() {
   mStreamer.ReloadFloorTextures();
   AssignTileTextures(false);
   for (auto& sector : mSectors) sector->AllocateVertices();
+  mMeshesCurrent = false;
   if (mHeightRefresh) mHeightRefresh();
 }

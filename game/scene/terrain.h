@@ -166,6 +166,12 @@ class BaseTerrain {
   PhysicsManager* mPhysics;
   PhysicsManager* mFieldOwner = nullptr;  // the manager whose world holds the field
   std::vector<float> mFieldHeights;
+  // The heights the sectors' meshes were last built from (empty and 0 x 0: none given), and
+  // whether the meshes still hold what was built from them.
+  std::vector<uint16_t> mMeshHeights;
+  int mMeshWidth = 0;
+  int mMeshHeight = 0;
+  bool mMeshesCurrent = false;
   std::unique_ptr<btHeightfieldTerrainShape> mFieldShape;
   std::unique_ptr<btCollisionObject> mFieldObject;
 };

@@ -1,6 +1,8 @@
 // Names: the check of outside file names and the case-blind resolution of names on disk.
 #include <gtest/gtest.h>
 
+#include <chrono>
+
 #include "baselib/pathcheck.h"
 #include "tests/baselib/vfs_test_support.h"
 
@@ -115,6 +117,31 @@ TEST_F(VfsResolve, FoldersDifferingOnlyInCaseActAsOne) {
   // A name none of them holds keeps the first folder and the rest as written.
   EXPECT_FALSE(FSResolvePath("../media/mApS/none/x.txt", out));
   EXPECT_EQ(out, "../media/MAPS/none/x.txt");
+}
+
+// A folder is looked through for the one name at each lookup until it has been asked a number
+// of times unchanged, then listed: the answers are the same at every lookup, and a folder that
+// changed between two lookups (a case variant added) is looked through again.
+TEST_F(VfsResolve, RepeatedLookupsInAFolderThatChangesGiveTheSameAnswers) {
+  vfstest::WriteBytes(media_ / "Sounds" / "Horn.wav", "h");
+  std::string out;
+  for (int lookup = 0; lookup < 20; ++lookup) {
+    SCOPED_TRACE(lookup);
+    EXPECT_TRUE(FSResolvePath("../media/sounds/horn.WAV", out));
+    EXPECT_EQ(out, "../media/Sounds/Horn.wav");
+    EXPECT_FALSE(FSResolvePath("../media/sounds/bell.wav", out));
+    EXPECT_EQ(out, "../media/Sounds/bell.wav");
+  }
+  vfstest::WriteBytes(media_ / "SOUNDS" / "bell.wav", "b");
+  // The folder's time moves on (a change within the file system's clock tick would not show).
+  fs::last_write_time(media_, fs::last_write_time(media_) + std::chrono::seconds(2));
+  for (int lookup = 0; lookup < 20; ++lookup) {
+    SCOPED_TRACE(lookup);
+    EXPECT_TRUE(FSResolvePath("../media/sounds/bell.wav", out));
+    EXPECT_EQ(out, "../media/SOUNDS/bell.wav");
+    EXPECT_TRUE(FSResolvePath("../media/sounds/horn.WAV", out));
+    EXPECT_EQ(out, "../media/Sounds/Horn.wav");
+  }
 }
 
 TEST_F(VfsResolve, NonAsciiNamesFoldLikeTheGameStrings) {

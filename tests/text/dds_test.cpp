@@ -212,6 +212,66 @@ TEST(DdsDecoding, UncompressedThroughMasks) {
   }
 }
 
+// Every value of every channel width: an eight-bit channel reads as itself, a narrower one
+// scales to 0..255 rounded to the nearest, in every position of the pixel (a 256 x 1 picture
+// holds each value once per channel, the channels' values running in different orders).
+TEST(DdsDecoding, EveryChannelValueScalesToTheNearestByte) {
+  struct Case {
+    const char* name;
+    int bits;
+    std::uint32_t r, g, b, a;
+    std::uint32_t flags;
+  };
+  const Case cases[] = {
+      {"A8R8G8B8", 32, 0x00ff0000, 0x0000ff00, 0x000000ff, 0xff000000, 0x41},
+      {"A8B8G8R8", 32, 0x000000ff, 0x0000ff00, 0x00ff0000, 0xff000000, 0x41},
+      {"X8R8G8B8", 32, 0x00ff0000, 0x0000ff00, 0x000000ff, 0, 0x40},
+      {"R8G8B8", 24, 0x00ff0000, 0x0000ff00, 0x000000ff, 0, 0x40},
+      {"G8 alone", 24, 0, 0x00ff00, 0, 0, 0x40},
+      {"A4R4G4B4", 16, 0x0f00, 0x00f0, 0x000f, 0xf000, 0x41},
+      {"A1R5G5B5", 16, 0x7c00, 0x03e0, 0x001f, 0x8000, 0x41},
+      {"R5G6B5", 16, 0xf800, 0x07e0, 0x001f, 0, 0x40},
+      {"R8 over bytes 1-2", 16, 0x0ff0, 0, 0, 0, 0x40},
+      {"R3G3B2", 8, 0xe0, 0x1c, 0x03, 0, 0x40},
+      {"L8", 8, 0xff, 0, 0, 0, 0x20000},
+      {"A8L8", 16, 0x00ff, 0, 0, 0xff00, 0x20001},
+      {"A8", 8, 0, 0, 0, 0xff, 0x2},
+  };
+  const auto scaled = [](std::uint32_t pixel, std::uint32_t mask, int absent) {
+    if (mask == 0) return absent;
+    int shift = 0;
+    while (((mask >> shift) & 1u) == 0) ++shift;
+    const std::uint32_t max = mask >> shift;
+    const std::uint32_t value = (pixel & mask) >> shift;
+    return static_cast<int>((value * 255u + max / 2) / max);
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const int bytes = c.bits / 8;
+    Bytes f = Header(256, 1, nullptr, c.bits, c.r, c.g, c.b, c.a, c.flags);
+    std::vector<std::uint32_t> pixels;
+    for (std::uint32_t v = 0; v < 256; ++v) {
+      // Each byte of the pixel runs through its values in its own order.
+      const std::uint32_t pixel = v | ((255u - v) << 8) | (((v * 7u) & 255u) << 16) | (((v * 13u + 5u) & 255u) << 24);
+      pixels.push_back(pixel);
+      for (int k = 0; k < bytes; ++k) f.push_back(static_cast<std::uint8_t>(pixel >> (8 * k)));
+    }
+    eng::Image image;
+    std::string error;
+    ASSERT_TRUE(eng::DecodeDds(f.data(), f.size(), image, error)) << error;
+    for (int x = 0; x < 256; ++x) {
+      const std::uint32_t pixel = pixels[static_cast<std::size_t>(x)] &
+                                  (c.bits == 32 ? 0xffffffffu : (1u << c.bits) - 1u);
+      Rgba expected{scaled(pixel, c.r, 0), scaled(pixel, c.g, 0), scaled(pixel, c.b, 0), scaled(pixel, c.a, 255)};
+      // Luminance is grey; a file of alpha alone is white.
+      if ((c.flags & 0x20000u) != 0) expected.g = expected.b = expected.r = scaled(pixel, c.r, 255);
+      if (c.r == 0 && c.g == 0 && c.b == 0) expected.r = expected.g = expected.b = 255;
+      ExpectPixel(image, x, 0, expected);
+      if (::testing::Test::HasFailure()) return;
+    }
+  }
+}
+
 TEST(DdsDecoding, EncodedPicturesReadBack) {
   eng::Image picture(3, 2, eng::Color{0, 0, 0, 0});
   picture.SetPixel(0, 0, eng::Color{1, 2, 3, 4});

@@ -91,6 +91,60 @@ TEST_F(TerrainPhysics, RebuildingTheFieldReplacesTheOldOne) {
   EXPECT_NEAR(MeshHeight(-9000, 4000), -782.0f, 0.01f);
 }
 
+// The meshes are built again only from heights that differ from those they were built from
+// (a savegame's load hands the map's heights again): the same heights, even from another
+// buffer, leave every mesh as it is; one changed sample, a changed size, no map at all, or a
+// loss and restoration of the video resources build them again. The physics field follows every
+// call.
+TEST_F(TerrainPhysics, MeshesAreBuiltAgainOnlyFromOtherHeights) {
+  const auto stamps = [this] {
+    std::vector<uint32_t> all;
+    for (int y = 0; y < BaseTerrain::kSectorsPerSide; ++y)
+      for (int x = 0; x < BaseTerrain::kSectorsPerSide; ++x) all.push_back(terrain.GetSector(x, y).GetMeshStamp());
+    return all;
+  };
+  auto map = FlatMap(65, 65, 20000);
+  terrain.SetHeights(map.data(), 65, 65);
+  const std::vector<uint32_t> built = stamps();
+  const btCollisionObject* field = terrain.GetPhysicsObject();
+  ASSERT_NE(field, nullptr);
+  const auto copy = map;
+  terrain.SetHeights(copy.data(), 65, 65);
+  EXPECT_EQ(stamps(), built) << "the same heights built the meshes again";
+  EXPECT_NEAR(RayHeight(3000, -3000), -782.0f, 0.05f);
+
+  // One sample changed in place, in the buffer the terrain was handed before.
+  map[static_cast<size_t>(32 * 65 + 32)] = 30000;
+  terrain.SetHeights(map.data(), 65, 65);
+  std::vector<uint32_t> now = stamps();
+  for (size_t k = 0; k < now.size(); ++k) EXPECT_NE(now[k], built[k]) << "sector " << k;
+  EXPECT_NEAR(MeshHeight(0, 0), -782.0f + 640.0f, 0.5f);
+  EXPECT_NEAR(RayHeight(0, 0), -782.0f + 640.0f, 1.5f);
+
+  // The same values as another size.
+  const auto wide = FlatMap(65 * 5, 13, 20000);
+  terrain.SetHeights(wide.data(), 65 * 5, 13);
+  EXPECT_NE(stamps(), now);
+  EXPECT_NEAR(MeshHeight(0, 0), -782.0f, 0.01f);
+  now = stamps();
+  terrain.SetHeights(nullptr, 0, 0);
+  EXPECT_NE(stamps(), now);
+  now = stamps();
+  terrain.SetHeights(nullptr, 0, 0);
+  EXPECT_EQ(stamps(), now);
+
+  // Lost and restored video resources: the scene hands the same heights again, and the meshes,
+  // emptied meanwhile, are built from them.
+  terrain.SetHeights(map.data(), 65, 65);
+  terrain.SetHeightRefresh([this, &map] { terrain.SetHeights(map.data(), 65, 65); });
+  terrain.ReleaseDeviceResources();
+  EXPECT_TRUE(terrain.GetSector(8, 8).GetVertices().empty());
+  terrain.RestoreDeviceResources();
+  ASSERT_EQ(terrain.GetSector(8, 8).GetVertices().size(), static_cast<size_t>(BaseTerrainSector::kVertexCount));
+  EXPECT_NEAR(MeshHeight(0, 0), -782.0f + 640.0f, 0.5f);
+  EXPECT_NEAR(MeshHeight(5000, 5000), -782.0f, 0.01f);
+}
+
 // Reliefs of several sizes (rolling hills over the whole sample range with a sample-to-sample
 // jitter): vertical rays against the physics field hit the drawn mesh's surface within a unit,
 // all over the map, edges included.
