@@ -53,11 +53,11 @@ bool ThermalDroneFilming(const EVehicle& drone) {
 // The noise's offsets and the flicker's waits: a random integer of 0..32767 divided by 32767,
 // from a generator of the view's own. They are only looks: drawn from the game's generator, a
 // picture drawn or not (a page open on one machine, a frame skipped) would move every later draw
-// of the simulation.
-uint32_t gThermalNoiseState = 1;
-float ThermalRandom01() {
-  gThermalNoiseState = gThermalNoiseState * 214013u + 2531011u;
-  const int value = static_cast<int>((gThermalNoiseState >> 16) & 0x7FFFu);
+// of the simulation. Each view keeps its own state, so a view's looks do not depend on what other
+// views drew before it.
+float ThermalRandom01(uint32_t& state) {
+  state = state * 214013u + 2531011u;
+  const int value = static_cast<int>((state >> 16) & 0x7FFFu);
   return static_cast<float>(value) / static_cast<float>(kBLRand15Max);
 }
 
@@ -231,7 +231,10 @@ void UIThermalView::RenderContents() {
     }
     mDrewNoise = true;
     char params[96];
-    std::snprintf(params, sizeof(params), "offset=%g,%g,0,0;", ThermalRandom01(), ThermalRandom01());
+    // Drawn one after the other: the order of a call's arguments is the compiler's.
+    const float offsetX = ThermalRandom01(mNoiseState);
+    const float offsetY = ThermalRandom01(mNoiseState);
+    std::snprintf(params, sizeof(params), "offset=%g,%g,0,0;", offsetX, offsetY);
     if (eng::Technique* noise = mTechniques[kNoise].get()) {
       noise->SetParams(params);
       if (mDrawer && noise->IsUsable()) mDrawer->DrawQuad(noise->GetPass(0), mAlphaNoise.get(), GetRenderTarget());
@@ -243,7 +246,7 @@ void UIThermalView::RenderContents() {
   DrawHeat(dt);
   PostProcess();
   mFlickerTimer -= dt;
-  if (mFlickerTimer < 0.0f) mFlickerTimer = ThermalRandom01() * 10.0f + 3.0f;
+  if (mFlickerTimer < 0.0f) mFlickerTimer = ThermalRandom01(mNoiseState) * 10.0f + 3.0f;
 }
 
 void UIThermalView::DrawHeat(float dt) {
@@ -366,8 +369,10 @@ bool UIThermalView::EnsureScratchTargets() {
 
 void UIThermalView::PostProcess() {
   char params[160];
+  const float offsetY = ThermalRandom01(mNoiseState);
+  const float offsetZ = ThermalRandom01(mNoiseState);
   std::snprintf(params, sizeof(params), "offset=0,%g,%g,%g;visibility=%g,%g,0,0;", UIGetFrameTimes().runningTime * -0.1f,
-                ThermalRandom01(), ThermalRandom01(), mVisibility, FlickerOf(mFlickerTimer));
+                offsetY, offsetZ, mVisibility, FlickerOf(mFlickerTimer));
   if (mTechniques[kPass3]) mTechniques[kPass3]->SetParams(params);
   const bool drawing = mDrawer && EnsureScratchTargets() && GetRenderTarget() != nullptr;
   const eng::Texture* sources[3] = {GetColorTarget(), mScratch[0].get(), mScratch[1].get()};

@@ -124,6 +124,8 @@ class UIThermalView final : public UIRenderView {
   int mFrameCounter = 0;
   float mVisibility = 0.0f;
   float mFlickerTimer = 0.0f;
+  // The generator of the noise's offsets and the flicker's waits (thermal_view.cpp).
+  uint32_t mNoiseState = 1;
   float mLostTime = 0.0f;
   bool mClosedByPlayer = false;
 
