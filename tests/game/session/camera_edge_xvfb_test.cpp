@@ -21,6 +21,7 @@
 #include "game/scene/escene.h"
 #include "game/session/game.h"
 #include "gui/hud/hud_wiring.h"
+#include "tests/app/drawn_frames.h"
 #include "tests/app/in_process_game.h"
 #include "tests/app/temp_home.h"
 #include "ui/wiring.h"
@@ -58,8 +59,12 @@ TEST(CameraEdgeWindow, TheMouseInTheTopLeftCornerScrollsTheViewUnderTheNorthWest
   InstallUiHooks(GetAppHooks());
 
   GameApp app;
+  setenv("ZUN_FRAME_STEP", apptest::kTickFrameStep, 1);
   ASSERT_TRUE(app.Init(LaunchMode::Game, "default")) << app.GetLastError();
+  unsetenv("ZUN_FRAME_STEP");
   unsetenv("ZUN_TEST_EXEC_MAP");
+  // The frames of the waits are undrawn but one a game second.
+  const apptest::DrawnFrames drawn(20);
   // The pointer rests in the middle of the window.
   eng::PostEvent(eng::Event::Motion(kCameraEdgeWidth / 2, kCameraEdgeHeight / 2, 0, 0));
   Game* game = Game::Get();
