@@ -45,5 +45,10 @@ class DrawnFrames {
 // session's tick and the scene objects' longest step, so a frame runs one tick of game time
 // whatever the machine's load, as a drawn frame of the software renderer did.
 inline constexpr const char* kTickFrameStep = "0.05";
+// A frame as long as a drawn frame of the software renderer took: still one tick and one object
+// step (the session never runs more in a frame), while what follows the application's clock (the
+// mission's start fade of four seconds, the particles, timed texts) moves on as it did between
+// the drawn frames of a windowed test.
+inline constexpr const char* kDrawnFrameStep = "0.2";
 
 }  // namespace apptest

@@ -42,10 +42,10 @@ TEST(MoveRouteWindow, MoveToDrawsTheWalkersRouteUnderTheRouteFindersDebugView) {
   ASSERT_TRUE(home.IsValid());
   ASSERT_TRUE(apptest::PrepareInProcessGame(home, kMoveShotWidth, kMoveShotHeight));
   GameApp app;
-  setenv("ZUN_FRAME_STEP", apptest::kTickFrameStep, 1);
+  setenv("ZUN_FRAME_STEP", apptest::kDrawnFrameStep, 1);
   ASSERT_TRUE(apptest::StartDefaultMission(app, kMoveShotWidth, kMoveShotHeight));
   unsetenv("ZUN_FRAME_STEP");
-  // The walk's frames are undrawn but one a game second; the picture's frame is drawn.
+  // The walk's frames are undrawn but one in twenty; the picture's frame is drawn.
   const apptest::DrawnFrames drawn(20);
   Game* game = Game::Get();
   EScene* scene = EScene::Get();
@@ -66,6 +66,7 @@ TEST(MoveRouteWindow, MoveToDrawsTheWalkersRouteUnderTheRouteFindersDebugView) {
   // The view centres on the firefighter, as the unit jump key does.
   ASSERT_TRUE(game->JumpToNextUnit(firefighter->GetId()));
   for (int frame = 0; frame < 20; ++frame) ASSERT_TRUE(app.Run());
+  ASSERT_TRUE(apptest::RunUntilFadedIn(app));
 
   // MoveTo as the session's issue loop gives it: the clicked point, the target test, the push.
   ECommand* moveTo = ECommandRegistry::Find("MoveTo");
