@@ -21,6 +21,7 @@
 #include "game/scene/escene.h"
 #include "game/session/game.h"
 #include "gui/hud/hud_wiring.h"
+#include "tests/app/default_mission_window.h"
 #include "tests/app/drawn_frames.h"
 #include "tests/app/in_process_game.h"
 #include "tests/app/temp_home.h"
@@ -79,6 +80,7 @@ TEST(CameraEdgeWindow, TheMouseInTheTopLeftCornerScrollsTheViewUnderTheNorthWest
   }
   ASSERT_NE(scene->mCamera, nullptr);
   for (int frame = 0; frame < 10; ++frame) ASSERT_TRUE(app.Run());
+  ASSERT_TRUE(apptest::RunUntilFadedIn(app));
   const eng::Vec3 start = CameraEdgeLook(*scene);
   EXPECT_EQ(game->GetEdgeScrollFlags(), 0);
   eng::Image before;
