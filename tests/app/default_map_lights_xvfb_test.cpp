@@ -29,6 +29,7 @@
 #include "game/scene/escene.h"
 #include "game/scene/scene_seams.h"
 #include "game/vehicles/vehicle.h"
+#include "tests/app/drawn_frames.h"
 #include "tests/app/in_process_game.h"
 #include "tests/app/temp_home.h"
 
@@ -104,7 +105,11 @@ TEST(DefaultMapLights, AtDuskTheLightsOfTheMapShine) {
   ASSERT_TRUE(apptest::PrepareInProcessGame(home, kWidth, kHeight));
 
   GameApp app;
+  setenv("ZUN_FRAME_STEP", apptest::kTickFrameStep, 1);
   ASSERT_TRUE(app.Init(LaunchMode::Game, "default")) << app.GetLastError();
+  unsetenv("ZUN_FRAME_STEP");
+  // The frames between the pictures are undrawn but one a game second.
+  const apptest::DrawnFrames drawn(20);
   EScene* scene = EScene::Get();
   ASSERT_NE(scene, nullptr);
   ASSERT_GT(scene->GetGenericObjectCount(), 0) << "the default map was not loaded";

@@ -38,6 +38,20 @@ inline ::testing::AssertionResult StartDefaultMission(GameApp& app, int width, i
   return ::testing::AssertionSuccess();
 }
 
+// Runs frames until the mission's start fade (a white mask over the view for the first seconds
+// of the session's clock) has ended, within 60 s: a picture taken before it shows the mask. A
+// test whose frames step by a fixed time gets there in a fixed number of frames.
+inline ::testing::AssertionResult RunUntilFadedIn(GameApp& app) {
+  Game* game = Game::Get();
+  if (game == nullptr) return ::testing::AssertionFailure() << "no game";
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (game->GetFadeState() != Game::FADE_IDLE) {
+    if (std::chrono::steady_clock::now() >= deadline) return ::testing::AssertionFailure() << "the start fade never ended";
+    if (!app.Run()) return ::testing::AssertionFailure() << "a frame failed";
+  }
+  return ::testing::AssertionSuccess();
+}
+
 // The first object of the name in the scene, or null.
 inline EGenericObject* FindNamedObject(EScene& scene, const char* name) {
   for (auto* node = scene.mGenericObjects.First(); node != nullptr; node = scene.mGenericObjects.Next(node)) {

@@ -17,6 +17,7 @@
 #include "game/scene/escene.h"
 #include "game/scene/scene_seams.h"
 #include "game/scene/weather.h"
+#include "tests/app/drawn_frames.h"
 #include "tests/app/in_process_game.h"
 #include "tests/app/temp_home.h"
 
@@ -70,7 +71,11 @@ TEST(WeatherStates, TheDefaultMapInSnowstormAndThunderstorm) {
   ASSERT_TRUE(apptest::PrepareInProcessGame(home, kWeatherShotWidth, kWeatherShotHeight));
 
   GameApp app;
+  setenv("ZUN_FRAME_STEP", apptest::kDrawnFrameStep, 1);
   ASSERT_TRUE(app.Init(LaunchMode::Game, "default")) << app.GetLastError();
+  unsetenv("ZUN_FRAME_STEP");
+  // The frames while the snow and the rain fill the view are undrawn but one in twenty.
+  const apptest::DrawnFrames drawn(20);
   EScene* scene = EScene::Get();
   ASSERT_NE(scene, nullptr);
   ASSERT_GT(scene->GetGenericObjectCount(), 0) << "the default map was not loaded";

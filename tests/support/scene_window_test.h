@@ -73,12 +73,18 @@ class SceneWindowTest : public PrototypeWindowTest {
 
   // Draws what the scene shows after `seconds` more on the animation clock.
   eng::Image DrawScene(float seconds) {
+    StepScene(seconds);
+    Frame();
+    return Frame();
+  }
+
+  // What DrawScene does but the drawing: the frames between the pictures, which nothing looks
+  // at (the software renderer's pixels are nearly all of a window test's time).
+  void StepScene(float seconds) {
     clock_.Advance(seconds);
     app.GetEntities().FreeRemovedEntities();
     scene_->UpdateObjectVisuals();
     scene_->Update();
-    Frame();
-    return Frame();
   }
 
   // Pixels that differ between two pictures inside the screen box of two world points.

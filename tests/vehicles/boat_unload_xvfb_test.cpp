@@ -74,6 +74,11 @@ class BoatUnloadWindow : public testsupport::SceneWindowTest {
     scene_->StepObjectFrames(GetSceneGameSession().GetTickLength());
     return DrawScene(seconds);
   }
+  // The same frame undrawn: the frames between the pictures.
+  void StepFrame(float seconds) {
+    scene_->StepObjectFrames(GetSceneGameSession().GetTickLength());
+    StepScene(seconds);
+  }
 
   // Where the far edge of the carrier's ramp is drawn: the ramp part's entity turned from
   // standing up (its plate reaches kRampLength up from the hinge).
@@ -133,7 +138,7 @@ TEST_F(BoatUnloadWindow, TheBoatGlidesOffTheTrailerToTheStage) {
   for (int tick = 0; tick < 4000 && module->mState != EVehicleFunctionCarrier::kToPoint2; ++tick) {
     scene_->TickObjects();
     if (tick % 4 == 0) {
-      ShowFrame(0.2f);
+      StepFrame(0.2f);
     }
   }
   ASSERT_EQ(module->mState, EVehicleFunctionCarrier::kToPoint2);
@@ -163,7 +168,7 @@ TEST_F(BoatUnloadWindow, TheBoatGlidesOffTheTrailerToTheStage) {
   for (int tick = 0; tick < 4000 && module->mState != EVehicleFunctionCarrier::kIdle; ++tick) {
     scene_->TickObjects();
     if (tick % 4 == 0) {
-      ShowFrame(0.2f);
+      StepFrame(0.2f);
     }
   }
   ASSERT_EQ(module->mState, EVehicleFunctionCarrier::kIdle);
@@ -217,11 +222,12 @@ TEST_F(BoatUnloadWindow, TheWheelLoaderRollsOffTheLowLoader) {
 
   ASSERT_TRUE(module->Start(false, nullptr));
   const int32_t loaderId = module->mUnloadedId;
-  // A frame for every tick, as the program runs at least as many frames as ticks.
+  // A frame for every tick, as the program runs at least as many frames as ticks (every fourth
+  // with the scene's update, none drawn).
   const auto step = [this](int tick) {
     scene_->TickObjects();
     if (tick % 4 == 0) {
-      ShowFrame(0.2f);
+      StepFrame(0.2f);
     } else {
       scene_->StepObjectFrames(GetSceneGameSession().GetTickLength());
     }

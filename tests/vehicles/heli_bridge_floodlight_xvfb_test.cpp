@@ -105,6 +105,12 @@ class HeliBridgeFloodlightWindow : public testsupport::PrototypeWindowTest {
   // The animation clock, the frame's animation step (what the view saw last) and the lights over
   // `seconds`, then the picture.
   eng::Image Step(float seconds) {
+    Advance(seconds);
+    Frame();
+    return Frame();
+  }
+  // The same frame undrawn: the frames between the pictures.
+  void Advance(float seconds) {
     clock_.Advance(seconds);
     eng::AdvanceAnimations(eng::GetRenderWorld(), setup->GetRendererNode()->GetReferenceCollector(), seconds);
     app.GetEntities().FreeRemovedEntities();
@@ -117,8 +123,6 @@ class HeliBridgeFloodlightWindow : public testsupport::PrototypeWindowTest {
     batcher_.Build();
     setup->UpdateSun(app);
     if (context_.hour >= 20) app.SetSunIntensityFactor(0.45f);
-    Frame();
-    return Frame();
   }
 
   std::string Save(const eng::Image& picture, const char* name) {
@@ -278,7 +282,7 @@ TEST_F(HeliBridgeFloodlightWindow, TheRaisedMastGlowsAtNight) {
   EXPECT_TRUE(rw->IsLightAnimationPlaying());
   for (int tick = 0; tick < 200 && rw->IsLightAnimationPlaying(); ++tick) {
     rw->Update();
-    Step(0.05f);
+    Advance(0.05f);
   }
   EXPECT_FALSE(rw->IsLightAnimationPlaying());
   rw->SetLightOn(true);

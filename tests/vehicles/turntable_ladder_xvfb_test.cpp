@@ -51,11 +51,19 @@ class TurntableLadderWindow : public testsupport::SceneWindowTest {
 
   // Advances the particles, the ticks and the visuals by `seconds` and draws.
   eng::Image Step(float seconds) {
+    AdvanceTicks(seconds);
+    return DrawScene(seconds);
+  }
+  // The same undrawn: the frames between the pictures.
+  void Advance(float seconds) {
+    AdvanceTicks(seconds);
+    StepScene(seconds);
+  }
+  void AdvanceTicks(float seconds) {
     for (float t = 0.0f; t < seconds; t += kTurntableLadderStep) {
       manager_->Update();
       session_.time += kTurntableLadderStep;
     }
-    return DrawScene(seconds);
   }
 };
 
@@ -118,7 +126,7 @@ TEST_F(TurntableLadderWindow, ARaisedLadderAtAWindowSpraysAFire) {
   ladder->SetJetTarget(crate);
   for (int i = 0; i < 40; ++i) {
     ladder->PlaceLadderParts();
-    Step(kTurntableLadderStep);
+    Advance(kTurntableLadderStep);
   }
   const eng::Image picture = Step(kTurntableLadderStep);
   const std::string file = std::string(ZUN_TEST_OUTPUT) + "/turntable_ladder.png";

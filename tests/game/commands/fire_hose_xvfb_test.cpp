@@ -28,6 +28,7 @@
 #include "game/scene/scene_seams.h"
 #include "game/session/game.h"
 #include "tests/app/default_mission_window.h"
+#include "tests/app/drawn_frames.h"
 #include "tests/app/in_process_game.h"
 #include "tests/app/temp_home.h"
 
@@ -46,7 +47,11 @@ TEST(FireHoseWindow, AttachFireHoseCouplesAtTheHydrantAndTheWalkLaysTheHose) {
   ASSERT_TRUE(home.IsValid());
   ASSERT_TRUE(apptest::PrepareInProcessGame(home, kHoseShotWidth, kHoseShotHeight));
   GameApp app;
+  setenv("ZUN_FRAME_STEP", apptest::kDrawnFrameStep, 1);
   ASSERT_TRUE(apptest::StartDefaultMission(app, kHoseShotWidth, kHoseShotHeight));
+  unsetenv("ZUN_FRAME_STEP");
+  // The walks' frames are undrawn but one in twenty; the pictures' frames are drawn.
+  const apptest::DrawnFrames drawn(20);
   Game* game = Game::Get();
   EScene* scene = EScene::Get();
   EGenericObject* engine = apptest::FindNamedObject(*scene, "fire engine");
@@ -77,6 +82,7 @@ TEST(FireHoseWindow, AttachFireHoseCouplesAtTheHydrantAndTheWalkLaysTheHose) {
   // The view centres on the firefighter, as the unit jump key does.
   ASSERT_TRUE(game->JumpToNextUnit(firefighter->GetId()));
   for (int frame = 0; frame < 20; ++frame) ASSERT_TRUE(app.Run());
+  ASSERT_TRUE(apptest::RunUntilFadedIn(app));
   eng::Image before;
   std::string error;
   ASSERT_TRUE(apptest::TakeGamePicture(app, home, ZUN_TEST_OUTPUT, "fire_hose_before.png", before, error)) << error;
@@ -95,7 +101,9 @@ TEST(FireHoseWindow, AttachFireHoseCouplesAtTheHydrantAndTheWalkLaysTheHose) {
   GenericObject(firefighter).MoveToPosition(APM_REPLACE, walkEnd, false);
   deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
   while (firefighter->HasActions()) {
-    ASSERT_LT(std::chrono::steady_clock::now(), deadline) << "the walk with the hose never ended";
+    ASSERT_LT(std::chrono::steady_clock::now(), deadline) << "the walk with the hose never ended: at " << firefighter->mPosition.x << " "
+                                                           << firefighter->mPosition.y << ", the walk's end " << walkEnd.x
+                                                           << " " << walkEnd.y;
     ASSERT_TRUE(app.Run());
   }
   for (int frame = 0; frame < 5; ++frame) ASSERT_TRUE(app.Run());

@@ -23,6 +23,7 @@
 #include "game/scene/escene.h"
 #include "particles/particle_effect.h"
 #include "particles/particle_layer.h"
+#include "tests/app/drawn_frames.h"
 #include "tests/app/in_process_game.h"
 #include "tests/app/temp_home.h"
 
@@ -67,6 +68,8 @@ TEST(HandleParticlesWindow, AScaledSmokeGrowsBesideAnUnscaledOne) {
   const bool started = app.Init(LaunchMode::Game, "default");
   unsetenv("ZUN_FRAME_STEP");
   ASSERT_TRUE(started) << app.GetLastError();
+  // The frames while the smokes grow are undrawn but one in twenty; the pictures' are drawn.
+  const apptest::DrawnFrames drawn(20);
   EScene* scene = EScene::Get();
   ASSERT_NE(scene, nullptr);
   Prototype* smoke = PrototypeManager::Get()->GetPrototype(BLWString(u"mod:Prototypes/Objects/Effects/firesignal.zqp"));

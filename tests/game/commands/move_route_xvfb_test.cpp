@@ -23,6 +23,7 @@
 #include "game/scene/scene_seams.h"
 #include "game/session/game.h"
 #include "tests/app/default_mission_window.h"
+#include "tests/app/drawn_frames.h"
 #include "tests/app/in_process_game.h"
 #include "tests/app/temp_home.h"
 
@@ -41,7 +42,11 @@ TEST(MoveRouteWindow, MoveToDrawsTheWalkersRouteUnderTheRouteFindersDebugView) {
   ASSERT_TRUE(home.IsValid());
   ASSERT_TRUE(apptest::PrepareInProcessGame(home, kMoveShotWidth, kMoveShotHeight));
   GameApp app;
+  setenv("ZUN_FRAME_STEP", apptest::kDrawnFrameStep, 1);
   ASSERT_TRUE(apptest::StartDefaultMission(app, kMoveShotWidth, kMoveShotHeight));
+  unsetenv("ZUN_FRAME_STEP");
+  // The walk's frames are undrawn but one in twenty; the picture's frame is drawn.
+  const apptest::DrawnFrames drawn(20);
   Game* game = Game::Get();
   EScene* scene = EScene::Get();
   EGenericObject* engine = apptest::FindNamedObject(*scene, "fire engine");
@@ -61,6 +66,7 @@ TEST(MoveRouteWindow, MoveToDrawsTheWalkersRouteUnderTheRouteFindersDebugView) {
   // The view centres on the firefighter, as the unit jump key does.
   ASSERT_TRUE(game->JumpToNextUnit(firefighter->GetId()));
   for (int frame = 0; frame < 20; ++frame) ASSERT_TRUE(app.Run());
+  ASSERT_TRUE(apptest::RunUntilFadedIn(app));
 
   // MoveTo as the session's issue loop gives it: the clicked point, the target test, the push.
   ECommand* moveTo = ECommandRegistry::Find("MoveTo");

@@ -17,6 +17,7 @@
 #include "game/objects/generic_object.h"
 #include "game/scene/camera_registry.h"
 #include "game/scene/escene.h"
+#include "tests/app/drawn_frames.h"
 #include "tests/app/in_process_game.h"
 #include "tests/app/temp_home.h"
 
@@ -40,6 +41,8 @@ TEST(HandleWindow, AHousesHandleDrawsItsTurnedBoxInRedOverTheDefaultMap) {
 
   GameApp app;
   ASSERT_TRUE(app.Init(LaunchMode::Game, "default")) << app.GetLastError();
+  // The frames after the view's move are undrawn; the pictures' are drawn.
+  const apptest::DrawnFrames drawn(20);
   EScene* scene = EScene::Get();
   ASSERT_NE(scene, nullptr);
   EGenericObject* house = nullptr;

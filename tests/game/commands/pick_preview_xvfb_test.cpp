@@ -25,6 +25,7 @@
 #include "game/scene/escene.h"
 #include "game/scene/polygon.h"
 #include "game/scene/scene_seams.h"
+#include "tests/app/drawn_frames.h"
 #include "tests/app/in_process_game.h"
 #include "tests/app/temp_home.h"
 
@@ -83,6 +84,8 @@ TEST_F(PickPreviewWindow, TheTapePreviewIsGreenOverAStreetAndRedAgainstAWall) {
     GameApp& app;
     ~ShutdownGuard() { app.Shutdown(); }
   } shutdown{app};
+  // The frames after each move of the view are undrawn; the pictures' are drawn.
+  const apptest::DrawnFrames drawn(20);
   EScene* scene = EScene::Get();
   ASSERT_NE(scene, nullptr);
 

@@ -45,12 +45,13 @@ class TechCommandWindow : public CommandSceneWindow {
     EXPECT_TRUE(picture.SavePng(file));
     return "see " + file;
   }
-  // One tick of the objects, drawing every fourth (the program draws at least as many frames).
+  // One tick of the objects, with the scene's update of a frame every fourth (the program runs
+  // at least as many frames); none is drawn, as no picture is taken of them.
   void Step(int tick) {
     scene_->TickObjects();
     if (tick % 4 == 0) {
       scene_->StepObjectFrames(GetSceneGameSession().GetTickLength());
-      DrawScene(0.2f);
+      StepScene(0.2f);
     } else {
       scene_->StepObjectFrames(GetSceneGameSession().GetTickLength());
     }

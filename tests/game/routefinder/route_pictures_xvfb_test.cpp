@@ -29,6 +29,7 @@
 #include "game/routefinder/route_finder.h"
 #include "game/scene/escene.h"
 #include "game/scene/scene_seams.h"
+#include "tests/app/drawn_frames.h"
 #include "tests/app/in_process_game.h"
 #include "tests/app/temp_home.h"
 #include "tests/game/routefinder/routefinder_test_support.h"
@@ -69,6 +70,8 @@ TEST(RoutePicturesProgram, ADrivenRouteAndAFlightShowUnderTheRouteDebugView) {
   apptest::TempHome home;
   GameApp app;
   ASSERT_NO_FATAL_FAILURE(testsupport::StartInProcessGame(home, app, kRoutePicturesWidth, kRoutePicturesHeight));
+  // The frames of the drive and the flight are undrawn but one in twenty; the pictures' are drawn.
+  const apptest::DrawnFrames drawn(20);
   EScene* scene = EScene::Get();
   ASSERT_NE(scene, nullptr);
   ASSERT_NE(dynamic_cast<ERouteFinder*>(&GetSceneRouteFinder()), nullptr);

@@ -26,6 +26,7 @@
 #include "game/scene/escene.h"
 #include "game/scene/scene_seams.h"
 #include "game/vehicles/vehicle.h"
+#include "tests/app/drawn_frames.h"
 #include "tests/app/in_process_game.h"
 #include "tests/app/temp_home.h"
 
@@ -43,6 +44,8 @@ TEST(SceneFrameWindow, TheDefaultMapRunsItsFullFrameWithoutASession) {
 
   GameApp app;
   ASSERT_TRUE(app.Init(LaunchMode::Game, "default")) << app.GetLastError();
+  // The frames before the picture are undrawn but one in twenty.
+  const apptest::DrawnFrames drawn(20);
   ASSERT_FALSE(GetSceneGameSession().Exists());
   EScene* scene = EScene::Get();
   ASSERT_NE(scene, nullptr);

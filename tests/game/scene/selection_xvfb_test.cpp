@@ -24,6 +24,7 @@
 #include "game/scene/escene.h"
 #include "game/scene/scene_seams.h"
 #include "game/persons/person.h"
+#include "tests/app/drawn_frames.h"
 #include "tests/app/in_process_game.h"
 #include "tests/app/temp_home.h"
 
@@ -73,6 +74,8 @@ TEST(SelectionWindow, ARectangleOnTheDefaultMapRingsExactlyTheUnitsInsideIt) {
   Session session;
   GameApp app;
   ASSERT_TRUE(app.Init(LaunchMode::Game, "default")) << app.GetLastError();
+  // The frames between the pictures are undrawn but one in twenty.
+  const apptest::DrawnFrames drawn(20);
   EScene* scene = EScene::Get();
   ASSERT_NE(scene, nullptr);
   ASSERT_GT(scene->GetGenericObjectCount(), 0) << "the default map was not loaded";

@@ -21,6 +21,8 @@
 #include "game/scene/escene.h"
 #include "game/session/game.h"
 #include "gui/hud/hud_wiring.h"
+#include "tests/app/default_mission_window.h"
+#include "tests/app/drawn_frames.h"
 #include "tests/app/in_process_game.h"
 #include "tests/app/temp_home.h"
 #include "ui/wiring.h"
@@ -58,8 +60,12 @@ TEST(CameraEdgeWindow, TheMouseInTheTopLeftCornerScrollsTheViewUnderTheNorthWest
   InstallUiHooks(GetAppHooks());
 
   GameApp app;
+  setenv("ZUN_FRAME_STEP", apptest::kTickFrameStep, 1);
   ASSERT_TRUE(app.Init(LaunchMode::Game, "default")) << app.GetLastError();
+  unsetenv("ZUN_FRAME_STEP");
   unsetenv("ZUN_TEST_EXEC_MAP");
+  // The frames of the waits are undrawn but one a game second.
+  const apptest::DrawnFrames drawn(20);
   // The pointer rests in the middle of the window.
   eng::PostEvent(eng::Event::Motion(kCameraEdgeWidth / 2, kCameraEdgeHeight / 2, 0, 0));
   Game* game = Game::Get();
@@ -74,6 +80,7 @@ TEST(CameraEdgeWindow, TheMouseInTheTopLeftCornerScrollsTheViewUnderTheNorthWest
   }
   ASSERT_NE(scene->mCamera, nullptr);
   for (int frame = 0; frame < 10; ++frame) ASSERT_TRUE(app.Run());
+  ASSERT_TRUE(apptest::RunUntilFadedIn(app));
   const eng::Vec3 start = CameraEdgeLook(*scene);
   EXPECT_EQ(game->GetEdgeScrollFlags(), 0);
   eng::Image before;

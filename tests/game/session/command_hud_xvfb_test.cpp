@@ -29,6 +29,8 @@
 #include "gui/hud/ingame_interface.h"
 #include "gui/hud/interface.h"
 #include "gui/hud/trv_actions.h"
+#include "tests/app/default_mission_window.h"
+#include "tests/app/drawn_frames.h"
 #include "tests/app/in_process_game.h"
 #include "tests/app/temp_home.h"
 #include "ui/button.h"
@@ -80,8 +82,12 @@ TEST(CommandHudWindow, ADragOverTheFireEngineDrawsTheFrameSelectsItAndShowsItsBu
   InstallUiHooks(GetAppHooks());
 
   GameApp app;
+  setenv("ZUN_FRAME_STEP", apptest::kDrawnFrameStep, 1);
   ASSERT_TRUE(app.Init(LaunchMode::Game, "default")) << app.GetLastError();
+  unsetenv("ZUN_FRAME_STEP");
   unsetenv("ZUN_TEST_EXEC_MAP");
+  // The frames of the waits are undrawn but one in twenty; the pictures' frames are drawn.
+  const apptest::DrawnFrames drawn(20);
   // The pointer rests in the middle of the window, as a player's would: at a screen edge (where
   // the window's pointer starts before any motion) the camera scrolls.
   eng::PostEvent(eng::Event::Motion(kWidth / 2, kHeight / 2, 0, 0));
@@ -119,6 +125,7 @@ TEST(CommandHudWindow, ADragOverTheFireEngineDrawsTheFrameSelectsItAndShowsItsBu
   // The view centres on the engine, as the unit jump key does, so the rectangle lies inside it.
   ASSERT_TRUE(game->JumpToNextUnit(engine->GetId()));
   for (int frame = 0; frame < 20; ++frame) ASSERT_TRUE(app.Run());
+  ASSERT_TRUE(apptest::RunUntilFadedIn(app));
 
   // The rectangle: from above left of the engine to below right of it, clear of the top panel
   // and of the command row.
