@@ -76,6 +76,21 @@ void DangerPlaySolves(const char* script, const char* kind, const char* tolerate
   EXPECT_TRUE(errors.empty()) << ::testing::PrintToString(errors);
 }
 
+// The civilian at the track path walks onto the rails and lies down; a patrol car's officer
+// talks to it, and the seeded talk changes its mind: it gets up and leaves the map.
+TEST(DangerPlayProgram, APoliceOfficerTalksTheTrackPersonDown) {
+  DangerPlaySolves("danger_track_talkdown.play", "EFPEventSuicideTrack");
+}
+
+// A passer-by walks into the lake; a fire engine ordered with two divers brings it ashore, where
+// it lies hurt; a doctor treats it and an ambulance takes it away. The fire engine's model has
+// only its driver's door, and the divers leaving it report the door they lack: that line alone
+// is let through.
+TEST(DangerPlayProgram, DiversBringTheDrowningPersonAshoreAndAnAmbulanceTakesItAway) {
+  DangerPlaySolves("danger_drowning_rescue.play", "EFPEventSuicideDrowning",
+                   "?no door found for animation with door-type 2");
+}
+
 // The window person is talked down: policemen of a patrol car talk to its house through the
 // megaphone until it changes its mind, and once it has left the event is solved with its point.
 TEST(DangerPlayProgram, TheWindowPersonTalkedDownLeavesAndTheEventIsSolved) {
