@@ -44,8 +44,9 @@ TEST(DangerPlayProgram, TheWindowPersonLeftAloneJumpsAndTheEventFails) {
 // The bomber's event starts hidden: the map's hidden bombs and a walker within reach of one are
 // all it needs to start (the trigger step fails the play otherwise). The walker plants the bomb,
 // which announces the event, and left alone gets away along its escape path: the event fails.
+// The escape lasts four game minutes: on a busy machine the play gets eight program deadlines.
 TEST(DangerPlayProgram, AWalkerNearAHiddenBombPlantsItAndGetsAwayLeftAlone) {
-  const FspRun run = FspPlay("danger_bomber.play");
+  const FspRun run = FspPlay("danger_bomber.play", 8 * child::kDeadline);
   EXPECT_EQ(run.code, 0) << ::testing::PrintToString(run.play) << ::testing::PrintToString(run.errors);
   ASSERT_FALSE(run.play.empty());
   EXPECT_EQ(run.play.back(), "PLAY PASSED");
