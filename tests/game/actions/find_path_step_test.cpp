@@ -499,7 +499,9 @@ INSTANTIATE_TEST_SUITE_P(Obstacles, FindPathBlocked,
                                            BlockedCase{"an unknown standing obstacle: plan again at once", 3000.0f,
                                                        false, false, 1},
                                            BlockedCase{"an unknown obstacle within 3 radii: finished", 170.0f, false,
-                                                       true, 1}));
+                                                       true, 1},
+                                           BlockedCase{"a car standing in the way within 3 radii: wait, then finished",
+                                                       170.0f, true, true, 16}));
 
 // ---------------------------------------------------------------------------------------------
 // Smoothing
