@@ -44,9 +44,11 @@ TEST(DangerPlayProgram, TheWindowPersonLeftAloneJumpsAndTheEventFails) {
 // The bomber's event starts hidden: the map's hidden bombs and a walker within reach of one are
 // all it needs to start (the trigger step fails the play otherwise). The walker plants the bomb,
 // which announces the event, and left alone gets away along its escape path: the event fails.
-// The escape lasts four game minutes: on a busy machine the play gets eight program deadlines.
+// The escape and the fire of the bomb, which has to burn out before the event ends, last six to
+// eight game minutes: the play gets its steps' twelve minutes of frames and, on a busy machine,
+// twelve program deadlines.
 TEST(DangerPlayProgram, AWalkerNearAHiddenBombPlantsItAndGetsAwayLeftAlone) {
-  const FspRun run = FspPlay("danger_bomber.play", 8 * child::kDeadline);
+  const FspRun run = FspPlay("danger_bomber.play", 12 * child::kDeadline, 14500);
   EXPECT_EQ(run.code, 0) << ::testing::PrintToString(run.play) << ::testing::PrintToString(run.errors);
   ASSERT_FALSE(run.play.empty());
   EXPECT_EQ(run.play.back(), "PLAY PASSED");
