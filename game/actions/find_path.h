@@ -377,7 +377,4 @@ class EActionFindPath : public EActionClass<EActionFindPath> {
   BLString mDustEffectName;
   // Not saved: an "EActionRedirectCar" was queued in the owner's list at Init.
   bool mRedirectQueued = false;
-  // Not saved: a unit making the owner wait in this step's collision checks is on the move
-  // (faster than 0.05); a standing one may itself be waiting for the owner.
-  bool mWaitForMoving = false;
 };

@@ -80,10 +80,7 @@ int32_t EActionFindPath::CheckCollision(const ETransform& pose, int32_t step, bo
   // A unit moved by actions (or without an active physics body) on the way.
   const auto movingUnit = [&](EGenericObject& other, int32_t waitBelowStep) -> int32_t {
     int32_t unitBits = 0;
-    if (HeadingDifference(VectorYawAngle(other.mRotation.Column(0)), h) >= kCrossingAngle) {
-      if (other.mCurrentSpeed >= 0.05f) mWaitForMoving = true;
-      return kCollisionWait;
-    }
+    if (HeadingDifference(VectorYawAngle(other.mRotation.Column(0)), h) >= kCrossingAngle) return kCollisionWait;
     if (step < lastStep) {
       float s = other.mCurrentSpeed;
       if (owner->mReversing) s *= 2.0f;
@@ -97,10 +94,7 @@ int32_t EActionFindPath::CheckCollision(const ETransform& pose, int32_t step, bo
           }
         }
       }
-      if (step < waitBelowStep || s < 0.05f) {
-        unitBits |= kCollisionWait;
-        if (s >= 0.05f) mWaitForMoving = true;
-      }
+      if (step < waitBelowStep || s < 0.05f) unitBits |= kCollisionWait;
     }
     return unitBits;
   };
@@ -124,7 +118,6 @@ int32_t EActionFindPath::CheckCollision(const ETransform& pose, int32_t step, bo
     if (kind == AK_VEHICLE) {
       if (other->GetPhysicsMode()) {
         if (HeadingDifference(VectorYawAngle(other->mRotation.Column(0)), h) >= kCrossingAngle) {
-          if (other->mCurrentSpeed >= 0.05f) mWaitForMoving = true;
           bits |= kCollisionWait;
           continue;
         }

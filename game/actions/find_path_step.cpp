@@ -200,7 +200,6 @@ EActionResult EActionFindPath::ProcessNormal() {
 
   // 8. The look-ahead.
   const ETransform poseP{p, rotationP};
-  mWaitForMoving = false;
   int32_t bits = CheckCollision(poseP, 0, true);
   if (bits == 0) bits = LookAhead(poseP, newDistance);
 
@@ -303,11 +302,10 @@ EActionResult EActionFindPath::HandleBlocked(int32_t bits, const eng::Vec3& bloc
   }
   if (bits == kCollisionWait) {
     if (mWaiting && !owner->GetPhysicsMode()) return AR_RUNNING;
-    // Near the goal the owner waits for a unit passing by, but gives up waiting for one that
-    // stands (the action ends, as it does for an obstacle that avoids by itself): that unit may
-    // itself be waiting for the owner (two walkers crossing, a walker and an ambulance), and both
-    // would otherwise stand there for good.
-    if (WaitBlocked(true) == kGiveUp && !mWaitForMoving) {
+    // Near the goal the owner gives up waiting and the action ends, as it does for an obstacle
+    // that avoids by itself. The unit in the way may itself be waiting for the owner (two
+    // walkers crossing, a walker and an ambulance): both would otherwise stand there for good.
+    if (WaitBlocked(true) == kGiveUp) {
       Stop(false);
       return AR_FINISHED;
     }

@@ -301,7 +301,6 @@ EActionResult EActionFindPath::ProcessStreet() {
   // 6. The look-ahead: on the street every obstacle counts.
   const bool sincePlan = routeP != 1;
   const ETransform poseP{p, rotationP};
-  mWaitForMoving = false;
   int32_t bits = CheckCollision(poseP, 0, sincePlan);
   if (bits == 0) bits = LookAhead(poseP, newDistance, routeP, 2.0f * OwnerSpeed() * tick * 50.0f, sincePlan);
   if (bits != 0) return HandleBlocked(bits, p);

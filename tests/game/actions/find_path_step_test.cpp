@@ -503,27 +503,6 @@ INSTANTIATE_TEST_SUITE_P(Obstacles, FindPathBlocked,
                                            BlockedCase{"a car standing in the way within 3 radii: wait, then finished",
                                                        170.0f, true, true, 16}));
 
-// Near its goal a unit gives up waiting only for a unit that stands (which may be waiting for it
-// in turn); one on the move it waits for, however long.
-TEST_F(FindPathStep, NearItsGoalAUnitKeepsWaitingForAUnitOnTheMove) {
-  StepMover* car = AddMover(AK_VEHICLE, {0.0f, 0.0f, 0.0f}, 0.0f, 10.0f);
-  car->civil = true;
-  EActionFindPath* action = Order(car, Polyline({{0, 0, 0}, {170, 0, 0}}, {1}));
-  ASSERT_NE(action, nullptr);
-  if (action == nullptr) return;
-  world_.ticks = 10;
-  StepMover* other = AddMover(AK_VEHICLE, {230.0f, 0.0f, 0.0f});
-  other->mCurrentSpeed = 5.0f;
-  for (int k = 0; k < 100; ++k) car->GetActionList().Update();
-  EXPECT_EQ(car->GetCurrentAction(), action);
-  EXPECT_TRUE(action->IsWaiting());
-  EXPECT_EQ(gScript.starts, 1) << "near the goal: no new plan";
-  // The unit in the way stops: the unit, which has waited longer than 0.7 s, gives up at once.
-  other->mCurrentSpeed = 0.0f;
-  EXPECT_EQ(RunToEnd(*car, 100), 1);
-  EXPECT_TRUE(car->GetActionList().IsEmpty());
-}
-
 // ---------------------------------------------------------------------------------------------
 // Smoothing
 
