@@ -200,6 +200,7 @@ EActionResult EActionFindPath::ProcessNormal() {
 
   // 8. The look-ahead.
   const ETransform poseP{p, rotationP};
+  mWaitingFor = -1;
   int32_t bits = CheckCollision(poseP, 0, true);
   if (bits == 0) bits = LookAhead(poseP, newDistance);
 
