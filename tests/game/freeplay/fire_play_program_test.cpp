@@ -96,8 +96,9 @@ TEST(FireEventsProgram, TwoCrewsPutOutBothChristmasTreesAndSolveIt) {
   FireFpExpectPassed("fire_christmastree_putout.play");
 }
 
-// Lightning sets the sewer's blast seat alight (seed 33: no person struck); a crew with an
-// extinguisher puts it out and solves the event with its points.
+// Lightning sets one object alight and strikes no person (seed 6); the crew of a fire engine
+// ordered to what the event tagged puts it out with four extinguishers and solves the event with
+// its points.
 TEST(FireEventsProgram, AFireEngineCrewPutsOutWhatLightningSetAlight) {
   FireFpExpectPassed("fire_flashstrike_putout.play");
 }
@@ -153,10 +154,10 @@ TEST_P(FirePutOut, AFireEngineCrewPutsOutEveryTaggedFireAndSolvesTheEvent) {
 }
 
 // Seeds 5 (houses allowed) and 2 (without houses) set random fires where the crew reaches them;
-// seed 1 drops the cigarettes by the tree in the south-west.
+// seed 2 drops the cigarettes where the crew reaches them before what they set alight burns down.
 INSTANTIATE_TEST_SUITE_P(Kinds, FirePutOut,
                          ::testing::Values(FirePutOutCase{"EFPRandomFire", 5}, FirePutOutCase{"EFPRandomFireNoHouses", 2},
-                                           FirePutOutCase{"EFPEventCigarette", 1},
+                                           FirePutOutCase{"EFPEventCigarette", 2},
                                            FirePutOutCase{"EFPEventCigaretteNoHouses", 1},
                                            FirePutOutCase{"EFPForestFire", 5}),
                          [](const ::testing::TestParamInfo<FirePutOutCase>& param) {
