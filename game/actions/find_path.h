@@ -194,6 +194,8 @@ class EActionFindPath : public EActionClass<EActionFindPath> {
   const eng::Vec4& GetGroupCentre() const { return mGroupCentre; }
   bool IsEvadeEnabled() const { return mEvadeEnabled; }
   bool IsWaiting() const { return mWaiting; }
+  // The unit moved by actions that made the owner wait in this tick's collision checks (-1 none).
+  int32_t GetWaitingFor() const { return mWaitingFor; }
   float GetWaitTime() const { return mWaitTime; }
   uint32_t GetWaterStreets() const { return mWaterStreets; }
   bool IsSmoothSpeed() const { return mSmoothSpeed; }
@@ -377,4 +379,7 @@ class EActionFindPath : public EActionClass<EActionFindPath> {
   BLString mDustEffectName;
   // Not saved: an "EActionRedirectCar" was queued in the owner's list at Init.
   bool mRedirectQueued = false;
+  // Not saved (each following step notes it anew): the identifier of the unit moved by actions
+  // that made the owner wait in this step's collision checks, -1 for none.
+  int32_t mWaitingFor = -1;
 };

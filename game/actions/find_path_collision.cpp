@@ -77,10 +77,25 @@ int32_t EActionFindPath::CheckCollision(const ETransform& pose, int32_t step, bo
     return true;
   };
 
+  // A unit moved by actions that waits for the owner in turn (it stands, and its own collision
+  // check noted the owner as the unit in its way): the owner goes on. Two such units would
+  // otherwise wait for each other for good, each planning the same way again (a walker and an
+  // ambulance meeting head-on); the first of the two to look goes, the other waits for it to pass.
+  const auto waitsForOwner = [&](const EGenericObject& other) {
+    const auto* path = dynamic_cast<const EActionFindPath*>(other.GetCurrentAction());
+    return path != nullptr && path != this && path->IsWaiting() && path->GetWaitingFor() == owner->mID;
+  };
+  // The owner waits for the unit; the first one it waits for is noted.
+  const auto waitFor = [&](const EGenericObject& other) {
+    if (mWaitingFor < 0) mWaitingFor = other.mID;
+    return kCollisionWait;
+  };
+
   // A unit moved by actions (or without an active physics body) on the way.
   const auto movingUnit = [&](EGenericObject& other, int32_t waitBelowStep) -> int32_t {
     int32_t unitBits = 0;
-    if (HeadingDifference(VectorYawAngle(other.mRotation.Column(0)), h) >= kCrossingAngle) return kCollisionWait;
+    if (waitsForOwner(other)) return 0;
+    if (HeadingDifference(VectorYawAngle(other.mRotation.Column(0)), h) >= kCrossingAngle) return waitFor(other);
     if (step < lastStep) {
       float s = other.mCurrentSpeed;
       if (owner->mReversing) s *= 2.0f;
@@ -94,7 +109,7 @@ int32_t EActionFindPath::CheckCollision(const ETransform& pose, int32_t step, bo
           }
         }
       }
-      if (step < waitBelowStep || s < 0.05f) unitBits |= kCollisionWait;
+      if (step < waitBelowStep || s < 0.05f) unitBits |= waitFor(other);
     }
     return unitBits;
   };
@@ -117,8 +132,9 @@ int32_t EActionFindPath::CheckCollision(const ETransform& pose, int32_t step, bo
     const uint32_t kind = other->GetKind();
     if (kind == AK_VEHICLE) {
       if (other->GetPhysicsMode()) {
+        if (waitsForOwner(*other)) continue;
         if (HeadingDifference(VectorYawAngle(other->mRotation.Column(0)), h) >= kCrossingAngle) {
-          bits |= kCollisionWait;
+          bits |= waitFor(*other);
           continue;
         }
         const int32_t unitBits = movingUnit(*other, 2);

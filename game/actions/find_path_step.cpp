@@ -200,6 +200,7 @@ EActionResult EActionFindPath::ProcessNormal() {
 
   // 8. The look-ahead.
   const ETransform poseP{p, rotationP};
+  mWaitingFor = -1;
   int32_t bits = CheckCollision(poseP, 0, true);
   if (bits == 0) bits = LookAhead(poseP, newDistance);
 
@@ -302,7 +303,13 @@ EActionResult EActionFindPath::HandleBlocked(int32_t bits, const eng::Vec3& bloc
   }
   if (bits == kCollisionWait) {
     if (mWaiting && !owner->GetPhysicsMode()) return AR_RUNNING;
-    WaitBlocked(true);
+    // Near the goal the owner gives up waiting and the action ends, as it does for an obstacle
+    // that avoids by itself. The unit in the way may itself be waiting for the owner (two
+    // walkers crossing, a walker and an ambulance): both would otherwise stand there for good.
+    if (WaitBlocked(true) == kGiveUp) {
+      Stop(false);
+      return AR_FINISHED;
+    }
     return AR_RUNNING;
   }
   // An obstacle that avoids by itself: wait for it, and give up when that is the answer.

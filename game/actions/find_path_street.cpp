@@ -301,6 +301,7 @@ EActionResult EActionFindPath::ProcessStreet() {
   // 6. The look-ahead: on the street every obstacle counts.
   const bool sincePlan = routeP != 1;
   const ETransform poseP{p, rotationP};
+  mWaitingFor = -1;
   int32_t bits = CheckCollision(poseP, 0, sincePlan);
   if (bits == 0) bits = LookAhead(poseP, newDistance, routeP, 2.0f * OwnerSpeed() * tick * 50.0f, sincePlan);
   if (bits != 0) return HandleBlocked(bits, p);

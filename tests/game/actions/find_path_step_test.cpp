@@ -499,7 +499,64 @@ INSTANTIATE_TEST_SUITE_P(Obstacles, FindPathBlocked,
                                            BlockedCase{"an unknown standing obstacle: plan again at once", 3000.0f,
                                                        false, false, 1},
                                            BlockedCase{"an unknown obstacle within 3 radii: finished", 170.0f, false,
-                                                       true, 1}));
+                                                       true, 1},
+                                           BlockedCase{"a car standing in the way within 3 radii: wait, then finished",
+                                                       170.0f, true, true, 16}));
+
+// Two units moved by actions meeting head-on far from their goals each see the other crossing
+// their way and would wait for it; planned again, the way is the same. The first to look at one
+// that waits for it in turn goes on, the other waits until it has passed: both arrive.
+struct MeetingCase {
+  const char* what;
+  uint32_t firstKind;
+  float firstSpeed;
+};
+
+class FindPathMeeting : public FindPathStep, public ::testing::WithParamInterface<MeetingCase> {};
+
+TEST_P(FindPathMeeting, TwoUnitsWaitingForEachOtherHeadOnBothArrive) {
+  const MeetingCase& c = GetParam();
+  StepMover* first = AddMover(c.firstKind, {0.0f, 0.0f, 0.0f}, 0.0f, c.firstSpeed);
+  StepMover* car = AddMover(AK_VEHICLE, {600.0f, 0.0f, 0.0f}, eng::kPi, 10.0f);
+  first->civil = car->civil = true;  // no evading, no startling: only the waiting rules
+  const eng::Vec3 firstGoal{3000.0f, 0.0f, 0.0f};
+  const eng::Vec3 carGoal{-2400.0f, 0.0f, 0.0f};
+  ASSERT_NE(Order(first, Polyline({first->mPosition, firstGoal}, {1})), nullptr);
+  ASSERT_NE(Order(car, Polyline({car->mPosition, carGoal}, {1})), nullptr);
+  // The unit's collision box goes where it moved; a new plan hands back the straight way again,
+  // from where the unit stands.
+  const auto tick = [this](StepMover* unit, const eng::Vec3& goal) {
+    if (unit->GetActionList().IsEmpty()) return;
+    unit->GetActionList().Update();
+    routertest::SceneActor& actor = world_.Actor(unit->mID);
+    actor.position = unit->mPosition;
+    actor.rotation = unit->mRotation;
+    finder_->UpdateObject(unit);
+    if (auto* search = dynamic_cast<ScriptedSearch*>(finder_->FindSearch(unit))) {
+      gScript.route.Assign(Polyline({unit->mPosition, goal}, {1}));
+      search->Finish();
+    }
+  };
+  bool waited = false;
+  int ticks = 0;
+  for (; ticks < 1000 && !(first->GetActionList().IsEmpty() && car->GetActionList().IsEmpty()); ++ticks) {
+    tick(first, firstGoal);
+    tick(car, carGoal);
+    for (StepMover* unit : {first, car}) {
+      const auto* path = dynamic_cast<const EActionFindPath*>(unit->GetCurrentAction());
+      if (path != nullptr && path->IsWaiting()) waited = true;
+    }
+  }
+  EXPECT_TRUE(waited) << c.what << ": the units met";
+  EXPECT_TRUE(first->GetActionList().IsEmpty()) << c.what << ": stands at x " << first->mPosition.x;
+  EXPECT_TRUE(car->GetActionList().IsEmpty()) << c.what << ": stands at x " << car->mPosition.x;
+  EXPECT_GT(first->mPosition.x, firstGoal.x - 200.0f) << c.what;
+  EXPECT_LT(car->mPosition.x, carGoal.x + 200.0f) << c.what;
+}
+
+INSTANTIATE_TEST_SUITE_P(Units, FindPathMeeting,
+                         ::testing::Values(MeetingCase{"two cars", AK_VEHICLE, 10.0f},
+                                           MeetingCase{"a walker and a car", AK_PERSON, 5.0f}));
 
 // ---------------------------------------------------------------------------------------------
 // Smoothing

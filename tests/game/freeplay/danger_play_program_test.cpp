@@ -44,8 +44,11 @@ TEST(DangerPlayProgram, TheWindowPersonLeftAloneJumpsAndTheEventFails) {
 // The bomber's event starts hidden: the map's hidden bombs and a walker within reach of one are
 // all it needs to start (the trigger step fails the play otherwise). The walker plants the bomb,
 // which announces the event, and left alone gets away along its escape path: the event fails.
+// The escape and the fire of the bomb, which has to burn out before the event ends, last six to
+// eight game minutes: the play gets its steps' twelve minutes of frames and, on a busy machine,
+// twelve program deadlines.
 TEST(DangerPlayProgram, AWalkerNearAHiddenBombPlantsItAndGetsAwayLeftAlone) {
-  const FspRun run = FspPlay("danger_bomber.play");
+  const FspRun run = FspPlay("danger_bomber.play", 12 * child::kDeadline, 14500);
   EXPECT_EQ(run.code, 0) << ::testing::PrintToString(run.play) << ::testing::PrintToString(run.errors);
   ASSERT_FALSE(run.play.empty());
   EXPECT_EQ(run.play.back(), "PLAY PASSED");
@@ -74,6 +77,21 @@ void DangerPlaySolves(const char* script, const char* kind, const char* tolerate
   for (const std::string& line : run.errors)
     if (tolerated == nullptr || line.find(tolerated) == std::string::npos) errors.push_back(line);
   EXPECT_TRUE(errors.empty()) << ::testing::PrintToString(errors);
+}
+
+// The civilian at the track path walks onto the rails and lies down; a patrol car's officer
+// talks to it, and the seeded talk changes its mind: it gets up and leaves the map.
+TEST(DangerPlayProgram, APoliceOfficerTalksTheTrackPersonDown) {
+  DangerPlaySolves("danger_track_talkdown.play", "EFPEventSuicideTrack");
+}
+
+// A passer-by walks into the lake; a fire engine ordered with two divers brings it ashore, where
+// it lies hurt; a doctor treats it and an ambulance takes it away. The fire engine's model has
+// only its driver's door, and the divers leaving it report the door they lack: that line alone
+// is let through.
+TEST(DangerPlayProgram, DiversBringTheDrowningPersonAshoreAndAnAmbulanceTakesItAway) {
+  DangerPlaySolves("danger_drowning_rescue.play", "EFPEventSuicideDrowning",
+                   "?no door found for animation with door-type 2");
 }
 
 // The window person is talked down: policemen of a patrol car talk to its house through the

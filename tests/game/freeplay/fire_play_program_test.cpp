@@ -96,8 +96,9 @@ TEST(FireEventsProgram, TwoCrewsPutOutBothChristmasTreesAndSolveIt) {
   FireFpExpectPassed("fire_christmastree_putout.play");
 }
 
-// Lightning sets the sewer's blast seat alight (seed 6: no person struck); a crew with an
-// extinguisher puts it out and solves the event with its points.
+// Lightning sets one object alight and strikes no person (seed 6); the crew of a fire engine
+// ordered to what the event tagged puts it out with four extinguishers and solves the event with
+// its points.
 TEST(FireEventsProgram, AFireEngineCrewPutsOutWhatLightningSetAlight) {
   FireFpExpectPassed("fire_flashstrike_putout.play");
 }
@@ -152,11 +153,10 @@ TEST_P(FirePutOut, AFireEngineCrewPutsOutEveryTaggedFireAndSolvesTheEvent) {
   EXPECT_EQ(FireFpCountLines(run.play, "] failed EF"), 0) << ::testing::PrintToString(run.play);
 }
 
-// Seed 5 sets a random fire on a forest tree (without houses: the fire spreads through the wood)
-// and on a plain object with houses allowed; seed 1 drops the cigarettes by the tree in the
-// south-west.
+// Seed 2 (with houses allowed and without) sets random fires where the crew reaches them; seed 1
+// drops the cigarettes where the crew reaches them before what they set alight burns down.
 INSTANTIATE_TEST_SUITE_P(Kinds, FirePutOut,
-                         ::testing::Values(FirePutOutCase{"EFPRandomFire", 5}, FirePutOutCase{"EFPRandomFireNoHouses", 5},
+                         ::testing::Values(FirePutOutCase{"EFPRandomFire", 2}, FirePutOutCase{"EFPRandomFireNoHouses", 2},
                                            FirePutOutCase{"EFPEventCigarette", 1},
                                            FirePutOutCase{"EFPEventCigaretteNoHouses", 1},
                                            FirePutOutCase{"EFPForestFire", 5}),

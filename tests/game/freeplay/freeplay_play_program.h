@@ -38,13 +38,14 @@ inline constexpr std::chrono::seconds kFspPlayDeadline = 15 * child::kDeadline;
 
 // The program's play on the default map with the script: its exit code, the player's lines and
 // the console's error lines.
-FspRun FspPlay(const std::string& script, std::chrono::seconds deadline = kFspPlayDeadline) {
+// A play longer than ten game minutes passes its own frame limit.
+FspRun FspPlay(const std::string& script, std::chrono::seconds deadline = kFspPlayDeadline, int maxFrames = 12000) {
   apptest::TempHome home;
   EXPECT_TRUE(home.IsValid());
   std::vector<std::string> env = home.Environment();
   env.push_back("ZUN_HEADLESS=1");
   env.push_back("ZUN_FRAME_STEP=0.05");
-  env.push_back("ZUN_MAX_FRAMES=12000");
+  env.push_back("ZUN_MAX_FRAMES=" + std::to_string(maxFrames));
   env.push_back(std::string("ZUN_PLAY_SCRIPT=") + ZUN_FREEPLAY_PLAY_DIR + "/" + script);
   child::Process program(child::GameProgram(ZUN_BINARY), env, {"-game", "default"});
   EXPECT_TRUE(program.IsStarted());

@@ -125,6 +125,15 @@ TEST(FreeplayTechnicalProgram, AnIcedBurstHydrantIsShutOffByAnEngineer) {
   EXPECT_TRUE(run.errors.empty()) << ::testing::PrintToString(run.errors);
 }
 
+// A railway crossing fails (its gates stay open, its warning lights blink): an engineer of a
+// technical vehicle repairs the gate and the event is solved with its points.
+TEST(FreeplayTechnicalProgram, AFailedRailwayGateIsRepairedByAnEngineer) {
+  const TechRun run = TechPlay("tech_railway.play");
+  EXPECT_EQ(run.code, 0) << ::testing::PrintToString(run.play);
+  EXPECT_TRUE(TechSolvedWithPoints(run, "EFPEventRailwayCrossingFailure")) << ::testing::PrintToString(run.play);
+  EXPECT_TRUE(run.errors.empty()) << ::testing::PrintToString(run.errors);
+}
+
 // The error lines of the run but those of a vehicle door that its model lacks: the fire engine
 // and the tow truck open doors by type for their crews and loads, which their generated models
 // do not have; the game says so and goes on.
