@@ -20,12 +20,30 @@ target_compile_options(zun_options INTERFACE
 # Its checks at every member access and call through a class with virtual functions, and at every
 # arithmetic step, cost a test unit about a third of its compile (its expanded assertions and
 # GoogleTest's templates are most of the code), and a test's arithmetic is not what the run
-# watches: the game's code it calls keeps them all. The programs link both runtimes.
+# watches: the game's code it calls keeps them. The programs link both runtimes.
+#
+# In the game's code five of UndefinedBehaviorSanitizer's checks are left out unless
+# ZUN_SANITIZE_EVERY_UB_CHECK is on: `null` and `object-size` (AddressSanitizer already stops at
+# every access through a null pointer or past an object: the first is a fault it reports with its
+# stack, the second lands in a redzone), `alignment` and `pointer-overflow` (a misaligned access
+# works on the processors the game runs on, and the game's readers copy their records out of the
+# byte buffers), and `vptr` (a member access through an object of another dynamic type: the
+# game's downcasts follow a check of the kind or are dynamic casts). Together they cost about a
+# third of a library unit's compile under both sanitizers and a check at nearly every memory
+# access at run time. The checks that stay are those AddressSanitizer cannot see: signed
+# overflow, shifts, division by zero, array bounds, conversions of floating-point values out of
+# range, loads of invalid bool and enum values, unreachable code and a missing return.
+option(ZUN_SANITIZE_EVERY_UB_CHECK
+  "In a sanitizer build, keep UndefinedBehaviorSanitizer's checks that AddressSanitizer overlaps" OFF)
 if(ZUN_SANITIZE)
   set(zun_test_code "$<BOOL:$<TARGET_PROPERTY:ZUN_TEST_CODE>>")
+  set(zun_ub_left_out "")
+  if(NOT ZUN_SANITIZE_EVERY_UB_CHECK)
+    set(zun_ub_left_out "-fno-sanitize=vptr,null,object-size,alignment,pointer-overflow")
+  endif()
   target_compile_options(zun_options INTERFACE
     "$<IF:${zun_test_code},-fsanitize=address,-fsanitize=address$<COMMA>undefined>"
-    -fno-omit-frame-pointer "$<$<NOT:${zun_test_code}>:-fno-sanitize-recover=undefined>")
+    -fno-omit-frame-pointer "$<$<NOT:${zun_test_code}>:-fno-sanitize-recover=undefined;${zun_ub_left_out}>")
   target_link_options(zun_options INTERFACE -fsanitize=address,undefined)
 endif()
 
