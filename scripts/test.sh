@@ -121,7 +121,19 @@ export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 export LSAN_OPTIONS="suppressions=$root/scripts/lsan.supp"
 stage "tests"
 cd "$build"
+# CTest starts the costliest tests first when it knows their times (it keeps them in the build
+# folder from run to run). A fresh folder is given the times of a whole earlier run
+# (tests/test-costs.txt, written by scripts/test-costs.sh), so that the longest tests do not start
+# last and run on alone while the other processors wait.
+costs="$build/Testing/Temporary/CTestCostData.txt"
+if [ ! -s "$costs" ] && [ -f "$root/tests/test-costs.txt" ]; then
+  mkdir -p "$(dirname "$costs")"
+  awk '!/^#/ && NF == 2 { print $2, 1, $1 }' "$root/tests/test-costs.txt" >"$costs"
+fi
+# Twice as many tests as processors run at once: many tests spend much of their time waiting (a
+# game started by the test hands its physics step to worker threads and waits for it, a windowed
+# test for its display server), and the tests hold while the machine is busy twice over.
 status=0
-ctest --output-on-failure -j "$jobs" "$@" || status=$?
+ctest --output-on-failure -j "$((2 * jobs))" "$@" || status=$?
 report_cpu
 exit "$status"
