@@ -186,10 +186,19 @@ class GridOracle {
 
   void CollectInCellsAmong(const std::vector<ECollisionObject*>& candidates, const std::vector<int32_t>& cells,
                            CollisionShapeSet& out, int32_t flags) const {
+    // The rectangle of the listed cells: a shape whose cells lie outside it meets none of them.
+    int walkC0 = CollisionGrid::kWidth, walkC1 = -1, walkR0 = CollisionGrid::kWidth, walkR1 = -1;
+    for (int32_t cell : cells) {
+      walkC0 = std::min(walkC0, cell % CollisionGrid::kWidth);
+      walkC1 = std::max(walkC1, cell % CollisionGrid::kWidth);
+      walkR0 = std::min(walkR0, cell / CollisionGrid::kWidth);
+      walkR1 = std::max(walkR1, cell / CollisionGrid::kWidth);
+    }
     for (ECollisionObject* shape : candidates) {
       if ((flags & 0x2) != 0 && shape->GetKind() == ECollisionObject::kUnitPhysics) continue;
       const int c0 = CollisionGrid::GetColumn(shape->GetBoundsMin().x), c1 = CollisionGrid::GetColumn(shape->GetBoundsMax().x);
       const int r0 = CollisionGrid::GetRow(shape->GetBoundsMin().y), r1 = CollisionGrid::GetRow(shape->GetBoundsMax().y);
+      if (c1 < walkC0 || c0 > walkC1 || r1 < walkR0 || r0 > walkR1) continue;
       for (int32_t cell : cells) {
         const int c = cell % CollisionGrid::kWidth, r = cell / CollisionGrid::kWidth;
         if (c < c0 || c > c1 || r < r0 || r > r1) continue;
