@@ -186,19 +186,10 @@ class GridOracle {
 
   void CollectInCellsAmong(const std::vector<ECollisionObject*>& candidates, const std::vector<int32_t>& cells,
                            CollisionShapeSet& out, int32_t flags) const {
-    // The rectangle of the listed cells: a shape whose cells lie outside it meets none of them.
-    int walkC0 = CollisionGrid::kWidth, walkC1 = -1, walkR0 = CollisionGrid::kWidth, walkR1 = -1;
-    for (int32_t cell : cells) {
-      walkC0 = std::min(walkC0, cell % CollisionGrid::kWidth);
-      walkC1 = std::max(walkC1, cell % CollisionGrid::kWidth);
-      walkR0 = std::min(walkR0, cell / CollisionGrid::kWidth);
-      walkR1 = std::max(walkR1, cell / CollisionGrid::kWidth);
-    }
     for (ECollisionObject* shape : candidates) {
       if ((flags & 0x2) != 0 && shape->GetKind() == ECollisionObject::kUnitPhysics) continue;
       const int c0 = CollisionGrid::GetColumn(shape->GetBoundsMin().x), c1 = CollisionGrid::GetColumn(shape->GetBoundsMax().x);
       const int r0 = CollisionGrid::GetRow(shape->GetBoundsMin().y), r1 = CollisionGrid::GetRow(shape->GetBoundsMax().y);
-      if (c1 < walkC0 || c0 > walkC1 || r1 < walkR0 || r0 > walkR1) continue;
       for (int32_t cell : cells) {
         const int c = cell % CollisionGrid::kWidth, r = cell / CollisionGrid::kWidth;
         if (c < c0 || c > c1 || r < r0 || r > r1) continue;
@@ -208,6 +199,27 @@ class GridOracle {
         }
       }
     }
+  }
+
+  // CollectInCells among the shapes whose cell rectangle meets the rectangle of the listed cells
+  // (the others meet none of them): the same answers without testing every shape against every
+  // cell. The benchmark's reference keeps to the plain scan.
+  void CollectInCellsNearby(const std::vector<int32_t>& cells, CollisionShapeSet& out, int32_t flags) const {
+    int c0 = CollisionGrid::kWidth, c1 = -1, r0 = CollisionGrid::kWidth, r1 = -1;
+    for (int32_t cell : cells) {
+      c0 = std::min(c0, cell % CollisionGrid::kWidth);
+      c1 = std::max(c1, cell % CollisionGrid::kWidth);
+      r0 = std::min(r0, cell / CollisionGrid::kWidth);
+      r1 = std::max(r1, cell / CollisionGrid::kWidth);
+    }
+    std::vector<ECollisionObject*> nearby;
+    for (ECollisionObject* shape : shapes_) {
+      if (CollisionGrid::GetColumn(shape->GetBoundsMax().x) < c0 || CollisionGrid::GetColumn(shape->GetBoundsMin().x) > c1 ||
+          CollisionGrid::GetRow(shape->GetBoundsMax().y) < r0 || CollisionGrid::GetRow(shape->GetBoundsMin().y) > r1)
+        continue;
+      nearby.push_back(shape);
+    }
+    CollectInCellsAmong(nearby, cells, out, flags);
   }
 
   float GetSpeedFactor(int32_t object, const eng::Vec3& point) const { return GetSpeedFactorAmong(shapes_, object, point); }

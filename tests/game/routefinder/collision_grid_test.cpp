@@ -708,7 +708,7 @@ TEST(CollisionGridOracle, SeededScenesAgreeWithAScanOfEveryShape) {
       std::vector<int32_t> cells;
       CollisionGrid::WalkCells(CollisionGrid::GetColumn(c.x), CollisionGrid::GetRow(c.y), CollisionGrid::GetColumn(end.x),
                                CollisionGrid::GetRow(end.y), cells);
-      oracle.CollectInCells(cells, alongWant, flags & 0x2);
+      oracle.CollectInCellsNearby(cells, alongWant, flags & 0x2);
       ASSERT_EQ(Serials(along), Serials(alongWant)) << "CollectAlongSegment";
       const eng::Vec3 point{c.x, c.y, 0.0f};
       ASSERT_EQ(areas.GetSpeedFactor(object, point), areaOracle.GetSpeedFactor(object, point));
