@@ -34,8 +34,8 @@ struct LocalHandle {
   // read that reaches that size stops without asking once more only to be told it ended.
   off_t end = -1;
   off_t at = 0;
-  // The bytes read when the file was opened and not yet given out: [aheadAt, aheadEnd) of
-  // `ahead`, which end where the file's read pointer stands.
+  // The bytes read ahead (by the open, then by the small reads) and not yet given out:
+  // [aheadAt, aheadEnd) of `ahead`, which end where the file's read pointer stands.
   std::unique_ptr<char[]> ahead;
   int aheadAt = 0;
   int aheadEnd = 0;
@@ -521,8 +521,30 @@ int FSDeviceLocal::Read(BLFile* file, void* buffer, int count) {
     std::memcpy(bytes, handle->ahead.get() + handle->aheadAt, static_cast<size_t>(done));
     handle->aheadAt += done;
     handle->at += done;
-    if (handle->aheadAt == handle->aheadEnd) handle->ahead.reset();
     if (handle->end >= 0 && handle->at >= handle->end) return done;  // the whole file was read ahead
+  }
+  // A file opened for reading gives its small reads from bytes read ahead a piece at a time (a
+  // map's reader asks for a few bytes per field): nothing else moves its system pointer.
+  while (done < count && count - done < kReadAhead && file->GetMode() == BLFM_READ && handle->end >= 0) {
+    const off_t left = handle->end - handle->at;
+    if (left <= 0) return done;  // the end the file had when opened
+    if (handle->ahead == nullptr) handle->ahead = std::make_unique_for_overwrite<char[]>(kReadAhead);
+    ssize_t n = -1;
+    do {
+      n = read(handle->fd, handle->ahead.get(), static_cast<size_t>(std::min<off_t>(left, kReadAhead)));
+    } while (n < 0 && errno == EINTR);
+    if (n < 0) {
+      if (done > 0) return done;
+      file->mError = true;
+      return 0;
+    }
+    if (n == 0) return done;
+    const int give = std::min(count - done, static_cast<int>(n));
+    std::memcpy(bytes + done, handle->ahead.get(), static_cast<size_t>(give));
+    handle->aheadAt = give;
+    handle->aheadEnd = static_cast<int>(n);
+    handle->at += give;
+    done += give;
   }
   while (done < count) {
     const ssize_t n = read(handle->fd, bytes + done, static_cast<size_t>(count - done));

@@ -385,6 +385,66 @@ bool Liquid::ContainsPoint2D(float x, float y) const {
   return false;
 }
 
+void Liquid::AreaContainsRow(float y, const std::vector<float>& xs, std::vector<uint8_t>& inside) const {
+  if (mOutline->IsClosed()) {
+    mOutline->ContainsRow(y, xs, inside);
+    return;
+  }
+  inside.assign(xs.size(), 0);
+  const std::vector<eng::Vec3> points = LiquidOutlinePositions(*mOutline);
+  if (points.empty()) return;
+  float meanZ = 0.0f;
+  for (const eng::Vec3& p : points) meanZ += p.z;
+  meanZ /= static_cast<float>(points.size());
+  // ContainsPoint2D's nearest point (the first of the nearest in outline order), found for a
+  // whole row: a point's square distance is at least its distance without the x term (rounding
+  // keeps that order), so the points are tried in the order of that bound and the search ends at
+  // the first bound beyond the best distance. Where a bound or an x is not a number the point's
+  // own test answers.
+  struct Bound {
+    float least;
+    uint32_t index;
+  };
+  std::vector<Bound> order(points.size());
+  bool numbers = true;
+  for (size_t i = 0; i < points.size(); ++i) {
+    const float dy = points[i].y - y, dz = points[i].z - meanZ;
+    order[i] = {dy * dy + dz * dz, static_cast<uint32_t>(i)};
+    numbers = numbers && !std::isnan(order[i].least);
+  }
+  if (numbers) {
+    std::sort(order.begin(), order.end(),
+              [](const Bound& a, const Bound& b) { return a.least != b.least ? a.least < b.least : a.index < b.index; });
+  }
+  const float reach = mWidth + kRiverReach;
+  for (size_t k = 0; k < xs.size(); ++k) {
+    const float x = xs[k];
+    if (!numbers || std::isnan(x)) {
+      inside[k] = ContainsPoint2D(x, y) ? 1 : 0;
+      continue;
+    }
+    bool found = false;
+    float best = 0.0f;
+    uint32_t nearest = 0;
+    for (const Bound& bound : order) {
+      if (found && bound.least > best) break;
+      const eng::Vec3& p = points[bound.index];
+      const float dx = p.x - x, dy = p.y - y, dz = p.z - meanZ;
+      const float d = dx * dx + dy * dy + dz * dz;
+      if (!found || d < best || (d == best && bound.index < nearest)) {
+        found = true;
+        best = d;
+        nearest = bound.index;
+      }
+    }
+    const eng::Vec3& p = points[nearest];
+    bool reaches = std::hypot(p.x - x, p.y - y) <= reach;
+    if (!reaches && nearest + 1 < points.size()) reaches = DistanceToSegment2D(x, y, p, points[nearest + 1]) <= reach;
+    if (!reaches && nearest > 0) reaches = DistanceToSegment2D(x, y, points[nearest - 1], p) <= reach;
+    inside[k] = reaches ? 1 : 0;
+  }
+}
+
 void Liquid::DebugDraw() const {
   eng::LineQueue& lines = eng::GetLineQueue();
   const eng::Color outline{0, 0, 128, 255};

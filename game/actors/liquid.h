@@ -84,6 +84,7 @@ class Liquid : public Actor {
   // --- What the scene grid asks ---
   const Polygon* GetPolygon() const override { return mOutline.get(); }
   bool AreaContains(float x, float y) const override { return ContainsPoint2D(x, y); }
+  void AreaContainsRow(float y, const std::vector<float>& xs, std::vector<uint8_t>& inside) const override;
   bool RaisesTerrain() const override { return mUpdateHeight; }
 
   // --- Visibility and activity ---

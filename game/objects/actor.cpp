@@ -161,6 +161,11 @@ bool Actor::AreaContains(float x, float y) const {
   return polygon != nullptr && polygon->Contains(x, y);
 }
 
+void Actor::AreaContainsRow(float y, const std::vector<float>& xs, std::vector<uint8_t>& inside) const {
+  inside.resize(xs.size());
+  for (size_t k = 0; k < xs.size(); ++k) inside[k] = AreaContains(xs[k], y) ? 1 : 0;
+}
+
 // ---------------------------------------------------------------------------------------------
 // Replication
 

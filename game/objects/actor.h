@@ -250,6 +250,9 @@ class Actor : public ESerializable {
   // Whether (x, y) lies in the actor's area. The default is its polygon's test (false without
   // one); a liquid along an open polyline answers for the band along it.
   virtual bool AreaContains(float x, float y) const;
+  // AreaContains for the points (xs[k], y) of one row, 1 or 0 each in `inside` (the scene grid
+  // asks for every cell corner an area's box covers). The default asks point by point.
+  virtual void AreaContainsRow(float y, const std::vector<float>& xs, std::vector<uint8_t>& inside) const;
   // A liquid that raises the terrain under it to its surface ("UpdateHeight").
   virtual bool RaisesTerrain() const { return false; }
   // A virtual object's terrain values; null for other actors.

@@ -224,18 +224,44 @@ void Polygon::MakeOutline(float distance, bool inner, Polygon& out) const {
 // ---------------------------------------------------------------------------------------------
 // Queries
 
+namespace {
+
+// Whether the edge a-b crosses the row at y (half-open in y), and at which x.
+bool CrossesRow(const PolygonPoint& a, const PolygonPoint& b, float y, float& crossX) {
+  if (!((a.y <= y && y < b.y) || (b.y <= y && y < a.y))) return false;
+  crossX = a.x + (y - a.y) * (b.x - a.x) / (b.y - a.y);
+  return true;
+}
+
+}  // namespace
+
 bool Polygon::Contains(float x, float y) const {
   if (!mClosed || mPoints.IsEmpty()) return false;
   bool inside = false;
   for (const PointNode* node = mPoints.GetHead(); node != nullptr; node = node->GetNext()) {
-    const PolygonPoint& a = *node->mValue;
-    const PolygonPoint& b = *Wrap(node, mPoints)->mValue;
-    if ((a.y <= y && y < b.y) || (b.y <= y && y < a.y)) {
-      const float crossX = a.x + (y - a.y) * (b.x - a.x) / (b.y - a.y);
-      if (crossX > x) inside = !inside;
-    }
+    float crossX = 0.0f;
+    if (CrossesRow(*node->mValue, *Wrap(node, mPoints)->mValue, y, crossX) && crossX > x) inside = !inside;
   }
   return inside;
+}
+
+void Polygon::ContainsRow(float y, const std::vector<float>& xs, std::vector<uint8_t>& inside) const {
+  inside.assign(xs.size(), 0);
+  if (!mClosed || mPoints.IsEmpty()) return;
+  // A point is inside when an odd number of the row's crossings lie beyond it. A crossing that
+  // is not a number lies beyond no point, so it is left out (it would also spoil the sort).
+  std::vector<float> crossings;
+  for (const PointNode* node = mPoints.GetHead(); node != nullptr; node = node->GetNext()) {
+    float crossX = 0.0f;
+    if (CrossesRow(*node->mValue, *Wrap(node, mPoints)->mValue, y, crossX) && !std::isnan(crossX))
+      crossings.push_back(crossX);
+  }
+  std::sort(crossings.begin(), crossings.end());
+  for (size_t k = 0; k < xs.size(); ++k) {
+    if (std::isnan(xs[k])) continue;  // beyond no crossing
+    const auto beyond = crossings.end() - std::upper_bound(crossings.begin(), crossings.end(), xs[k]);
+    inside[k] = static_cast<uint8_t>(beyond % 2);
+  }
 }
 
 float Polygon::GetDistance(const eng::Vec3& p, bool edgesOnly, eng::Vec3* nearest) const {

@@ -112,6 +112,9 @@ class Polygon {
   // Whether the ground point lies inside (crossing number, half-open in y); false for an open
   // polygon or one without points.
   bool Contains(float x, float y) const;
+  // Contains for the points (xs[k], y) of one row, 1 or 0 each in `inside`: the same answers,
+  // with the edges that cross the row found once for all of them.
+  void ContainsRow(float y, const std::vector<float>& xs, std::vector<uint8_t>& inside) const;
   // 2D distance to the outline (the closing edge always counted); 0 inside unless edgesOnly;
   // `nearest` receives the nearest outline point (z 0). 1e30 without points.
   float GetDistance(const eng::Vec3& position, bool edgesOnly, eng::Vec3* nearest = nullptr) const;

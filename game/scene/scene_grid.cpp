@@ -125,13 +125,19 @@ void SceneGrid::AddObject(Actor* actor) {
   const bool sparse = kind == AK_LIQUID || kind == AK_VIRTUAL_OBJECT;
   const CellEntry entry{actor, kind, static_cast<int16_t>(sparse ? -1 : rect.x0),
                         static_cast<int16_t>(sparse ? -1 : rect.y0)};
+  // A liquid is asked about a row of corners at a time (a long outline is walked once a row).
+  std::vector<float> rowX;
+  std::vector<uint8_t> rowInside;
+  if (kind == AK_LIQUID)
+    for (int i = rect.x0; i <= rect.x1; ++i) rowX.push_back(CornerX(i));
   for (int j = rect.y0; j <= rect.y1; ++j) {
+    if (kind == AK_LIQUID) actor->AreaContainsRow(CornerX(j), rowX, rowInside);
     for (int i = rect.x0; i <= rect.x1; ++i) {
       const float cx = CornerX(i);
       const float cy = CornerX(j);
       GridVertex& vertex = mVertices[VertexIndex(i, j)];
       if (kind == AK_LIQUID) {
-        if (!actor->AreaContains(cx, cy)) continue;
+        if (rowInside[static_cast<size_t>(i - rect.x0)] == 0) continue;
         if (actor->RaisesTerrain()) vertex.terrainHeight = std::max(vertex.terrainHeight, polygonTop + 10.0f);
       } else if (kind == AK_VIRTUAL_OBJECT) {
         if (polygon == nullptr || !polygon->Contains(cx, cy)) continue;

@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <cstring>
+#include <string>
 #include <memory>
 #include <stdexcept>
 
@@ -278,6 +280,47 @@ TEST_F(VfsFile, SeekOriginsAreTheSameForEveryKindOfFile) {
     EXPECT_EQ(file->Seek(20, 0), 20);
     ASSERT_EQ(file->Read(&c, 1), 1);
     EXPECT_EQ(c, data[20]);
+    EXPECT_FALSE(file->HasError());
+    BLFileSystem::Close(file);
+  }
+}
+
+// A file longer than what an open reads first, read in pieces of every size around the pieces
+// the device reads ahead, with moves from the start, the current place and the end between them:
+// every byte is the file's, and a read at the end gives what is left, then nothing.
+TEST_F(VfsFile, PiecesReadBetweenMovesAreTheFilesBytes) {
+  const std::string data = Pattern(100000);
+  for (const uint32_t flags : {0u, static_cast<uint32_t>(BLFF_SCRAMBLED)}) {
+    SCOPED_TRACE(flags);
+    WriteFile(u"long.bin", data, flags);
+    BLFile* file = OpenRead(u"long.bin");
+    ASSERT_NE(file, nullptr);
+    const int pieces[] = {1, 3, 12, 16383, 16384, 16385, 40000, 5, 7000, 2};
+    int at = 0;
+    for (int round = 0; round < 40; ++round) {
+      const int piece = pieces[round % 10];
+      std::string got(static_cast<size_t>(piece), '\0');
+      const int want = std::min(piece, static_cast<int>(data.size()) - at);
+      ASSERT_EQ(file->Read(got.data(), piece), want) << "round " << round << " at " << at;
+      ASSERT_EQ(got.substr(0, static_cast<size_t>(want)), data.substr(static_cast<size_t>(at), static_cast<size_t>(want)))
+          << "round " << round << " at " << at;
+      at += want;
+      if (round % 4 == 1) {
+        ASSERT_EQ(file->Seek(-3 - round, 2), at - 3 - round);  // back from the current place
+        at -= 3 + round;
+      } else if (round % 4 == 2) {
+        at = (round * 7919) % static_cast<int>(data.size());
+        ASSERT_EQ(file->Seek(at, 0), at);
+      } else if (round % 8 == 3) {
+        at = static_cast<int>(data.size()) - 20000;
+        ASSERT_EQ(file->Seek(20000, 1), at);  // from the end
+      }
+    }
+    ASSERT_EQ(file->Seek(10, 1), static_cast<int>(data.size()) - 10);
+    char tail[64] = {};
+    EXPECT_EQ(file->Read(tail, 64), 10);
+    EXPECT_EQ(std::string(tail, 10), data.substr(data.size() - 10));
+    EXPECT_EQ(file->Read(tail, 64), 0);
     EXPECT_FALSE(file->HasError());
     BLFileSystem::Close(file);
   }

@@ -201,6 +201,27 @@ class GridOracle {
     }
   }
 
+  // CollectInCells among the shapes whose cell rectangle meets the rectangle of the listed cells
+  // (the others meet none of them): the same answers without testing every shape against every
+  // cell. The benchmark's reference keeps to the plain scan.
+  void CollectInCellsNearby(const std::vector<int32_t>& cells, CollisionShapeSet& out, int32_t flags) const {
+    int c0 = CollisionGrid::kWidth, c1 = -1, r0 = CollisionGrid::kWidth, r1 = -1;
+    for (int32_t cell : cells) {
+      c0 = std::min(c0, cell % CollisionGrid::kWidth);
+      c1 = std::max(c1, cell % CollisionGrid::kWidth);
+      r0 = std::min(r0, cell / CollisionGrid::kWidth);
+      r1 = std::max(r1, cell / CollisionGrid::kWidth);
+    }
+    std::vector<ECollisionObject*> nearby;
+    for (ECollisionObject* shape : shapes_) {
+      if (CollisionGrid::GetColumn(shape->GetBoundsMax().x) < c0 || CollisionGrid::GetColumn(shape->GetBoundsMin().x) > c1 ||
+          CollisionGrid::GetRow(shape->GetBoundsMax().y) < r0 || CollisionGrid::GetRow(shape->GetBoundsMin().y) > r1)
+        continue;
+      nearby.push_back(shape);
+    }
+    CollectInCellsAmong(nearby, cells, out, flags);
+  }
+
   float GetSpeedFactor(int32_t object, const eng::Vec3& point) const { return GetSpeedFactorAmong(shapes_, object, point); }
 
   float GetSpeedFactorAmong(const std::vector<ECollisionObject*>& candidates, int32_t object, const eng::Vec3& point) const {

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -443,6 +444,58 @@ TEST_F(Liquids, ContainsPointsOfTheSeaOutlineAndNearTheRiverLine) {
     EXPECT_EQ(river.ContainsPoint2D(c.x, c.y), c.inRiver) << c.x << "," << c.y;
     EXPECT_EQ(river.AreaContains(c.x, c.y), c.inRiver);
   }
+}
+
+// The scene grid asks a row of corners at a time: every answer is the point's own, for outlines
+// on a coarse lattice (points on the rows, edges along them, points repeated and points at the
+// same distance from a corner, where the first in outline order is the nearest) and for points
+// that are not numbers.
+TEST_F(Liquids, RowAnswersAreThoseOfEachPoint) {
+  std::mt19937 random(11);
+  std::uniform_int_distribution<int> lattice(-8, 8);
+  const float nan = std::nanf("");
+  int inside = 0, outside = 0;
+  for (int shape = 0; shape < 40; ++shape) {
+    std::vector<eng::Vec3> points;
+    const int count = 3 + shape % 9;
+    for (int k = 0; k < count; ++k)
+      points.push_back({100.0f * lattice(random), 100.0f * lattice(random), 10.0f * (lattice(random) % 3)});
+    if (shape % 4 == 0) points.push_back(points[0]);      // a repeated point
+    if (shape % 5 == 0) points.push_back({-points[1].x, points[1].y, points[1].z});  // a mirrored one
+    for (const int32_t type : {Liquid::kSea, Liquid::kRiver}) {
+      SCOPED_TRACE(testing::Message() << "shape " << shape << " type " << type);
+      Liquid liquid;
+      liquid.SetType(type);
+      liquid.SetWidth(type == Liquid::kRiver ? 20.0f : 100.0f);
+      Shape(liquid, points);
+      std::vector<float> xs;
+      for (int k = -20; k <= 20; ++k) xs.push_back(50.0f * k);
+      xs.push_back(nan);
+      xs.push_back(0.5f);
+      for (int row = -18; row <= 18; ++row) {
+        const float y = 50.0f * row + (row % 7 == 0 ? 0.25f : 0.0f);
+        std::vector<uint8_t> answers;
+        liquid.AreaContainsRow(y, xs, answers);
+        ASSERT_EQ(answers.size(), xs.size());
+        for (size_t k = 0; k < xs.size(); ++k) {
+          const bool want = liquid.ContainsPoint2D(xs[k], y);
+          ASSERT_EQ(answers[k] != 0, want) << "x " << xs[k] << " y " << y;
+          (want ? inside : outside) += 1;
+        }
+      }
+    }
+  }
+  // Both answers are common.
+  EXPECT_GT(inside, 5000);
+  EXPECT_GT(outside, 5000);
+  // A row below a point that is not a number: the river's own test answers.
+  Liquid river;
+  river.SetType(Liquid::kRiver);
+  Shape(river, {{0, 0, 0}, {1000, 0, nan}, {1000, 1000, 0}});
+  std::vector<uint8_t> answers;
+  const std::vector<float> xs = {0.0f, 500.0f, 2000.0f};
+  river.AreaContainsRow(0.0f, xs, answers);
+  for (size_t k = 0; k < xs.size(); ++k) EXPECT_EQ(answers[k] != 0, river.ContainsPoint2D(xs[k], 0.0f)) << xs[k];
 }
 
 TEST_F(Liquids, UpdateHeightRaisesTheGridGroundInsideTheWater) {

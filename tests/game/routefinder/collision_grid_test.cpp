@@ -651,8 +651,11 @@ TEST(CollisionGridOracle, SeededScenesAgreeWithAScanOfEveryShape) {
         grid.AddShape(*s);
       }
     }
-    const routertest::GridOracle oracle(shapes.All());
-    const routertest::GridOracle areaOracle(areaShapes);
+    // The scans test each shape's bounds before asking the world about its owner (the answers
+    // are the same; the world's answers for the thousands of shapes far from a query were most
+    // of the test's time).
+    const routertest::GridOracle oracle(shapes.All(), true);
+    const routertest::GridOracle areaOracle(areaShapes, true);
     std::mt19937 random(seed * 7919u);
     std::uniform_real_distribution<float> place(-4300.0f, 4300.0f), size(5.0f, 300.0f), turn(0.0f, 6.2831853f);
     const int32_t objects[] = {-1, routertest::kQueryCar, routertest::kQueryBoat, routertest::kQueryJumper,
@@ -705,7 +708,7 @@ TEST(CollisionGridOracle, SeededScenesAgreeWithAScanOfEveryShape) {
       std::vector<int32_t> cells;
       CollisionGrid::WalkCells(CollisionGrid::GetColumn(c.x), CollisionGrid::GetRow(c.y), CollisionGrid::GetColumn(end.x),
                                CollisionGrid::GetRow(end.y), cells);
-      oracle.CollectInCells(cells, alongWant, flags & 0x2);
+      oracle.CollectInCellsNearby(cells, alongWant, flags & 0x2);
       ASSERT_EQ(Serials(along), Serials(alongWant)) << "CollectAlongSegment";
       const eng::Vec3 point{c.x, c.y, 0.0f};
       ASSERT_EQ(areas.GetSpeedFactor(object, point), areaOracle.GetSpeedFactor(object, point));
