@@ -62,19 +62,25 @@ class Registering(gdb.Breakpoint):
                                    where))
         return False
 
+# Stopped at the program's first instruction: a position-independent program is loaded by now,
+# and its offset is where main is against main's address in the symbol table.
+gdb.execute("starti")
+offset = (int(gdb.parse_and_eval("(long)&main")) & 0xFFFFFFFFFFFFFFFF) - MAIN_ADDRESS
 seen = set()
 for line in open(POINTS_FILE):
     address, kind, text = line.split()
     if address not in seen:
         seen.add(address)
-        Registering(address, kind, 2 if text == "char16" else 1)
-gdb.Breakpoint("main", internal=True)
-gdb.execute("run")
+        Registering("0x%x" % (int(address, 16) + offset), kind, 2 if text == "char16" else 1)
+gdb.Breakpoint("*0x%x" % (MAIN_ADDRESS + offset), internal=True)
+gdb.execute("continue")
 out.write("reached main\n")
 out.close()
 gdb.execute("kill")
 EOF
-sed -i -e "s#OUT_FILE#'$scratch/names'#" -e "s#POINTS_FILE#'$scratch/points'#" "$scratch/list.py"
+main_address="0x$(nm --defined-only "$program" | awk '$3 == "main" { print $1 }' | head -n 1)"
+sed -i -e "s#OUT_FILE#'$scratch/names'#" -e "s#POINTS_FILE#'$scratch/points'#" \
+  -e "s#MAIN_ADDRESS#$main_address#" "$scratch/list.py"
 # The sanitizers' reports would stop the run; none is expected before main.
 ASAN_OPTIONS="detect_leaks=0" gdb -nx -batch -ex "set pagination off" -ex "set confirm off" \
   -ex "set startup-with-shell off" -x "$scratch/list.py" --args "$program" \

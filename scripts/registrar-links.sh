@@ -11,7 +11,8 @@
 #
 # REGISTRAR_LIST names the sources to look for, one "target path" a line, paths below the
 # checkout (a configure's unity_registrar_sources.txt, or any list of that form). Each output
-# line is "program source"; a program that links none prints "program -".
+# line is "program source"; a program that links none prints "program -". Programs the build
+# has not linked are left out.
 #
 # With BATCHES (the unity_registrar_batches.txt of a configure with the batches, each line
 # "target file source..."), run on a build that compiles the self-registering sources on their
@@ -45,6 +46,10 @@ done
 
 link_one() {
   local program="$1" out
+  # Only the programs the build has linked (their objects are there).
+  if [ ! -e "$program" ]; then
+    return 0
+  fi
   out="$scratch/$(echo "$program" | tr / _)"
   # The build's link command, writing elsewhere and tracing its inputs.
   ninja -t commands "$program" | tail -n 1 | sed -e 's/^: && //' -e 's/ && :$//' \
