@@ -1,7 +1,8 @@
 // The program itself plays the street-crime scripts of tests/freeplay/play/ headless on the demo
 // map with the draws off, each as its own case: a running amok or a pickpocket left alone reaches
 // the open end of its escape path and the event fails; police arrest a running amok, a
-// pickpocket or a murderer and drive him away (the murderer's victim rescued by the ambulance).
+// pickpocket or a murderer and drive him away (the murderer's victim rescued by the ambulance); a
+// car thief drives off the map, or is stopped by a patrol car on his path and arrested.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -68,6 +69,21 @@ TEST(CrimePlayProgram, PoliceArrestAShopliftingThiefAndDriveHimAwaySolvingTheEve
 // him into the car and the car takes him home: with nothing burnt the event ends solved.
 TEST(CrimePlayProgram, AnEngineerDefusesTheBombAndPoliceDriveTheBomberAwaySolvingTheEvent) {
   CrimePlayPasses("crime_bomber_arrest.play", "started EFPBomber");
+}
+
+// A gangster walker steals the parked car and drives off along the car thief's path, which
+// announces the event; left alone the car leaves the map at the path's end with him in it, and
+// the event fails.
+TEST(CrimePlayProgram, ACarThiefLeftAloneDrivesOffTheMapAndTheEventFails) {
+  CrimePlayPasses("crime_cartheft_escapes.play", "started EFPEventCarTheft");
+}
+
+// A patrol car stands on the car thief's path: the getaway car runs into it and shoots at it
+// until it is a wreck, and the thief leaves the car. An officer with handcuffs arrests him, a
+// second patrol car takes him home, and the event, open while he is held and aboard, ends solved
+// with its point.
+TEST(CrimePlayProgram, PoliceStopTheStolenCarAndArrestTheThiefSolvingTheEvent) {
+  CrimePlayPasses("crime_cartheft_arrest.play", "started EFPEventCarTheft");
 }
 
 // A passer-by turns murderer: he shoots a civilian and turning gangster announces the event. An
