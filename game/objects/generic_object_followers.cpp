@@ -47,6 +47,14 @@ constexpr float kPathCornerMargin = 10.0f;
 // A path-end answer of 2 moves the object to a free place this far around the path's start.
 constexpr float kPathRestartRadius = 50.0f;
 
+// The object leaves the scene at its path's end: the linked objects hear of it now, and the scene
+// takes it out after the tick, as it does what removes its own owner (the callers of the tick do
+// not remove what it reports as finished). Told alone, a getaway car at the end of its path stood
+// there for good, its thief gone with it.
+void LeaveSceneAtPathEnd(EGenericObject& object) {
+  object.OnRemove();
+  if (EScene* scene = EScene::Get()) scene->RemoveActorAfterTick(object.GetId());
+}
 
 EGenericObject* FindPersonObject(int32_t id) {
   const EScene* scene = EScene::Get();
@@ -226,7 +234,7 @@ bool EGenericObject::FollowPath() {
       EMission* mission = GetSceneGameSession().GetMission();
       const int32_t answer = mission != nullptr ? mission->OnPathEnd(path, this) : 0;
       if (answer == 1) {
-        OnRemove();
+        LeaveSceneAtPathEnd(*this);
         return true;
       }
       if (answer == 2) {
@@ -240,7 +248,7 @@ bool EGenericObject::FollowPath() {
       } else if (mPath == path) {
         if (path->mType == EPath::kForward || path->mType == EPath::kBackward) {
           if (path->mDeleteAtEnd) {
-            OnRemove();
+            LeaveSceneAtPathEnd(*this);
             return true;
           }
           SetPath(nullptr, mPathMode, mPathSpeed, false);

@@ -219,7 +219,8 @@ TEST_F(VehicleModels, CivilCarsCanBeTowedAndTheTowTruckDrivesItsLoadHome) {
 }
 
 // Getaway car: the car names its "rifle" part, whose prototype lists the four clips the getaway
-// module plays and whose model carries them; the spiked strip's model is written too.
+// module plays, animated also out of view, and whose model carries them; the spiked strip's model
+// is written too.
 TEST_F(VehicleModels, TheGetawayCarsRifleCarriesItsFourClips) {
   ASSERT_TRUE(Generate(root_ / "Models"));
   ASSERT_TRUE(Run({"--vehicle-prototypes", (root_ / "Prototypes").string()}));
@@ -234,6 +235,8 @@ TEST_F(VehicleModels, TheGetawayCarsRifleCarriesItsFourClips) {
   ASSERT_TRUE(rifle);
   if (rifle) {
     EXPECT_EQ(Attributes(*rifle, "name"), (std::vector<std::string>{"take out", "shoot", "take in", "none", "none"}));
+    // The module waits for each clip's end, so they play on out of view.
+    EXPECT_EQ(Attributes(*rifle, "animatealways"), (std::vector<std::string>{"1", "1", "1", "1"}));
   }
   const std::optional<json> model = ReadGltf(root_ / "Models/Vehicles/Civil/getawaycar01_rifle.glb");
   ASSERT_TRUE(model && !model->is_discarded());

@@ -3102,11 +3102,15 @@ bool WriteText(const std::string& path, const std::string& text) {
 
 // --- Helicopters, bridge layer, floodlight ---
 // A part prototype with the clips of its model (each played once).
+// With `always` the clips play on while the part is out of view ("animatealways").
 std::string PartPrototypeWithClips(const char* label, const std::string& model, const char* collision,
-                                   const std::vector<const char*>& clips, const std::string& lights = "") {
+                                   const std::vector<const char*>& clips, const std::string& lights = "",
+                                   bool always = false) {
   std::string xml = PartPrototype(label, model, collision);
   std::string list = "    <animations>\n";
-  for (const char* clip : clips) list += std::string("        <animation name=\"") + clip + "\" mode=\"0\" speed=\"1.0000\" />\n";
+  for (const char* clip : clips)
+    list += std::string("        <animation name=\"") + clip + "\" mode=\"0\" speed=\"1.0000\"" +
+            (always ? " animatealways=\"1\"" : "") + " />\n";
   list += "    </animations>\n";
   const std::string none = "    <animations />\n";
   xml.replace(xml.find(none), none.size(), list);
@@ -3210,10 +3214,13 @@ int WriteVehiclePrototypes(const std::string& dir) {
                              PartPrototype((label + " " + part.name).c_str(), model + "_" + part.name, "0"));
     // Helicopters, bridge layer, floodlight.
     ok = ok && WriteRescuePrototypes(dir, v, base, model);
-    // Getaway car: the rifle with its four clips.
+    // Getaway car: the rifle with its four clips. The getaway module waits for each clip's end
+    // before the next step of a shot, so they play on out of view: a car rammed away from the
+    // camera held its rifle half out for ever and never fired.
     if (IsGetawayFamily(v))
       ok = ok && WriteText(base + "_rifle.zqp", PartPrototypeWithClips((label + " rifle").c_str(), model + "_rifle", "0",
-                                                                       {"take out", "shoot", "take in", "none"}));
+                                                                       {"take out", "shoot", "take in", "none"}, "",
+                                                                       true));
   }
   if (!ok) std::fprintf(stderr, "modelgen: cannot write the vehicle prototypes\n");
   return ok ? 0 : 1;

@@ -18,10 +18,13 @@
 //     <CameraPoint name x y z yaw pitch roll/>    and <VoiceLocation name x y z number/>
 //     <Actor kind="Trigger" name="gate"/>         an empty map actor of a registered class (kind
 //                                                 by name or bit), named
-//     <Actor kind="Path" name="street" type speed collision><Point x y z/>...</Actor>
+//     <Actor kind="Path" name="street" type speed collision deleteatend><Point x y z/>...</Actor>
 //                                                 a path through its points (type 0 forward,
 //                                                 1 backward, 2 loop, 3 ping-pong; collision 0
-//                                                 ignore, 1 stop, 2 route finder, the default)
+//                                                 ignore, 1 stop, 2 route finder, the default;
+//                                                 deleteatend 0 keeps an object at the end of a
+//                                                 forward or backward path, 1 the default
+//                                                 removes it)
 //     <Actor kind="Trigger" name height flags><Point x y z/>...</Actor>
 //                                                 a trigger over the closed polygon through its
 //                                                 points (three or more) raised by the height
@@ -248,8 +251,17 @@ bool FillActor(const BLXmlElement* element, EScene& scene, Actor& actor) {
       std::fprintf(stderr, "zqmtool: the path collision mode %d is outside 0..2\n", collision);
       return false;
     }
+    // An object at the end of a forward or backward path leaves the scene unless the path keeps
+    // it there (deleteatend="0": a person in danger lies at its track's end, walks into the
+    // water).
+    const int deleteAtEnd = Integer(element, "deleteatend", 1);
+    if (deleteAtEnd != 0 && deleteAtEnd != 1) {
+      std::fprintf(stderr, "zqmtool: the path's deleteatend %d is neither 0 nor 1\n", deleteAtEnd);
+      return false;
+    }
     path->mSpeed = Number(element, "speed", path->mSpeed);
     path->mCollisionMode = collision;
+    path->mDeleteAtEnd = deleteAtEnd != 0;
     path->SetPoints(points);
     path->SetType(type);
     return true;

@@ -640,8 +640,9 @@ int32_t EFPMissingPerson::Trigger(eng::Vec4& place, EGenericObject*& object, boo
   } else {
     person->Kill(0, -1);
   }
+  // Hidden by the object flag only: it stays on the map, where a rescue dog finds it (a person
+  // hidden from the scene is parked off the map, and no dog ever found one).
   person->SetFlag(OF_HIDDEN);
-  person->Hide();
   mVictimId = person->GetId();
   MarkActive();
   if (EFreeplay* controller = EFreeplay::Running()) controller->AddObserver(new EFPObserverMissingPerson(mVictimId));

@@ -369,7 +369,7 @@ bool PlayerConditionKnown(const std::vector<std::string>& words) {
     if (words.size() < 3) return false;
     const std::string& state = words.back();
     if (PlayerIsActorLife(words)) return PlayerSelectorKnown(std::vector<std::string>(words.begin() + 1, words.end() - 3));
-    return (state == "hidden" || state == "gone" || state == "burning" || state == "injured" ||
+    return (state == "hidden" || state == "shown" || state == "gone" || state == "burning" || state == "injured" ||
             PlayerIsUnitState(state)) &&
            PlayerSelectorKnown(std::vector<std::string>(words.begin() + 1, words.end() - 1));
   }
@@ -807,6 +807,7 @@ bool MissionPlayer::Holds(const std::vector<std::string>& words, std::string& wh
     }
     bool holds = false;
     if (state == "hidden") holds = actor->IsHidden();
+    if (state == "shown") holds = !actor->IsHidden();
     if (state == "burning") holds = actor->IsBurning();
     if (state == "injured") holds = actor->GetInjuryState() != 0;
     if (PlayerIsUnitState(state)) holds = PlayerUnitStateHolds(*actor, state);

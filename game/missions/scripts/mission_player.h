@@ -64,7 +64,8 @@
 // "freeplay finished".
 // Conditions: "result N", "hint ID", "message NAME", "objective ID present|solved", "cutscene
 // on|off", "counter NAME OP N", "rain OP X" (OP one of < <= == >= > !=; NAME may hold
-// spaces), "actor SEL hidden|gone|burning|injured", "actor SEL present|idle|landed|loaded" (found;
+// spaces), "actor SEL hidden|shown|gone|burning|injured" (shown: found and not hidden, such as a
+// passenger out of his car again), "actor SEL present|idle|landed|loaded" (found;
 // no action runs; a helicopter on the ground; a vehicle with someone in its transport seats),
 // "actor SEL equipped|free|standing" (carrying equipment besides gloves; taking orders now, with
 // no action or one that may be interrupted; no walk or drive running),

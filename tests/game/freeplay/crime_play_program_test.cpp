@@ -1,18 +1,28 @@
 // The program itself plays the street-crime scripts of tests/freeplay/play/ headless on the demo
 // map with the draws off, each as its own case: a running amok or a pickpocket left alone reaches
-// the open end of its escape path and the event fails; police arrest a running amok or a
-// pickpocket and drive him away.
+// the open end of its escape path and the event fails; police arrest a running amok, a
+// pickpocket or a murderer and drive him away (the murderer's victim rescued by the ambulance); a
+// car thief drives off the map, or is stopped by a patrol car on his path and arrested.
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <string>
+#include <vector>
 
 #include "tests/game/freeplay/freeplay_play_program.h"
 
 namespace {
 
-void CrimePlayPasses(const char* script, const char* started, std::chrono::seconds deadline = kFspPlayDeadline) {
-  const FspRun run = FspPlay(script, deadline);
+// Whether the line says a vehicle's model lacks the door its crew or load opens by type: the
+// generated models of the squad's vehicles have none, and the game says so and goes on.
+bool CrimeIsMissingDoorReport(const std::string& line) {
+  return line.rfind("?no door found for animation with door-type ", 0) == 0;
+}
+
+void CrimePlayPasses(const char* script, const char* started, std::chrono::seconds deadline = kFspPlayDeadline,
+                     bool doorsReported = false) {
+  FspRun run = FspPlay(script, deadline);
+  if (doorsReported) std::erase_if(run.errors, CrimeIsMissingDoorReport);
   EXPECT_EQ(run.code, 0) << ::testing::PrintToString(run.play) << ::testing::PrintToString(run.errors);
   ASSERT_FALSE(run.play.empty());
   EXPECT_EQ(run.play.back(), "PLAY PASSED");
@@ -59,6 +69,29 @@ TEST(CrimePlayProgram, PoliceArrestAShopliftingThiefAndDriveHimAwaySolvingTheEve
 // him into the car and the car takes him home: with nothing burnt the event ends solved.
 TEST(CrimePlayProgram, AnEngineerDefusesTheBombAndPoliceDriveTheBomberAwaySolvingTheEvent) {
   CrimePlayPasses("crime_bomber_arrest.play", "started EFPBomber");
+}
+
+// A gangster walker steals the parked car and drives off along the car thief's path, which
+// announces the event; left alone the car leaves the map at the path's end with him in it, and
+// the event fails.
+TEST(CrimePlayProgram, ACarThiefLeftAloneDrivesOffTheMapAndTheEventFails) {
+  CrimePlayPasses("crime_cartheft_escapes.play", "started EFPEventCarTheft");
+}
+
+// A patrol car stands on the car thief's path: the getaway car runs into it and shoots at it
+// until it is a wreck, and the thief leaves the car. An officer with handcuffs arrests him, a
+// second patrol car takes him home, and the event, open while he is held and aboard, ends solved
+// with its point.
+TEST(CrimePlayProgram, PoliceStopTheStolenCarAndArrestTheThiefSolvingTheEvent) {
+  CrimePlayPasses("crime_cartheft_arrest.play", "started EFPEventCarTheft");
+}
+
+// A passer-by turns murderer: he shoots a civilian and turning gangster announces the event. An
+// officer with handcuffs arrests him, the patrol car takes him home; the rescue helicopter's
+// doctor treats the victim, the ambulance's paramedics lift him and the ambulance takes him home.
+// With the murderer gone and nobody of the event hurt, the event ends solved with its point.
+TEST(CrimePlayProgram, PoliceArrestAMurdererAndHisVictimIsRescuedSolvingTheEvent) {
+  CrimePlayPasses("crime_murderer_arrest.play", "started EFPBecomingMurderer", kFspPlayDeadline, true);
 }
 
 }  // namespace

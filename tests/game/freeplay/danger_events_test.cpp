@@ -587,6 +587,10 @@ TEST_F(DangerEvents, AMissingPersonIsPlacedHiddenInjuredOrDeadWithItsTemplatesMe
     EPerson* person = dynamic_cast<EPerson*>(scene->FindPerson(missing->mVictimId));
     ASSERT_NE(person, nullptr);
     EXPECT_TRUE(EGenericObject::IsObjectHidden(*person));
+    // Hidden by its flag, not from the scene: it lies at the template's place for a dog to find.
+    EXPECT_FALSE(person->IsHidden());
+    EXPECT_FLOAT_EQ(person->mPosition.x, 300.0f);
+    EXPECT_FLOAT_EQ(person->mPosition.y, 400.0f);
     EXPECT_EQ(person->mEventType, -1);
     EXPECT_EQ(person->GetObserverType(), 25);
     ASSERT_GT(person->GetInjuryState(), 0);

@@ -153,11 +153,12 @@ TEST_P(FirePutOut, AFireEngineCrewPutsOutEveryTaggedFireAndSolvesTheEvent) {
   EXPECT_EQ(FireFpCountLines(run.play, "] failed EF"), 0) << ::testing::PrintToString(run.play);
 }
 
-// Seed 2 (with houses allowed and without) sets random fires where the crew reaches them; seed 1
-// drops the cigarettes where the crew reaches them before what they set alight burns down.
+// Seed 2 (with houses allowed and without) sets random fires where the crew reaches them; seeds 2
+// and 1 drop the cigarettes (with houses and without) where the crew reaches them before what
+// they set alight burns down.
 INSTANTIATE_TEST_SUITE_P(Kinds, FirePutOut,
                          ::testing::Values(FirePutOutCase{"EFPRandomFire", 2}, FirePutOutCase{"EFPRandomFireNoHouses", 2},
-                                           FirePutOutCase{"EFPEventCigarette", 1},
+                                           FirePutOutCase{"EFPEventCigarette", 2},
                                            FirePutOutCase{"EFPEventCigaretteNoHouses", 1},
                                            FirePutOutCase{"EFPForestFire", 5}),
                          [](const ::testing::TestParamInfo<FirePutOutCase>& param) {

@@ -90,8 +90,25 @@ TEST_F(DefaultMap, ToolBuildsPathsAndStoppingPoints) {
   std::string listing;
   EXPECT_EQ(RunTool("info " + street, &listing), 0);
   EXPECT_NE(listing.find("actors 2, game objects 0"), std::string::npos) << listing;
+  // A path that keeps its objects at its end is written so; one that removes them (the default,
+  // also written out) is the same map as the path without the attribute.
+  const std::string forward = "<Actor kind=\"Path\" name=\"walk\" type=\"0\"";
+  const std::string points = "><Point x=\"0\" y=\"0\" z=\"1280\"/><Point x=\"900\" y=\"0\" z=\"1280\"/></Actor>";
+  const std::pair<const char*, std::string> ends[] = {
+      {"keeps", " deleteatend=\"0\""}, {"removes", " deleteatend=\"1\""}, {"plain", ""}};
+  for (const auto& [name, attribute] : ends) {
+    testsupport::WriteBytes(dir_ / (std::string(name) + ".xml"), "<Map>" + forward + attribute + points + "</Map>");
+    ASSERT_EQ(RunTool("build " + (dir_ / (std::string(name) + ".xml")).string() + " " +
+                      (dir_ / (std::string(name) + ".zqm")).string()),
+              0)
+        << name;
+    EXPECT_EQ(RunTool("check " + (dir_ / (std::string(name) + ".zqm")).string()), 0) << name;
+  }
+  EXPECT_TRUE(testsupport::ReadBytes(dir_ / "keeps.zqm") != testsupport::ReadBytes(dir_ / "plain.zqm"));
+  EXPECT_TRUE(testsupport::ReadBytes(dir_ / "removes.zqm") == testsupport::ReadBytes(dir_ / "plain.zqm"));
   const std::string bad[] = {
       "<Map><Actor kind=\"Path\" name=\"short\"><Point x=\"0\" y=\"0\"/></Actor></Map>",
+      "<Map>" + forward + " deleteatend=\"2\"" + points + "</Map>",
       "<Map><Actor kind=\"Path\" name=\"odd\" type=\"7\"><Point/><Point x=\"5\"/></Actor></Map>",
       "<Map>" + stop + path + "</Map>",
       "<Map>" + path + "<Actor kind=\"Stoppingpoint\" type=\"5\"/></Map>",

@@ -179,7 +179,7 @@ TEST_F(MissionPlayerTest, TheFirstFailingStepEndsThePlayWithItsLine) {
 
 // The selectors and the unit conditions over three persons beside a hydrant: "nearest KIND to
 // NAME" takes the nearest unit of the kind that is not hidden, "select" makes it the only selected
-// unit, and "actor" tells hidden, gone, burning and injured apart.
+// unit, and "actor" tells hidden, shown, gone, burning and injured apart.
 TEST_F(MissionPlayerTest, SelectorsFindTheNearestUnitOfTheirKindAndActorConditionsTellItsState) {
   NewSandbox();
   // The persons' commands are the registry's; they leave the persons before the registry goes.
@@ -235,6 +235,8 @@ TEST_F(MissionPlayerTest, SelectorsFindTheNearestUnitOfTheirKindAndActorConditio
   const Case cases[] = {
       {"expect actor near ff hidden\nexpect actor far ff injured\n",
        "line 2: expect actor far ff injured (far ff is not injured)"},
+      {"expect actor far ff shown\nexpect actor near ff shown\n", "line 2: expect actor near ff shown (near ff is not shown)"},
+      {"expect actor nobody shown\n", "line 1: expect actor nobody shown (no nobody)"},
       {"expect actor walker injured\nexpect actor walker burning\n",
        "line 2: expect actor walker burning (walker is not burning)"},
       {"expect actor nobody gone\nexpect actor walker gone\n", "line 2: expect actor walker gone (walker is there)"},

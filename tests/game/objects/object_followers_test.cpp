@@ -386,8 +386,18 @@ TEST_F(Following, HiddenHeldOrPathlessObjectsDoNotFollow) {
 
 TEST_F(Following, TheHostTickEndsWhenThePathRemovesTheObject) {
   Unit* leaves = OnPath(EPath::kForward, true, true);
+  const int32_t id = leaves->GetId();
   EXPECT_TRUE(leaves->Tick());
   EXPECT_EQ(leaves->removed, 1);
+  // It leaves the scene after the tick, as the tick's callers clear what the tick removed.
+  EXPECT_NE(scene_->FindGenericObject(id), nullptr);
+  scene_->RemoveActorsAfterTick();
+  EXPECT_EQ(scene_->FindGenericObject(id), nullptr);
+  // A path that keeps its objects at the end leaves this one in the scene.
+  Unit* stays = OnPath(EPath::kForward, true, false);
+  EXPECT_FALSE(stays->Tick());
+  scene_->RemoveActorsAfterTick();
+  EXPECT_NE(scene_->FindGenericObject(stays->GetId()), nullptr);
   // A carrier's tick brings its carried person along.
   Unit* carrier = Add(AK_PERSON, {500.0f, 0.0f, 0.0f});
   Unit* carried = Add(AK_PERSON);
