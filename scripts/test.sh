@@ -48,9 +48,10 @@ export CCACHE_SLOPPINESS="${CCACHE_SLOPPINESS:-pch_defines,time_macros}"
 # The optimised build compiles in unity batches (a third of the cost of compiling file by file).
 # The sanitizer build batches its libraries in sixteens too (ZUN_UNITY_BATCH_SIZE; ZUN_UNITY=OFF
 # compiles them file by file); the sources that define self-registering console commands
-# and variables, action registrars and hook installers then compile on their own, found by a scan
-# at configure time (cmake/zun_unity_registrars.cmake), so each is linked exactly where its own
-# source is. Its tests compile in unity batches of 32 shared by the groups of a test program
+# and variables, action registrars and hook installers, found by a scan at configure time, then
+# compile in batches of their own, each batch holding only sources that every program links
+# together, or on their own (cmake/zun_unity_registrars.cmake), so each is linked exactly where its
+# own source is. Its tests compile in unity batches of 32 shared by the groups of a test program
 # (ZUN_UNITY_TESTS, on unless set to OFF; ZUN_TEST_BATCH_SIZE in tests/CMakeLists.txt).
 #
 # Every test program links most of the game, so the sanitizer build is kept small: line tables
@@ -94,7 +95,8 @@ if [ "${ZUN_CHECK_OPTIMISED:-0}" = 1 ]; then
   # batches of 16, the tests in the batches the sanitizer build uses (a name clash shows in both);
   # the tests' own sources, -O0 in both builds, go through the compiler's front end only
   # (cmake/syntax-only.sh). This build's game plays the test scripts (below), so the sources
-  # with self-registering objects compile on their own, as in the game a player builds.
+  # with self-registering objects are kept out of the ordinary batches, as in the game a player
+  # builds.
   optimised="${ZUN_OPTIMISED_BUILD_DIR:-$root/build/optimised}"
   stage "Release build ($optimised)"
   cmake -S "$root" -B "$optimised" -G Ninja -DCMAKE_BUILD_TYPE=Release -DZUN_TESTS=ON -DZUN_BENCH=ON \
