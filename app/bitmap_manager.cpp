@@ -1,5 +1,6 @@
 #include "app/bitmap_manager.h"
 
+#include <algorithm>
 #include <cmath>
 #include <new>
 
@@ -40,6 +41,12 @@ ScreenBitmap* NewBitmap(int line) {
 // ScreenBitmap
 
 ScreenBitmap::~ScreenBitmap() = default;
+
+void ScreenBitmap::SetVisible(bool visible) {
+  if (visible == mVisible) return;
+  mVisible = visible;
+  if (mManager != nullptr) mManager->OnVisibilityChanged(this);
+}
 
 void ScreenBitmap::SetTransparency(int type, float opacity) {
   mTransparency = type;
@@ -247,7 +254,7 @@ ScreenBitmap* BitmapManager::CreateBitmap(const BLWString& name, int loadMode, i
     delete bitmap;
     return nullptr;
   }
-  bitmap->mNode = mDrawn.AddTail(bitmap);
+  AddDrawn(bitmap);
   return bitmap;
 }
 
@@ -260,7 +267,7 @@ ScreenBitmap* BitmapManager::CreateBitmapFromTexture(std::shared_ptr<eng::Textur
   bitmap->mOverrideWidth = static_cast<float>(bitmap->mTexture->GetWidth());
   bitmap->mOverrideHeight = static_cast<float>(bitmap->mTexture->GetHeight());
   bitmap->mColor.a = static_cast<std::uint8_t>(static_cast<int>(bitmap->mOpacity * 255.0f));
-  bitmap->mNode = mDrawn.AddTail(bitmap);
+  AddDrawn(bitmap);
   return bitmap;
 }
 
@@ -278,12 +285,31 @@ void BitmapManager::PrecacheTexture(const BLWString& name) {
 bool BitmapManager::ReleaseBitmap(ScreenBitmap* bitmap) {
   if (bitmap == nullptr) return false;
   if (bitmap->mNode != nullptr) {
+    if (bitmap->mVisible) bitmap->SetVisible(false);
     mDrawn.Remove(bitmap->mNode);
     bitmap->mNode = nullptr;
+    bitmap->mManager = nullptr;
   }
   bitmap->ReleaseResources();
   delete bitmap;
   return true;
+}
+
+void BitmapManager::AddDrawn(ScreenBitmap* bitmap) {
+  bitmap->mNode = mDrawn.AddTail(bitmap);
+  bitmap->mManager = this;
+  bitmap->mSequence = mNextSequence++;
+  if (bitmap->mVisible) mShown.push_back(bitmap);  // the last of the drawn list
+}
+
+void BitmapManager::OnVisibilityChanged(ScreenBitmap* bitmap) {
+  const auto place = std::lower_bound(mShown.begin(), mShown.end(), bitmap->mSequence,
+                                      [](const ScreenBitmap* shown, std::uint64_t sequence) {
+                                        return shown->mSequence < sequence;
+                                      });
+  const bool listed = place != mShown.end() && *place == bitmap;
+  if (bitmap->mVisible && !listed) mShown.insert(place, bitmap);
+  if (!bitmap->mVisible && listed) mShown.erase(place);
 }
 
 eng::Overlay& BitmapManager::GetOverlay() {
@@ -325,10 +351,9 @@ BitmapManager::HeapEntry BitmapManager::HeapPop() {
 
 void BitmapManager::DrawAll(eng::Overlay& overlay) {
   mHeapCount = 0;
-  for (auto* node = mDrawn.GetHead(); node != nullptr; node = node->GetNext()) {
-    ScreenBitmap* bitmap = node->mValue;
-    if (bitmap->IsVisible()) HeapPush(HeapEntry{bitmap->GetLayer(), bitmap});
-  }
+  // The visible bitmaps in the drawn list's order: the heap then pops layers tied as it did when
+  // the whole list was walked.
+  for (ScreenBitmap* bitmap : mShown) HeapPush(HeapEntry{bitmap->GetLayer(), bitmap});
   // The GUI's band of layers is drawn in its logical 1024 x 768 screen, scaled and centred into
   // the window; everything else in window pixels.
   const eng::OverlayTransform identity = overlay.GetTransform();

@@ -107,7 +107,8 @@ class ScreenBitmap {
   // Degrees about the top-left corner; positive turns counter-clockwise on screen.
   void SetRotation(float degrees) { mRotation = degrees; }
   float GetRotation() const { return mRotation; }
-  void SetVisible(bool visible) { mVisible = visible; }
+  // A bitmap of the manager's drawn list enters or leaves its list of the shown ones.
+  void SetVisible(bool visible);
   bool IsVisible() const { return mVisible; }
   // Bilinear sampling on (the font pages use it), else nearest texels.
   void SetFiltering(bool filtering) { mFiltering = filtering; }
@@ -171,6 +172,8 @@ class ScreenBitmap {
 
   std::shared_ptr<eng::Texture> mTexture;
   BLCachedList<ScreenBitmap*>::Node* mNode = nullptr;  // in the manager's drawn list
+  BitmapManager* mManager = nullptr;                   // the manager of that list
+  std::uint64_t mSequence = 0;                         // its place in that list
   eng::Mat3 mTransform;                                // scratch of rotated drawing
   std::vector<QuadRecord> mQueuedQuads;
   bool mHasQueuedQuads = false;
@@ -227,15 +230,26 @@ class BitmapManager : public AppSingleton<BitmapManager> {
   int GetPrecachedCount() const { return mPrecached.GetCount(); }
 
  private:
+  friend class ScreenBitmap;  // reports its visibility changes
+
   struct HeapEntry {
     int layer;
     ScreenBitmap* bitmap;
   };
   void HeapPush(const HeapEntry& entry);
   HeapEntry HeapPop();
+  // Enters the bitmap into the drawn list (at its end) and into the shown ones if visible.
+  void AddDrawn(ScreenBitmap* bitmap);
+  // Keeps the shown list in step with the bitmap's visibility.
+  void OnVisibilityChanged(ScreenBitmap* bitmap);
 
   std::unique_ptr<eng::Overlay> mOverlay;
   BLCachedList<ScreenBitmap*> mDrawn;
+  // The visible bitmaps of the drawn list, in its order (by their sequence numbers): the drawing
+  // walks these alone. The GUI keeps some thousand bitmaps, most of them hidden, and a walk of
+  // the whole list touched each of them every frame.
+  std::vector<ScreenBitmap*> mShown;
+  std::uint64_t mNextSequence = 0;
   BLCachedList<ScreenBitmap*> mPrecached;
   // The draw order heap (a max-heap on the layer); its storage stays from frame to frame.
   std::vector<HeapEntry> mHeap;

@@ -9,6 +9,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <new>
+#include <string>
+#include <string_view>
+#include <unordered_map>
 #include <utility>
 
 #include "baselib/codepage.h"
@@ -296,6 +299,33 @@ bool BLCVar::operator==(const BLWString& text) const { return mWideText == text;
 struct BLCVarManager::Impl {
   using Map = BLMapTree<BLString, BLCVar*>;
   Map vars;
+  // The live entries of `vars` by name, for Find: the game asks for variables by name in its
+  // per-tick code (the tick length among them, many times a tick), and each walk of the tree
+  // compared a dozen names without regard to case, after copying the name asked for into a
+  // string. Names are equal here exactly where the tree's order finds them equal.
+  struct NoCaseHash {
+    using is_transparent = void;
+    size_t operator()(std::string_view name) const {
+      size_t hash = 14695981039346656037ull;
+      for (const char c : name) hash = (hash ^ static_cast<unsigned char>(BLAnsiToLower(c))) * 1099511628211ull;
+      return hash;
+    }
+  };
+  struct NoCaseEqual {
+    using is_transparent = void;
+    bool operator()(std::string_view a, std::string_view b) const {
+      if (a.size() != b.size()) return false;
+      for (size_t i = 0; i < a.size(); ++i)
+        if (BLAnsiToLower(a[i]) != BLAnsiToLower(b[i])) return false;
+      return true;
+    }
+  };
+  std::unordered_map<std::string, BLCVar*, NoCaseHash, NoCaseEqual> index;
+
+  BLCVar* Lookup(std::string_view name) const {
+    const auto found = index.find(name);
+    return found != index.end() ? found->second : nullptr;
+  }
   BLRingBuffer<BLCVarListener*> listeners;
 
   // Brackets a walk over the map: removals inside it only mark entries.
@@ -320,6 +350,7 @@ BLCVarManager::~BLCVarManager() {
   for (Impl::Map::Node* node = mImpl->vars.First(); node != nullptr; node = mImpl->vars.Next(node))
     if ((node->mValue->mFlags & BLCVF_OWNED) != 0) owned.AddTail(node->mValue);
   mImpl->vars.Clear();
+  mImpl->index.clear();
   for (auto* node = owned.GetHead(); node != nullptr; node = node->GetNext()) delete node->mValue;
   delete mImpl;
 }
@@ -332,26 +363,28 @@ void BLCVarManager::DestroyInstance() { Destroy(); }
 
 BLCVar* BLCVarManager::Find(const char* name) const {
   if (name == nullptr) return nullptr;
-  return Find(BLString(name));
+  return mImpl->Lookup(name);
 }
 
-BLCVar* BLCVarManager::Find(const BLString& name) const {
-  BLCVar** value = mImpl->vars.FindValue(name);
-  return value != nullptr ? *value : nullptr;
-}
+BLCVar* BLCVarManager::Find(const BLString& name) const { return mImpl->Lookup(name.GetText()); }
 
 bool BLCVarManager::Register(BLCVar* var) {
   if (var == nullptr || var->mName == nullptr) return false;
   const BLString name(var->mName);
   if (mImpl->vars.Find(name) != nullptr) return false;
   mImpl->vars.Insert(name, var);
+  mImpl->index.emplace(name.GetText(), var);
   return true;
 }
 
 void BLCVarManager::Unregister(BLCVar* var) {
   if (var == nullptr || var->mName == nullptr) return;
   Impl::Map::Node* node = mImpl->vars.Find(BLString(var->mName));
-  if (node != nullptr && node->mValue == var) mImpl->vars.RemoveNode(node);
+  if (node != nullptr && node->mValue == var) {
+    const auto indexed = mImpl->index.find(std::string_view(var->mName));
+    if (indexed != mImpl->index.end()) mImpl->index.erase(indexed);
+    mImpl->vars.RemoveNode(node);
+  }
 }
 
 void BLCVarManager::GetVariables(BLList<BLCVar*>& out, uint32_t required, uint32_t excluded) const {

@@ -268,6 +268,28 @@ TEST(CVarRegistry, FirstOfANameKeepsItAndDestructionUnregistersOnlyItself) {
   EXPECT_EQ(manager->Find("test_twice"), nullptr);
 }
 
+// A variable is found by its name in any case, by a text or a string, and only while it is
+// registered: names that differ in a letter, are a part of it or go past it find nothing.
+TEST(CVarRegistry, FindIgnoresCaseAndFollowsRegistration) {
+  BLCVarManager* manager = BLCVarManager::GetInstance();
+  {
+    BLCVar mixed("Test_Find_Mixed", 1);
+    for (const char* name : {"Test_Find_Mixed", "test_find_mixed", "TEST_FIND_MIXED", "tEST_fIND_mIXED"}) {
+      EXPECT_EQ(manager->Find(name), &mixed) << name;
+      EXPECT_EQ(manager->Find(BLString(name)), &mixed) << name;
+    }
+    for (const char* name : {"Test_Find_Mixe", "Test_Find_Mixedd", "Test_Find_Mixes", "", "Test Find Mixed"}) {
+      EXPECT_EQ(manager->Find(name), nullptr) << name;
+      EXPECT_EQ(manager->Find(BLString(name)), nullptr) << name;
+    }
+    EXPECT_EQ(manager->Find(static_cast<const char*>(nullptr)), nullptr);
+  }
+  EXPECT_EQ(manager->Find("test_find_mixed"), nullptr);
+  // A new variable of the name takes its place.
+  BLCVar again("TEST_FIND_MIXED", 2);
+  EXPECT_EQ(manager->Find("Test_Find_Mixed"), &again);
+}
+
 TEST(CVarRegistry, GetVariablesFiltersByRequiredAndExcludedFlags) {
   BLCVar a("test_flags_a", 1, BLCVF_SAVE);
   BLCVar b("test_flags_b", 1, BLCVF_SAVE | BLCVF_READONLY);

@@ -1,6 +1,9 @@
 // Screen bitmaps: loading by name, natural size and source rectangle, the layer order of the
 // drawing, queued quads, rotation, free-form vertices and release.
+#include <algorithm>
 #include <cmath>
+#include <string>
+#include <vector>
 
 #include "baselib/cvar.h"
 #include "engine/overlay/texture_loader.h"
@@ -119,6 +122,66 @@ TEST_F(BitmapTest, HigherLayersAreDrawnFirst) {
   const auto& again = DrawFrame();
   ASSERT_EQ(again.size(), 4u);
   EXPECT_EQ(again[3].textureName, "base:gui/blue.dds");
+}
+
+// The drawing takes the visible bitmaps in the order they were made, however often and in
+// whatever order they were shown, hidden or released: four bitmaps of one layer (so that the
+// draw heap's order of ties shows) are drawn alike whether the visible ones were shown once in
+// that order or reached their state through shows, hides and releases in another.
+TEST_F(BitmapTest, TiedLayersDrawAlikeHoweverTheirBitmapsWereShownAndHidden) {
+  const std::vector<const char16_t*> names = {u"base:gui/red", u"base:gui/green", u"base:gui/blue",
+                                              u"base:gui/picture.png"};
+  const auto drawnNames = [this] {
+    std::vector<std::string> drawn;
+    for (const auto& batch : DrawFrame()) drawn.push_back(batch.textureName);
+    return drawn;
+  };
+  const auto createAll = [&] {
+    std::vector<ScreenBitmap*> made;
+    for (const char16_t* name : names) {
+      made.push_back(Create(name));
+      if (made.back() != nullptr) made.back()->SetLayer(3);
+    }
+    return made;
+  };
+  const std::vector<std::vector<bool>> cases = {
+      {true, true, true, true}, {true, false, false, true}, {true, true, false, true}, {false, false, true, false},
+      {false, false, false, false}};
+  for (const std::vector<bool>& shown : cases) {
+    SCOPED_TRACE(::testing::PrintToString(shown));
+    // Shown once, in the order made.
+    std::vector<ScreenBitmap*> plain = createAll();
+    for (size_t i = 0; i < plain.size(); ++i) {
+      ASSERT_NE(plain[i], nullptr);
+      if (shown[i]) plain[i]->SetVisible(true);
+    }
+    const std::vector<std::string> expected = drawnNames();
+    ASSERT_EQ(expected.size(), static_cast<size_t>(std::count(shown.begin(), shown.end(), true)));
+    for (ScreenBitmap* bitmap : plain) EXPECT_TRUE(Bitmaps().ReleaseBitmap(bitmap));
+    EXPECT_TRUE(DrawFrame().empty());
+
+    // Every one shown, last first; the ones to hide hidden (or a visible one released), those to
+    // show hidden and shown again, some twice over.
+    std::vector<ScreenBitmap*> toggled = createAll();
+    for (size_t i = toggled.size(); i-- > 0;) toggled[i]->SetVisible(true);
+    ASSERT_EQ(drawnNames().size(), names.size());
+    for (size_t i = 0; i < toggled.size(); ++i) {
+      if (shown[i]) {
+        toggled[i]->SetVisible(false);
+        toggled[i]->SetVisible(false);
+        toggled[i]->SetVisible(true);
+        toggled[i]->SetVisible(true);
+      } else if (i == 2) {
+        EXPECT_TRUE(Bitmaps().ReleaseBitmap(toggled[i]));
+        toggled[i] = nullptr;
+      } else {
+        toggled[i]->SetVisible(false);
+      }
+    }
+    EXPECT_EQ(drawnNames(), expected);
+    for (ScreenBitmap* bitmap : toggled)
+      if (bitmap != nullptr) EXPECT_TRUE(Bitmaps().ReleaseBitmap(bitmap));
+  }
 }
 
 TEST_F(BitmapTest, QueuedQuadsWaitForAVisibleDraw) {
@@ -263,6 +326,9 @@ TEST_F(BitmapTest, ReleasingBitmaps) {
   ScreenBitmap* loose = new ScreenBitmap();
   loose->SetTextureName(u"base:gui/blue");
   ASSERT_TRUE(loose->Load());
+  // Shown, it is still drawn by no manager.
+  loose->SetVisible(true);
+  EXPECT_TRUE(DrawFrame().empty());
   EXPECT_TRUE(Bitmaps().ReleaseBitmap(loose));
   EXPECT_EQ(Bitmaps().GetBitmapCount(), 1);
 
