@@ -179,8 +179,11 @@ TEST_F(BitmapTest, TiedLayersDrawAlikeHoweverTheirBitmapsWereShownAndHidden) {
       }
     }
     EXPECT_EQ(drawnNames(), expected);
-    for (ScreenBitmap* bitmap : toggled)
-      if (bitmap != nullptr) EXPECT_TRUE(Bitmaps().ReleaseBitmap(bitmap));
+    for (ScreenBitmap* bitmap : toggled) {
+      if (bitmap != nullptr) {
+        EXPECT_TRUE(Bitmaps().ReleaseBitmap(bitmap));
+      }
+    }
   }
 }
 
