@@ -8,6 +8,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -92,9 +93,37 @@ void WriteResultLines() {
   ::testing::UnitTest::GetInstance()->listeners().Append(new ResultLines(file));
 }
 
+// A sound device opened without XDG_RUNTIME_DIR in the environment (OpenAL through the sound
+// server's client library) makes a runtime folder of its own, a new empty /tmp/pulse-* each time:
+// a whole run left about a thousand of them in /tmp, which every case-folding name lookup that
+// fails walks past. A test process started without one gets a private folder (mode 0700), which
+// what it starts inherits, removed when the process ends.
+class PrivateRuntimeFolder {
+ public:
+  PrivateRuntimeFolder() {
+    const char* current = std::getenv("XDG_RUNTIME_DIR");
+    if (current != nullptr && *current != '\0') return;
+    std::string name = (std::filesystem::temp_directory_path() / "zun-runtime-XXXXXX").string();
+    if (mkdtemp(name.data()) == nullptr) return;
+    mFolder = name;
+    setenv("XDG_RUNTIME_DIR", mFolder.c_str(), 1);
+  }
+  ~PrivateRuntimeFolder() {
+    if (mFolder.empty()) return;
+    std::error_code error;
+    std::filesystem::remove_all(mFolder, error);
+  }
+  PrivateRuntimeFolder(const PrivateRuntimeFolder&) = delete;
+  PrivateRuntimeFolder& operator=(const PrivateRuntimeFolder&) = delete;
+
+ private:
+  std::string mFolder;
+};
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  const PrivateRuntimeFolder runtime;
   ::testing::InitGoogleTest(&argc, argv);
   SelectFiles();
   WriteResultLines();
