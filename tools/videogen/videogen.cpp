@@ -169,6 +169,13 @@ bool EncodeVideoPages(const Clip& clip, std::vector<Page>& headers, std::vector<
     th_info_clear(&info);
     return false;
   }
+  // The encoder's fastest search: the clips are flat test patterns, which it codes as well at
+  // that level, and the build runs it for every clip of both sizes (nine tenths of the
+  // generator's time is the encoder's motion search at the default level).
+  int fastest = 0;
+  if (th_encode_ctl(encoder, TH_ENCCTL_GET_SPLEVEL_MAX, &fastest, sizeof(fastest)) == 0) {
+    th_encode_ctl(encoder, TH_ENCCTL_SET_SPLEVEL, &fastest, sizeof(fastest));
+  }
   ogg_stream_state stream;
   ogg_stream_init(&stream, 0x7e0a);
   th_comment comment;
