@@ -566,8 +566,11 @@ TEST_F(DangerEvents, AMissingPersonIsPlacedHiddenInjuredOrDeadWithItsTemplatesMe
   const std::u16string text = u"<e><Enabled value=\"1\"/><AverageFrequency value=\"2\"/><Worth value=\"30\"/>"
                               u"<SupervisorStart value=\"SV_MISSING_\"/><InjureFactor value=\"0.5\"/></e>";
   ASSERT_TRUE(missing->LoadParameters(Parse(text.c_str()), true));
+  // The map's persons stand at their height offset (no ground placement), here a raised ground.
   EPerson* templ = AddPerson(300, 400);
   templ->SetName(BLWString(u"missing07"));
+  templ->mHeightOffset = 1280.0f;
+  templ->mPosition.z = 1280.0f;
   AddSpot(u"MISSING07", 1000, 1000);
   missing->Init();
   ASSERT_EQ(missing->mTemplates.size(), 1u);
@@ -591,6 +594,9 @@ TEST_F(DangerEvents, AMissingPersonIsPlacedHiddenInjuredOrDeadWithItsTemplatesMe
     EXPECT_FALSE(person->IsHidden());
     EXPECT_FLOAT_EQ(person->mPosition.x, 300.0f);
     EXPECT_FLOAT_EQ(person->mPosition.y, 400.0f);
+    // On the template's ground, not at height 0 below it, out of a dog's reach.
+    EXPECT_FLOAT_EQ(person->mHeightOffset, 1280.0f);
+    EXPECT_FLOAT_EQ(person->mPosition.z, 1280.0f);
     EXPECT_EQ(person->mEventType, -1);
     EXPECT_EQ(person->GetObserverType(), 25);
     ASSERT_GT(person->GetInjuryState(), 0);
