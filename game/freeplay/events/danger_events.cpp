@@ -486,6 +486,9 @@ int32_t EFPEventSuicideWindow::Trigger(eng::Vec4& place, EGenericObject*& object
   person->SetName(BLWString(u"person_comitts_suicide"));
   person->mPosition = marker->mPosition;
   person->mRotation = marker->mRotation;
+  // At the marker's height offset, as the missing person at its template's: a person stands at
+  // its height offset, and the window is upstairs.
+  person->mHeightOffset = marker->mHeightOffset;
   scene->AddActor(person, false);
   person->SetPositionVector(marker->mPosition);
   person->SetRotation(marker->mRotation);

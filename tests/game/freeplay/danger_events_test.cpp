@@ -494,7 +494,10 @@ TEST_F(DangerEvents, AWindowMarkerInABadHouseOrWithoutPrototypeGivesNothingAndSt
 TEST_F(DangerEvents, TheWindowObserverCountsDownAndTheJumperDies) {
   auto* window = Add<EFPEventSuicideWindow>();
   auto* house = static_cast<EOpenHouse*>(scene->AddActor(new EOpenHouse(), false));
+  // Upstairs at its window: a person stands at its height offset.
   EPerson* person = AddPerson(0, 0);
+  person->mHeightOffset = 250.0f;
+  person->mPosition.z = 250.0f;
   person->SetOpenHouse(house);
   window->mVictimId = person->GetId();
   window->MarkActive();
@@ -509,6 +512,11 @@ TEST_F(DangerEvents, TheWindowObserverCountsDownAndTheJumperDies) {
   EXPECT_FLOAT_EQ(Person(person).GetLife(), EPerson::kDeadLife) << "killed";
   EXPECT_EQ(person->GetOpenHouse(), nullptr);
   EXPECT_NEAR(std::fabs(person->mPosition.x) + std::fabs(person->mPosition.y), 150.0f, 1.0f);
+  // It fell to the ground below, not hanging in the air beside the window.
+  const float ground = scene->mGrid.GetGroundHeight(eng::Vec3{person->mPosition.x, person->mPosition.y, 250.0f});
+  ASSERT_LT(ground, 250.0f);
+  EXPECT_FLOAT_EQ(person->mPosition.z, ground);
+  EXPECT_FLOAT_EQ(person->mHeightOffset, ground);
 }
 
 // A police officer's negotiation reports whom it talked to by identifier: aimed at the window
