@@ -101,12 +101,14 @@ EGenericObject* FreeplayPlayFindLastTaggedFire(EScene& scene, int32_t eventNumbe
 }
 
 // The person the kind follows by identifier without tagging it (the drowning, track and window
-// suicides: their persons carry no event tag); null for another kind or none.
+// suicides and the missing person: their persons carry no event tag); null for another kind or
+// none.
 EGenericObject* FreeplayPlayFindEndangered(EScene& scene, const EFreeplayEvent* event) {
   int32_t id = -1;
   if (const auto* drowning = dynamic_cast<const EFPEventSuicideDrowning*>(event)) id = drowning->mPersonId;
   if (const auto* track = dynamic_cast<const EFPEventSuicideTrack*>(event)) id = track->mVictimId;
   if (const auto* window = dynamic_cast<const EFPEventSuicideWindow*>(event)) id = window->mVictimId;
+  if (const auto* missing = dynamic_cast<const EFPMissingPerson*>(event)) id = missing->mVictimId;
   return id > 0 ? dynamic_cast<EGenericObject*>(scene.FindPerson(id)) : nullptr;
 }
 

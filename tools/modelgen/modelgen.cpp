@@ -3371,9 +3371,9 @@ enum class Burn { Intact, Half, Full };
 // A window (or, with `door`, a door) in the face of the house whose outward normal is the game
 // axis `axis` (0: x, 1: y) in the direction `side` (+1 or -1): centred at `along` on the face,
 // from z0 to z1, `width` wide: a frame, the pane (or the door leaf) and a sill.
-void HouseOpening(GameModel& model, int frame, int pane, int sill, int axis, float side, float along, float z0,
-                  float z1, float width, bool door) {
-  const float face = axis == 0 ? kHouseHalfX : kHouseHalfY;
+// The face lies `face` out from the house's middle.
+void HouseOpeningAt(GameModel& model, int frame, int pane, int sill, int axis, float side, float face, float along,
+                    float z0, float z1, float width, bool door) {
   // A box on the face: `u0..u1` along it, `d0..d1` out of it, `h0..h1` high.
   const auto put = [&](int material, float u0, float u1, float d0, float d1, float h0, float h1) {
     const float a = side * (face + d0), b = side * (face + d1);
@@ -3397,6 +3397,12 @@ void HouseOpening(GameModel& model, int frame, int pane, int sill, int axis, flo
   put(frame, along - 3, along + 3, -2, 7, z0, z1);
   put(frame, u0, u1, -2, 7, (z0 + z1) / 2 + 10, (z0 + z1) / 2 + 16);
   put(sill, u0 - 12, u1 + 12, -2, 14, z0 - 14, z0 - 6);
+}
+
+void HouseOpening(GameModel& model, int frame, int pane, int sill, int axis, float side, float along, float z0,
+                  float z1, float width, bool door) {
+  HouseOpeningAt(model, frame, pane, sill, axis, side, axis == 0 ? kHouseHalfX : kHouseHalfY, along, z0, z1, width,
+                 door);
 }
 
 bool WriteTownHouse(const std::string& path, const char* name, Burn burn) {
@@ -3462,6 +3468,77 @@ bool WriteTownHouse(const std::string& path, const char* name, Burn burn) {
   return model.Write(path, name);
 }
 // --- end of the town house ---
+
+// --- The small house ---
+// "OpenHouses/Town/house02", the enterable small house: 420 along its front (x) and 500 deep
+// (y), its front (y = -250) to the street. Two storeys under a tiled gable roof, the eaves at 540
+// and the ridge along the front at 720 (the prototype's chimney part stands on its front face).
+// The front has the door and a window on the ground floor and two windows upstairs; the right one
+// (x = 45 to 135) is open: a recess 45 deep behind a parapet 70 high, its floor 240 above the
+// ground, where a person (180 tall, a waving hand higher) stands at the window and shows from the
+// waist up, well below the eaves (the map's window marker "person_suicide_window" stands there). The back and the sides have windows too.
+constexpr float kSmallHalfX = 210.0f, kSmallHalfY = 250.0f, kSmallEaves = 540.0f, kSmallRidge = 720.0f;
+constexpr float kSmallNicheX0 = 45.0f, kSmallNicheX1 = 135.0f, kSmallNicheDepth = 45.0f;
+constexpr float kSmallNicheFloor = 240.0f, kSmallParapet = 310.0f, kSmallNicheTop = 490.0f;
+
+bool WriteSmallHouse(const std::string& path, const char* name) {
+  GameModel model;
+  const int wall = model.Paint("house02 wall", 0.86f, 0.79f, 0.66f, 0.9f);
+  const int plinth = model.Paint("plinth", 0.5f, 0.48f, 0.46f, 0.9f);
+  const int frame = model.Paint("frame", 0.93f, 0.92f, 0.88f, 0.6f);
+  const int glass = model.Paint("glass", 0.2f, 0.27f, 0.36f, 0.15f);
+  const int door = model.Paint("door", 0.35f, 0.2f, 0.12f, 0.7f);
+  const int roof = model.Paint("roof", 0.62f, 0.25f, 0.16f, 0.8f);
+  const int room = model.Paint("room", 0.16f, 0.13f, 0.11f, 1.0f);
+  const float hx = kSmallHalfX, hy = kSmallHalfY, back = -hy + kSmallNicheDepth;
+  // The walls around the open window's recess: the house behind it, and the front's slab beside,
+  // below and above it, with the parapet in front of the recess's floor.
+  model.Box(wall, {-hx, back, 0}, {hx, hy, kSmallEaves});
+  model.Box(wall, {-hx, -hy, 0}, {kSmallNicheX0, back, kSmallEaves});
+  model.Box(wall, {kSmallNicheX1, -hy, 0}, {hx, back, kSmallEaves});
+  model.Box(wall, {kSmallNicheX0, -hy, 0}, {kSmallNicheX1, back, kSmallNicheFloor});
+  model.Box(wall, {kSmallNicheX0, -hy, kSmallNicheTop}, {kSmallNicheX1, back, kSmallEaves});
+  model.Box(wall, {kSmallNicheX0, -hy, kSmallNicheFloor}, {kSmallNicheX1, -hy + 10, kSmallParapet});
+  // The dark room behind the open window, its frame and the sill on the parapet.
+  model.Box(room, {kSmallNicheX0, back - 1, kSmallNicheFloor}, {kSmallNicheX1, back, kSmallNicheTop});
+  model.Box(frame, {kSmallNicheX0 - 9, -hy - 3, kSmallParapet}, {kSmallNicheX0, -hy + 2, kSmallNicheTop + 9});
+  model.Box(frame, {kSmallNicheX1, -hy - 3, kSmallParapet}, {kSmallNicheX1 + 9, -hy + 2, kSmallNicheTop + 9});
+  model.Box(frame, {kSmallNicheX0, -hy - 3, kSmallNicheTop}, {kSmallNicheX1, -hy + 2, kSmallNicheTop + 9});
+  model.Box(plinth, {kSmallNicheX0 - 12, -hy - 14, kSmallParapet - 8}, {kSmallNicheX1 + 12, -hy + 10, kSmallParapet});
+  model.Box(plinth, {-hx - 5, -hy - 5, 0}, {hx + 5, hy + 5, 25});
+  // Front (-y): the door and a window below, the closed window upstairs beside the open one;
+  // back (+y) and sides (x) with a window on each floor.
+  HouseOpeningAt(model, frame, door, plinth, 1, -1, hy, -110, 0, 200, 80, true);
+  HouseOpeningAt(model, frame, glass, plinth, 1, -1, hy, 90, 90, 190, 90, false);
+  HouseOpeningAt(model, frame, glass, plinth, 1, -1, hy, -100, 340, 450, 90, false);
+  for (const float x : {-100.0f, 100.0f}) {
+    HouseOpeningAt(model, frame, glass, plinth, 1, 1, hy, x, 90, 190, 90, false);
+    HouseOpeningAt(model, frame, glass, plinth, 1, 1, hy, x, 340, 450, 90, false);
+  }
+  for (const float side : {-1.0f, 1.0f}) {
+    HouseOpeningAt(model, frame, glass, plinth, 0, side, hx, 0, 90, 190, 90, false);
+    HouseOpeningAt(model, frame, glass, plinth, 0, side, hx, 0, 340, 450, 90, false);
+  }
+  // The gables on the sides, the two roof faces with their undersides, the eaves boards and the
+  // ridge; the roof reaches 25 beyond the walls on every side.
+  constexpr float kOver = 25.0f, kThick = 12.0f;
+  const float slope = (kSmallRidge - kSmallEaves) / hy;
+  const float low = kSmallEaves - kOver * slope;
+  const float xo = hx + kOver, yo = hy + kOver;
+  model.Polygon(wall, {{hx, -hy, kSmallEaves}, {hx, hy, kSmallEaves}, {hx, 0, kSmallRidge}});
+  model.Polygon(wall, {{-hx, hy, kSmallEaves}, {-hx, -hy, kSmallEaves}, {-hx, 0, kSmallRidge}});
+  for (const float s : {-1.0f, 1.0f}) {
+    const std::vector<V3> top = {{s * xo, s * yo, low}, {-s * xo, s * yo, low}, {-s * xo, 0, kSmallRidge}, {s * xo, 0, kSmallRidge}};
+    model.Polygon(roof, top);
+    std::vector<V3> under;
+    for (auto it = top.rbegin(); it != top.rend(); ++it) under.push_back({it->x, it->y, it->z - kThick});
+    model.Polygon(roof, under);
+    model.Box(roof, {-xo, s > 0 ? yo - 6 : -yo, low - kThick - 6}, {xo, s > 0 ? yo : -yo + 6, low + 2});
+  }
+  model.Box(roof, {-xo - 4, -12, kSmallRidge - 8}, {xo + 4, 12, kSmallRidge + 12});
+  return model.Write(path, name);
+}
+// --- end of the small house ---
 
 // The shop's upper storey (a model child standing on the shop's ceiling, its origin there): walls
 // 260 high around the ceiling's 1000 x 1000 with two windows in each long wall, under a slate
@@ -3717,14 +3794,13 @@ int WritePrototypeModels(const std::string& dir, const char* stampPath) {
       {"Vehicles/Fire/lf01_wheel1", {30, 100, 100}, 0.1f, 0.1f, 0.1f},
       {"Vehicles/Fire/lf01_door1", {10, 150, 100}, 0.7f, 0.1f, 0.08f},
       {"Vehicles/Civil/car01", {180, 140, 420}, 0.25f, 0.35f, 0.6f},
-      // The wooden crate that burns down through its three models, and the small house with a
-      // chimney part.
+      // The wooden crate that burns down through its three models, and the small house's chimney
+      // part.
       {"Objects/Misc/crate", {90, 90, 90}, 0.66f, 0.47f, 0.25f},
       {"Objects/Misc/crate_hbrnd", {90, 70, 90}, 0.36f, 0.26f, 0.16f},
       {"Objects/Misc/crate_fbrnd", {80, 30, 80}, 0.09f, 0.08f, 0.07f},
       // The signal buoy a diver leaves above a sunken wreck: a red float.
       {"Objects/Misc/buoy01", {50, 80, 50}, 0.85f, 0.2f, 0.1f},
-      {"OpenHouses/Town/house02", {500, 320, 420}, 0.85f, 0.78f, 0.66f},
       {"OpenHouses/Town/house02_chimney", {50, 140, 50}, 0.6f, 0.24f, 0.18f},
       // The stretcher a paramedic pair leaves behind when it is split: a low white cot.
       {"Objects/Equipment/stretcher", {200, 25, 60}, 0.9f, 0.9f, 0.88f},
@@ -3753,6 +3829,7 @@ int WritePrototypeModels(const std::string& dir, const char* stampPath) {
   ok = ok && WriteBoxGroups(dir + "/Objects/Misc/window01.glb", "window01",
                             {{{{{-70.0f, -4.0f, 330.0f}, {70.0f, 4.0f, 450.0f}}}, 0.55f, 0.5f, 0.38f}});
   // The town house, the trees, the hydrant and the street lamp.
+  ok = ok && WriteSmallHouse(dir + "/OpenHouses/Town/house02.glb", "house02");
   ok = ok && WriteTownHouse(dir + "/Houses/Town/house01.glb", "house01", Burn::Intact) &&
        WriteTownHouse(dir + "/Houses/Town/house01_hbrnd.glb", "house01_hbrnd", Burn::Half) &&
        WriteTownHouse(dir + "/Houses/Town/house01_fbrnd.glb", "house01_fbrnd", Burn::Full);

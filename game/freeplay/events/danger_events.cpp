@@ -486,6 +486,9 @@ int32_t EFPEventSuicideWindow::Trigger(eng::Vec4& place, EGenericObject*& object
   person->SetName(BLWString(u"person_comitts_suicide"));
   person->mPosition = marker->mPosition;
   person->mRotation = marker->mRotation;
+  // At the marker's height offset, as the missing person at its template's: a person stands at
+  // its height offset, and the window is upstairs.
+  person->mHeightOffset = marker->mHeightOffset;
   scene->AddActor(person, false);
   person->SetPositionVector(marker->mPosition);
   person->SetRotation(marker->mRotation);
@@ -631,6 +634,10 @@ int32_t EFPMissingPerson::Trigger(eng::Vec4& place, EGenericObject*& object, boo
   const eng::Vec3 at = DangerMapPosition(*chosen);
   person->mPosition = at;
   person->mRotation = chosen->mRotation;
+  // The placement puts a person of the map's persons' kind (no ground placement) at its height
+  // offset: with the template's, the copy lies where the template stood, not at height 0 below
+  // the ground, where no dog ever came near it.
+  person->mHeightOffset = chosen->mHeightOffset;
   scene->AddActor(person, false);
   person->SetTransformAndPlace(at, chosen->mRotation);
   if (BLRand15() % 10 > 2) {

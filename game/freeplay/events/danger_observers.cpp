@@ -335,7 +335,10 @@ int32_t EFPObserverSuicideWindow::Update() {
   // Only a person standing free in its house jumps.
   if (person->IsLinked() || person->GetVehicleId() != -1 || person->GetOpenHouse() == nullptr) return 0;
   const eng::Vec3 side{person->mRotation(0, 0), person->mRotation(1, 0), person->mRotation(2, 0)};
-  const eng::Vec3 landing = person->mPosition + side * kJumpOffset;
+  eng::Vec3 landing = person->mPosition + side * kJumpOffset;
+  // It falls from the window to the ground below: a person stands at its height offset.
+  if (EScene* scene = EScene::Get()) landing.z = scene->mGrid.GetGroundHeight(landing);
+  person->mHeightOffset = landing.z;
   person->SetOpenHouse(nullptr);
   person->SetTransformAndPlace(landing, person->mRotation);
   person->Kill(0, -1);

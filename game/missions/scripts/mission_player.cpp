@@ -117,7 +117,8 @@ const VehicleTypeInfo* PlayerVehicleType(const std::string& word) {
 constexpr const char* kPlayerPersonKinds[] = {"firefighter", "firefighter without extinguisher",
                                               "doctor",      "paramedic",
                                               "engineer",    "diver",
-                                              "dog leader",  "policeman"};
+                                              "dog leader",  "rescue dog",
+                                              "policeman"};
 
 bool PlayerIsPersonKind(const std::string& kind) {
   for (const char* known : kPlayerPersonKinds) {
@@ -165,6 +166,7 @@ bool PlayerIsOfKind(EGenericObject& object, const std::string& kind) {
     if (kind == "engineer") return person->IsEngineer();
     if (kind == "diver") return person->IsDiver();
     if (kind == "dog leader") return person->IsDogLeader();
+    if (kind == "rescue dog") return person->IsRescueDog();
     if (kind == "policeman") return person->IsPoliceman();
     return false;
   }

@@ -494,7 +494,10 @@ TEST_F(DangerEvents, AWindowMarkerInABadHouseOrWithoutPrototypeGivesNothingAndSt
 TEST_F(DangerEvents, TheWindowObserverCountsDownAndTheJumperDies) {
   auto* window = Add<EFPEventSuicideWindow>();
   auto* house = static_cast<EOpenHouse*>(scene->AddActor(new EOpenHouse(), false));
+  // Upstairs at its window: a person stands at its height offset.
   EPerson* person = AddPerson(0, 0);
+  person->mHeightOffset = 250.0f;
+  person->mPosition.z = 250.0f;
   person->SetOpenHouse(house);
   window->mVictimId = person->GetId();
   window->MarkActive();
@@ -509,6 +512,11 @@ TEST_F(DangerEvents, TheWindowObserverCountsDownAndTheJumperDies) {
   EXPECT_FLOAT_EQ(Person(person).GetLife(), EPerson::kDeadLife) << "killed";
   EXPECT_EQ(person->GetOpenHouse(), nullptr);
   EXPECT_NEAR(std::fabs(person->mPosition.x) + std::fabs(person->mPosition.y), 150.0f, 1.0f);
+  // It fell to the ground below, not hanging in the air beside the window.
+  const float ground = scene->mGrid.GetGroundHeight(eng::Vec3{person->mPosition.x, person->mPosition.y, 250.0f});
+  ASSERT_LT(ground, 250.0f);
+  EXPECT_FLOAT_EQ(person->mPosition.z, ground);
+  EXPECT_FLOAT_EQ(person->mHeightOffset, ground);
 }
 
 // A police officer's negotiation reports whom it talked to by identifier: aimed at the window
@@ -566,8 +574,11 @@ TEST_F(DangerEvents, AMissingPersonIsPlacedHiddenInjuredOrDeadWithItsTemplatesMe
   const std::u16string text = u"<e><Enabled value=\"1\"/><AverageFrequency value=\"2\"/><Worth value=\"30\"/>"
                               u"<SupervisorStart value=\"SV_MISSING_\"/><InjureFactor value=\"0.5\"/></e>";
   ASSERT_TRUE(missing->LoadParameters(Parse(text.c_str()), true));
+  // The map's persons stand at their height offset (no ground placement), here a raised ground.
   EPerson* templ = AddPerson(300, 400);
   templ->SetName(BLWString(u"missing07"));
+  templ->mHeightOffset = 1280.0f;
+  templ->mPosition.z = 1280.0f;
   AddSpot(u"MISSING07", 1000, 1000);
   missing->Init();
   ASSERT_EQ(missing->mTemplates.size(), 1u);
@@ -591,6 +602,9 @@ TEST_F(DangerEvents, AMissingPersonIsPlacedHiddenInjuredOrDeadWithItsTemplatesMe
     EXPECT_FALSE(person->IsHidden());
     EXPECT_FLOAT_EQ(person->mPosition.x, 300.0f);
     EXPECT_FLOAT_EQ(person->mPosition.y, 400.0f);
+    // On the template's ground, not at height 0 below it, out of a dog's reach.
+    EXPECT_FLOAT_EQ(person->mHeightOffset, 1280.0f);
+    EXPECT_FLOAT_EQ(person->mPosition.z, 1280.0f);
     EXPECT_EQ(person->mEventType, -1);
     EXPECT_EQ(person->GetObserverType(), 25);
     ASSERT_GT(person->GetInjuryState(), 0);

@@ -1,8 +1,9 @@
 // The program itself plays the persons-in-danger scripts of tests/freeplay/play/ headless on the
 // demo map with the draws off, each as its own case: the quake announced at the end of its
 // shaking, the missing person placed and announced, the window person jumping when left alone,
-// a walker near a hidden bomb who plants it and gets away, the track person talked down and the
-// drowning person brought ashore and taken away; none writes a "?" line.
+// a walker near a hidden bomb who plants it and gets away, the track person talked down, the
+// drowning person brought ashore and taken away, and a dead missing person found by a rescue dog
+// whose murderer is arrested; none writes a "?" line.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -34,11 +35,11 @@ TEST(DangerPlayProgram, TheMissingPersonIsPlacedAndAnnounced) {
   DangerPlayPasses("danger_missing.play", "started EFPMissingPerson");
 }
 
-// Over its six minutes the town's traffic may find its main road blocked at the spawn point, which
-// the jumper has nothing to do with: that warning alone is let through.
+// Over its six minutes the town's traffic and walkers may find a spawn point blocked (the main
+// road's, or the walkers' in the west once the camera has moved to the window), which the jumper
+// has nothing to do with: those warnings alone are let through.
 TEST(DangerPlayProgram, TheWindowPersonLeftAloneJumpsAndTheEventFails) {
-  DangerPlayPasses("danger_window.play", "failed EFPEventSuicideWindow",
-                   "SpawnPoint \"nomp_traffic_main\": Assigned path \"traffic_car_main\" is blocked.");
+  DangerPlayPasses("danger_window.play", "failed EFPEventSuicideWindow", "?SpawnPoint \"");
 }
 
 // The bomber's event starts hidden: the map's hidden bombs and a walker within reach of one are
@@ -98,6 +99,29 @@ TEST(DangerPlayProgram, DiversBringTheDrowningPersonAshoreAndAnAmbulanceTakesItA
 // megaphone until it changes its mind, and once it has left the event is solved with its point.
 TEST(DangerPlayProgram, TheWindowPersonTalkedDownLeavesAndTheEventIsSolved) {
   DangerPlaySolves("danger_window_talkdown.play", "EFPEventSuicideWindow");
+}
+
+// A rescue dog finds the missing person, placed dead with this seed: the missing person is solved
+// with half its point (none) and hands the body over to the homicide, announced next; the
+// murderer is arrested and driven away, and the homicide is solved with its point. Over its
+// minutes the town's traffic may find its main road blocked at the spawn point, which the events
+// have nothing to do with: that warning alone is let through.
+TEST(DangerPlayProgram, ADogFindsTheDeadMissingPersonAndTheArrestedMurdererSolvesTheHomicide) {
+  const FspRun run = FspPlay("danger_homicide.play");
+  EXPECT_EQ(run.code, 0) << ::testing::PrintToString(run.play) << ::testing::PrintToString(run.errors);
+  ASSERT_FALSE(run.play.empty());
+  EXPECT_EQ(run.play.back(), "PLAY PASSED");
+  const std::vector<std::string> expected{"] started EFPMissingPerson nr 0", "] solved EFPMissingPerson nr 0 points 0",
+                                          "] started EFPHomicide nr 1", "] solved EFPHomicide nr 1 points 1"};
+  size_t next = 0;
+  for (const std::string& line : run.play)
+    if (next < expected.size() && line.find(expected[next]) != std::string::npos) ++next;
+  EXPECT_EQ(next, expected.size()) << "found, handed over, solved: " << ::testing::PrintToString(run.play);
+  std::vector<std::string> errors;
+  for (const std::string& line : run.errors)
+    if (line.find("SpawnPoint \"nomp_traffic_main\": Assigned path \"traffic_car_main\" is blocked.") == std::string::npos)
+      errors.push_back(line);
+  EXPECT_TRUE(errors.empty()) << ::testing::PrintToString(errors);
 }
 
 }  // namespace

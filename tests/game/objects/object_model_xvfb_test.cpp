@@ -234,7 +234,8 @@ TEST_F(ObjectModelWindow, CrateBurnsDownThroughItsThreeModels) {
 }
 
 TEST_F(ObjectModelWindow, HouseShowsItsChimneyAndTheFireSignal) {
-  ASSERT_NO_FATAL_FAILURE(Stage({-800, -900, 500}, {0, 0, 300}));
+  // The upper storey and the roof, where the chimney stands and its smoke rises.
+  ASSERT_NO_FATAL_FAILURE(Stage({-800, -900, 800}, {0, 0, 520}));
   EGenericObject* house = Place(u"mod:Prototypes/OpenHouses/Town/house02_floor.zqp", AK_OPEN_HOUSE, {0, 0, 0});
   ASSERT_NE(house, nullptr);
   ASSERT_EQ(house->mFireObjects.size(), 1u);
@@ -302,7 +303,7 @@ TEST_F(ObjectModelWindow, HighlightTechniquesShowOnTheirObjects) {
   EGenericObject* drone = Place(u"mod:Prototypes/Objects/Misc/crate.zqp", AK_OBJECT, {-200, -420, 0});
   EGenericObject* tutorial = Place(u"mod:Prototypes/Objects/Misc/crate.zqp", AK_OBJECT, {120, -480, 0});
   EGenericObject* hidden = Place(u"mod:Prototypes/Objects/Trees/tree02.zqp", AK_OBJECT, {60, 420, 0});
-  EGenericObject* faded = Place(u"mod:Prototypes/Objects/Misc/crate.zqp", AK_OBJECT, {-520, -60, 0});
+  EGenericObject* faded = Place(u"mod:Prototypes/Objects/Misc/crate.zqp", AK_OBJECT, {-600, -420, 0});
   ASSERT_TRUE(house != nullptr && mouse != nullptr && drone != nullptr && tutorial != nullptr && hidden != nullptr &&
               faded != nullptr);
   // The swaying tree plays its default animation.
@@ -329,7 +330,7 @@ TEST_F(ObjectModelWindow, HighlightTechniquesShowOnTheirObjects) {
   EXPECT_GT(after.y - before.y, 25.0f);
   EXPECT_GT(after.y - before.y, after.x - before.x);
   // The half-transparent crate lets the ground through: between its own colour and the ground's.
-  const Area fadedArea = Around({-520, -60, 45}, 8);
+  const Area fadedArea = Around({-600, -420, 45}, 8);
   const eng::Vec3 opaque = Mean(plain, fadedArea), blended = Mean(lit, fadedArea);
   EXPECT_GT(Changed(lit, plain, fadedArea, 12), 80);
   EXPECT_GT(blended.y, opaque.y + 10.0f);  // the pale green ground shows through the brown crate

@@ -543,12 +543,22 @@ TEST_F(UnitCatalogueTest, BundledUnitsReadWithoutErrorsAndHaveTheirPictures) {
   EUnitCatalogue& units = Scan();
   EXPECT_FALSE(console_.Printed("?"));
   EXPECT_FALSE(console_.Printed("refers to unknown"));
-  ASSERT_EQ(units.GetVehicles().size(), 9u);
-  // The browsers' demo units: three fire department vehicles and two of every other department,
-  // in the scan's department order.
+  ASSERT_EQ(units.GetVehicles().size(), 10u);
+  // The browsers' demo units: three fire department vehicles, three of the ambulance service and
+  // two of every other department, in the scan's department order.
   std::vector<int32_t> departments;
   for (const auto& vehicle : units.GetVehicles()) departments.push_back(vehicle->mDepartment);
-  EXPECT_EQ(departments, (std::vector<int32_t>{0, 0, 0, 2, 2, 1, 1, 3, 3}));
+  EXPECT_EQ(departments, (std::vector<int32_t>{0, 0, 0, 2, 2, 2, 1, 1, 3, 3}));
+  // The rescue dog vehicle brings the dog handler in its seat and has the transport seat his
+  // rescue dog travels in.
+  const EVehicleUnit* rhf = units.FindVehicle(u"RHF");
+  ASSERT_NE(rhf, nullptr);
+  const EVehicleVariant* dogVan = EUnitCatalogue::GetCurrentVariant(*rhf);
+  ASSERT_NE(dogVan, nullptr);
+  EXPECT_EQ(dogVan->mPrototype, BLWString(u"mod:Prototypes/Vehicles/Ambulance/rhf01.zqp"));
+  EXPECT_EQ(UnitIdsNarrow(EUnitCatalogue::GetCrewIds(*rhf)), (std::vector<std::string>{"DOG LEADER"}));
+  EXPECT_EQ(dogVan->mSpace, 1);
+  EXPECT_EQ(dogVan->mLoadSpace, 1);
   const EVehicleUnit* lf = units.FindVehicle(u"LF");
   ASSERT_NE(lf, nullptr);
   EXPECT_EQ(EUnitCatalogue::GetCurrentVariant(*lf)->mPrototype, BLWString(u"mod:Prototypes/Vehicles/Fire/lf01.zqp"));
