@@ -550,6 +550,16 @@ function(zun_test_list_programs)
   endforeach()
 endfunction()
 
+# zun_bench_reuse_pch(TARGET): a benchmark target reads the benchmarks' precompiled header
+# (zun_bench_pch, bench/CMakeLists.txt). With GCC the compiler cache keeps such compiles only from
+# their own preprocessing (-fpch-preprocess), as for the tests.
+function(zun_bench_reuse_pch target)
+  target_precompile_headers(${target} REUSE_FROM zun_bench_pch)
+  if(CCACHE_PROGRAM AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    target_compile_options(${target} PRIVATE -fpch-preprocess)
+  endif()
+endfunction()
+
 # zun_bench(NAME SOURCES file... DEPS lib...): a Google Benchmark program of its own under bench/,
 # for a benchmark that cannot share a process with others (it replaces operator new, say); the
 # folder's other benchmarks go to the folder's program (zun_bench_sources).
@@ -558,6 +568,7 @@ function(zun_bench name)
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE zun_options ${ARG_DEPS} benchmark::benchmark)
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bench)
+  zun_bench_reuse_pch(${name})
 endfunction()
 
 # zun_bench_sources(SOURCES file... DEPS lib...): benchmark sources of the folder's program,
@@ -577,6 +588,7 @@ function(zun_bench_sources)
     add_executable(${program} $<TARGET_OBJECTS:zun_bench_main>)
     target_link_libraries(${program} PRIVATE zun_options benchmark::benchmark)
     set_target_properties(${program} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bench)
+    zun_bench_reuse_pch(${program})
   endif()
   get_target_property(have ${program} SOURCES)
   foreach(source IN LISTS ARG_SOURCES)
