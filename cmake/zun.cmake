@@ -163,10 +163,11 @@ function(zun_test_group name program)
   target_link_libraries(${program} PRIVATE ${name})
 endfunction()
 
-# zun_test_group_settings(OUT GROUP): the compile settings of a test group's own (definitions,
-# options, include folders), as one string; empty when the group must compile on its own because
-# one of its sources carries settings of its own (which a batch of another folder would not see)
-# or stays out of batches.
+# zun_test_group_settings(OUT GROUP): the compile settings of a test group's own that a batch
+# shares whole (options, include folders, features, and definitions that are not plain names), as
+# one string; empty when the group must compile on its own because one of its sources carries
+# settings of its own (which a batch of another folder would not see) or stays out of batches.
+# Its plain definitions (NAME or NAME=VALUE) are left to zun_test_share_batches.
 function(zun_test_group_settings out group)
   get_target_property(folder ${group} SOURCE_DIR)
   get_target_property(sources ${group} SOURCES)
@@ -181,64 +182,244 @@ function(zun_test_group_settings out group)
     endforeach()
   endforeach()
   set(settings "group")
-  foreach(property COMPILE_DEFINITIONS COMPILE_OPTIONS INCLUDE_DIRECTORIES COMPILE_FEATURES)
+  foreach(property COMPILE_OPTIONS INCLUDE_DIRECTORIES COMPILE_FEATURES)
     get_target_property(value ${group} ${property})
     string(APPEND settings "|${property}=${value}")
   endforeach()
+  zun_test_group_definitions(names values ${group})
+  if(names STREQUAL "-")
+    get_target_property(value ${group} COMPILE_DEFINITIONS)
+    string(APPEND settings "|COMPILE_DEFINITIONS=${value}")
+  endif()
   set(${out} "${settings}" PARENT_SCOPE)
+endfunction()
+
+# zun_test_group_definitions(NAMES VALUES GROUP): the names of a group's compile definitions and,
+# in the same order, each definition whole; NAMES is "-" when one of them is not a plain name
+# (a generator expression that picks the name, say), which then keeps the group's definitions
+# in its batch key.
+function(zun_test_group_definitions names_out values_out group)
+  get_target_property(definitions ${group} COMPILE_DEFINITIONS)
+  set(names "")
+  set(values "")
+  if(definitions)
+    foreach(definition IN LISTS definitions)
+      if(NOT definition MATCHES "^([A-Za-z_][A-Za-z0-9_]*)(=.*)?$")
+        set(${names_out} "-" PARENT_SCOPE)
+        set(${values_out} "" PARENT_SCOPE)
+        return()
+      endif()
+      list(APPEND names ${CMAKE_MATCH_1})
+      list(APPEND values "${definition}")
+    endforeach()
+  endif()
+  set(${names_out} "${names}" PARENT_SCOPE)
+  set(${values_out} "${values}" PARENT_SCOPE)
 endfunction()
 
 # zun_test_share_batches(): called once every test folder is read. A test file costs its compile
 # mostly by the game's and the standard library's headers it reads, and most groups have one or
 # two files, so a group's own unity batches hardly batch. The groups of one program whose own
-# compile settings are alike (none, or the same definitions) therefore hand their sources to one
-# object library of the program, ZUN_TEST_PROGRAM_batchN, whose batches span the groups. The
-# group stays a target of its own (linked into the program, with its dependencies and
-# libraries) and keeps only an empty header as its source. Test discovery still goes by file:
-# __FILE__ names the test's own file inside a batch.
+# compile settings are alike therefore hand their sources to one object library of the program,
+# ZUN_TEST_PROGRAM_batchN, whose batches span the groups. The group stays a target of its own
+# (linked into the program, with its dependencies and libraries) and keeps only an empty header
+# as its source. Test discovery still goes by file: __FILE__ names the test's own file inside a
+# batch.
+#
+# Most groups that define something define a path (the game's program, a tool, a media or
+# output folder), and many groups define one of their own, so batches of equal definitions alone
+# left about sixty groups of one or two files compiling on their own, each reading its program's
+# headers again. A batch therefore takes the union of its groups' definitions where that changes
+# no file's meaning: a name two groups of the batch define has the same definition in both, and
+# a name that only some of them define is tested by no header (#ifdef and the like) and written
+# in no source of the groups that leave it out, so no file that did not see it before reads it
+# or tests whether it is defined.
 function(zun_test_share_batches)
+  # The plain definitions of every batchable group, and the names among them that a header of
+  # the tests or of the game tests (#if, #ifdef, #ifndef, #elif): such a name joins a batch only
+  # with the same definition in every group, since a header is read once in a batch and a file
+  # that lacked the definition would take the header's other branch. A header that uses a name
+  # outright is read only by files that define it (the others would not compile).
   get_property(programs GLOBAL PROPERTY ZUN_TEST_PROGRAMS)
+  set(every_name "")
   foreach(program IN LISTS programs)
     get_property(groups GLOBAL PROPERTY ZUN_TEST_GROUPS_${program})
-    set(keys "")
+    set(batchable_${program} "")
+    set(names_of_${program} "")
     foreach(group IN LISTS groups)
       zun_test_group_settings(settings ${group})
       if(settings STREQUAL "")
         continue()
       endif()
-      string(MD5 key "${settings}")
-      if(NOT key IN_LIST keys)
-        list(APPEND keys ${key})
-        set(members_${key} "")
+      list(APPEND batchable_${program} ${group})
+      zun_test_group_definitions(names values_${group} ${group})
+      if(names STREQUAL "-")
+        set(names "")
+        set(values_${group} "")
       endif()
-      list(APPEND members_${key} ${group})
+      set(names_${group} ${names})
+      set(key_${group} "${settings}")
+      list(APPEND names_of_${program} ${names})
+    endforeach()
+    list(REMOVE_DUPLICATES names_of_${program})
+    list(APPEND every_name ${names_of_${program}})
+  endforeach()
+  list(REMOVE_DUPLICATES every_name)
+  set(in_headers "")
+  if(every_name)
+    list(JOIN every_name "|" alternatives)
+    set(header_folders tests ${ZUN_SUBSYSTEMS})
+    list(REMOVE_ITEM header_folders media)
+    set(header_lines "")
+    foreach(folder IN LISTS header_folders)
+      file(GLOB_RECURSE headers ${CMAKE_SOURCE_DIR}/${folder}/*.h ${CMAKE_SOURCE_DIR}/${folder}/*.hpp
+        ${CMAKE_SOURCE_DIR}/${folder}/*.inl)
+      foreach(header IN LISTS headers)
+        file(STRINGS ${header} lines
+          REGEX "^[ \t]*#[ \t]*(if|ifdef|ifndef|elif)([^A-Za-z0-9_].*)?[^A-Za-z0-9_](${alternatives})([^A-Za-z0-9_]|$)")
+        list(APPEND header_lines ${lines})
+      endforeach()
+    endforeach()
+    list(JOIN header_lines "\n" header_text)
+    foreach(name IN LISTS every_name)
+      if(header_text MATCHES "(^|[^A-Za-z0-9_])${name}([^A-Za-z0-9_]|$)")
+        list(APPEND in_headers ${name})
+      endif()
+    endforeach()
+  endif()
+  foreach(program IN LISTS programs)
+    set(batchable ${batchable_${program}})
+    set(all_names ${names_of_${program}})
+    # Which of those names each group's own sources name.
+    foreach(group IN LISTS batchable)
+      set(mentions_${group} "")
+      get_target_property(group_sources ${group} SOURCES)
+      set(source_text "")
+      set(unread FALSE)
+      foreach(source IN LISTS group_sources)
+        if(EXISTS ${source})
+          file(READ ${source} text)
+          string(APPEND source_text "${text}\n")
+        else()
+          # A source made by the build: taken to name every name.
+          set(unread TRUE)
+        endif()
+      endforeach()
+      foreach(name IN LISTS all_names)
+        if(unread OR source_text MATCHES "(^|[^A-Za-z0-9_])${name}([^A-Za-z0-9_]|$)")
+          list(APPEND mentions_${group} ${name})
+        endif()
+      endforeach()
+    endforeach()
+    # First the groups of equal settings and definitions share batches (their files' layout in
+    # batches, and so the file-local names that meet, stay as they were); then the groups left
+    # on their own join each other's batches where the union of their definitions allows.
+    set(batches "")
+    set(number 0)
+    set(exact_keys "")
+    foreach(group IN LISTS batchable)
+      string(MD5 exact "${key_${group}}|${values_${group}}")
+      if(NOT exact IN_LIST exact_keys)
+        list(APPEND exact_keys ${exact})
+        set(exact_members_${exact} "")
+      endif()
+      list(APPEND exact_members_${exact} ${group})
+    endforeach()
+    set(alone "")
+    foreach(exact IN LISTS exact_keys)
+      list(LENGTH exact_members_${exact} count)
+      if(count LESS 2)
+        list(APPEND alone ${exact_members_${exact}})
+        continue()
+      endif()
+      math(EXPR number "${number} + 1")
+      set(batch batch${number})
+      list(APPEND batches ${batch})
+      list(GET exact_members_${exact} 0 first)
+      set(members_${batch} ${exact_members_${exact}})
+      set(values_${batch} "${values_${first}}")
+    endforeach()
+    set(merged "")
+    foreach(group IN LISTS alone)
+      set(chosen "")
+      foreach(batch IN LISTS merged)
+        if(NOT key_${batch} STREQUAL key_${group})
+          continue()
+        endif()
+        set(fits TRUE)
+        # The group's definitions: the same as the batch's, or names the batch's files never read.
+        foreach(name value IN ZIP_LISTS names_${group} values_${group})
+          list(FIND names_${batch} ${name} at)
+          if(at GREATER -1)
+            list(GET values_${batch} ${at} batch_value)
+            if(NOT batch_value STREQUAL value)
+              set(fits FALSE)
+            endif()
+          elseif(name IN_LIST in_headers OR name IN_LIST mentions_${batch})
+            set(fits FALSE)
+          endif()
+        endforeach()
+        # The batch's definitions the group lacks: names its files never read.
+        foreach(name IN LISTS names_${batch})
+          if(NOT name IN_LIST names_${group}
+             AND (name IN_LIST in_headers OR name IN_LIST mentions_${group}))
+            set(fits FALSE)
+          endif()
+        endforeach()
+        if(fits)
+          set(chosen ${batch})
+          break()
+        endif()
+      endforeach()
+      if(chosen STREQUAL "")
+        math(EXPR number "${number} + 1")
+        set(chosen batch${number})
+        list(APPEND batches ${chosen})
+        list(APPEND merged ${chosen})
+        set(key_${chosen} "${key_${group}}")
+        set(names_${chosen} "")
+        set(values_${chosen} "")
+        set(mentions_${chosen} "")
+        set(members_${chosen} "")
+      endif()
+      foreach(name value IN ZIP_LISTS names_${group} values_${group})
+        if(NOT name IN_LIST names_${chosen})
+          list(APPEND names_${chosen} ${name})
+          list(APPEND values_${chosen} "${value}")
+        endif()
+      endforeach()
+      list(APPEND mentions_${chosen} ${mentions_${group}})
+      list(APPEND members_${chosen} ${group})
     endforeach()
     set(number 0)
-    foreach(key IN LISTS keys)
-      list(LENGTH members_${key} count)
+    foreach(batch IN LISTS batches)
+      list(LENGTH members_${batch} count)
       if(count LESS 2)
         continue()
       endif()
       math(EXPR number "${number} + 1")
       set(shared ${program}_batch${number})
       set(sources "")
-      foreach(group IN LISTS members_${key})
+      foreach(group IN LISTS members_${batch})
         get_target_property(group_sources ${group} SOURCES)
         list(APPEND sources ${group_sources})
       endforeach()
       add_library(${shared} OBJECT ${sources})
-      list(GET members_${key} 0 first)
+      list(GET members_${batch} 0 first)
       foreach(property COMPILE_DEFINITIONS COMPILE_OPTIONS INCLUDE_DIRECTORIES COMPILE_FEATURES)
         get_target_property(value ${first} ${property})
         if(value)
           set_property(TARGET ${shared} PROPERTY ${property} "${value}")
         endif()
       endforeach()
+      if(values_${batch})
+        set_property(TARGET ${shared} PROPERTY COMPILE_DEFINITIONS "${values_${batch}}")
+      endif()
       # The groups' libraries (imported ones are known only in the group's folder) reach the
       # shared library through the groups, which hold no objects of their own.
-      target_link_libraries(${shared} PRIVATE ${members_${key}})
+      target_link_libraries(${shared} PRIVATE ${members_${batch}})
       zun_test_target(${shared})
-      foreach(group IN LISTS members_${key})
+      foreach(group IN LISTS members_${batch})
         set_property(TARGET ${group} PROPERTY SOURCES ${CMAKE_SOURCE_DIR}/tests/support/shared_batch.h)
         set_property(TARGET ${group} PROPERTY LINKER_LANGUAGE CXX)
       endforeach()
@@ -375,6 +556,16 @@ function(zun_test_list_programs)
   endforeach()
 endfunction()
 
+# zun_bench_reuse_pch(TARGET): a benchmark target reads the benchmarks' precompiled header
+# (zun_bench_pch, bench/CMakeLists.txt). With GCC the compiler cache keeps such compiles only from
+# their own preprocessing (-fpch-preprocess), as for the tests.
+function(zun_bench_reuse_pch target)
+  target_precompile_headers(${target} REUSE_FROM zun_bench_pch)
+  if(CCACHE_PROGRAM AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    target_compile_options(${target} PRIVATE -fpch-preprocess)
+  endif()
+endfunction()
+
 # zun_bench(NAME SOURCES file... DEPS lib...): a Google Benchmark program of its own under bench/,
 # for a benchmark that cannot share a process with others (it replaces operator new, say); the
 # folder's other benchmarks go to the folder's program (zun_bench_sources).
@@ -383,6 +574,7 @@ function(zun_bench name)
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE zun_options ${ARG_DEPS} benchmark::benchmark)
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bench)
+  zun_bench_reuse_pch(${name})
 endfunction()
 
 # zun_bench_sources(SOURCES file... DEPS lib...): benchmark sources of the folder's program,
@@ -402,6 +594,7 @@ function(zun_bench_sources)
     add_executable(${program} $<TARGET_OBJECTS:zun_bench_main>)
     target_link_libraries(${program} PRIVATE zun_options benchmark::benchmark)
     set_target_properties(${program} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bench)
+    zun_bench_reuse_pch(${program})
   endif()
   get_target_property(have ${program} SOURCES)
   foreach(source IN LISTS ARG_SOURCES)

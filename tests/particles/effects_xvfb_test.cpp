@@ -42,12 +42,12 @@
 
 namespace {
 
-constexpr int kWidth = 480;
-constexpr int kHeight = 270;
+constexpr int kEffectsWidth = 480;
+constexpr int kEffectsHeight = 270;
 constexpr float kStep = 1.0f / 30.0f;
 
 // The jet's world: a wall across the x axis at `wallX` (none when it is 0).
-class JetWorld : public WaterJetEnvironment {
+class EffectsJetWorld : public WaterJetEnvironment {
  public:
   float GetGameTime() override { return time; }
   bool FindNearestIntersection(const eng::Vec3& from, const eng::Vec3& to, WaterJetHit& hit) override {
@@ -92,7 +92,7 @@ class ShippedEffects : public testsupport::WindowTest {
     // The data devices of the build tree's installation: bin/ beside media/.
     ASSERT_TRUE(data_.Start("zun-effects", ZUN_SOURCE_MEDIA, ZUN_BUILD_MEDIA));
 
-    UseWindow(kWidth, kHeight);
+    UseWindow(kEffectsWidth, kEffectsHeight);
     r_gamma.SetFloat(1.0f);
     start_shadowdetail.SetInt(3);
     ASSERT_NO_FATAL_FAILURE(StartRenderer());
@@ -152,9 +152,9 @@ class ShippedEffects : public testsupport::WindowTest {
     setup->GetTimeOfDay()->SetSunState(0.6f, position, direction, 0, 0, 0);
     setup->GetRendererNode()->SetSkyColor({120, 150, 190, 255});
     app.GetMainCamera().Set(eng::LookAtRotation(target - eye), eye);
-    appHost.SetView(app.GetMainCamera().GetRotation(), nullptr, kWidth, kHeight);
+    appHost.SetView(app.GetMainCamera().GetRotation(), nullptr, kEffectsWidth, kEffectsHeight);
     eng::Frustum frustum;
-    if (app.GetMainContext().GetViewFrustum(frustum)) appHost.SetView(app.GetMainCamera().GetRotation(), &frustum, kWidth, kHeight);
+    if (app.GetMainContext().GetViewFrustum(frustum)) appHost.SetView(app.GetMainCamera().GetRotation(), &frustum, kEffectsWidth, kEffectsHeight);
   }
 
   ParticleEffect* Place(const char* name, const eng::Vec3& at) {
@@ -198,8 +198,8 @@ class ShippedEffects : public testsupport::WindowTest {
 
   void ProjectPoint(const eng::Vec3& p, int& x, int& y) {
     Project(p, x, y);
-    x = std::clamp(x, 0, kWidth - 1);
-    y = std::clamp(y, 0, kHeight - 1);
+    x = std::clamp(x, 0, kEffectsWidth - 1);
+    y = std::clamp(y, 0, kEffectsHeight - 1);
   }
 
   testsupport::InstalledData data_;
@@ -211,7 +211,7 @@ class ShippedEffects : public testsupport::WindowTest {
   AppParticleHost appHost;
   testsupport::FixedStepParticleHost host{appHost, kStep};
   ParticleManager* manager = nullptr;
-  JetWorld jetWorld;
+  EffectsJetWorld jetWorld;
   std::unique_ptr<WaterJetRenderer> jet;
   std::vector<std::unique_ptr<eng::ModelEntity>> entities;
   std::vector<std::unique_ptr<eng::Light>> lights;
@@ -264,7 +264,7 @@ TEST_F(ShippedEffects, SmokeColumn) {
   }
   auto width = [&](int y) {
     int changed = 0;
-    for (int x = 0; x < kWidth; ++x) {
+    for (int x = 0; x < kEffectsWidth; ++x) {
       const eng::Color a = after.GetPixel(x, y);
       const eng::Color b = before.GetPixel(x, y);
       if (std::abs(a.r - b.r) + std::abs(a.g - b.g) + std::abs(a.b - b.b) > 30) ++changed;
@@ -312,8 +312,8 @@ TEST_F(ShippedEffects, SparkShowerBouncesOffTheGround) {
   CheckReference(after, "effects_spark_shower");
   // Hot points: many pixels much brighter and warmer than before.
   int hot = 0;
-  for (int y = 0; y < kHeight; ++y)
-    for (int x = 0; x < kWidth; ++x) {
+  for (int y = 0; y < kEffectsHeight; ++y)
+    for (int x = 0; x < kEffectsWidth; ++x) {
       const eng::Color a = after.GetPixel(x, y);
       const eng::Color b = before.GetPixel(x, y);
       if (a.r > b.r + 60 && a.r >= a.b) ++hot;

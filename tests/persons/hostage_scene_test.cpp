@@ -25,7 +25,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const fs::path kSourceMedia = ZUN_SOURCE_MEDIA;
+const fs::path kHostageSourceMedia = ZUN_SOURCE_MEDIA;
 
 // The mission writes the guard's alarm into the scene's log.
 class SceneMission : public personworld::Mission {
@@ -42,7 +42,7 @@ class HostageScene : public testsupport::ModDeviceFixture {
   void SetUp() override {
     ModDeviceFixture::SetUp();
     if (HasFatalFailure()) return;
-    personworld::PrepareBundledPersons(kSourceMedia, media_);
+    personworld::PrepareBundledPersons(kHostageSourceMedia, media_);
     mission_.log = &log_;
     session_.mission = &mission_;
     SetSceneGameSession(&session_);

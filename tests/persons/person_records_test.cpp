@@ -42,7 +42,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const fs::path kSourceMedia = ZUN_SOURCE_MEDIA;
+const fs::path kPersonRecordsSourceMedia = ZUN_SOURCE_MEDIA;
 
 // The person's fields of a map record as the test writes them, at any version.
 struct LegacyFields {
@@ -206,7 +206,7 @@ class PersonRecords : public testsupport::ModDeviceFixture, public testsupport::
     ModDeviceFixture::SetUp();
     if (HasFatalFailure()) return;
     SetRecordFolder(root_);
-    personworld::PrepareBundledPersons(kSourceMedia, media_);
+    personworld::PrepareBundledPersons(kPersonRecordsSourceMedia, media_);
     session_.mission = &mission_;
     session_.exists = false;
     SetSceneGameSession(&session_);

@@ -20,7 +20,7 @@ using testsupport::ReadBytes;
 using testsupport::WriteBytes;
 
 const fs::path kFixtures = ZUN_TEST_FIXTURES;
-const fs::path kSourceMedia = ZUN_SOURCE_MEDIA;
+const fs::path kSceneDataSourceMedia = ZUN_SOURCE_MEDIA;
 
 // The text of a file the game wrote (UTF-16 with a byte-order mark) as narrow text.
 std::string WrittenText(const fs::path& file) {
@@ -211,7 +211,7 @@ TEST_F(SceneDataFiles, MaterialToolCreatesRemovesAndRefiles) {
 TEST_F(SceneDataFiles, TheSceneReadsItsThreeFilesWhenItIsMade) {
   fs::create_directories(media_ / "Specs");
   for (const char* name : {"animationinfo.xml", "materials.xml", "missioninfos.xml"})
-    fs::copy_file(kSourceMedia / "Tables" / name, media_ / "Specs" / name);
+    fs::copy_file(kSceneDataSourceMedia / "Tables" / name, media_ / "Specs" / name);
   EScene scene(false);
   for (const char* name : {"idle", "walk", "run"}) EXPECT_NE(scene.FindAnimationInfo(name), nullptr) << name;
   EXPECT_EQ(scene.FindAnimationInfo(""), nullptr);
