@@ -371,7 +371,7 @@ void EngineApp::DrawOverlay() {
   });
 }
 
-void EngineApp::RenderOverlayOnly() {
+void EngineApp::RenderOverlayOnly(bool draw) {
   GetTimer().Update();
   if (GameClock* clock = GameClock::Get()) clock->Update();
   GetEntities().FreeRemovedEntities();
@@ -384,7 +384,7 @@ void EngineApp::RenderOverlayOnly() {
   // A quit request that arrives during a long operation must not get lost.
   if (!pumped) Quit();
   RunUpdateLoop();
-  DrawOverlayFrame();
+  if (draw) DrawOverlayFrame();
   mSkipRender = true;
 }
 

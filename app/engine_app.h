@@ -54,9 +54,9 @@ class EngineApp : public eng::Application, public eng::CallbackHandler {
   void WaitForPhysics() override;
 
   // A reduced frame for long operations (loading screens, videos): timers, messages, input, UI
-  // and audio, the engine's update loop, and the main context with the 2D overlay only. The next
-  // Run then skips its rendering.
-  void RenderOverlayOnly();
+  // and audio, the engine's update loop, and, when `draw` is set, the main context with the 2D
+  // overlay only. The next Run then skips its rendering.
+  void RenderOverlayOnly(bool draw = true);
   // The GUI's update and the 2D overlay drawn and presented at once, without messages, input or
   // the engine's update loop: what a blocking operation shows (the notice during a save) while
   // it runs inside a frame.

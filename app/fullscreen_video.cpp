@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cstdint>
 #include <memory>
+#include <thread>
 
 #include "app/bitmap_manager.h"
 #include "app/engine_app.h"
@@ -23,6 +24,10 @@
 namespace {
 
 bool gPlaying = false;
+
+// How long a frame of the video loop that drew nothing waits before the next: short beside a
+// picture's time (40 ms at 25 frames a second), so pictures and presses are taken in time.
+constexpr std::chrono::milliseconds kIdleWait(4);
 
 // The presses the keyboard and the mouse have reported so far. Two counts differ when a key or a
 // button went down between them, however short the press and whatever state it left.
@@ -139,23 +144,34 @@ void PlayFullscreenVideo(const char16_t* name) {
   gPlaying = true;
   const uint64_t pressesBefore = PressCount();
   auto last = std::chrono::steady_clock::now();
+  // The screen is drawn when the player has uploaded a new picture (and once at the start); the
+  // frames between two pictures keep the messages, the input and the sound going without
+  // drawing the same picture again, and wait a moment instead of spinning. Without vertical sync
+  // (a software renderer, a virtual display) the loop drew the same picture again as fast as it
+  // could: on the software renderer half of what a game's start in a window cost.
+  int drawnUploads = -1;
+  const long presentsBefore = app->GetPresentCount();
   while (player.IsOpen()) {
     const auto now = std::chrono::steady_clock::now();
     const float seconds = std::chrono::duration<float>(now - last).count();
     last = now;
     player.Update(seconds);
-    app->RenderOverlayOnly();
+    const bool newPicture = player.GetUploadCount() != drawnUploads;
+    if (newPicture) drawnUploads = player.GetUploadCount();
+    app->RenderOverlayOnly(newPicture);
     if (!BLSystem::IsRunning()) break;
     if (PressCount() != pressesBefore) {
       BLConsolePrintf("PlayFullscreenVideo(): skipped");
       break;
     }
+    if (!newPicture) std::this_thread::sleep_for(kIdleWait);
   }
   gPlaying = false;
   float shortest = 0.0f, longest = 0.0f, average = 0.0f;
   int count = 0;
   player.GetDecodeStats(&shortest, &longest, &average, &count);
-  BLConsoleLogPrintf("PlayFullscreenVideo(): %d frames decoded, %.2f ms average, %.2f ms longest", count,
-                     static_cast<double>(average), static_cast<double>(longest));
+  const long shown = app->GetPresentCount() - presentsBefore;
+  BLConsoleLogPrintf("PlayFullscreenVideo(): %d frames decoded, %ld shown, %.2f ms average, %.2f ms longest", count,
+                     shown, static_cast<double>(average), static_cast<double>(longest));
   player.Close();
 }

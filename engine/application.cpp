@@ -143,7 +143,9 @@ void Application::TriggerRenderHook(std::uint32_t hook) {
 }
 
 void Application::UpdateScreen() {
-  if (mWindow) mWindow->Present();
+  if (!mWindow) return;
+  mWindow->Present();
+  ++mPresents;
 }
 
 void Application::WindowListener::OnEvent(const Event& event) {

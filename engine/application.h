@@ -94,6 +94,8 @@ class Application {
   RenderContext* GetCurrentContext() const { return mCurrentContext; }
   // Shows the rendered frame.
   void UpdateScreen();
+  // The frames shown so far (calls of UpdateScreen with a window).
+  long GetPresentCount() const { return mPresents; }
   void SetUpdateScreen(bool on) { mUpdateScreen = on; }
   bool GetUpdateScreen() const { return mUpdateScreen; }
 
@@ -153,6 +155,7 @@ class Application {
   RendererNode* mCurrentRendererNode = nullptr;
   RenderContext* mCurrentContext = nullptr;
   long mGameFrames = 0;
+  long mPresents = 0;
   WindowListener mListener{*this};
 };
 

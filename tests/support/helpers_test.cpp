@@ -183,6 +183,37 @@ TEST_F(HelperTest, LauncherGivesAPrivateDisplayAndEndsEverythingAfterwards) {
   EXPECT_EQ(WEXITSTATUS(status), 2);
 }
 
+// The software GL driver draws with as many threads as a windowed test holds processors unless
+// the caller chose a number: by default it starts one per processor it may use, which costs a
+// wide machine more than the two processors the test is given.
+TEST_F(HelperTest, LauncherGivesTheGlDriverTwoDrawingThreadsUnlessTheCallerChose) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> launcherArgs;  // through env(1), so that the variable can be unset
+    const char* expected;
+  };
+  const std::vector<std::string> launch = {XVFB_RUN, "--screen", "320x200x24", "--", "/bin/sh", "-c",
+                                           "printf '%s' \"${LP_NUM_THREADS-unset}\" > '" + (root / "threads").string() + "'"};
+  const Case cases[] = {
+      {"not set", {"-u", "LP_NUM_THREADS"}, "2"},
+      {"chosen", {"LP_NUM_THREADS=4"}, "4"},
+      {"chosen as none", {"LP_NUM_THREADS=0"}, "0"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove(root / "threads");
+    std::vector<std::string> args = c.launcherArgs;
+    args.insert(args.end(), launch.begin(), launch.end());
+    child::Process launcher("/usr/bin/env", {}, args);
+    ASSERT_TRUE(launcher.IsStarted());
+    int status = 0;
+    ASSERT_TRUE(launcher.WaitForExit(child::kDeadline * 2, status));
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_EQ(testsupport::ReadBytes(root / "threads"), c.expected);
+  }
+}
+
 TEST_F(HelperTest, AKilledLauncherTakesItsServerAlong) {
   const fs::path out = root / "out";
   child::Process launcher;

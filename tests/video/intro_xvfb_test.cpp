@@ -1,11 +1,12 @@
 // The game's start-up plays the three intro videos in its window on a virtual display (ctest
-// starts this test under zun_xvfb_run): the window shows the videos' colour bars, and one short
-// key tap or mouse click skips the video that plays. Every wait has a deadline; the program is closed (or
+// starts this test under zun_xvfb_run): the window shows the videos' colour bars, each picture
+// drawn once, and one short key tap or mouse click skips the video that plays. Every wait has a deadline; the program is closed (or
 // killed) before each test ends.
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <thread>
@@ -81,6 +82,21 @@ TEST(IntroVideos, TheWindowShowsThePictureOfEachIntroVideo) {
   EXPECT_EQ(CountLines(log, "PlayFullscreenVideo(): playing '../data/lang/any/video/publisher_"), 1);
   EXPECT_EQ(CountLines(log, "PlayFullscreenVideo(): playing '../media/video/intro_ostrel_"), 1);
   EXPECT_EQ(CountLines(log, "failed open video file"), 0);
+  // Each picture is shown once (and the black screen before the first): a frame between two
+  // pictures shows nothing new, and without vertical sync it would be drawn hundreds of times.
+  int reports = 0;
+  for (const std::string& line : log) {
+    int decoded = 0;
+    long shown = 0;
+    const size_t at = line.find("PlayFullscreenVideo(): ");
+    if (at == std::string::npos ||
+        std::sscanf(line.c_str() + at, "PlayFullscreenVideo(): %d frames decoded, %ld shown", &decoded, &shown) != 2)
+      continue;
+    ++reports;
+    EXPECT_GE(shown, 1) << line;
+    EXPECT_LE(shown, decoded + 1) << line;
+  }
+  EXPECT_EQ(reports, 3) << "a video's report of its frames is missing";
 
   int status = 0;
   ASSERT_TRUE(program.CloseAndWait(status));
