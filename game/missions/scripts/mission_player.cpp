@@ -372,7 +372,7 @@ bool PlayerConditionKnown(const std::vector<std::string>& words) {
     const std::string& state = words.back();
     if (PlayerIsActorLife(words)) return PlayerSelectorKnown(std::vector<std::string>(words.begin() + 1, words.end() - 3));
     return (state == "hidden" || state == "shown" || state == "gone" || state == "burning" || state == "injured" ||
-            PlayerIsUnitState(state)) &&
+            state == "found" || PlayerIsUnitState(state)) &&
            PlayerSelectorKnown(std::vector<std::string>(words.begin() + 1, words.end() - 1));
   }
   // --- freeplay ---
@@ -812,6 +812,12 @@ bool MissionPlayer::Holds(const std::vector<std::string>& words, std::string& wh
     if (state == "shown") holds = !actor->IsHidden();
     if (state == "burning") holds = actor->IsBurning();
     if (state == "injured") holds = actor->GetInjuryState() != 0;
+    // A rescue dog marks the person it found (and shows one hidden by the object flag, which
+    // "hidden" and "shown" do not look at).
+    if (state == "found") {
+      const EPerson* person = ToPerson(actor);
+      holds = person != nullptr && person->mSquadFlag;
+    }
     if (PlayerIsUnitState(state)) holds = PlayerUnitStateHolds(*actor, state);
     why = name + (holds ? " is " : " is not ") + state;
     // A unit that does not come to rest says what it is busy with, and where.

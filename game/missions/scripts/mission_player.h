@@ -65,7 +65,8 @@
 // Conditions: "result N", "hint ID", "message NAME", "objective ID present|solved", "cutscene
 // on|off", "counter NAME OP N", "rain OP X" (OP one of < <= == >= > !=; NAME may hold
 // spaces), "actor SEL hidden|shown|gone|burning|injured" (shown: found and not hidden, such as a
-// passenger out of his car again), "actor SEL present|idle|landed|loaded" (found;
+// passenger out of his car again), "actor SEL found" (a person a rescue dog has found: a
+// missing person the dog uncovered), "actor SEL present|idle|landed|loaded" (found;
 // no action runs; a helicopter on the ground; a vehicle with someone in its transport seats),
 // "actor SEL equipped|free|standing" (carrying equipment besides gloves; taking orders now, with
 // no action or one that may be interrupted; no walk or drive running),

@@ -2,8 +2,9 @@
 // demo map with the draws off, each as its own case: the quake announced at the end of its
 // shaking, the missing person placed and announced, the window person jumping when left alone,
 // a walker near a hidden bomb who plants it and gets away, the track person talked down, the
-// drowning person brought ashore and taken away, and a dead missing person found by a rescue dog
-// whose murderer is arrested; none writes a "?" line.
+// drowning person brought ashore and taken away, a missing person found alive by a rescue dog and
+// taken away, and a dead missing person found by a rescue dog whose murderer is arrested; none
+// writes a "?" line.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -99,6 +100,14 @@ TEST(DangerPlayProgram, DiversBringTheDrowningPersonAshoreAndAnAmbulanceTakesItA
 // megaphone until it changes its mind, and once it has left the event is solved with its point.
 TEST(DangerPlayProgram, TheWindowPersonTalkedDownLeavesAndTheEventIsSolved) {
   DangerPlaySolves("danger_window_talkdown.play", "EFPEventSuicideWindow");
+}
+
+// A rescue dog finds the missing person, placed alive and hurt with this seed, and uncovers it;
+// the rescue helicopter's doctor treats it and an ambulance takes it away: the event is solved
+// with its point. The helicopter's model has no door for its doctor, who reports the door he
+// lacks on leaving it: that line alone is let through.
+TEST(DangerPlayProgram, ADogFindsTheMissingPersonAliveAndAnAmbulanceTakesItAway) {
+  DangerPlaySolves("danger_missing_rescue.play", "EFPMissingPerson", "?no door found for animation with door-type 2");
 }
 
 // A rescue dog finds the missing person, placed dead with this seed: the missing person is solved

@@ -179,7 +179,7 @@ TEST_F(MissionPlayerTest, TheFirstFailingStepEndsThePlayWithItsLine) {
 
 // The selectors and the unit conditions over three persons beside a hydrant: "nearest KIND to
 // NAME" takes the nearest unit of the kind that is not hidden, "select" makes it the only selected
-// unit, and "actor" tells hidden, shown, gone, burning and injured apart.
+// unit, and "actor" tells hidden, shown, gone, burning, injured and found (by a rescue dog) apart.
 TEST_F(MissionPlayerTest, SelectorsFindTheNearestUnitOfTheirKindAndActorConditionsTellItsState) {
   NewSandbox();
   // The persons' commands are the registry's; they leave the persons before the registry goes.
@@ -227,6 +227,8 @@ TEST_F(MissionPlayerTest, SelectorsFindTheNearestUnitOfTheirKindAndActorConditio
   EXPECT_EQ(scene_->GetSelection().GetHead()->mValue, far);
   EXPECT_EQ(scene_->GetSelection().GetCount(), 1);
   civil->mInjuryState = 2;
+  // The walker was found by a rescue dog; a vehicle or object is never found.
+  civil->mSquadFlag = true;
 
   struct Case {
     const char* script;
@@ -240,6 +242,9 @@ TEST_F(MissionPlayerTest, SelectorsFindTheNearestUnitOfTheirKindAndActorConditio
       {"expect actor walker injured\nexpect actor walker burning\n",
        "line 2: expect actor walker burning (walker is not burning)"},
       {"expect actor nobody gone\nexpect actor walker gone\n", "line 2: expect actor walker gone (walker is there)"},
+      {"expect actor walker found\nexpect actor far ff found\n", "line 2: expect actor far ff found (far ff is not found)"},
+      {"expect actor hydrant found\n", "line 1: expect actor hydrant found (hydrant is not found)"},
+      {"expect actor nobody found\n", "line 1: expect actor nobody found (no nobody)"},
       {"expect actor nobody hidden\n", "line 1: expect actor nobody hidden (no nobody)"},
       {"expect actor nearest firefighter to walker hidden\n",
        "line 1: expect actor nearest firefighter to walker hidden (nearest firefighter to walker is not hidden)"},
