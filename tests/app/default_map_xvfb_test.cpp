@@ -114,7 +114,9 @@ TEST(DefaultMapWindow, TheStartViewIsPicturedAfterTheMapIsLoaded) {
       });
   // The fire burns in the running map: pictures until one shows its flames and smoke (a slow
   // machine may need a few frames before the flames stand above the roof, and on a busy one the
-  // sanitizer build draws about a frame a second, so the wait allows three minutes).
+  // sanitizer build draws about a frame a second or less). A frame moves the game on by at most
+  // a thirtieth of a second (Game::kMaxFrameTime), so at that rate the fire grows thirty times
+  // slower than on the clock: the wait allows five minutes.
   // The pictures are named by the second they are taken in, so a later press may write over one:
   // the bytes looked at are kept.
   FireSeen fire;
@@ -136,7 +138,7 @@ TEST(DefaultMapWindow, TheStartViewIsPicturedAfterTheMapIsLoaded) {
         if (!fire.read) looked = 0;
         return fire.flames >= kFlamePixels && fire.smoke >= kSmokePixels;
       },
-      3 * child::kDeadline);
+      5 * child::kDeadline);
   const std::vector<std::string> log = program.Log();
   int status = 0;
   ASSERT_TRUE(program.CloseAndWait(status));
