@@ -478,10 +478,12 @@ class AppSceneWorld : public SceneWorld {
     return true;
   }
   // --- end of selection and picking ---
-  // The grid's visible area: the ground under a screen corner, on the physics scene alone.
+  // The grid's visible area: the ground under a screen corner, on the physics scene alone. The
+  // corners' rays stay the same while the camera stands, and the ground's part of their cast is
+  // remembered.
   bool TraceScreenToGround(float screenX, float screenY, eng::Vec3& hit) override {
     TraceHit found;
-    if (!::TraceFromScreen(screenX, screenY, kTracePhysics, &found, -1, nullptr)) return false;
+    if (!::TraceFromScreen(screenX, screenY, kTracePhysics | kTraceRepeatedRay, &found, -1, nullptr)) return false;
     hit = found.point;
     return true;
   }

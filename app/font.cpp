@@ -49,7 +49,10 @@ void Font::ReleasePageSet(FontPageSet* set) {
   delete set;
 }
 
-const Glyph* Font::Find(char16_t code) const { return mGlyphs.FindValue(static_cast<std::uint16_t>(code)); }
+const Glyph* Font::Find(char16_t code) const {
+  if (code < mLowGlyphs.size()) return mLowGlyphs[code];
+  return mGlyphs.FindValue(static_cast<std::uint16_t>(code));
+}
 
 const Glyph& Font::Lookup(char16_t code) const {
   if (const Glyph* glyph = Find(code)) return *glyph;
@@ -67,6 +70,7 @@ void Font::AddGlyph(const Glyph& glyph) {
   // A code defined twice keeps its first definition.
   if (mGlyphs.Find(glyph.code) != nullptr) return;
   mGlyphs.Insert(glyph.code, glyph);
+  if (glyph.code < mLowGlyphs.size()) mLowGlyphs[glyph.code] = mGlyphs.FindValue(glyph.code);
   if (glyph.height > mLineHeight) mLineHeight = glyph.height;
 }
 

@@ -31,6 +31,7 @@
 // Main thread only.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <vector>
@@ -158,6 +159,9 @@ class Font {
 
   BLWString mName;
   BLMapTree<std::uint16_t, Glyph> mGlyphs;
+  // The glyphs of the codes below 256 (null for none), into the tree's nodes, which stay where
+  // they are: every character drawn or measured is looked up, nearly all of them in this range.
+  std::array<const Glyph*, 256> mLowGlyphs{};
   float mLineHeight = 0.0f;
   float mSpaceAdvance = 0.0f;
   std::vector<BLWString> mPageNames;

@@ -29,12 +29,13 @@ std::string gDocumentOpener = "xdg-open";
 
 // A ray cast of the physics world; `keepObject` names the body hit in the record, else the
 // record's hit object is null (the physics trace's hits).
-bool PhysicsTrace(const eng::Vec3& start, const eng::Vec3& end, TraceHit* hit, bool keepObject = false) {
+bool PhysicsTrace(const eng::Vec3& start, const eng::Vec3& end, TraceHit* hit, bool keepObject = false,
+                  bool repeated = false) {
   PhysicsManager* physics = PhysicsManager::GetInstance();
   // The world belongs to the worker while a threaded step runs.
   if (physics == nullptr || physics->IsStepRunning()) return false;
   PhysicsRayHit result;
-  if (!physics->RayCast(start, end, result)) return false;
+  if (!(repeated ? physics->RayCastRemembered(start, end, result) : physics->RayCast(start, end, result))) return false;
   if (hit != nullptr) {
     hit->point = {result.position.x, result.position.y, result.position.z};
     hit->normal = {result.normal.x, result.normal.y, result.normal.z};
@@ -135,7 +136,7 @@ bool TraceLine(const eng::Vec3& start, const eng::Vec3& end, int traceFlags, Tra
       return true;
     }
   }
-  if ((traceFlags & kTracePhysics) != 0) return PhysicsTrace(start, end, hit);
+  if ((traceFlags & kTracePhysics) != 0) return PhysicsTrace(start, end, hit, false, (traceFlags & kTraceRepeatedRay) != 0);
   return false;
 }
 

@@ -32,6 +32,10 @@ struct TraceHit {
 // Bits of the trace flags.
 inline constexpr int kTraceWorldGeometry = 1;
 inline constexpr int kTracePhysics = 2;
+// With kTracePhysics: a ray that is cast again unchanged frame after frame, whose hit of the
+// ground's height field the physics world remembers (PhysicsManager::RayCastRemembered); the
+// same answer as without.
+inline constexpr int kTraceRepeatedRay = 4;
 
 struct UtilityEngineHooks {
   // The first hit of the world geometry between start and end, skipping `ignore`; false when

@@ -583,6 +583,107 @@ bool PhysicsManager::RayCast(const eng::Vec3& start, const eng::Vec3& end, Physi
   return true;
 }
 
+static_assert(sizeof(btScalar) == sizeof(float), "remembered ray hits keep Bullet's scalars as floats");
+
+namespace {
+
+// The closest hit of the world's bodies but one.
+struct ClosestRayExceptOne : btCollisionWorld::ClosestRayResultCallback {
+  ClosestRayExceptOne(const btVector3& from, const btVector3& to, const btCollisionObject* left)
+      : ClosestRayResultCallback(from, to), leftOut(left) {}
+  bool needsCollision(btBroadphaseProxy* proxy) const override {
+    return proxy->m_clientObject != leftOut && ClosestRayResultCallback::needsCollision(proxy);
+  }
+  const btCollisionObject* leftOut;
+};
+
+bool SameVector(const float (&a)[3], const btVector3& b) {
+  return std::bit_cast<uint32_t>(a[0]) == std::bit_cast<uint32_t>(b.x()) &&
+         std::bit_cast<uint32_t>(a[1]) == std::bit_cast<uint32_t>(b.y()) &&
+         std::bit_cast<uint32_t>(a[2]) == std::bit_cast<uint32_t>(b.z());
+}
+
+void StoreVector(float (&a)[3], const btVector3& b) {
+  a[0] = b.x();
+  a[1] = b.y();
+  a[2] = b.z();
+}
+
+}  // namespace
+
+void PhysicsManager::RememberRayHits(const btCollisionObject* body) {
+  mRememberedBody = body;
+  mRememberedRays.clear();
+  mRememberedNext = 0;
+}
+
+void PhysicsManager::ForgetRayHits(const btCollisionObject* body) {
+  if (body != nullptr && body == mRememberedBody) RememberRayHits(nullptr);
+}
+
+bool PhysicsManager::RayCastRemembered(const eng::Vec3& start, const eng::Vec3& end, PhysicsRayHit& hit) const {
+  AssertWorldIdle();
+  // Bullet's casts take the body as mutable; nothing here changes it.
+  btCollisionObject* body = const_cast<btCollisionObject*>(mRememberedBody);
+  if (body == nullptr || body->getBroadphaseHandle() == nullptr) return RayCast(start, end, hit);
+  const btVector3 from = ToPhysics(start);
+  const btVector3 to = ToPhysics(end);
+  ClosestRayExceptOne rest(from, to, body);
+  mWorld->rayTest(from, to, rest);
+
+  // The named body's hit, as the world's cast reaches it: through its filter, from an
+  // identity-turned start and end.
+  const RememberedRay* mine = nullptr;
+  for (const RememberedRay& ray : mRememberedRays) {
+    if (SameVector(ray.from, from) && SameVector(ray.to, to)) {
+      mine = &ray;
+      break;
+    }
+  }
+  if (mine == nullptr) {
+    btCollisionWorld::ClosestRayResultCallback own(from, to);
+    if (own.needsCollision(body->getBroadphaseHandle())) {
+      btTransform fromPlace;
+      fromPlace.setIdentity();
+      fromPlace.setOrigin(from);
+      btTransform toPlace;
+      toPlace.setIdentity();
+      toPlace.setOrigin(to);
+      btCollisionWorld::rayTestSingle(fromPlace, toPlace, body, body->getCollisionShape(), body->getWorldTransform(),
+                                      own);
+    }
+    RememberedRay ray{};
+    StoreVector(ray.from, from);
+    StoreVector(ray.to, to);
+    ray.hit = own.hasHit();
+    ray.fraction = own.m_closestHitFraction;
+    StoreVector(ray.point, own.m_hitPointWorld);
+    StoreVector(ray.normal, own.m_hitNormalWorld);
+    if (mRememberedRays.size() < kRememberedRays) {
+      mRememberedRays.push_back(ray);
+      mine = &mRememberedRays.back();
+    } else {
+      mRememberedRays[mRememberedNext] = ray;
+      mine = &mRememberedRays[mRememberedNext];
+      mRememberedNext = (mRememberedNext + 1) % kRememberedRays;
+    }
+  }
+
+  if (!mine->hit && !rest.hasHit()) return false;
+  if (mine->hit && rest.hasHit() && mine->fraction == rest.m_closestHitFraction) return RayCast(start, end, hit);
+  const bool mineNearer = mine->hit && (!rest.hasHit() || mine->fraction < rest.m_closestHitFraction);
+  const btVector3 point = mineNearer ? btVector3(mine->point[0], mine->point[1], mine->point[2]) : rest.m_hitPointWorld;
+  const btVector3 normalWorld =
+      mineNearer ? btVector3(mine->normal[0], mine->normal[1], mine->normal[2]) : rest.m_hitNormalWorld;
+  const eng::Vec3 position = FromPhysics(point);
+  const eng::Vec3 normal = FromBullet(normalWorld.normalized());
+  hit.position = {position.x, position.y, position.z, 1.0f};
+  hit.normal = {normal.x, normal.y, normal.z, 1.0f};
+  hit.distance = (position - start).Length();
+  hit.object = mineNearer ? body : rest.m_collisionObject;
+  return true;
+}
+
 size_t PhysicsManager::RayCastAll(const eng::Vec3& start, const eng::Vec3& end,
                                   std::vector<PhysicsRayHit>& hits) const {
   AssertWorldIdle();

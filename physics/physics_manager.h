@@ -253,6 +253,19 @@ class PhysicsManager {
   // Every hit of the segment, nearest first (`hits` is replaced); the number of hits.
   size_t RayCastAll(const eng::Vec3& start, const eng::Vec3& end, std::vector<PhysicsRayHit>& hits) const;
 
+  // Rays cast again unchanged frame after frame (from the screen's corners while the camera
+  // stands) may remember their hit of one static body: the ground's height field, whose cast
+  // walks every cell the ray crosses, hundreds of them at a low angle. RayCastRemembered answers
+  // exactly as RayCast does: the named body's hit comes from the memory when the same segment
+  // was cast before, the rest of the world is cast as usual, and the nearer hit wins (an exact
+  // tie casts the whole world again, so that the world's own order decides). The body must stay
+  // where it is, unchanged, while it is named; naming another, or forgetting it, drops every
+  // remembered hit. A body not in the world (or none) leaves RayCastRemembered a plain RayCast.
+  void RememberRayHits(const btCollisionObject* body);
+  // Names no body any more if `body` is the named one (call before it leaves the world).
+  void ForgetRayHits(const btCollisionObject* body);
+  bool RayCastRemembered(const eng::Vec3& start, const eng::Vec3& end, PhysicsRayHit& hit) const;
+
   // The world, for the code that adds and removes bodies (main thread, not during a threaded
   // step).
   btDiscreteDynamicsWorld* GetWorld() const;
@@ -310,6 +323,21 @@ class PhysicsManager {
   // step runs).
   std::unordered_map<PairKey, uint8_t, PairKeyHash> mTouchBefore;
   std::unordered_map<PairKey, uint8_t, PairKeyHash> mTouchNow;
+
+  // The body whose ray hits are remembered, and its hits by segment (physics units): a few,
+  // the oldest replaced first.
+  struct RememberedRay {
+    float from[3];
+    float to[3];
+    bool hit;
+    float fraction;
+    float point[3];
+    float normal[3];
+  };
+  static constexpr std::size_t kRememberedRays = 8;
+  const btCollisionObject* mRememberedBody = nullptr;
+  mutable std::vector<RememberedRay> mRememberedRays;
+  mutable std::size_t mRememberedNext = 0;
 
   std::vector<PhysicsMaterial> mMaterials;
   std::map<std::tuple<std::string, float, float, float>, std::shared_ptr<PhysicsTriangleMesh>>

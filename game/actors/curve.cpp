@@ -1,6 +1,10 @@
 #include "game/actors/curve.h"
 
+#include <array>
+#include <bit>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 
 #include "baselib/archive.h"
 #include "baselib/console.h"
@@ -207,14 +211,63 @@ float ECurve::GetLength(float a, float b) const {
 
 float ECurve::GetLengthTo(float x) const { return GetLength(0.0f, x); }
 
+namespace {
+
+// The lengths measured at the bisection's steps of the curves asked last, by the curve's shape:
+// a moving object asks its path's curve for several lengths a tick (its pose, its direction,
+// the look ahead) and again the next tick a little further on, and close lengths share the
+// first steps. A step whose parameter is the one remembered takes the remembered length, which
+// is the length the step would measure: the answer is the one of the plain bisection.
+struct ArcSteps {
+  uint64_t key = 0;
+  bool used = false;
+  ECurve curve;
+  float parameter[kMaxEvaluations];
+  float length[kMaxEvaluations];
+};
+
+constexpr size_t kArcStepSlots = 64;
+
+uint64_t MixBits(uint64_t hash, float value) {
+  return (hash ^ std::bit_cast<uint32_t>(value)) * 0x100000001b3ull;
+}
+
+}  // namespace
+
+bool ECurve::SameShape(const ECurve& other) const {
+  return mDegree == other.mDegree && std::bit_cast<uint32_t>(mLength) == std::bit_cast<uint32_t>(other.mLength) &&
+         std::memcmp(mPoints, other.mPoints, sizeof(mPoints)) == 0 &&
+         std::memcmp(mDiffs, other.mDiffs, sizeof(mDiffs)) == 0;
+}
+
 float ECurve::GetParameterAtLength(float s) const {
   if (s <= 0.0f) return 0.0f;
   if (s >= mLength) return 1.0f;
+  // The slot of this shape (the points decide the differences and the length).
+  uint64_t key = 0xcbf29ce484222325ull ^ mDegree;
+  key = MixBits(key, mLength);
+  for (int i = 0; i <= mDegree && i <= kMaxDegree; ++i) {
+    key = MixBits(key, mPoints[i].x);
+    key = MixBits(key, mPoints[i].y);
+    key = MixBits(key, mPoints[i].z);
+  }
+  thread_local std::array<ArcSteps, kArcStepSlots> slots;
+  ArcSteps& steps = slots[(key ^ (key >> 29)) % kArcStepSlots];
+  if (!steps.used || steps.key != key || !SameShape(steps.curve)) {
+    steps.key = key;
+    steps.used = true;
+    steps.curve = *this;
+    for (int evaluation = 0; evaluation < kMaxEvaluations; ++evaluation) steps.parameter[evaluation] = -1.0f;
+  }
   float low = 0.0f;
   float high = 1.0f;
   float t = 0.5f;
   for (int evaluation = 0; evaluation < kMaxEvaluations; ++evaluation) {
-    const float length = GetLengthTo(t);
+    if (steps.parameter[evaluation] != t) {
+      steps.parameter[evaluation] = t;  // no step asks a negative parameter
+      steps.length[evaluation] = GetLengthTo(t);
+    }
+    const float length = steps.length[evaluation];
     if (std::fabs(length - s) < kLengthTolerance) return t;
     if (length < s) {
       low = t;

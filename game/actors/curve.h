@@ -41,7 +41,9 @@ class ECurve {
   float GetLengthTo(float x) const;
   float GetLength(float a, float b) const;
   // The parameter at which the arc length from 0 reaches s: bisection to within 0.2 units, at
-  // most 16 evaluations (then the next midpoint).
+  // most 16 evaluations (then the next midpoint). The lengths measured at the steps are kept for
+  // the curves asked last (by their shape, per thread) and taken again by a later question that
+  // reaches the same parameter at a step.
   float GetParameterAtLength(float s) const;
 
   // Same degree and points 0 to degree equal in x, y and z (w is not compared).
@@ -74,6 +76,8 @@ class ECurve {
   void ClearPoints();
   // Length of the derivative's x and y at t.
   float GroundSpeed(float t) const;
+  // The same degree, points, differences and length, bit for bit.
+  bool SameShape(const ECurve& other) const;
 
   uint8_t mDegree = 0;
   eng::Vec4 mPoints[kMaxDegree + 1];

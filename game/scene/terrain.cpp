@@ -200,6 +200,7 @@ void BaseTerrain::ReleaseHeightField() {
   PhysicsManager* owner = mFieldOwner;
   if (mFieldObject && owner != nullptr && (owner == mPhysics || owner == PhysicsManager::GetInstance())) {
     owner->ForgetContacts(mFieldObject.get());
+    owner->ForgetRayHits(mFieldObject.get());
     owner->GetWorld()->removeCollisionObject(mFieldObject.get());
   }
   mFieldObject.reset();
@@ -242,6 +243,9 @@ void BaseTerrain::BuildHeightField(const uint16_t* heights, int width, int heigh
   mFieldObject->setWorldTransform(placement);
   if (manager->GetMaterialCount() > 0) manager->ApplyMaterial(*mFieldObject, 0);
   manager->GetWorld()->addCollisionObject(mFieldObject.get());
+  // The field stays put and unchanged until it is released: the rays cast again unchanged
+  // remember their hits of it.
+  manager->RememberRayHits(mFieldObject.get());
   mFieldOwner = manager;
 }
 

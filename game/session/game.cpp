@@ -60,7 +60,7 @@ Game::Game()
   // 2. The shader library, held for the session's lifetime.
   mShaderLibrary = eng::Techniques().LoadLibrary(kShaderLibrary);
   // 3. No mission, no pending one; the tick accumulator starts with one tick.
-  mTickTime = 1.0f / SessionCVarFloat("zq_tickspersecond", 20.0f);
+  mTickTime = 1.0f / zq_tickspersecond.GetFloat();
   // 4. The music player's soundtracks (a player that has them keeps them).
   if (MusicPlayer* music = MusicPlayer::Get()) music->LoadSoundtracks();
   // 5. The voice tables, unless the program's sound service made the session's tables already.
@@ -221,7 +221,9 @@ bool Game::IsGameRunning() const { return session_kind::IsGameRunning(mSessionKi
 bool Game::IsReplicaSession() const { return session_kind::IsReplica(mSessionKind); }
 
 float Game::GetTickLength() const {
-  const float ticks = SessionCVarFloat("zq_tickspersecond", 20.0f);
+  // Asked many times a tick (moves, collision touches, look-aheads): the variable itself, not a
+  // search for its name.
+  const float ticks = zq_tickspersecond.GetFloat();
   return 1.0f / ticks / zq_gamespeed.GetFloat() / GetClientSpeedFactor();
 }
 

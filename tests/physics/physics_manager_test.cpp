@@ -3,9 +3,13 @@
 // that fall onto the ground and come to rest where they should.
 #include <gtest/gtest.h>
 
+#include <BulletCollision/CollisionShapes/btHeightfieldTerrainShape.h>
+
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <string>
+#include <vector>
 
 #include "baselib/console.h"
 #include "engine/threads.h"
@@ -489,6 +493,98 @@ TEST(PhysicsMeshes, RayCastsHitTheCookedFloor) {
   EXPECT_EQ(miss.distance, -7.0f);
   EXPECT_EQ(miss.object, nullptr);
   manager.GetWorld()->removeCollisionObject(&object);
+}
+
+// A hilly height field (33 x 33 samples a physics unit apart, centred on the origin) with a
+// static box that can be moved over it: the remembered casts against the plain ones.
+class RememberedRays : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    for (int j = 0; j < kSamples; ++j)
+      for (int i = 0; i < kSamples; ++i) heights_.push_back(1.0f + std::sin(0.7f * i) * std::cos(0.45f * j));
+    shape_ = std::make_unique<btHeightfieldTerrainShape>(kSamples, kSamples, heights_.data(), 1.0f, 0.0f, 2.0f, 2,
+                                                         PHY_FLOAT, false);
+    field_.setCollisionShape(shape_.get());
+    field_.setCollisionFlags(field_.getCollisionFlags() | btCollisionObject::CF_STATIC_OBJECT);
+    btTransform place;
+    place.setIdentity();
+    place.setOrigin(btVector3(0.0f, 0.0f, 1.0f));
+    field_.setWorldTransform(place);
+    manager_.GetWorld()->addCollisionObject(&field_);
+    manager_.RememberRayHits(&field_);
+  }
+  void TearDown() override {
+    manager_.ForgetRayHits(&field_);
+    if (field_.getBroadphaseHandle() != nullptr) manager_.GetWorld()->removeCollisionObject(&field_);
+  }
+  // Moves the box to a place in game units.
+  void MoveBox(const eng::Vec3& position) {
+    btTransform place;
+    place.setIdentity();
+    place.setOrigin(ToPhysics(position));
+    box_.body().setWorldTransform(place);
+    manager_.GetWorld()->updateSingleAabb(&box_.body());
+  }
+  // The remembered cast answers as the plain one does, bit for bit.
+  void ExpectSameAnswer(const eng::Vec3& start, const eng::Vec3& end, const char* what) {
+    SCOPED_TRACE(what);
+    PhysicsRayHit plain;
+    PhysicsRayHit remembered;
+    const bool hitPlain = manager_.RayCast(start, end, plain);
+    ASSERT_EQ(manager_.RayCastRemembered(start, end, remembered), hitPlain);
+    if (!hitPlain) return;
+    EXPECT_EQ(std::memcmp(&plain.position, &remembered.position, sizeof(plain.position)), 0);
+    EXPECT_EQ(std::memcmp(&plain.normal, &remembered.normal, sizeof(plain.normal)), 0);
+    EXPECT_EQ(plain.distance, remembered.distance);
+    EXPECT_EQ(plain.object, remembered.object);
+  }
+
+  static constexpr int kSamples = 33;
+  PhysicsManager manager_{nullptr};
+  std::vector<float> heights_;
+  std::unique_ptr<btHeightfieldTerrainShape> shape_;
+  btCollisionObject field_;
+  SimBody box_{manager_.GetWorld(), std::make_unique<btBoxShape>(btVector3(1, 1, 1)), 0.0f, btVector3(0, 0, -50)};
+};
+
+TEST_F(RememberedRays, AnswerAsThePlainCastWhileTheRestOfTheWorldMoves) {
+  struct Ray {
+    const char* what;
+    eng::Vec3 start;
+    eng::Vec3 end;
+  };
+  // Low rays across the field, a steep one, one that passes over it, one from below.
+  const Ray rays[] = {
+      {"across from the south-west", {-900, -800, 300}, {900, 700, -100}},
+      {"across from the east", {1000, 100, 250}, {-1000, -200, -50}},
+      {"straight down", {120, -340, 1000}, {120, -340, -1000}},
+      {"over the field", {-900, 0, 800}, {900, 0, 700}},
+      {"up from below", {200, 200, -500}, {200, 200, 500}},
+  };
+  for (int round = 0; round < 2; ++round)  // the second round answers from the memory
+    for (const Ray& ray : rays) ExpectSameAnswer(ray.start, ray.end, ray.what);
+  PhysicsRayHit hit;
+  ASSERT_TRUE(manager_.RayCastRemembered(rays[2].start, rays[2].end, hit));
+  EXPECT_EQ(hit.object, &field_);
+
+  // The box stands in the way of the remembered rays: it is hit, as in a plain cast, and the
+  // rays it leaves again find the ground.
+  MoveBox({120, -340, 200});
+  ASSERT_TRUE(manager_.RayCastRemembered(rays[2].start, rays[2].end, hit));
+  EXPECT_EQ(hit.object, &box_.body());
+  for (const Ray& ray : rays) ExpectSameAnswer(ray.start, ray.end, ray.what);
+  MoveBox({0, 0, -5000});
+  for (const Ray& ray : rays) ExpectSameAnswer(ray.start, ray.end, ray.what);
+
+  // More rays than the memory holds, twice over: each still answers as the plain cast.
+  for (int round = 0; round < 2; ++round)
+    for (int k = 0; k < 12; ++k)
+      ExpectSameAnswer({-900.0f + 40.0f * k, -800, 300}, {900, 700.0f - 30.0f * k, -100}, "one of many");
+
+  // A field that left the world is no longer hit, even while it is still named.
+  manager_.GetWorld()->removeCollisionObject(&field_);
+  for (const Ray& ray : rays) ExpectSameAnswer(ray.start, ray.end, ray.what);
+  EXPECT_FALSE(manager_.RayCastRemembered(rays[2].start, rays[2].end, hit));
 }
 
 // ---- debug drawing ----------------------------------------------------------------------------

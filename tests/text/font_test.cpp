@@ -52,6 +52,10 @@ TEST_F(FontTest, IdeographicSpaceGivesTheSpaceAdvance) {
   Font* font = Text().GetFont(u"base:Fonts/cjk");
   EXPECT_EQ(font->GetSpaceAdvance(), 20.0f);
   EXPECT_EQ(font->GetLineHeight(), 20.0f);
+  ASSERT_NE(font->Find(u'\u3000'), nullptr);
+  EXPECT_EQ(font->Find(u'\u3000')->code, 0x3000);
+  EXPECT_EQ(font->Find(u'\u3001'), nullptr);
+  EXPECT_EQ(font->Find(u' '), nullptr);
 }
 
 TEST_F(FontTest, DefGlyphsScaleWithTheTextHeight) {

@@ -3,7 +3,10 @@
 // segment count of the debug drawing.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <random>
+#include <vector>
 
 #include "actors_test_support.h"
 #include "engine/render/line_queue.h"
@@ -109,6 +112,59 @@ TEST(RouteCurve, ParameterAtLengthStopsAfterSixteenEvaluations) {
     EXPECT_EQ(found, expected) << target;
     const bool met = std::fabs(curve.GetLengthTo(found) - target) < 0.2f;
     EXPECT_TRUE(met || found == t) << target;
+  }
+}
+
+// The plain bisection: a length measured at every step.
+float PlainParameterAtLength(const ECurve& curve, float s) {
+  if (s <= 0.0f) return 0.0f;
+  if (s >= curve.GetCurveLength()) return 1.0f;
+  float low = 0.0f, high = 1.0f, t = 0.5f;
+  for (int k = 0; k < 16; ++k) {
+    const float length = curve.GetLengthTo(t);
+    if (std::fabs(length - s) < 0.2f) return t;
+    (length < s ? low : high) = t;
+    t = 0.5f * (low + high);
+  }
+  return t;
+}
+
+TEST(RouteCurve, ParameterAtLengthAnswersThePlainBisectionWhateverWasAskedBefore) {
+  // More curves than the remembered steps have slots, of every degree, some asked in turn, some
+  // changed in place between questions (the same object, another shape: only the shape may
+  // decide what is taken again), lengths in a shuffled order.
+  std::mt19937 random(57);
+  std::uniform_real_distribution<float> coordinate(-800.0f, 800.0f);
+  const auto point = [&] { return P(coordinate(random), coordinate(random), coordinate(random)); };
+  std::vector<ECurve> curves(150);
+  for (size_t c = 0; c < curves.size(); ++c) {
+    if (c % 3 == 0) curves[c].SetThreePoints(point(), point(), point());
+    if (c % 3 == 1) curves[c].SetFourPoints(point(), point(), point(), point());
+    if (c % 3 == 2) curves[c].SetFivePoints(point(), point(), point(), point(), point());
+  }
+  std::vector<std::pair<size_t, float>> questions;
+  for (size_t c = 0; c < curves.size(); ++c)
+    for (float fraction = -0.05f; fraction < 1.1f; fraction += 0.037f)
+      questions.emplace_back(c, fraction * curves[c].GetCurveLength());
+  std::shuffle(questions.begin(), questions.end(), random);
+  for (size_t q = 0; q < questions.size(); ++q) {
+    ECurve& curve = curves[questions[q].first];
+    const float s = questions[q].second;
+    ASSERT_EQ(curve.GetParameterAtLength(s), PlainParameterAtLength(curve, s)) << q;
+    ASSERT_EQ(curve.GetParameterAtLength(s), PlainParameterAtLength(curve, s)) << q;  // asked again
+    if (q % 7 == 0) {
+      // Moved a little: the first steps' parameters are the same, their lengths are not.
+      const eng::Vec4 last = curve.GetPoint(curve.GetDegree());
+      ECurve moved = curve;
+      if (curve.GetDegree() == 2) moved.SetThreePoints(curve.GetPoint(0), curve.GetPoint(1), P(last.x + 9.0f, last.y, last.z));
+      if (curve.GetDegree() == 3)
+        moved.SetFourPoints(curve.GetPoint(0), curve.GetPoint(1), curve.GetPoint(2), P(last.x + 9.0f, last.y, last.z));
+      if (curve.GetDegree() == 4)
+        moved.SetFivePoints(curve.GetPoint(0), curve.GetPoint(1), curve.GetPoint(2), curve.GetPoint(3),
+                            P(last.x + 9.0f, last.y, last.z));
+      curve.SetPoints(curve.GetDegree(), moved);
+      ASSERT_EQ(curve.GetParameterAtLength(s), PlainParameterAtLength(curve, s)) << q;
+    }
   }
 }
 
