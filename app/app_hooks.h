@@ -165,6 +165,10 @@ struct AppHooks {
     // Whether this frame is drawn (true without the hook): a scripted play in a window may draw
     // only some of its frames.
     bool (*drawsFrame)() = nullptr;
+    // Whether a frame left undrawn still renders the GUI's own 3D views into their targets
+    // (false without the hook; nothing is presented): a scripted wait may read what such a view
+    // saw, while nothing else of the frame is needed.
+    bool (*drawsViews)() = nullptr;
   } game;
 
   struct FrontEnd {

@@ -198,6 +198,11 @@ bool EngineApp::Run() {
     eng::ProfileScope scope("Render");
     OnRenderScene();
     if (RendererSetup* renderer = RendererSetup::Get()) renderer->FinishScene();
+  } else if (!draw && IsDeviceUsable() && AskHook(false, GetAppHooks().game.drawsViews)) {
+    // The GUI's views render as on a drawn frame, each into its own target; the scene's passes,
+    // the overlay and the present are left out.
+    eng::ProfileScope scope("Render views");
+    RenderStandaloneContexts();
   }
   OnFinishScene();
   if (draw && GetUpdateScreen()) {

@@ -407,9 +407,12 @@ bool MakeAppMissionPlayer() {
 }
 
 // A play in a window draws one frame in ZUN_PLAY_DRAW_EVERY (every frame without it), and every
-// frame a shot or a wait for a GUI value needs (MissionPlayer::WantsFrameDrawn): the software GL of a test machine spends nearly all of a windowed
-// play's time drawing frames no picture is taken of. The undrawn frames play exactly as drawn
-// ones (EngineApp::Run), so a play's transcript does not depend on it.
+// frame a shot needs (MissionPlayer::WantsFrameDrawn): the software GL of a test machine spends
+// nearly all of a windowed play's time drawing frames no picture is taken of. The undrawn frames
+// play exactly as drawn ones (EngineApp::Run), so a play's transcript does not depend on it.
+// While the play waits for a GUI value (MissionPlayer::WantsViewsDrawn), an undrawn frame still
+// renders the GUI's 3D views, which the value is read from, as a drawn frame would: the wait
+// ends on the same frame as when every frame is drawn.
 int AppPlayDrawInterval() {
   const char* text = std::getenv("ZUN_PLAY_DRAW_EVERY");
   if (text == nullptr || *text == '\0') return 1;
@@ -429,6 +432,8 @@ bool AppPlayDrawsFrame() {
   ++frame;
   return IsScreenshotPending() || gAppMissionPlayer->WantsFrameDrawn() || frame % every == 0;
 }
+
+bool AppPlayDrawsViews() { return gAppMissionPlayer != nullptr && gAppMissionPlayer->WantsViewsDrawn(); }
 // --- end of sandbox mission ---
 
 }  // namespace
@@ -474,6 +479,7 @@ void WireGameSession(AppHooks& hooks) {
   };
   // Shut-down leaves the running game without touching a menu.
   hooks.game.drawsFrame = &AppPlayDrawsFrame;  // --- sandbox mission ---
+  hooks.game.drawsViews = &AppPlayDrawsViews;  // --- sandbox mission ---
   hooks.game.leaveGame = [] {
     if (Game* game = Game::Get()) game->LeaveGame(true);
   };

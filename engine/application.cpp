@@ -126,6 +126,15 @@ void Application::RenderContexts(RenderContextList& list, float lowest, float hi
   }
 }
 
+void Application::RenderStandaloneContexts() {
+  for (RenderContext* context : mContexts.GetRange(kLowestPriority, kHighestPriority)) {
+    if (!context->IsEnabled() || !context->IsStandalone()) continue;
+    ActivateContext(context);
+    if (RenderLoop* loop = context->GetRenderLoop()) loop->Render(*context);
+    ActivateContext(nullptr);
+  }
+}
+
 void Application::ActivateContext(RenderContext* context) {
   mCurrentContext = context;
   if (!context || !mWindow) return;

@@ -86,6 +86,9 @@ class Application {
   bool IsDeviceUsable() const { return mInitialized; }
   // Renders the enabled contexts of `list` with lowest <= priority < highest in order.
   void RenderContexts(RenderContextList& list, float lowest, float highest);
+  // Renders only the enabled standalone contexts of the engine's list, in order: the views a
+  // frame that is otherwise left undrawn still keeps up to date.
+  void RenderStandaloneContexts();
   // Makes `context` the one being rendered: its viewport is set and, when it asks for it, its
   // target cleared. Null ends the context being rendered.
   void ActivateContext(RenderContext* context);

@@ -75,6 +75,12 @@ class RenderContext {
   void SetEnabled(bool enabled) { mEnabled = enabled; }
   bool IsEnabled() const { return mEnabled; }
 
+  // A context that draws into a target of its own from nothing else of the frame (a 3D view of
+  // the GUI): a frame that draws nothing else may still render it alone
+  // (Application::RenderStandaloneContexts).
+  void SetStandalone(bool standalone) { mStandalone = standalone; }
+  bool IsStandalone() const { return mStandalone; }
+
   // OpenGL projection of the context (see PerspectiveMatrix).
   Mat4 GetProjectionMatrix() const;
   // The frustum of the context's camera; false (frustum untouched) without a camera.
@@ -91,6 +97,7 @@ class RenderContext {
   bool mClear = false;
   Color mClearColor;
   bool mEnabled = true;
+  bool mStandalone = false;
 };
 
 // Contexts kept in the order of their priorities (equal priorities in the order of adding).

@@ -64,6 +64,8 @@ bool UIRenderView::BuildTargets() {
   mContext->SetClipPlanes(kNearClip, kFarClip);
   mContext->SetPriority(kContextPriority);
   mContext->SetRenderLoop(&mLoop);
+  // The view draws into its own targets from the scene alone.
+  mContext->SetStandalone(true);
   mContext->SetEnabled(!IsSleeping());
   if (eng::Application* app = UIRenderViewGetApplication()) mInContextList = app->GetContexts().Add(mContext.get());
 

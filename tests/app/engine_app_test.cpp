@@ -1,3 +1,4 @@
+#include "app/app_hooks.h"
 #include "app/camera.h"
 #include "app/deferred_particle_pass.h"
 #include "app/haze_effect.h"
@@ -281,6 +282,66 @@ TEST_F(EngineAppTest, InactiveWorldSkipsOneRenderAndStandsStill) {
   EXPECT_EQ(sceneLoop.renders, 2);
   app.SetRendererNode(nullptr);
   app.Shutdown();
+}
+
+// A frame the drawing hook leaves undrawn renders nothing and presents nothing, unless the views
+// hook asks for the GUI's views: then the standalone contexts of the engine's list render alone,
+// and the scene, the contexts that are not standalone, the overlay and the present stay out. A
+// drawn frame renders all of them whatever the views hook says.
+TEST_F(EngineAppTest, AnUndrawnFrameRendersTheStandaloneViewsOnlyWhenAskedTo) {
+  struct Case {
+    const char* name;
+    bool drawn, views;
+    int sceneRenders, viewRenders, otherRenders, overlays;
+  };
+  const Case cases[] = {
+      {"drawn", true, false, 1, 1, 1, 1},
+      {"drawn, views asked too", true, true, 1, 1, 1, 1},
+      {"undrawn", false, false, 0, 0, 0, 0},
+      {"undrawn with the views", false, true, 0, 1, 0, 0},
+  };
+  static bool drawn = true, views = false;
+  AppHooks::Game& hooks = GetAppHooks().game;
+  const AppHooks::Game saved = hooks;
+  hooks.drawsFrame = [] { return drawn; };
+  hooks.drawsViews = [] { return views; };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    drawn = c.drawn;
+    views = c.views;
+    TestApp app;
+    ASSERT_TRUE(app.Startup());
+    CountingLoop sceneLoop, viewLoop, otherLoop, offLoop;
+    eng::RenderContext scene("scene"), view("view"), other("other"), off("off view");
+    scene.SetRenderLoop(&sceneLoop);
+    view.SetRenderLoop(&viewLoop);
+    other.SetRenderLoop(&otherLoop);
+    off.SetRenderLoop(&offLoop);
+    view.SetStandalone(true);
+    off.SetStandalone(true);
+    off.SetEnabled(false);
+    eng::RendererNode node;
+    node.GetContexts().Add(&scene);
+    app.SetRendererNode(&node);
+    app.GetContexts().Add(&view);
+    app.GetContexts().Add(&other);
+    app.GetContexts().Add(&off);
+    const long presents = app.GetPresentCount();
+    EXPECT_TRUE(app.Run());
+    EXPECT_EQ(sceneLoop.renders, c.sceneRenders);
+    EXPECT_EQ(viewLoop.renders, c.viewRenders);
+    EXPECT_EQ(otherLoop.renders, c.otherRenders);
+    EXPECT_EQ(offLoop.renders, 0);
+    EXPECT_EQ(app.overlays, c.overlays);
+    EXPECT_EQ(app.GetPresentCount() - presents, c.drawn ? 1 : 0);
+    EXPECT_EQ(app.GetCurrentContext(), nullptr);
+    app.GetContexts().Remove(&view);
+    app.GetContexts().Remove(&other);
+    app.GetContexts().Remove(&off);
+    app.SetRendererNode(nullptr);
+    app.Shutdown();
+  }
+  hooks = saved;
 }
 
 TEST_F(EngineAppTest, AFailedStepEndsTheProgramAfterTheFrame) {

@@ -605,9 +605,12 @@ bool MissionPlayer::Frame() {
 }
 
 bool MissionPlayer::WantsFrameDrawn() const {
+  return !mDone && mNext < mSteps.size() && mSteps[mNext].verb == "shot";
+}
+
+bool MissionPlayer::WantsViewsDrawn() const {
   if (mDone || mNext >= mSteps.size()) return false;
   const Step& step = mSteps[mNext];
-  if (step.verb == "shot") return true;
   return step.verb == "until" && !step.words.empty() && step.words[0] == "gui";
 }
 

@@ -135,9 +135,11 @@ class MissionPlayer final : public MissionObserver, public FreeplayObserver {
   // one waits for later frames. False once the script has ended (passed or failed).
   bool Frame();
   // Whether the next frame is to be drawn even where a windowed play draws only some of its
-  // frames: the current step waits for a value of what the GUI draws ("until gui ...") or for a
-  // shot's picture.
+  // frames: the current step waits for a shot's picture.
   bool WantsFrameDrawn() const;
+  // Whether the GUI's own 3D views are to be rendered on the next frame even where it is not
+  // drawn: the current step waits for a value of what such a view saw ("until gui ...").
+  bool WantsViewsDrawn() const;
   bool IsDone() const { return mDone; }
   bool HasPassed() const { return mDone && mFailure.empty(); }
   // The failing line ("line 7: expect result 1 (result is 0)"); empty while all held.

@@ -543,6 +543,7 @@ TEST_F(MissionPlayerTest, ClickAndShotStepsGoThroughTheGuiServices) {
   play(*shooting, 3);
   EXPECT_FALSE(shooting->IsDone());
   EXPECT_TRUE(shooting->WantsFrameDrawn());
+  EXPECT_FALSE(shooting->WantsViewsDrawn());
   std::ofstream(folder / "rain.png") << "picture";
   play(*shooting, 2);
   EXPECT_TRUE(shooting->HasPassed()) << shooting->GetFailure();
@@ -583,23 +584,27 @@ TEST_F(MissionPlayerTest, TheGuiConditionComparesTheGuisValue) {
     EXPECT_TRUE(player->Load(script, error)) << error;
     return player;
   };
-  // The wait for a value of what the GUI draws has every frame drawn (a windowed play may
-  // draw only some); a wait for anything else, or a run, does not ask for it.
+  // The wait for a value of what the GUI's views draw has those views rendered on every frame
+  // (a windowed play may draw only some), though not the whole frame; a wait for anything
+  // else, or a run, asks for neither.
   auto waiting = make("until gui thermal.persons >= 2 within 1\nrun 1\nuntil result 1 within 1\n");
   for (int frame = 0; frame < 5; ++frame) {
     if (frame > 0) Tick();
     waiting->Frame();
   }
   EXPECT_FALSE(waiting->IsDone());
-  EXPECT_TRUE(waiting->WantsFrameDrawn());
+  EXPECT_TRUE(waiting->WantsViewsDrawn());
+  EXPECT_FALSE(waiting->WantsFrameDrawn());
   persons = 3.0;
   Tick();
   waiting->Frame();
-  EXPECT_FALSE(waiting->WantsFrameDrawn());  // running
+  EXPECT_FALSE(waiting->WantsViewsDrawn());  // running
+  EXPECT_FALSE(waiting->WantsFrameDrawn());
   for (int frame = 0; frame < 200 && !waiting->IsDone(); ++frame) {
     Tick();
     waiting->Frame();
     if (!waiting->IsDone()) {
+      EXPECT_FALSE(waiting->WantsViewsDrawn()) << frame;
       EXPECT_FALSE(waiting->WantsFrameDrawn()) << frame;
     }
   }
