@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -92,10 +94,17 @@ void OnGameSpeedKey1(float value) { SetGameSpeed(value, 1.0f); }
 void OnGameSpeedKey2(float value) { SetGameSpeed(value, 2.0f); }
 void OnGameSpeedKey3(float value) { SetGameSpeed(value, 3.0f); }
 
-// The intro videos, played one after another at the start of the game.
+// The intro videos, played one after another at the start of the game. The windowed tests that
+// do not test the intro start without it (ZUN_SKIP_INTRO=1, set by their harnesses): in the
+// software renderer of a test machine the three videos cost several processor seconds a start.
 void PlayIntroVideos() {
   const AppHooks::FrontEnd& frontEnd = GetAppHooks().frontEnd;
   if (!frontEnd.playVideo) return;
+  const char* skip = std::getenv("ZUN_SKIP_INTRO");
+  if (skip != nullptr && std::strcmp(skip, "1") == 0) {
+    BLConsolePrintf("PlayIntroVideos(): skipped (ZUN_SKIP_INTRO=1)");
+    return;
+  }
   frontEnd.playVideo(u"../media/video/lvx_480p.ogv");
   const BLWString publisher = BLFileSystem::TransformFilename(u"lang:video/publisher_480p.ogv");
   frontEnd.playVideo(publisher.GetText());

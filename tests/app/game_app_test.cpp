@@ -185,6 +185,7 @@ class GameAppTest : public ::testing::Test {
   void SetUp() override {
     setenv("ZUN_HEADLESS", "1", 1);
     unsetenv("ZUN_MAX_FRAMES");
+    unsetenv("ZUN_SKIP_INTRO");
     eng::ClearEvents();
     eng::SetFrameLimit(0);
     gCalls.clear();
@@ -256,6 +257,28 @@ TEST_F(GameAppTest, GameStartUpCallsEverySubsystemInOrder) {
                         "physics.destroy", "audio.deInit", "input.deInit"}));
   EXPECT_FALSE(BLSystem::IsRunning());
   EXPECT_EQ(GameClock::Get(), nullptr);
+}
+
+// ZUN_SKIP_INTRO=1 (the windowed tests that do not test the intro) goes from the front end to
+// the main menu without the intro videos; any other value plays all three, as without it.
+TEST_F(GameAppTest, TheIntroIsSkippedOnlyWhenTheTestsAskForIt) {
+  struct Case {
+    const char* value;
+    int videos;
+  };
+  for (const Case& c : {Case{"1", 0}, Case{"0", 3}, Case{"", 3}, Case{"yes", 3}}) {
+    SCOPED_TRACE(std::string("ZUN_SKIP_INTRO=") + c.value);
+    setenv("ZUN_SKIP_INTRO", c.value, 1);
+    gCalls.clear();
+    TestGameApp app;
+    ASSERT_TRUE(app.Init(LaunchMode::Game, "")) << app.GetLastError();
+    const std::vector<std::string> frontEnd = Filter(gCalls, {"frontEnd."});
+    EXPECT_EQ(static_cast<int>(Filter(frontEnd, {"frontEnd.playVideo"}).size()), c.videos);
+    ASSERT_FALSE(frontEnd.empty());
+    EXPECT_EQ(frontEnd.back(), "frontEnd.showMainMenu");
+    app.Shutdown();
+  }
+  unsetenv("ZUN_SKIP_INTRO");
 }
 
 TEST_F(GameAppTest, RunningGameIsLeftAtShutDown) {

@@ -1,6 +1,7 @@
 // Prepares a windowed test that runs the game inside its own process (ctest starts it under
 // zun_xvfb_run, with the program built beside it as ZUN_BINARY): a temporary home, a window of
-// a fixed size by configuration, no frame limit or headless switch, silent audio, fresh hooks.
+// a fixed size by configuration, no frame limit or headless switch, silent audio, no intro
+// videos, fresh hooks.
 #pragma once
 
 #include <algorithm>
@@ -28,6 +29,9 @@ inline bool PrepareInProcessGame(const TempHome& home, int width, int height) {
   unsetenv("ZUN_MAX_FRAMES");
   unsetenv("ZUN_TEST_EXEC");
   setenv("ZUN_AUDIO_LOOPBACK", "1", 1);
+  // No intro videos before the main menu (tests/video tests them); ZUN_SKIP_INTRO=0 in the
+  // test's environment keeps them.
+  setenv("ZUN_SKIP_INTRO", "1", 0);
   BLSystem::SetExecutablePath(ZUN_BINARY);  // media/ beside the program's folder
   eng::ClearEvents();
   eng::SetFrameLimit(0);

@@ -53,6 +53,10 @@ inline PlayWindowRun PlayScriptInWindow(const char* binary, const std::string& s
   const char* every = std::getenv("ZUN_PLAY_DRAW_EVERY");
   env.push_back(std::string("ZUN_PLAY_DRAW_EVERY=") +
                 (every != nullptr && *every != '\0' ? std::string(every) : std::to_string(kPlayDrawInterval)));
+  // The game starts without its intro videos (tests/video tests them) unless the test's own
+  // environment sets ZUN_SKIP_INTRO.
+  const char* skipIntro = std::getenv("ZUN_SKIP_INTRO");
+  env.push_back(std::string("ZUN_SKIP_INTRO=") + (skipIntro != nullptr ? skipIntro : "1"));
   env.push_back("ZUN_PLAY_SHOTS=" + shots.string());
   env.push_back("ZUN_PLAY_SCRIPT=" + script);
   child::Process program(binary, env, {"-game", "default"});
