@@ -76,9 +76,8 @@ bool RunCutsceneFramesUntil(GameApp& app, Condition condition) {
 void RunMissionCutscene() {
   apptest::TempHome home;
   ASSERT_TRUE(home.IsValid());
-  // With the intro videos, as the flight's check below was made: without them the camera stood
-  // where it was when the bars were in (the flight gathers speed over the frames' times, which
-  // follow the start differently without the videos).
+  // With the intro videos, as the flight's check below was made: without them the camera had
+  // not moved at all when the bars were in (why is not yet known).
   setenv("ZUN_SKIP_INTRO", "0", 1);
   ASSERT_TRUE(apptest::PrepareInProcessGame(home, kCutsceneWidth, kCutsceneHeight));
 
