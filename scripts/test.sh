@@ -46,13 +46,15 @@ export CCACHE_NOHASHDIR=1
 export CCACHE_SLOPPINESS="${CCACHE_SLOPPINESS:-pch_defines,time_macros}"
 
 # The optimised build compiles in unity batches (a third of the cost of compiling file by file).
-# The sanitizer build batches its libraries in sixteens too (ZUN_UNITY_BATCH_SIZE; ZUN_UNITY=OFF
-# compiles them file by file); the sources that define self-registering console commands
-# and variables, action registrars and hook installers, found by a scan at configure time, then
-# compile in batches of their own, each batch holding only sources that every program links
-# together, or on their own (cmake/zun_unity_registrars.cmake), so each is linked exactly where its
-# own source is. Its tests compile in unity batches of 32 shared by the groups of a test program
-# (ZUN_UNITY_TESTS, on unless set to OFF; ZUN_TEST_BATCH_SIZE in tests/CMakeLists.txt).
+# The sanitizer build batches its libraries in the same batches of 32 (ZUN_UNITY_BATCH_SIZE;
+# ZUN_UNITY=OFF compiles them file by file; batches of 32 took 7 % less processor time than
+# batches of 16 in this build and 4 % less in the optimised one, docs/design/build.md); the
+# sources that define self-registering console commands and variables, action registrars and
+# hook installers, found by a scan at configure time, then compile in batches of their own, each
+# batch holding only sources that every program links together, or on their own
+# (cmake/zun_unity_registrars.cmake), so each is linked exactly where its own source is. Its
+# tests compile in unity batches of 32 shared by the groups of a test program (ZUN_UNITY_TESTS,
+# on unless set to OFF; ZUN_TEST_BATCH_SIZE in tests/CMakeLists.txt).
 #
 # Every test program links most of the game, so the sanitizer build is kept small: line tables
 # only (enough for the sanitizers' stack traces), compressed debug sections, the linker drops the
@@ -84,15 +86,15 @@ cmake -S "$root" -B "$build" -G Ninja "${sanitizer_compiler[@]}" \
   -DCMAKE_BUILD_TYPE=Debug -DZUN_SANITIZE=ON \
   -DCMAKE_CXX_FLAGS_DEBUG="-g1 -gz -O1 -ffunction-sections -fdata-sections" \
   -DCMAKE_EXE_LINKER_FLAGS_DEBUG="-gz -Wl,--gc-sections -no-pie" -DZUN_BENCH=OFF \
-  -DZUN_UNITY="${ZUN_UNITY:-ON}" -DZUN_UNITY_BATCH_SIZE="${ZUN_UNITY_BATCH_SIZE:-16}" \
+  -DZUN_UNITY="${ZUN_UNITY:-ON}" -DZUN_UNITY_BATCH_SIZE="${ZUN_UNITY_BATCH_SIZE:-32}" \
   -DZUN_UNITY_TESTS="${ZUN_UNITY_TESTS:-ON}"
 cmake --build "$build" -j "$jobs"
 
 if [ "${ZUN_CHECK_OPTIMISED:-0}" = 1 ]; then
   # Every source is compiled and the game, the tools and the benchmarks are linked, so that what
   # only the benchmarks link is linked somewhere. The test programs are not linked a second time
-  # (ZUN_TEST_LINK=OFF: they are linked and run in the sanitizer build). The libraries compile in
-  # batches of 16, the tests in the batches the sanitizer build uses (a name clash shows in both);
+  # (ZUN_TEST_LINK=OFF: they are linked and run in the sanitizer build). The libraries and the
+  # tests compile in the batches the sanitizer build uses (a name clash shows in both);
   # the tests' own sources, -O0 in both builds, go through the compiler's front end only
   # (cmake/syntax-only.sh). This build's game plays the test scripts (below), so the sources
   # with self-registering objects are kept out of the ordinary batches, as in the game a player
@@ -100,7 +102,7 @@ if [ "${ZUN_CHECK_OPTIMISED:-0}" = 1 ]; then
   optimised="${ZUN_OPTIMISED_BUILD_DIR:-$root/build/optimised}"
   stage "Release build ($optimised)"
   cmake -S "$root" -B "$optimised" -G Ninja -DCMAKE_BUILD_TYPE=Release -DZUN_TESTS=ON -DZUN_BENCH=ON \
-    -DZUN_UNITY=ON -DZUN_UNITY_BATCH_SIZE=16 -DZUN_UNITY_TESTS=ON -DZUN_TEST_LINK=OFF \
+    -DZUN_UNITY=ON -DZUN_UNITY_BATCH_SIZE="${ZUN_UNITY_BATCH_SIZE:-32}" -DZUN_UNITY_TESTS=ON -DZUN_TEST_LINK=OFF \
     -DZUN_UNITY_KEEP_REGISTRARS_APART=ON
   cmake --build "$optimised" -j "$jobs"
   # The plays (freeplay and mission scripts, headless and windowed) start the optimised build's

@@ -15,8 +15,8 @@ namespace {
 using unit_actions::IsPlaying;
 using unit_actions::PlayAnimation;
 
-constexpr const char* kKneel = "kneelrifle";
-constexpr const char* kKneelIdle = "kneelrifleidle";
+constexpr const char* kAimKneel = "kneelrifle";
+constexpr const char* kAimKneelIdle = "kneelrifleidle";
 constexpr const char* kTarget = "targetrifle";
 constexpr const char* kShoot = "shootrifle";
 constexpr const char* kStand = "standrifle";
@@ -73,7 +73,7 @@ EActionResult EActionPrepareAim::Update() {
   if (owner == nullptr) return AR_FAILED;
   switch (mState) {
     case kStart:
-      PlayAnimation(*owner, kKneel);
+      PlayAnimation(*owner, kAimKneel);
       SetAimCommands(*owner, false, false);
       mState = kKneeling;
       break;
@@ -86,10 +86,10 @@ EActionResult EActionPrepareAim::Update() {
     case kAiming: {
       if (*unit_actions::CurrentAnimation(*owner) != '\0') {
         const bool selected = owner->IsSelected();
-        if (selected && IsPlaying(*owner, kKneelIdle)) {
+        if (selected && IsPlaying(*owner, kAimKneelIdle)) {
           PlayAnimation(*owner, kTarget);
         } else if (!selected && (IsPlaying(*owner, kTarget) || IsPlaying(*owner, kShoot))) {
-          PlayAnimation(*owner, kKneelIdle);
+          PlayAnimation(*owner, kAimKneelIdle);
         }
       }
       eng::Vec3 point;
@@ -170,7 +170,7 @@ EActionResult EActionAim::Update() {
   if (mState == kStart && HasAimTarget(*owner)) mState = kResume;
   switch (mState) {
     case kStart:
-      PlayAnimation(*owner, kKneel);
+      PlayAnimation(*owner, kAimKneel);
       SetAimTarget(*owner, target);
       mState = kKneeling;
       SetCommands(false);
@@ -189,7 +189,7 @@ EActionResult EActionAim::Update() {
         SetAimTarget(*owner, target);
         SetCommands(false);
         mState = kAiming;
-      } else if (IsPlaying(*owner, kKneel)) {
+      } else if (IsPlaying(*owner, kAimKneel)) {
         SetAimTarget(*owner, target);
         SetCommands(false);
         mState = kKneeling;

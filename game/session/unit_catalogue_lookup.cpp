@@ -145,9 +145,9 @@ EPersonnelUnit* EUnitCatalogue::FindPersonnel(const BLWString& id) const { retur
 EVehicleUnit* EUnitCatalogue::FindVehicle(const BLWString& id) const { return FindUnitById(mVehicles, id); }
 
 int32_t EUnitCatalogue::GetDepartmentIndex(const BLWString& name) {
-  constexpr const char16_t* kNames[] = {u"Fire Dept", u"Police", u"Ambulance", u"THW"};
+  constexpr const char16_t* kDepartmentNames[] = {u"Fire Dept", u"Police", u"Ambulance", u"THW"};
   for (int32_t i = 0; i < 4; ++i)
-    if (name == kNames[i]) return i;
+    if (name == kDepartmentNames[i]) return i;
   return -1;
 }
 

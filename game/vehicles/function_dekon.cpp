@@ -200,9 +200,9 @@ bool EVehicleFunctionDeKon::ProjectThroughCamera(const eng::Vec3& point, float& 
   const float cy = d.Dot(view.rotation.Column(1));
   const float cz = d.Dot(view.rotation.Column(2));
   if (cx < 0.001f) return false;
-  constexpr float kDegrees = 3.14159265358979f / 180.0f;
-  const float u = 0.5f - 0.5f * (cy / cx) / std::tan(0.5f * view.fovX * kDegrees);
-  const float v = 0.5f - 0.5f * (cz / cx) / std::tan(0.5f * view.fovY * kDegrees);
+  constexpr float kRadiansPerDegree = 3.14159265358979f / 180.0f;
+  const float u = 0.5f - 0.5f * (cy / cx) / std::tan(0.5f * view.fovX * kRadiansPerDegree);
+  const float v = 0.5f - 0.5f * (cz / cx) / std::tan(0.5f * view.fovY * kRadiansPerDegree);
   if (!(u >= 0.0f && u <= 1.0f && v >= 0.0f && v <= 1.0f)) return false;
   x = u * static_cast<float>(width);
   y = v * static_cast<float>(height);

@@ -6,7 +6,8 @@
 //   kftgen --sample-heights OUTPUT  the sample map's 256 x 256 height map: rolling hills with a
 //                                   level valley along the gravel track near the origin
 // Every tile with a base image is composited and compressed (diffuse DXT5, normal DXT1) and the
-// file is written as the editor saves it. The output depends only on the input.
+// file is written as the editor saves it (the painted sample ground with the quick range fit).
+// The output depends only on the input.
 #include <unistd.h>
 
 #include <cmath>
@@ -229,6 +230,11 @@ int main(int argc, char** argv) {
   TerrainTextureStreamer streamer(false);
   streamer.SetMode(TerrainMode::kEditor);
   if (!temporary.empty() && !meadow) {
+    // The painted sample ground is compressed with the quick range fit: the iterative cluster
+    // fit the editor uses for a picture it is given took nine tenths of the generator's time on
+    // its eight 1024 x 1024 textures, for a ground of noise whose blocks the two fits render
+    // alike. A picture given on the command line keeps the editor's compression.
+    streamer.SetCompression(TileCompression::kRangeFit);
     // The sample ground's normal map: one detail polygon over its four tiles that paints only
     // the normal texture, its picture laid on the world at the ground picture's 4 units a pixel.
     TileDrawItem bumps;
