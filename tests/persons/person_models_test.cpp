@@ -83,25 +83,48 @@ class PersonModels : public ::testing::Test {
     ASSERT_FALSE(root_.empty());
   }
   void TearDown() override { testsupport::RemoveTree(root_); }
+  static void TearDownTestSuite() {
+    if (!sShared.empty()) testsupport::RemoveTree(sShared);
+    sShared.clear();
+  }
 
   // Runs the tool's prototype mode into the folder; true when it ended well.
-  bool Generate(const fs::path& folder) {
+  static bool Generate(const fs::path& folder) {
     child::Process tool(ZUN_MODELGEN, {}, {"--prototypes", folder.string(), (folder / "stamp").string()});
     int status = -1;
     return tool.IsStarted() && tool.WaitForExit(child::kDeadline, status) && WIFEXITED(status) &&
            WEXITSTATUS(status) == 0;
   }
 
+  // One run of the tool's prototype mode, written once for the suite's tests and only read by
+  // them (a run costs seconds under the sanitizers); empty when the tool failed. The
+  // determinism test runs the tool a second time into its own folder and compares with it.
+  static fs::path SharedModels() {
+    if (!sShared.empty()) return sShared;
+    const fs::path folder = testsupport::MakeTempFolder("zun-personmodels-shared");
+    if (folder.empty()) return folder;
+    if (!Generate(folder)) {
+      testsupport::RemoveTree(folder);
+      return fs::path();
+    }
+    sShared = folder;
+    return sShared;
+  }
+
   fs::path root_;
+
+ private:
+  static inline fs::path sShared;
 };
 
 TEST_F(PersonModels, TwoRunsWriteTheSameBytes) {
-  ASSERT_TRUE(Generate(root_ / "first"));
+  const fs::path shared = SharedModels();
+  ASSERT_FALSE(shared.empty());
   ASSERT_TRUE(Generate(root_ / "second"));
   int compared = 0;
-  for (const auto& entry : fs::recursive_directory_iterator(root_ / "first" / "Persons")) {
+  for (const auto& entry : fs::recursive_directory_iterator(shared / "Persons")) {
     if (!entry.is_regular_file()) continue;
-    const fs::path relative = fs::relative(entry.path(), root_ / "first");
+    const fs::path relative = fs::relative(entry.path(), shared);
     SCOPED_TRACE(relative.string());
     const auto first = testsupport::ReadFileBytes(entry.path());
     const auto second = testsupport::ReadFileBytes(root_ / "second" / relative);
@@ -115,8 +138,9 @@ TEST_F(PersonModels, TwoRunsWriteTheSameBytes) {
 
 // The rescue dog: a skinned four-legged rig with the clips its prototype names.
 TEST_F(PersonModels, TheRescueDogHasItsOwnRigAndClips) {
-  ASSERT_TRUE(Generate(root_));
-  const std::optional<json> doc = ReadGltf(root_ / "Persons/Squad/rescuedog01.glb");
+  const fs::path models = SharedModels();
+  ASSERT_FALSE(models.empty());
+  const std::optional<json> doc = ReadGltf(models / "Persons/Squad/rescuedog01.glb");
   ASSERT_TRUE(doc && !doc->is_discarded());
   EXPECT_EQ(JointNames(*doc),
             (std::vector<std::string>{"body", "head", "leg_fl", "leg_fr", "leg_bl", "leg_br", "tail"}));
@@ -129,7 +153,8 @@ TEST_F(PersonModels, TheRescueDogHasItsOwnRigAndClips) {
 // every animation the prototype lists and those the animal's kind plays, with "die" played once
 // (the game waits for its end before the animal lies still).
 TEST_F(PersonModels, EachAnimalsModelHasTheClipsItsPrototypeAndKindPlay) {
-  ASSERT_TRUE(Generate(root_));
+  const fs::path models = SharedModels();
+  ASSERT_FALSE(models.empty());
   const struct {
     const char* prototype;
     std::vector<std::string> joints;
@@ -149,7 +174,7 @@ TEST_F(PersonModels, EachAnimalsModelHasTheClipsItsPrototypeAndKindPlay) {
     ASSERT_TRUE(text.has_value());
     std::smatch found;
     ASSERT_TRUE(std::regex_search(*text, found, modelName));
-    const std::optional<json> doc = ReadGltf(root_ / (found[1].str() + ".glb"));
+    const std::optional<json> doc = ReadGltf(models / (found[1].str() + ".glb"));
     ASSERT_TRUE(doc && !doc->is_discarded()) << found[1].str();
     EXPECT_EQ(JointNames(*doc), animal.joints);
     const std::set<std::string> clips = ClipNames(*doc);
@@ -166,13 +191,14 @@ TEST_F(PersonModels, EachAnimalsModelHasTheClipsItsPrototypeAndKindPlay) {
 }
 
 TEST_F(PersonModels, EveryPersonHasTheClipSetsBonesAndTheSetHasEveryClip) {
-  ASSERT_TRUE(Generate(root_));
+  const fs::path models = SharedModels();
+  ASSERT_FALSE(models.empty());
   const std::vector<std::string> bones(std::begin(personclips::kBoneNames), std::end(personclips::kBoneNames));
   ASSERT_NE(std::find(bones.begin(), bones.end(), "hand_r"), bones.end());
   ASSERT_NE(std::find(bones.begin(), bones.end(), "hand_l"), bones.end());
   for (const char* model : kHumanoids) {
     SCOPED_TRACE(model);
-    const std::optional<json> doc = ReadGltf(root_ / (std::string(model) + ".glb"));
+    const std::optional<json> doc = ReadGltf(models / (std::string(model) + ".glb"));
     ASSERT_TRUE(doc && !doc->is_discarded());
     EXPECT_EQ(JointNames(*doc), bones);
     // A skinned mesh uses the skin (the engine takes the skeleton from it).
@@ -180,7 +206,7 @@ TEST_F(PersonModels, EveryPersonHasTheClipSetsBonesAndTheSetHasEveryClip) {
     for (const json& node : (*doc)["nodes"]) skinnedMesh |= node.contains("mesh") && node.contains("skin");
     EXPECT_TRUE(skinnedMesh);
   }
-  const std::optional<json> set = ReadGltf(root_ / "Persons/adult_anim.glb");
+  const std::optional<json> set = ReadGltf(models / "Persons/adult_anim.glb");
   ASSERT_TRUE(set);
   const std::set<std::string> clips = ClipNames(*set);
   EXPECT_EQ(clips.size(), personclips::kClipCount);  // no name twice
@@ -195,7 +221,7 @@ TEST_F(PersonModels, EveryPersonHasTheClipSetsBonesAndTheSetHasEveryClip) {
     EXPECT_EQ(clip["channels"].size(), bones.size() + 1);
   }
   // The bodies carry no clips of their own: they take the set's.
-  const std::optional<json> man = ReadGltf(root_ / "Persons/Civil/civilian01.glb");
+  const std::optional<json> man = ReadGltf(models / "Persons/Civil/civilian01.glb");
   ASSERT_TRUE(man);
   EXPECT_TRUE(ClipNames(*man).empty());
 }
@@ -234,10 +260,11 @@ TEST(PersonClipSettings, TheDefaultSettingsPlayEachClipOfTheSetAsTheToolsTableSa
 }
 
 TEST_F(PersonModels, TheParamedicPairCarriesItsOwnClips) {
-  ASSERT_TRUE(Generate(root_));
+  const fs::path models = SharedModels();
+  ASSERT_FALSE(models.empty());
   for (const char* model : {"Persons/Squad/paramedics01.glb", "Persons/Squad/paramedics01_injured.glb"}) {
     SCOPED_TRACE(model);
-    const std::optional<json> doc = ReadGltf(root_ / model);
+    const std::optional<json> doc = ReadGltf(models / model);
     ASSERT_TRUE(doc);
     const std::set<std::string> clips = ClipNames(*doc);
     for (const char* name : personclips::kPairClips) EXPECT_EQ(clips.count(name), 1u) << name;

@@ -82,9 +82,13 @@ class ResultLines : public ::testing::EmptyTestEventListener {
   std::FILE* mFile;
 };
 
+// A death test in the "threadsafe" style runs the program again for its statement: that child
+// writes no verdicts, and leaves the file alone (opening it would empty it under its parent, whose
+// lines of the tests before would be lost, so each of them would run again alone).
 void WriteResultLines() {
   const char* path = std::getenv("ZUN_TEST_RESULTS");
   if (path == nullptr || *path == '\0') return;
+  if (!GTEST_FLAG_GET(internal_run_death_test).empty()) return;
   std::FILE* file = std::fopen(path, "w");
   if (file == nullptr) {
     std::fprintf(stderr, "cannot write the test results to %s\n", path);

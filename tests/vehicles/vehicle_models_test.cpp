@@ -52,6 +52,11 @@ class VehicleModels : public ::testing::Test {
     ASSERT_FALSE(root_.empty());
   }
   void TearDown() override { testsupport::RemoveTree(root_); }
+  static void TearDownTestSuite() {
+    if (!sShared.empty()) testsupport::RemoveTree(sShared);
+    sShared.clear();
+    sModels = sPrototypes = false;
+  }
 
   static bool Run(const std::vector<std::string>& arguments) {
     child::Process tool(ZUN_MODELGEN, {}, arguments);
@@ -63,23 +68,49 @@ class VehicleModels : public ::testing::Test {
     return Run({"--prototypes", folder.string(), (folder / "stamp").string()});
   }
 
+  // One run of each of the tool's modes, written once for the suite's tests and only read by
+  // them (a run of the models costs seconds under the sanitizers): "Models" and "Prototypes"
+  // below the answered folder, empty when the tool failed. The determinism test runs the tool a
+  // second time into its own folder and compares with these.
+  static fs::path SharedModels() { return Shared(sModels, "Models", "--prototypes"); }
+  static fs::path SharedPrototypes() { return Shared(sPrototypes, "Prototypes", "--vehicle-prototypes"); }
+
   fs::path root_;
+
+ private:
+  static fs::path Shared(bool& made, const char* name, const std::string& mode) {
+    if (sShared.empty()) sShared = testsupport::MakeTempFolder("zun-vehiclemodels-shared");
+    if (sShared.empty()) return fs::path();
+    const fs::path folder = sShared / name;
+    if (!made) {
+      std::vector<std::string> arguments{mode, folder.string()};
+      if (mode == "--prototypes") arguments.push_back((folder / "stamp").string());
+      if (!Run(arguments)) return fs::path();
+      made = true;
+    }
+    return folder;
+  }
+
+  static inline fs::path sShared;
+  static inline bool sModels = false;
+  static inline bool sPrototypes = false;
 };
 
 TEST_F(VehicleModels, TwoRunsWriteTheSameBytes) {
-  ASSERT_TRUE(Generate(root_ / "first"));
+  const fs::path models = SharedModels();
+  const fs::path prototypes = SharedPrototypes();
+  ASSERT_FALSE(models.empty());
+  ASSERT_FALSE(prototypes.empty());
   ASSERT_TRUE(Generate(root_ / "second"));
-  ASSERT_TRUE(Run({"--vehicle-prototypes", (root_ / "first-protos").string()}));
   ASSERT_TRUE(Run({"--vehicle-prototypes", (root_ / "second-protos").string()}));
   int compared = 0;
-  for (const char* top : {"first", "first-protos"}) {
-    for (const auto& entry : fs::recursive_directory_iterator(root_ / top / "Vehicles")) {
+  for (const auto& [top, other] : {std::pair{models, root_ / "second"}, std::pair{prototypes, root_ / "second-protos"}}) {
+    for (const auto& entry : fs::recursive_directory_iterator(top / "Vehicles")) {
       if (!entry.is_regular_file()) continue;
-      const fs::path relative = fs::relative(entry.path(), root_ / top);
+      const fs::path relative = fs::relative(entry.path(), top);
       SCOPED_TRACE(relative.string());
-      const std::string other = std::string(top) == "first" ? "second" : "second-protos";
       const auto first = testsupport::ReadFileBytes(entry.path());
-      const auto second = testsupport::ReadFileBytes(root_ / other / relative);
+      const auto second = testsupport::ReadFileBytes(other / relative);
       ASSERT_TRUE(first && second);
       EXPECT_TRUE(*first == *second);
       ++compared;
@@ -89,14 +120,16 @@ TEST_F(VehicleModels, TwoRunsWriteTheSameBytes) {
 }
 
 TEST_F(VehicleModels, TheBundledPrototypesAreTheToolsAndNameOnlyModelsItWrites) {
-  ASSERT_TRUE(Generate(root_ / "Models"));
-  ASSERT_TRUE(Run({"--vehicle-prototypes", (root_ / "Prototypes").string()}));
+  const fs::path models = SharedModels();
+  ASSERT_FALSE(models.empty());
+  const fs::path prototypes = SharedPrototypes();
+  ASSERT_FALSE(prototypes.empty());
   const fs::path media = ZUN_SOURCE_MEDIA;
   std::set<int> taskTypes;
   int vehicles = 0;
   for (const char* folder : kFamilyFolders) {
-    for (const auto& entry : fs::directory_iterator(root_ / "Prototypes" / "Vehicles" / folder)) {
-      const fs::path relative = fs::relative(entry.path(), root_ / "Prototypes");
+    for (const auto& entry : fs::directory_iterator(prototypes / "Vehicles" / folder)) {
+      const fs::path relative = fs::relative(entry.path(), prototypes);
       SCOPED_TRACE(relative.string());
       const auto written = testsupport::ReadFileBytes(entry.path());
       const auto bundled = testsupport::ReadFileBytes(media / "Prototypes" / relative);
@@ -107,11 +140,11 @@ TEST_F(VehicleModels, TheBundledPrototypesAreTheToolsAndNameOnlyModelsItWrites) 
         ASSERT_EQ(model.rfind("mod:Models/", 0), 0u) << model;
         std::string file = model.substr(11);
         file = file.substr(0, file.rfind('.')) + ".glb";
-        EXPECT_TRUE(fs::exists(root_ / "Models" / file)) << file;
+        EXPECT_TRUE(fs::exists(models / file)) << file;
       }
       for (const std::string& part : Attributes(*written, "Filename")) {
         ASSERT_EQ(part.rfind("mod:Prototypes/", 0), 0u) << part;
-        EXPECT_TRUE(fs::exists(root_ / "Prototypes" / part.substr(15))) << part;
+        EXPECT_TRUE(fs::exists(prototypes / part.substr(15))) << part;
       }
       const std::vector<std::string> types = Attributes(*written, "TaskType");
       if (types.empty()) continue;
@@ -138,36 +171,37 @@ TEST_F(VehicleModels, TheBundledPrototypesAreTheToolsAndNameOnlyModelsItWrites) 
 }
 
 TEST_F(VehicleModels, SlidingDoorsAndTheLfkfCarryTheirClips) {
-  ASSERT_TRUE(Generate(root_));
+  const fs::path models = SharedModels();
+  ASSERT_FALSE(models.empty());
   for (const char* model : {"Vehicles/Civil/bus01_slidingdoor.glb", "Vehicles/Ambulance/ambulance01_slidingdoor.glb",
                             "Vehicles/Civil/deliverycar01_slidingdoor.glb"}) {
     SCOPED_TRACE(model);
-    const std::optional<json> doc = ReadGltf(root_ / model);
+    const std::optional<json> doc = ReadGltf(models / model);
     ASSERT_TRUE(doc && !doc->is_discarded());
     EXPECT_EQ(ClipNames(*doc), (std::set<std::string>{"open", "close", "closed"}));
   }
-  const std::optional<json> lfkf = ReadGltf(root_ / "Vehicles/Fire/lfkf01.glb");
+  const std::optional<json> lfkf = ReadGltf(models / "Vehicles/Fire/lfkf01.glb");
   ASSERT_TRUE(lfkf && !lfkf->is_discarded());
   EXPECT_EQ(ClipNames(*lfkf), (std::set<std::string>{"up", "idle", "down"}));
   // Turntable ladder: the basket and the monitor carry the two basket clips.
   for (const char* model : {"Vehicles/Fire/dlk01_basket.glb", "Vehicles/Fire/dlk01_cannon.glb"}) {
     SCOPED_TRACE(model);
-    const std::optional<json> doc = ReadGltf(root_ / model);
+    const std::optional<json> doc = ReadGltf(models / model);
     ASSERT_TRUE(doc && !doc->is_discarded());
     EXPECT_EQ(ClipNames(*doc), (std::set<std::string>{"dlk_basket_up", "dlk_basket_down"}));
   }
   // Crane: the body carries the supports' clip.
-  const std::optional<json> crane = ReadGltf(root_ / "Vehicles/TEC/bkf01.glb");
+  const std::optional<json> crane = ReadGltf(models / "Vehicles/TEC/bkf01.glb");
   ASSERT_TRUE(crane && !crane->is_discarded());
   EXPECT_EQ(ClipNames(*crane), (std::set<std::string>{"supports_out"}));
   // Turntable ladder: the body carries the supports' clip the install plays before the ladder
   // rises (without it the support phase ends at once).
-  const std::optional<json> dlk = ReadGltf(root_ / "Vehicles/Fire/dlk01.glb");
+  const std::optional<json> dlk = ReadGltf(models / "Vehicles/Fire/dlk01.glb");
   ASSERT_TRUE(dlk && !dlk->is_discarded());
   EXPECT_EQ(ClipNames(*dlk), (std::set<std::string>{"dlk_support_out"}));
   // Bridge layer: the body's crane arm hangs on the joint "bone05" with its four movements, the
   // supports slide out and in; floodlight: the mast's two movements.
-  const std::optional<json> blf = ReadGltf(root_ / "Vehicles/TEC/blf01.glb");
+  const std::optional<json> blf = ReadGltf(models / "Vehicles/TEC/blf01.glb");
   ASSERT_TRUE(blf && !blf->is_discarded());
   EXPECT_EQ(ClipNames(*blf), (std::set<std::string>{"out", "put", "reset", "in"}));
   std::set<std::string> nodes;
@@ -177,21 +211,21 @@ TEST_F(VehicleModels, SlidingDoorsAndTheLfkfCarryTheirClips) {
   EXPECT_EQ(nodes.count("bone05"), 1u);
   for (const char* model : {"Vehicles/TEC/blf01_support1.glb", "Vehicles/TEC/blf01_support2.glb"}) {
     SCOPED_TRACE(model);
-    const std::optional<json> doc = ReadGltf(root_ / model);
+    const std::optional<json> doc = ReadGltf(models / model);
     ASSERT_TRUE(doc && !doc->is_discarded());
     EXPECT_EQ(ClipNames(*doc), (std::set<std::string>{"out", "in"}));
   }
-  const std::optional<json> mast = ReadGltf(root_ / "Vehicles/Fire/rw01_spotlight.glb");
+  const std::optional<json> mast = ReadGltf(models / "Vehicles/Fire/rw01_spotlight.glb");
   ASSERT_TRUE(mast && !mast->is_discarded());
   EXPECT_EQ(ClipNames(*mast), (std::set<std::string>{"Light_on", "Light_off"}));
   // What hangs from the helicopters' ropes.
   for (const char* model : {"Objects/ObjectChildren/rhc_stretcher_empty.glb", "Objects/ObjectChildren/rhc_stretcher_full.glb",
                             "Objects/ObjectChildren/fgr_t_stretcher01.glb", "Objects/ObjectChildren/fgr_t_stretcher02.glb",
                             "Objects/ObjectChildren/fgr_t_strap01.glb"}) {
-    EXPECT_TRUE(fs::exists(root_ / model)) << model;
+    EXPECT_TRUE(fs::exists(models / model)) << model;
   }
   // The wheels are parts of their own: one model per family with wheels.
-  const std::optional<json> wheel = ReadGltf(root_ / "Vehicles/Fire/fireengine01_wheel.glb");
+  const std::optional<json> wheel = ReadGltf(models / "Vehicles/Fire/fireengine01_wheel.glb");
   ASSERT_TRUE(wheel && !wheel->is_discarded());
   EXPECT_EQ((*wheel)["meshes"][0]["primitives"].size(), 2u);
 }
@@ -199,7 +233,8 @@ TEST_F(VehicleModels, SlidingDoorsAndTheLfkfCarryTheirClips) {
 // The civil cars are transportable (object flag 0x10), so that a tow truck can load one up once
 // it broke down; the bus is not. The tow truck loads, unloads and drives its load home.
 TEST_F(VehicleModels, CivilCarsCanBeTowedAndTheTowTruckDrivesItsLoadHome) {
-  ASSERT_TRUE(Run({"--vehicle-prototypes", (root_ / "Prototypes").string()}));
+  const fs::path prototypes = SharedPrototypes();
+  ASSERT_FALSE(prototypes.empty());
   const std::pair<const char*, const char*> flags[] = {{"Vehicles/Civil/civilcar01.zqp", "16"},
                                                        {"Vehicles/Civil/taxi01.zqp", "16"},
                                                        {"Vehicles/Civil/deliverycar01.zqp", "16"},
@@ -207,11 +242,11 @@ TEST_F(VehicleModels, CivilCarsCanBeTowedAndTheTowTruckDrivesItsLoadHome) {
                                                        {"Vehicles/TEC/asf.zqp", "0"}};
   for (const auto& [prototype, flag] : flags) {
     SCOPED_TRACE(prototype);
-    const auto bytes = testsupport::ReadFileBytes(root_ / "Prototypes" / prototype);
+    const auto bytes = testsupport::ReadFileBytes(prototypes / prototype);
     ASSERT_TRUE(bytes);
     EXPECT_EQ(Attributes(*bytes, "Flags"), (std::vector<std::string>{flag}));
   }
-  const auto truck = testsupport::ReadFileBytes(root_ / "Prototypes/Vehicles/TEC/asf.zqp");
+  const auto truck = testsupport::ReadFileBytes(prototypes / "Vehicles/TEC/asf.zqp");
   ASSERT_TRUE(truck);
   const std::vector<std::string> names = Attributes(*truck, "name");
   for (const char* command : {"LoadUp", "Unload", "GoHome", "GoHomeButton"})
@@ -222,26 +257,28 @@ TEST_F(VehicleModels, CivilCarsCanBeTowedAndTheTowTruckDrivesItsLoadHome) {
 // module plays, animated also out of view, and whose model carries them; the spiked strip's model
 // is written too.
 TEST_F(VehicleModels, TheGetawayCarsRifleCarriesItsFourClips) {
-  ASSERT_TRUE(Generate(root_ / "Models"));
-  ASSERT_TRUE(Run({"--vehicle-prototypes", (root_ / "Prototypes").string()}));
-  const auto car = testsupport::ReadFileBytes(root_ / "Prototypes/Vehicles/Civil/getawaycar01.zqp");
+  const fs::path models = SharedModels();
+  ASSERT_FALSE(models.empty());
+  const fs::path prototypes = SharedPrototypes();
+  ASSERT_FALSE(prototypes.empty());
+  const auto car = testsupport::ReadFileBytes(prototypes / "Vehicles/Civil/getawaycar01.zqp");
   ASSERT_TRUE(car);
   if (car) {
     EXPECT_EQ(Attributes(*car, "TaskType"), (std::vector<std::string>{"28"}));
     const std::vector<std::string> names = Attributes(*car, "Name");
     EXPECT_EQ(std::count(names.begin(), names.end(), "rifle"), 1);
   }
-  const auto rifle = testsupport::ReadFileBytes(root_ / "Prototypes/Vehicles/Civil/getawaycar01_rifle.zqp");
+  const auto rifle = testsupport::ReadFileBytes(prototypes / "Vehicles/Civil/getawaycar01_rifle.zqp");
   ASSERT_TRUE(rifle);
   if (rifle) {
     EXPECT_EQ(Attributes(*rifle, "name"), (std::vector<std::string>{"take out", "shoot", "take in", "none", "none"}));
     // The module waits for each clip's end, so they play on out of view.
     EXPECT_EQ(Attributes(*rifle, "animatealways"), (std::vector<std::string>{"1", "1", "1", "1"}));
   }
-  const std::optional<json> model = ReadGltf(root_ / "Models/Vehicles/Civil/getawaycar01_rifle.glb");
+  const std::optional<json> model = ReadGltf(models / "Vehicles/Civil/getawaycar01_rifle.glb");
   ASSERT_TRUE(model && !model->is_discarded());
   EXPECT_EQ(ClipNames(*model), (std::set<std::string>{"take out", "shoot", "take in", "none"}));
-  EXPECT_TRUE(fs::exists(root_ / "Models/Objects/Street/tyreburst01.glb"));
+  EXPECT_TRUE(fs::exists(models / "Objects/Street/tyreburst01.glb"));
 }
 
 // Boat transporter, low loader, drone carrier and drones: the carriers name their three places
@@ -249,8 +286,10 @@ TEST_F(VehicleModels, TheGetawayCarsRifleCarriesItsFourClips) {
 // "ActionType" 3; the drone carrier names its drone; the bodies carry the clips their
 // prototypes list.
 TEST_F(VehicleModels, CarriersAndDronesNameTheirPlacesRampsAndClips) {
-  ASSERT_TRUE(Generate(root_ / "Models"));
-  ASSERT_TRUE(Run({"--vehicle-prototypes", (root_ / "Prototypes").string()}));
+  const fs::path models = SharedModels();
+  ASSERT_FALSE(models.empty());
+  const fs::path prototypes = SharedPrototypes();
+  ASSERT_FALSE(prototypes.empty());
   struct Case {
     const char* prototype;
     std::vector<std::string> children;  // the first children, in order
@@ -271,7 +310,7 @@ TEST_F(VehicleModels, CarriersAndDronesNameTheirPlacesRampsAndClips) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.prototype);
-    const auto bytes = testsupport::ReadFileBytes(root_ / "Prototypes" / c.prototype);
+    const auto bytes = testsupport::ReadFileBytes(prototypes / c.prototype);
     ASSERT_TRUE(bytes);
     const std::string text(bytes->begin(), bytes->end());
     // The place children come first in the child list; wheels and doors follow.
@@ -284,7 +323,7 @@ TEST_F(VehicleModels, CarriersAndDronesNameTheirPlacesRampsAndClips) {
       EXPECT_EQ(files[i], c.childFile);
     }
     if (!c.children.empty()) {
-      EXPECT_TRUE(fs::exists(root_ / "Prototypes" / std::string(c.childFile).substr(15)));
+      EXPECT_TRUE(fs::exists(prototypes / std::string(c.childFile).substr(15)));
     }
     const std::vector<std::string> uses = Attributes(text, "ActionType");
     EXPECT_EQ(std::count(uses.begin(), uses.end(), "3"), c.ramp ? 1 : 0);
@@ -293,7 +332,7 @@ TEST_F(VehicleModels, CarriersAndDronesNameTheirPlacesRampsAndClips) {
       EXPECT_EQ(std::count(listed.begin(), listed.end(), clip), 1) << clip;
     }
     if (!c.clips.empty()) {
-      const std::optional<json> doc = ReadGltf(root_ / "Models" / c.model);
+      const std::optional<json> doc = ReadGltf(models / c.model);
       ASSERT_TRUE(doc && !doc->is_discarded());
       EXPECT_EQ(ClipNames(*doc), c.clips);
     }
