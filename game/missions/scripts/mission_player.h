@@ -83,7 +83,8 @@
 // extinguisher", doctor, paramedic, engineer,
 // diver, "dog leader", "rescue dog", policeman, a vehicle type (the last word of its label: "LF", "DLK") or a
 // catalogue vehicle unit's id (the vehicles of the prototype that unit sends: "LF", "ASF");
-// NAME may also be a freeplay selector ("nearest paramedic to victim of EFPEventFall").
+// NAME may also be a freeplay selector ("nearest paramedic to victim of EFPEventFall"); a person
+// aboard a vehicle is where that vehicle is (the ambulance carrying a patient is its nearest one).
 #pragma once
 
 #include <cstdint>
