@@ -21,6 +21,7 @@
 #include "game/objects/actor.h"
 #include "game/objects/fire_object.h"
 #include "game/objects/generic_object.h"
+#include "game/persons/person.h"
 #include "game/persons/person_role.h"
 #include "game/scene/escene.h"
 #include "game/session/game.h"
@@ -178,16 +179,26 @@ int32_t FreeplayPlayObjectId(const std::string& word, std::string& error) {
 namespace {
 
 // "offender of KIND" and "injured of KIND": of the persons an event tagged (a murderer and the one
-// he shot carry one tag), the one turned gangster, or the hurt one; "victim of KIND" takes the
-// first tagged person.
+// he shot carry one tag), the one turned gangster, or the hurt one still waiting for help (one
+// already aboard an ambulance is on its way out, and the next hurt one is meant); "victim of KIND"
+// takes the first tagged person.
 bool FreeplayPlayIsTaggedPersonWord(const std::string& word) {
   return word == "victim" || word == "offender" || word == "injured";
 }
 
 bool FreeplayPlayTaggedPersonFits(const EGenericObject& person, const std::string& word) {
   if (word == "offender") return person.GetRoleType() == PRT_GANGSTER;
-  if (word == "injured") return person.GetInjuryState() > 0;
+  if (word == "injured") {
+    const auto* hurt = dynamic_cast<const EPerson*>(&person);
+    return person.GetInjuryState() > 0 && (hurt == nullptr || hurt->GetVehicleId() < 0);
+  }
   return true;
+}
+
+// "victim N of KIND": the number N (1 for the first) of "victim N of KIND"; false for other words.
+bool FreeplayPlayVictimOrdinal(const std::vector<std::string>& words, int32_t& ordinal) {
+  return words.size() == 4 && words[0] == "victim" && words[2] == "of" && FreeplayPlayInteger(words[1], ordinal) &&
+         ordinal >= 1;
 }
 
 // "wreck of KIND": the broken-down car of the running car defect of that kind; null once the
@@ -201,6 +212,8 @@ EGenericObject* FreeplayPlayFindWreck(const EFreeplay& controller, EScene& scene
 }  // namespace
 
 bool FreeplayPlaySelectorKnown(const std::vector<std::string>& words) {
+  int32_t ordinal = 0;
+  if (FreeplayPlayVictimOrdinal(words, ordinal)) return true;
   if (words.size() == 3 && words[0] == "wreck") return words[1] == "of";
   if (words.size() == 3) return (FreeplayPlayIsTaggedPersonWord(words[0]) || words[0] == "person") && words[1] == "of";
   if (words.size() == 5) return words[0] == "last" && words[1] == "tagged" && words[2] == "fire" && words[3] == "of";
@@ -220,6 +233,9 @@ EGenericObject* FreeplayPlayFindTagged(const std::vector<std::string>& words) {
   if (event == nullptr || event->GetEventId() < 0) return nullptr;
   if (words[0] == "last") return FreeplayPlayFindLastTaggedFire(*scene, event->GetEventId());
   if (words[1] == "fire") return FreeplayPlayFindTaggedFire(*scene, event->GetEventId());
+  // The N-th tagged person counts every one the scene still holds, aboard or not.
+  int32_t ordinal = 1;
+  FreeplayPlayVictimOrdinal(words, ordinal);
   const bool person = FreeplayPlayIsTaggedPersonWord(words[0]);
   const ActorRegistry& registry = person                  ? scene->mPersons
                                   : words[1] == "vehicle" ? scene->mVehicles
@@ -227,7 +243,7 @@ EGenericObject* FreeplayPlayFindTagged(const std::vector<std::string>& words) {
   for (auto* node = registry.First(); node != nullptr; node = registry.Next(node)) {
     auto* object = dynamic_cast<EGenericObject*>(node->mValue);
     if (object != nullptr && object->mEventType == event->GetEventId() &&
-        (!person || FreeplayPlayTaggedPersonFits(*object, words[0])))
+        (!person || FreeplayPlayTaggedPersonFits(*object, words[0])) && --ordinal == 0)
       return object;
   }
   return nullptr;

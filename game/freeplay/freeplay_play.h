@@ -38,8 +38,10 @@ int32_t FindFreeplayPlayObserverType(const std::string& className);
 // name; -1 with `error` set when nothing has the name.
 int32_t FreeplayPlayObjectId(const std::string& word, std::string& error);
 
-// Selectors of what an event tagged: "victim of KIND" (a person), "offender of KIND" (a tagged
-// person turned gangster), "injured of KIND" (a tagged hurt person), "tagged vehicle of KIND",
+// Selectors of what an event tagged: "victim of KIND" (a person), "victim N of KIND" (the N-th
+// tagged person the scene holds, 1 for the first: with several hurt, a script names each; the
+// numbers of those after one that left the scene move down), "offender of KIND" (a tagged person
+// turned gangster), "injured of KIND" (a tagged hurt person not aboard a vehicle), "tagged vehicle of KIND",
 // "tagged object of KIND" (a plain object), each the first of the scene's list whose event tag
 // is the number of the running event of the kind; "tagged fire of KIND" the object whose fire
 // carries the tag (a burning one first); "last tagged fire of KIND" the owner of the last burning

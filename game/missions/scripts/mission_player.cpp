@@ -234,6 +234,15 @@ EGenericObject* PlayerFindActor(const std::vector<std::string>& words) {
   if (reference == nullptr || scene == nullptr) return nullptr;
   const std::string kind = PlayerJoin(words, 1, to);
   const ActorRegistry& registry = PlayerIsPersonKind(kind) ? scene->mPersons : scene->mVehicles;
+  // A person aboard a vehicle is where that vehicle is, and of the vehicles of its kind the one
+  // carrying it is the nearest (another ambulance parked by the patient's spot is not).
+  const EPerson* aboard = ToPerson(reference);
+  if (aboard != nullptr && aboard->GetVehicleId() >= 0) {
+    if (auto* vehicle = dynamic_cast<EGenericObject*>(scene->FindVehicle(aboard->GetVehicleId()))) {
+      if (!PlayerIsPersonKind(kind) && !vehicle->IsHidden() && PlayerIsOfKind(*vehicle, kind)) return vehicle;
+      reference = vehicle;
+    }
+  }
   // A hidden reference (a patient carried on a stretcher) counts where it was hidden.
   const float referenceX = reference->IsHidden() ? reference->mHiddenPosition.x : reference->mPosition.x;
   const float referenceY = reference->IsHidden() ? reference->mHiddenPosition.y : reference->mPosition.y;

@@ -473,6 +473,48 @@ TEST_F(CrimeScene, PlayScriptsTellTheMurdererFromThePersonHeShot) {
   EXPECT_EQ(why, "arrested");
 }
 
+// An event that hurts several persons: "injured of" names the first hurt one still lying where it
+// fell, never one already aboard an ambulance (a script would send a second crew to a patient on
+// its way out), while "victim N of" names each tagged person by its place in the scene's list,
+// aboard or not, so that a script can follow every one of them.
+TEST_F(CrimeScene, PlayScriptsNameEachHurtPersonAndSkipThoseAboard) {
+  auto* found = dynamic_cast<EFPBecomingMurderer*>(controller->FindEventByType("EFPBecomingMurderer"));
+  ASSERT_NE(found, nullptr);
+  fpcrime::TakeNumberWithoutActivation(*found);
+  found->MarkActive();
+  ASSERT_GE(found->GetEventId(), 0);
+  EPerson* aboard = Civilian(0, 0);
+  EPerson* lying = Civilian(300, 0);
+  EPerson* untagged = Civilian(600, 0);
+  for (EPerson* hurt : {aboard, lying, untagged}) hurt->mInjuryState = 1;
+  aboard->mEventType = lying->mEventType = found->GetEventId();
+  ASSERT_LT(aboard->GetId(), lying->GetId());
+  aboard->SetVehicleId(untagged->GetId() + 100);
+  using Words = std::vector<std::string>;
+  struct Row {
+    Words selector;
+    bool known;
+    EPerson* found;
+  };
+  const Row rows[] = {
+      {{"injured", "of", "EFPBecomingMurderer"}, true, lying},
+      {{"victim", "of", "EFPBecomingMurderer"}, true, aboard},
+      {{"victim", "1", "of", "EFPBecomingMurderer"}, true, aboard},
+      {{"victim", "2", "of", "EFPBecomingMurderer"}, true, lying},
+      {{"victim", "3", "of", "EFPBecomingMurderer"}, true, nullptr},
+      {{"victim", "0", "of", "EFPBecomingMurderer"}, false, nullptr},
+      {{"victim", "x", "of", "EFPBecomingMurderer"}, false, nullptr},
+      {{"injured", "2", "of", "EFPBecomingMurderer"}, false, nullptr},
+  };
+  for (const Row& row : rows) {
+    const std::string text = ::testing::PrintToString(row.selector);
+    EXPECT_EQ(FreeplayPlaySelectorKnown(row.selector), row.known) << text;
+    if (row.known) EXPECT_EQ(FreeplayPlayFindTagged(row.selector), row.found) << text;
+  }
+  lying->SetVehicleId(untagged->GetId() + 101);
+  EXPECT_EQ(FreeplayPlayFindTagged(Words{"injured", "of", "EFPBecomingMurderer"}), nullptr) << "both aboard";
+}
+
 TEST_F(CrimeScene, APickpocketWhoseActionsRunOutWhileFreeFailsOnTheNextTick) {
   EPerson* thief = Civilian(0, 0);
   Civilian(500, 0);

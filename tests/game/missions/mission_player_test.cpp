@@ -29,6 +29,7 @@
 #include "game/session/key_actions.h"
 #include "game/session/session_cvars.h"
 #include "game/session/session_host.h"
+#include "game/vehicles/vehicle.h"
 #include "input/devices.h"
 #include "input/fake_backend.h"
 #include "input/inputmgr.h"
@@ -283,6 +284,37 @@ TEST_F(MissionPlayerTest, SelectorsFindTheNearestUnitOfTheirKindAndActorConditio
   player = Play("expect actor shown bomb gone\n", 10);
   EXPECT_TRUE(player->HasPassed()) << player->GetFailure();
   for (EPerson* person : {far, near}) person->RemoveAllCommands();
+}
+
+// A patient aboard an ambulance is where that ambulance is: "nearest RTW to PATIENT" names the one
+// carrying it (which is sent home next), not another parked by the spot it was carried from, and
+// a patient lying on the ground still names the ambulance nearest to it.
+TEST_F(MissionPlayerTest, APatientAboardAVehicleNamesTheVehicleCarryingIt) {
+  NewSandbox();
+  EPerson* patient = AddPerson("patient");
+  patient->SetPosition(0.0f, 0.0f, 0.0f);
+  auto* parked = static_cast<EVehicle*>(scene_->AddActor(new EVehicle(nullptr), false));
+  auto* carrying = static_cast<EVehicle*>(scene_->AddActor(new EVehicle(nullptr), false));
+  ASSERT_NE(parked, nullptr);
+  ASSERT_NE(carrying, nullptr);
+  constexpr int32_t kAmbulanceType = 24;  // "Ambulance RTW" in the vehicle type table
+  for (EVehicle* vehicle : {parked, carrying}) {
+    vehicle->SetFunctionType(kAmbulanceType);
+    vehicle->mPlayerUnit = true;
+  }
+  parked->SetPosition(100.0f, 0.0f, 0.0f);
+  carrying->SetPosition(900.0f, 0.0f, 0.0f);
+  std::unique_ptr<MissionPlayer> player = Play("select nearest RTW to patient\n", 10);
+  EXPECT_TRUE(player->HasPassed()) << player->GetFailure();
+  ASSERT_NE(scene_->GetSelection().GetHead(), nullptr);
+  EXPECT_EQ(scene_->GetSelection().GetHead()->mValue, parked) << "lying on the ground";
+  patient->Hide();
+  patient->SetVehicleId(carrying->GetId());
+  player = Play("select nearest RTW to patient\n", 10);
+  EXPECT_TRUE(player->HasPassed()) << player->GetFailure();
+  ASSERT_NE(scene_->GetSelection().GetHead(), nullptr);
+  EXPECT_EQ(scene_->GetSelection().GetHead()->mValue, carrying) << "aboard";
+  patient->SetVehicleId(-1);
 }
 
 // A command its unit takes only on the ground at least 390 east of the origin; it keeps the
