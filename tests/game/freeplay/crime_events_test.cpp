@@ -509,7 +509,9 @@ TEST_F(CrimeScene, PlayScriptsNameEachHurtPersonAndSkipThoseAboard) {
   for (const Row& row : rows) {
     const std::string text = ::testing::PrintToString(row.selector);
     EXPECT_EQ(FreeplayPlaySelectorKnown(row.selector), row.known) << text;
-    if (row.known) EXPECT_EQ(FreeplayPlayFindTagged(row.selector), row.found) << text;
+    if (row.known) {
+      EXPECT_EQ(FreeplayPlayFindTagged(row.selector), row.found) << text;
+    }
   }
   lying->SetVehicleId(untagged->GetId() + 101);
   EXPECT_EQ(FreeplayPlayFindTagged(Words{"injured", "of", "EFPBecomingMurderer"}), nullptr) << "both aboard";
