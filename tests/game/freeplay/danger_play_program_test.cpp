@@ -1,6 +1,7 @@
 // The program itself plays the persons-in-danger scripts of tests/freeplay/play/ headless on the
 // demo map with the draws off, each as its own case: the quake announced at the end of its
-// shaking, the missing person placed and announced, the window person jumping when left alone,
+// shaking and, in another, its houses put out and its injured taken away, the missing person
+// placed and announced, the window person jumping when left alone,
 // a walker near a hidden bomb who plants it and gets away, the track person talked down, the
 // drowning person brought ashore and taken away, a missing person found alive by a rescue dog and
 // taken away, and a dead missing person found by a rescue dog whose murderer is arrested; none
@@ -63,9 +64,9 @@ TEST(DangerPlayProgram, AWalkerNearAHiddenBombPlantsItAndGetsAwayLeftAlone) {
 }
 
 // Played by units to a solved end with the kind's point; "?" lines fail it unless they hold the
-// tolerated text.
-void DangerPlaySolves(const char* script, const char* kind, const char* tolerated = nullptr) {
-  const FspRun run = FspPlay(script);
+// tolerated text. A play longer than ten game minutes passes its frame limit.
+void DangerPlaySolves(const char* script, const char* kind, const char* tolerated = nullptr, int maxFrames = 12000) {
+  const FspRun run = FspPlay(script, kFspPlayDeadline, maxFrames);
   EXPECT_EQ(run.code, 0) << ::testing::PrintToString(run.play) << ::testing::PrintToString(run.errors);
   ASSERT_FALSE(run.play.empty());
   EXPECT_EQ(run.play.back(), "PLAY PASSED");
@@ -100,6 +101,15 @@ TEST(DangerPlayProgram, DiversBringTheDrowningPersonAshoreAndAnAmbulanceTakesItA
 // megaphone until it changes its mind, and once it has left the event is solved with its point.
 TEST(DangerPlayProgram, TheWindowPersonTalkedDownLeavesAndTheEventIsSolved) {
   DangerPlaySolves("danger_window_talkdown.play", "EFPEventSuicideWindow");
+}
+
+// The quake's two burning houses are put out by two fire engines' crews, and its six hurt
+// passers-by are treated by the rescue helicopter's doctor and taken away by ambulances, three at
+// a time: the event is solved with its point. The houses burn for eleven game minutes: the play
+// gets 16000 frames. The helicopter's and the fire engine's models lack doors their crews leave
+// by, which they report: those lines alone are let through.
+TEST(DangerPlayProgram, CrewsPutOutTheQuakesHousesAndAmbulancesTakeItsInjuredAway) {
+  DangerPlaySolves("danger_quake_rescue.play", "EFPEarthquake", "?no door found for animation with door-type", 16000);
 }
 
 // A rescue dog finds the missing person, placed alive and hurt with this seed, and uncovers it;
