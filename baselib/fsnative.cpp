@@ -357,7 +357,10 @@ bool FSResolvePath(const std::string& path, std::string& out) {
     out = p;
     return true;
   }
+  // Every open of a name that is not where it is written passes here (most of them names in no
+  // language folder), so the parts are held without the vector growing part by part.
   std::vector<std::string> parts;
+  parts.reserve(static_cast<size_t>(std::count(p.begin(), p.end(), '/')) + 1);
   size_t start = 0;
   for (;;) {
     const size_t slash = p.find('/', start);
