@@ -76,9 +76,6 @@ bool RunCutsceneFramesUntil(GameApp& app, Condition condition) {
 void RunMissionCutscene() {
   apptest::TempHome home;
   ASSERT_TRUE(home.IsValid());
-  // With the intro videos, as the flight's check below was made: without them the camera had
-  // not moved at all when the bars were in (why is not yet known).
-  setenv("ZUN_SKIP_INTRO", "0", 1);
   ASSERT_TRUE(apptest::PrepareInProcessGame(home, kCutsceneWidth, kCutsceneHeight));
 
   GameApp app;
@@ -131,10 +128,16 @@ void RunMissionCutscene() {
   GameCamera* camera = mission->GetCameraController();
   EXPECT_TRUE(camera->AreBarsSlidingIn());
 
-  // The bars slide in over the default second; then the picture shows them.
-  ASSERT_TRUE(RunCutsceneFramesUntil(app, [&] { return camera->GetBarHeight() >= kCutsceneBar; }));
-  // The flight has taken the camera from where it stood.
-  EXPECT_GT((scene->mCamera->GetPositionRef() - before).Length(), 100.0f);
+  // The bars slide in over the default second and the flight takes the camera from where it
+  // stood; then the picture shows both. The two run on different clocks, so the test waits for
+  // both: the bars by the engine timer, whose first frame counts the whole start-up, so that
+  // they are in after the program's first frame; the flight by the frame time, which is 0 on
+  // that first frame (it measures from itself).
+  ASSERT_TRUE(RunCutsceneFramesUntil(app, [&] {
+    return camera->GetBarHeight() >= kCutsceneBar && (scene->mCamera->GetPositionRef() - before).Length() > 100.0f;
+  })) << "bars " << camera->GetBarHeight() << ", the camera moved "
+      << (scene->mCamera->GetPositionRef() - before).Length();
+  EXPECT_TRUE(scene->IsCameraFlightRunning());
   eng::Image bars;
   std::string error;
   ASSERT_TRUE(apptest::TakeGamePicture(app, home, ZUN_TEST_OUTPUT, "mission_cutscene_bars.png", bars, error)) << error;
