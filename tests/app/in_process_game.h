@@ -57,15 +57,18 @@ inline bool LoadScreenshot(const TempHome& home, const std::filesystem::path& ke
   return true;
 }
 
-// Asks for a screenshot, runs one frame and loads the picture the game saved (kept as
-// `outputDir`/`keepAs` for the eye), then empties the pictures folder so that the next one is
-// alone; false, with the reason in `error`, when the frame or the picture fails.
+// Asks for a screenshot, runs frames until one has drawn it (a frame may be left undrawn, as the
+// one after the world was switched on or off; at most 60) and loads the picture the game saved
+// (kept as `outputDir`/`keepAs` for the eye), then empties the pictures folder so that the next
+// one is alone; false, with the reason in `error`, when a frame or the picture fails.
 inline bool TakeGamePicture(GameApp& app, const TempHome& home, const char* outputDir, const char* keepAs,
                             eng::Image& picture, std::string& error) {
   TakeScreenshot(1.0f);
-  if (!app.Run()) {
-    error = "the frame failed";
-    return false;
+  for (int frame = 0; frame == 0 || (IsScreenshotPending() && frame < 60); ++frame) {
+    if (!app.Run()) {
+      error = "the frame failed";
+      return false;
+    }
   }
   const bool loaded = LoadScreenshot(home, std::filesystem::path(outputDir) / keepAs, picture, error);
   std::error_code ignored;
