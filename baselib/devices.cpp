@@ -626,6 +626,8 @@ bool FSDeviceLocal::TransformFilename(const char16_t* path, BLWString& out) {
   return true;
 }
 
+bool FSFlagQueryFound(const FSDevice* device, const char16_t* path) { return tPendingRead.Matches(device, path); }
+
 uint32_t FSDeviceLocal::AdjustFlags(const char16_t* path, int mode, uint32_t flags) {
   tPendingRead.Drop();
   if (mode != BLFM_READ) return flags;

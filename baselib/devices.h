@@ -97,6 +97,11 @@ class FSDeviceLocal : public FSDevice {
   bool Copy(const char16_t* source, const char16_t* destination) override;
 };
 
+// Whether the last flag query of this thread (FSDeviceLocal::AdjustFlags for a read) found the
+// file `path` of `device` and keeps it for the open that follows: a plain file answers flags 0,
+// as a missing one does, and this tells the two apart without a second lookup.
+bool FSFlagQueryFound(const FSDevice* device, const char16_t* path);
+
 class FSDeviceBase : public FSDeviceBacked {
  public:
   FSDeviceBase();

@@ -209,8 +209,14 @@ bool FSDeviceMod::TransformFilename(const char16_t* /*path*/, BLWString& /*out*/
 uint32_t FSDeviceMod::AdjustFlags(const char16_t* path, int mode, uint32_t flags) {
   FSDevice* local = ModLocalDevice();
   if (IsActive() && local != nullptr) {
-    const uint32_t adjusted = local->AdjustFlags(GetModPath(path), mode, flags);
-    if (adjusted != 0) return adjusted;
+    // The open reads the modification's own file whenever it has one, so its flags are that
+    // file's, plain ones (0) included; the data tree's answer only a name the modification lacks.
+    // A write goes into the modification's folder and keeps the caller's flags.
+    const BLWString modPath = GetModPath(path);
+    const uint32_t adjusted = local->AdjustFlags(modPath, mode, flags);
+    if (adjusted != 0 || mode != BLFM_READ) return adjusted;
+    const bool keptForTheOpen = FSFlagQueryFound(local, modPath);
+    if (keptForTheOpen || (dynamic_cast<FSDeviceLocal*>(local) == nullptr && local->Exists(modPath))) return 0;
   }
   return mBacking != nullptr ? mBacking->AdjustFlags(path, mode, flags) : flags;
 }

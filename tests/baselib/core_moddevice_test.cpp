@@ -203,5 +203,42 @@ TEST_F(ModDeviceTest, FoldersAndFlagsFollowTheActiveModification) {
   EXPECT_TRUE(fs::is_directory(data_ / "Textures"));
 }
 
+// A read's flags (the device's answer before the open) are those of the file the open then
+// reads: the modification's own copy, plain or compressed, over the data tree's, and the data
+// tree's where the modification has none.
+TEST_F(ModDeviceTest, AReadsFlagsAreThoseOfTheFileItReads) {
+  const auto writeCompressed = [](const char16_t* url, const std::string& text) {
+    BLFile* file = BLFileSystem::Open(url, BLFM_WRITE, true, BLFF_COMPRESSED);
+    ASSERT_NE(file, nullptr);
+    file->Write(text.data(), static_cast<int>(text.size()));
+    BLFileSystem::Close(file);
+  };
+  fs::create_directories(data_ / "Specs");
+  writeCompressed(u"mod:Specs/plain_over_packed.xml", "tree");  // no modification: the data tree
+  writeCompressed(u"mod:Specs/tree_only.xml", "tree");
+  WriteBytes(data_ / "Specs" / "packed_over_plain.xml", "tree");
+  WriteBytes(ModFolder() / "Specs" / "plain_over_packed.xml", "mod");
+  zq_mod.SetWString(u"testmod");
+  writeCompressed(u"mod:Specs/packed_over_plain.xml", "mod");
+
+  struct Case {
+    const char16_t* path;
+    uint32_t flags;
+    const char* text;
+  };
+  const Case cases[] = {
+      {u"Specs/plain_over_packed.xml", 0u, "mod"},
+      {u"Specs/packed_over_plain.xml", static_cast<uint32_t>(BLFF_COMPRESSED), "mod"},
+      {u"Specs/tree_only.xml", static_cast<uint32_t>(BLFF_COMPRESSED), "tree"},
+  };
+  FSDevice* mod = BLFileSystem::GetDevice(u"mod");
+  ASSERT_NE(mod, nullptr);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(Utf8(c.path));
+    EXPECT_EQ(mod->AdjustFlags(c.path, BLFM_READ, 0), c.flags);
+    EXPECT_EQ(ReadUrl((u"mod:" + std::u16string(c.path)).c_str()), c.text);
+  }
+}
+
 }  // namespace
 }  // namespace coretest

@@ -4,8 +4,10 @@
 //   gui/Icons/Cursor/cur_TOKEN.dds                                    64 x 64, DXT5
 // for every command name of the game's table and every further token the commands load, plus
 // "missing.dds" in both folders. Each picture shows its token in capitals on a plate of its
-// state's colour (the cursor: an arrow over a small plate). File names are in lower case; the
-// data devices resolve names without regard to case.
+// state's colour (the cursor: an arrow over a small plate). Each file is named by the token as the
+// commands spell it, so that the game's lookup finds it as written instead of searching the
+// folder without regard to case; a token the commands spell in two ways (a command's name and the
+// token it loads after) gets a file of each spelling, both showing the first spelling met.
 //
 // With "--units" it paints the pictures of the unit catalogue instead: for every "unit.xml"
 // below UNITS_DIR, "icon.dds" and "unit.dds" in the same folder below MEDIA_DIR/Units, and
@@ -27,6 +29,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -498,28 +501,33 @@ int main(int argc, char** argv) {
   std::error_code error;
   fs::create_directories(icons, error);
   fs::create_directories(cursors, error);
-  // Tokens by their lower-case file names; the first spelling met is the one shown.
+  // Every spelling gets its own file; the spellings of one token (equal but for case) show the
+  // picture of the first one met.
   std::vector<std::string> iconTokens(kCommandNames, kCommandNames + kCommandCount);
   std::vector<std::string> cursorTokens = iconTokens;
   iconTokens.insert(iconTokens.end(), std::begin(kIconTokens), std::end(kIconTokens));
   cursorTokens.insert(cursorTokens.end(), std::begin(kCursorTokens), std::end(kCursorTokens));
   static constexpr const char* kSuffixes[4] = {"_disabled", "", "_over", "_down"};
-  std::set<std::string> done;
+  std::set<std::string> written;
+  std::map<std::string, std::string> shown;  // lower-case token -> the spelling painted
   for (const std::string& token : iconTokens) {
-    if (!done.insert(Lower(token)).second) continue;
+    if (!written.insert(token).second) continue;
+    const std::string& painted = shown.emplace(Lower(token), token).first->second;
     for (int state = 0; state < 4; ++state) {
-      const fs::path file = icons / ("btn_action-" + Lower(token) + kSuffixes[state] + ".dds");
-      if (!WriteDxt(file, Button(token, state), false)) {
+      const fs::path file = icons / ("btn_action-" + token + kSuffixes[state] + ".dds");
+      if (!WriteDxt(file, Button(painted, state), false)) {
         std::fprintf(stderr, "commandicongen: cannot write %s\n", file.string().c_str());
         return 1;
       }
     }
   }
-  done.clear();
+  written.clear();
+  shown.clear();
   for (const std::string& token : cursorTokens) {
-    if (!done.insert(Lower(token)).second) continue;
-    const fs::path file = cursors / ("cur_" + Lower(token) + ".dds");
-    if (!WriteDxt(file, Cursor(token), true)) {
+    if (!written.insert(token).second) continue;
+    const std::string& painted = shown.emplace(Lower(token), token).first->second;
+    const fs::path file = cursors / ("cur_" + token + ".dds");
+    if (!WriteDxt(file, Cursor(painted), true)) {
       std::fprintf(stderr, "commandicongen: cannot write %s\n", file.string().c_str());
       return 1;
     }
