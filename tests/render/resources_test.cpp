@@ -7,11 +7,13 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <limits>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
+#include <zlib.h>
 
 #include "engine/render/files.h"
 #include "engine/render/image.h"
@@ -382,6 +384,51 @@ TEST(Image, EncodesAndDecodesPngAndRefusesBrokenData) {
   huge[17] = 0x01;  // width 65536 + ...
   EXPECT_FALSE(back.Decode(huge.data(), huge.size(), error));
   EXPECT_EQ(back.GetWidth(), 3);  // a failed decode keeps the picture
+}
+
+// A written PNG is one any reader takes: every chunk's CRC is right (a reader that checks them,
+// unlike stb's, refuses a file with one wrong), every pixel and alpha comes back, and a picture
+// saved to a file holds the encoded bytes. A file that cannot be made fails the save.
+TEST(Image, WritesPngsWithValidChunksThatDecodeToTheSamePixels) {
+  eng::Image image(97, 61);
+  for (int y = 0; y < image.GetHeight(); ++y)
+    for (int x = 0; x < image.GetWidth(); ++x)
+      image.SetPixel(x, y,
+                     eng::Color{static_cast<std::uint8_t>(x * 5), static_cast<std::uint8_t>(y * 3),
+                                static_cast<std::uint8_t>((x * y) & 0xFF), static_cast<std::uint8_t>(255 - x)});
+  std::vector<std::uint8_t> png;
+  ASSERT_TRUE(image.EncodePng(png));
+  std::size_t at = 8;
+  std::vector<std::string> chunks;
+  while (at + 12 <= png.size()) {
+    const std::uint32_t length = (std::uint32_t{png[at]} << 24) | (std::uint32_t{png[at + 1]} << 16) |
+                                 (std::uint32_t{png[at + 2]} << 8) | std::uint32_t{png[at + 3]};
+    ASSERT_LE(at + 12 + length, png.size());
+    chunks.emplace_back(reinterpret_cast<const char*>(png.data() + at + 4), 4);
+    const uLong crc = crc32(crc32(0L, Z_NULL, 0), png.data() + at + 4, length + 4);
+    const std::uint8_t* stored = png.data() + at + 8 + length;
+    EXPECT_EQ(static_cast<std::uint32_t>(crc), (std::uint32_t{stored[0]} << 24) | (std::uint32_t{stored[1]} << 16) |
+                                                   (std::uint32_t{stored[2]} << 8) | std::uint32_t{stored[3]})
+        << "chunk " << chunks.back();
+    at += 12 + length;
+  }
+  EXPECT_EQ(at, png.size());
+  EXPECT_EQ(chunks, (std::vector<std::string>{"IHDR", "IDAT", "IEND"}));
+  eng::Image back;
+  std::string error;
+  ASSERT_TRUE(back.Decode(png.data(), png.size(), error)) << error;
+  ASSERT_EQ(back.GetWidth(), 97);
+  ASSERT_EQ(back.GetHeight(), 61);
+  for (int y = 0; y < 61; ++y)
+    for (int x = 0; x < 97; ++x) ASSERT_EQ(back.GetPixel(x, y), image.GetPixel(x, y)) << x << "," << y;
+
+  const std::string dir = TempFolder("pngsave");
+  ASSERT_TRUE(image.SavePng(dir + "picture.png"));
+  std::ifstream in(dir + "picture.png", std::ios::binary);
+  const std::vector<std::uint8_t> saved((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_EQ(saved, png);
+  EXPECT_FALSE(image.SavePng(dir + "no such folder/picture.png"));
+  EXPECT_FALSE(eng::Image().SavePng(dir + "empty.png"));
 }
 
 // Hostile picture headers: formats the game does not use never reach the decoder, and a header
