@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
@@ -60,6 +61,9 @@ class GuilabWindowFixture : public ::testing::Test {
     ASSERT_TRUE(x11::Focus(mWindow, error)) << error;
   }
   void TearDown() override {
+    // After a failure, what guilab logged tells which step it did not reach.
+    if (HasFailure() && !mLog.empty())
+      for (const std::string& line : child::ReadLines(mLog)) std::printf("guilab log: %s\n", line.c_str());
     std::string error;
     if (mProcess.IsRunning() && x11::RequestClose(mWindow, error)) {
       int status = 0;
