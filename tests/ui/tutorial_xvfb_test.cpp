@@ -48,7 +48,10 @@ TEST_F(TutorialWindow, TheMessageSpeaksCentredOverTheDimmedScreenFadesAndItsAbor
   KeepPicture("message");
   // The voice ends (2.5 s), then the message fades out over half a second.
   EXPECT_TRUE(LogShowsLine("tutorial message open 1 voice 0 alpha 0.5"));
-  EXPECT_TRUE(LogShows("tutorial message open 0 voice 0"));
+  // Closed a second time (the first line of the log is the closed message before any key). A
+  // look for any closed line found that first one, and the next key press could come while the
+  // message was still fading out on a busy machine, showing it again without a close between.
+  EXPECT_TRUE(Eventually([&] { return CountLines("tutorial message open 0 voice 0 alpha 0.0") == 2; }));
 
   // Again; this time a right click on its abort button.
   Xdotool("key t");
