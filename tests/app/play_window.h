@@ -21,8 +21,12 @@
 
 namespace apptest {
 
-// A windowed play draws one frame in this many (20 frames of 0.05 s: one a game second).
-inline constexpr int kPlayDrawInterval = 20;
+// A windowed play draws one frame in this many (200 frames of 0.05 s: one in ten game seconds),
+// besides the frames its shots and GUI waits need.
+inline constexpr int kPlayDrawInterval = 200;
+// One frame a game second, for a play whose shot shows what the HUD's pages drew over the frames
+// before it (the thermal page's snow builds up over the frames it draws).
+inline constexpr int kPlayDrawIntervalForPages = 20;
 
 struct PlayWindowRun {
   bool exited = false;  // ended by itself, not by a signal or the deadline
@@ -31,11 +35,13 @@ struct PlayWindowRun {
 };
 
 // Plays `script` with the program `binary` on the default map, 0.05 s a frame and at most 4000
-// frames (one in kPlayDrawInterval drawn, and those of shots and GUI waits), writing its shots into `shots` (emptied first); a run still going after `deadline` is
-// ended and counts as not exited (a long play passes a longer one).
+// frames (one in `drawInterval` drawn, and those of shots and GUI waits), writing its shots into
+// `shots` (emptied first); a run still going after `deadline` is ended and counts as not exited
+// (a long play passes a longer one).
 inline PlayWindowRun PlayScriptInWindow(const char* binary, const std::string& script,
                                         const std::filesystem::path& shots,
-                                        std::chrono::milliseconds deadline = 4 * child::kDeadline) {
+                                        std::chrono::milliseconds deadline = 4 * child::kDeadline,
+                                        int drawInterval = kPlayDrawInterval) {
   PlayWindowRun run;
   TempHome home;
   EXPECT_TRUE(home.IsValid());
@@ -46,13 +52,13 @@ inline PlayWindowRun PlayScriptInWindow(const char* binary, const std::string& s
   std::vector<std::string> env = home.Environment();
   env.push_back("ZUN_FRAME_STEP=0.05");
   env.push_back("ZUN_MAX_FRAMES=4000");
-  // One frame a game second drawn, and every frame a shot or a wait for a GUI value needs: the
-  // software GL drew each frame in about a third of a processor second, nearly all of a play's
-  // cost, for pictures of a few frames. The undrawn frames play as drawn ones do. A developer
-  // watching a play whole sets ZUN_PLAY_DRAW_EVERY=1 for the test.
+  // One frame in `drawInterval` drawn, and every frame a shot or a wait for a GUI value needs:
+  // the software GL drew each frame in about a third of a processor second, nearly all of a
+  // play's cost, for pictures of a few frames. The undrawn frames play as drawn ones do. A
+  // developer watching a play whole sets ZUN_PLAY_DRAW_EVERY=1 for the test.
   const char* every = std::getenv("ZUN_PLAY_DRAW_EVERY");
   env.push_back(std::string("ZUN_PLAY_DRAW_EVERY=") +
-                (every != nullptr && *every != '\0' ? std::string(every) : std::to_string(kPlayDrawInterval)));
+                (every != nullptr && *every != '\0' ? std::string(every) : std::to_string(drawInterval)));
   // The game starts without its intro videos (tests/video tests them) unless the test's own
   // environment sets ZUN_SKIP_INTRO.
   const char* skipIntro = std::getenv("ZUN_SKIP_INTRO");

@@ -143,9 +143,11 @@ TEST(FreeplayStartupWindow, ALaunchedPoliceDroneOpensTheThermalPage) {
   const std::filesystem::path output = std::filesystem::path(ZUN_TEST_OUTPUT) / "drone_thermal_shots";
   // About a thousand frames (the carrier drives 40 s into the map first): more time than the
   // shorter plays under the sanitizers on a busy machine (it took over ten minutes on one busy
-  // twice over).
+  // twice over). One frame a game second is drawn: the page's snow in the first shot builds up
+  // over the frames the page draws while the drone climbs.
   const apptest::PlayWindowRun run = apptest::PlayScriptInWindow(
-      child::GameProgram(ZUN_BINARY), std::string(ZUN_FREEPLAY_PLAY_DIR) + "/drone_thermal_shot.play", output, 20 * child::kDeadline);
+      child::GameProgram(ZUN_BINARY), std::string(ZUN_FREEPLAY_PLAY_DIR) + "/drone_thermal_shot.play", output,
+      20 * child::kDeadline, apptest::kPlayDrawIntervalForPages);
   ASSERT_TRUE(run.exited) << run.logTail;
   ASSERT_EQ(run.code, 0) << run.logTail;
   // The page's camera picture at the right edge (1024 x 768 layout units drawn at 800 x 600).
