@@ -190,6 +190,9 @@ class RunningGameCopy {
       mMade = true;
     }
     BLArchive out;
+    // Written in place: the copy goes with the load, so a replacing write's temporary file,
+    // flushes to disk (the file's and the temporary folder's) and rename would keep nothing.
+    out.SetWrittenInPlace(true);
     if (!out.OpenWrite(mPath.c_str(), nullptr, 0, BLFM_WRITE)) return false;
     // The copy starts no game session: only a savegame read whole does.
     SavegameSessionStartHeld held;
