@@ -24,6 +24,7 @@
 #include "baselib/moddevice.h"
 #include "baselib/rand15.h"
 #include "engine/overlay/texture_loader.h"
+#include "engine/render/model.h"
 #include "game/actors/entry_exit_point.h"
 #include "game/actors/firehose.h"
 #include "game/actors/ground_spot.h"
@@ -223,6 +224,8 @@ bool EScene::SerializeFrom(BLArchive& archive) {
   // The textures of the running game stay loaded through the load: the loaded game (or the
   // running one given back) mostly shows the same ones, which are then not read again.
   const eng::TextureKeep keptTextures;
+  // So do its models (and the persons' animation sets): parsed again, they would be the same.
+  const eng::ModelKeep keptModels;
   // The running game is written aside first: clearing the scene is the first change, and a
   // savegame refused later gives the running game back.
   SceneGameSession& session = GetSceneGameSession();
