@@ -108,7 +108,7 @@ bool BLArchive::OpenWrite(const char16_t* name, const void* header, int headerSi
   mWriting = false;
   mFileName = name;
   if (headerSize < 0 || (headerSize > 0 && header == nullptr)) return false;
-  if (mode == BLFM_WRITE) {
+  if (mode == BLFM_WRITE && !mInPlace) {
     mFile = BLFileSystem::OpenForReplace(name, true, 0);
   } else {
     mFile = BLFileSystem::Open(name, mode, true, 0);

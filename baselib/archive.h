@@ -107,7 +107,7 @@ class BLArchive {
                         bool loadIntoMemory);
   // Opens `name` for writing (mounts tried) with the file system mode `mode` and writes the
   // type-tag flag and the leading block. In mode BLFM_WRITE the data goes to a temporary file
-  // that replaces the old one at Close. Clears the failure flag.
+  // that replaces the old one at Close (unless SetWrittenInPlace). Clears the failure flag.
   virtual bool OpenWrite(const char16_t* name, const void* header, int headerSize, int mode);
   virtual bool OpenWrite(const char* name, const void* header, int headerSize, int mode);
   // Ends writing and rewrites the finished file compressed, through a temporary file: the old
@@ -221,6 +221,11 @@ class BLArchive {
   // Writes type tags before each value. Must be set before OpenWrite, which stores it in the
   // file's first byte; the game itself never sets it.
   void SetTyped(bool typed) { mTyped = typed; }
+  // In mode BLFM_WRITE, writes straight into the named file instead of a temporary file that
+  // is flushed to disk and renamed over it at Close: for a file the program throws away after
+  // use (the running game written aside while a savegame is read), which no crash or failed
+  // write could cost anything worth keeping. Must be set before OpenWrite.
+  void SetWrittenInPlace(bool inPlace) { mInPlace = inPlace; }
   bool IsWriting() const { return mWriting; }
 
   // The version of the data the archive carries: set by whoever writes or reads the archive's
@@ -296,6 +301,7 @@ class BLArchive {
   bool BeginText(BLArchiveTag tag, std::size_t length);
 
   bool mTyped = false;
+  bool mInPlace = false;  // SetWrittenInPlace
   BLFile* mFile = nullptr;
   BLWString mFileName;
   BLMapTree<uint32_t, uint8_t*> mBlocks;

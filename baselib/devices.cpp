@@ -976,7 +976,10 @@ FSDeviceSave::FSDeviceSave() : FSDeviceBacked(u"save") {
   if (!gSaveFolderChosen) FSSetupSaveFolder();
 }
 
-FSDeviceSave::~FSDeviceSave() { gSaveFolderChosen = false; }
+FSDeviceSave::~FSDeviceSave() {
+  gSaveFolderChosen = false;
+  FSSetCaseExactRoot(std::string());
+}
 
 bool FSDeviceSave::Exists(const char16_t* path) {
   return mBacking != nullptr && mBacking->Exists(PathS(DropLeadingSeparator(path)));
@@ -1136,6 +1139,7 @@ void FSSetupSaveFolder() {
     if (chosen.empty()) chosen = "./";
   }
   fs_savepath.SetWString(Wide(chosen));
+  FSSetCaseExactRoot(chosen);
   gSaveFolderChosen = true;
   BLWString pictures;
   if (FSGetPicturesFolder(pictures)) fs_screenshotpath.SetWString(pictures);

@@ -344,6 +344,37 @@ bool ResolveParts(const std::vector<std::string>& parts, size_t i, std::string& 
 
 }  // namespace
 
+namespace {
+
+std::mutex gExactRootLock;
+std::string gExactRoot;  // FSSetCaseExactRoot, without a trailing '/'
+
+// The number of leading parts of `p` (split at '/') that make up the exact root when `p` lies
+// below it and the root exists as written (its stat in `st`); 0 otherwise.
+size_t ExactRootParts(const std::string& p, struct stat& st) {
+  std::string root;
+  {
+    std::lock_guard<std::mutex> lock(gExactRootLock);
+    root = gExactRoot;
+  }
+  if (root.empty() || p.size() <= root.size() + 1 || p.compare(0, root.size(), root) != 0 || p[root.size()] != '/')
+    return 0;
+  if (stat(root.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return 0;
+  return static_cast<size_t>(std::count(root.begin(), root.end(), '/')) + 1;
+}
+
+}  // namespace
+
+void FSSetCaseExactRoot(const std::string& folder) {
+  std::string root = folder;
+  std::replace(root.begin(), root.end(), '\\', '/');
+  while (!root.empty() && root.back() == '/') root.pop_back();
+  // A root with an empty level (a doubled '/') would not split into its own parts.
+  if (root.find("//") != std::string::npos) root.clear();
+  std::lock_guard<std::mutex> lock(gExactRootLock);
+  gExactRoot = std::move(root);
+}
+
 bool FSResolvePath(const std::string& path, std::string& out) {
   std::string p = path;
   for (char& c : p) {
@@ -371,6 +402,15 @@ bool FSResolvePath(const std::string& path, std::string& out) {
   // parts[0] is empty for an absolute path; a trailing '/' gives an empty last part.
   std::string resolved;
   resolved.reserve(p.size() + 16);
+  struct stat rootStat {};
+  if (const size_t rootParts = ExactRootParts(p, rootStat); rootParts != 0 && rootParts < parts.size()) {
+    // Below the exact root, which exists as written: the walk starts there.
+    for (size_t i = 0; i < rootParts; ++i) {
+      if (i != 0) resolved += '/';
+      resolved += parts[i];
+    }
+    return ResolveParts(parts, rootParts, resolved, &rootStat, out);
+  }
   return ResolveParts(parts, 0, resolved, nullptr, out);
 }
 

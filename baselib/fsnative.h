@@ -27,6 +27,15 @@ bool FSMatchPattern(const std::string& pattern, const std::string& name);
 // lands in the existing folders.
 bool FSResolvePath(const std::string& path, std::string& out);
 
+// Names the folder below which FSResolvePath looks names up without regard to case only below
+// it ("" names none): a path under it, while it exists as written, keeps the folder's own levels
+// as written. The program's save folder (FSSetupSaveFolder): every data file the game opens is
+// looked for there first, and finding that one is not there looked through every folder above
+// it as well for a name that differs only in case (the system's temporary folder, thousands of
+// entries that change all the time, among them). A folder beside one of its levels that differs
+// from it only in case is not the save folder and holds none of its files.
+void FSSetCaseExactRoot(const std::string& folder);
+
 // Drops the cached listing of the folder that holds `path` (after creating, deleting or
 // renaming an entry there), and of `path` itself when it is a folder.
 void FSForgetCachedFolder(const std::string& path);

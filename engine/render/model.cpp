@@ -766,8 +766,25 @@ float Material::EffectiveAlphaThreshold() const {
   return transparencyMode == kAlphaTest && alphaThreshold >= 0.0f ? alphaThreshold : 0.5f;
 }
 
-std::shared_ptr<Model> LoadModel(const std::string& name) {
+namespace {
+
+// The loaded models by the name they were asked for, while anything holds them.
+std::map<std::string, std::weak_ptr<Model>>& ModelCache() {
   static std::map<std::string, std::weak_ptr<Model>> cache;
+  return cache;
+}
+
+}  // namespace
+
+ModelKeep::ModelKeep() {
+  for (const auto& [name, entry] : ModelCache())
+    if (std::shared_ptr<Model> model = entry.lock()) mKept.push_back(std::move(model));
+}
+
+ModelKeep::~ModelKeep() = default;
+
+std::shared_ptr<Model> LoadModel(const std::string& name) {
+  std::map<std::string, std::weak_ptr<Model>>& cache = ModelCache();
   if (auto it = cache.find(name); it != cache.end())
     if (auto held = it->second.lock()) return held;
   const std::string file = ReplaceExtension(name, ".glb");

@@ -99,6 +99,22 @@ class Model {
 // file is missing or broken.
 std::shared_ptr<Model> LoadModel(const std::string& name);
 
+// While one lives, every model that was held when it was made stays loaded, held or not: a
+// savegame's load clears the scene (the entities, the last holders of most models, go) and
+// builds it again from the same prototypes, which then find their models without reading and
+// parsing the files again. What nobody took up again goes when it ends. Main thread only, as
+// the models' loads are.
+class ModelKeep {
+ public:
+  ModelKeep();
+  ~ModelKeep();
+  ModelKeep(const ModelKeep&) = delete;
+  ModelKeep& operator=(const ModelKeep&) = delete;
+
+ private:
+  std::vector<std::shared_ptr<Model>> mKept;
+};
+
 // Loads a sequence set: a model whose clips entities of a model with the same bones can play
 // ("x.anim" reads "x.glb", shared like models). Null when it cannot be loaded.
 std::shared_ptr<Model> LoadSequenceSet(const std::string& name);

@@ -24,6 +24,7 @@
 #include "baselib/moddevice.h"
 #include "baselib/rand15.h"
 #include "engine/overlay/texture_loader.h"
+#include "engine/render/model.h"
 #include "game/actors/entry_exit_point.h"
 #include "game/actors/firehose.h"
 #include "game/actors/ground_spot.h"
@@ -190,6 +191,9 @@ class RunningGameCopy {
       mMade = true;
     }
     BLArchive out;
+    // Written in place: the copy goes with the load, so a replacing write's temporary file,
+    // flushes to disk (the file's and the temporary folder's) and rename would keep nothing.
+    out.SetWrittenInPlace(true);
     if (!out.OpenWrite(mPath.c_str(), nullptr, 0, BLFM_WRITE)) return false;
     // The copy starts no game session: only a savegame read whole does.
     SavegameSessionStartHeld held;
@@ -220,6 +224,8 @@ bool EScene::SerializeFrom(BLArchive& archive) {
   // The textures of the running game stay loaded through the load: the loaded game (or the
   // running one given back) mostly shows the same ones, which are then not read again.
   const eng::TextureKeep keptTextures;
+  // So do its models (and the persons' animation sets): parsed again, they would be the same.
+  const eng::ModelKeep keptModels;
   // The running game is written aside first: clearing the scene is the first change, and a
   // savegame refused later gives the running game back.
   SceneGameSession& session = GetSceneGameSession();

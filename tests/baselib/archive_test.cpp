@@ -670,6 +670,25 @@ TEST_F(ArchiveTest, AnExceptionMidSaveKeepsTheOldBytes) {
   EXPECT_EQ(Entries(), std::vector<std::string>{"save.ksv"});
 }
 
+// A replacing write has its temporary file beside the target until Close; an archive written
+// in place (the running game written aside during a load) writes the named file itself, with
+// nothing beside it, and Close leaves it holding what was written.
+TEST_F(ArchiveTest, AnArchiveWrittenInPlaceWritesTheNamedFileItself) {
+  const std::string path = Path("copy.ksv");
+  WriteBytes(path, B({'o', 'l', 'd'}));
+  for (const bool inPlace : {false, true}) {
+    SCOPED_TRACE(inPlace ? "in place" : "replacing");
+    BLArchive a;
+    a.SetWrittenInPlace(inPlace);
+    ASSERT_TRUE(a.OpenWrite(path.c_str(), kHeader.data(), 2, BLFM_WRITE));
+    EXPECT_EQ(a.WriteInt32(inPlace ? 9 : 7), 4);
+    EXPECT_EQ(Entries().size(), inPlace ? 1u : 2u);
+    EXPECT_TRUE(a.Close());
+    EXPECT_EQ(ReadBytes(path), Cat({Prefix(false), LE32(inPlace ? 9 : 7)}));
+    EXPECT_EQ(Entries(), std::vector<std::string>{"copy.ksv"});
+  }
+}
+
 TEST_F(ArchiveTest, PackCompressesAndReadsBack) {
   const std::string path = Path("record.bin");
   BLArchive a;

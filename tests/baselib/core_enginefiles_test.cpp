@@ -1,11 +1,15 @@
 // The engine's file-stream manager over the virtual file system: data directories, texture
 // substitutes, the "base:basedata/" fallback, tagged names, time stamps and the streams.
+#include <cstdint>
 #include <cstring>
+#include <memory>
+#include <string>
 #include <tuple>
 
 #include "baselib/enginefiles.h"
 #include "core_test_support.h"
 #include "engine/overlay/texture_loader.h"
+#include "engine/render/model.h"
 #include "engine/render/texture.h"
 
 namespace coretest {
@@ -292,6 +296,47 @@ TEST_F(EngineFilesTest, AKeepHoldsTheTexturesHeldWhenItWasMade) {
   texture = eng::LoadTexture2D("kept.tga");
   ASSERT_NE(texture, nullptr);
   EXPECT_EQ(texture->GetWidth(), 4);
+}
+
+// A binary glTF file of an empty model.
+std::string EmptyGlb() {
+  std::string json = R"({"asset":{"version":"2.0"}})";
+  while (json.size() % 4 != 0) json += ' ';
+  const auto le32 = [](uint32_t v) {
+    std::string bytes(4, '\0');
+    std::memcpy(bytes.data(), &v, 4);
+    return bytes;
+  };
+  return "glTF" + le32(2) + le32(static_cast<uint32_t>(20 + json.size())) + le32(static_cast<uint32_t>(json.size())) +
+         "JSON" + json;
+}
+
+// A model held when a keep is made stays loaded after its last holder lets go, and is found
+// again without its file being read (the file is broken meanwhile); once the keep ends, an
+// unheld model goes and the next ask reads the file. A model no one held at the keep's making
+// is not kept.
+TEST_F(EngineFilesTest, AKeepHoldsTheModelsHeldWhenItWasMade) {
+  WriteBytes(media_ / "models" / "kept.glb", EmptyGlb());
+  WriteBytes(media_ / "models" / "later.glb", EmptyGlb());
+  std::shared_ptr<eng::Model> model = eng::LoadModel("models/kept.MODEL");
+  ASSERT_NE(model, nullptr);
+  {
+    const eng::ModelKeep keep;
+    eng::Model* const first = model.get();
+    model.reset();
+    WriteBytes(media_ / "models" / "kept.glb", "broken");
+    FSClearNameCache();
+    model = eng::LoadModel("models/kept.MODEL");
+    ASSERT_NE(model, nullptr) << "a kept model is not read again";
+    EXPECT_EQ(model.get(), first);
+    // Loaded while the keep lives, held by no one: not kept.
+    EXPECT_NE(eng::LoadModel("models/later.MODEL"), nullptr);
+    WriteBytes(media_ / "models" / "later.glb", "broken");
+    model.reset();
+  }
+  FSClearNameCache();
+  EXPECT_EQ(eng::LoadModel("models/kept.MODEL"), nullptr);
+  EXPECT_EQ(eng::LoadModel("models/later.MODEL"), nullptr);
 }
 
 }  // namespace

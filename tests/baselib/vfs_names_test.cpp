@@ -144,6 +144,49 @@ TEST_F(VfsResolve, RepeatedLookupsInAFolderThatChangesGiveTheSameAnswers) {
   }
 }
 
+// Below the case-exact root (the save folder) names still resolve without regard to case, but
+// the root's own levels are kept as written: a folder beside it that differs only in case is not
+// looked in (nor is any folder above it listed for one). A path that does not pass through the
+// root as written, or a root that is not on disk as written, resolves as before.
+TEST_F(VfsResolve, BelowTheCaseExactRootOnlyItsOwnLevelsAreKeptAsWritten) {
+  vfstest::WriteBytes(media_ / "Save" / "Audio" / "Horn.wav", "h");
+  vfstest::WriteBytes(media_ / "SAVE" / "only.txt", "o");
+  std::string out;
+  EXPECT_TRUE(FSResolvePath("../media/Save/only.txt", out));
+  EXPECT_EQ(out, "../media/SAVE/only.txt");
+  struct RootCase {
+    const char* root;
+    const char* path;
+    bool found;
+    const char* resolved;
+  };
+  const RootCase cases[] = {
+      {"../media/Save/", "../media/Save/audio/HORN.wav", true, "../media/Save/Audio/Horn.wav"},
+      {"../media/Save/", "../media/Save/only.txt", false, "../media/Save/only.txt"},
+      {"../media/Save", "../media/Save/audio/none.wav", false, "../media/Save/Audio/none.wav"},
+      {"../media/Save/", "../media/save/only.txt", true, "../media/SAVE/only.txt"},
+      {"../media/Save/", "../media/Save", true, "../media/Save"},
+      {"../media/saved/", "../media/Save/only.txt", true, "../media/SAVE/only.txt"},
+      {"", "../media/Save/only.txt", true, "../media/SAVE/only.txt"},
+  };
+  for (const RootCase& c : cases) {
+    SCOPED_TRACE(std::string(c.root) + " " + c.path);
+    FSSetCaseExactRoot(c.root);
+    EXPECT_EQ(FSResolvePath(c.path, out), c.found);
+    EXPECT_EQ(out, c.resolved);
+  }
+  FSSetCaseExactRoot("");
+  // The save folder the program chooses is the root while its device lives.
+  fs::create_directories(SaveFolder());
+  vfstest::WriteBytes(fs::path(SaveFolder()).parent_path() / "torvek kalen" / "beside.txt", "b");
+  EXPECT_TRUE(FSResolvePath(SaveFolder() + "/beside.txt", out));
+  FSCreateCoreDevices();
+  EXPECT_FALSE(FSResolvePath(SaveFolder() + "/beside.txt", out));
+  EXPECT_EQ(out, SaveFolder() + "/beside.txt");
+  FSDestroyCoreDevices();
+  EXPECT_TRUE(FSResolvePath(SaveFolder() + "/beside.txt", out));
+}
+
 TEST_F(VfsResolve, NonAsciiNamesFoldLikeTheGameStrings) {
   vfstest::WriteBytes(media_ / "\xC3\x84rger.txt", "x");
   std::string out;

@@ -62,6 +62,7 @@ class VfsFixture : public ::testing::Test {
 
   void TearDown() override {
     FSDestroyCoreDevices();
+    FSSetCaseExactRoot("");
     BLSetConsole(oldConsole_);
     fs::current_path(oldCwd_);
     home_.Restore();
