@@ -285,6 +285,10 @@ void SceneGrid::CollectCell(const Cell& cell, int i, int j, const Rect& rect, in
 // Those cells are read from the owner lists, which hold exactly the entries that can be taken
 // there, in the same order.
 void SceneGrid::Collect(const Rect& rect, int32_t stamp, uint32_t kinds, const Actor* exclude, bool byStamp) {
+  if (!byStamp) {
+    CollectRect(rect, stamp, kinds, exclude);
+    return;
+  }
   for (int j = rect.y0; j <= rect.y1; ++j) {
     const bool whole = byStamp || j == rect.y0;
     ForOccupiedCells(mOccupied, j, rect.x0, whole ? rect.x1 : rect.x0, [&](int i) {
@@ -294,6 +298,76 @@ void SceneGrid::Collect(const Rect& rect, int32_t stamp, uint32_t kinds, const A
     if (whole) continue;
     ForOccupiedCells(mOwnersOccupied, j, rect.x0 + 1, rect.x1, [&](int i) {
       CollectCell(mOwners[CellSlot(i, j)], i, j, rect, stamp, kinds, exclude, byStamp);
+      return false;
+    });
+  }
+}
+
+// The rectangle query's walk without a branch per entry: whether an entry is taken is computed
+// and the actor written behind the answer, which grows only when it is (the kind filter and the
+// first-cell test are as good as random to a branch predictor). Stamps are set once the walk is
+// over; only sparsely listed actors, which the walk tells apart by their stamp, are stamped as
+// they are taken.
+void SceneGrid::CollectRect(const Rect& rect, int32_t stamp, uint32_t kinds, const Actor* exclude) {
+  Prefetch(rect);
+  size_t count = mResults.size();
+  const auto walk = [&](const Cell& cell, int i, int j, bool owners) {
+    mResults.resize(count + cell.size());
+    Actor** out = mResults.data();
+    for (auto it = cell.rbegin(); it != cell.rend(); ++it) {
+      const CellEntry& e = *it;
+      bool take = ((e.kind & kinds) != 0) & (e.actor != exclude);
+      if (e.x0 < 0) {
+        take = take && e.actor->mGridStamp != stamp;
+        if (take) e.actor->mGridStamp = stamp;
+      } else if (!owners) {
+        take = take & (i == std::max<int>(e.x0, rect.x0)) & (j == std::max<int>(e.y0, rect.y0));
+      }
+      out[count] = e.actor;
+      count += take ? 1 : 0;
+    }
+    return false;
+  };
+  const size_t first = count;
+  for (int j = rect.y0; j <= rect.y1; ++j) {
+    const bool whole = j == rect.y0;
+    ForOccupiedCells(mOccupied, j, rect.x0, whole ? rect.x1 : rect.x0,
+                     [&](int i) { return walk(mCells[CellSlot(i, j)], i, j, false); });
+    if (whole) continue;
+    ForOccupiedCells(mOwnersOccupied, j, rect.x0 + 1, rect.x1,
+                     [&](int i) { return walk(mOwners[CellSlot(i, j)], i, j, true); });
+  }
+  mResults.resize(count);
+  for (size_t k = first; k < count; ++k) mResults[k]->mGridStamp = stamp;
+}
+
+// The cells of a query lie in several rows, and each cell's entries in a block of their own:
+// walked one after another, every cell costs two dependent cache misses in turn. Asking for
+// the cell lists of all rows first, then for the entries of every listed cell, lets those
+// misses overlap before the walk reads them in order.
+void SceneGrid::Prefetch(const Rect& rect) const {
+  const auto lines = [](const Cell* from, const Cell* to) {
+    const char* end = reinterpret_cast<const char*>(to + 1);
+    for (const char* line = reinterpret_cast<const char*>(from); line < end; line += 64) __builtin_prefetch(line);
+  };
+  for (int j = rect.y0; j <= rect.y1; ++j) {
+    const bool first = j == rect.y0;
+    lines(&mCells[CellSlot(rect.x0, j)], &mCells[CellSlot(first ? rect.x1 : rect.x0, j)]);
+    if (!first && rect.x1 > rect.x0) lines(&mOwners[CellSlot(rect.x0 + 1, j)], &mOwners[CellSlot(rect.x1, j)]);
+  }
+  const auto entries = [](const Cell& cell) {
+    __builtin_prefetch(&cell.back());
+    __builtin_prefetch(&cell.front());
+  };
+  for (int j = rect.y0; j <= rect.y1; ++j) {
+    const bool first = j == rect.y0;
+    ForOccupiedCells(mOccupied, j, rect.x0, first ? rect.x1 : rect.x0, [&](int i) {
+      entries(mCells[CellSlot(i, j)]);
+      return false;
+    });
+    if (first) continue;
+    ForOccupiedCells(mOwnersOccupied, j, rect.x0 + 1, rect.x1, [&](int i) {
+      entries(mOwners[CellSlot(i, j)]);
       return false;
     });
   }
