@@ -4,6 +4,11 @@
 // CPU time. Before timing, both readers must find the same number of elements and attributes in
 // each document, and the peak memory of one 10 MB parse is measured for each (resident-set high
 // water mark of the process, reset before each parse).
+//
+// Both readers run warm, each with a block cache: ours keeps the blocks of freed documents for
+// the thread's next ones (up to 64 MiB), and pugixml is given the same through its memory
+// functions (freed blocks kept by size, up to 64 MiB, taken again by the next allocation of that
+// size), so that neither side's figures count page faults the other is spared.
 #include <benchmark/benchmark.h>
 #include <malloc.h>
 
@@ -13,6 +18,7 @@
 #include <fstream>
 #include <map>
 #include <string>
+#include <unordered_map>
 
 #include <pugixml.hpp>
 
@@ -25,6 +31,63 @@ namespace xml_bench {
 namespace {
 
 constexpr std::size_t kSizes[] = {100 * 1024, 1024 * 1024, 10 * 1024 * 1024};
+
+// pugixml's block cache: a freed block goes to the list of its size while the cache holds less
+// than kCachedBytes, and an allocation of that size takes it back. pugixml asks for pages of one
+// size and for strings larger than a page, so exact sizes find their blocks again.
+constexpr std::size_t kCachedBytes = std::size_t{64} << 20;
+constexpr std::size_t kHeader = 16;  // the block's size, keeping the alignment malloc gives
+struct PugiCache {
+  std::unordered_map<std::size_t, void*> free;  // size -> first block; a block links the next
+  std::size_t bytes = 0;
+};
+PugiCache& ThePugiCache() {
+  static PugiCache* cache = new PugiCache();  // never destroyed: pugixml frees until the end
+  return *cache;
+}
+
+void* PugiAllocate(std::size_t size) {
+  PugiCache& cache = ThePugiCache();
+  const auto it = cache.free.find(size);
+  if (it != cache.free.end() && it->second != nullptr) {
+    char* block = static_cast<char*>(it->second);
+    std::memcpy(&it->second, block + kHeader, sizeof(void*));
+    cache.bytes -= size;
+    return block + kHeader;
+  }
+  char* block = static_cast<char*>(std::malloc(size + kHeader));
+  if (block == nullptr) return nullptr;
+  std::memcpy(block, &size, sizeof size);
+  return block + kHeader;
+}
+
+void PugiDeallocate(void* place) {
+  if (place == nullptr) return;
+  char* block = static_cast<char*>(place) - kHeader;
+  std::size_t size = 0;
+  std::memcpy(&size, block, sizeof size);
+  PugiCache& cache = ThePugiCache();
+  if (cache.bytes + size > kCachedBytes) {
+    std::free(block);
+    return;
+  }
+  void*& first = cache.free[size];
+  std::memcpy(block + kHeader, &first, sizeof(void*));
+  first = block;
+  cache.bytes += size;
+}
+
+void ReleasePugiCache() {
+  PugiCache& cache = ThePugiCache();
+  for (auto& [size, first] : cache.free) {
+    while (first != nullptr) {
+      char* block = static_cast<char*>(first);
+      std::memcpy(&first, block + kHeader, sizeof(void*));
+      std::free(block);
+    }
+  }
+  cache.bytes = 0;
+}
 
 // A specification-like document of about `target` bytes of 8-bit text: nested elements with
 // several attributes, entities, comments, text content and a platform block now and then.
@@ -185,6 +248,7 @@ void CheckAnswers() {
 template <class F>
 long PeakGrowth(F&& work) {
   BLXmlArena::ReleaseCachedBlocks();  // no memory of earlier parses at hand
+  ReleasePugiCache();
   malloc_trim(0);
   {
     std::ofstream clear("/proc/self/clear_refs");
@@ -226,6 +290,9 @@ void PrintPeakMemory() {
 }  // namespace
 
 ZUN_BENCH_MAIN(int argc, char** argv) {
+  pugi::set_memory_management_functions(PugiAllocate, PugiDeallocate);
+  std::printf("Allocator state: both warm, each with a block cache of up to 64 MiB (ours its own, "
+              "pugixml's through its memory functions)\n");
   CheckAnswers();
   std::vector<benchratio::Pair> pairs;
   for (std::size_t size : kSizes) {
