@@ -316,15 +316,17 @@ void SceneGrid::CollectRect(const Rect& rect, int32_t stamp, uint32_t kinds, con
     Actor** out = mResults.data();
     for (auto it = cell.rbegin(); it != cell.rend(); ++it) {
       const CellEntry& e = *it;
-      bool take = ((e.kind & kinds) != 0) & (e.actor != exclude);
+      // 0 or 1, combined with & so that no test becomes a branch.
+      size_t take = static_cast<size_t>((e.kind & kinds) != 0) & static_cast<size_t>(e.actor != exclude);
       if (e.x0 < 0) {
-        take = take && e.actor->mGridStamp != stamp;
-        if (take) e.actor->mGridStamp = stamp;
+        take &= static_cast<size_t>(e.actor->mGridStamp != stamp);
+        if (take != 0) e.actor->mGridStamp = stamp;
       } else if (!owners) {
-        take = take & (i == std::max<int>(e.x0, rect.x0)) & (j == std::max<int>(e.y0, rect.y0));
+        take &= static_cast<size_t>(i == std::max<int>(e.x0, rect.x0)) &
+                static_cast<size_t>(j == std::max<int>(e.y0, rect.y0));
       }
       out[count] = e.actor;
-      count += take ? 1 : 0;
+      count += take;
     }
     return false;
   };
