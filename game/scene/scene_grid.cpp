@@ -312,7 +312,9 @@ void SceneGrid::CollectRect(const Rect& rect, int32_t stamp, uint32_t kinds, con
   Prefetch(rect);
   size_t count = mResults.size();
   const auto walk = [&](const Cell& cell, int i, int j, bool owners) {
-    mResults.resize(count + cell.size());
+    // Room behind the answer for every entry of the cell, grown a little ahead so that most
+    // cells find it there.
+    if (mResults.size() < count + cell.size()) mResults.resize(count + cell.size() + 32);
     Actor** out = mResults.data();
     for (auto it = cell.rbegin(); it != cell.rend(); ++it) {
       const CellEntry& e = *it;
@@ -344,19 +346,10 @@ void SceneGrid::CollectRect(const Rect& rect, int32_t stamp, uint32_t kinds, con
 }
 
 // The cells of a query lie in several rows, and each cell's entries in a block of their own:
-// walked one after another, every cell costs two dependent cache misses in turn. Asking for
-// the cell lists of all rows first, then for the entries of every listed cell, lets those
-// misses overlap before the walk reads them in order.
+// walked one after another, every cell costs two dependent cache misses in turn. Reading the
+// cell lists of every listed cell first (loads that do not wait for one another) and asking for
+// their entries lets those misses overlap before the walk reads them in order.
 void SceneGrid::Prefetch(const Rect& rect) const {
-  const auto lines = [](const Cell* from, const Cell* to) {
-    const char* end = reinterpret_cast<const char*>(to + 1);
-    for (const char* line = reinterpret_cast<const char*>(from); line < end; line += 64) __builtin_prefetch(line);
-  };
-  for (int j = rect.y0; j <= rect.y1; ++j) {
-    const bool first = j == rect.y0;
-    lines(&mCells[CellSlot(rect.x0, j)], &mCells[CellSlot(first ? rect.x1 : rect.x0, j)]);
-    if (!first && rect.x1 > rect.x0) lines(&mOwners[CellSlot(rect.x0 + 1, j)], &mOwners[CellSlot(rect.x1, j)]);
-  }
   const auto entries = [](const Cell& cell) {
     __builtin_prefetch(&cell.back());
     __builtin_prefetch(&cell.front());
