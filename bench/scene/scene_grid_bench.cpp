@@ -71,6 +71,12 @@ constexpr uint32_t kMask = AK_PERSON | AK_VEHICLE;
 
 // The reference: every actor's registered rectangle against the cells of the square, as the
 // grid answers.
+// Its loop starts at a 64-byte boundary, so that its speed does not move with the layout of
+// unrelated code: where the loop began 16 bytes past a 32-byte boundary, the same instructions
+// took up to a third longer.
+#if defined(__GNUC__) && !defined(__clang__)
+__attribute__((optimize("align-loops=64")))
+#endif
 void ScanQuery(const Crowd& crowd, const eng::Vec3& p, float r, std::vector<Actor*>& found) {
   const int x0 = SceneGrid::CellIndex(p.x - r), x1 = SceneGrid::CellIndex(p.x + r);
   const int y0 = SceneGrid::CellIndex(p.y - r), y1 = SceneGrid::CellIndex(p.y + r);

@@ -1,18 +1,28 @@
 // Parsing XML documents of 100 KB, 1 MB and 10 MB: the game's reader next to pugixml on the
 // same bytes, as 8-bit text and as UTF-16 with a byte-order mark. Each benchmark reports its
 // time per MB ("s_per_MB") beside the usual bytes per second; the ratio lines compare medians of
-// CPU time. Before timing, both readers must find the same number of elements and attributes in
+// CPU time. The game's own XML files (media/) are timed too, all of them one after another.
+// Before timing, both readers must find the same number of elements and attributes in
 // each document, and the peak memory of one 10 MB parse is measured for each (resident-set high
 // water mark of the process, reset before each parse).
+//
+// Both readers run warm, each with a block cache: ours keeps the blocks of freed documents for
+// the thread's next ones (up to 64 MiB), and pugixml is given the same through its memory
+// functions (freed blocks kept by size, up to 64 MiB, taken again by the next allocation of that
+// size), so that neither side's figures count page faults the other is spared.
 #include <benchmark/benchmark.h>
 #include <malloc.h>
 
 #include <cstdio>
 #include <cstdlib>
+#include <cctype>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <string>
+#include <unordered_map>
+#include <vector>
 
 #include <pugixml.hpp>
 
@@ -25,6 +35,63 @@ namespace xml_bench {
 namespace {
 
 constexpr std::size_t kSizes[] = {100 * 1024, 1024 * 1024, 10 * 1024 * 1024};
+
+// pugixml's block cache: a freed block goes to the list of its size while the cache holds less
+// than kCachedBytes, and an allocation of that size takes it back. pugixml asks for pages of one
+// size and for strings larger than a page, so exact sizes find their blocks again.
+constexpr std::size_t kCachedBytes = std::size_t{64} << 20;
+constexpr std::size_t kHeader = 16;  // the block's size, keeping the alignment malloc gives
+struct PugiCache {
+  std::unordered_map<std::size_t, void*> free;  // size -> first block; a block links the next
+  std::size_t bytes = 0;
+};
+PugiCache& ThePugiCache() {
+  static PugiCache* cache = new PugiCache();  // never destroyed: pugixml frees until the end
+  return *cache;
+}
+
+void* PugiAllocate(std::size_t size) {
+  PugiCache& cache = ThePugiCache();
+  const auto it = cache.free.find(size);
+  if (it != cache.free.end() && it->second != nullptr) {
+    char* block = static_cast<char*>(it->second);
+    std::memcpy(&it->second, block + kHeader, sizeof(void*));
+    cache.bytes -= size;
+    return block + kHeader;
+  }
+  char* block = static_cast<char*>(std::malloc(size + kHeader));
+  if (block == nullptr) return nullptr;
+  std::memcpy(block, &size, sizeof size);
+  return block + kHeader;
+}
+
+void PugiDeallocate(void* place) {
+  if (place == nullptr) return;
+  char* block = static_cast<char*>(place) - kHeader;
+  std::size_t size = 0;
+  std::memcpy(&size, block, sizeof size);
+  PugiCache& cache = ThePugiCache();
+  if (cache.bytes + size > kCachedBytes) {
+    std::free(block);
+    return;
+  }
+  void*& first = cache.free[size];
+  std::memcpy(block + kHeader, &first, sizeof(void*));
+  first = block;
+  cache.bytes += size;
+}
+
+void ReleasePugiCache() {
+  PugiCache& cache = ThePugiCache();
+  for (auto& [size, first] : cache.free) {
+    while (first != nullptr) {
+      char* block = static_cast<char*>(first);
+      std::memcpy(&first, block + kHeader, sizeof(void*));
+      std::free(block);
+    }
+  }
+  cache.bytes = 0;
+}
 
 // A specification-like document of about `target` bytes of 8-bit text: nested elements with
 // several attributes, entities, comments, text content and a platform block now and then.
@@ -160,7 +227,74 @@ void ParseHostile(benchmark::State& state) {
 }
 BENCHMARK(ParseHostile)->Arg(0)->Arg(1)->ArgName("attributes")->Unit(benchmark::kMillisecond);
 
+// The game's own XML files (media/, as they are: 8-bit or UTF-16), each read from memory by both
+// readers in one iteration. A file pugixml refuses is left out of both sides.
+const std::vector<std::string>& GameFiles() {
+  static std::vector<std::string> files;
+  static bool listed = false;
+  if (listed) return files;
+  listed = true;
+  std::error_code error;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(ZUN_SOURCE_MEDIA, error)) {
+    std::string extension = entry.path().extension().string();
+    for (char& c : extension) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    if (!entry.is_regular_file() || extension != ".xml") continue;
+    std::FILE* in = std::fopen(entry.path().c_str(), "rb");
+    if (in == nullptr) continue;
+    std::string bytes;
+    char chunk[4096];
+    for (std::size_t n; (n = std::fread(chunk, 1, sizeof chunk, in)) > 0;) bytes.append(chunk, n);
+    std::fclose(in);
+    pugi::xml_document theirs;
+    if (bytes.empty() || !theirs.load_buffer(bytes.data(), bytes.size(), pugi::parse_default, pugi::encoding_auto)) continue;
+    files.push_back(std::move(bytes));
+  }
+  return files;
+}
+
+std::size_t GameBytes() {
+  std::size_t total = 0;
+  for (const std::string& file : GameFiles()) total += file.size();
+  return total;
+}
+
+void ParseGameFilesZun(benchmark::State& state) {
+  const std::vector<std::string>& files = GameFiles();
+  for (auto _ : state) {
+    for (const std::string& bytes : files) {
+      BLXmlDocument doc;
+      doc.LoadBytes(bytes.data(), bytes.size());
+      benchmark::DoNotOptimize(doc.FirstChild());
+    }
+  }
+  Report(state, GameBytes());
+}
+
+void ParseGameFilesPugi(benchmark::State& state) {
+  const std::vector<std::string>& files = GameFiles();
+  for (auto _ : state) {
+    for (const std::string& bytes : files) {
+      pugi::xml_document doc;
+      doc.load_buffer(bytes.data(), bytes.size(), pugi::parse_default, pugi::encoding_auto);
+      benchmark::DoNotOptimize(doc.first_child());
+    }
+  }
+  Report(state, GameBytes());
+}
+BENCHMARK(ParseGameFilesZun)->Unit(benchmark::kMillisecond);
+BENCHMARK(ParseGameFilesPugi)->Unit(benchmark::kMillisecond);
+
 void CheckAnswers() {
+  int accepted = 0;
+  for (const std::string& bytes : GameFiles()) {
+    BLXmlDocument ours;
+    accepted += ours.LoadBytes(bytes.data(), bytes.size()) ? 1 : 0;
+  }
+  char files[96];
+  std::snprintf(files, sizeof files, "both readers read the game's %zu XML files (%zu KB)", GameFiles().size(),
+                GameBytes() >> 10);
+  benchratio::Check(!GameFiles().empty() && accepted == static_cast<int>(GameFiles().size()), files);
+
   for (std::size_t size : kSizes) {
     for (bool wide : {false, true}) {
       const std::string& bytes = Document(size, wide);
@@ -185,6 +319,7 @@ void CheckAnswers() {
 template <class F>
 long PeakGrowth(F&& work) {
   BLXmlArena::ReleaseCachedBlocks();  // no memory of earlier parses at hand
+  ReleasePugiCache();
   malloc_trim(0);
   {
     std::ofstream clear("/proc/self/clear_refs");
@@ -226,7 +361,11 @@ void PrintPeakMemory() {
 }  // namespace
 
 ZUN_BENCH_MAIN(int argc, char** argv) {
+  pugi::set_memory_management_functions(PugiAllocate, PugiDeallocate);
+  std::printf("Allocator state: both warm, each with a block cache of up to 64 MiB (ours its own, "
+              "pugixml's through its memory functions)\n");
   CheckAnswers();
+  std::printf("The game's own files: %zu XML files under media/, %zu KB\n", GameFiles().size(), GameBytes() >> 10);
   std::vector<benchratio::Pair> pairs;
   for (std::size_t size : kSizes) {
     for (int wide : {0, 1}) {
@@ -238,6 +377,8 @@ ZUN_BENCH_MAIN(int argc, char** argv) {
                        benchratio::GoalKind::kAtMost, 2.0});
     }
   }
+  pairs.push_back({"XML parse, the game's own files", "ParseGameFilesZun", "ParseGameFilesPugi", benchratio::Clock::kCpu,
+                   benchratio::GoalKind::kAtMost, 2.0});
   const int status = benchratio::Run(argc, argv, pairs);
   PrintPeakMemory();
   return status;

@@ -285,6 +285,10 @@ void SceneGrid::CollectCell(const Cell& cell, int i, int j, const Rect& rect, in
 // Those cells are read from the owner lists, which hold exactly the entries that can be taken
 // there, in the same order.
 void SceneGrid::Collect(const Rect& rect, int32_t stamp, uint32_t kinds, const Actor* exclude, bool byStamp) {
+  if (!byStamp) {
+    CollectRect(rect, stamp, kinds, exclude);
+    return;
+  }
   for (int j = rect.y0; j <= rect.y1; ++j) {
     const bool whole = byStamp || j == rect.y0;
     ForOccupiedCells(mOccupied, j, rect.x0, whole ? rect.x1 : rect.x0, [&](int i) {
@@ -294,6 +298,71 @@ void SceneGrid::Collect(const Rect& rect, int32_t stamp, uint32_t kinds, const A
     if (whole) continue;
     ForOccupiedCells(mOwnersOccupied, j, rect.x0 + 1, rect.x1, [&](int i) {
       CollectCell(mOwners[CellSlot(i, j)], i, j, rect, stamp, kinds, exclude, byStamp);
+      return false;
+    });
+  }
+}
+
+// The rectangle query's walk without a branch per entry: whether an entry is taken is computed
+// and the actor written behind the answer, which grows only when it is (the kind filter and the
+// first-cell test are as good as random to a branch predictor). Stamps are set once the walk is
+// over; only sparsely listed actors, which the walk tells apart by their stamp, are stamped as
+// they are taken.
+void SceneGrid::CollectRect(const Rect& rect, int32_t stamp, uint32_t kinds, const Actor* exclude) {
+  Prefetch(rect);
+  size_t count = mResults.size();
+  const auto walk = [&](const Cell& cell, int i, int j, bool owners) {
+    // Room behind the answer for every entry of the cell, grown a little ahead so that most
+    // cells find it there.
+    if (mResults.size() < count + cell.size()) mResults.resize(count + cell.size() + 32);
+    Actor** out = mResults.data();
+    for (auto it = cell.rbegin(); it != cell.rend(); ++it) {
+      const CellEntry& e = *it;
+      // 0 or 1, combined with & so that no test becomes a branch.
+      size_t take = static_cast<size_t>((e.kind & kinds) != 0) & static_cast<size_t>(e.actor != exclude);
+      if (e.x0 < 0) {
+        take &= static_cast<size_t>(e.actor->mGridStamp != stamp);
+        if (take != 0) e.actor->mGridStamp = stamp;
+      } else if (!owners) {
+        take &= static_cast<size_t>(i == std::max<int>(e.x0, rect.x0)) &
+                static_cast<size_t>(j == std::max<int>(e.y0, rect.y0));
+      }
+      out[count] = e.actor;
+      count += take;
+    }
+    return false;
+  };
+  const size_t first = count;
+  for (int j = rect.y0; j <= rect.y1; ++j) {
+    const bool whole = j == rect.y0;
+    ForOccupiedCells(mOccupied, j, rect.x0, whole ? rect.x1 : rect.x0,
+                     [&](int i) { return walk(mCells[CellSlot(i, j)], i, j, false); });
+    if (whole) continue;
+    ForOccupiedCells(mOwnersOccupied, j, rect.x0 + 1, rect.x1,
+                     [&](int i) { return walk(mOwners[CellSlot(i, j)], i, j, true); });
+  }
+  mResults.resize(count);
+  for (size_t k = first; k < count; ++k) mResults[k]->mGridStamp = stamp;
+}
+
+// The cells of a query lie in several rows, and each cell's entries in a block of their own:
+// walked one after another, every cell costs two dependent cache misses in turn. Reading the
+// cell lists of every listed cell first (loads that do not wait for one another) and asking for
+// their entries lets those misses overlap before the walk reads them in order.
+void SceneGrid::Prefetch(const Rect& rect) const {
+  const auto entries = [](const Cell& cell) {
+    __builtin_prefetch(&cell.back());
+    __builtin_prefetch(&cell.front());
+  };
+  for (int j = rect.y0; j <= rect.y1; ++j) {
+    const bool first = j == rect.y0;
+    ForOccupiedCells(mOccupied, j, rect.x0, first ? rect.x1 : rect.x0, [&](int i) {
+      entries(mCells[CellSlot(i, j)]);
+      return false;
+    });
+    if (first) continue;
+    ForOccupiedCells(mOwnersOccupied, j, rect.x0 + 1, rect.x1, [&](int i) {
+      entries(mOwners[CellSlot(i, j)]);
       return false;
     });
   }

@@ -254,6 +254,10 @@ class SceneGrid {
   // rectangle); otherwise a fully listed actor is taken in the first cell its rectangle shares
   // with the query's.
   void Collect(const Rect& rect, int32_t stamp, uint32_t kinds, const Actor* exclude, bool byStamp);
+  // Collect for a rectangle of cells without stamps (byStamp false).
+  void CollectRect(const Rect& rect, int32_t stamp, uint32_t kinds, const Actor* exclude);
+  // Asks the memory for the cell lists and entries a rectangle query will walk.
+  void Prefetch(const Rect& rect) const;
   // Whether the actor is listed in any cell of its stored rectangle.
   bool ListedInStoredRect(const Actor* actor) const;
   bool AnyInRect(const Rect& rect, const Actor* exclude, uint32_t kinds, bool anyKind) const;
