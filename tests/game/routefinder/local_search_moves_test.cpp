@@ -508,7 +508,8 @@ TEST_F(LocalSearchRulesTest, ABoatNeedsMoreCornersInWaterThanOut) {
                                                      shapes, 0);
     const std::size_t before = search->GetNodes().size();
     EXPECT_EQ(LocalSearchRules::CheckStartArea(
-                  *search, Straight(a, b, RoutePose{LocalSearchMovesP(500, -500), 0.0f, 1}, SearchItem::kStraight), box, shapes),
+                  *search, Straight(a, b, RoutePose{LocalSearchMovesP(500, -500), 0.0f, 1}, SearchItem::kStraight), box,
+                  std::vector<ECollisionObject*>(shapes.begin(), shapes.end())),
               c.passes)
         << c.name;
     // A blocked boat gets walk nodes back into the water unless detours are off.
