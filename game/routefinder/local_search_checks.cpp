@@ -80,12 +80,23 @@ ECurve WithEndHeight(const ECurve& curve, float z) {
 // One check of one item: the shapes near the current piece and the box placed along the way.
 class MoveCheck {
  public:
+  // The lists come from storage kept between checks (main thread only; checks do not nest).
   MoveCheck(ERouterLocalSearch& search, const SearchItem& item)
-      : mSearch(search), mItem(item), mStrict(item.type == SearchItem::kStrict) {
+      : mSearch(search),
+        mItem(item),
+        mStrict(item.type == SearchItem::kStrict),
+        mCollected(Kept().collected),
+        mShapes(Kept().shapes),
+        mSeen(Kept().seen) {
     const EGenericObject* object = search.GetObject();
     mGroundBound = object != nullptr && object->IsGroundBound();
     mHasStartArea = search.GetStartArea() != -1;
+    mCollected.clear();
+    mShapes.clear();
+    mSeen.clear();
   }
+  MoveCheck(const MoveCheck&) = delete;
+  MoveCheck& operator=(const MoveCheck&) = delete;
 
   // Collects the shapes in the xy box of the two points grown by the margin and keeps those the
   // item must test (`near` decides for shapes that are tested only near the way). A shape's class
@@ -100,9 +111,8 @@ class MoveCheck {
     ++gWork.queries;
     const eng::Vec3 lo{std::min(p0.x, p1.x) - margin, std::min(p0.y, p1.y) - margin, std::min(p0.z, p1.z) - margin};
     const eng::Vec3 hi{std::max(p0.x, p1.x) + margin, std::max(p0.y, p1.y) + margin, std::max(p0.z, p1.z) + margin};
-    mCollected.clear();
     finder->GetEnvironment().CollectCollisionObjects(lo, hi, mCollected, mSearch.GetFlags());
-    // The collected set is ordered by serial and the kept shapes stay in that order.
+    // The collected shapes are ordered by serial and the kept ones stay in that order.
     for (ECollisionObject* shape : mCollected) {
       Seen& seen = Remember(*shape);
       if (seen.shapeClass == LocalSearchRules::kIgnore) continue;
@@ -130,7 +140,7 @@ class MoveCheck {
     pose.position = Point(transform.position);
     pose.heading = heading;
     ECollisionBox& box = mSearch.GetCollisionBox();
-    box.SetPose(transform, true);
+    box.SetPoseBoundsLater(transform, true);
     ++gWork.placements;
     if (mHasStartArea && !LocalSearchRules::CheckStartArea(mSearch, mItem, box, mShapes)) return false;
     bool blocked = false;
@@ -165,9 +175,19 @@ class MoveCheck {
   bool mStrict;
   bool mGroundBound = false;
   bool mHasStartArea = false;
-  CollisionShapeSet mCollected;
-  std::vector<ECollisionObject*> mShapes;
-  std::vector<Seen> mSeen;
+  struct Lists {
+    std::vector<ECollisionObject*> collected;
+    std::vector<ECollisionObject*> shapes;
+    std::vector<Seen> seen;
+  };
+  static Lists& Kept() {
+    static Lists lists;
+    return lists;
+  }
+
+  std::vector<ECollisionObject*>& mCollected;
+  std::vector<ECollisionObject*>& mShapes;
+  std::vector<Seen>& mSeen;
 };
 
 // The heading of a curve at t for the direction of travel (the reversed tangent backwards).
