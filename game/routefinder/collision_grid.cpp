@@ -371,7 +371,8 @@ bool CollisionGrid::FindCollisions(int32_t queryObject, ECollisionBox& box, Coll
   return out.size() != before;
 }
 
-void CollisionGrid::CollectInBox(const eng::Vec3& min, const eng::Vec3& max, CollisionShapeSet& out, int32_t flags) {
+template <class Take>
+void CollisionGrid::VisitInBox(const eng::Vec3& min, const eng::Vec3& max, int32_t flags, Take take) {
   const RouterWorld& world = GetRouterWorld();
   const int32_t stamp = NextStamp();
   const CellRange range = GetCellRange(min, max);
@@ -401,10 +402,27 @@ void CollisionGrid::CollectInBox(const eng::Vec3& min, const eng::Vec3& max, Col
           if ((flags & kCollideIgnoreStartled) != 0 && person && world.GetPersonFacts(owner).canBeStartled) continue;
           if ((flags & kCollideIgnoreWater) != 0 && IsWaterArea(shape)) continue;
         }
-        out.insert(&shape);
+        take(shape);
       }
     }
   }
+}
+
+void CollisionGrid::CollectInBox(const eng::Vec3& min, const eng::Vec3& max, CollisionShapeSet& out, int32_t flags) {
+  VisitInBox(min, max, flags, [&](ECollisionObject& shape) { out.insert(&shape); });
+}
+
+void CollisionGrid::CollectInBox(const eng::Vec3& min, const eng::Vec3& max, std::vector<ECollisionObject*>& out,
+                                 int32_t flags) {
+  out.clear();
+  VisitInBox(min, max, flags, [&](ECollisionObject& shape) { out.push_back(&shape); });
+  // The set's order and its rule for equal serials (the first shape entered stays).
+  std::stable_sort(out.begin(), out.end(), CollisionShapeSerialLess{});
+  out.erase(std::unique(out.begin(), out.end(),
+                        [](const ECollisionObject* a, const ECollisionObject* b) {
+                          return !CollisionShapeSerialLess{}(a, b) && !CollisionShapeSerialLess{}(b, a);
+                        }),
+            out.end());
 }
 
 void CollisionGrid::WalkCells(int32_t c0, int32_t r0, int32_t c1, int32_t r1, std::vector<int32_t>& cellsOut) {

@@ -105,6 +105,9 @@ class CollisionGrid {
                       int32_t column);
   // Adds the shapes of the cells between the two points that pass the filters (no overlap test).
   void CollectInBox(const eng::Vec3& min, const eng::Vec3& max, CollisionShapeSet& out, int32_t flags);
+  // The same shapes in the vector (emptied first), in the set's order: by serial, the first
+  // shape entered kept of equal serials. The vector keeps its storage from query to query.
+  void CollectInBox(const eng::Vec3& min, const eng::Vec3& max, std::vector<ECollisionObject*>& out, int32_t flags);
   // Adds the shapes of the cells a line walk from a's cell to b's cell visits.
   void CollectAlongSegment(const eng::Vec3& a, const eng::Vec3& b, CollisionShapeSet& out, int32_t flags);
   // The object's speed factor at the point: the smallest value of the areas containing it (0.8
@@ -135,6 +138,10 @@ class CollisionGrid {
   size_t GetMemoryBytes() const;
 
  private:
+  // Calls `take` with each shape of the cells between the two points that passes the filters,
+  // once per shape.
+  template <class Take>
+  void VisitInBox(const eng::Vec3& min, const eng::Vec3& max, int32_t flags, Take take);
   // A cell's shapes: a growable array, empty cells hold no storage.
   struct Cell {
     ECollisionObject** items = nullptr;

@@ -311,6 +311,13 @@ void ECollisionBox::SetPose(const eng::Vec3& position, const eng::Mat3& rotation
   MarkChanged(markStale);
 }
 
+void ECollisionBox::SetPoseBoundsLater(const ETransform& pose, bool markStale) {
+  // SetPoseFast leaves the box's bounds marked out of date.
+  SetPoseFast(pose.position, pose.rotation);
+  Touch();
+  if (markStale) mOutlineStale = true;
+}
+
 void ECollisionBox::SetPositionFromOwner(const eng::Vec3& position, bool markStale) {
   mBox.SetPosition(position + mBox.GetRotation() * mLocalOffset);
   MarkChanged(markStale);

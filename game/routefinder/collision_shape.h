@@ -165,6 +165,10 @@ class ECollisionBox : public ECollisionObject {
   // The owner's pose: a small box moves and keeps its rotation, any other turns with the owner.
   void SetPose(const eng::Vec3& position, const eng::Mat3& rotation, bool markStale);
   void SetPose(const ETransform& pose, bool markStale) { SetPose(pose.position, pose.rotation, markStale); }
+  // As SetPose, but the world bounds are worked out when first asked (GetBoundsMin, GetBoundsMax)
+  // instead of at once: a search moves its own box to many points and tests it there by its
+  // corners and axes only.
+  void SetPoseBoundsLater(const ETransform& pose, bool markStale);
   // Centre and rotation as SetPose, without stamp, stale mark or corner refresh (searches test
   // many poses in a row).
   void SetPoseFast(const eng::Vec3& position, const eng::Mat3& rotation);

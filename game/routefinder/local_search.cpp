@@ -552,8 +552,11 @@ void ERouterLocalSearch::Compute(double seconds) {
       break;
     }
     mLongestStall = std::max(mLongestStall, mCycles - mProgressCycle);
-    if (mStallBudget > 0 && mCycles - mProgressCycle > mStallBudget) {
-      // No better point for too long: it ends like the limits above, at the best point found.
+    if (mStallBudget > 0 &&
+        (mCycles - mProgressCycle > mStallBudget ||
+         (mStartArea == -1 && mBestDistance < mRadius2D && mCycles - mProgressCycle > kNearStallCycles))) {
+      // No better point for too long (sooner once a land vehicle's best point lies within its own
+      // reach of the target): it ends like the limits above, at the best point found.
       mOpen.Clear();
       break;
     }

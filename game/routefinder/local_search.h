@@ -260,6 +260,12 @@ class ERouterLocalSearch : public ERouterSearch {
   static constexpr int32_t kStallCycles = 200;
   static constexpr int32_t kStallCyclesPerCell = 4;
   static constexpr float kStallCell = 80.0f;
+  // Once the best point lies within the search box's 2D radius of the target, a land vehicle's
+  // search (not a boat's or ship's) ends after this many cycles without a new best distance:
+  // searches that succeed never went more than 72 cycles without progress from there, while one
+  // whose target the box cannot reach (a gap narrower than the vehicle) would circle it for the
+  // whole budget above.
+  static constexpr int32_t kNearStallCycles = 80;
 
   // Builds the start state: state 5, or 3 when the target is reached at the start pose, 1
   // without a collision box, 0 for a boat or ship outside water (or without a target).

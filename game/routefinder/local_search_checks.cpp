@@ -80,15 +80,29 @@ ECurve WithEndHeight(const ECurve& curve, float z) {
 // One check of one item: the shapes near the current piece and the box placed along the way.
 class MoveCheck {
  public:
+  // The lists come from storage kept between checks (main thread only; checks do not nest).
   MoveCheck(ERouterLocalSearch& search, const SearchItem& item)
-      : mSearch(search), mItem(item), mStrict(item.type == SearchItem::kStrict) {
+      : mSearch(search),
+        mItem(item),
+        mStrict(item.type == SearchItem::kStrict),
+        mCollected(Kept().collected),
+        mShapes(Kept().shapes),
+        mSeen(Kept().seen) {
     const EGenericObject* object = search.GetObject();
     mGroundBound = object != nullptr && object->IsGroundBound();
     mHasStartArea = search.GetStartArea() != -1;
+    mCollected.clear();
+    mShapes.clear();
+    mSeen.clear();
   }
+  MoveCheck(const MoveCheck&) = delete;
+  MoveCheck& operator=(const MoveCheck&) = delete;
 
   // Collects the shapes in the xy box of the two points grown by the margin and keeps those the
-  // item must test (`near` decides for shapes that are tested only near the way).
+  // item must test (`near` decides for shapes that are tested only near the way). A shape's class
+  // holds for the whole check and its near answer for the whole way being walked (the near-test
+  // measures from the whole line or curve, not from the piece), so each is worked out once per
+  // shape: the pieces of one way find mostly the same shapes.
   template <class Near>
   bool Collect(const eng::Vec3& p0, const eng::Vec3& p1, float margin, Near near) {
     mShapes.clear();
@@ -97,15 +111,23 @@ class MoveCheck {
     ++gWork.queries;
     const eng::Vec3 lo{std::min(p0.x, p1.x) - margin, std::min(p0.y, p1.y) - margin, std::min(p0.z, p1.z) - margin};
     const eng::Vec3 hi{std::max(p0.x, p1.x) + margin, std::max(p0.y, p1.y) + margin, std::max(p0.z, p1.z) + margin};
-    CollisionShapeSet collected;
-    finder->GetEnvironment().CollectCollisionObjects(lo, hi, collected, mSearch.GetFlags());
-    for (ECollisionObject* shape : collected) {
-      const int c = LocalSearchRules::ClassifyShape(mSearch, *shape);
-      if (c == LocalSearchRules::kIgnore) continue;
-      if (c == LocalSearchRules::kTestNear && !near(*shape)) continue;
-      mShapes.insert(shape);
+    finder->GetEnvironment().CollectCollisionObjects(lo, hi, mCollected, mSearch.GetFlags());
+    // The collected shapes are ordered by serial and the kept ones stay in that order.
+    for (ECollisionObject* shape : mCollected) {
+      Seen& seen = Remember(*shape);
+      if (seen.shapeClass == LocalSearchRules::kIgnore) continue;
+      if (seen.shapeClass == LocalSearchRules::kTestNear) {
+        if (seen.near < 0) seen.near = near(*shape) ? 1 : 0;
+        if (seen.near == 0) continue;
+      }
+      mShapes.push_back(shape);
     }
     return !mShapes.empty();
+  }
+
+  // A new way (the next curve of a two-curve move) is walked: the near answers are asked again.
+  void StartWay() {
+    for (Seen& seen : mSeen) seen.near = -1;
   }
 
   // Places the box at the point and heading and tests it; false when the move is blocked (detours
@@ -118,7 +140,7 @@ class MoveCheck {
     pose.position = Point(transform.position);
     pose.heading = heading;
     ECollisionBox& box = mSearch.GetCollisionBox();
-    box.SetPose(transform, true);
+    box.SetPoseBoundsLater(transform, true);
     ++gWork.placements;
     if (mHasStartArea && !LocalSearchRules::CheckStartArea(mSearch, mItem, box, mShapes)) return false;
     bool blocked = false;
@@ -131,15 +153,41 @@ class MoveCheck {
     return !blocked;
   }
 
-  const CollisionShapeSet& Shapes() const { return mShapes; }
+  const std::vector<ECollisionObject*>& Shapes() const { return mShapes; }
 
  private:
+  // What the check knows of a shape it met: its class and, for shapes tested only near the way,
+  // whether it lies near the way walked now (-1 not asked yet).
+  struct Seen {
+    const ECollisionObject* shape;
+    int shapeClass;
+    int near;
+  };
+  Seen& Remember(const ECollisionObject& shape) {
+    for (Seen& seen : mSeen)
+      if (seen.shape == &shape) return seen;
+    mSeen.push_back({&shape, LocalSearchRules::ClassifyShape(mSearch, shape), -1});
+    return mSeen.back();
+  }
+
   ERouterLocalSearch& mSearch;
   const SearchItem& mItem;
   bool mStrict;
   bool mGroundBound = false;
   bool mHasStartArea = false;
-  CollisionShapeSet mShapes;
+  struct Lists {
+    std::vector<ECollisionObject*> collected;
+    std::vector<ECollisionObject*> shapes;
+    std::vector<Seen> seen;
+  };
+  static Lists& Kept() {
+    static Lists lists;
+    return lists;
+  }
+
+  std::vector<ECollisionObject*>& mCollected;
+  std::vector<ECollisionObject*>& mShapes;
+  std::vector<Seen>& mSeen;
 };
 
 // The heading of a curve at t for the direction of travel (the reversed tangent backwards).
@@ -225,6 +273,7 @@ bool CheckCurvePieces(ERouterLocalSearch& search, MoveCheck& check, const ECurve
   // first shape is found and kept for the rest of the curve (main thread only).
   static CheckFlatCurve flat;
   bool flattened = false;
+  check.StartWay();
   CurveArcWalker walker(curve);
   for (int i = 1; i <= k; ++i) {
     const float t0 = static_cast<float>(i - 1) / static_cast<float>(k);
@@ -428,7 +477,7 @@ int32_t LocalSearchRules::CheckTwoCurves(ERouterLocalSearch& search, const Searc
 }
 
 bool LocalSearchRules::CheckStartArea(ERouterLocalSearch& search, const SearchItem& item, ECollisionBox& box,
-                                      const CollisionShapeSet& shapes) {
+                                      const std::vector<ECollisionObject*>& shapes) {
   const ERouterPolygon& outline = box.GetOutline();
   std::vector<ECollisionObject*> noted;
   int inside = 0;

@@ -329,6 +329,8 @@ LocalSearchRecord ERouterLocalSearch::MakeRecord() const {
   r.radius2D = mRadius2D;
   r.radius3D = mRadius3D;
   r.box = mCollisionBox;
+  // The checks move the box without working out its bounds; the record holds them as worked out.
+  r.box.GetBoundsMin();
   r.startArea = mStartArea;
   r.stepLength = mStepLength;
   return r;

@@ -13,6 +13,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <vector>
 
 #include "game/routefinder/collision_grid.h"
 #include "game/routefinder/local_search.h"
@@ -45,7 +46,7 @@ class LocalSearchRules final : public LocalSearchMoves {
   // A boat's or ship's box must keep more corners in open water than outside it; a box that does
   // not makes walk nodes back into the water and fails.
   static bool CheckStartArea(ERouterLocalSearch& search, const SearchItem& item, ECollisionBox& box,
-                             const CollisionShapeSet& shapes);
+                             const std::vector<ECollisionObject*>& shapes);
 
   // Work the checks did since the last reset (tests and benchmarks watch it).
   struct Work {

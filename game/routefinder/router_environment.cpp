@@ -433,6 +433,11 @@ void ERouterEnvironment::CollectCollisionObjects(const eng::Vec3& min, const eng
   mObstacles.CollectInBox(min, max, out, flags);
 }
 
+void ERouterEnvironment::CollectCollisionObjects(const eng::Vec3& min, const eng::Vec3& max,
+                                                 std::vector<ECollisionObject*>& out, int32_t flags) {
+  mObstacles.CollectInBox(min, max, out, flags);
+}
+
 float ERouterEnvironment::GetSpeedFactor(int32_t object, const eng::Vec3& point) const {
   return mTerrain.GetSpeedFactor(object, point);
 }

@@ -92,6 +92,9 @@ class ERouterEnvironment {
   bool HasShapeCollision(int32_t object, ECollisionBox& shape, int32_t flags, bool useColumn, int32_t column);
   bool FindShapeCollisions(int32_t object, ECollisionBox& shape, CollisionShapeSet& out, int32_t flags);
   void CollectCollisionObjects(const eng::Vec3& min, const eng::Vec3& max, CollisionShapeSet& out, int32_t flags);
+  // The same shapes in the vector (emptied first, its storage kept), ordered as the set.
+  void CollectCollisionObjects(const eng::Vec3& min, const eng::Vec3& max, std::vector<ECollisionObject*>& out,
+                               int32_t flags);
   float GetSpeedFactor(int32_t object, const eng::Vec3& point) const;
   float GetTerrainValue(int32_t column, const eng::Vec3& point) const;
   // Copies of the object's boxes with the margin added to x and y (all three for the second).

@@ -702,6 +702,10 @@ TEST(CollisionGridOracle, SeededScenesAgreeWithAScanOfEveryShape) {
       grid.CollectInBox({c.x - r, c.y - r, -100.0f}, {c.x + r, c.y + r, 100.0f}, inBox, collectFlags);
       oracle.CollectInBox({c.x - r, c.y - r, -100.0f}, {c.x + r, c.y + r, 100.0f}, inBoxWant, collectFlags);
       ASSERT_EQ(Serials(inBox), Serials(inBoxWant)) << "CollectInBox";
+      // The vector form holds the set's shapes in the set's order, whatever it held before.
+      std::vector<ECollisionObject*> inVector(3, nullptr);
+      grid.CollectInBox({c.x - r, c.y - r, -100.0f}, {c.x + r, c.y + r, 100.0f}, inVector, collectFlags);
+      ASSERT_EQ(inVector, std::vector<ECollisionObject*>(inBox.begin(), inBox.end())) << "CollectInBox into a vector";
       const eng::Vec3 end{c.x + place(random) * 0.3f, c.y + place(random) * 0.3f, 0.0f};
       CollisionShapeSet along, alongWant;
       grid.CollectAlongSegment(c, end, along, flags & 0x2);

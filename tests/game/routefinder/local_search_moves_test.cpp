@@ -508,7 +508,8 @@ TEST_F(LocalSearchRulesTest, ABoatNeedsMoreCornersInWaterThanOut) {
                                                      shapes, 0);
     const std::size_t before = search->GetNodes().size();
     EXPECT_EQ(LocalSearchRules::CheckStartArea(
-                  *search, Straight(a, b, RoutePose{LocalSearchMovesP(500, -500), 0.0f, 1}, SearchItem::kStraight), box, shapes),
+                  *search, Straight(a, b, RoutePose{LocalSearchMovesP(500, -500), 0.0f, 1}, SearchItem::kStraight), box,
+                  std::vector<ECollisionObject*>(shapes.begin(), shapes.end())),
               c.passes)
         << c.name;
     // A blocked boat gets walk nodes back into the water unless detours are off.
@@ -544,6 +545,24 @@ TEST_F(LocalSearchRulesTest, SearchesGoRoundAWallToTheGoal) {
 }  // namespace
 
 namespace {
+
+// The checks move the search's box without working out its bounds at each point; the record of a
+// computing search (the saved form) still holds them worked out for the box where it stands.
+TEST_F(LocalSearchRulesTest, AComputingSearchsRecordHoldsItsBoxBoundsWorkedOut) {
+  AddObstacle(100, {400, 0, 0}, {60, 400, 100});
+  auto search = Search(car_, MovesPose(0, 0), 0, LocalSearchMovesP(800, 0));
+  const eng::Vec3 startCentre = search->GetCollisionBox().GetBox().GetCentre();
+  search->Compute(0.0);  // one item checked: the straight move into the wall
+  ASSERT_EQ(search->GetState(), ERouterSearch::kComputing);
+  ASSERT_EQ(search->GetCycles(), 1);
+  ASSERT_NE(search->GetCollisionBox().GetBox().GetCentre(), startCentre);
+  const LocalSearchRecord record = search->MakeRecord();
+  OrientedBox worked = record.box.GetBox();
+  worked.UpdateBounds();
+  EXPECT_TRUE(record.box.GetBox().AreBoundsValid());
+  EXPECT_EQ(record.box.GetBox().GetBoundsMin(), worked.GetBoundsMin());
+  EXPECT_EQ(record.box.GetBox().GetBoundsMax(), worked.GetBoundsMax());
+}
 
 TEST_F(LocalSearchRulesTest, ACarEndsWithinItsBoundWhenTheGoalIsWalledIn) {
   // A closed square of walls round the goal at (1500, 0), inner faces 280 from it, and a row of

@@ -567,11 +567,11 @@ TEST_F(LocalSearch, EachLimitWithABestMoveEndsWithALimitedSuccess) {
 }
 
 // A chain of `length` nodes leading away from the target at (1000, 0), each checked in its own
-// cycle (node i in cycle i + 1); the node `nearer` (when >= 0) lies at (500, 0), and the last
+// cycle (node i in cycle i + 1); the node `nearer` (when >= 0) lies at (nearerX, 0), and the last
 // node leads on to the goal when `reachesGoal`.
-void ChainAwayFromTarget(ScriptedMoves& moves, int length, int nearer, bool reachesGoal) {
+void ChainAwayFromTarget(ScriptedMoves& moves, int length, int nearer, bool reachesGoal, float nearerX) {
   for (int i = 0; i < length; ++i) {
-    const float x = i == nearer ? 500.0f : -100.0f - 10.0f * static_cast<float>(i);
+    const float x = i == nearer ? nearerX : -100.0f - 10.0f * static_cast<float>(i);
     ScriptNode n = Node(LocalSearchP(x, 0), i);
     if (i + 1 < length) n.next.push_back(i + 1);
     n.toGoal = reachesGoal && i + 1 == length;
@@ -585,6 +585,10 @@ TEST_F(LocalSearch, AVehicleEndsAfterTooManyCyclesWithoutANearerPoint) {
   // From the origin to (1000, 0): 200 cycles plus 4 for each of the 12 whole 80-unit cells.
   constexpr int32_t kBudget = ERouterLocalSearch::kStallCycles + 12 * ERouterLocalSearch::kStallCyclesPerCell;
   static_assert(kBudget == 248);
+  // Within the vehicle's reach of the target (its box's 2D radius is 112 here) the budget is
+  // shorter.
+  constexpr int32_t kNear = ERouterLocalSearch::kNearStallCycles;
+  static_assert(kNear < kBudget);
   struct Case {
     const char* name;
     bool vehicle;
@@ -594,8 +598,23 @@ TEST_F(LocalSearch, AVehicleEndsAfterTooManyCyclesWithoutANearerPoint) {
     int32_t state;
     size_t checks;  // items checked before the end
     float endX;     // the route's end for a limited success
+    float nearerX = 500.0f;
   };
   const Case cases[] = {
+      // A point 100 from the target, within the vehicle's reach: the shorter budget counts from
+      // there, and the route leads there.
+      {"vehicle within reach", true, 1000, 10, false, ERouterSearch::kSuccessWithLimit, 11 + kNear, 900.0f, 900.0f},
+      // The goal checked in the shorter budget's last cycle is still reached; one node more and
+      // the search ends at the point within reach.
+      {"within reach, goal in the last cycle", true, 10 + kNear, 10, true, ERouterSearch::kSuccess, 11 + kNear, 1000.0f,
+       900.0f},
+      {"within reach, goal one cycle late", true, 11 + kNear, 10, true, ERouterSearch::kSuccessWithLimit, 11 + kNear,
+       900.0f, 900.0f},
+      // A point just outside the reach keeps the whole budget.
+      {"vehicle just outside its reach", true, 1000, 10, false, ERouterSearch::kSuccessWithLimit, 11 + kBudget, 870.0f,
+       870.0f},
+      // A person's search has no bound, near the target or not.
+      {"person within reach", false, 1000, 10, false, ERouterSearch::kSuccessWithLimit, 1000, 900.0f, 900.0f},
       // Nothing ever nearer: the search fails once the budget is spent, far below the 3,500 cycles.
       {"vehicle never nearer", true, 1000, -1, false, ERouterSearch::kFailed, kBudget, 0.0f},
       // A person's search has no such bound and checks the whole chain.
@@ -609,11 +628,14 @@ TEST_F(LocalSearch, AVehicleEndsAfterTooManyCyclesWithoutANearerPoint) {
   int32_t id = 70;
   for (const Case& c : cases) {
     ScopedMoves scripted;
-    ChainAwayFromTarget(scripted.moves, c.length, c.nearer, c.reachesGoal);
+    ChainAwayFromTarget(scripted.moves, c.length, c.nearer, c.reachesGoal, c.nearerX);
     EPointTarget target(LocalSearchP(1000, 0));
     EGenericObject* mover = AddMover(++id, c.vehicle ? AK_VEHICLE : AK_PERSON, {0, 3000, 0});
     auto search = Search(target, LocalSearchPose(0, 0), 0, mover);
     ASSERT_EQ(search->IsVehicle(), c.vehicle) << c.name;
+    if (c.vehicle) {
+      ASSERT_NEAR(search->GetRadius2D(), 111.8f, 0.5f) << c.name;
+    }
     EXPECT_EQ(Run(*search), c.state) << c.name;
     EXPECT_EQ(scripted.moves.checked.size(), c.checks) << c.name;
     EXPECT_TRUE(search->GetOpenList().Empty()) << c.name;
