@@ -3,6 +3,7 @@
 #include <cmath>
 #include <memory>
 #include <new>
+#include <string>
 
 #include "app/text_detail.h"
 #include "app/text_emitter.h"
@@ -69,6 +70,16 @@ void TextManager::SetKeyNameLookup(TextKeyNameLookup lookup) { gKeyNameLookup = 
 TextKeyNameLookup TextManager::GetKeyNameLookup() { return gKeyNameLookup; }
 
 Font* TextManager::FindFont(const BLWString& name) const {
+  // Every text element selects its font before it measures or draws, mostly the font selected
+  // already. The current font came from this search (fonts are only added when it failed and
+  // only removed all at once), so a name byte-equal to its name finds it first.
+  if (mCurrentFont != nullptr) {
+    const BLWString& current = mCurrentFont->GetName();
+    const int length = current.GetLength();
+    if (length > 0 && length == name.GetLength() &&
+        std::char_traits<char16_t>::compare(current.GetText(), name.GetText(), static_cast<size_t>(length)) == 0)
+      return mCurrentFont;
+  }
   for (auto* node = mFonts.GetHead(); node != nullptr; node = node->GetNext())
     if (node->mValue->GetName() == name) return node->mValue;
   return nullptr;

@@ -411,11 +411,14 @@ bool SceneGrid::FindVisibleObjects(uint32_t kinds) {
   const int lastColumn = std::min(mVisibleRect[3], kWidth - 1);
   if (lastRow < firstRow || lastColumn < firstColumn) return false;
   const int32_t stamp = NextStamp();
+  // The visible cells in scan order, each read by stamp: only the cells that list an actor are
+  // visited, and of those the visible ones collected.
   for (int j = firstRow; j <= lastRow; ++j) {
-    for (int i = firstColumn; i <= lastColumn; ++i) {
-      if ((mVertices[VertexIndex(i, j)].marks & GV_VISIBLE) == 0) continue;
-      Collect(Rect{i, j, i, j}, stamp, kinds, nullptr, true);
-    }
+    ForOccupiedCells(mOccupied, j, firstColumn, lastColumn, [&](int i) {
+      if ((mVertices[VertexIndex(i, j)].marks & GV_VISIBLE) != 0)
+        CollectCell(mCells[CellSlot(i, j)], i, j, Rect{i, j, i, j}, stamp, kinds, nullptr, true);
+      return false;
+    });
   }
   return !mResults.empty();
 }

@@ -119,6 +119,32 @@ TEST_F(FontTest, PagesAreProbedDefBeforeFnt) {
   EXPECT_EQ(Text().GetFontCount(), 3);
 }
 
+// Selecting a font finds the first font of its name whatever the case, whether it is the font
+// selected already or another one.
+TEST_F(FontTest, SelectingAFontFindsItWhateverTheCurrentFont) {
+  WriteMedia("Fonts/one.fnt", FntText(8, {FntChar{u'a', 0, 0, 4, 8, 0, 0, 1}}));
+  WriteMedia("Fonts/two.fnt", FntText(8, {FntChar{u'b', 0, 0, 4, 8, 0, 0, 1}}));
+  Font* one = Text().SetFont(u"base:Fonts/one");
+  Font* two = Text().SetFont(u"base:Fonts/two");
+  ASSERT_NE(one, two);
+  const struct {
+    const char16_t* name;
+    Font* expected;
+  } kSelections[] = {{u"base:Fonts/two", two},  {u"base:Fonts/one", one}, {u"base:Fonts/one", one},
+                     {u"BASE:FONTS/ONE", one},  {u"base:Fonts/two", two}, {u"base:fonts/TWO", two},
+                     {u"base:Fonts/one", one},  {u"base:Fonts/on", nullptr}};
+  for (const auto& selection : kSelections) {
+    Font* selected = Text().SetFont(selection.name);
+    if (selection.expected != nullptr) {
+      EXPECT_EQ(selected, selection.expected) << BLWString(selection.name).ToNarrow().GetText();
+    } else {
+      EXPECT_TRUE(selected != one && selected != two);  // a font of its own, loaded now
+    }
+    EXPECT_EQ(Text().GetCurrentFont(), selected);
+  }
+  EXPECT_EQ(Text().GetFontCount(), 3);
+}
+
 TEST_F(FontTest, MissingAndBrokenFontsLoadWithoutGlyphs) {
   Font* missing = Text().GetFont(u"base:Fonts/nothing");
   EXPECT_EQ(missing->GetPageCount(), 0);

@@ -2,6 +2,7 @@
 // 128-unit threshold, clamping at the map edge, visible objects and visible ambience).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -161,6 +162,39 @@ TEST_F(GridVisible, VisibleObjectsAndVisibleAmbience) {
   EXPECT_EQ(grid_.GetResultCount(), 5);
   for (Actor* a : grid_.GetResults()) EXPECT_NE(a, fires.back().get());
   EXPECT_FALSE(grid_.FindVisibleObjects(AK_PERSON));
+}
+
+// The visible objects come in scan order (rows, then columns, the newest entry first within a
+// cell), each once at its first visible cell: a slanted view (not a rectangle of cells), actors
+// over several cells reaching out of the view, cells holding several actors of mixed kinds, and
+// empty visible cells between them.
+TEST_F(GridVisible, VisibleObjectsComeInScanOrderEachOnce) {
+  grid_.UpdateVisibleArea(P(-1500.0f, -900.0f), P(1700.0f, -1100.0f), P(900.0f, 1300.0f), P(-600.0f, 800.0f));
+  std::vector<std::unique_ptr<TestActor>> actors;
+  const uint32_t kinds[] = {AK_OBJECT, AK_PERSON, AK_FIRE_OBJECT, AK_VEHICLE};
+  for (int k = 0; k < 60; ++k) {
+    const int i = 112 + (k * 7) % 31;
+    const int j = 110 + (k * 11) % 33;
+    const int w = k % 5 == 0 ? 3 : (k % 3 == 0 ? 1 : 0);
+    actors.push_back(std::make_unique<TestActor>(kinds[k % 4], eng::Vec3{Corner(i) + 5.0f, Corner(j) + 5.0f, 0.0f},
+                                                 eng::Vec3{Corner(i + w) + 50.0f, Corner(j + w / 2) + 50.0f, 5.0f}));
+    grid_.AddObject(actors.back().get());
+  }
+  for (const uint32_t asked : {uint32_t{AK_OBJECT | AK_VEHICLE}, uint32_t{AK_PERSON}, ~uint32_t{0}}) {
+    std::vector<Actor*> expected;
+    for (int j = 0; j < SceneGrid::kWidth; ++j) {
+      for (int i = 0; i < SceneGrid::kWidth; ++i) {
+        if (!Visible(i, j)) continue;
+        for (Actor* actor : grid_.GetCellObjects(i, j)) {
+          if ((actor->GetKind() & asked) != 0 && std::find(expected.begin(), expected.end(), actor) == expected.end())
+            expected.push_back(actor);
+        }
+      }
+    }
+    ASSERT_GT(expected.size(), 5u);
+    EXPECT_EQ(grid_.FindVisibleObjects(asked), true);
+    EXPECT_EQ(grid_.GetResults(), expected) << asked;
+  }
 }
 
 TEST_F(GridVisible, LinesMarkOneVertexPerStep) {
