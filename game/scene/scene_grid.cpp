@@ -265,16 +265,10 @@ int32_t SceneGrid::NextStamp() {
   return ++mQueryStamp;
 }
 
-void SceneGrid::CollectCell(const Cell& cell, int i, int j, const Rect& rect, int32_t stamp, uint32_t kinds,
-                            const Actor* exclude, bool byStamp) {
+void SceneGrid::CollectCellByStamp(const Cell& cell, int32_t stamp, uint32_t kinds) {
   for (auto it = cell.rbegin(); it != cell.rend(); ++it) {
     const CellEntry& e = *it;
-    if ((e.kind & kinds) == 0 || e.actor == exclude) continue;
-    if (byStamp || e.x0 < 0) {
-      if (e.actor->mGridStamp == stamp) continue;
-    } else if (i != std::max<int>(e.x0, rect.x0) || j != std::max<int>(e.y0, rect.y0)) {
-      continue;  // collected in an earlier cell of this query
-    }
+    if ((e.kind & kinds) == 0 || e.actor->mGridStamp == stamp) continue;
     mResults.push_back(e.actor);
     e.actor->mGridStamp = stamp;
   }
@@ -284,31 +278,11 @@ void SceneGrid::CollectCell(const Cell& cell, int i, int j, const Rect& rect, in
 // cell x0, y0: in a cell past the query's first row and column that is only its own first cell.
 // Those cells are read from the owner lists, which hold exactly the entries that can be taken
 // there, in the same order.
-void SceneGrid::Collect(const Rect& rect, int32_t stamp, uint32_t kinds, const Actor* exclude, bool byStamp) {
-  if (!byStamp) {
-    CollectRect(rect, stamp, kinds, exclude);
-    return;
-  }
-  for (int j = rect.y0; j <= rect.y1; ++j) {
-    const bool whole = byStamp || j == rect.y0;
-    ForOccupiedCells(mOccupied, j, rect.x0, whole ? rect.x1 : rect.x0, [&](int i) {
-      CollectCell(mCells[CellSlot(i, j)], i, j, rect, stamp, kinds, exclude, byStamp);
-      return false;
-    });
-    if (whole) continue;
-    ForOccupiedCells(mOwnersOccupied, j, rect.x0 + 1, rect.x1, [&](int i) {
-      CollectCell(mOwners[CellSlot(i, j)], i, j, rect, stamp, kinds, exclude, byStamp);
-      return false;
-    });
-  }
-}
-
-// The rectangle query's walk without a branch per entry: whether an entry is taken is computed
-// and the actor written behind the answer, which grows only when it is (the kind filter and the
-// first-cell test are as good as random to a branch predictor). Stamps are set once the walk is
-// over; only sparsely listed actors, which the walk tells apart by their stamp, are stamped as
-// they are taken.
-void SceneGrid::CollectRect(const Rect& rect, int32_t stamp, uint32_t kinds, const Actor* exclude) {
+// The walk has no branch per entry: whether an entry is taken is computed and the actor written
+// behind the answer, which grows only when it is (the kind filter and the first-cell test are as
+// good as random to a branch predictor). Stamps are set once the walk is over; only sparsely
+// listed actors, which the walk tells apart by their stamp, are stamped as they are taken.
+void SceneGrid::Collect(const Rect& rect, int32_t stamp, uint32_t kinds, const Actor* exclude) {
   Prefetch(rect);
   size_t count = mResults.size();
   const auto walk = [&](const Cell& cell, int i, int j, bool owners) {
@@ -373,7 +347,7 @@ bool SceneGrid::FindObjects(float x, float y, float z, float r, uint32_t kinds) 
   mResults.clear();
   Rect rect{};
   if (!ComputeRect(x - r, y - r, x + r, y + r, rect)) return false;
-  Collect(rect, NextStamp(), kinds, nullptr, false);
+  Collect(rect, NextStamp(), kinds, nullptr);
   return !mResults.empty();
 }
 
@@ -386,7 +360,7 @@ bool SceneGrid::FindObjectsNearObject(Actor* actor, float margin, uint32_t kinds
   if (!ComputeRect(lo.x - margin, lo.y - margin, hi.x + margin, hi.y + margin, rect)) return false;
   const int32_t stamp = NextStamp();
   actor->mGridStamp = stamp;
-  Collect(rect, stamp, kinds, actor, false);
+  Collect(rect, stamp, kinds, actor);
   return !mResults.empty();
 }
 
@@ -399,7 +373,7 @@ bool SceneGrid::FindObjectsInRect(int x, int y, int w, int h, uint32_t kinds) {
                       static_cast<int>(std::clamp<int64_t>(y1, -1, kWidth)), rect)) {
     return false;
   }
-  Collect(rect, NextStamp(), kinds, nullptr, false);
+  Collect(rect, NextStamp(), kinds, nullptr);
   return !mResults.empty();
 }
 
@@ -416,7 +390,7 @@ bool SceneGrid::FindVisibleObjects(uint32_t kinds) {
   for (int j = firstRow; j <= lastRow; ++j) {
     ForOccupiedCells(mOccupied, j, firstColumn, lastColumn, [&](int i) {
       if ((mVertices[VertexIndex(i, j)].marks & GV_VISIBLE) != 0)
-        CollectCell(mCells[CellSlot(i, j)], i, j, Rect{i, j, i, j}, stamp, kinds, nullptr, true);
+        CollectCellByStamp(mCells[CellSlot(i, j)], stamp, kinds);
       return false;
     });
   }

@@ -249,13 +249,9 @@ class SceneGrid {
   // Starts a collecting query: empties the results and hands out a fresh stamp.
   int32_t NextStamp();
   // Collects the matching actors of a rectangle of cells in scan order (rows, then columns,
-  // newest first within a cell), each once, leaving out `exclude`. With `byStamp` an actor is
-  // taken at its first cell whose stamp is not yet the query's (for cell sets that are not one
-  // rectangle); otherwise a fully listed actor is taken in the first cell its rectangle shares
-  // with the query's.
-  void Collect(const Rect& rect, int32_t stamp, uint32_t kinds, const Actor* exclude, bool byStamp);
-  // Collect for a rectangle of cells without stamps (byStamp false).
-  void CollectRect(const Rect& rect, int32_t stamp, uint32_t kinds, const Actor* exclude);
+  // newest first within a cell), each once, leaving out `exclude`: a fully listed actor is taken
+  // in the first cell its rectangle shares with the query's.
+  void Collect(const Rect& rect, int32_t stamp, uint32_t kinds, const Actor* exclude);
   // Asks the memory for the cell lists and entries a rectangle query will walk.
   void Prefetch(const Rect& rect) const;
   // Whether the actor is listed in any cell of its stored rectangle.
@@ -275,9 +271,9 @@ class SceneGrid {
   // it returns true.
   template <class Visit>
   static void ForOccupiedCells(const std::vector<uint64_t>& bits, int j, int x0, int x1, Visit&& visit);
-  // Collects from the entries of one cell, newest first.
-  void CollectCell(const Cell& cell, int i, int j, const Rect& rect, int32_t stamp, uint32_t kinds,
-                   const Actor* exclude, bool byStamp);
+  // Collects from the entries of one cell, newest first, the actors whose stamp is not yet the
+  // query's (for cell sets that are not one rectangle).
+  void CollectCellByStamp(const Cell& cell, int32_t stamp, uint32_t kinds);
 
   std::vector<Cell> mCells;
   std::vector<uint64_t> mOccupied;
