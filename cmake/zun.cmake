@@ -44,6 +44,18 @@ if(ZUN_SANITIZE)
   target_compile_options(zun_options INTERFACE
     "$<IF:${zun_test_code},-fsanitize=address,-fsanitize=address$<COMMA>undefined>"
     -fno-omit-frame-pointer "$<$<NOT:${zun_test_code}>:-fno-sanitize-recover=undefined;${zun_ub_left_out}>")
+  # Under clang, AddressSanitizer's fake stack frames for use-after-return are compiled out: the
+  # runtime makes them only when a run asks (ASAN_OPTIONS=detect_stack_use_after_return=1, which
+  # neither CI nor the test script sets), and otherwise every function with a local in memory
+  # tests for that choice. In the tests' own code each access's check is a call into the runtime
+  # rather than inline code: the same checks, less code to compile (about 5 % of a test batch's
+  # compile with both), and test code is not where a run spends its time. The game's code keeps
+  # its inline checks: as calls they saved little of its compile and cost the savegame, actions
+  # and route-finder labels 17 % more processor time (docs/design/build.md).
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+    target_compile_options(zun_options INTERFACE -fsanitize-address-use-after-return=never
+      "$<${zun_test_code}:SHELL:-mllvm -asan-instrumentation-with-call-threshold=0>")
+  endif()
   target_link_options(zun_options INTERFACE -fsanitize=address,undefined)
 endif()
 
@@ -108,9 +120,17 @@ function(zun_test_target target)
   # language and the templates instantiated, no code generated). The test support libraries and
   # the precompiled header compile for real. The compiler cache keeps such checks (their
   # messages and dependency files) as it keeps compiles.
+  # GCC's front end collects its garbage once its heap has grown by a share since the last
+  # collection, and at the earliest past ggc-min-heapsize (128 MiB on a machine of 4 GiB or
+  # more): a test batch's check, mostly template instantiations kept to the end, collected about
+  # a tenth of its time away for nothing. From 512 MiB on it takes about 15 % less processor time
+  # and about 15 % more memory at its peak (about 1.1 GiB for the largest batch).
   if(type STREQUAL "OBJECT_LIBRARY" AND NOT ZUN_TEST_LINK)
     set_property(TARGET ${target} PROPERTY CXX_COMPILER_LAUNCHER
       sh ${CMAKE_SOURCE_DIR}/cmake/syntax-only.sh ${CMAKE_CXX_COMPILER_LAUNCHER})
+    if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+      target_compile_options(${target} PRIVATE --param=ggc-min-heapsize=524288)
+    endif()
   endif()
 endfunction()
 
