@@ -281,7 +281,7 @@ uint32_t NameHash(uint32_t h, uint32_t c) { return (h ^ c) * 16777619u; }
 
 // Reads a name at p into `name`; the position after it, or null when no name starts there.
 template <class Ch>
-const Ch* ReadName(BLXmlParseState& state, const Ch* p, BLXmlString& name) {
+[[gnu::always_inline]] inline const Ch* ReadName(BLXmlParseState& state, const Ch* p, BLXmlString& name) {
   if (state.nameBytes == nullptr) {
     state.nameBytes = NameBytes().inside;
     state.nameStartBytes = NameBytes().start;
@@ -331,17 +331,33 @@ char16_t* PutCodePoint(char16_t* out, uint32_t code) {
 // after what was read. A reference never yields more characters than it is long.
 template <class Ch>
 const Ch* ReadEntity(const Ch* p, char16_t*& out) {
-  uint32_t code = 0;
-  if (const Ch* q = BLXmlReadCharacterReference<Ch>(p, nullptr, code)) {
-    out = PutCodePoint(out, code);
-    return q;
-  }
-  for (const Entity& entity : kEntities) {
-    // The names differ from their second character on, which is compared exactly.
-    if (p[1] == entity.text[1] && MarkerAt(p, entity.text, false)) {
-      *out++ = entity.character;
-      return p + entity.length;
+  // The character after the ampersand tells which reference can stand there; every comparison
+  // stops at the first mismatch, so none reads past the text's terminator.
+  switch (p[1]) {
+    case u'#': {
+      uint32_t code = 0;
+      if (const Ch* q = BLXmlReadCharacterReference<Ch>(p, nullptr, code)) {
+        out = PutCodePoint(out, code);
+        return q;
+      }
+      break;
     }
+    case u'a':
+    case u'l':
+    case u'g':
+    case u'q':
+      for (const Entity& entity : kEntities) {
+        if (p[1] != entity.text[1]) continue;
+        int i = 2;
+        while (i < entity.length && p[i] == entity.text[i]) ++i;
+        if (i == entity.length) {
+          *out++ = entity.character;
+          return p + entity.length;
+        }
+      }
+      break;
+    default:
+      break;
   }
   *out++ = u'&';
   return p + 1;
@@ -359,7 +375,7 @@ int NarrowByteOf(char16_t c, const char16_t* table) {
 // The first byte at or after p that is `a`, `b` or the zero that ends the text. The text lies in
 // a block of an arena, which is aligned to its page size: whole aligned groups of sixteen bytes
 // are read, which never leave the block.
-const unsigned char* FindByteOrEnd(const unsigned char* p, unsigned char a, unsigned char b) {
+[[gnu::always_inline]] inline const unsigned char* FindByteOrEnd(const unsigned char* p, unsigned char a, unsigned char b) {
 #if defined(__SSE2__)
   const auto* group = reinterpret_cast<const unsigned char*>(reinterpret_cast<uintptr_t>(p) & ~uintptr_t{15});
   const __m128i va = _mm_set1_epi8(static_cast<char>(a));
@@ -865,7 +881,8 @@ struct BLXmlParser {
   }
 
   template <class Ch>
-  static const Ch* ParseAttribute(BLXmlParseState& state, BLXmlAttribute* attribute, const Ch* p, bool* windows);
+  [[gnu::always_inline]] static inline const Ch* ParseAttribute(BLXmlParseState& state, BLXmlAttribute* attribute,
+                                                                const Ch* p, bool* windows);
   template <class Ch>
   static const Ch* ParseDocument(BLXmlParseState& state, BLXmlDocument* document, const Ch* p);
   template <class Ch>
