@@ -257,7 +257,7 @@ struct NameByteTables {
   bool inside[256];
   bool start[256];
 };
-const NameByteTables& NameBytes() {
+[[gnu::always_inline]] inline const NameByteTables& NameBytes() {
   static const NameByteTables tables = [] {
     NameByteTables t{};
     const char16_t* narrow = NarrowTable();
@@ -398,6 +398,20 @@ int NarrowByteOf(char16_t c, const char16_t* table) {
 #endif
 }
 
+// The bytes a text decoded in place stops at: the ampersand, and white space where it is
+// condensed.
+struct TextByteTables {
+  unsigned char plain[256];
+  unsigned char condensed[256];
+};
+constexpr TextByteTables kTextBytes = [] {
+  TextByteTables t{};
+  t.plain[static_cast<unsigned char>('&')] = 1;
+  t.condensed[static_cast<unsigned char>('&')] = 1;
+  for (int c : {0x09, 0x0A, 0x0B, 0x0C, 0x0D, 0x20}) t.condensed[c] = 1;
+  return t;
+}();
+
 // Reads text from p up to the end marker (ASCII) or the end of the text, decoding entities,
 // into `out`. With `condense`, leading white space is skipped, every run of white space between
 // two other characters becomes one blank and trailing white space is dropped. Returns the
@@ -485,31 +499,29 @@ const Ch* ReadText(BLXmlParseState& state, const Ch* p, BLXmlString& out, bool c
     if (state.inPlace) {
       // Decoded over the text itself (the result is never longer), as long as every character
       // has a byte.
+      // Runs of bytes that stay as they are move in one loop; a run of white space becomes
+      // one blank when another character follows it (the text's leading white space was
+      // skipped above, and trailing white space is dropped).
       auto* const to = const_cast<unsigned char*>(p);
       unsigned char* o = to;
+      const unsigned char* const special = condense ? kTextBytes.condensed : kTextBytes.plain;
       while (p < stop) {
-        const unsigned char c = *p;
-        if (condense && IsWhite(c)) {
-          blankPending = true;
-          ++p;
+        while (p < stop && special[*p] == 0) *o++ = *p++;
+        if (p == stop) break;
+        if (*p != '&') {
+          do {
+            ++p;
+          } while (p < stop && IsWhite(*p));
+          if (p != stop) *o++ = ' ';
           continue;
         }
-        if (blankPending) {
-          *o++ = ' ';
-          blankPending = false;
-        }
-        if (c == '&') {
-          char16_t decoded[2];
-          char16_t* d = decoded;
-          const unsigned char* q = ReadEntity(p, d);
-          const int byte = d - decoded == 1 ? NarrowByteOf(decoded[0], state.narrow) : -1;
-          if (byte < 0) break;  // read as UTF-16 from here
-          *o++ = static_cast<unsigned char>(byte);
-          p = q;
-          continue;
-        }
-        *o++ = c;
-        ++p;
+        char16_t decoded[2];
+        char16_t* d = decoded;
+        const unsigned char* q = ReadEntity(p, d);
+        const int byte = d - decoded == 1 ? NarrowByteOf(decoded[0], state.narrow) : -1;
+        if (byte < 0) break;  // read as UTF-16 from here
+        *o++ = static_cast<unsigned char>(byte);
+        p = q;
       }
       // A text node that might be blank goes on as UTF-16, where the reader can tell.
       if (p == stop) {
@@ -817,6 +829,21 @@ struct BLXmlParser {
     return made;
   }
 
+  // Links a parsed node as the last child of `parent` (LinkEndChild without the call).
+  static void LinkLast(BLXmlNode* parent, BLXmlNode* node) {
+    if (!node->mInArena) parent->TouchArena();
+    BLXmlNode* const last = parent->mLastChild;
+    node->mParent = parent;
+    node->mPrev = last;
+    node->mNext = nullptr;
+    if (last != nullptr) {
+      last->mNext = node;
+    } else {
+      parent->mFirstChild = node;
+    }
+    parent->mLastChild = node;
+  }
+
   // Whether a name may start with the character (a byte by the table of the bytes).
   static bool StartsName(unsigned char c) { return NameBytes().start[c]; }
   static bool StartsName(char16_t c) { return IsNameStart(c); }
@@ -876,7 +903,7 @@ struct BLXmlParser {
   template <class Ch>
   static const Ch* ParseChild(BLXmlParseState& state, BLXmlNode* parent, BLXmlNode* node, const Ch* p) {
     const Ch* q = ParseBelow(state, parent, node, p);
-    parent->LinkEndChild(node);
+    LinkLast(parent, node);
     return q;
   }
 
@@ -1149,7 +1176,7 @@ const Ch* BLXmlParser::ReadContent(BLXmlParseState& state, BLXmlElement* element
     if (!text->mValue.IsNarrow() && text->Blank()) {
       delete text;
     } else {
-      element->LinkEndChild(text);
+      LinkLast(element, text);
     }
   }
 }
