@@ -187,6 +187,16 @@ namespace {
 
 template <class Ch>
 bool IsWhite(Ch c) { return c == u' ' || (c >= 0x09 && c <= 0x0D); }
+// A byte by a table: one load and test where the reader passes over indentation.
+constexpr struct WhiteByteTable {
+  bool white[256];
+} kWhiteBytes = [] {
+  WhiteByteTable t{};
+  for (int c : {0x09, 0x0A, 0x0B, 0x0C, 0x0D, 0x20}) t.white[c] = true;
+  return t;
+}();
+template <>
+bool IsWhite(unsigned char c) { return kWhiteBytes.white[c]; }
 
 // Letters are the ASCII letters and the letters of the other scripts: every character from
 // 0x80 on except the Latin-1 punctuation and signs, general and CJK punctuation, surrogates
@@ -232,7 +242,7 @@ const Ch* SkipWhiteSpace(const Ch* p) {
 // exactly or ignoring case. A byte of an 8-bit text compares as its own code: below 0x80 it is
 // its character, from 0x80 on neither it nor its character is or folds to an ASCII one.
 template <class Ch>
-bool MarkerAt(const Ch* p, const char16_t* marker, bool ignoreCase) {
+[[gnu::always_inline]] inline bool MarkerAt(const Ch* p, const char16_t* marker, bool ignoreCase) {
   if (p == nullptr || *p == 0 || !SameIgnoringCase(*p, *marker)) return false;
   for (int i = 1; marker[i] != 0; ++i) {
     if (p[i] == 0) return false;
@@ -305,15 +315,6 @@ template <class Ch>
   return q;
 }
 
-struct Entity {
-  const char16_t* text;
-  int length;
-  char16_t character;
-};
-constexpr Entity kEntities[] = {
-    {u"&amp;", 5, u'&'}, {u"&lt;", 4, u'<'}, {u"&gt;", 4, u'>'}, {u"&quot;", 6, u'"'}, {u"&apos;", 6, u'\''},
-};
-
 // Writes a character as one UTF-16 unit or a surrogate pair.
 char16_t* PutCodePoint(char16_t* out, uint32_t code) {
   if (code <= 0xFFFF) {
@@ -333,6 +334,8 @@ template <class Ch>
 const Ch* ReadEntity(const Ch* p, char16_t*& out) {
   // The character after the ampersand tells which reference can stand there; every comparison
   // stops at the first mismatch, so none reads past the text's terminator.
+  char16_t c = 0;
+  int length = 0;
   switch (p[1]) {
     case u'#': {
       uint32_t code = 0;
@@ -343,21 +346,38 @@ const Ch* ReadEntity(const Ch* p, char16_t*& out) {
       break;
     }
     case u'a':
+      if (p[2] == u'm' && p[3] == u'p' && p[4] == u';') {
+        c = u'&';
+        length = 5;
+      } else if (p[2] == u'p' && p[3] == u'o' && p[4] == u's' && p[5] == u';') {
+        c = u'\'';
+        length = 6;
+      }
+      break;
     case u'l':
+      if (p[2] == u't' && p[3] == u';') {
+        c = u'<';
+        length = 4;
+      }
+      break;
     case u'g':
+      if (p[2] == u't' && p[3] == u';') {
+        c = u'>';
+        length = 4;
+      }
+      break;
     case u'q':
-      for (const Entity& entity : kEntities) {
-        if (p[1] != entity.text[1]) continue;
-        int i = 2;
-        while (i < entity.length && p[i] == entity.text[i]) ++i;
-        if (i == entity.length) {
-          *out++ = entity.character;
-          return p + entity.length;
-        }
+      if (p[2] == u'u' && p[3] == u'o' && p[4] == u't' && p[5] == u';') {
+        c = u'"';
+        length = 6;
       }
       break;
     default:
       break;
+  }
+  if (length != 0) {
+    *out++ = c;
+    return p + length;
   }
   *out++ = u'&';
   return p + 1;
@@ -791,8 +811,8 @@ class AttributeNames {
     if (bytes == nullptr || length == 0 || bytes[0] >= 0x80) return ~uint64_t{0};
     return uint64_t{1} << ((length * 7u + (bytes[0] | 0x20u)) & 63u);
   }
-  void Seen(const BLXmlString& name) { mSeen |= Key(name); }
-  bool MayRepeat(const BLXmlString& name) const { return (mSeen & Key(name)) != 0; }
+  void Seen(uint64_t key) { mSeen |= key; }
+  bool MayRepeat(uint64_t key) const { return (mSeen & key) != 0; }
 
  private:
   static constexpr int kListLookups = 16;
@@ -1095,8 +1115,9 @@ const Ch* BLXmlParser::ParseElement(BLXmlParseState& state, BLXmlElement* elemen
     }
     const bool platformBlock = candidate && StartsWithAscii(state, attributeAt, attribute->mName.GetLength(), u"platform");
     firstAttribute = false;
-    BLXmlAttribute* existing = names.MayRepeat(attribute->mName) ? names.Find(element->mAttributes, attribute->mName) : nullptr;
-    names.Seen(attribute->mName);
+    const uint64_t key = AttributeNames::Key(attribute->mName);
+    BLXmlAttribute* existing = names.MayRepeat(key) ? names.Find(element->mAttributes, attribute->mName) : nullptr;
+    names.Seen(key);
     if (existing != nullptr) {
       existing->mValue = static_cast<BLXmlString&&>(attribute->mValue);
       delete attribute;
