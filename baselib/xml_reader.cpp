@@ -870,7 +870,7 @@ struct BLXmlParser {
 
   template <class Ch>
   static BLXmlNode* Identify(BLXmlParseState& state, const Ch* p) {
-    p = SkipWhiteSpace(p);
+    if (p == nullptr || *p != u'<') p = SkipWhiteSpace(p);  // callers stand on the sign
     if (p == nullptr || *p != u'<') return nullptr;
     BLXmlNode* node = nullptr;
     if (p[1] == u'?' && MarkerAt(p, u"<?xml", false)) {
@@ -966,7 +966,7 @@ const char16_t* BLXmlAttribute::ParseIn(BLXmlParseState& state, const char16_t* 
 template <class Ch>
 const Ch* BLXmlParser::ParseAttribute(BLXmlParseState& state, BLXmlAttribute* attribute, const Ch* p,
                                       bool* windows) {
-  p = SkipWhiteSpace(p);
+  if (p != nullptr && IsWhite(*p)) p = SkipWhiteSpace(p);
   if (p == nullptr || *p == 0) return nullptr;
   const Ch* q = ReadName(state, p, attribute->mName);
   if (q == nullptr) {
@@ -974,12 +974,15 @@ const Ch* BLXmlParser::ParseAttribute(BLXmlParseState& state, BLXmlAttribute* at
     return nullptr;
   }
   if (windows != nullptr) *windows = NamesWindows(q);
-  q = SkipWhiteSpace(q);
+  // Most attributes read name="value" without white space: the passes over white space are
+  // taken only where there is some (they give the same position where there is none).
+  if (*q != u'=') q = SkipWhiteSpace(q);
   if (q == nullptr || *q != u'=') {
     state.Error(kBLXmlErrorReadingAttributes);
     return nullptr;
   }
-  q = SkipWhiteSpace(q + 1);
+  ++q;
+  if (*q != u'"' && *q != u'\'') q = SkipWhiteSpace(q);
   if (q == nullptr || *q == 0) {
     state.Error(kBLXmlErrorReadingAttributes);
     return nullptr;
@@ -1061,12 +1064,13 @@ const Ch* BLXmlParser::ParseElement(BLXmlParseState& state, BLXmlElement* elemen
   } guard(state.depth);
 
   BLXmlString& name = element->mValue;
-  p = SkipWhiteSpace(p);
+  if (p == nullptr || *p != u'<') p = SkipWhiteSpace(p);
   if (p == nullptr || *p != u'<') {
     state.Error(kBLXmlErrorParsingElement);
     return nullptr;
   }
-  p = SkipWhiteSpace(p + 1);
+  ++p;
+  if (IsWhite(*p)) p = SkipWhiteSpace(p);
   const Ch* const nameAt = p;
   p = ReadName(state, p, name);
   if (p == nullptr || *p == 0) {
@@ -1217,7 +1221,7 @@ const char16_t* BLXmlComment::ParseIn(BLXmlParseState& state, const char16_t* p)
 
 template <class Ch>
 const Ch* BLXmlParser::ParseComment(BLXmlParseState& state, BLXmlNode* comment, const Ch* p) {
-  p = SkipWhiteSpace(p);
+  if (p == nullptr || *p != u'<') p = SkipWhiteSpace(p);
   if (!MarkerAt(p, u"<!--", true)) {
     state.Error(kBLXmlErrorParsingComment);
     return nullptr;
