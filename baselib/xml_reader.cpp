@@ -526,6 +526,37 @@ const Ch* ReadText(BLXmlParseState& state, const Ch* p, BLXmlString& out, bool c
       unsigned char* o = to;
       const unsigned char* const special = condense ? kTextBytes.condensed : kTextBytes.plain;
       while (p < stop) {
+#if defined(__SSE2__)
+        // Sixteen bytes at a time while none of them ends the run: an ampersand, or in a
+        // condensed text any byte up to the blank (white space, and the control bytes, which
+        // the loop below copies) except a blank followed by a byte that is not. The group lies
+        // before the text's end, and o never passes p, so each group is read whole before
+        // anything is written over it.
+        const __m128i ampersand = _mm_set1_epi8('&');
+        const __m128i blank = _mm_set1_epi8(' ');
+        while (stop - p >= 17) {
+          const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+          __m128i ends = _mm_cmpeq_epi8(v, ampersand);
+          if (condense) {
+            const __m128i next = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 1));
+            const __m128i low = _mm_cmpeq_epi8(_mm_min_epu8(v, blank), v);
+            const __m128i nextLow = _mm_cmpeq_epi8(_mm_min_epu8(next, blank), next);
+            const __m128i blanks = _mm_cmpeq_epi8(v, blank);
+            ends = _mm_or_si128(ends, _mm_or_si128(_mm_andnot_si128(blanks, low), _mm_and_si128(blanks, nextLow)));
+          }
+          const unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(ends));
+          if (mask != 0) {
+            const int n = __builtin_ctz(mask);
+            for (int i = 0; i < n; ++i) o[i] = p[i];
+            o += n;
+            p += n;
+            break;
+          }
+          _mm_storeu_si128(reinterpret_cast<__m128i*>(o), v);
+          o += 16;
+          p += 16;
+        }
+#endif
         while (p < stop && special[*p] == 0) *o++ = *p++;
         if (p == stop) break;
         if (*p != '&') {
@@ -803,13 +834,15 @@ class AttributeNames {
   }
 
   // A summary of the names read so far, which rules most new names out before Find: two names
-  // the same ignoring case have the same length and, shown as 8-bit bytes starting with an
-  // ASCII byte, the same first letter folded. Any other name marks every key as seen.
+  // the same ignoring case have the same length and, shown as 8-bit bytes whose first and last
+  // bytes are ASCII, the same first and last bytes with the case bit set; the three pick one bit
+  // of 64 by a multiplicative hash. Any other name marks every key as seen.
   static uint64_t Key(const BLXmlString& name) {
     const unsigned char* bytes = name.NarrowBytes();
     const uint32_t length = name.GetLength();
-    if (bytes == nullptr || length == 0 || bytes[0] >= 0x80) return ~uint64_t{0};
-    return uint64_t{1} << ((length * 7u + (bytes[0] | 0x20u)) & 63u);
+    if (bytes == nullptr || length == 0 || bytes[0] >= 0x80 || bytes[length - 1] >= 0x80) return ~uint64_t{0};
+    const uint32_t h = (((bytes[0] | 0x20u) << 8) | (bytes[length - 1] | 0x20u)) ^ (length << 16);
+    return uint64_t{1} << ((h * 2654435761u) >> 26);
   }
   void Seen(uint64_t key) { mSeen |= key; }
   bool MayRepeat(uint64_t key) const { return (mSeen & key) != 0; }
