@@ -187,6 +187,16 @@ namespace {
 
 template <class Ch>
 bool IsWhite(Ch c) { return c == u' ' || (c >= 0x09 && c <= 0x0D); }
+// A byte by a table: one load and test where the reader passes over indentation.
+constexpr struct WhiteByteTable {
+  bool white[256];
+} kWhiteBytes = [] {
+  WhiteByteTable t{};
+  for (int c : {0x09, 0x0A, 0x0B, 0x0C, 0x0D, 0x20}) t.white[c] = true;
+  return t;
+}();
+template <>
+bool IsWhite(unsigned char c) { return kWhiteBytes.white[c]; }
 
 // Letters are the ASCII letters and the letters of the other scripts: every character from
 // 0x80 on except the Latin-1 punctuation and signs, general and CJK punctuation, surrogates
@@ -232,7 +242,7 @@ const Ch* SkipWhiteSpace(const Ch* p) {
 // exactly or ignoring case. A byte of an 8-bit text compares as its own code: below 0x80 it is
 // its character, from 0x80 on neither it nor its character is or folds to an ASCII one.
 template <class Ch>
-bool MarkerAt(const Ch* p, const char16_t* marker, bool ignoreCase) {
+[[gnu::always_inline]] inline bool MarkerAt(const Ch* p, const char16_t* marker, bool ignoreCase) {
   if (p == nullptr || *p == 0 || !SameIgnoringCase(*p, *marker)) return false;
   for (int i = 1; marker[i] != 0; ++i) {
     if (p[i] == 0) return false;
@@ -257,7 +267,7 @@ struct NameByteTables {
   bool inside[256];
   bool start[256];
 };
-const NameByteTables& NameBytes() {
+[[gnu::always_inline]] inline const NameByteTables& NameBytes() {
   static const NameByteTables tables = [] {
     NameByteTables t{};
     const char16_t* narrow = NarrowTable();
@@ -281,7 +291,7 @@ uint32_t NameHash(uint32_t h, uint32_t c) { return (h ^ c) * 16777619u; }
 
 // Reads a name at p into `name`; the position after it, or null when no name starts there.
 template <class Ch>
-const Ch* ReadName(BLXmlParseState& state, const Ch* p, BLXmlString& name) {
+[[gnu::always_inline]] inline const Ch* ReadName(BLXmlParseState& state, const Ch* p, BLXmlString& name) {
   if (state.nameBytes == nullptr) {
     state.nameBytes = NameBytes().inside;
     state.nameStartBytes = NameBytes().start;
@@ -305,15 +315,6 @@ const Ch* ReadName(BLXmlParseState& state, const Ch* p, BLXmlString& name) {
   return q;
 }
 
-struct Entity {
-  const char16_t* text;
-  int length;
-  char16_t character;
-};
-constexpr Entity kEntities[] = {
-    {u"&amp;", 5, u'&'}, {u"&lt;", 4, u'<'}, {u"&gt;", 4, u'>'}, {u"&quot;", 6, u'"'}, {u"&apos;", 6, u'\''},
-};
-
 // Writes a character as one UTF-16 unit or a surrogate pair.
 char16_t* PutCodePoint(char16_t* out, uint32_t code) {
   if (code <= 0xFFFF) {
@@ -331,17 +332,52 @@ char16_t* PutCodePoint(char16_t* out, uint32_t code) {
 // after what was read. A reference never yields more characters than it is long.
 template <class Ch>
 const Ch* ReadEntity(const Ch* p, char16_t*& out) {
-  uint32_t code = 0;
-  if (const Ch* q = BLXmlReadCharacterReference<Ch>(p, nullptr, code)) {
-    out = PutCodePoint(out, code);
-    return q;
-  }
-  for (const Entity& entity : kEntities) {
-    // The names differ from their second character on, which is compared exactly.
-    if (p[1] == entity.text[1] && MarkerAt(p, entity.text, false)) {
-      *out++ = entity.character;
-      return p + entity.length;
+  // The character after the ampersand tells which reference can stand there; every comparison
+  // stops at the first mismatch, so none reads past the text's terminator.
+  char16_t c = 0;
+  int length = 0;
+  switch (p[1]) {
+    case u'#': {
+      uint32_t code = 0;
+      if (const Ch* q = BLXmlReadCharacterReference<Ch>(p, nullptr, code)) {
+        out = PutCodePoint(out, code);
+        return q;
+      }
+      break;
     }
+    case u'a':
+      if (p[2] == u'm' && p[3] == u'p' && p[4] == u';') {
+        c = u'&';
+        length = 5;
+      } else if (p[2] == u'p' && p[3] == u'o' && p[4] == u's' && p[5] == u';') {
+        c = u'\'';
+        length = 6;
+      }
+      break;
+    case u'l':
+      if (p[2] == u't' && p[3] == u';') {
+        c = u'<';
+        length = 4;
+      }
+      break;
+    case u'g':
+      if (p[2] == u't' && p[3] == u';') {
+        c = u'>';
+        length = 4;
+      }
+      break;
+    case u'q':
+      if (p[2] == u'u' && p[3] == u'o' && p[4] == u't' && p[5] == u';') {
+        c = u'"';
+        length = 6;
+      }
+      break;
+    default:
+      break;
+  }
+  if (length != 0) {
+    *out++ = c;
+    return p + length;
   }
   *out++ = u'&';
   return p + 1;
@@ -359,7 +395,7 @@ int NarrowByteOf(char16_t c, const char16_t* table) {
 // The first byte at or after p that is `a`, `b` or the zero that ends the text. The text lies in
 // a block of an arena, which is aligned to its page size: whole aligned groups of sixteen bytes
 // are read, which never leave the block.
-const unsigned char* FindByteOrEnd(const unsigned char* p, unsigned char a, unsigned char b) {
+[[gnu::always_inline]] inline const unsigned char* FindByteOrEnd(const unsigned char* p, unsigned char a, unsigned char b) {
 #if defined(__SSE2__)
   const auto* group = reinterpret_cast<const unsigned char*>(reinterpret_cast<uintptr_t>(p) & ~uintptr_t{15});
   const __m128i va = _mm_set1_epi8(static_cast<char>(a));
@@ -381,6 +417,20 @@ const unsigned char* FindByteOrEnd(const unsigned char* p, unsigned char a, unsi
   return p;
 #endif
 }
+
+// The bytes a text decoded in place stops at: the ampersand, and white space where it is
+// condensed.
+struct TextByteTables {
+  unsigned char plain[256];
+  unsigned char condensed[256];
+};
+constexpr TextByteTables kTextBytes = [] {
+  TextByteTables t{};
+  t.plain[static_cast<unsigned char>('&')] = 1;
+  t.condensed[static_cast<unsigned char>('&')] = 1;
+  for (int c : {0x09, 0x0A, 0x0B, 0x0C, 0x0D, 0x20}) t.condensed[c] = 1;
+  return t;
+}();
 
 // Reads text from p up to the end marker (ASCII) or the end of the text, decoding entities,
 // into `out`. With `condense`, leading white space is skipped, every run of white space between
@@ -469,31 +519,60 @@ const Ch* ReadText(BLXmlParseState& state, const Ch* p, BLXmlString& out, bool c
     if (state.inPlace) {
       // Decoded over the text itself (the result is never longer), as long as every character
       // has a byte.
+      // Runs of bytes that stay as they are move in one loop; a run of white space becomes
+      // one blank when another character follows it (the text's leading white space was
+      // skipped above, and trailing white space is dropped).
       auto* const to = const_cast<unsigned char*>(p);
       unsigned char* o = to;
+      const unsigned char* const special = condense ? kTextBytes.condensed : kTextBytes.plain;
       while (p < stop) {
-        const unsigned char c = *p;
-        if (condense && IsWhite(c)) {
-          blankPending = true;
-          ++p;
+#if defined(__SSE2__)
+        // Sixteen bytes at a time while none of them ends the run: an ampersand, or in a
+        // condensed text any byte up to the blank (white space, and the control bytes, which
+        // the loop below copies) except a blank followed by a byte that is not. The group lies
+        // before the text's end, and o never passes p, so each group is read whole before
+        // anything is written over it.
+        const __m128i ampersand = _mm_set1_epi8('&');
+        const __m128i blank = _mm_set1_epi8(' ');
+        while (stop - p >= 17) {
+          const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+          __m128i ends = _mm_cmpeq_epi8(v, ampersand);
+          if (condense) {
+            const __m128i next = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 1));
+            const __m128i low = _mm_cmpeq_epi8(_mm_min_epu8(v, blank), v);
+            const __m128i nextLow = _mm_cmpeq_epi8(_mm_min_epu8(next, blank), next);
+            const __m128i blanks = _mm_cmpeq_epi8(v, blank);
+            ends = _mm_or_si128(ends, _mm_or_si128(_mm_andnot_si128(blanks, low), _mm_and_si128(blanks, nextLow)));
+          }
+          const unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(ends));
+          if (mask != 0) {
+            const int n = __builtin_ctz(mask);
+            for (int i = 0; i < n; ++i) o[i] = p[i];
+            o += n;
+            p += n;
+            break;
+          }
+          _mm_storeu_si128(reinterpret_cast<__m128i*>(o), v);
+          o += 16;
+          p += 16;
+        }
+#endif
+        while (p < stop && special[*p] == 0) *o++ = *p++;
+        if (p == stop) break;
+        if (*p != '&') {
+          do {
+            ++p;
+          } while (p < stop && IsWhite(*p));
+          if (p != stop) *o++ = ' ';
           continue;
         }
-        if (blankPending) {
-          *o++ = ' ';
-          blankPending = false;
-        }
-        if (c == '&') {
-          char16_t decoded[2];
-          char16_t* d = decoded;
-          const unsigned char* q = ReadEntity(p, d);
-          const int byte = d - decoded == 1 ? NarrowByteOf(decoded[0], state.narrow) : -1;
-          if (byte < 0) break;  // read as UTF-16 from here
-          *o++ = static_cast<unsigned char>(byte);
-          p = q;
-          continue;
-        }
-        *o++ = c;
-        ++p;
+        char16_t decoded[2];
+        char16_t* d = decoded;
+        const unsigned char* q = ReadEntity(p, d);
+        const int byte = d - decoded == 1 ? NarrowByteOf(decoded[0], state.narrow) : -1;
+        if (byte < 0) break;  // read as UTF-16 from here
+        *o++ = static_cast<unsigned char>(byte);
+        p = q;
       }
       // A text node that might be blank goes on as UTF-16, where the reader can tell.
       if (p == stop) {
@@ -755,16 +834,18 @@ class AttributeNames {
   }
 
   // A summary of the names read so far, which rules most new names out before Find: two names
-  // the same ignoring case have the same length and, shown as 8-bit bytes starting with an
-  // ASCII byte, the same first letter folded. Any other name marks every key as seen.
+  // the same ignoring case have the same length and, shown as 8-bit bytes whose first and last
+  // bytes are ASCII, the same first and last bytes with the case bit set; the three pick one bit
+  // of 64 by a multiplicative hash. Any other name marks every key as seen.
   static uint64_t Key(const BLXmlString& name) {
     const unsigned char* bytes = name.NarrowBytes();
     const uint32_t length = name.GetLength();
-    if (bytes == nullptr || length == 0 || bytes[0] >= 0x80) return ~uint64_t{0};
-    return uint64_t{1} << ((length * 7u + (bytes[0] | 0x20u)) & 63u);
+    if (bytes == nullptr || length == 0 || bytes[0] >= 0x80 || bytes[length - 1] >= 0x80) return ~uint64_t{0};
+    const uint32_t h = (((bytes[0] | 0x20u) << 8) | (bytes[length - 1] | 0x20u)) ^ (length << 16);
+    return uint64_t{1} << ((h * 2654435761u) >> 26);
   }
-  void Seen(const BLXmlString& name) { mSeen |= Key(name); }
-  bool MayRepeat(const BLXmlString& name) const { return (mSeen & Key(name)) != 0; }
+  void Seen(uint64_t key) { mSeen |= key; }
+  bool MayRepeat(uint64_t key) const { return (mSeen & key) != 0; }
 
  private:
   static constexpr int kListLookups = 16;
@@ -801,13 +882,28 @@ struct BLXmlParser {
     return made;
   }
 
+  // Links a parsed node as the last child of `parent` (LinkEndChild without the call).
+  static void LinkLast(BLXmlNode* parent, BLXmlNode* node) {
+    if (!node->mInArena) parent->TouchArena();
+    BLXmlNode* const last = parent->mLastChild;
+    node->mParent = parent;
+    node->mPrev = last;
+    node->mNext = nullptr;
+    if (last != nullptr) {
+      last->mNext = node;
+    } else {
+      parent->mFirstChild = node;
+    }
+    parent->mLastChild = node;
+  }
+
   // Whether a name may start with the character (a byte by the table of the bytes).
   static bool StartsName(unsigned char c) { return NameBytes().start[c]; }
   static bool StartsName(char16_t c) { return IsNameStart(c); }
 
   template <class Ch>
   static BLXmlNode* Identify(BLXmlParseState& state, const Ch* p) {
-    p = SkipWhiteSpace(p);
+    if (p == nullptr || *p != u'<') p = SkipWhiteSpace(p);  // callers stand on the sign
     if (p == nullptr || *p != u'<') return nullptr;
     BLXmlNode* node = nullptr;
     if (p[1] == u'?' && MarkerAt(p, u"<?xml", false)) {
@@ -860,12 +956,13 @@ struct BLXmlParser {
   template <class Ch>
   static const Ch* ParseChild(BLXmlParseState& state, BLXmlNode* parent, BLXmlNode* node, const Ch* p) {
     const Ch* q = ParseBelow(state, parent, node, p);
-    parent->LinkEndChild(node);
+    LinkLast(parent, node);
     return q;
   }
 
   template <class Ch>
-  static const Ch* ParseAttribute(BLXmlParseState& state, BLXmlAttribute* attribute, const Ch* p, bool* windows);
+  [[gnu::always_inline]] static inline const Ch* ParseAttribute(BLXmlParseState& state, BLXmlAttribute* attribute,
+                                                                const Ch* p, bool* windows);
   template <class Ch>
   static const Ch* ParseDocument(BLXmlParseState& state, BLXmlDocument* document, const Ch* p);
   template <class Ch>
@@ -902,7 +999,7 @@ const char16_t* BLXmlAttribute::ParseIn(BLXmlParseState& state, const char16_t* 
 template <class Ch>
 const Ch* BLXmlParser::ParseAttribute(BLXmlParseState& state, BLXmlAttribute* attribute, const Ch* p,
                                       bool* windows) {
-  p = SkipWhiteSpace(p);
+  if (p != nullptr && IsWhite(*p)) p = SkipWhiteSpace(p);
   if (p == nullptr || *p == 0) return nullptr;
   const Ch* q = ReadName(state, p, attribute->mName);
   if (q == nullptr) {
@@ -910,12 +1007,15 @@ const Ch* BLXmlParser::ParseAttribute(BLXmlParseState& state, BLXmlAttribute* at
     return nullptr;
   }
   if (windows != nullptr) *windows = NamesWindows(q);
-  q = SkipWhiteSpace(q);
+  // Most attributes read name="value" without white space: the passes over white space are
+  // taken only where there is some (they give the same position where there is none).
+  if (*q != u'=') q = SkipWhiteSpace(q);
   if (q == nullptr || *q != u'=') {
     state.Error(kBLXmlErrorReadingAttributes);
     return nullptr;
   }
-  q = SkipWhiteSpace(q + 1);
+  ++q;
+  if (*q != u'"' && *q != u'\'') q = SkipWhiteSpace(q);
   if (q == nullptr || *q == 0) {
     state.Error(kBLXmlErrorReadingAttributes);
     return nullptr;
@@ -997,12 +1097,13 @@ const Ch* BLXmlParser::ParseElement(BLXmlParseState& state, BLXmlElement* elemen
   } guard(state.depth);
 
   BLXmlString& name = element->mValue;
-  p = SkipWhiteSpace(p);
+  if (p == nullptr || *p != u'<') p = SkipWhiteSpace(p);
   if (p == nullptr || *p != u'<') {
     state.Error(kBLXmlErrorParsingElement);
     return nullptr;
   }
-  p = SkipWhiteSpace(p + 1);
+  ++p;
+  if (IsWhite(*p)) p = SkipWhiteSpace(p);
   const Ch* const nameAt = p;
   p = ReadName(state, p, name);
   if (p == nullptr || *p == 0) {
@@ -1051,8 +1152,9 @@ const Ch* BLXmlParser::ParseElement(BLXmlParseState& state, BLXmlElement* elemen
     }
     const bool platformBlock = candidate && StartsWithAscii(state, attributeAt, attribute->mName.GetLength(), u"platform");
     firstAttribute = false;
-    BLXmlAttribute* existing = names.MayRepeat(attribute->mName) ? names.Find(element->mAttributes, attribute->mName) : nullptr;
-    names.Seen(attribute->mName);
+    const uint64_t key = AttributeNames::Key(attribute->mName);
+    BLXmlAttribute* existing = names.MayRepeat(key) ? names.Find(element->mAttributes, attribute->mName) : nullptr;
+    names.Seen(key);
     if (existing != nullptr) {
       existing->mValue = static_cast<BLXmlString&&>(attribute->mValue);
       delete attribute;
@@ -1132,7 +1234,7 @@ const Ch* BLXmlParser::ReadContent(BLXmlParseState& state, BLXmlElement* element
     if (!text->mValue.IsNarrow() && text->Blank()) {
       delete text;
     } else {
-      element->LinkEndChild(text);
+      LinkLast(element, text);
     }
   }
 }
@@ -1152,7 +1254,7 @@ const char16_t* BLXmlComment::ParseIn(BLXmlParseState& state, const char16_t* p)
 
 template <class Ch>
 const Ch* BLXmlParser::ParseComment(BLXmlParseState& state, BLXmlNode* comment, const Ch* p) {
-  p = SkipWhiteSpace(p);
+  if (p == nullptr || *p != u'<') p = SkipWhiteSpace(p);
   if (!MarkerAt(p, u"<!--", true)) {
     state.Error(kBLXmlErrorParsingComment);
     return nullptr;

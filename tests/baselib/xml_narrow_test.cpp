@@ -128,6 +128,9 @@ const char* const kDocuments[] = {
     // Repeated names ignoring case: starting with a letter from 0x80 on, among names of one
     // length, and the last of twenty.
     "<e \xE9" "a=\"1\" \xC9" "A=\"2\" ab=\"3\" AB=\"4\" ba=\"5\" Ab=\"6\"/>",
+    // ... and ending alike or not: the same first letters with other last ones, last letters from
+    // 0x80 on.
+    "<e ab=\"1\" aB=\"2\" ac=\"3\" Xy=\"4\" xY=\"5\" xz=\"6\" a\xE9=\"7\" A\xC9=\"8\" a\x8A=\"9\" A\x9A=\"10\"/>",
     // One document over two lines (the parentheses tell the compiler the two literals are one).
     ("<e a0=\"0\" a1=\"1\" a2=\"2\" a3=\"3\" a4=\"4\" a5=\"5\" a6=\"6\" a7=\"7\" a8=\"8\" a9=\"9\" b0=\"0\" "
      "b1=\"1\" b2=\"2\" b3=\"3\" b4=\"4\" b5=\"5\" b6=\"6\" b7=\"7\" b8=\"8\" A0=\"x\"/>"),
@@ -150,6 +153,28 @@ TEST(XmlNarrowReader, EveryTruncationGivesTheSameOutcome) {
   for (std::size_t n = 1; n <= text.size(); ++n) {
     SCOPED_TRACE(n);
     ExpectSameAsWidened(text.substr(0, n));
+  }
+}
+
+// Decoded texts, values and comments long enough to be copied sixteen bytes at a time: white
+// space to condense (runs, tabs, a blank before a control byte, a blank at the end), control
+// bytes, references and bytes from 0x80 on, at every place in and around a group of sixteen.
+TEST(XmlNarrowReader, LongDecodedTextsReadTheSameAtEveryOffset) {
+  const char* const pieces[] = {"  ", "\t", " \t", " \x01", "\x01 ", "\x01", "&amp;", " &lt; ", "\xE9 \x80\xFF",
+                                "\n\n  ", " "};
+  const std::string letters = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+  for (const char* piece : pieces) {
+    for (std::size_t before = 0; before < 40; ++before) {
+      for (std::size_t after : {std::size_t{0}, std::size_t{1}, std::size_t{20}}) {
+        const std::string middle = letters.substr(0, before) + piece + letters.substr(before, after);
+        SCOPED_TRACE(middle);
+        // The reference at the start makes each one decoded rather than shown as it stands.
+        ExpectSameAsWidened("<e>&amp;" + middle + "</e>");
+        ExpectSameAsWidened("<r><e>&amp;" + middle + "</e><f/>" + middle + "<g/></r>");
+        ExpectSameAsWidened("<e v=\"&amp;" + middle + "\" w='" + middle + "&lt;'/>");
+        ExpectSameAsWidened("<r><!--&amp;" + middle + "--></r>");
+      }
+    }
   }
 }
 
