@@ -90,6 +90,13 @@ void HazeEffect::RebuildTechnique() {
 
 void HazeEffect::Render() {
   mDrawn = 0;
+  // Without haze meshes the pass would copy the scene for nobody: the copy is read by the haze
+  // draws alone (the particle pass that lends its texture has drawn before), and nothing tests
+  // the stencil.
+  if (mMeshes.empty() || !mHazeTechnique || !mHazeTechnique->IsUsable()) {
+    mMeshes.clear();
+    return;
+  }
   eng::DeferredRenderer* renderer = GetRenderer();
   if (eng::RenderDevice::IsAvailable() && mCopyTarget.IsCreated()) {
     // The lit scene into the copy.
@@ -102,15 +109,13 @@ void HazeEffect::Render() {
     renderer->BindAccumulationTarget();
     glClearStencil(0);
     glClear(GL_STENCIL_BUFFER_BIT);
-    if (!mMeshes.empty() && mHazeTechnique && mHazeTechnique->IsUsable()) {
-      const eng::TechniquePass& pass = mHazeTechnique->GetPass(0);
-      pass.Begin();
-      pass.GetProgram()->SetFloat("uTime", static_cast<float>(std::fmod(renderer->GetApplication().GetTimer().GetTickCount(), 3600.0)));
-      mSceneCopy->Bind(0);
-      if (mHazeMap) mHazeMap->Bind(1);
-      for (const eng::MeshBufferObject* mesh : mMeshes)
-        if (eng::DrawMeshObjectWithPass(*mesh, pass, renderer->GetViewProjection())) ++mDrawn;
-    }
+    const eng::TechniquePass& pass = mHazeTechnique->GetPass(0);
+    pass.Begin();
+    pass.GetProgram()->SetFloat("uTime", static_cast<float>(std::fmod(renderer->GetApplication().GetTimer().GetTickCount(), 3600.0)));
+    mSceneCopy->Bind(0);
+    if (mHazeMap) mHazeMap->Bind(1);
+    for (const eng::MeshBufferObject* mesh : mMeshes)
+      if (eng::DrawMeshObjectWithPass(*mesh, pass, renderer->GetViewProjection())) ++mDrawn;
     eng::gl::CheckErrors("HazeEffect::Render");
   }
   mMeshes.clear();

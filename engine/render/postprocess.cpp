@@ -179,6 +179,7 @@ void PostProcessSSAO::Render() {
       blurPass.GetProgram()->SetVec3("uCameraPosition", renderer->GetCameraPosition());
       blurPass.GetProgram()->SetVec2("uStep", across ? 1.0f / static_cast<float>(renderer->GetWidth()) : 0.0f,
                                      across ? 0.0f : 1.0f / static_cast<float>(renderer->GetHeight()));
+      blurPass.GetProgram()->SetInt("uAcross", across ? 1 : 0);
       renderer->DrawFullscreen();
     }
   }

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -27,6 +28,8 @@
 #include "engine/render/model_entity.h"
 #include "engine/render/postprocess.h"
 #include "engine/render/report.h"
+#include "engine/render/technique.h"
+#include "engine/render/texture.h"
 #include "tests/render/render_test_support.h"
 #include "tests/render/test_scene.h"
 #include "tests/support/skinned_model.h"
@@ -483,6 +486,95 @@ TEST_F(SceneRender, HighestPresetShowsOcclusionGlowAndHaze) {
   r_second_gbuffer.SetBool(false);
   r_haze_speed.SetFloat(6.0f);
   r_haze_distort.SetFloat(0.005f);
+}
+
+// The occlusion's blur and apply passes on a small occlusion picture of known values: each blur
+// direction is the five-tap gaussian (0.06, 0.24, 0.4, 0.24, 0.06) along its own axis, with the
+// taps beyond the edge reading the edge's texel, and the apply pass multiplies the light under
+// it by the occlusion. A tap on the wrong axis or texel, or an edge that wraps, shows.
+TEST_F(SceneRender, TheOcclusionBlurAndApplyWorkOnTheirOwnTexels) {
+  start_postdetail.SetInt(3);
+  Start(4);
+  eng::DeferredRenderer& node = *setup->GetRendererNode();
+  eng::Technique* blur = node.GetTechnique("SSAOBlur");
+  eng::Technique* apply = node.GetTechnique("SSAOApply");
+  ASSERT_TRUE(blur != nullptr && blur->IsUsable());
+  ASSERT_TRUE(apply != nullptr && apply->IsUsable());
+
+  // Occlusion values with no two neighbours alike along either axis, in the red channel (rows
+  // top first, as the textures take and give them).
+  constexpr int kW = 11, kH = 7;
+  auto value = [](int x, int y) { return (x * 53 + y * 97 + (x * y) % 5 * 31) % 256; };
+  std::vector<std::uint8_t> occlusion(static_cast<std::size_t>(kW * kH * 4), 255);
+  for (int y = 0; y < kH; ++y)
+    for (int x = 0; x < kW; ++x) occlusion[static_cast<std::size_t>((y * kW + x) * 4)] = static_cast<std::uint8_t>(value(x, y));
+  auto makeTarget = [](eng::Texture& texture, eng::RenderTarget& target, const std::uint8_t* pixels) {
+    ASSERT_TRUE(texture.Create2D(kW, kH, eng::TextureFormat::RGBA8, pixels));
+    texture.SetFilter(eng::TextureFilter::Linear);  // as the component's own targets
+    texture.SetWrap(eng::TextureWrap::Clamp);
+    eng::Texture* colors[1] = {&texture};
+    ASSERT_TRUE(target.Create(colors, 1, nullptr));
+  };
+  eng::Texture source("occlusion"), blurred("blurred");
+  eng::RenderTarget sourceTarget, blurredTarget;
+  makeTarget(source, sourceTarget, occlusion.data());
+  makeTarget(blurred, blurredTarget, nullptr);
+
+  const float weights[5] = {0.06f, 0.24f, 0.4f, 0.24f, 0.06f};
+  for (const bool across : {true, false}) {
+    SCOPED_TRACE(across ? "across" : "down");
+    blurredTarget.Bind();
+    blur->GetPass(0).Begin();
+    source.Bind(0);
+    blur->GetPass(0).GetProgram()->SetVec2("uStep", across ? 1.0f / kW : 0.0f, across ? 0.0f : 1.0f / kH);
+    blur->GetPass(0).GetProgram()->SetInt("uAcross", across ? 1 : 0);
+    node.DrawFullscreen();
+    eng::Image back;
+    ASSERT_TRUE(blurred.ReadPixels(back));
+    ASSERT_EQ(back.GetWidth(), kW);
+    int worst = 0;
+    for (int y = 0; y < kH; ++y)
+      for (int x = 0; x < kW; ++x) {
+        float expected = 0.0f;
+        for (int i = 0; i < 5; ++i) {
+          const int tx = across ? std::clamp(x + i - 2, 0, kW - 1) : x;
+          const int ty = across ? y : std::clamp(y + i - 2, 0, kH - 1);
+          expected += weights[i] * static_cast<float>(value(tx, ty));
+        }
+        const eng::Color c = back.GetPixel(x, y);
+        worst = std::max(worst, std::abs(static_cast<int>(c.r) - static_cast<int>(std::lround(expected))));
+        EXPECT_EQ(c.r, c.g);
+        EXPECT_EQ(c.a, 255);
+      }
+    EXPECT_LE(worst, 1) << "the largest difference from the five-tap blur";
+  }
+
+  // The light under the occlusion: each texel a colour of its own, multiplied by the occlusion.
+  std::vector<std::uint8_t> light(static_cast<std::size_t>(kW * kH * 4));
+  for (std::size_t i = 0; i < light.size(); ++i) light[i] = static_cast<std::uint8_t>(40 + (i * 29) % 216);
+  eng::Texture lit("light");
+  eng::RenderTarget litTarget;
+  makeTarget(lit, litTarget, light.data());
+  litTarget.Bind();
+  apply->GetPass(0).Begin();
+  source.Bind(0);
+  node.DrawFullscreen();
+  eng::Image back;
+  ASSERT_TRUE(lit.ReadPixels(back));
+  int worst = 0;
+  for (int y = 0; y < kH; ++y)
+    for (int x = 0; x < kW; ++x) {
+      const eng::Color c = back.GetPixel(x, y);
+      const std::uint8_t got[4] = {c.r, c.g, c.b, c.a};
+      for (int k = 0; k < 4; ++k) {
+        const float under = light[static_cast<std::size_t>((y * kW + x) * 4 + k)];
+        const float expected = k == 3 ? under : under * static_cast<float>(value(x, y)) / 255.0f;
+        worst = std::max(worst, std::abs(static_cast<int>(got[k]) - static_cast<int>(std::lround(expected))));
+      }
+    }
+  EXPECT_LE(worst, 1) << "the largest difference from light times occlusion";
+  EXPECT_EQ(gReports, 0);
+  start_postdetail.SetInt(2);
 }
 
 // The second G-buffer lights only what it was handed: a frame that hands it nothing does no
