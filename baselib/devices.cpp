@@ -67,9 +67,22 @@ bool IsFolder(const std::string& path) {
   return stat(path.empty() ? "." : path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
-// Opens an existing regular file for reading; `size`, when given, receives its size.
-int OpenRegular(const std::string& path, off_t* size = nullptr) {
+// The path the case-blind lookup gives for a native path whose open failed; `missing` when the
+// open failed for want of the name, which then needs no second look as written.
+std::string ResolvedAfterMiss(const std::string& native, bool missing) {
+  std::string out;
+  if (missing)
+    FSResolveMissingPath(native, out);
+  else
+    FSResolvePath(native, out);
+  return out;
+}
+
+// Opens an existing regular file for reading; `size`, when given, receives its size. `missing`,
+// when given, tells whether a failure was for want of the name.
+int OpenRegular(const std::string& path, off_t* size = nullptr, bool* missing = nullptr) {
   const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (missing != nullptr) *missing = fd < 0 && errno == ENOENT;
   if (fd < 0) return -1;
   struct stat st {};
   if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
@@ -89,8 +102,10 @@ constexpr int kReadAhead = 16 * 1024;
 // `ahead`; `count` receives how many. A read that comes back short of kReadAhead reached the
 // end of the file, which is then known to be regular (a folder fails the read) and that long;
 // otherwise the file is asked for its kind and size.
-int OpenReadingAhead(const std::string& path, off_t& size, std::unique_ptr<char[]>& ahead, int& count) {
+int OpenReadingAhead(const std::string& path, off_t& size, std::unique_ptr<char[]>& ahead, int& count,
+                     bool* missing = nullptr) {
   const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (missing != nullptr) *missing = fd < 0 && errno == ENOENT;
   if (fd < 0) return -1;
   if (ahead == nullptr) ahead = std::make_unique_for_overwrite<char[]>(kReadAhead);
   ssize_t n = -1;
@@ -116,9 +131,10 @@ int OpenReadingAhead(const std::string& path, off_t& size, std::unique_ptr<char[
 int OpenForReadingAhead(const char16_t* path, off_t& size, std::unique_ptr<char[]>& ahead, int& count) {
   std::string native = FSNativeFromWide(path);
   std::replace(native.begin(), native.end(), '\\', '/');
-  int fd = native.empty() ? -1 : OpenReadingAhead(native, size, ahead, count);
+  bool missing = false;
+  int fd = native.empty() ? -1 : OpenReadingAhead(native, size, ahead, count, &missing);
   if (fd < 0) {
-    const std::string resolved = Resolved(path);
+    const std::string resolved = ResolvedAfterMiss(native, missing);
     if (resolved != native) fd = OpenReadingAhead(resolved, size, ahead, count);
   }
   return fd;
@@ -131,9 +147,10 @@ int OpenForReadingAhead(const char16_t* path, off_t& size, std::unique_ptr<char[
 int OpenForReading(const char16_t* path, off_t* size = nullptr) {
   std::string native = FSNativeFromWide(path);
   std::replace(native.begin(), native.end(), '\\', '/');
-  int fd = native.empty() ? -1 : OpenRegular(native, size);
+  bool missing = false;
+  int fd = native.empty() ? -1 : OpenRegular(native, size, &missing);
   if (fd < 0) {
-    const std::string resolved = Resolved(path);
+    const std::string resolved = ResolvedAfterMiss(native, missing);
     if (resolved != native) fd = OpenRegular(resolved, size);
   }
   return fd;

@@ -375,7 +375,9 @@ void FSSetCaseExactRoot(const std::string& folder) {
   gExactRoot = std::move(root);
 }
 
-bool FSResolvePath(const std::string& path, std::string& out) {
+namespace {
+
+bool Resolve(const std::string& path, bool missingAsWritten, std::string& out) {
   std::string p = path;
   for (char& c : p) {
     if (c == '\\') c = '/';
@@ -384,7 +386,7 @@ bool FSResolvePath(const std::string& path, std::string& out) {
     out = p;
     return false;
   }
-  if (EntryExists(p)) {
+  if (!missingAsWritten && EntryExists(p)) {
     out = p;
     return true;
   }
@@ -413,6 +415,12 @@ bool FSResolvePath(const std::string& path, std::string& out) {
   }
   return ResolveParts(parts, 0, resolved, nullptr, out);
 }
+
+}  // namespace
+
+bool FSResolvePath(const std::string& path, std::string& out) { return Resolve(path, false, out); }
+
+bool FSResolveMissingPath(const std::string& path, std::string& out) { return Resolve(path, true, out); }
 
 std::string FSFolderOf(const std::string& path) {
   const size_t slash = path.find_last_of("/\\");

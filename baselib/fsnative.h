@@ -26,6 +26,9 @@ bool FSMatchPattern(const std::string& pattern, const std::string& name);
 // resolved folders followed by the remaining components as written, so a file created there
 // lands in the existing folders.
 bool FSResolvePath(const std::string& path, std::string& out);
+// FSResolvePath for a path that the caller has just found not to exist as written (an open
+// that failed for want of the name): the path as a whole is not looked up again.
+bool FSResolveMissingPath(const std::string& path, std::string& out);
 
 // Names the folder below which FSResolvePath looks names up without regard to case only below
 // it ("" names none): a path under it, while it exists as written, keeps the folder's own levels

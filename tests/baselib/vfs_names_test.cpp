@@ -119,6 +119,29 @@ TEST_F(VfsResolve, FoldersDifferingOnlyInCaseActAsOne) {
   EXPECT_EQ(out, "../media/MAPS/none/x.txt");
 }
 
+// An open that failed for want of the name resolves it without looking it up as written again:
+// for every path that does not exist as written, the answer and the name are FSResolvePath's.
+TEST_F(VfsResolve, APathMissingAsWrittenResolvesAsThePlainLookupDoes) {
+  vfstest::WriteBytes(media_ / "Maps" / "default" / "default.zqm", "map");
+  vfstest::WriteBytes(media_ / "MAPS" / "town" / "both.txt", "upper");
+  vfstest::WriteBytes(media_ / "maps" / "town" / "both.txt", "lower");
+  vfstest::WriteBytes(media_ / "Audio" / "siren.wav", "x");
+  const char* const paths[] = {
+      "../media/maps/default/default.zqm", "../media/Maps/DEFAULT/default.zqm", "../media/mApS/town/Both.txt",
+      "../media/maps/town/BOTH.TXT",       "../media/audio/SIREN.wav",          "../media/Audio/none.wav",
+      "../media/nowhere/x.txt",            "..\\media\\AUDIO\\siren.WAV",       "../media/audio/",
+  };
+  for (const char* path : paths) {
+    std::string plain, missing;
+    const bool found = FSResolvePath(path, plain);
+    EXPECT_EQ(FSResolveMissingPath(path, missing), found) << path;
+    EXPECT_EQ(missing, plain) << path;
+  }
+  std::string out;
+  EXPECT_TRUE(FSResolveMissingPath((media_ / "audio" / "SIREN.WAV").string(), out));
+  EXPECT_EQ(out, (media_ / "Audio" / "siren.wav").string());
+}
+
 // A folder is looked through for the one name at each lookup until it has been asked a number
 // of times unchanged, then listed: the answers are the same at every lookup, and a folder that
 // changed between two lookups (a case variant added) is looked through again.
