@@ -1234,6 +1234,10 @@ void FSCreateCoreDevices() {
   gCoreBase = new FSDeviceBase();
   gCoreLang = new FSDeviceLang();
   gCoreSave = new FSDeviceSave();
+  // Only an absolute folder: a relative one would name another folder once the current one
+  // changes.
+  const std::string program = FSNativeFromWide(Text(fs_execdir));
+  FSSetCaseExactProgramRoot(!program.empty() && program[0] == '/' ? program : std::string());
   BLFileSystem::Mount(u"base:", u"../media/");
   BLFileSystem::Mount(u"base", u"../media");
   BLFileSystem::Mount(u"base:", u"lang:");
@@ -1245,4 +1249,5 @@ void FSDestroyCoreDevices() {
   delete gCoreBase;
   delete gCoreLocal;
   gCoreSave = gCoreLang = gCoreBase = gCoreLocal = nullptr;
+  FSSetCaseExactProgramRoot(std::string());
 }

@@ -210,6 +210,27 @@ TEST_F(VfsResolve, BelowTheCaseExactRootOnlyItsOwnLevelsAreKeptAsWritten) {
   EXPECT_TRUE(FSResolvePath(SaveFolder() + "/beside.txt", out));
 }
 
+// The program's folder is a root of the same kind while the core devices live: the data
+// folder's paths start with it, and a folder beside one of its levels that differs only in case
+// holds none of their files; below it names still resolve without regard to case.
+TEST_F(VfsResolve, BelowTheProgramFolderOnlyItsOwnLevelsAreKeptAsWritten) {
+  vfstest::WriteBytes(data_ / "Sounds" / "horn.wav", "h");
+  vfstest::WriteBytes(root_ / "GAME" / "data" / "beside.txt", "b");
+  fs::create_directories(root_ / "GAME" / "bin");
+  const std::string bin = bin_.string();
+  std::string out;
+  EXPECT_TRUE(FSResolvePath(bin + "/../data/beside.txt", out));
+  EXPECT_EQ(out, (root_ / "GAME" / "bin").string() + "/../data/beside.txt");
+  FSCreateCoreDevices();
+  EXPECT_FALSE(FSResolvePath(bin + "/../data/beside.txt", out));
+  EXPECT_EQ(out, bin + "/../data/beside.txt");
+  EXPECT_FALSE(FSResolveMissingPath(bin + "/../data/beside.txt", out));
+  EXPECT_TRUE(FSResolvePath(bin + "/../DATA/sounds/HORN.wav", out));
+  EXPECT_EQ(out, bin + "/../data/Sounds/horn.wav");
+  FSDestroyCoreDevices();
+  EXPECT_TRUE(FSResolvePath(bin + "/../data/beside.txt", out));
+}
+
 TEST_F(VfsResolve, NonAsciiNamesFoldLikeTheGameStrings) {
   vfstest::WriteBytes(media_ / "\xC3\x84rger.txt", "x");
   std::string out;
