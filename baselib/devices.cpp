@@ -15,6 +15,7 @@
 #include <fstream>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -66,9 +67,22 @@ bool IsFolder(const std::string& path) {
   return stat(path.empty() ? "." : path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
-// Opens an existing regular file for reading; `size`, when given, receives its size.
-int OpenRegular(const std::string& path, off_t* size = nullptr) {
+// The path the case-blind lookup gives for a native path whose open failed; `missing` when the
+// open failed for want of the name, which then needs no second look as written.
+std::string ResolvedAfterMiss(const std::string& native, bool missing) {
+  std::string out;
+  if (missing)
+    FSResolveMissingPath(native, out);
+  else
+    FSResolvePath(native, out);
+  return out;
+}
+
+// Opens an existing regular file for reading; `size`, when given, receives its size. `missing`,
+// when given, tells whether a failure was for want of the name.
+int OpenRegular(const std::string& path, off_t* size = nullptr, bool* missing = nullptr) {
   const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (missing != nullptr) *missing = fd < 0 && errno == ENOENT;
   if (fd < 0) return -1;
   struct stat st {};
   if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
@@ -88,8 +102,10 @@ constexpr int kReadAhead = 16 * 1024;
 // `ahead`; `count` receives how many. A read that comes back short of kReadAhead reached the
 // end of the file, which is then known to be regular (a folder fails the read) and that long;
 // otherwise the file is asked for its kind and size.
-int OpenReadingAhead(const std::string& path, off_t& size, std::unique_ptr<char[]>& ahead, int& count) {
+int OpenReadingAhead(const std::string& path, off_t& size, std::unique_ptr<char[]>& ahead, int& count,
+                     bool* missing = nullptr) {
   const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (missing != nullptr) *missing = fd < 0 && errno == ENOENT;
   if (fd < 0) return -1;
   if (ahead == nullptr) ahead = std::make_unique_for_overwrite<char[]>(kReadAhead);
   ssize_t n = -1;
@@ -115,9 +131,10 @@ int OpenReadingAhead(const std::string& path, off_t& size, std::unique_ptr<char[
 int OpenForReadingAhead(const char16_t* path, off_t& size, std::unique_ptr<char[]>& ahead, int& count) {
   std::string native = FSNativeFromWide(path);
   std::replace(native.begin(), native.end(), '\\', '/');
-  int fd = native.empty() ? -1 : OpenReadingAhead(native, size, ahead, count);
+  bool missing = false;
+  int fd = native.empty() ? -1 : OpenReadingAhead(native, size, ahead, count, &missing);
   if (fd < 0) {
-    const std::string resolved = Resolved(path);
+    const std::string resolved = ResolvedAfterMiss(native, missing);
     if (resolved != native) fd = OpenReadingAhead(resolved, size, ahead, count);
   }
   return fd;
@@ -130,9 +147,10 @@ int OpenForReadingAhead(const char16_t* path, off_t& size, std::unique_ptr<char[
 int OpenForReading(const char16_t* path, off_t* size = nullptr) {
   std::string native = FSNativeFromWide(path);
   std::replace(native.begin(), native.end(), '\\', '/');
-  int fd = native.empty() ? -1 : OpenRegular(native, size);
+  bool missing = false;
+  int fd = native.empty() ? -1 : OpenRegular(native, size, &missing);
   if (fd < 0) {
-    const std::string resolved = Resolved(path);
+    const std::string resolved = ResolvedAfterMiss(native, missing);
     if (resolved != native) fd = OpenRegular(resolved, size);
   }
   return fd;
@@ -262,6 +280,11 @@ BLWString PathL(const BLWString& p) {
 }
 BLWString PathA(const BLWString& p) {
   return Concat({Text(fs_basepath), Text(fs_langpath), u"any/", p});
+}
+
+// Byte for byte (BLWString's own comparison ignores case, and names on disk do not).
+bool SameText(const BLWString& a, const BLWString& b) {
+  return std::u16string_view(a.GetText()) == std::u16string_view(b.GetText());
 }
 
 FSDevice* gCoreLocal = nullptr;
@@ -805,6 +828,29 @@ bool LangHas(const BLWString& p) {
   return lang != nullptr && lang->Exists(p);
 }
 
+// A read open asks the base device for the file's flags and opens it right after
+// (BLFileSystem::OpenFile). Most of the data tree's files are in neither of the first two places
+// a base path is looked for (the language folders, the data folder) but in a mount's folder, and
+// each of those lookups of a missing name walks its folders on disk. The places the flag query
+// found the file missing are kept for the open that follows on the same thread, so that the open
+// does not look for it there again; any other call of a base device drops them, so they never
+// outlive that one open.
+struct PendingBaseMiss {
+  void Drop() {
+    device = nullptr;
+    path.clear();
+  }
+  bool Matches(const void* owner, const char16_t* name) const {
+    return device != nullptr && device == owner && name != nullptr && path == name;
+  }
+
+  const void* device = nullptr;
+  std::u16string path;
+  bool dataMissing = false;  // the data folder has no such file either
+};
+
+thread_local PendingBaseMiss tBaseMiss;
+
 const char16_t* CopyToBuffer(BLWString& buffer, const char16_t* text) {
   buffer = text != nullptr ? text : u"";
   return buffer.GetText();
@@ -814,7 +860,12 @@ const char16_t* CopyToBuffer(BLWString& buffer, const char16_t* text) {
 
 FSDeviceBase::FSDeviceBase() : FSDeviceBacked(u"base") {}
 
+FSDeviceBase::~FSDeviceBase() {
+  if (tBaseMiss.device == this) tBaseMiss.Drop();
+}
+
 bool FSDeviceBase::Exists(const char16_t* path) {
+  tBaseMiss.Drop();
   const BLWString p = DropLeadingSeparator(path);
   if (LangHas(p)) return true;
   FSDevice* local = LocalDevice();
@@ -822,12 +873,16 @@ bool FSDeviceBase::Exists(const char16_t* path) {
 }
 
 bool FSDeviceBase::Open(BLFile* file, const char16_t* path, int mode, uint32_t& flags) {
+  // The flag query of this read found the file in no language folder.
+  const bool notInLang = mode == BLFM_READ && tBaseMiss.Matches(this, path);
+  const bool dataMissing = notInLang && tBaseMiss.dataMissing;
+  tBaseMiss.Drop();
   const BLWString p = DropLeadingSeparator(path);
   FSDevice* local = LocalDevice();
-  if (mode != BLFM_WRITE && LangHas(p)) return LangDevice()->Open(file, p, mode, flags);
+  if (mode != BLFM_WRITE && !notInLang && LangHas(p)) return LangDevice()->Open(file, p, mode, flags);
   if (local == nullptr) return false;
   const BLWString b = PathB(p);
-  if (mode == BLFM_READ && !local->Exists(b)) return false;
+  if (mode == BLFM_READ && (dataMissing || (!FSFlagQueryFound(local, b) && !local->Exists(b)))) return false;
   return local->Open(file, b, mode, flags);
 }
 
@@ -837,6 +892,7 @@ FSMapping* FSDeviceBase::MapFile(BLFile* file) {
 }
 
 bool FSDeviceBase::Delete(const char16_t* path) {
+  tBaseMiss.Drop();
   const BLWString p = DropLeadingSeparator(path);
   if (LangHas(p)) return LangDevice()->Delete(p);
   FSDevice* local = LocalDevice();
@@ -847,6 +903,7 @@ bool FSDeviceBase::Delete(const char16_t* path) {
 FSDevice* FSDeviceBase::HandleDevice() const { return LocalDevice(); }
 
 bool FSDeviceBase::TransformFilename(const char16_t* path, BLWString& out) {
+  tBaseMiss.Drop();
   const BLWString p = DropLeadingSeparator(path);
   if (LangHas(p)) return LangDevice()->TransformFilename(p, out);
   FSDevice* local = LocalDevice();
@@ -854,18 +911,32 @@ bool FSDeviceBase::TransformFilename(const char16_t* path, BLWString& out) {
 }
 
 uint32_t FSDeviceBase::AdjustFlags(const char16_t* path, int mode, uint32_t flags) {
+  tBaseMiss.Drop();
   const BLWString p = DropLeadingSeparator(path);
   if (LangHas(p)) return LangDevice()->AdjustFlags(p, mode, flags);
   FSDevice* local = LocalDevice();
-  return local != nullptr ? local->AdjustFlags(PathB(p), mode, flags) : flags;
+  if (local == nullptr) return flags;
+  const BLWString b = PathB(p);
+  const uint32_t adjusted = local->AdjustFlags(b, mode, flags);
+  if (mode == BLFM_READ && path != nullptr) {
+    tBaseMiss.device = this;
+    tBaseMiss.path = path;
+    // The local device tells a missing file from a plain one (both flags 0) by the file it keeps
+    // for the open; another default device is asked again by the open.
+    tBaseMiss.dataMissing = adjusted == 0 && dynamic_cast<FSDeviceLocal*>(local) != nullptr &&
+                            !FSFlagQueryFound(local, b);
+  }
+  return adjusted;
 }
 
 FSFind* FSDeviceBase::FindFirst(const char16_t* pattern) {
+  tBaseMiss.Drop();
   FSDevice* local = LocalDevice();
   return local != nullptr ? local->FindFirst(Pathb(DropLeadingSeparator(pattern))) : nullptr;
 }
 
 const char16_t* FSDeviceBase::GetNativePath(const char16_t* path) {
+  tBaseMiss.Drop();
   static BLWString buffer(1024);
   const BLWString p = DropLeadingSeparator(path);
   if (LangHas(p)) return CopyToBuffer(buffer, LangDevice()->GetNativePath(p));
@@ -874,16 +945,19 @@ const char16_t* FSDeviceBase::GetNativePath(const char16_t* path) {
 }
 
 bool FSDeviceBase::CreateDirectory(const char16_t* path) {
+  tBaseMiss.Drop();
   FSDevice* local = LocalDevice();
   return local != nullptr && local->CreateDirectory(Pathb(DropLeadingSeparator(path)));
 }
 
 bool FSDeviceBase::RemoveDirectory(const char16_t* path) {
+  tBaseMiss.Drop();
   FSDevice* local = LocalDevice();
   return local != nullptr && local->RemoveDirectory(Pathb(DropLeadingSeparator(path)));
 }
 
 bool FSDeviceBase::Copy(const char16_t* source, const char16_t* destination) {
+  tBaseMiss.Drop();
   FSDevice* local = LocalDevice();
   return local != nullptr && local->Copy(Pathb(DropLeadingSeparator(source)),
                                          Pathb(DropLeadingSeparator(destination)));
@@ -908,7 +982,12 @@ FSDeviceLang::FSDeviceLang() : FSDeviceBacked(u"lang") {
 bool FSDeviceLang::Exists(const char16_t* path) {
   if (mBacking == nullptr) return false;
   const BLWString p = DropLeadingSeparator(path);
-  return mBacking->Exists(PathS(p)) || mBacking->Exists(PathL(p)) || mBacking->Exists(PathA(p));
+  if (mBacking->Exists(PathS(p))) return true;
+  // With the language "any" the language's folder is the shared one: one lookup answers both.
+  const BLWString l = PathL(p);
+  if (mBacking->Exists(l)) return true;
+  const BLWString a = PathA(p);
+  return !SameText(a, l) && mBacking->Exists(a);
 }
 
 bool FSDeviceLang::Open(BLFile* file, const char16_t* path, int mode, uint32_t& flags) {
@@ -932,8 +1011,10 @@ bool FSDeviceLang::TransformFilename(const char16_t* path, BLWString& out) {
   if (mBacking == nullptr) return false;
   const BLWString p = DropLeadingSeparator(path);
   if (mBacking->TransformFilename(PathS(p), out)) return true;
-  if (mBacking->TransformFilename(PathL(p), out)) return true;
-  return mBacking->TransformFilename(PathA(p), out);
+  const BLWString l = PathL(p);
+  if (mBacking->TransformFilename(l, out)) return true;
+  const BLWString a = PathA(p);
+  return !SameText(a, l) && mBacking->TransformFilename(a, out);
 }
 
 uint32_t FSDeviceLang::AdjustFlags(const char16_t* path, int mode, uint32_t flags) {
@@ -1153,6 +1234,10 @@ void FSCreateCoreDevices() {
   gCoreBase = new FSDeviceBase();
   gCoreLang = new FSDeviceLang();
   gCoreSave = new FSDeviceSave();
+  // Only an absolute folder: a relative one would name another folder once the current one
+  // changes.
+  const std::string program = FSNativeFromWide(Text(fs_execdir));
+  FSSetCaseExactProgramRoot(!program.empty() && program[0] == '/' ? program : std::string());
   BLFileSystem::Mount(u"base:", u"../media/");
   BLFileSystem::Mount(u"base", u"../media");
   BLFileSystem::Mount(u"base:", u"lang:");
@@ -1164,4 +1249,5 @@ void FSDestroyCoreDevices() {
   delete gCoreBase;
   delete gCoreLocal;
   gCoreSave = gCoreLang = gCoreBase = gCoreLocal = nullptr;
+  FSSetCaseExactProgramRoot(std::string());
 }

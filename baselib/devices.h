@@ -105,7 +105,7 @@ bool FSFlagQueryFound(const FSDevice* device, const char16_t* path);
 class FSDeviceBase : public FSDeviceBacked {
  public:
   FSDeviceBase();
-  ~FSDeviceBase() override = default;
+  ~FSDeviceBase() override;
 
   bool Exists(const char16_t* path) override;
   bool Open(BLFile* file, const char16_t* path, int mode, uint32_t& flags) override;

@@ -347,35 +347,48 @@ bool ResolveParts(const std::vector<std::string>& parts, size_t i, std::string& 
 namespace {
 
 std::mutex gExactRootLock;
-std::string gExactRoot;  // FSSetCaseExactRoot, without a trailing '/'
+// FSSetCaseExactRoot and FSSetCaseExactProgramRoot, without a trailing '/'
+std::string gExactRoots[2];
 
 // The number of leading parts of `p` (split at '/') that make up the exact root when `p` lies
-// below it and the root exists as written (its stat in `st`); 0 otherwise.
+// below it and the root exists as written (its stat in `st`); 0 otherwise. Of two roots that
+// both hold `p` the deeper is taken.
 size_t ExactRootParts(const std::string& p, struct stat& st) {
-  std::string root;
+  std::string roots[2];
   {
     std::lock_guard<std::mutex> lock(gExactRootLock);
-    root = gExactRoot;
+    roots[0] = gExactRoots[0];
+    roots[1] = gExactRoots[1];
   }
-  if (root.empty() || p.size() <= root.size() + 1 || p.compare(0, root.size(), root) != 0 || p[root.size()] != '/')
-    return 0;
-  if (stat(root.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return 0;
-  return static_cast<size_t>(std::count(root.begin(), root.end(), '/')) + 1;
+  if (roots[1].size() > roots[0].size()) std::swap(roots[0], roots[1]);
+  for (const std::string& root : roots) {
+    if (root.empty() || p.size() <= root.size() + 1 || p.compare(0, root.size(), root) != 0 || p[root.size()] != '/')
+      continue;
+    if (stat(root.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) continue;
+    return static_cast<size_t>(std::count(root.begin(), root.end(), '/')) + 1;
+  }
+  return 0;
 }
 
-}  // namespace
-
-void FSSetCaseExactRoot(const std::string& folder) {
+void SetExactRoot(size_t slot, const std::string& folder) {
   std::string root = folder;
   std::replace(root.begin(), root.end(), '\\', '/');
   while (!root.empty() && root.back() == '/') root.pop_back();
   // A root with an empty level (a doubled '/') would not split into its own parts.
   if (root.find("//") != std::string::npos) root.clear();
   std::lock_guard<std::mutex> lock(gExactRootLock);
-  gExactRoot = std::move(root);
+  gExactRoots[slot] = std::move(root);
 }
 
-bool FSResolvePath(const std::string& path, std::string& out) {
+}  // namespace
+
+void FSSetCaseExactRoot(const std::string& folder) { SetExactRoot(0, folder); }
+
+void FSSetCaseExactProgramRoot(const std::string& folder) { SetExactRoot(1, folder); }
+
+namespace {
+
+bool Resolve(const std::string& path, bool missingAsWritten, std::string& out) {
   std::string p = path;
   for (char& c : p) {
     if (c == '\\') c = '/';
@@ -384,7 +397,7 @@ bool FSResolvePath(const std::string& path, std::string& out) {
     out = p;
     return false;
   }
-  if (EntryExists(p)) {
+  if (!missingAsWritten && EntryExists(p)) {
     out = p;
     return true;
   }
@@ -413,6 +426,12 @@ bool FSResolvePath(const std::string& path, std::string& out) {
   }
   return ResolveParts(parts, 0, resolved, nullptr, out);
 }
+
+}  // namespace
+
+bool FSResolvePath(const std::string& path, std::string& out) { return Resolve(path, false, out); }
+
+bool FSResolveMissingPath(const std::string& path, std::string& out) { return Resolve(path, true, out); }
 
 std::string FSFolderOf(const std::string& path) {
   const size_t slash = path.find_last_of("/\\");

@@ -26,6 +26,9 @@ bool FSMatchPattern(const std::string& pattern, const std::string& name);
 // resolved folders followed by the remaining components as written, so a file created there
 // lands in the existing folders.
 bool FSResolvePath(const std::string& path, std::string& out);
+// FSResolvePath for a path that the caller has just found not to exist as written (an open
+// that failed for want of the name): the path as a whole is not looked up again.
+bool FSResolveMissingPath(const std::string& path, std::string& out);
 
 // Names the folder below which FSResolvePath looks names up without regard to case only below
 // it ("" names none): a path under it, while it exists as written, keeps the folder's own levels
@@ -35,6 +38,11 @@ bool FSResolvePath(const std::string& path, std::string& out);
 // entries that change all the time, among them). A folder beside one of its levels that differs
 // from it only in case is not the save folder and holds none of its files.
 void FSSetCaseExactRoot(const std::string& folder);
+// A second such folder: the program's own folder (fs_execdir, FSCreateCoreDevices), which the
+// data folder's paths start with. Every data file the game opens that the data folder lacks
+// (most are in a mount's folder) had each level of the program's absolute path looked at on
+// the way. The deeper of the two folders holding a path is taken.
+void FSSetCaseExactProgramRoot(const std::string& folder);
 
 // Drops the cached listing of the folder that holds `path` (after creating, deleting or
 // renaming an entry there), and of `path` itself when it is a folder.

@@ -170,8 +170,10 @@ bool FSDeviceMod::Open(BLFile* file, const char16_t* path, int mode, uint32_t& f
   if (mBacking == nullptr) return false;
   if (mBacking->Open(file, path, mode, flags)) return true;
   if (mode != BLFM_READ || local == nullptr) return false;
+  // An open of a missing file fails as its existence test would, so each mounted folder costs
+  // one open of the file there.
   for (const BLWString& mounted : MountedFolderPaths(mBacking, SkipLeadingSeparator(path))) {
-    if (local->Exists(mounted) && local->Open(file, mounted, mode, flags)) return true;
+    if (local->Open(file, mounted, mode, flags)) return true;
   }
   return false;
 }

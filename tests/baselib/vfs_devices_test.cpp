@@ -8,6 +8,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using vfstest::ReadBytes;
+using vfstest::U16;
 using vfstest::WriteBytes;
 
 class VfsDevices : public vfstest::VfsFixture {
@@ -144,6 +145,54 @@ TEST_F(VfsDevices, DevicesWithoutBackingAnswerNothing) {
   EXPECT_FALSE(save.Exists(u"x"));
   EXPECT_EQ(save.Read(&file, nullptr, 0), 0);
   EXPECT_EQ(save.MapFile(&file), nullptr);
+}
+
+// What a read open of a base path learns about where the file is missing serves that one open
+// alone: a file written straight to disk afterwards (not through the file system) is found by
+// the next open, in every place a base path is looked for, and a device call in between drops
+// what a flag query learnt.
+TEST_F(VfsDevices, ABaseFileWrittenAfterAMissIsFoundAtOnce) {
+  s_language.SetWString(u"any");  // the language folder and the shared one are the same folder
+  fs::create_directories(data_ / "lang" / "any");
+  CreateDevices();
+  const struct {
+    const char* name;
+    fs::path folder;
+  } places[] = {
+      {"save.txt", fs::path(SaveFolder())},
+      {"lang.txt", data_ / "lang" / "any"},
+      {"data.txt", data_},
+      {"media.txt", media_},
+  };
+  for (const auto& place : places) {
+    SCOPED_TRACE(place.name);
+    const std::u16string url = U16(std::string("base:") + place.name);
+    EXPECT_EQ(BLFileSystem::Open(url.c_str(), BLFM_READ), nullptr);
+    WriteBytes(place.folder / place.name, place.name);
+    BLFile* file = BLFileSystem::Open(url.c_str(), BLFM_READ);
+    ASSERT_NE(file, nullptr);
+    char buffer[16] = {};
+    file->Read(buffer, 15);
+    EXPECT_STREQ(buffer, place.name);
+    BLFileSystem::Close(file);
+  }
+
+  FSDevice* base = BLFileSystem::GetDevice(u"base");
+  ASSERT_NE(base, nullptr);
+  uint32_t flags = 0;
+  // A flag query's miss, another call of the device, then the file appears: the open finds it.
+  EXPECT_EQ(base->AdjustFlags(u"late.txt", BLFM_READ, 0), 0u);
+  EXPECT_FALSE(base->Exists(u"other.txt"));
+  WriteBytes(data_ / "late.txt", "late");
+  BLFile late(base, BLFM_READ);
+  EXPECT_TRUE(base->Open(&late, u"late.txt", BLFM_READ, flags));
+  base->CloseHandle(&late);
+  // A miss of one name says nothing about another.
+  EXPECT_EQ(base->AdjustFlags(u"one.txt", BLFM_READ, 0), 0u);
+  WriteBytes(data_ / "two.txt", "two");
+  BLFile two(base, BLFM_READ);
+  EXPECT_TRUE(base->Open(&two, u"two.txt", BLFM_READ, flags));
+  base->CloseHandle(&two);
 }
 
 }  // namespace

@@ -119,6 +119,29 @@ TEST_F(VfsResolve, FoldersDifferingOnlyInCaseActAsOne) {
   EXPECT_EQ(out, "../media/MAPS/none/x.txt");
 }
 
+// An open that failed for want of the name resolves it without looking it up as written again:
+// for every path that does not exist as written, the answer and the name are FSResolvePath's.
+TEST_F(VfsResolve, APathMissingAsWrittenResolvesAsThePlainLookupDoes) {
+  vfstest::WriteBytes(media_ / "Maps" / "default" / "default.zqm", "map");
+  vfstest::WriteBytes(media_ / "MAPS" / "town" / "both.txt", "upper");
+  vfstest::WriteBytes(media_ / "maps" / "town" / "both.txt", "lower");
+  vfstest::WriteBytes(media_ / "Audio" / "siren.wav", "x");
+  const char* const paths[] = {
+      "../media/maps/default/default.zqm", "../media/Maps/DEFAULT/default.zqm", "../media/mApS/town/Both.txt",
+      "../media/maps/town/BOTH.TXT",       "../media/audio/SIREN.wav",          "../media/Audio/none.wav",
+      "../media/nowhere/x.txt",            "..\\media\\AUDIO\\siren.WAV",       "../media/audio/",
+  };
+  for (const char* path : paths) {
+    std::string plain, missing;
+    const bool found = FSResolvePath(path, plain);
+    EXPECT_EQ(FSResolveMissingPath(path, missing), found) << path;
+    EXPECT_EQ(missing, plain) << path;
+  }
+  std::string out;
+  EXPECT_TRUE(FSResolveMissingPath((media_ / "audio" / "SIREN.WAV").string(), out));
+  EXPECT_EQ(out, (media_ / "Audio" / "siren.wav").string());
+}
+
 // A folder is looked through for the one name at each lookup until it has been asked a number
 // of times unchanged, then listed: the answers are the same at every lookup, and a folder that
 // changed between two lookups (a case variant added) is looked through again.
@@ -185,6 +208,27 @@ TEST_F(VfsResolve, BelowTheCaseExactRootOnlyItsOwnLevelsAreKeptAsWritten) {
   EXPECT_EQ(out, SaveFolder() + "/beside.txt");
   FSDestroyCoreDevices();
   EXPECT_TRUE(FSResolvePath(SaveFolder() + "/beside.txt", out));
+}
+
+// The program's folder is a root of the same kind while the core devices live: the data
+// folder's paths start with it, and a folder beside one of its levels that differs only in case
+// holds none of their files; below it names still resolve without regard to case.
+TEST_F(VfsResolve, BelowTheProgramFolderOnlyItsOwnLevelsAreKeptAsWritten) {
+  vfstest::WriteBytes(data_ / "Sounds" / "horn.wav", "h");
+  vfstest::WriteBytes(root_ / "GAME" / "data" / "beside.txt", "b");
+  fs::create_directories(root_ / "GAME" / "bin");
+  const std::string bin = bin_.string();
+  std::string out;
+  EXPECT_TRUE(FSResolvePath(bin + "/../data/beside.txt", out));
+  EXPECT_EQ(out, (root_ / "GAME" / "bin").string() + "/../data/beside.txt");
+  FSCreateCoreDevices();
+  EXPECT_FALSE(FSResolvePath(bin + "/../data/beside.txt", out));
+  EXPECT_EQ(out, bin + "/../data/beside.txt");
+  EXPECT_FALSE(FSResolveMissingPath(bin + "/../data/beside.txt", out));
+  EXPECT_TRUE(FSResolvePath(bin + "/../DATA/sounds/HORN.wav", out));
+  EXPECT_EQ(out, bin + "/../data/Sounds/horn.wav");
+  FSDestroyCoreDevices();
+  EXPECT_TRUE(FSResolvePath(bin + "/../data/beside.txt", out));
 }
 
 TEST_F(VfsResolve, NonAsciiNamesFoldLikeTheGameStrings) {
