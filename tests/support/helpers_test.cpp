@@ -183,10 +183,10 @@ TEST_F(HelperTest, LauncherGivesAPrivateDisplayAndEndsEverythingAfterwards) {
   EXPECT_EQ(WEXITSTATUS(status), 2);
 }
 
-// The software GL driver draws with as many threads as a windowed test holds processors unless
-// the caller chose a number: by default it starts one per processor it may use, which costs a
-// wide machine more than the two processors the test is given.
-TEST_F(HelperTest, LauncherGivesTheGlDriverTwoDrawingThreadsUnlessTheCallerChose) {
+// The software GL driver draws in the test's own thread unless the caller chose a number of
+// drawing threads: by default it starts one per processor it may use, and handing the draws to
+// them costs more processor time than it saves on a busy machine.
+TEST_F(HelperTest, LauncherGivesTheGlDriverNoDrawingThreadsUnlessTheCallerChose) {
   struct Case {
     const char* name;
     std::vector<std::string> launcherArgs;  // through env(1), so that the variable can be unset
@@ -195,9 +195,9 @@ TEST_F(HelperTest, LauncherGivesTheGlDriverTwoDrawingThreadsUnlessTheCallerChose
   const std::vector<std::string> launch = {XVFB_RUN, "--screen", "320x200x24", "--", "/bin/sh", "-c",
                                            "printf '%s' \"${LP_NUM_THREADS-unset}\" > '" + (root / "threads").string() + "'"};
   const Case cases[] = {
-      {"not set", {"-u", "LP_NUM_THREADS"}, "2"},
+      {"not set", {"-u", "LP_NUM_THREADS"}, "0"},
       {"chosen", {"LP_NUM_THREADS=4"}, "4"},
-      {"chosen as none", {"LP_NUM_THREADS=0"}, "0"},
+      {"chosen as two", {"LP_NUM_THREADS=2"}, "2"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

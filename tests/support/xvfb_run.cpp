@@ -10,10 +10,12 @@
 // - Only clients holding the run's random cookie may connect (an authority file in a private
 //   temporary folder), and the server does not listen on TCP.
 // - The test gets its own XDG_RUNTIME_DIR (mode 0700), which SDL and the GL driver want.
-// - The software GL driver (llvmpipe) draws with two threads (LP_NUM_THREADS=2, the two
-//   processors a windowed test holds in ctest) unless the caller set LP_NUM_THREADS: by default
-//   it starts one per processor the process may run on, 13 on a wide machine, and the threads
-//   beyond the test's share cost processor time without drawing faster on a busy machine.
+// - The software GL driver (llvmpipe) draws in the thread that asks it to (LP_NUM_THREADS=0)
+//   unless the caller set LP_NUM_THREADS: by default it starts a drawing thread per processor
+//   the process may run on, 13 on a wide machine, and handing each draw to them and waiting for
+//   them costs processor time. With none the windowed tests took about 5 % less processor time
+//   than with two and a fifth more wall time each; on a machine as busy as its processors, as a
+//   CI run's test stage is, the processor time is what the run takes.
 // - The test program runs in a process group of its own; when it ends, anything still left in
 //   that group (a program the test started and did not end) is killed. Xvfb and the test die with
 //   the launcher if the launcher itself is killed (ctest's timeout), and the temporary folder is
@@ -250,7 +252,7 @@ int main(int argc, char** argv) {
   std::vector<std::pair<std::string, std::string>> testOverrides = {{"DISPLAY", ":" + std::to_string(display)},
                                                                     {"XAUTHORITY", authority.string()},
                                                                     {"XDG_RUNTIME_DIR", runtime.string()}};
-  if (std::getenv("LP_NUM_THREADS") == nullptr) testOverrides.emplace_back("LP_NUM_THREADS", "2");
+  if (std::getenv("LP_NUM_THREADS") == nullptr) testOverrides.emplace_back("LP_NUM_THREADS", "0");
   ExecArgs testEnv = CurrentEnvironment(testOverrides);
   struct sigaction forward{};
   forward.sa_handler = Forward;
