@@ -10,6 +10,7 @@
 #include "game/routefinder/local_search_rules.h"
 #include "game/routefinder/route_finder.h"
 #include "game/routefinder/router_environment.h"
+#include "game/routefinder/router_target.h"
 
 using localsearch::Fold;
 using localsearch::Yaw;
@@ -19,6 +20,9 @@ namespace {
 constexpr float kTangentTolerance = 0.001f;
 constexpr float kSnapHeight = 150.0f;
 constexpr float kFarAway = 1000000.0f;
+// The detour code of a goal offered lying along a side (corner codes are 0 and up, the step-out
+// nodes' codes without an obstacle -2 and -3).
+constexpr int32_t kGoalAlongSideCode = -4;
 
 // What every detour of one blocked item shares.
 struct DetourContext {
@@ -79,6 +83,7 @@ void LocalSearchRules::MakeDetours(ERouterLocalSearch& search, const SearchItem&
                         ObjectPosition(search)};
   const eng::Vec3 bAt = Xyz(b->position);
   const int32_t serial = blocking.GetSerial();
+  OfferGoalAlongSide(search, item, *a, *b, blocking);
 
   if (a->obstacle == serial) {
     // A lies beside a corner of this obstacle already: walk on to the next corner.
@@ -173,6 +178,55 @@ void LocalSearchRules::MakeDetours(ERouterLocalSearch& search, const SearchItem&
       LinkDetourNode(search, item, node, *a, *b);
     }
   }
+}
+
+// A land vehicle blocked on its way into a goal point without a heading, by a shape beside that
+// point, is offered the goal lying along the shape's nearest side: a car parks along the kerb, not
+// nose first into it, and a goal in a gap narrower than the car's length is taken only lying along
+// the gap. The one of the side's two directions nearer the way from the move's start is offered,
+// once per start place and shape.
+void LocalSearchRules::OfferGoalAlongSide(ERouterLocalSearch& search, const SearchItem& item, SearchNode& a,
+                                          SearchNode& b, ECollisionObject& blocking) {
+  if (!search.IsVehicle() || search.MayTurnOnSpot() || search.GetStartArea() != -1) return;
+  if (b.hasHeading || b.obstacle != 0 || b.corner != -1 || b.passageObject != -1) return;
+  const ERouterTarget* target = search.GetTarget();
+  if (target == nullptr) return;
+  const int32_t kind = target->GetKind();
+  if (kind == ERouterTarget::kRadius || kind == ERouterTarget::kObject || kind == ERouterTarget::kObjectSight) return;
+  const eng::Vec3 goal = Xyz(b.position);
+  bool isGoal = false;
+  for (int32_t i = 0; i < target->GetPointCount() && !isGoal; ++i) {
+    const eng::Vec3 point = Xyz(target->GetPoint(i));
+    isGoal = !target->HasHeading(i) && std::hypot(point.x - goal.x, point.y - goal.y) < 0.5f;
+  }
+  if (!isGoal) return;
+  const ERouterPolygon& outline = blocking.GetOutline();
+  if (outline.GetCount() < 2) return;
+  const float distance = outline.GetDistanceAtBase(goal);
+  // A goal inside the shape has no side to lie along; a shape farther than the vehicle's reach
+  // blocks the way, not the goal.
+  if (!(distance > 0.0f) || !(distance < search.GetRadius2D())) return;
+  const int edge = outline.GetNearestEdge(goal);
+  if (edge < 0 || edge >= outline.GetCount()) return;
+  const float side = Yaw(outline.GetEdge(edge));
+  const float way = Yaw(goal - Xyz(item.start.position));
+  const float heading = Fold(side - way) <= eng::kPi / 2.0f ? side : std::fmod(side + eng::kPi, eng::kTwoPi);
+  const DetourKey key{item.start.position, heading, blocking.GetSerial(), kGoalAlongSideCode, true};
+  if (!search.GetDetours().insert(key).second) return;
+  // Only where the vehicle fits lying so: a goal it cannot take along the side either is left to
+  // the search as it was.
+  ERouteFinder* finder = ERouteFinder::Get();
+  if (finder == nullptr) return;
+  ETransform placed;
+  MakeHeadingTransform(search.GetObjectId(), ERouterPlacement{goal, heading}, placed);
+  ECollisionBox box = search.GetCollisionBox();
+  box.SetPose(placed, true);
+  if (finder->GetEnvironment().HasShapeCollision(search.GetObjectId(), box, search.GetFlags(), true,
+                                                 search.GetTerrainClass()))
+    return;
+  SearchNode& along = search.MakeNode(b.position, heading);
+  a.neighbours.insert(along.index);
+  GetLocalSearchRules().Expand(search, a, along, item.start, item.parentMove, item.depth, item.baseCost, false);
 }
 
 void LocalSearchRules::LinkDetourNode(ERouterLocalSearch& search, const SearchItem& item, SearchNode& n, SearchNode& a,

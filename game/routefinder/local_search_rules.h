@@ -39,6 +39,10 @@ class LocalSearchRules final : public LocalSearchMoves {
   static bool CurvePassesNear(const ECurve& curve, const eng::Vec3& point, float distance);
   // Detour nodes round the shape that blocked the item's move.
   static void MakeDetours(ERouterLocalSearch& search, const SearchItem& item, ECollisionObject& blocking);
+  // A land vehicle's goal `b` without a heading, blocked by a shape beside it: the goal lying along
+  // the shape's nearest side is offered from `a`.
+  static void OfferGoalAlongSide(ERouterLocalSearch& search, const SearchItem& item, SearchNode& a, SearchNode& b,
+                                 ECollisionObject& blocking);
   // Lists the new detour node `n` between `a` and `b` (with a walk node beyond it where that
   // helps) and offers the candidates from `a` to it.
   static void LinkDetourNode(ERouterLocalSearch& search, const SearchItem& item, SearchNode& n, SearchNode& a,
