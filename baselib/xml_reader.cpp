@@ -181,6 +181,9 @@ struct BLXmlParseState {
   static constexpr uint32_t kSharedNameLength = 64;
   std::vector<SharedName> names;
   std::vector<char16_t> scratch;  // decoded texts on their way into the arena
+  // Bytes the platform blocks of an 8-bit text may still be scanned for their ends one by one
+  // before the reader lists the whole text once (see FindPlatformBlockEnd).
+  std::size_t blockScanBudget = std::size_t{256} << 10;
 };
 
 namespace {
@@ -760,10 +763,53 @@ void BuildPlatformBlocks(BLXmlPlatformBlocks<Ch>& blocks, const Ch* from) {
   }
 }
 
-// FindPlatformBlockEnd through the listing of the running parse.
+// FindPlatformBlockEnd over an 8-bit text in an arena block, from the greater-than signs ahead
+// (sixteen bytes at a time): 1 with the end found, 0 when the text ends first, -1 when more than
+// `budget` bytes would be passed, which then drops to 0. The scanned bytes are taken from the
+// budget. Each "IF>" ends at a greater-than sign and no two overlap, so these are the
+// occurrences the scan character by character finds.
+int ScanPlatformBlockEnd(std::size_t& budget, const unsigned char* start, const unsigned char*& tagStart,
+                         const unsigned char*& after) {
+  int depth = 1;
+  for (const unsigned char* g = start;; ++g) {
+    g = FindByteOrEnd(g, '>', '>');
+    const auto scanned = static_cast<std::size_t>(g - start);
+    if (scanned > budget) {
+      budget = 0;
+      return -1;
+    }
+    if (*g == 0) {
+      budget -= scanned;
+      return 0;
+    }
+    if (scanned < 2 || (g[-2] | 0x20) != 'i' || (g[-1] | 0x20) != 'f') continue;
+    const unsigned char* const s = g - 2;
+    if (s > start && s[-1] == u'<') {
+      ++depth;
+    } else if (--depth == 0) {
+      const unsigned char* less = LastLess(start, s);
+      tagStart = less != nullptr ? less : s;
+      after = s + 3;
+      budget -= scanned;
+      return 1;
+    }
+  }
+}
+
+// FindPlatformBlockEnd through the listing of the running parse. Blocks of an 8-bit text in
+// the arena are first scanned one by one, as long as they have passed fewer bytes than the
+// parse's budget: most blocks are short, and a text that has only such blocks is never listed.
+// Past the budget (blocks inside blocks, or long ones) the text is listed once, which keeps the
+// reading linear.
 template <class Ch>
 bool FindPlatformBlockEnd(BLXmlParseState& state, const Ch* start, const Ch*& tagStart, const Ch*& after) {
   BLXmlPlatformBlocks<Ch>& blocks = state.Blocks(start);
+  if constexpr (sizeof(Ch) == 1) {
+    if (!blocks.built && state.inPlace && state.blockScanBudget > 0) {
+      const int found = ScanPlatformBlockEnd(state.blockScanBudget, start, tagStart, after);
+      if (found >= 0) return found == 1;
+    }
+  }
   if (!blocks.built) BuildPlatformBlocks(blocks, start);
   if (start < blocks.from) return FindPlatformBlockEnd(start, tagStart, after);
   const auto first = static_cast<std::size_t>(std::lower_bound(blocks.at.begin(), blocks.at.end(), start) - blocks.at.begin());
