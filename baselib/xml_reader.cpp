@@ -1260,9 +1260,22 @@ const Ch* BLXmlParser::ReadContent(BLXmlParseState& state, BLXmlElement* element
         continue;
       }
       if (q[1] == u'/') return q;
-      BLXmlNode* node = Identify(state, q);
-      if (node == nullptr) return nullptr;
-      p = ParseChild(state, element, node, q);
+      if (StartsName(q[1])) {
+        // An element, as Identify tells it (a name never starts with '?'), parsed without the
+        // turn through the node kinds.
+        auto* child = Make<BLXmlElement>(state);
+        if (child == nullptr) {
+          state.Error(kBLXmlErrorOutOfMemory);
+          return nullptr;
+        }
+        child->mParent = element;
+        p = ParseElement(state, child, q);
+        LinkLast(element, child);
+      } else {
+        BLXmlNode* node = Identify(state, q);
+        if (node == nullptr) return nullptr;
+        p = ParseChild(state, element, node, q);
+      }
       if (p == nullptr) {
         state.Error(kBLXmlErrorReadingElementValue);
         return nullptr;
