@@ -886,8 +886,14 @@ class AttributeNames {
   static uint64_t Key(const BLXmlString& name) {
     const unsigned char* bytes = name.NarrowBytes();
     const uint32_t length = name.GetLength();
-    if (bytes == nullptr || length == 0 || bytes[0] >= 0x80 || bytes[length - 1] >= 0x80) return ~uint64_t{0};
-    const uint32_t h = (((bytes[0] | 0x20u) << 8) | (bytes[length - 1] | 0x20u)) ^ (length << 16);
+    return bytes == nullptr || length == 0 ? ~uint64_t{0} : KeyOfBytes(bytes, length);
+  }
+  // The key of a name shown as `length` bytes (length > 0).
+  static uint64_t KeyOfBytes(const unsigned char* bytes, uint32_t length) {
+    const uint32_t first = bytes[0];
+    const uint32_t last = bytes[length - 1];
+    if ((first | last) >= 0x80) return ~uint64_t{0};
+    const uint32_t h = (((first | 0x20u) << 8) | (last | 0x20u)) ^ (length << 16);
     return uint64_t{1} << ((h * 2654435761u) >> 26);
   }
   void Seen(uint64_t key) { mSeen |= key; }
@@ -1198,7 +1204,14 @@ const Ch* BLXmlParser::ParseElement(BLXmlParseState& state, BLXmlElement* elemen
     }
     const bool platformBlock = candidate && StartsWithAscii(state, attributeAt, attribute->mName.GetLength(), u"platform");
     firstAttribute = false;
-    const uint64_t key = AttributeNames::Key(attribute->mName);
+    uint64_t key = 0;
+    if constexpr (sizeof(Ch) == 1) {
+      // Read in place, the name is shown where it starts, at attributeAt.
+      key = state.inPlace ? AttributeNames::KeyOfBytes(attributeAt, attribute->mName.GetLength())
+                          : AttributeNames::Key(attribute->mName);
+    } else {
+      key = AttributeNames::Key(attribute->mName);
+    }
     BLXmlAttribute* existing = names.MayRepeat(key) ? names.Find(element->mAttributes, attribute->mName) : nullptr;
     names.Seen(key);
     if (existing != nullptr) {
