@@ -181,6 +181,9 @@ struct BLXmlParseState {
   static constexpr uint32_t kSharedNameLength = 64;
   std::vector<SharedName> names;
   std::vector<char16_t> scratch;  // decoded texts on their way into the arena
+  // Bytes the platform blocks of an 8-bit text may still be scanned for their ends one by one
+  // before the reader lists the whole text once (see FindPlatformBlockEnd).
+  std::size_t blockScanBudget = std::size_t{256} << 10;
 };
 
 namespace {
@@ -760,10 +763,53 @@ void BuildPlatformBlocks(BLXmlPlatformBlocks<Ch>& blocks, const Ch* from) {
   }
 }
 
-// FindPlatformBlockEnd through the listing of the running parse.
+// FindPlatformBlockEnd over an 8-bit text in an arena block, from the greater-than signs ahead
+// (sixteen bytes at a time): 1 with the end found, 0 when the text ends first, -1 when more than
+// `budget` bytes would be passed, which then drops to 0. The scanned bytes are taken from the
+// budget. Each "IF>" ends at a greater-than sign and no two overlap, so these are the
+// occurrences the scan character by character finds.
+int ScanPlatformBlockEnd(std::size_t& budget, const unsigned char* start, const unsigned char*& tagStart,
+                         const unsigned char*& after) {
+  int depth = 1;
+  for (const unsigned char* g = start;; ++g) {
+    g = FindByteOrEnd(g, '>', '>');
+    const auto scanned = static_cast<std::size_t>(g - start);
+    if (scanned > budget) {
+      budget = 0;
+      return -1;
+    }
+    if (*g == 0) {
+      budget -= scanned;
+      return 0;
+    }
+    if (scanned < 2 || (g[-2] | 0x20) != 'i' || (g[-1] | 0x20) != 'f') continue;
+    const unsigned char* const s = g - 2;
+    if (s > start && s[-1] == u'<') {
+      ++depth;
+    } else if (--depth == 0) {
+      const unsigned char* less = LastLess(start, s);
+      tagStart = less != nullptr ? less : s;
+      after = s + 3;
+      budget -= scanned;
+      return 1;
+    }
+  }
+}
+
+// FindPlatformBlockEnd through the listing of the running parse. Blocks of an 8-bit text in
+// the arena are first scanned one by one, as long as they have passed fewer bytes than the
+// parse's budget: most blocks are short, and a text that has only such blocks is never listed.
+// Past the budget (blocks inside blocks, or long ones) the text is listed once, which keeps the
+// reading linear.
 template <class Ch>
 bool FindPlatformBlockEnd(BLXmlParseState& state, const Ch* start, const Ch*& tagStart, const Ch*& after) {
   BLXmlPlatformBlocks<Ch>& blocks = state.Blocks(start);
+  if constexpr (sizeof(Ch) == 1) {
+    if (!blocks.built && state.inPlace && state.blockScanBudget > 0) {
+      const int found = ScanPlatformBlockEnd(state.blockScanBudget, start, tagStart, after);
+      if (found >= 0) return found == 1;
+    }
+  }
   if (!blocks.built) BuildPlatformBlocks(blocks, start);
   if (start < blocks.from) return FindPlatformBlockEnd(start, tagStart, after);
   const auto first = static_cast<std::size_t>(std::lower_bound(blocks.at.begin(), blocks.at.end(), start) - blocks.at.begin());
@@ -840,8 +886,14 @@ class AttributeNames {
   static uint64_t Key(const BLXmlString& name) {
     const unsigned char* bytes = name.NarrowBytes();
     const uint32_t length = name.GetLength();
-    if (bytes == nullptr || length == 0 || bytes[0] >= 0x80 || bytes[length - 1] >= 0x80) return ~uint64_t{0};
-    const uint32_t h = (((bytes[0] | 0x20u) << 8) | (bytes[length - 1] | 0x20u)) ^ (length << 16);
+    return bytes == nullptr || length == 0 ? ~uint64_t{0} : KeyOfBytes(bytes, length);
+  }
+  // The key of a name shown as `length` bytes (length > 0).
+  static uint64_t KeyOfBytes(const unsigned char* bytes, uint32_t length) {
+    const uint32_t first = bytes[0];
+    const uint32_t last = bytes[length - 1];
+    if ((first | last) >= 0x80) return ~uint64_t{0};
+    const uint32_t h = (((first | 0x20u) << 8) | (last | 0x20u)) ^ (length << 16);
     return uint64_t{1} << ((h * 2654435761u) >> 26);
   }
   void Seen(uint64_t key) { mSeen |= key; }
@@ -1152,7 +1204,14 @@ const Ch* BLXmlParser::ParseElement(BLXmlParseState& state, BLXmlElement* elemen
     }
     const bool platformBlock = candidate && StartsWithAscii(state, attributeAt, attribute->mName.GetLength(), u"platform");
     firstAttribute = false;
-    const uint64_t key = AttributeNames::Key(attribute->mName);
+    uint64_t key = 0;
+    if constexpr (sizeof(Ch) == 1) {
+      // Read in place, the name is shown where it starts, at attributeAt.
+      key = state.inPlace ? AttributeNames::KeyOfBytes(attributeAt, attribute->mName.GetLength())
+                          : AttributeNames::Key(attribute->mName);
+    } else {
+      key = AttributeNames::Key(attribute->mName);
+    }
     BLXmlAttribute* existing = names.MayRepeat(key) ? names.Find(element->mAttributes, attribute->mName) : nullptr;
     names.Seen(key);
     if (existing != nullptr) {
@@ -1214,9 +1273,22 @@ const Ch* BLXmlParser::ReadContent(BLXmlParseState& state, BLXmlElement* element
         continue;
       }
       if (q[1] == u'/') return q;
-      BLXmlNode* node = Identify(state, q);
-      if (node == nullptr) return nullptr;
-      p = ParseChild(state, element, node, q);
+      if (StartsName(q[1])) {
+        // An element, as Identify tells it (a name never starts with '?'), parsed without the
+        // turn through the node kinds.
+        auto* child = Make<BLXmlElement>(state);
+        if (child == nullptr) {
+          state.Error(kBLXmlErrorOutOfMemory);
+          return nullptr;
+        }
+        child->mParent = element;
+        p = ParseElement(state, child, q);
+        LinkLast(element, child);
+      } else {
+        BLXmlNode* node = Identify(state, q);
+        if (node == nullptr) return nullptr;
+        p = ParseChild(state, element, node, q);
+      }
       if (p == nullptr) {
         state.Error(kBLXmlErrorReadingElementValue);
         return nullptr;

@@ -178,6 +178,32 @@ TEST(XmlNarrowReader, LongDecodedTextsReadTheSameAtEveryOffset) {
   }
 }
 
+// Many platform blocks, short and long, nested and not, matching and not: the first ones are
+// found by scanning ahead of the reader, the rest from the listing the reader makes once the
+// scans have passed their share of the text (the switch falls inside a long block); both read
+// as the widened text does.
+TEST(XmlNarrowReader, ManyPlatformBlocksReadTheSameAsTheirWidenedText) {
+  const char* const blocks[] = {
+      "<IF platform=\"WINDOWS\"><a n=\"1\"/></IF>",
+      "<IF platform=\"PS2\"><b/><deeper><x/></deeper></IF>",
+      "<if Platform=\"windows\">hello <b/></if> <c/>",
+      "<IF platform=\"WINDOWS\"><IF><x/></IF><y/></IF><z/>",
+      "<IF platform=\"PS2\"><IF></IF><y/></IF><z/>",
+      "<IF platform=\"WINDOWS\"/><a/>",
+      "<Iff a=\"1\">text</Iff><iF platform=\"WINDOWS\">&amp; <d/></If>",
+  };
+  std::string longContent;
+  while (longContent.size() < (40u << 10)) longContent += "<f a=\"1\">t &lt; u</f>";
+  std::string text = "<r>";
+  for (std::size_t i = 0; text.size() < (600u << 10); ++i) {
+    text += blocks[i % std::size(blocks)];
+    if (i % 50 == 49) text += std::string(i % 100 == 49 ? "<IF platform=\"WINDOWS\">" : "<IF platform=\"MAC\">") + longContent + "</IF>";
+  }
+  text += "</r>";
+  EXPECT_TRUE(FromBytes(text).ok);
+  ExpectSameAsWidened(text);
+}
+
 // The bytes end at the first zero byte, and a text that starts with one is empty.
 TEST(XmlNarrowReader, TheTextEndsAtTheFirstZeroByte) {
   ExpectSameAsWidened(std::string("<a/>\0<b/>", 9));
