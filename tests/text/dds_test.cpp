@@ -227,7 +227,11 @@ TEST(DdsDecoding, EveryChannelValueScalesToTheNearestByte) {
       {"A8B8G8R8", 32, 0x000000ff, 0x0000ff00, 0x00ff0000, 0xff000000, 0x41},
       {"X8R8G8B8", 32, 0x00ff0000, 0x0000ff00, 0x000000ff, 0, 0x40},
       {"R8G8B8", 24, 0x00ff0000, 0x0000ff00, 0x000000ff, 0, 0x40},
+      {"B8G8R8", 24, 0x000000ff, 0x0000ff00, 0x00ff0000, 0, 0x40},
+      {"X8B8G8R8", 32, 0x000000ff, 0x0000ff00, 0x00ff0000, 0, 0x40},
+      {"R8G8B8A8", 32, 0xff000000, 0x00ff0000, 0x0000ff00, 0x000000ff, 0x41},
       {"G8 alone", 24, 0, 0x00ff00, 0, 0, 0x40},
+      {"B8 and A8 in a 32-bit pixel", 32, 0, 0, 0x0000ff00, 0x00ff0000, 0x41},
       {"A4R4G4B4", 16, 0x0f00, 0x00f0, 0x000f, 0xf000, 0x41},
       {"A1R5G5B5", 16, 0x7c00, 0x03e0, 0x001f, 0x8000, 0x41},
       {"R5G6B5", 16, 0xf800, 0x07e0, 0x001f, 0, 0x40},
@@ -235,7 +239,10 @@ TEST(DdsDecoding, EveryChannelValueScalesToTheNearestByte) {
       {"R3G3B2", 8, 0xe0, 0x1c, 0x03, 0, 0x40},
       {"L8", 8, 0xff, 0, 0, 0, 0x20000},
       {"A8L8", 16, 0x00ff, 0, 0, 0xff00, 0x20001},
+      {"L8A8", 16, 0xff00, 0, 0, 0x00ff, 0x20001},
+      {"L8 in a 32-bit pixel", 32, 0x00ff0000, 0, 0, 0, 0x20000},
       {"A8", 8, 0, 0, 0, 0xff, 0x2},
+      {"A8 in a 32-bit pixel", 32, 0, 0, 0, 0xff000000, 0x2},
   };
   const auto scaled = [](std::uint32_t pixel, std::uint32_t mask, int absent) {
     if (mask == 0) return absent;
