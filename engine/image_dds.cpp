@@ -114,6 +114,26 @@ void ComposeWords(const std::uint8_t* in, std::uint8_t* out, std::size_t count, 
   }
 }
 
+// The layout the game's own tools write (blue, green, red, alpha in the file): red and blue
+// trade places, green and alpha stay. Two pixels go through a 64-bit word at a time.
+void SwapRedAndBlue(const std::uint8_t* in, std::uint8_t* out, std::size_t count) {
+  constexpr std::uint64_t kStay = 0xff00ff00ff00ff00ull;
+  constexpr std::uint64_t kLow = 0x000000ff000000ffull;
+  std::size_t i = 0;
+  for (; i + 2 <= count; i += 2, in += 8, out += 8) {
+    std::uint64_t pixels = 0;
+    std::memcpy(&pixels, in, 8);
+    const std::uint64_t rgba = (pixels & kStay) | (pixels >> 16 & kLow) | (pixels & kLow) << 16;
+    std::memcpy(out, &rgba, 8);
+  }
+  if (i < count) {
+    std::uint32_t pixel = 0;
+    std::memcpy(&pixel, in, 4);
+    const std::uint32_t rgba = (pixel & 0xff00ff00u) | (pixel >> 16 & 0xffu) | (pixel & 0xffu) << 16;
+    std::memcpy(out, &rgba, 4);
+  }
+}
+
 }  // namespace
 
 bool IsDds(const std::uint8_t* data, std::size_t size) {
@@ -246,11 +266,15 @@ bool DecodeDds(const std::uint8_t* data, std::size_t size, Image& image, std::st
           layout.keep[k] = source[k] >= 0 ? 0xffu : 0u;
           if (source[k] < 0) layout.fixed |= static_cast<std::uint32_t>(constant[k]) << (8 * k);
         }
-        switch (bytes) {
-          case 1: ComposeWords<1>(in, out, count, layout); break;
-          case 2: ComposeWords<2>(in, out, count, layout); break;
-          case 3: ComposeWords<3>(in, out, count, layout); break;
-          default: ComposeWords<4>(in, out, count, layout); break;
+        if (bytes == 4 && source[0] == 2 && source[1] == 1 && source[2] == 0 && source[3] == 3) {
+          SwapRedAndBlue(in, out, count);
+        } else {
+          switch (bytes) {
+            case 1: ComposeWords<1>(in, out, count, layout); break;
+            case 2: ComposeWords<2>(in, out, count, layout); break;
+            case 3: ComposeWords<3>(in, out, count, layout); break;
+            default: ComposeWords<4>(in, out, count, layout); break;
+          }
         }
       } else {
         for (std::size_t i = 0; i < count; ++i, in += bytes, out += 4) {

@@ -4,9 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/render/image.h"
@@ -294,6 +296,30 @@ TEST(DdsDecoding, EncodedPicturesReadBack) {
   ExpectPixel(back, 0, 0, Rgba{1, 2, 3, 4});
   ExpectPixel(back, 2, 1, Rgba{250, 128, 7, 255});
   ExpectPixel(back, 1, 1, Rgba{0, 0, 0, 0});
+}
+
+// Every pixel of pictures with an odd and an even count of pixels comes back as written (the
+// layout the game writes is read two pixels at a time, with a last one on its own).
+TEST(DdsDecoding, EncodedPicturesReadBackByteForByte) {
+  for (const auto& [width, height] : {std::pair{1, 1}, std::pair{3, 1}, std::pair{3, 2}, std::pair{5, 3}}) {
+    SCOPED_TRACE(std::to_string(width) + "x" + std::to_string(height));
+    eng::Image picture(width, height, eng::Color{0, 0, 0, 0});
+    for (int y = 0; y < height; ++y) {
+      for (int x = 0; x < width; ++x) {
+        const int i = y * width + x;
+        picture.SetPixel(x, y, eng::Color{static_cast<std::uint8_t>(10 + i), static_cast<std::uint8_t>(100 + i),
+                                          static_cast<std::uint8_t>(200 + i), static_cast<std::uint8_t>(50 + 3 * i)});
+      }
+    }
+    const std::vector<std::uint8_t> bytes = eng::EncodeDds(picture);
+    eng::Image back;
+    std::string error;
+    ASSERT_TRUE(eng::DecodeDds(bytes.data(), bytes.size(), back, error)) << error;
+    ASSERT_EQ(back.GetWidth(), width);
+    ASSERT_EQ(back.GetHeight(), height);
+    const std::size_t size = static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4;
+    EXPECT_TRUE(std::equal(back.GetPixels(), back.GetPixels() + size, picture.GetPixels()));
+  }
 }
 
 TEST(DdsDecoding, BrokenFilesFailAndLeaveThePicture) {
