@@ -86,6 +86,54 @@ struct ChannelMask {
   std::uint32_t max = 0;
 };
 
+// Where each channel of an uncompressed pixel is one of its bytes or a constant: the shift that
+// brings a channel's byte down, 0xff to keep it (0 for a constant) and the constants in their
+// places of the picture's pixel (red lowest).
+struct WordLayout {
+  unsigned shift[4] = {0, 0, 0, 0};
+  std::uint32_t keep[4] = {0, 0, 0, 0};
+  std::uint32_t fixed = 0;
+};
+
+// Reads each pixel as one word and puts the picture's pixel together in registers, stored as one
+// word: one load and one store a pixel instead of one of each per channel. The layout is copied
+// into locals first so the loop reads nothing else from memory. Little-endian machines only.
+template <int Bytes>
+void ComposeWords(const std::uint8_t* in, std::uint8_t* out, std::size_t count, const WordLayout& layout) {
+  const unsigned s0 = layout.shift[0] & 31u, s1 = layout.shift[1] & 31u, s2 = layout.shift[2] & 31u,
+                 s3 = layout.shift[3] & 31u;
+  const std::uint32_t k0 = layout.keep[0], k1 = layout.keep[1] << 8, k2 = layout.keep[2] << 16,
+                      k3 = layout.keep[3] << 24;
+  const std::uint32_t fixed = layout.fixed;
+  for (std::size_t i = 0; i < count; ++i, in += Bytes, out += 4) {
+    std::uint32_t pixel = 0;
+    std::memcpy(&pixel, in, Bytes);
+    const std::uint32_t rgba = fixed | ((pixel >> s0) & k0) | ((pixel >> s1) << 8 & k1) |
+                               ((pixel >> s2) << 16 & k2) | ((pixel >> s3) << 24 & k3);
+    std::memcpy(out, &rgba, 4);
+  }
+}
+
+// The layout the game's own tools write (blue, green, red, alpha in the file): red and blue
+// trade places, green and alpha stay. Two pixels go through a 64-bit word at a time.
+void SwapRedAndBlue(const std::uint8_t* in, std::uint8_t* out, std::size_t count) {
+  constexpr std::uint64_t kStay = 0xff00ff00ff00ff00ull;
+  constexpr std::uint64_t kLow = 0x000000ff000000ffull;
+  std::size_t i = 0;
+  for (; i + 2 <= count; i += 2, in += 8, out += 8) {
+    std::uint64_t pixels = 0;
+    std::memcpy(&pixels, in, 8);
+    const std::uint64_t rgba = (pixels & kStay) | (pixels >> 16 & kLow) | (pixels & kLow) << 16;
+    std::memcpy(out, &rgba, 8);
+  }
+  if (i < count) {
+    std::uint32_t pixel = 0;
+    std::memcpy(&pixel, in, 4);
+    const std::uint32_t rgba = (pixel & 0xff00ff00u) | (pixel >> 16 & 0xffu) | (pixel & 0xffu) << 16;
+    std::memcpy(out, &rgba, 4);
+  }
+}
+
 }  // namespace
 
 bool IsDds(const std::uint8_t* data, std::size_t size) {
@@ -211,8 +259,27 @@ bool DecodeDds(const std::uint8_t* data, std::size_t size, Image& image, std::st
       if (source[k] < 0 && channel.mask != 0 && !(k < 3 && alphaOnly)) bytewise = false;
     }
     if (bytewise) {
-      for (std::size_t i = 0; i < count; ++i, in += bytes, out += 4) {
-        for (int k = 0; k < 4; ++k) out[k] = source[k] >= 0 ? in[source[k]] : constant[k];
+      if constexpr (std::endian::native == std::endian::little) {
+        WordLayout layout;
+        for (int k = 0; k < 4; ++k) {
+          layout.shift[k] = source[k] >= 0 ? 8u * static_cast<unsigned>(source[k]) : 0u;
+          layout.keep[k] = source[k] >= 0 ? 0xffu : 0u;
+          if (source[k] < 0) layout.fixed |= static_cast<std::uint32_t>(constant[k]) << (8 * k);
+        }
+        if (bytes == 4 && source[0] == 2 && source[1] == 1 && source[2] == 0 && source[3] == 3) {
+          SwapRedAndBlue(in, out, count);
+        } else {
+          switch (bytes) {
+            case 1: ComposeWords<1>(in, out, count, layout); break;
+            case 2: ComposeWords<2>(in, out, count, layout); break;
+            case 3: ComposeWords<3>(in, out, count, layout); break;
+            default: ComposeWords<4>(in, out, count, layout); break;
+          }
+        }
+      } else {
+        for (std::size_t i = 0; i < count; ++i, in += bytes, out += 4) {
+          for (int k = 0; k < 4; ++k) out[k] = source[k] >= 0 ? in[source[k]] : constant[k];
+        }
       }
       image = std::move(decoded);
       return true;

@@ -4,9 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/render/image.h"
@@ -227,7 +229,11 @@ TEST(DdsDecoding, EveryChannelValueScalesToTheNearestByte) {
       {"A8B8G8R8", 32, 0x000000ff, 0x0000ff00, 0x00ff0000, 0xff000000, 0x41},
       {"X8R8G8B8", 32, 0x00ff0000, 0x0000ff00, 0x000000ff, 0, 0x40},
       {"R8G8B8", 24, 0x00ff0000, 0x0000ff00, 0x000000ff, 0, 0x40},
+      {"B8G8R8", 24, 0x000000ff, 0x0000ff00, 0x00ff0000, 0, 0x40},
+      {"X8B8G8R8", 32, 0x000000ff, 0x0000ff00, 0x00ff0000, 0, 0x40},
+      {"R8G8B8A8", 32, 0xff000000, 0x00ff0000, 0x0000ff00, 0x000000ff, 0x41},
       {"G8 alone", 24, 0, 0x00ff00, 0, 0, 0x40},
+      {"B8 and A8 in a 32-bit pixel", 32, 0, 0, 0x0000ff00, 0x00ff0000, 0x41},
       {"A4R4G4B4", 16, 0x0f00, 0x00f0, 0x000f, 0xf000, 0x41},
       {"A1R5G5B5", 16, 0x7c00, 0x03e0, 0x001f, 0x8000, 0x41},
       {"R5G6B5", 16, 0xf800, 0x07e0, 0x001f, 0, 0x40},
@@ -235,7 +241,10 @@ TEST(DdsDecoding, EveryChannelValueScalesToTheNearestByte) {
       {"R3G3B2", 8, 0xe0, 0x1c, 0x03, 0, 0x40},
       {"L8", 8, 0xff, 0, 0, 0, 0x20000},
       {"A8L8", 16, 0x00ff, 0, 0, 0xff00, 0x20001},
+      {"L8A8", 16, 0xff00, 0, 0, 0x00ff, 0x20001},
+      {"L8 in a 32-bit pixel", 32, 0x00ff0000, 0, 0, 0, 0x20000},
       {"A8", 8, 0, 0, 0, 0xff, 0x2},
+      {"A8 in a 32-bit pixel", 32, 0, 0, 0, 0xff000000, 0x2},
   };
   const auto scaled = [](std::uint32_t pixel, std::uint32_t mask, int absent) {
     if (mask == 0) return absent;
@@ -287,6 +296,30 @@ TEST(DdsDecoding, EncodedPicturesReadBack) {
   ExpectPixel(back, 0, 0, Rgba{1, 2, 3, 4});
   ExpectPixel(back, 2, 1, Rgba{250, 128, 7, 255});
   ExpectPixel(back, 1, 1, Rgba{0, 0, 0, 0});
+}
+
+// Every pixel of pictures with an odd and an even count of pixels comes back as written (the
+// layout the game writes is read two pixels at a time, with a last one on its own).
+TEST(DdsDecoding, EncodedPicturesReadBackByteForByte) {
+  for (const auto& [width, height] : {std::pair{1, 1}, std::pair{3, 1}, std::pair{3, 2}, std::pair{5, 3}}) {
+    SCOPED_TRACE(std::to_string(width) + "x" + std::to_string(height));
+    eng::Image picture(width, height, eng::Color{0, 0, 0, 0});
+    for (int y = 0; y < height; ++y) {
+      for (int x = 0; x < width; ++x) {
+        const int i = y * width + x;
+        picture.SetPixel(x, y, eng::Color{static_cast<std::uint8_t>(10 + i), static_cast<std::uint8_t>(100 + i),
+                                          static_cast<std::uint8_t>(200 + i), static_cast<std::uint8_t>(50 + 3 * i)});
+      }
+    }
+    const std::vector<std::uint8_t> bytes = eng::EncodeDds(picture);
+    eng::Image back;
+    std::string error;
+    ASSERT_TRUE(eng::DecodeDds(bytes.data(), bytes.size(), back, error)) << error;
+    ASSERT_EQ(back.GetWidth(), width);
+    ASSERT_EQ(back.GetHeight(), height);
+    const std::size_t size = static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4;
+    EXPECT_TRUE(std::equal(back.GetPixels(), back.GetPixels() + size, picture.GetPixels()));
+  }
 }
 
 TEST(DdsDecoding, BrokenFilesFailAndLeaveThePicture) {
