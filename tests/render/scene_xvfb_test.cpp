@@ -28,6 +28,7 @@
 #include "engine/render/model_entity.h"
 #include "engine/render/postprocess.h"
 #include "engine/render/report.h"
+#include "engine/render/shader.h"
 #include "engine/render/technique.h"
 #include "engine/render/texture.h"
 #include "tests/render/render_test_support.h"
