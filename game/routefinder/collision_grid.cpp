@@ -416,8 +416,20 @@ void CollisionGrid::CollectInBox(const eng::Vec3& min, const eng::Vec3& max, std
                                  int32_t flags) {
   out.clear();
   VisitInBox(min, max, flags, [&](ECollisionObject& shape) { out.push_back(&shape); });
-  // The set's order and its rule for equal serials (the first shape entered stays).
-  std::stable_sort(out.begin(), out.end(), CollisionShapeSerialLess{});
+  // The set's order and its rule for equal serials (the first shape entered stays). A query finds
+  // a few dozen shapes at most: sorted by insertion in place (stable, like std::stable_sort, which
+  // would take a buffer from the heap at every query), larger lists by the library.
+  constexpr size_t kInsertionSortUpTo = 32;
+  if (out.size() <= kInsertionSortUpTo) {
+    for (size_t i = 1; i < out.size(); ++i) {
+      ECollisionObject* shape = out[i];
+      size_t j = i;
+      for (; j > 0 && CollisionShapeSerialLess{}(shape, out[j - 1]); --j) out[j] = out[j - 1];
+      out[j] = shape;
+    }
+  } else {
+    std::stable_sort(out.begin(), out.end(), CollisionShapeSerialLess{});
+  }
   out.erase(std::unique(out.begin(), out.end(),
                         [](const ECollisionObject* a, const ECollisionObject* b) {
                           return !CollisionShapeSerialLess{}(a, b) && !CollisionShapeSerialLess{}(b, a);
