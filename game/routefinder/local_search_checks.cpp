@@ -239,8 +239,14 @@ bool CheckFlatCurvePassesNear(const CheckFlatCurve& flat, const eng::Vec3& point
   const float outY = std::max({flat.minY - point.y, point.y - flat.maxY, 0.0f});
   if (outX > distance + 1.0f || outY > distance + 1.0f) return false;
   const eng::Vec3 q{point.x, point.y, 0.0f};
+  const float reach = distance + 1.0f;
   for (size_t i = 1; i < flat.points.size(); ++i) {
     const eng::Vec3& previous = flat.points[i - 1];
+    // The same test per segment by its own bounds: a point of the segment lies within them.
+    const eng::Vec3& next = flat.points[i];
+    if (std::min(previous.x, next.x) - point.x > reach || point.x - std::max(previous.x, next.x) > reach ||
+        std::min(previous.y, next.y) - point.y > reach || point.y - std::max(previous.y, next.y) > reach)
+      continue;
     // The projection parameter from x and y, the distance in 3D (heights are 0 here).
     const eng::Vec3 d = flat.points[i] - previous;
     const float dd = d.x * d.x + d.y * d.y;
