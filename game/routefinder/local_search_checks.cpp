@@ -3,7 +3,9 @@
 // with no shape near it is crossed in one step, and only in pieces with shapes is the box placed
 // point by point. A free move is stored; an obstacle that blocks it gets detour nodes.
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <vector>
 
 #include "game/objects/actor.h"
@@ -134,9 +136,15 @@ class MoveCheck {
   // are made unless the item is strict). The pose takes the placed position.
   bool Test(RoutePose& pose, eng::Vec3 point, float heading) {
     if (mGroundBound) point.z = pose.position.z;
-    ERouterPlacement placement{point, heading};
+    // A move's points mostly share their heading (every point of a straight move does).
+    if (!mHeadingKnown || std::bit_cast<uint32_t>(heading) != mHeadingBits) {
+      mHeadingKnown = true;
+      mHeadingBits = std::bit_cast<uint32_t>(heading);
+      mCosine = std::cos(heading);
+      mSine = std::sin(heading);
+    }
     ETransform transform;
-    MakeHeadingTransform(mSearch.GetObjectId(), placement, transform);
+    MakeHeadingTransform(mSearch.GetObjectId(), point, mCosine, mSine, transform);
     pose.position = Point(transform.position);
     pose.heading = heading;
     ECollisionBox& box = mSearch.GetCollisionBox();
@@ -175,6 +183,11 @@ class MoveCheck {
   bool mStrict;
   bool mGroundBound = false;
   bool mHasStartArea = false;
+  // The heading of the last placement (its bits) and its cosine and sine.
+  bool mHeadingKnown = false;
+  uint32_t mHeadingBits = 0;
+  float mCosine = 1.0f;
+  float mSine = 0.0f;
   struct Lists {
     std::vector<ECollisionObject*> collected;
     std::vector<ECollisionObject*> shapes;
