@@ -201,11 +201,61 @@ float ECurve::GroundSpeed(float t) const {
   return std::sqrt(d.x * d.x + d.y * d.y);
 }
 
+namespace {
+
+constexpr int kRulePoints = 10;
+
+// The ground speeds at the rule's ten parameters, each by exactly the operations of
+// ECurve::GroundSpeed (the derivative's Bernstein weights, the sum over the differences from 0,
+// the scale by the degree, the root of x² + y²): the same values bit for bit, with the degree
+// chosen once for all ten and the ten worked side by side.
+void GroundSpeeds(int degree, const eng::Vec4* d, const float* t, float* speed) {
+  float x[kRulePoints], y[kRulePoints];
+  switch (degree) {
+    case 2:
+      for (int i = 0; i < kRulePoints; ++i) {
+        const float s = 1.0f - t[i];
+        x[i] = ((0.0f + s * d[0].x) + t[i] * d[1].x) * 2.0f;
+        y[i] = ((0.0f + s * d[0].y) + t[i] * d[1].y) * 2.0f;
+      }
+      break;
+    case 3:
+      for (int i = 0; i < kRulePoints; ++i) {
+        const float s = 1.0f - t[i];
+        const float b0 = s * s, b1 = 2.0f * t[i] * s, b2 = t[i] * t[i];
+        x[i] = (((0.0f + b0 * d[0].x) + b1 * d[1].x) + b2 * d[2].x) * 3.0f;
+        y[i] = (((0.0f + b0 * d[0].y) + b1 * d[1].y) + b2 * d[2].y) * 3.0f;
+      }
+      break;
+    case 4:
+      for (int i = 0; i < kRulePoints; ++i) {
+        const float s = 1.0f - t[i];
+        const float b0 = s * s * s, b1 = 3.0f * t[i] * s * s, b2 = 3.0f * t[i] * t[i] * s, b3 = t[i] * t[i] * t[i];
+        x[i] = ((((0.0f + b0 * d[0].x) + b1 * d[1].x) + b2 * d[2].x) + b3 * d[3].x) * 4.0f;
+        y[i] = ((((0.0f + b0 * d[0].y) + b1 * d[1].y) + b2 * d[2].y) + b3 * d[3].y) * 4.0f;
+      }
+      break;
+    default:
+      for (int i = 0; i < kRulePoints; ++i) x[i] = y[i] = 0.0f;
+      break;
+  }
+  for (int i = 0; i < kRulePoints; ++i) speed[i] = std::sqrt(x[i] * x[i] + y[i] * y[i]);
+}
+
+}  // namespace
+
 float ECurve::GetLength(float a, float b) const {
   const float m = 0.5f * (a + b);
   const float h = 0.5f * (b - a);
+  float t[kRulePoints];
+  for (int k = 0; k < 5; ++k) {
+    t[2 * k] = m + h * kAbscissae[k];
+    t[2 * k + 1] = m - h * kAbscissae[k];
+  }
+  float speed[kRulePoints];
+  GroundSpeeds(mDegree, mDiffs, t, speed);
   float sum = 0.0f;
-  for (int k = 0; k < 5; ++k) sum += kWeights[k] * (GroundSpeed(m + h * kAbscissae[k]) + GroundSpeed(m - h * kAbscissae[k]));
+  for (int k = 0; k < 5; ++k) sum += kWeights[k] * (speed[2 * k] + speed[2 * k + 1]);
   return h * sum;
 }
 

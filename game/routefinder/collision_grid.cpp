@@ -1,6 +1,7 @@
 #include "game/routefinder/collision_grid.h"
 
 #include <algorithm>
+#include <bit>
 #include <climits>
 #include <cmath>
 #include <cstdlib>
@@ -99,7 +100,8 @@ struct CollisionGrid::QueryState {
   ECollisionObject* lastMarkingArea = nullptr;
 };
 
-CollisionGrid::CollisionGrid() : mCells(new Cell[kCellCount]) {}
+CollisionGrid::CollisionGrid()
+    : mCells(new Cell[kCellCount]), mOccupied(new uint64_t[static_cast<size_t>(kOccupiedWords) * kHeight]()) {}
 
 CollisionGrid::~CollisionGrid() {
   for (int32_t i = 0; i < kCellCount; ++i) std::free(mCells[i].items);
@@ -121,6 +123,7 @@ CollisionGrid::CellRange CollisionGrid::GetCellRange(const eng::Vec3& min, const
 
 void CollisionGrid::ClearCells() {
   for (int32_t i = 0; i < kCellCount; ++i) mCells[i].count = 0;
+  std::fill_n(mOccupied.get(), static_cast<size_t>(kOccupiedWords) * kHeight, uint64_t{0});
 }
 
 void CollisionGrid::Append(int32_t cellIndex, ECollisionObject* shape) {
@@ -133,6 +136,8 @@ void CollisionGrid::Append(int32_t cellIndex, ECollisionObject* shape) {
     cell.capacity = capacity;
   }
   cell.items[cell.count++] = shape;
+  const int32_t column = cellIndex % kWidth, row = cellIndex / kWidth;
+  mOccupied[row * kOccupiedWords + (column >> 6)] |= uint64_t{1} << (column & 63);
 }
 
 bool CollisionGrid::RemoveFrom(int32_t cellIndex, const ECollisionObject* shape) {
@@ -140,7 +145,10 @@ bool CollisionGrid::RemoveFrom(int32_t cellIndex, const ECollisionObject* shape)
   for (uint32_t i = 0; i < cell.count; ++i) {
     if (cell.items[i] != shape) continue;
     std::memmove(cell.items + i, cell.items + i + 1, (cell.count - i - 1) * sizeof(ECollisionObject*));
-    --cell.count;
+    if (--cell.count == 0) {
+      const int32_t column = cellIndex % kWidth, row = cellIndex / kWidth;
+      mOccupied[row * kOccupiedWords + (column >> 6)] &= ~(uint64_t{1} << (column & 63));
+    }
     return true;
   }
   return false;
@@ -377,7 +385,16 @@ void CollisionGrid::VisitInBox(const eng::Vec3& min, const eng::Vec3& max, int32
   const int32_t stamp = NextStamp();
   const CellRange range = GetCellRange(min, max);
   for (int32_t row = range.firstRow; row <= range.lastRow; ++row) {
+    const uint64_t* occupied = &mOccupied[row * kOccupiedWords];
+    // The row's cells in column order, as the plain walk takes them, the empty ones skipped.
     for (int32_t column = range.firstColumn; column <= range.lastColumn; ++column) {
+      const uint64_t bits = occupied[column >> 6] >> (column & 63);
+      if (bits == 0) {
+        column = (column | 63);  // on to the next word
+        continue;
+      }
+      column += std::countr_zero(bits);
+      if (column > range.lastColumn) break;
       const Cell& cell = mCells[column + row * kWidth];
       for (uint32_t k = 0; k < cell.count; ++k) {
         ECollisionObject& shape = *cell.items[k];
@@ -416,8 +433,20 @@ void CollisionGrid::CollectInBox(const eng::Vec3& min, const eng::Vec3& max, std
                                  int32_t flags) {
   out.clear();
   VisitInBox(min, max, flags, [&](ECollisionObject& shape) { out.push_back(&shape); });
-  // The set's order and its rule for equal serials (the first shape entered stays).
-  std::stable_sort(out.begin(), out.end(), CollisionShapeSerialLess{});
+  // The set's order and its rule for equal serials (the first shape entered stays). A query finds
+  // a few dozen shapes at most: sorted by insertion in place (stable, like std::stable_sort, which
+  // would take a buffer from the heap at every query), larger lists by the library.
+  constexpr size_t kInsertionSortUpTo = 32;
+  if (out.size() <= kInsertionSortUpTo) {
+    for (size_t i = 1; i < out.size(); ++i) {
+      ECollisionObject* shape = out[i];
+      size_t j = i;
+      for (; j > 0 && CollisionShapeSerialLess{}(shape, out[j - 1]); --j) out[j] = out[j - 1];
+      out[j] = shape;
+    }
+  } else {
+    std::stable_sort(out.begin(), out.end(), CollisionShapeSerialLess{});
+  }
   out.erase(std::unique(out.begin(), out.end(),
                         [](const ECollisionObject* a, const ECollisionObject* b) {
                           return !CollisionShapeSerialLess{}(a, b) && !CollisionShapeSerialLess{}(b, a);
@@ -610,7 +639,8 @@ void CollisionGrid::MergeBoxes(CollisionShapeTables& tables) {
 }
 
 size_t CollisionGrid::GetMemoryBytes() const {
-  size_t bytes = sizeof(*this) + sizeof(Cell) * static_cast<size_t>(kCellCount);
+  size_t bytes = sizeof(*this) + sizeof(Cell) * static_cast<size_t>(kCellCount) +
+                 sizeof(uint64_t) * static_cast<size_t>(kOccupiedWords) * kHeight;
   for (int32_t i = 0; i < kCellCount; ++i) bytes += mCells[i].capacity * sizeof(ECollisionObject*);
   return bytes;
 }

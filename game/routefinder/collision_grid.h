@@ -164,5 +164,9 @@ class CollisionGrid {
   bool Scan(QueryState& query);
 
   std::unique_ptr<Cell[]> mCells;
+  // One bit per cell, set while the cell holds a shape, rows of kOccupiedWords words: the box
+  // queries step over empty cells without reading their records (37 KiB against 4 MiB).
+  static constexpr int32_t kOccupiedWords = (kWidth + 63) / 64;
+  std::unique_ptr<uint64_t[]> mOccupied;
   int32_t mQueryCounter = 0;
 };

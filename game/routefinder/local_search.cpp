@@ -133,7 +133,14 @@ void SearchNode::RaiseCounter(int32_t index) { gNodeCounter = std::max(gNodeCoun
 // DetourKey
 
 DetourKey::Cell DetourKey::Quantised() const {
-  auto q = [](float v) { return static_cast<int64_t>(std::floor(static_cast<double>(v))); };
+  // The floor by truncation and a step down below zero: the same whole number as std::floor for
+  // every value the conversion can hold, without the library call (keys are compared often).
+  auto q = [](float v) {
+    const double d = static_cast<double>(v);
+    if (!(std::fabs(d) < 4.0e18)) return static_cast<int64_t>(std::floor(d));
+    const int64_t whole = static_cast<int64_t>(d);
+    return static_cast<double>(whole) > d ? whole - 1 : whole;
+  };
   if (vehicle) return {obstacle, corner, true, q(heading * 5.0f), q(position.x / 80.0f), q(position.y / 80.0f)};
   return {obstacle, corner, false, q(position.x / 4.0f), q(position.y / 4.0f), 0};
 }

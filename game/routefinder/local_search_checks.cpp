@@ -3,7 +3,9 @@
 // with no shape near it is crossed in one step, and only in pieces with shapes is the box placed
 // point by point. A free move is stored; an obstacle that blocks it gets detour nodes.
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <vector>
 
 #include "game/objects/actor.h"
@@ -134,9 +136,15 @@ class MoveCheck {
   // are made unless the item is strict). The pose takes the placed position.
   bool Test(RoutePose& pose, eng::Vec3 point, float heading) {
     if (mGroundBound) point.z = pose.position.z;
-    ERouterPlacement placement{point, heading};
+    // A move's points mostly share their heading (every point of a straight move does).
+    if (!mHeadingKnown || std::bit_cast<uint32_t>(heading) != mHeadingBits) {
+      mHeadingKnown = true;
+      mHeadingBits = std::bit_cast<uint32_t>(heading);
+      mCosine = std::cos(heading);
+      mSine = std::sin(heading);
+    }
     ETransform transform;
-    MakeHeadingTransform(mSearch.GetObjectId(), placement, transform);
+    MakeHeadingTransform(mSearch.GetObjectId(), point, mCosine, mSine, transform);
     pose.position = Point(transform.position);
     pose.heading = heading;
     ECollisionBox& box = mSearch.GetCollisionBox();
@@ -175,6 +183,11 @@ class MoveCheck {
   bool mStrict;
   bool mGroundBound = false;
   bool mHasStartArea = false;
+  // The heading of the last placement (its bits) and its cosine and sine.
+  bool mHeadingKnown = false;
+  uint32_t mHeadingBits = 0;
+  float mCosine = 1.0f;
+  float mSine = 0.0f;
   struct Lists {
     std::vector<ECollisionObject*> collected;
     std::vector<ECollisionObject*> shapes;
@@ -231,18 +244,23 @@ void CheckFlattenCurve(const ECurve& curve, CheckFlatCurve& flat) {
 }
 
 // Whether the flattened curve passes within `distance` of the point. A point farther than that
-// (with a unit to spare for rounding) outside the bounds is answered without walking the segments:
-// no point of a segment lies outside them.
+// (with a unit to spare for rounding) from the bounds of the curve, or of a segment, is answered
+// without measuring: no point of a segment lies outside them.
 bool CheckFlatCurvePassesNear(const CheckFlatCurve& flat, const eng::Vec3& point, float distance) {
   if (flat.points.size() < 2) return false;
+  const float reach = distance + 1.0f;
   const float outX = std::max({flat.minX - point.x, point.x - flat.maxX, 0.0f});
   const float outY = std::max({flat.minY - point.y, point.y - flat.maxY, 0.0f});
-  if (outX > distance + 1.0f || outY > distance + 1.0f) return false;
+  if (outX > reach || outY > reach || outX * outX + outY * outY > reach * reach) return false;
   const eng::Vec3 q{point.x, point.y, 0.0f};
   for (size_t i = 1; i < flat.points.size(); ++i) {
     const eng::Vec3& previous = flat.points[i - 1];
+    const eng::Vec3& next = flat.points[i];
+    const float gapX = std::max({std::min(previous.x, next.x) - point.x, point.x - std::max(previous.x, next.x), 0.0f});
+    const float gapY = std::max({std::min(previous.y, next.y) - point.y, point.y - std::max(previous.y, next.y), 0.0f});
+    if (gapX * gapX + gapY * gapY > reach * reach) continue;
     // The projection parameter from x and y, the distance in 3D (heights are 0 here).
-    const eng::Vec3 d = flat.points[i] - previous;
+    const eng::Vec3 d = next - previous;
     const float dd = d.x * d.x + d.y * d.y;
     float t = dd > 0.0f ? ((q.x - previous.x) * d.x + (q.y - previous.y) * d.y) / dd : 0.0f;
     t = std::clamp(t, 0.0f, 1.0f);

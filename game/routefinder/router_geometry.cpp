@@ -223,9 +223,12 @@ bool ETransform::ReadRaw(BLArchive& archive) {
 }
 
 void MakeHeadingTransform(int32_t objectId, const ERouterPlacement& placement, ETransform& out) {
-  const float c = std::cos(placement.heading), s = std::sin(placement.heading);
-  out.position = placement.point;
-  out.rotation = eng::Mat3{{c, -s, 0.0f, s, c, 0.0f, 0.0f, 0.0f, 1.0f}};
+  MakeHeadingTransform(objectId, placement.point, std::cos(placement.heading), std::sin(placement.heading), out);
+}
+
+void MakeHeadingTransform(int32_t objectId, const eng::Vec3& point, float cosine, float sine, ETransform& out) {
+  out.position = point;
+  out.rotation = eng::Mat3{{cosine, -sine, 0.0f, sine, cosine, 0.0f, 0.0f, 0.0f, 1.0f}};
   GetRouterWorld().PlaceOnGround(objectId, out.position, out.rotation);
 }
 

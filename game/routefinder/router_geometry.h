@@ -80,6 +80,9 @@ struct ETransform {
 // The pose of an object placed at the record's point turned to its heading (a turn about z),
 // then fitted to the ground the way the object (by identifier, −1 for none) is placed.
 void MakeHeadingTransform(int32_t objectId, const ERouterPlacement& placement, ETransform& out);
+// The same for a heading whose cosine and sine the caller has worked out (std::cos and std::sin
+// of it): a check places the search's box at many points of one heading.
+void MakeHeadingTransform(int32_t objectId, const eng::Vec3& point, float cosine, float sine, ETransform& out);
 
 // Moves each corner of the triangle outward by `distance` along the sum of the unit vectors
 // from the other two corners (computed from the corners before the call); a negative distance

@@ -128,6 +128,87 @@ TEST(CollisionGridCells, RemovalKeepsTheOrderOfTheOthersAndClearKeepsNothing) {
   EXPECT_EQ(grid.GetCellCount(cell), 0);
 }
 
+// The box query steps over empty cells by their occupancy bits: after shapes come, go and move
+// across the bits' word edges (columns 63 and 64, 127 and 128) and at the grid's last column, it
+// finds what a walk over every cell of the rectangle finds.
+TEST(CollisionGridCells, BoxQueriesFindWhatAWalkOverEveryCellFinds) {
+  RouterScene scene;
+  // The centre of cell (column, row): the cells below the middle hold (lo - 1, lo + 63].
+  auto centre = [](int32_t column, int32_t row) {
+    return eng::Vec3{static_cast<float>(column * 64 - 16384 + 32), static_cast<float>(row * 64 - 16384 + 32), 0.0f};
+  };
+  const std::pair<int32_t, int32_t> cells[] = {{63, 200}, {64, 200}, {127, 201}, {128, 201}, {300, 300},
+                                               {301, 300}, {511, 400}, {512, 400}, {0, 0},     {512, 512}};
+  std::vector<ECollisionBox> boxes;
+  int32_t id = 1;
+  for (const auto& [column, row] : cells) {
+    scene.Add(id, AK_OBJECT, centre(column, row));
+    boxes.push_back(scene.MakeBox(id, {4.0f, 4.0f, 4.0f}));
+    ++id;
+  }
+  CollisionGrid grid;
+  for (ECollisionBox& b : boxes) grid.AddShape(b);
+  // Every shape of every cell in the rectangle, once, by serial.
+  auto walk = [&](const eng::Vec3& lo, const eng::Vec3& hi) {
+    const CollisionGrid::CellRange r = CollisionGrid::GetCellRange(lo, hi);
+    std::vector<int32_t> serials;
+    for (int32_t row = r.firstRow; row <= r.lastRow; ++row)
+      for (int32_t column = r.firstColumn; column <= r.lastColumn; ++column)
+        for (int32_t k = 0; k < grid.GetCellCount(column + row * CollisionGrid::kWidth); ++k)
+          serials.push_back(grid.GetCellShape(column + row * CollisionGrid::kWidth, k)->GetSerial());
+    std::sort(serials.begin(), serials.end());
+    serials.erase(std::unique(serials.begin(), serials.end()), serials.end());
+    return serials;
+  };
+  auto collect = [&](const eng::Vec3& lo, const eng::Vec3& hi) {
+    std::vector<ECollisionObject*> found;
+    grid.CollectInBox(lo, hi, found, 0);
+    std::vector<int32_t> serials;
+    for (const ECollisionObject* shape : found) serials.push_back(shape->GetSerial());
+    return serials;
+  };
+  struct Query {
+    const char* name;
+    std::pair<int32_t, int32_t> from, to;  // cells of the rectangle's corners
+  };
+  const Query queries[] = {
+      {"one word's last column", {63, 200}, {63, 200}},
+      {"the next word's first column", {64, 200}, {64, 200}},
+      {"across the first word edge", {60, 199}, {70, 201}},
+      {"across the second word edge", {120, 201}, {130, 201}},
+      {"a row of empty words", {130, 250}, {500, 250}},
+      {"two neighbours in a word", {300, 300}, {301, 300}},
+      {"the last columns", {505, 395}, {512, 405}},
+      {"the grid's corners", {0, 0}, {512, 512}},
+      {"corners given the other way round", {64, 200}, {63, 200}},
+  };
+  auto check = [&](const char* stage, size_t expectedSomewhere) {
+    size_t total = 0;
+    for (const Query& q : queries) {
+      const eng::Vec3 lo = centre(q.from.first, q.from.second), hi = centre(q.to.first, q.to.second);
+      EXPECT_EQ(collect(lo, hi), walk(lo, hi)) << stage << ": " << q.name;
+      total += collect(lo, hi).size();
+    }
+    EXPECT_EQ(total > 0, expectedSomewhere > 0) << stage;
+  };
+  check("all entered", boxes.size());
+  grid.RemoveShape(boxes[1]);  // column 64 empties
+  grid.RemoveShape(boxes[7]);  // the last column empties
+  check("two removed", boxes.size() - 2);
+  // Column 63's box moves on to column 64 (its cell empties, the other fills).
+  scene.Actor(1).position = centre(64, 200);
+  boxes[0].SetPose(centre(64, 200), {}, true);
+  grid.UpdateShape(boxes[0]);
+  EXPECT_EQ(grid.GetCellCount(63 + 200 * CollisionGrid::kWidth), 0);
+  EXPECT_EQ(collect(centre(63, 200), centre(63, 200)), std::vector<int32_t>{});
+  EXPECT_EQ(collect(centre(64, 200), centre(64, 200)), std::vector<int32_t>{boxes[0].GetSerial()});
+  check("one moved", boxes.size() - 2);
+  grid.ClearCells();
+  check("cleared", 0);
+  for (ECollisionBox& b : boxes) grid.AddShape(b);
+  check("entered again", boxes.size());
+}
+
 // The counter wraps without handing out a stamp a shape still carries.
 TEST(CollisionGridCells, QueryCounterWrapClearsTheStamps) {
   RouterScene scene;

@@ -6,8 +6,10 @@
 // round an obstacle with these rules.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
+#include <random>
 #include <vector>
 
 #include "baselib/cvar.h"
@@ -592,6 +594,64 @@ TEST_F(LocalSearchRulesTest, ACarEndsWithinItsBoundWhenTheGoalIsWalledIn) {
   EXPECT_TRUE(std::fabs(last.x - 1500.0f) > 320.0f || std::fabs(last.y) > 320.0f) << last.x << ", " << last.y;
   EXPECT_NEAR(std::hypot(last.x - 1500.0f, last.y), search->GetBestDistance(), 1.0f);
   EXPECT_LT(search->GetBestDistance(), 1500.0f);
+}
+
+// The near-test of a curve skips the curve and its segments by their bounds; its answers must be
+// those of the plain walk over every segment of the flattened curve (the start and a point per 20
+// units, heights 0), also at the walk's own nearest distance and a hundredth either side of it.
+TEST(LocalSearchCurveNear, TheBoundsAnswerAsTheWalkOverEverySegment) {
+  auto flatten = [](const ECurve& curve) {
+    std::vector<eng::Vec3> points;
+    const int n = 1 + static_cast<int>(std::floor(curve.GetCurveLength() / 20.0f));
+    eng::Vec3 first{curve.GetPoint(0).x, curve.GetPoint(0).y, 0.0f};
+    points.push_back(first);
+    for (int i = 1; i <= n; ++i) {
+      const eng::Vec4 p = curve.Evaluate(static_cast<float>(i) / static_cast<float>(n));
+      points.push_back({p.x, p.y, 0.0f});
+    }
+    return points;
+  };
+  // The smallest distance the walk measures from the point.
+  auto nearest = [](const std::vector<eng::Vec3>& points, const eng::Vec3& point) {
+    const eng::Vec3 q{point.x, point.y, 0.0f};
+    float best = 1.0e30f;
+    for (size_t i = 1; i < points.size(); ++i) {
+      const eng::Vec3& previous = points[i - 1];
+      const eng::Vec3 d = points[i] - previous;
+      const float dd = d.x * d.x + d.y * d.y;
+      float t = dd > 0.0f ? ((q.x - previous.x) * d.x + (q.y - previous.y) * d.y) / dd : 0.0f;
+      t = std::clamp(t, 0.0f, 1.0f);
+      best = std::min(best, (previous + d * t - q).Length());
+    }
+    return best;
+  };
+  const auto p = [](float x, float y) { return eng::Vec4{x, y, 0.0f, 1.0f}; };
+  std::mt19937 random(211);
+  std::uniform_real_distribution<float> place(-600.0f, 600.0f);
+  int nearCount = 0, farCount = 0;
+  for (int c = 0; c < 40; ++c) {
+    ECurve curve;
+    const eng::Vec4 q[5] = {p(place(random), place(random)), p(place(random), place(random)),
+                            p(place(random), place(random)), p(place(random), place(random)),
+                            p(place(random), place(random))};
+    if (c % 3 == 0) curve.SetThreePoints(q[0], q[1], q[2]);
+    if (c % 3 == 1) curve.SetFourPoints(q[0], q[1], q[2], q[3]);
+    if (c % 3 == 2) curve.SetFivePoints(q[0], q[1], q[2], q[3], q[4]);
+    const std::vector<eng::Vec3> points = flatten(curve);
+    for (int k = 0; k < 25; ++k) {
+      const eng::Vec3 point{place(random) * 2.0f, place(random) * 2.0f, 55.0f};
+      const float at = nearest(points, point);
+      for (const float distance : {at - 0.01f, at, at + 0.01f, at * 0.5f, at * 2.0f, 0.0f, 20.0f, 400.0f}) {
+        const bool plain = at <= distance;
+        EXPECT_EQ(LocalSearchRules::CurvePassesNear(curve, point, distance), plain)
+            << "curve " << c << ", point (" << point.x << ", " << point.y << "), distance " << distance;
+        (plain ? nearCount : farCount) += 1;
+      }
+    }
+  }
+  // Both answers were asked often.
+  EXPECT_GT(nearCount, 1000);
+  EXPECT_GT(farCount, 1000);
 }
 
 }  // namespace

@@ -389,6 +389,12 @@ TEST(LocalSearchKeys, DetourKeysQuantiseByMoverKind) {
       {"vehicle, next heading band", true, LocalSearchP(1, 1), 0.19f, LocalSearchP(1, 1), 0.21f, false},
       {"vehicle, next cell", true, LocalSearchP(79, 1), 0.0f, LocalSearchP(81, 1), 0.0f, false},
       {"negative coordinates floor", false, LocalSearchP(-0.5f, 1), 0.0f, LocalSearchP(0.5f, 1), 0.0f, false},
+      {"a negative cell's edge belongs to it", false, LocalSearchP(-4.0f, 1), 0.0f, LocalSearchP(-0.01f, 1), 0.0f, true},
+      {"just below a negative cell's edge", false, LocalSearchP(-4.0f, 1), 0.0f, LocalSearchP(-4.001f, 1), 0.0f, false},
+      {"vehicle, negative cell edge", true, LocalSearchP(-80.0f, -80.0f), 0.0f, LocalSearchP(-0.5f, -0.5f), 0.0f, true},
+      {"vehicle, just below it", true, LocalSearchP(-80.0f, 1), 0.0f, LocalSearchP(-80.01f, 1), 0.0f, false},
+      {"vehicle, negative heading band", true, LocalSearchP(1, 1), -0.01f, LocalSearchP(1, 1), 0.01f, false},
+      {"far away, same cell", false, LocalSearchP(-1.0e7f, 1), 0.0f, LocalSearchP(-1.0e7f + 1.0f, 1), 0.0f, true},
   };
   for (const Case& c : cases) {
     const DetourKey k1{c.p1, c.h1, 9, 2, c.vehicle};

@@ -246,6 +246,61 @@ TEST_F(CornerKeys, TransformRawFormRoundTripAndDamage) {
 // The arc walker answers exactly what the curve's own bisection answers, for lengths asked in
 // the order of a walk (short steps forwards), backwards and at random, on curves of each degree,
 // before the start, beyond the end and on a curve of no length.
+// The curve's length works out the rule's ten ground speeds side by side; it must give, bit for
+// bit, the ten-point Gauss-Legendre sum of the derivative's ground length taken one point at a time.
+TEST(CurveLength, TheTenSpeedsSideBySideGiveThePlainRulesLengthBitForBit) {
+  constexpr float kAbscissae[5] = {0.1488743390f, 0.4333953941f, 0.6794095683f, 0.8650633667f, 0.9739065285f};
+  constexpr float kWeights[5] = {0.2955242247f, 0.2692667193f, 0.2190863625f, 0.1494513492f, 0.0666713443f};
+  auto plain = [&](const ECurve& curve, float a, float b) {
+    auto speed = [&](float t) {
+      const eng::Vec4 d = curve.Derivative(t);
+      return std::sqrt(d.x * d.x + d.y * d.y);
+    };
+    const float m = 0.5f * (a + b), h = 0.5f * (b - a);
+    float sum = 0.0f;
+    for (int k = 0; k < 5; ++k) sum += kWeights[k] * (speed(m + h * kAbscissae[k]) + speed(m - h * kAbscissae[k]));
+    return h * sum;
+  };
+  const auto p = [](float x, float y, float z = 0.0f) { return eng::Vec4{x, y, z, 1.0f}; };
+  struct Case {
+    const char* name;
+    ECurve curve;
+  };
+  std::vector<Case> cases(6);
+  cases[0].name = "quadratic";
+  cases[0].curve.SetThreePoints(p(0, 0), p(400, 0), p(400, 400));
+  cases[1].name = "cubic with a loop";
+  cases[1].curve.SetFourPoints(p(0, 0), p(300, 50), p(-100, 300), p(250, 600));
+  cases[2].name = "quartic with heights";
+  cases[2].curve.SetFivePoints(p(10, 10, 3), p(900, 0, 40), p(900, 900), p(0, 900, -7), p(0, 80));
+  cases[3].name = "a point";
+  cases[3].curve.SetThreePoints(p(5, 5), p(5, 5), p(5, 5));
+  cases[4].name = "far from the origin";
+  cases[4].curve.SetFourPoints(p(-15000, 12000), p(-14800, 12000), p(-14800, 12300), p(-14600, 12300));
+  cases[5].name = "empty";
+  std::mt19937 random(97);
+  std::uniform_real_distribution<float> place(-2000.0f, 2000.0f), part(-0.2f, 1.2f);
+  for (int i = 0; i < 30; ++i) {
+    Case c;
+    c.name = i % 3 == 0 ? "seeded quadratic" : (i % 3 == 1 ? "seeded cubic" : "seeded quartic");
+    const eng::Vec4 q[5] = {p(place(random), place(random)), p(place(random), place(random)),
+                            p(place(random), place(random)), p(place(random), place(random)),
+                            p(place(random), place(random))};
+    if (i % 3 == 0) c.curve.SetThreePoints(q[0], q[1], q[2]);
+    if (i % 3 == 1) c.curve.SetFourPoints(q[0], q[1], q[2], q[3]);
+    if (i % 3 == 2) c.curve.SetFivePoints(q[0], q[1], q[2], q[3], q[4]);
+    cases.push_back(c);
+  }
+  for (const Case& c : cases) {
+    EXPECT_EQ(c.curve.GetCurveLength(), plain(c.curve, 0.0f, 1.0f)) << c.name;
+    for (int k = 0; k < 20; ++k) {
+      const float a = part(random), b = part(random);
+      ASSERT_EQ(c.curve.GetLength(a, b), plain(c.curve, a, b)) << c.name << " from " << a << " to " << b;
+      ASSERT_EQ(c.curve.GetLengthTo(b), plain(c.curve, 0.0f, b)) << c.name << " to " << b;
+    }
+  }
+}
+
 TEST(CurveArcWalker, AnswersExactlyTheCurvesOwnParameterForEveryLengthInAnyOrder) {
   const auto p = [](float x, float y) { return eng::Vec4{x, y, 0.0f, 1.0f}; };
   std::vector<ECurve> curves(5);
