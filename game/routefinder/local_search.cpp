@@ -613,9 +613,9 @@ void ERouterLocalSearch::Compute(double seconds) {
 }
 
 bool ERouterLocalSearch::TurnOutOfBoxedInStart(LocalSearchMoves& moves) {
-  // Asked once, when the candidates ran out (not at a limit) without a single move: whatever
-  // the slice's time, so every run takes the same cycles. The cycles without progress count
-  // from here.
+  // Asked once, when the candidates ran out (not at a limit) without a best move, which would end
+  // the search failed: whatever the slice's time, so every run takes the same cycles. The cycles
+  // without progress count from here.
   if (mState != kComputing || mBestMove != 0 || mStartTurnsTried) return false;
   mStartTurnsTried = true;
   if (!moves.TurnOutOfBoxedInStart(*this)) return false;

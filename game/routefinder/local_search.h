@@ -189,8 +189,8 @@ class LocalSearchMoves {
   // Checks the item's move; a free move is stored (`ERouterLocalSearch::StoreMove`), its end pose
   // written to `end` and its ID answered. 0 when the move is blocked.
   virtual int32_t CheckMove(ERouterLocalSearch& search, const SearchItem& item, RoutePose& end) = 0;
-  // Called once when the search ran out of candidates without a single move from its start: may
-  // push candidates from the start turned on the spot. True when it pushed any.
+  // Called once when the search ran out of candidates without a best move (it would end failed):
+  // may push candidates from the start turned on the spot. True when it pushed any.
   virtual bool TurnOutOfBoxedInStart(ERouterLocalSearch& search) {
     (void)search;
     return false;

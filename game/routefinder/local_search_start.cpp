@@ -4,8 +4,8 @@
 // that close). A real driver backs and fills in place until the car lies along the lane. The
 // search stands for that by turning the start on the spot, as far as the box turns free there,
 // and offers the start's candidates again from each turned pose; the route then begins with the
-// turned heading. Only a search that found no move at all asks for this, so no search that
-// leaves its start changes.
+// turned heading. Only a search that would end failed asks for this (its candidates ran out
+// and no move it stored came nearer its target), so no search that gets anywhere changes.
 #include <cmath>
 #include <cstdint>
 #include <vector>
