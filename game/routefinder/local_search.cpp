@@ -268,6 +268,7 @@ void ERouterLocalSearch::ReadTuning() {
 
 void ERouterLocalSearch::Start() {
   mRestartPending = false;
+  mStartTurnsTried = false;
   mStoredRecord.reset();
   // Nothing to search for (no target, or the object is gone): failed before it began.
   if (mState != kComputing) return;
@@ -549,7 +550,7 @@ void ERouterLocalSearch::Compute(double seconds) {
   ReadTuning();
   mTuningHeld = true;
   LocalSearchMoves& moves = GetLocalSearchMoves();
-  while (!mOpen.Empty()) {
+  while (!mOpen.Empty() || TurnOutOfBoxedInStart(moves)) {
     ++mCycles;
     mLargestQueue = std::max(mLargestQueue, static_cast<int32_t>(mOpen.Size()));
     mLargestNodeCount = std::max(mLargestNodeCount, static_cast<int32_t>(mNodes.size()));
@@ -616,6 +617,17 @@ void ERouterLocalSearch::Compute(double seconds) {
     if (!AssemblePath()) mState = kFailed;
     ReleaseNodes();
   }
+}
+
+bool ERouterLocalSearch::TurnOutOfBoxedInStart(LocalSearchMoves& moves) {
+  // Asked once, when the candidates ran out (not at a limit) without a best move, which would end
+  // the search failed: whatever the slice's time, so every run takes the same cycles. The cycles
+  // without progress count from here.
+  if (mState != kComputing || mBestMove != 0 || mStartTurnsTried) return false;
+  mStartTurnsTried = true;
+  if (!moves.TurnOutOfBoxedInStart(*this)) return false;
+  mProgressCycle = mCycles;
+  return !mOpen.Empty();
 }
 
 void ERouterLocalSearch::Finish(int32_t state) {

@@ -189,6 +189,12 @@ class LocalSearchMoves {
   // Checks the item's move; a free move is stored (`ERouterLocalSearch::StoreMove`), its end pose
   // written to `end` and its ID answered. 0 when the move is blocked.
   virtual int32_t CheckMove(ERouterLocalSearch& search, const SearchItem& item, RoutePose& end) = 0;
+  // Called once when the search ran out of candidates without a best move (it would end failed):
+  // may push candidates from the start turned on the spot. True when it pushed any.
+  virtual bool TurnOutOfBoxedInStart(ERouterLocalSearch& search) {
+    (void)search;
+    return false;
+  }
 };
 
 // Installs the moves every local search uses (not owned); null brings the search's own rules back.
@@ -380,6 +386,8 @@ class ERouterLocalSearch : public ERouterSearch {
   bool AssemblePath();
   // Ends the search in the state; the graph is released.
   void Finish(int32_t state);
+  // The moves' turns out of a start nothing left (once per search); true when they pushed any.
+  bool TurnOutOfBoxedInStart(LocalSearchMoves& moves);
   void ReadTuning();
 
   int32_t mCycles = 0;
@@ -417,6 +425,7 @@ class ERouterLocalSearch : public ERouterSearch {
   float mSegmentLength = 100.0f;
   bool mVehicle = false;
   bool mRestartPending = false;
+  bool mStartTurnsTried = false;  // the turns out of a start nothing left were asked for
   // The record a computing search was read from, written back as it was while the search has
   // not started again (a savegame saved right after a load holds the same search).
   std::unique_ptr<LocalSearchRecord> mStoredRecord;

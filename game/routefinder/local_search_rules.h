@@ -33,6 +33,10 @@ class LocalSearchRules final : public LocalSearchMoves {
   void Expand(ERouterLocalSearch& search, SearchNode& from, SearchNode& to, const RoutePose& pose, int32_t parentMove,
               int32_t depth, float cost, bool strict) override;
   int32_t CheckMove(ERouterLocalSearch& search, const SearchItem& item, RoutePose& end) override;
+  // A land vehicle that turns only by driving, when nothing left its start: the start's
+  // candidates are offered again from the start turned on the spot by eighths of a half turn to
+  // either side, as far as its box turns there free (local_search_start.cpp).
+  bool TurnOutOfBoxedInStart(ERouterLocalSearch& search) override;
 
   static int ClassifyShape(const ERouterLocalSearch& search, const ECollisionObject& shape);
   // Whether the curve, flattened to the ground, passes within `distance` of the point.

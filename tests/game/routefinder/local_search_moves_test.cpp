@@ -544,6 +544,56 @@ TEST_F(LocalSearchRulesTest, SearchesGoRoundAWallToTheGoal) {
   }
 }
 
+// A car standing across a lane between the west ends of two blocks, tilted so that its front right
+// corner comes 3 units short of one block's corner and its back left corner 6 units from the
+// other block (the town's west lane): no move leaves that pose. Where its box turns on the spot
+// there it turns and drives out along the lane; where it cannot turn the search fails; a car with
+// room to leave never turns.
+TEST_F(LocalSearchRulesTest, ACarBoxedInAcrossALaneTurnsOnTheSpotOnlyWhereItMust) {
+  struct Case {
+    const char* name;
+    float heading;       // the start's heading, degrees
+    float south, north;  // the blocks' faces either side of the car, from its centre line
+    int32_t state;       // the search's end
+    bool turns;          // whether the route starts turned
+  };
+  const Case cases[] = {
+      // The search's box is 215 x 115; turned 28 degrees further it is at its widest across the
+      // lane and still fits.
+      {"boxed in, room to turn", 288.43f, -123.46f, 126.54f, ERouterSearch::kSuccess, true},
+      // Lying straight across a lane narrower than the box's diagonal: no turn is free.
+      {"boxed in, no room to turn", 270.0f, -110.0f, 110.0f, ERouterSearch::kFailed, false},
+      {"room to leave", 288.43f, -200.0f, 200.0f, ERouterSearch::kSuccess, false},
+  };
+  // The blocks are 400 square, their west ends 18.63 east of the car; each case's lane lies
+  // 2,000 units from the next one's.
+  int32_t id = 100;
+  float y = 0.0f;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    y += 2000.0f;
+    AddObstacle(++id, {181.37f, y + c.south - 200.0f, 0}, {400, 400, 300});
+    AddObstacle(++id, {181.37f, y + c.north + 200.0f, 0}, {400, 400, 300});
+    const float heading = c.heading * eng::kPi / 180.0f;
+    auto search = Search(car_, MovesPose(0, y, heading), 0, LocalSearchMovesP(800, y));
+    ASSERT_EQ(search->GetState(), ERouterSearch::kComputing);
+    EXPECT_EQ(Run(*search), c.state);
+    if (c.state == ERouterSearch::kFailed) continue;
+    ERouterPath path;
+    search->GetResult(path);
+    ASSERT_GE(path.GetNodeCount(), 2);
+    const float first = path.GetNode(0).direction;
+    const float off = std::fabs(std::remainder(first - heading, eng::kTwoPi));
+    if (c.turns)
+      EXPECT_GT(off, 0.3f) << first;
+    else
+      EXPECT_LT(off, 1.0e-3f) << first;
+    const eng::Vec4& last = path.GetNode(path.GetNodeCount() - 1).position;
+    EXPECT_NEAR(last.x, 800.0f, 5.0f);
+    EXPECT_NEAR(last.y, y, 5.0f);
+  }
+}
+
 }  // namespace
 
 namespace {
