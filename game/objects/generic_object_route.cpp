@@ -183,7 +183,10 @@ bool EGenericObject::PlanRoute(EGenericObject* target, const eng::Vec4& point, E
     bool hitAny = false;
     bool direct = false;
     EGenericObject* below = TraceObjectBelow(Xyz(point), hitAny, direct);
-    if (direct) {
+    if (below != nullptr && below->GetKind() == AK_VEHICLE) {
+      // A vehicle standing on the point (a car parked between the unit and the house) stands
+      // outside every house: the point is walked to outside.
+    } else if (direct) {
       h = house;
     } else if (below != nullptr) {
       if (below == house || below->mOwnerHouseID == house->GetId()) {

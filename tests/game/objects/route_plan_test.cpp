@@ -749,6 +749,14 @@ TEST_F(HousePlanning, TheHouseUnderTheTargetPointDecidesWhichHouseIsMeant) {
   EXPECT_TRUE(person_->PlanRoute(a, {-1020.0f, 0.0f, 0.0f, 1.0f}, APM_REPLACE, &steps));
   EXPECT_EQ(Describe(steps), "1(-2960) 4#" + std::to_string(a->GetId()) + " 1(-840) 3#" + std::to_string(b->GetId()) +
                                  " 1(-1020)");
+  // A vehicle below the point (a car parked before the house) is not in any house: the person
+  // leaves A and walks to the point outside, not into B.
+  Unit* car = Add(AK_VEHICLE, {-1020.0f, 0.0f, 0.0f});
+  GiveEntity(*car);
+  world_.entity = car->mEntity;
+  world_.carrier = nullptr;
+  EXPECT_TRUE(person_->PlanRoute(b, {-1020.0f, 0.0f, 0.0f, 1.0f}, APM_REPLACE, &steps));
+  EXPECT_EQ(Describe(steps), "1(-2960) 4#" + std::to_string(a->GetId()) + " 1(-1020)");
   // The trace runs from 50 above to 100 below the point.
   ASSERT_FALSE(world_.starts.empty());
   EXPECT_FLOAT_EQ(world_.starts.back().z, 50.0f);
