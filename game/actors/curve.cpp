@@ -196,19 +196,15 @@ eng::Vec4 ECurve::Derivative(float t) const {
   }
 }
 
-float ECurve::GroundSpeed(float t) const {
-  const eng::Vec4 d = Derivative(t);
-  return std::sqrt(d.x * d.x + d.y * d.y);
-}
-
 namespace {
 
 constexpr int kRulePoints = 10;
 
-// The ground speeds at the rule's ten parameters, each by exactly the operations of
-// ECurve::GroundSpeed (the derivative's Bernstein weights, the sum over the differences from 0,
-// the scale by the degree, the root of x² + y²): the same values bit for bit, with the degree
-// chosen once for all ten and the ten worked side by side.
+// The ground speeds (the length of the derivative's x and y) at the rule's ten parameters, each
+// by exactly the operations of ECurve::Derivative (the derivative's Bernstein weights, the sum
+// over the differences from 0, the scale by the degree) and then the root of x² + y²: the same
+// values bit for bit as one point at a time, with the degree chosen once for all ten and the ten
+// worked side by side.
 void GroundSpeeds(int degree, const eng::Vec4* d, const float* t, float* speed) {
   float x[kRulePoints], y[kRulePoints];
   switch (degree) {

@@ -74,8 +74,6 @@ class ECurve {
   // Differences and length from the points.
   void Recompute();
   void ClearPoints();
-  // Length of the derivative's x and y at t.
-  float GroundSpeed(float t) const;
   // The same degree, points, differences and length, bit for bit.
   bool SameShape(const ECurve& other) const;
 

@@ -243,9 +243,6 @@ TEST_F(CornerKeys, TransformRawFormRoundTripAndDamage) {
 
 }  // namespace
 
-// The arc walker answers exactly what the curve's own bisection answers, for lengths asked in
-// the order of a walk (short steps forwards), backwards and at random, on curves of each degree,
-// before the start, beyond the end and on a curve of no length.
 // The curve's length works out the rule's ten ground speeds side by side; it must give, bit for
 // bit, the ten-point Gauss-Legendre sum of the derivative's ground length taken one point at a time.
 TEST(CurveLength, TheTenSpeedsSideBySideGiveThePlainRulesLengthBitForBit) {
@@ -301,6 +298,9 @@ TEST(CurveLength, TheTenSpeedsSideBySideGiveThePlainRulesLengthBitForBit) {
   }
 }
 
+// The arc walker answers exactly what the curve's own bisection answers, for lengths asked in
+// the order of a walk (short steps forwards), backwards and at random, on curves of each degree,
+// before the start, beyond the end and on a curve of no length.
 TEST(CurveArcWalker, AnswersExactlyTheCurvesOwnParameterForEveryLengthInAnyOrder) {
   const auto p = [](float x, float y) { return eng::Vec4{x, y, 0.0f, 1.0f}; };
   std::vector<ECurve> curves(5);
