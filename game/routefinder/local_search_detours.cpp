@@ -86,10 +86,13 @@ void LocalSearchRules::MakeDetours(ERouterLocalSearch& search, const SearchItem&
   OfferGoalAlongSide(search, item, *a, *b, blocking);
 
   if (a->obstacle == serial) {
-    // A lies beside a corner of this obstacle already: walk on to the next corner.
+    // A lies beside a corner of this obstacle already: walk on to the next corner. The exit node
+    // of a turn round corner c (code 4n + c) lies along c's next side and walks on from c.
     if (a->cornersWalked >= n - 1) return;
-    const int k = a->walkReverse ? outline.Previous(a->corner) : outline.Next(a->corner);
-    if (a->corner < 0 || a->corner >= n || !context.FirstTry(k)) return;
+    const int at = a->corner >= 4 * n && a->corner < 5 * n ? a->corner - 4 * n : a->corner;
+    if (at < 0 || at >= n) return;
+    const int k = a->walkReverse ? outline.Previous(at) : outline.Next(at);
+    if (!context.FirstTry(k)) return;
     const eng::Vec3 point = context.CornerPoint(k);
     if (localsearch::OutsideMapBoundary(point, bAt, context.objectAt)) return;
     SearchNode& walk = MakeWalkNode(search, serial, a->walkReverse, k, a->cornersWalked + 1, point);

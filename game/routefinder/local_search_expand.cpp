@@ -26,6 +26,9 @@ namespace {
 
 // Beyond this heading difference a goal beside the mover is also offered a reversing curve.
 constexpr float kThirtyDegrees = 0.5235988f;
+// The turns round a corner offered as an arc that starts before the corner: 20 to 115 degrees.
+constexpr float kCornerTurnMin = 0.34906585f;
+constexpr float kCornerTurnMax = 2.0071287f;
 
 eng::Vec3 Mid(const eng::Vec3& a, const eng::Vec3& b) { return (a + b) * 0.5f; }
 eng::Vec3 ExpandUnit(const eng::Vec3& v) { return v.Normalized(); }
@@ -272,6 +275,7 @@ bool LocalSearchRules::ExpandPassages(ERouterLocalSearch& search, SearchNode& fr
 void LocalSearchRules::Expand(ERouterLocalSearch& search, SearchNode& from, SearchNode& to, const RoutePose& pose,
                               int32_t parentMove, int32_t depth, float cost, bool strict) {
   if (ExpandPassages(search, from, to, pose, parentMove, depth, cost)) return;
+  if (!strict) OfferCornerTurn(search, from, to, pose, parentMove, depth, cost);
 
   const eng::Vec3 p = Xyz(pose.position);
   const eng::Vec3 a = Xyz(from.position);
@@ -472,4 +476,94 @@ void LocalSearchRules::Expand(ERouterLocalSearch& search, SearchNode& from, Sear
     }
   }
   turnOnSpot();
+}
+
+// ---------------------------------------------------------------------------------------------
+// A turn round a corner that starts before the corner
+
+// A corner node lies where the offset lines of its corner's two sides meet: in a crossing of
+// lanes, in the crossing's middle. A car driving along one lane past it cannot reach the next
+// lane from there, since from the node the turn would have to be far tighter than the car's; nor
+// can a curve into the node, which arrives turned past the lane. So where the corner lies on the
+// inside of a turn of 20 to 115 degrees from the line of travel into the node onto the corner's
+// next side (the side the node's walk follows, at least the vehicle's reach long), the arc of the
+// corner offset's radius tangent to both lines is offered: its start is an entry node on the line
+// into the node, offered the ordinary candidates (a straight move when the vehicle faces along
+// the line), and its end an exit node lying along the side, which leads on to where the corner
+// node leads. When the arc would start behind the vehicle, the exit alone is offered, to the
+// ordinary candidates of a headed node. The corner node keeps its own candidates. Once per place
+// and heading cell and corner (a detour key with the corner code 3n + k); the entry and exit
+// nodes take the corner codes 3n + k and 4n + k, so that they are reached apart from the corner
+// node itself.
+void LocalSearchRules::OfferCornerTurn(ERouterLocalSearch& search, SearchNode& from, SearchNode& to,
+                                       const RoutePose& pose, int32_t parentMove, int32_t depth, float cost) {
+  if (!search.IsVehicle() || search.MayTurnOnSpot() || search.GetStartArea() != -1 || !search.UsesCurves()) return;
+  if ((search.GetFlags() & ERouterLocalSearch::kNoDetours) != 0) return;
+  if (to.obstacle == 0 || to.hasHeading || to.passageObject != -1 || to.corner < 0) return;
+  ERouteFinder* finder = ERouteFinder::Get();
+  if (finder == nullptr) return;
+  ECollisionObject* obstacle = finder->GetEnvironment().GetShapeBySerial(to.obstacle);
+  // Only the corners of fixed obstacles (houses, walls, parked rows): a unit's shape moves.
+  if (obstacle == nullptr || obstacle->GetKind() != ECollisionObject::kStatic) return;
+  const ERouterPolygon& outline = obstacle->GetOutline();
+  const int32_t n = outline.GetCount();
+  if (n < 3 || to.corner >= n) return;
+  const int32_t k = to.corner;
+  const eng::Vec3 corner = outline.GetPoint(k);
+  eng::Vec3 run = outline.GetPoint(to.walkReverse ? outline.Previous(k) : outline.Next(k)) - corner;
+  run.z = 0.0f;
+  const float sideLength = run.Length();
+  // A side shorter than the vehicle's reach is passed, not followed.
+  if (!(sideLength >= search.GetRadius2D())) return;
+  const eng::Vec3 s = run / sideLength;
+  const float radius = search.GetCornerOffset();
+  eng::Vec3 c = outline.GetOffsetCorner(k, radius, true);
+  c.z = 0.0f;
+  const eng::Vec3 p{pose.position.x, pose.position.y, 0.0f};
+  // The line of travel: from the pose into the corner node, which lies on the side's offset line.
+  const eng::Vec3 way = c - p;
+  const float distance = way.Length();
+  if (!(distance > 1.0f)) return;
+  const eng::Vec3 u = way / distance;
+  const float turn = std::atan2(Cross2D(u, s), u.x * s.x + u.y * s.y);
+  const float angle = std::fabs(turn);
+  if (!(angle >= kCornerTurnMin && angle <= kCornerTurnMax)) return;
+  // The corner on the inside of the turn, seen from both lines.
+  const float sigma = turn > 0.0f ? 1.0f : -1.0f;
+  const eng::Vec3 k2{corner.x, corner.y, 0.0f};
+  if (!(Cross2D(u, k2 - p) * sigma > 0.0f) || !(Cross2D(s, k2 - c) * sigma > 0.0f)) return;
+
+  const DetourKey key{pose.position, pose.heading, to.obstacle, 3 * n + k, true};
+  if (!search.GetDetours().insert(key).second) return;
+  // The arc's tangent points, either side of the node.
+  const float tangent = radius * std::tan(angle / 2.0f);
+  const float z = to.position.z;
+  eng::Vec3 entryAt = c - u * tangent;
+  eng::Vec3 exitAt = c + s * tangent;
+  entryAt.z = z;
+  exitAt.z = z;
+  const EGenericObject* mover = search.GetObject();
+  const eng::Vec3 objectAt = mover != nullptr ? mover->mPosition : Xyz(search.GetStartPosition());
+  const eng::Vec3 nodeAt = Xyz(to.position);
+  if (localsearch::OutsideMapBoundary(exitAt, nodeAt, objectAt)) return;
+
+  const int32_t toIndex = to.index;
+  SearchNode& out = MakeWalkNode(search, to.obstacle, to.walkReverse, 4 * n + k, to.cornersWalked, exitAt);
+  out.heading = Yaw(s);
+  out.hasHeading = true;
+  const SearchNode* led = search.FindNode(toIndex);
+  if (led != nullptr && !led->neighbours.empty()) {
+    out.neighbours = led->neighbours;
+  } else {
+    GetLocalSearchRules().AddGoalNodes(search, out, false);
+  }
+  if (distance - tangent < 1.0f || localsearch::OutsideMapBoundary(entryAt, nodeAt, objectAt)) {
+    from.neighbours.insert(out.index);
+    GetLocalSearchRules().Expand(search, from, out, pose, parentMove, depth, cost, false);
+    return;
+  }
+  SearchNode& in = MakeWalkNode(search, to.obstacle, to.walkReverse, 3 * n + k, to.cornersWalked, entryAt);
+  in.neighbours.insert(out.index);
+  from.neighbours.insert(in.index);
+  GetLocalSearchRules().Expand(search, from, in, pose, parentMove, depth, cost, false);
 }

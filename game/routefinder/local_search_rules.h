@@ -47,6 +47,12 @@ class LocalSearchRules final : public LocalSearchMoves {
   // the shape's nearest side is offered from `a`.
   static void OfferGoalAlongSide(ERouterLocalSearch& search, const SearchItem& item, SearchNode& a, SearchNode& b,
                                  ECollisionObject& blocking);
+  // A land vehicle at `pose` heading for the corner node `to`, whose corner lies on the inside of
+  // a turn from that line onto the corner's next side: the turn is offered as an arc round the
+  // corner that starts before the node (an entry node on the line, an exit node lying along the
+  // side, leading on to where `to` leads).
+  static void OfferCornerTurn(ERouterLocalSearch& search, SearchNode& from, SearchNode& to, const RoutePose& pose,
+                              int32_t parentMove, int32_t depth, float cost);
   // Lists the new detour node `n` between `a` and `b` (with a walk node beyond it where that
   // helps) and offers the candidates from `a` to it.
   static void LinkDetourNode(ERouterLocalSearch& search, const SearchItem& item, SearchNode& n, SearchNode& a,

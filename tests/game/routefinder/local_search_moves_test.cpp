@@ -594,6 +594,50 @@ TEST_F(LocalSearchRulesTest, ACarBoxedInAcrossALaneTurnsOnTheSpotOnlyWhereItMust
   }
 }
 
+// Four blocks round a crossing of two lanes 280 wide (the south-west block's corner at the
+// origin): a car driving along one lane turns into the other round the corner it passes, on an
+// arc that starts before the corner and ends lying along the next lane (1,063 long), instead of
+// driving on into the crossing's middle, the corner node, and turning from there (1,141). Both
+// ways: a left turn from the south lane into the west lane, a right turn from the west lane into
+// the south lane.
+TEST_F(LocalSearchRulesTest, ACarTurnsFromOneLaneIntoTheNextRoundTheCornerItPasses) {
+  AddObstacle(100, {-250, -250, 0}, {500, 500, 100});
+  AddObstacle(101, {530, -250, 0}, {500, 500, 100});
+  AddObstacle(102, {-250, 530, 0}, {500, 500, 100});
+  AddObstacle(103, {530, 530, 0}, {500, 500, 100});
+  struct Case {
+    const char* name;
+    eng::Vec3 from;
+    float heading;
+    eng::Vec3 to;
+    float along;  // the heading along the lane turned into
+  };
+  const Case cases[] = {
+      {"left, north into the west lane", {140, -450, 0}, eng::kPi / 2.0f, {-400, 140, 0}, eng::kPi},
+      {"right, east into the south lane", {-450, 140, 0}, 0.0f, {140, -400, 0}, eng::kPi * 1.5f},
+  };
+  for (const Case& c : cases) {
+    auto search = Search(car_, MovesPose(c.from.x, c.from.y, c.heading), 0, LocalSearchMovesP(c.to.x, c.to.y));
+    ASSERT_EQ(Run(*search), ERouterSearch::kSuccess) << c.name;
+    ERouterPath path;
+    search->GetResult(path);
+    ASSERT_GE(path.GetNodeCount(), 3) << c.name;
+    // Forwards all the way, shorter than through the crossing's middle, and a node lying along
+    // the lane turned into.
+    bool along = false;
+    for (int32_t i = 1; i < path.GetNodeCount(); ++i) {
+      const ERouterPathNode& node = path.GetNode(i);
+      EXPECT_EQ(node.moveFlags & 2, 0) << c.name << " node " << i;
+      along = along || localsearch::Fold(node.direction - c.along) < 0.05f;
+    }
+    EXPECT_TRUE(along) << c.name;
+    EXPECT_LT(path.GetLength(), 1100.0f) << c.name;
+    const eng::Vec4& last = path.GetNode(path.GetNodeCount() - 1).position;
+    EXPECT_NEAR(last.x, c.to.x, 5.0f) << c.name;
+    EXPECT_NEAR(last.y, c.to.y, 5.0f) << c.name;
+  }
+}
+
 }  // namespace
 
 namespace {
