@@ -186,6 +186,11 @@ bool EGenericObject::PlanRoute(EGenericObject* target, const eng::Vec4& point, E
     if (below != nullptr && below->GetKind() == AK_VEHICLE) {
       // A vehicle standing on the point (a car parked between the unit and the house) stands
       // outside every house: the point is walked to outside.
+    } else if (below != nullptr && below->GetKind() == AK_PERSON) {
+      // A person standing on the point (the walker itself, already there, or someone else)
+      // says nothing of the house asked for: the point lies in the house that person is in, in
+      // none outside.
+      h = OpenHouseOf(below->GetOpenHouse());
     } else if (direct) {
       h = house;
     } else if (below != nullptr) {

@@ -293,6 +293,24 @@ bool CheckCurvePieces(ERouterLocalSearch& search, MoveCheck& check, const ECurve
   bool flattened = false;
   check.StartWay();
   CurveArcWalker walker(curve);
+  // The box's corners travel further than its centre where the curve turns: on a tight curve a
+  // box turned half round moves its centre a few units and its corners a hundred. The points are
+  // chosen by the centre's travel, so between two of them as many more are tested as keep the
+  // corners' travel (the 2D radius times the turn) within the widest gap.
+  const float cornerReach = search.GetRadius2D();
+  float testedAt = 0.0f;  // the curve parameter last tested (or the start)
+  auto testTurned = [&](float to) {
+    const float turn =
+        std::fabs(std::remainder(CurveHeading(curve, to, direction) - CurveHeading(curve, testedAt, direction),
+                                 eng::kTwoPi));
+    const int extra = static_cast<int>(std::ceil(turn * cornerReach / maxGap)) - 1;
+    for (int j = 1; j <= extra; ++j) {
+      const float t = testedAt + (to - testedAt) * static_cast<float>(j) / static_cast<float>(extra + 1);
+      if (!check.Test(pose, Xyz(curve.Evaluate(t)), CurveHeading(curve, t, direction))) return false;
+    }
+    testedAt = to;
+    return true;
+  };
   for (int i = 1; i <= k; ++i) {
     const float t0 = static_cast<float>(i - 1) / static_cast<float>(k);
     const float t1 = static_cast<float>(i) / static_cast<float>(k);
@@ -312,6 +330,7 @@ bool CheckCurvePieces(ERouterLocalSearch& search, MoveCheck& check, const ECurve
       pose.position = Point(p1);
       if (i == k) pose.heading = CurveHeading(curve, 1.0f, direction);
       if (!adaptive) arc = curve.GetLengthTo(t1);
+      testedAt = t1;
       continue;
     }
     if (!(length > 0.0f)) {
@@ -324,6 +343,7 @@ bool CheckCurvePieces(ERouterLocalSearch& search, MoveCheck& check, const ECurve
       while (t < t1) {
         arc += search.GetStepLength();
         t = std::min(walker.ParameterAt(arc), t1);
+        if (!testTurned(t)) return false;
         if (!check.Test(pose, Xyz(curve.Evaluate(t)), CurveHeading(curve, t, direction))) return false;
       }
       continue;
@@ -335,6 +355,7 @@ bool CheckCurvePieces(ERouterLocalSearch& search, MoveCheck& check, const ECurve
     for (int trials = 0; trials < kMaxTrialsPerPiece; ++trials) {
       const float trial = last + step;
       if (trial >= t1) {
+        if (!testTurned(t1)) return false;
         if (!check.Test(pose, p1, CurveHeading(curve, t1, direction))) return false;
         break;
       }
@@ -349,6 +370,7 @@ bool CheckCurvePieces(ERouterLocalSearch& search, MoveCheck& check, const ECurve
         halved = true;
         continue;
       }
+      if (!testTurned(trial)) return false;
       if (!check.Test(pose, point, CurveHeading(curve, trial, direction))) return false;
       last = trial;
       lastPoint = point;

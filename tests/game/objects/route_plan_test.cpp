@@ -765,5 +765,41 @@ TEST_F(HousePlanning, TheHouseUnderTheTargetPointDecidesWhichHouseIsMeant) {
   world_.carrier = nullptr;
 }
 
+// A person below the target point (its own body when it stands there already, or someone else)
+// means the house that person is in, not the house asked for: an officer standing at his
+// megaphone point before a house walked to its entrance instead (a house without one: to its
+// middle, out of reach).
+TEST_F(HousePlanning, APersonBelowTheTargetPointMeansTheHouseThatPersonIsIn) {
+  EOpenHouse* b = AddHouse({-1000.0f, 0.0f, 0.0f});
+  GiveEntity(*b);
+  const std::string b_ = std::to_string(b->GetId());
+  Unit* other = Add(AK_PERSON, {-1020.0f, 0.0f, 0.0f});
+  GiveEntity(*other);
+  GiveEntity(*person_);
+  struct Case {
+    const char* name;
+    Unit* below;
+    EGenericObject* belowHouse;
+    const char* steps;
+  };
+  const std::string intoB = "1(-840) 3#" + b_ + " 1(-1020)";
+  const Case cases[] = {
+      {"the walker itself, outside", person_, nullptr, "1(-1020)"},
+      {"someone else outside", other, nullptr, "1(-1020)"},
+      {"someone else inside B", other, b, intoB.c_str()},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    c.below->house = c.belowHouse;
+    world_.entity = c.below->mEntity;
+    world_.carrier = nullptr;
+    ERouteStepList steps;
+    EXPECT_TRUE(person_->PlanRoute(b, {-1020.0f, 0.0f, 0.0f, 1.0f}, APM_REPLACE, &steps));
+    EXPECT_EQ(Describe(steps), c.steps);
+    c.below->house = nullptr;
+  }
+  world_.entity = nullptr;
+}
+
 }  // namespace
 }  // namespace routeplan

@@ -403,6 +403,64 @@ TEST_F(LocalSearchRulesTest, ACurveAroundAnObstacleIsSampledWithinTheGaps) {
   EXPECT_NEAR(end.heading, std::atan2(80.0f, 40.0f), 1e-3f);
 }
 
+// A car turning round towards a node 17 units behind and to its left: the curve the candidates
+// give turns it 180 degrees while its centre travels 28 units, and its front corners sweep a
+// quarter circle of about 120 units' radius. A post beside the car, clear of the box where the
+// curve starts and ends, stands in that sweep: the move is blocked however it is checked (the
+// one-curve points, the same curve driven backwards, the step-length points of a two-curve move);
+// a post beyond the corners' reach lets it pass.
+TEST_F(LocalSearchRulesTest, ACarTurningRoundOnATightCurveMeetsThePostItsCornersSweep) {
+  enum Way { kCandidate, kBackwards, kFirstOfTwo };
+  struct Case {
+    const char* name;
+    Way way;
+    float postY;  // the post's centre from the car's, across its heading (x 7 behind it)
+    bool free;
+  };
+  const Case cases[] = {
+      {"the candidate's curve", kCandidate, 112.0f, false},
+      {"the candidate's curve, the post out of reach", kCandidate, 170.0f, true},
+      {"the curve driven backwards", kBackwards, 112.0f, false},
+      {"the first of two curves", kFirstOfTwo, 112.0f, false},
+  };
+  float y = 3000.0f;
+  int32_t id = 100;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    y += 1000.0f;
+    AddObstacle(++id, {-7.0f, y + c.postY, 0}, {10, 10, 100});
+    const eng::Vec4 start = LocalSearchMovesP(0, y);
+    const eng::Vec4 behind = LocalSearchMovesP(-14.72f, y + 8.5f);
+    auto search = Search(car_, MovesPose(0, y), 0, LocalSearchMovesP(0, y + 5000));
+    ASSERT_EQ(search->GetState(), ERouterSearch::kComputing);
+    const RoutePose pose{start, 0.0f, 1};
+    std::vector<SearchItem> items = Candidates(*search, pose, behind);
+    auto turning = std::find_if(items.begin(), items.end(), [](const SearchItem& item) {
+      return item.type == SearchItem::kOneCurve && item.direction == 1;
+    });
+    ASSERT_NE(turning, items.end());
+    SearchItem item = *turning;
+    // The curve turns the car round: from heading 0 to facing back along x.
+    const eng::Vec4 endTangent = item.curve1.Derivative(1.0f);
+    ASSERT_LT(endTangent.x, 0.0f);
+    ASSERT_NEAR(std::atan2(endTangent.y, -endTangent.x), 0.0f, 1e-3f);
+    ASSERT_LT(item.curve1.GetCurveLength(), 30.0f);
+    if (c.way == kBackwards) {
+      item.direction = 2;
+      item.start.heading = eng::kPi;
+    } else if (c.way == kFirstOfTwo) {
+      // Then backing 20 units on along x (the box keeps facing back along it).
+      const eng::Vec4 on = LocalSearchMovesP(behind.x + 20.0f, behind.y);
+      item.type = SearchItem::kTwoCurves;
+      item.mTarget = search->MakeNode(on).index;
+      item.curve2.SetThreePoints(behind, LocalSearchMovesP(behind.x + 10.0f, behind.y), on);
+    }
+    ClearOpen(*search);
+    RoutePose end;
+    EXPECT_EQ(GetLocalSearchRules().CheckMove(*search, item, end) != 0, c.free);
+  }
+}
+
 TEST_F(LocalSearchRulesTest, AWalkRoundAnObstacleStopsAfterAllButOneCorner) {
   const int32_t serial = AddObstacle(100, {300, 0, 0}, {100, 100, 100});
   struct Case {
