@@ -1,5 +1,6 @@
 #include "game/routefinder/collision_shape.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "baselib/archive.h"
@@ -451,6 +452,35 @@ bool Overlaps(const ECollisionBox& box, const ECollisionObject& shape) {
   for (const eng::Vec3& c : corners)
     if (shape.ContainsPoint(c)) return true;
   return shape.ContainsPoint(box.GetBox().GetCentre());
+}
+
+float GroundOverlapDepth(const OrientedBox& a, const OrientedBox& b) {
+  const eng::Vec3 gap = b.GetCentre() - a.GetCentre();
+  // The half width of a box's ground shadow along a horizontal unit axis.
+  const auto reach = [](const OrientedBox& box, float ux, float uy) {
+    const eng::Mat3& r = box.GetRotation();
+    const eng::Vec3& e = box.GetExtents();
+    const float half[3] = {e.x, e.y, e.z};
+    float sum = 0.0f;
+    for (int c = 0; c < 3; ++c) {
+      const eng::Vec3 axis = r.Column(c);
+      sum += half[c] * std::fabs(axis.x * ux + axis.y * uy);
+    }
+    return sum;
+  };
+  float depth = 1.0e30f;
+  for (const OrientedBox* box : {&a, &b}) {
+    for (int c = 0; c < 2; ++c) {
+      const eng::Vec3 axis = box->GetRotation().Column(c);
+      const float length = std::hypot(axis.x, axis.y);
+      // An axis standing upright has no ground direction.
+      if (!(length > 1.0e-4f)) continue;
+      const float ux = axis.x / length;
+      const float uy = axis.y / length;
+      depth = std::min(depth, reach(a, ux, uy) + reach(b, ux, uy) - std::fabs(gap.x * ux + gap.y * uy));
+    }
+  }
+  return depth < 1.0e29f ? depth : 0.0f;
 }
 
 bool ContainsBox(const ECollisionObject& shape, const ECollisionBox& box) {

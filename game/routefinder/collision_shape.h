@@ -211,5 +211,9 @@ class ECollisionBox : public ECollisionObject {
 // Whether box B overlaps shape S: two boxes by the separating-axis test; a box and an area when
 // one of the box's corners or its centre lies inside the area.
 bool Overlaps(const ECollisionBox& box, const ECollisionObject& shape);
+// How far two boxes reach into each other on the ground: the smallest overlap of their ground
+// shadows along the horizontal directions of their sides (how far one must move in the plane to
+// come free of the other); 0 or less when the shadows lie apart.
+float GroundOverlapDepth(const OrientedBox& a, const OrientedBox& b);
 // All eight corners of the box lie inside the shape.
 bool ContainsBox(const ECollisionObject& shape, const ECollisionBox& box);

@@ -333,6 +333,7 @@ void ERouterLocalSearch::Start() {
   else
     mArmLength = FloatVar("zq_rf_bov", 250.0f);
   mStuckObstacle = -1;
+  mStuckShapes.clear();
   mBestMove = 0;
 
   FitCollisionBox(object, start);
@@ -394,11 +395,29 @@ void ERouterLocalSearch::FitCollisionBox(EGenericObject& object, const ETransfor
   if (!fits) mStuckObstacle = overlapped;
   const eng::Vec3 half = own + kept * 0.95f;
   mCollisionBox.SetExtents(half, true);
+  mStartPlace = mCollisionBox.GetBox();
+  mStuckTurnSlack = m0;
+  if (!fits) {
+    // Every shape the start already overlaps: a box put there by something else than a search (a
+    // drive's end, physics, a script) must be able to leave it.
+    for (ECollisionObject* shape : shapes) {
+      if (!blocks(*shape) || !Overlaps(mCollisionBox, *shape)) continue;
+      const ECollisionBox* box = shape->GetKind() != ECollisionObject::kArea ? shape->AsBox() : nullptr;
+      const float depth = box != nullptr ? GroundOverlapDepth(mStartPlace, box->GetBox()) : 0.0f;
+      mStuckShapes.push_back({shape->GetSerial(), std::max(depth, 0.0f)});
+    }
+  }
   mRadius3D = std::sqrt(half.x * half.x + half.y * half.y + 4.0f * half.z * half.z);
   mRadius2D = std::sqrt(half.x * half.x + half.y * half.y);
   const float adf = FloatVar("zq_rf_adf", 1.01f);
   mCornerOffset = mRadius2D * adf + 5.0f;
   mLineClearance = mRadius2D * adf + 1.0f;
+}
+
+float ERouterLocalSearch::GetStuckDepth(int32_t serial) const {
+  for (const StuckShape& stuck : mStuckShapes)
+    if (stuck.serial == serial) return stuck.depth;
+  return -1.0f;
 }
 
 bool ERouterLocalSearch::FindStartArea() {

@@ -332,7 +332,25 @@ class ERouterLocalSearch : public ERouterSearch {
   int32_t GetBestMove() const { return mBestMove; }
   float GetBestDistance() const { return mBestDistance; }
   int32_t GetBestDepth() const { return mBestDepth; }
+  // The first shape the start's box overlaps even without its margin (-1 for none).
   int32_t GetStuckObstacle() const { return mStuckObstacle; }
+  // Every shape the start's box overlaps without its margin, by serial, with how far the box
+  // reaches into it there in the plane (GroundOverlapDepth; 0 for a shape that is not a box,
+  // which the search leaves out). A placement may overlap such a box reaching no deeper into it
+  // than the start did, or a little deeper while it still overlaps the start's place (the mover
+  // turns out of where it was put): it leaves, and no route leads further into the shape.
+  struct StuckShape {
+    int32_t serial = 0;
+    float depth = 0.0f;
+  };
+  const std::vector<StuckShape>& GetStuckShapes() const { return mStuckShapes; }
+  // The depth the box may reach into the shape; below 0 for a shape the start does not overlap.
+  float GetStuckDepth(int32_t serial) const;
+  // The search's box at the start pose, and how much deeper than the start a placement that
+  // still overlaps it may reach into a shape the start stands in (the clearance margin tried
+  // first: 8 for land vehicles, 3 for persons, 25 for helicopters).
+  const OrientedBox& GetStartPlace() const { return mStartPlace; }
+  float GetStuckTurnSlack() const { return mStuckTurnSlack; }
   float GetCornerOffset() const { return mCornerOffset; }
   float GetLineClearance() const { return mLineClearance; }
   bool MayReverse() const { return mMayReverse; }
@@ -407,6 +425,9 @@ class ERouterLocalSearch : public ERouterSearch {
   std::set<CornerKey> mReached;
   std::set<DetourKey> mDetours;
   int32_t mStuckObstacle = -1;
+  std::vector<StuckShape> mStuckShapes;
+  OrientedBox mStartPlace;
+  float mStuckTurnSlack = 0.0f;
   float mCornerOffset = 0.0f;
   float mLineClearance = 0.0f;
   int32_t mBestMove = 0;

@@ -23,6 +23,9 @@ constexpr int kCarColumn = 1;
 constexpr int kBoatColumn = 5;
 constexpr int kShipColumn = 6;
 constexpr int kDiverColumn = 7;
+// A placement may reach this much deeper into a box the start stood in than the start did: a
+// move sliding along the box's face keeps its depth but for rounding.
+constexpr float kStuckDepthSlack = 0.5f;
 // Bounds the adaptive curve stepping of one piece (its step halves and doubles).
 constexpr int kMaxTrialsPerPiece = 100000;
 
@@ -154,6 +157,7 @@ class MoveCheck {
     bool blocked = false;
     for (ECollisionObject* shape : mShapes) {
       if (Passable(mSearch, *shape) || !Overlaps(box, *shape)) continue;
+      if (LeavesStuckShape(box, *shape)) continue;
       if (mStrict) return false;
       blocked = true;
       LocalSearchRules::MakeDetours(mSearch, mItem, *shape);
@@ -164,6 +168,19 @@ class MoveCheck {
   const std::vector<ECollisionObject*>& Shapes() const { return mShapes; }
 
  private:
+  // A box the start already stood in, reaching into it no deeper than the start did; while the
+  // placed box still overlaps the start's place (the mover turning out of where it was put, its
+  // box swinging about its centre) by up to the clearance margin deeper.
+  bool LeavesStuckShape(const ECollisionBox& box, const ECollisionObject& shape) const {
+    if (mSearch.GetStuckShapes().empty()) return false;
+    const float allowed = mSearch.GetStuckDepth(shape.GetSerial());
+    const ECollisionBox* other = shape.AsBox();
+    if (allowed < 0.0f || other == nullptr) return false;
+    const float depth = GroundOverlapDepth(box.GetBox(), other->GetBox());
+    if (depth <= allowed + kStuckDepthSlack) return true;
+    return depth <= allowed + mSearch.GetStuckTurnSlack() && box.GetBox().Overlaps(mSearch.GetStartPlace());
+  }
+
   // What the check knows of a shape it met: its class and, for shapes tested only near the way,
   // whether it lies near the way walked now (-1 not asked yet).
   struct Seen {
@@ -400,7 +417,11 @@ int LocalSearchRules::ClassifyShape(const ERouterLocalSearch& search, const ECol
   const RouterWorld& world = GetRouterWorld();
   if (owner != -1 && (world.GetActorKind(owner) & AK_PERSON) != 0 && world.GetPersonFacts(owner).linked)
     return kIgnore;
-  if (shape.GetSerial() == search.GetStuckObstacle()) return kIgnore;
+  // A shape the start stands in is left out when it is not a box (nothing tells how deep a box
+  // reaches into it); a box is tested, and MoveCheck::Test lets it pass only as the box leaves.
+  if (search.GetStuckDepth(shape.GetSerial()) >= 0.0f &&
+      (shape.GetKind() == ECollisionObject::kArea || shape.AsBox() == nullptr))
+    return kIgnore;
   return shape.GetKind() == ECollisionObject::kArea ? kAlwaysTest : kTestNear;
 }
 

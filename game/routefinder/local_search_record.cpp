@@ -358,6 +358,7 @@ bool ERouterLocalSearch::SerializeFrom(BLArchive& archive) {
   mCycles = mLargestQueue = mLargestNodeCount = 0;
   mBestMove = mBestDepth = 0;
   mStuckObstacle = -1;
+  mStuckShapes.clear();
   mRestartPending = false;
   mStoredRecord.reset();
   if (mState != kComputing) return true;

@@ -358,6 +358,49 @@ TEST_F(LocalSearchRulesTest, TheStuckObstacleNeverBlocks) {
   EXPECT_FLOAT_EQ(end.position.x, 300.0f);
 }
 
+// A car whose box stands 5 units into a block's face when it sets off (as a drive's end or
+// physics may leave it), with a second block standing as far into its other side or not: it may
+// slide along the faces and leave, but not drive into a block. Before, only the first block it
+// overlapped was left out of its search, so the car drove straight through that one and was held
+// by the other.
+TEST_F(LocalSearchRulesTest, AStartStandingInBlocksLeavesThemButGoesNoDeeper) {
+  struct Case {
+    const char* name;
+    bool between;  // a second block stands 5 units into the car's other side
+    float toX, toY;
+    bool free;
+  };
+  const Case cases[] = {
+      {"along the face", false, 300, 0, true},
+      {"away from the block", false, 0, 300, true},
+      {"into the block", false, 0, -300, false},
+      {"a little deeper while still on its place", false, 0, -6, true},
+      {"deeper than the margin", false, 0, -20, false},
+      {"between two blocks, along their faces", true, 300, 0, true},
+      {"between two blocks, into the second", true, 0, 300, false},
+  };
+  int32_t id = 100;
+  float y = 0.0f;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    y += 2000.0f;
+    // The car's box is 100 wide: the blocks' faces lie 45 from its centre line.
+    const int32_t below = AddObstacle(++id, {0, y - 245.0f, 0}, {400, 400, 300});
+    if (c.between) AddObstacle(++id, {0, y + 245.0f, 0}, {400, 400, 300});
+    auto search = Search(car_, MovesPose(0, y), 0x200);
+    ASSERT_EQ(search->GetState(), ERouterSearch::kComputing);
+    EXPECT_EQ(search->GetStuckObstacle(), below);
+    ASSERT_EQ(search->GetStuckShapes().size(), c.between ? 2u : 1u);
+    for (const ERouterLocalSearch::StuckShape& stuck : search->GetStuckShapes()) EXPECT_NEAR(stuck.depth, 5.0f, 1e-3f);
+    SearchNode& a = search->MakeNode(LocalSearchMovesP(0, y));
+    SearchNode& b = search->MakeNode(LocalSearchMovesP(c.toX, y + c.toY));
+    RoutePose end;
+    const int32_t moved = GetLocalSearchRules().CheckMove(
+        *search, Straight(a, b, RoutePose{LocalSearchMovesP(0, y), 0.0f, 1}, SearchItem::kStrict), end);
+    EXPECT_EQ(moved != 0, c.free);
+  }
+}
+
 TEST_F(LocalSearchRulesTest, ACurveOfNoLengthIsTestedOnceAtItsEnd) {
   AddObstacle(100, {300, 0, 0}, {100, 100, 100});
   struct Case {
