@@ -447,8 +447,8 @@ TEST_F(LocalSearchRulesTest, ACurveAroundAnObstacleIsSampledWithinTheGaps) {
 }
 
 // A car turning round towards a node 17 units behind and to its left: the curve the candidates
-// give turns it 180 degrees while its centre travels 28 units, and its front corners sweep a
-// quarter circle of about 120 units' radius. A post beside the car, clear of the box where the
+// give turns it 180 degrees while its centre travels 28 units, and its front corners sweep half a
+// circle of about 120 units' radius. A post beside the car, clear of the box where the
 // curve starts and ends, stands in that sweep: the move is blocked however it is checked (the
 // one-curve points, the same curve driven backwards, the step-length points of a two-curve move);
 // a post beyond the corners' reach lets it pass.
