@@ -29,6 +29,8 @@ constexpr float kThirtyDegrees = 0.5235988f;
 // The turns round a corner offered as an arc that starts before the corner: 20 to 115 degrees.
 constexpr float kCornerTurnMin = 0.34906585f;
 constexpr float kCornerTurnMax = 2.0071287f;
+// A vehicle's move check tests its first point this far on.
+constexpr float kCornerEntryCheckedFrom = 20.0f;
 
 eng::Vec3 Mid(const eng::Vec3& a, const eng::Vec3& b) { return (a + b) * 0.5f; }
 eng::Vec3 ExpandUnit(const eng::Vec3& v) { return v.Normalized(); }
@@ -548,22 +550,32 @@ void LocalSearchRules::OfferCornerTurn(ERouterLocalSearch& search, SearchNode& f
   if (localsearch::OutsideMapBoundary(exitAt, nodeAt, objectAt)) return;
 
   const int32_t toIndex = to.index;
-  SearchNode& out = MakeWalkNode(search, to.obstacle, to.walkReverse, 4 * n + k, to.cornersWalked, exitAt);
-  out.heading = Yaw(s);
-  out.hasHeading = true;
-  const SearchNode* led = search.FindNode(toIndex);
-  if (led != nullptr && !led->neighbours.empty()) {
-    out.neighbours = led->neighbours;
-  } else {
-    GetLocalSearchRules().AddGoalNodes(search, out, false);
-  }
-  if (distance - tangent < 1.0f || localsearch::OutsideMapBoundary(entryAt, nodeAt, objectAt)) {
-    from.neighbours.insert(out.index);
-    GetLocalSearchRules().Expand(search, from, out, pose, parentMove, depth, cost, false);
-    return;
-  }
-  SearchNode& in = MakeWalkNode(search, to.obstacle, to.walkReverse, 3 * n + k, to.cornersWalked, entryAt);
-  in.neighbours.insert(out.index);
-  from.neighbours.insert(in.index);
-  GetLocalSearchRules().Expand(search, from, in, pose, parentMove, depth, cost, false);
+  const float mad = search.GetTuning().maxAngleDifference;
+  // One turn: the exit node (code `exitCode`) leads on to where the corner node leads; the entry
+  // node (`entryCode`) lies `ahead` along the line into the node.
+  auto offer = [&](const eng::Vec3& entry, const eng::Vec3& exit, float ahead, int32_t entryCode, int32_t exitCode) {
+    SearchNode& out = MakeWalkNode(search, to.obstacle, to.walkReverse, exitCode, to.cornersWalked, exit);
+    out.heading = Yaw(s);
+    out.hasHeading = true;
+    const SearchNode* led = search.FindNode(toIndex);
+    if (led != nullptr && !led->neighbours.empty()) {
+      out.neighbours = led->neighbours;
+    } else {
+      GetLocalSearchRules().AddGoalNodes(search, out, false);
+    }
+    // An entry nearer than the check's first point (20 units on) is tested only where the curve
+    // into it ends: from a pose not facing along the line that curve turns the vehicle almost on
+    // the spot unchecked, so the exit alone is offered then.
+    const bool unchecked = ahead < kCornerEntryCheckedFrom && Fold(pose.heading - Yaw(u)) >= mad;
+    if (ahead < 1.0f || unchecked || localsearch::OutsideMapBoundary(entry, nodeAt, objectAt)) {
+      from.neighbours.insert(out.index);
+      GetLocalSearchRules().Expand(search, from, out, pose, parentMove, depth, cost, false);
+      return;
+    }
+    SearchNode& in = MakeWalkNode(search, to.obstacle, to.walkReverse, entryCode, to.cornersWalked, entry);
+    in.neighbours.insert(out.index);
+    from.neighbours.insert(in.index);
+    GetLocalSearchRules().Expand(search, from, in, pose, parentMove, depth, cost, false);
+  };
+  offer(entryAt, exitAt, distance - tangent, 3 * n + k, 4 * n + k);
 }
