@@ -87,9 +87,11 @@ void LocalSearchRules::MakeDetours(ERouterLocalSearch& search, const SearchItem&
 
   if (a->obstacle == serial) {
     // A lies beside a corner of this obstacle already: walk on to the next corner. The exit node
-    // of a turn round corner c (code 4n + c) lies along c's next side and walks on from c.
+    // of a turn round corner c (code 4n + c, or 6n + c for the turn onto a goal's line) lies
+    // along c's next side and walks on from c.
     if (a->cornersWalked >= n - 1) return;
-    const int at = a->corner >= 4 * n && a->corner < 5 * n ? a->corner - 4 * n : a->corner;
+    const bool exit = (a->corner >= 4 * n && a->corner < 5 * n) || (a->corner >= 6 * n && a->corner < 7 * n);
+    const int at = exit ? a->corner % n : a->corner;
     if (at < 0 || at >= n) return;
     const int k = a->walkReverse ? outline.Previous(at) : outline.Next(at);
     if (!context.FirstTry(k)) return;

@@ -29,6 +29,8 @@ constexpr float kThirtyDegrees = 0.5235988f;
 // The turns round a corner offered as an arc that starts before the corner: 20 to 115 degrees.
 constexpr float kCornerTurnMin = 0.34906585f;
 constexpr float kCornerTurnMax = 2.0071287f;
+// A vehicle's move check tests its first point this far on.
+constexpr float kCornerEntryCheckedFrom = 20.0f;
 
 eng::Vec3 Mid(const eng::Vec3& a, const eng::Vec3& b) { return (a + b) * 0.5f; }
 eng::Vec3 ExpandUnit(const eng::Vec3& v) { return v.Normalized(); }
@@ -494,7 +496,9 @@ void LocalSearchRules::Expand(ERouterLocalSearch& search, SearchNode& from, Sear
 // ordinary candidates of a headed node. The corner node keeps its own candidates. Once per place
 // and heading cell and corner (a detour key with the corner code 3n + k); the entry and exit
 // nodes take the corner codes 3n + k and 4n + k, so that they are reached apart from the corner
-// node itself.
+// node itself. Where a goal point lies beside the side nearer to it than the vehicle's half length
+// (and the node's offset line), the same arc is also offered ending on the goal's line (entry and
+// exit codes 5n + k and 6n + k).
 void LocalSearchRules::OfferCornerTurn(ERouterLocalSearch& search, SearchNode& from, SearchNode& to,
                                        const RoutePose& pose, int32_t parentMove, int32_t depth, float cost) {
   if (!search.IsVehicle() || search.MayTurnOnSpot() || search.GetStartArea() != -1 || !search.UsesCurves()) return;
@@ -548,22 +552,77 @@ void LocalSearchRules::OfferCornerTurn(ERouterLocalSearch& search, SearchNode& f
   if (localsearch::OutsideMapBoundary(exitAt, nodeAt, objectAt)) return;
 
   const int32_t toIndex = to.index;
-  SearchNode& out = MakeWalkNode(search, to.obstacle, to.walkReverse, 4 * n + k, to.cornersWalked, exitAt);
-  out.heading = Yaw(s);
-  out.hasHeading = true;
-  const SearchNode* led = search.FindNode(toIndex);
-  if (led != nullptr && !led->neighbours.empty()) {
-    out.neighbours = led->neighbours;
-  } else {
-    GetLocalSearchRules().AddGoalNodes(search, out, false);
-  }
-  if (distance - tangent < 1.0f || localsearch::OutsideMapBoundary(entryAt, nodeAt, objectAt)) {
-    from.neighbours.insert(out.index);
-    GetLocalSearchRules().Expand(search, from, out, pose, parentMove, depth, cost, false);
+  const float mad = search.GetTuning().maxAngleDifference;
+  // One turn: the exit node (code `exitCode`) leads on to where the corner node leads; the entry
+  // node (`entryCode`) lies `ahead` along the line into the node.
+  auto offer = [&](const eng::Vec3& entry, const eng::Vec3& exit, float ahead, int32_t entryCode, int32_t exitCode) {
+    SearchNode& out = MakeWalkNode(search, to.obstacle, to.walkReverse, exitCode, to.cornersWalked, exit);
+    out.heading = Yaw(s);
+    out.hasHeading = true;
+    const SearchNode* led = search.FindNode(toIndex);
+    if (led != nullptr && !led->neighbours.empty()) {
+      out.neighbours = led->neighbours;
+    } else {
+      GetLocalSearchRules().AddGoalNodes(search, out, false);
+    }
+    // An entry nearer than the check's first point (20 units on) is tested only where the curve
+    // into it ends: from a pose not facing along the line that curve turns the vehicle almost on
+    // the spot unchecked, so the exit alone is offered then.
+    const bool unchecked = ahead < kCornerEntryCheckedFrom && Fold(pose.heading - Yaw(u)) >= mad;
+    if (ahead < 1.0f || unchecked || localsearch::OutsideMapBoundary(entry, nodeAt, objectAt)) {
+      from.neighbours.insert(out.index);
+      GetLocalSearchRules().Expand(search, from, out, pose, parentMove, depth, cost, false);
+      return;
+    }
+    SearchNode& in = MakeWalkNode(search, to.obstacle, to.walkReverse, entryCode, to.cornersWalked, entry);
+    in.neighbours.insert(out.index);
+    from.neighbours.insert(in.index);
+    GetLocalSearchRules().Expand(search, from, in, pose, parentMove, depth, cost, false);
+  };
+  offer(entryAt, exitAt, distance - tangent, 3 * n + k, 4 * n + k);
+
+  // A goal point beside the side, nearer to it than the vehicle's half length (a place in a lane
+  // that takes the vehicle only lying along it): the same arc also ends on the goal's own line
+  // along the side, so that the vehicle drives straight on into the goal instead of having to
+  // shift across from the node's offset line in the little room left.
+  const ERouterTarget* target = search.GetTarget();
+  if (target == nullptr) return;
+  const int32_t kind = target->GetKind();
+  if (kind == ERouterTarget::kRadius || kind == ERouterTarget::kObject || kind == ERouterTarget::kObjectSight) return;
+  eng::Vec3 outward = (c - k2) - s * (c - k2).Dot(s);
+  const float offsetLine = outward.Length();
+  if (!(offsetLine > 1.0f)) return;
+  outward = outward / offsetLine;
+  const float rise = u.Dot(outward);
+  if (!(rise > 0.1f)) return;
+  const float nearer = std::min(offsetLine - 1.0f, search.GetCollisionBox().GetBox().GetExtents().x);
+  for (int32_t i = 0; i < target->GetPointCount(); ++i) {
+    if (target->HasHeading(i) && Fold(target->GetHeading(i) - Yaw(s)) >= mad) continue;
+    const eng::Vec4& point = target->GetPoint(i);
+    const eng::Vec3 g{point.x, point.y, 0.0f};
+    const float along = (g - k2).Dot(s);
+    const float line = (g - k2).Dot(outward);
+    if (!(along > 0.0f && along <= sideLength) || !(line > 0.0f && line < nearer)) continue;
+    // Where the line into the node meets the goal's line, and the arc's tangent points either side.
+    const float back = (offsetLine - line) / rise;
+    const eng::Vec3 meet = c - u * back;
+    eng::Vec3 goalEntry = meet - u * tangent;
+    eng::Vec3 goalExit = meet + s * tangent;
+    // The goal must lie on or beyond the arc's end, and the vehicle fit there lying along the
+    // side (on the ground below or above the point): a goal it cannot take so is left to the
+    // ordinary candidates, which end the search nearest to it.
+    if ((g - goalExit).Dot(s) < 0.0f) continue;
+    ETransform placed;
+    MakeHeadingTransform(search.GetObjectId(), ERouterPlacement{{g.x, g.y, localsearch::GroundHeight(g)}, Yaw(s)}, placed);
+    ECollisionBox box = search.GetCollisionBox();
+    box.SetPose(placed, true);
+    if (finder->GetEnvironment().HasShapeCollision(search.GetObjectId(), box, search.GetFlags(), true,
+                                                   search.GetTerrainClass()))
+      continue;
+    goalEntry.z = z;
+    goalExit.z = z;
+    if (localsearch::OutsideMapBoundary(goalExit, nodeAt, objectAt)) continue;
+    offer(goalEntry, goalExit, distance - back - tangent, 5 * n + k, 6 * n + k);
     return;
   }
-  SearchNode& in = MakeWalkNode(search, to.obstacle, to.walkReverse, 3 * n + k, to.cornersWalked, entryAt);
-  in.neighbours.insert(out.index);
-  from.neighbours.insert(in.index);
-  GetLocalSearchRules().Expand(search, from, in, pose, parentMove, depth, cost, false);
 }

@@ -50,7 +50,8 @@ class LocalSearchRules final : public LocalSearchMoves {
   // A land vehicle at `pose` heading for the corner node `to`, whose corner lies on the inside of
   // a turn from that line onto the corner's next side: the turn is offered as an arc round the
   // corner that starts before the node (an entry node on the line, an exit node lying along the
-  // side, leading on to where `to` leads).
+  // side, leading on to where `to` leads; and, for a goal point nearer the side than the
+  // vehicle's half length, one ending on the goal's line along the side).
   static void OfferCornerTurn(ERouterLocalSearch& search, SearchNode& from, SearchNode& to, const RoutePose& pose,
                               int32_t parentMove, int32_t depth, float cost);
   // Lists the new detour node `n` between `a` and `b` (with a walk node beyond it where that

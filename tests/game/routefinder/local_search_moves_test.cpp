@@ -739,6 +739,53 @@ TEST_F(LocalSearchRulesTest, ACarTurnsFromOneLaneIntoTheNextRoundTheCornerItPass
   }
 }
 
+// The same crossing, with the goal in the lane turned into 72 from the corner's block, nearer to
+// it than the corner node's offset line (128 out), and just past the corner: the car fits there
+// only lying along the lane. The turn round the corner also ends on the goal's own line, so the car
+// drives straight on into the goal (668 and 708 long); from the end of the turn onto the offset
+// line no curve shifts it across in the room left, and the search ended short of the goal. Both
+// turning ways.
+TEST_F(LocalSearchRulesTest, ACarTurningIntoALaneEndsOnTheLineOfAGoalNearTheBlock) {
+  AddObstacle(100, {-250, -250, 0}, {500, 500, 100});
+  AddObstacle(101, {530, -250, 0}, {500, 500, 100});
+  AddObstacle(102, {-250, 530, 0}, {500, 500, 100});
+  AddObstacle(103, {530, 530, 0}, {500, 500, 100});
+  struct Case {
+    const char* name;
+    eng::Vec3 from;
+    float heading;
+    eng::Vec3 to;
+    float along;      // the heading along the lane turned into
+    float maxLength;  // the corner's arc and two straights, with some slack
+  };
+  const Case cases[] = {
+      {"left, north into the west lane", {140, -450, 0}, eng::kPi / 2.0f, {-60, 72, 0}, eng::kPi, 750.0f},
+      {"right, east into the south lane", {-450, 140, 0}, 0.0f, {72, -100, 0}, eng::kPi * 1.5f, 750.0f},
+  };
+  for (const Case& c : cases) {
+    auto search = Search(car_, MovesPose(c.from.x, c.from.y, c.heading), 0, LocalSearchMovesP(c.to.x, c.to.y));
+    const int32_t state = Run(*search);
+    EXPECT_EQ(state, ERouterSearch::kSuccess) << c.name;
+    if (state != ERouterSearch::kSuccess) continue;
+    ERouterPath path;
+    search->GetResult(path);
+    ASSERT_GE(path.GetNodeCount(), 3) << c.name;
+    for (int32_t i = 1; i < path.GetNodeCount(); ++i)
+      EXPECT_EQ(path.GetNode(i).moveFlags & 2, 0) << c.name << " node " << i;
+    // The last two nodes lie along the lane, on the goal's line.
+    const int32_t last = path.GetNodeCount() - 1;
+    for (const int32_t i : {last - 1, last}) {
+      const ERouterPathNode& node = path.GetNode(i);
+      EXPECT_LT(localsearch::Fold(node.direction - c.along), 0.05f) << c.name << " node " << i;
+      const float across = std::fabs(c.along - eng::kPi) < 0.1f ? node.position.y - c.to.y : node.position.x - c.to.x;
+      EXPECT_NEAR(across, 0.0f, 2.0f) << c.name << " node " << i;
+    }
+    EXPECT_LT(path.GetLength(), c.maxLength) << c.name;
+    EXPECT_NEAR(path.GetNode(last).position.x, c.to.x, 5.0f) << c.name;
+    EXPECT_NEAR(path.GetNode(last).position.y, c.to.y, 5.0f) << c.name;
+  }
+}
+
 }  // namespace
 
 namespace {
