@@ -563,7 +563,15 @@ EActionResult EActionLeaveCar::GetOut(EPerson& owner, EVehicle& vehicle) {
   eng::Vec3 exit = eng::Vec3{base.x, base.y, base.z} + offset * scale;
   const float clearance = owner.IsParamedic() ? boarding::kParamedicLeaveClearance : boarding::kLeaveClearance;
   owner.SetRotation(eng::EulerToMatrix({eng::MatrixToEuler(facing).x, 0.0f, 0.0f}));
-  if (!GetSceneRouteFinder().FindFreePosition(&owner, exit, boarding::kLeaveSearchRadius, clearance, 0)) {
+  // A row place lies up to twice its offset beyond the door: a vehicle parked with that side to a
+  // house or a wall has it inside, with nothing free around it. The crew member then gets out by
+  // the door itself, as one without a row place does.
+  bool free = GetSceneRouteFinder().FindFreePosition(&owner, exit, boarding::kLeaveSearchRadius, clearance, 0);
+  if (!free && mExitRowCount >= 0) {
+    exit = eng::Vec3{base.x, base.y, base.z};
+    free = GetSceneRouteFinder().FindFreePosition(&owner, exit, boarding::kLeaveSearchRadius, clearance, 0);
+  }
+  if (!free) {
     BLConsolePrintf("?no free position found to leave car");
     mPhase = 2;
     return AR_FAILED;

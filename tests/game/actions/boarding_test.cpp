@@ -389,6 +389,60 @@ TEST_F(Boarding, APlainExitFacesYawZeroAndNoRoomKeepsThePersonSeated) {
   EXPECT_TRUE(Printed("?no free position found to leave car"));
 }
 
+// A row place lies twice its offset beyond the door: with the vehicle's side to a house it is
+// inside, nothing free round it, and the crew member gets out by the door instead; only with no
+// room at the door either does he stay seated with the log line. A plain exit is asked about once.
+TEST_F(Boarding, ACrewMemberWhoseRowPlaceIsWalledInGetsOutByTheDoor) {
+  struct Case {
+    const char* name;
+    int32_t rowCount;
+    int32_t rowIndex;
+    bool found;
+    int refusals;
+    bool out;
+    eng::Vec3 offset;  // where he stands from the door's point
+    size_t questions;
+  };
+  const Case cases[] = {
+      {"a free row place", 2, 1, true, 0, true, {0, -300, 0}, 1},
+      {"a walled-in row place and a free door", 2, 1, true, 1, true, {0, 0, 0}, 2},
+      {"a walled-in row place and door", 2, 1, false, 0, false, {}, 2},
+      {"a plain exit without room", -1, -1, false, 0, false, {}, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EVehicle* car = Car(24, 2, 0);
+    EPerson* person = Unit(unitKind, {0, 0, 0});
+    ASSERT_TRUE(car->AddPassenger(person));
+    eng::Vec4 base;
+    car->GetApproachPoint(base, nullptr, 4, nullptr);
+    routeFinder.found = c.found;
+    routeFinder.refusals = c.refusals;
+    routeFinder.asked.clear();
+    console.Clear();
+    person->PushAction<EActionLeaveCar>(APM_APPEND, static_cast<EGenericObject*>(car), c.rowCount, c.rowIndex);
+    EActionResult result = AR_RUNNING;
+    for (int tick = 0; tick < 200 && !person->GetActionList().IsEmpty(); ++tick) {
+      result = person->GetActionList().Update();
+      if (result == AR_FAILED) break;
+    }
+    EXPECT_EQ(result, c.out ? AR_FINISHED : AR_FAILED);
+    EXPECT_EQ(car->FindPassengerSeat(person) < 0, c.out);
+    EXPECT_EQ(routeFinder.asked.size(), c.questions);
+    if (routeFinder.asked.size() == 2) {
+      EXPECT_NEAR(routeFinder.asked[1].x, base.x, 1e-3f);
+      EXPECT_NEAR(routeFinder.asked[1].y, base.y, 1e-3f);
+    }
+    if (c.out) {
+      EXPECT_NEAR(person->mPosition.x - base.x, c.offset.x, 1e-3f);
+      EXPECT_NEAR(person->mPosition.y - base.y, c.offset.y, 1e-3f);
+    }
+    EXPECT_EQ(Printed("?no free position found to leave car"), !c.out);
+  }
+  routeFinder.found = true;
+  routeFinder.refusals = 0;
+}
+
 // A person placed by mode 0 keeps its height in its offset: one that gets out at a free place 300
 // above height 0 stays at that height when it is placed again, where an offset of 0 would sink it
 // to height 0.

@@ -53,7 +53,8 @@ inline void RegisterStandIns() {
   static const EActionRegistrar<EnterHouseStandIn> house;
 }
 
-// Finds a free position at the point asked about, or none; counts the questions.
+// Finds a free position at the point asked about, or none (for every question, or for the first
+// few); keeps the questions.
 class FreeRouteFinder : public SceneRouteFinder {
  public:
   bool FindFreePosition(const EGenericObject* object, eng::Vec3& point, float radius, float margin,
@@ -62,12 +63,15 @@ class FreeRouteFinder : public SceneRouteFinder {
     (void)flags;
     radii.push_back(radius);
     margins.push_back(margin);
-    if (!found) return false;
+    asked.push_back(point);
+    if (!found || static_cast<int>(asked.size()) <= refusals) return false;
     point = point + step;
     return true;
   }
   bool found = true;
+  int refusals = 0;  // how many of the first questions find nothing
   eng::Vec3 step{0.0f, 0.0f, 0.0f};
+  mutable std::vector<eng::Vec3> asked;
   mutable std::vector<float> radii;
   mutable std::vector<float> margins;
 };
