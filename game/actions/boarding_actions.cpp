@@ -566,12 +566,12 @@ EActionResult EActionLeaveCar::GetOut(EPerson& owner, EVehicle& vehicle) {
   // A row place lies up to twice its offset beyond the door: a vehicle parked with that side to a
   // house or a wall has it inside, with nothing free around it. The crew member then gets out by
   // the door itself, as one without a row place does.
-  bool free = GetSceneRouteFinder().FindFreePosition(&owner, exit, boarding::kLeaveSearchRadius, clearance, 0);
-  if (!free && mExitRowCount >= 0) {
+  bool room = GetSceneRouteFinder().FindFreePosition(&owner, exit, boarding::kLeaveSearchRadius, clearance, 0);
+  if (!room && mExitRowCount >= 0) {
     exit = eng::Vec3{base.x, base.y, base.z};
-    free = GetSceneRouteFinder().FindFreePosition(&owner, exit, boarding::kLeaveSearchRadius, clearance, 0);
+    room = GetSceneRouteFinder().FindFreePosition(&owner, exit, boarding::kLeaveSearchRadius, clearance, 0);
   }
-  if (!free) {
+  if (!room) {
     BLConsolePrintf("?no free position found to leave car");
     mPhase = 2;
     return AR_FAILED;
