@@ -397,9 +397,11 @@ void ERouterLocalSearch::FitCollisionBox(EGenericObject& object, const ETransfor
   mCollisionBox.SetExtents(half, true);
   mStartPlace = mCollisionBox.GetBox();
   mStuckTurnSlack = m0;
-  if (!fits) {
-    // Every shape the start already overlaps: a box put there by something else than a search (a
-    // drive's end, physics, a script) must be able to leave it.
+  if (!fits && mVehicle) {
+    // Every shape a vehicle's start already overlaps: a box put there by something else than a
+    // search (a drive's end, physics, a script) must be able to leave it, and not drive through
+    // it. A person's start keeps leaving out the one shape it stands in: persons step out of
+    // vehicles and up to what they work on, whose shapes they stand in.
     for (ECollisionObject* shape : shapes) {
       if (!blocks(*shape) || !Overlaps(mCollisionBox, *shape)) continue;
       const ECollisionBox* box = shape->GetKind() != ECollisionObject::kArea ? shape->AsBox() : nullptr;

@@ -419,6 +419,7 @@ int LocalSearchRules::ClassifyShape(const ERouterLocalSearch& search, const ECol
     return kIgnore;
   // A shape the start stands in is left out when it is not a box (nothing tells how deep a box
   // reaches into it); a box is tested, and MoveCheck::Test lets it pass only as the box leaves.
+  if (search.GetStuckShapes().empty() && shape.GetSerial() == search.GetStuckObstacle()) return kIgnore;
   if (search.GetStuckDepth(shape.GetSerial()) >= 0.0f &&
       (shape.GetKind() == ECollisionObject::kArea || shape.AsBox() == nullptr))
     return kIgnore;
