@@ -118,7 +118,7 @@ constexpr const char* kPlayerPersonKinds[] = {"firefighter", "firefighter withou
                                               "doctor",      "paramedic",
                                               "engineer",    "diver",
                                               "dog leader",  "rescue dog",
-                                              "policeman"};
+                                              "policeman",   "policeman without handcuffs"};
 
 bool PlayerIsPersonKind(const std::string& kind) {
   for (const char* known : kPlayerPersonKinds) {
@@ -168,6 +168,8 @@ bool PlayerIsOfKind(EGenericObject& object, const std::string& kind) {
     if (kind == "dog leader") return person->IsDogLeader();
     if (kind == "rescue dog") return person->IsRescueDog();
     if (kind == "policeman") return person->IsPoliceman();
+    if (kind == "policeman without handcuffs")
+      return person->IsPoliceman() && (person->GetEquipment() & EQUIP_HANDCUFFS) == 0;
     return false;
   }
   const EVehicle* vehicle = ToVehicle(&object);

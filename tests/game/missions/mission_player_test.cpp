@@ -212,6 +212,24 @@ TEST_F(MissionPlayerTest, SelectorsFindTheNearestUnitOfTheirKindAndActorConditio
   EXPECT_TRUE(player->HasPassed()) << player->GetFailure();
   ASSERT_NE(scene_->GetSelection().GetHead(), nullptr);
   EXPECT_EQ(scene_->GetSelection().GetHead()->mValue, far);
+  // "policeman without handcuffs" likewise passes over the nearer officer who holds them.
+  new ECommand("UseRoadBlock");
+  for (EPerson* person : {far, near}) person->AddCommand("UseRoadBlock", true);
+  near->mEquipment = EQUIP_HANDCUFFS;
+  player = Play("select nearest policeman to hydrant\n", 10);
+  EXPECT_TRUE(player->HasPassed()) << player->GetFailure();
+  ASSERT_NE(scene_->GetSelection().GetHead(), nullptr);
+  EXPECT_EQ(scene_->GetSelection().GetHead()->mValue, near);
+  player = Play("select nearest policeman without handcuffs to hydrant\n", 10);
+  EXPECT_TRUE(player->HasPassed()) << player->GetFailure();
+  ASSERT_NE(scene_->GetSelection().GetHead(), nullptr);
+  EXPECT_EQ(scene_->GetSelection().GetHead()->mValue, far);
+  far->mEquipment = EQUIP_HANDCUFFS;
+  player = Play("select nearest policeman without handcuffs to hydrant\n", 10);
+  EXPECT_FALSE(player->HasPassed());
+  EXPECT_EQ(player->GetFailure(), "line 1: select nearest policeman without handcuffs to hydrant (no such unit)");
+  far->mEquipment = EQUIP_NONE;
+  for (EPerson* person : {far, near}) person->RemoveCommand("UseRoadBlock");
   // Gloves alone are no equipment.
   near->mEquipment = EQUIP_GLOVES;
   player = Play("expect actor near ff equipped\n", 10);
