@@ -365,6 +365,10 @@ class EPerson : public EGenericObject, public HouseOccupant, public MapLogicPers
   static constexpr int kRagdollMaxSteps = 500;
   // Linked to a partner (arrested, led) or let go; a second link keeps the first partner.
   void SetLinked(bool on, EGenericObject* partner);
+  // A linked person goes where the partner takes it: it neither walks on along the map path it
+  // was following nor reaches that path's end (an arrested gangster brought to the car beside
+  // the end of his escape path has not escaped). Let go, it follows the path again.
+  bool IsHeldInPlace() const override;
   // Follows the leader of that identifier (-1: none) at the leader's speed.
   void SetFollowLeader(int32_t leaderId);
   // Escapes along the escape path, or walks the standard path.

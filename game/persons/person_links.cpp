@@ -46,6 +46,8 @@ void LeaveOwnerHouse(EGenericObject& object) {
 // Linking and following
 // ------------------------------------------------------------------------------------------
 
+bool EPerson::IsHeldInPlace() const { return mLinked; }
+
 void EPerson::SetLinked(bool on, EGenericObject* partner) {
   if (on) {
     if (mLinked) return;

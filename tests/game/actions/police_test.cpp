@@ -36,6 +36,12 @@ namespace {
 // Notes the drone's reports.
 class PoliceMission : public unitactiontest::HintMission {
  public:
+  int32_t OnPathEnd(Actor* path, EGenericObject* object) override {
+    (void)path;
+    pathEnds.push_back(object != nullptr ? object->GetId() : -1);
+    return 0;
+  }
+  std::vector<int32_t> pathEnds;
   void OnGangsterFound(EPerson* person) override { found.push_back(person != nullptr ? person->GetId() : -1); }
   void OnGangsterSearchEnd() override { ++searchEnds; }
   std::vector<int32_t> found;
@@ -402,6 +408,44 @@ TEST_F(Police, WithoutAnEscapePathTheThiefStaysAndTheLineIsPrinted) {
   // Only persons pickpocket and are robbed.
   EActionPickpocketing refused;
   EXPECT_FALSE(refused.Init(thief, Car(0, {900, 0, 0}), "escapepath", false));
+}
+
+// A gangster on his escape path, left without actions: free, he walks on along it or, at its
+// end, reaches the end (which loses a freeplay event); held by an officer he does neither, and
+// keeps the path for when he is let go.
+TEST_F(Police, AHeldGangsterNeitherWalksOnAlongHisEscapePathNorReachesItsEnd) {
+  EPath* path = Path(u"escapepath01", {{0, 0, 0}, {1000, 0, 0}, {2000, 0, 0}});
+  path->mCollisionMode = EPath::kIgnore;
+  const struct {
+    const char* what;
+    bool held;
+    float x;
+    int ends;
+    int actions;
+  } cases[] = {
+      {"free, on the way", false, 0.0f, 0, 1},
+      {"free, at the end", false, 2000.0f, 1, 0},
+      {"held, on the way", true, 0.0f, 0, 0},
+      {"held, at the end", true, 2000.0f, 0, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    mission.pathEnds.clear();
+    EPerson* gangster = Person(gangsterKind, {c.x, 0, 0});
+    EPerson* officer = Person(officerKind, {c.x + 60.0f, 0, 0});
+    ASSERT_TRUE(gangster->SetPath(path, true, 3.0f, false));
+    if (c.held) gangster->SetLinked(true, officer);
+    EXPECT_EQ(gangster->IsHeldInPlace(), c.held);
+    gangster->FollowPath();
+    EXPECT_EQ(static_cast<int>(mission.pathEnds.size()), c.ends);
+    EXPECT_EQ(gangster->GetActionCount(), c.actions);
+    if (!c.held) continue;
+    EXPECT_EQ(gangster->mPath, path);
+    gangster->SetLinked(false, nullptr);
+    EXPECT_FALSE(gangster->IsHeldInPlace());
+    gangster->FollowPath();
+    EXPECT_EQ(static_cast<int>(mission.pathEnds.size()), c.x > 0.0f ? 1 : 0) << "let go, he follows it again";
+  }
 }
 
 // --- The search drone -------------------------------------------------------------------------
