@@ -401,6 +401,7 @@ class EFreeplay : public EMission {
     bool finished = false;
     bool success = false;
     bool announced = false;
+    int32_t number = -1;  // the number the event had
   };
   EventEnd GetLastEnd(const EFreeplayEvent& event) const;
 

@@ -229,8 +229,15 @@ EGenericObject* FreeplayPlayFindTagged(const std::vector<std::string>& words) {
   const EFreeplayEvent* event = controller->FindEventByType(words.back().c_str());
   // The person in danger is followed from the trigger on, before the event has a number.
   if (words[0] == "person") return FreeplayPlayFindEndangered(*scene, event);
+  if (event == nullptr) return nullptr;
+  // A finished event's fires keep its tag: "tagged fire of KIND" still names the fire it set, so
+  // a script sending a unit to it does not depend on whether the fire went out just before.
+  if (words[0] == "tagged" && words[1] == "fire" && event->GetEventId() < 0) {
+    const int32_t number = controller->GetLastEnd(*event).number;
+    return number >= 0 ? FreeplayPlayFindTaggedFire(*scene, number) : nullptr;
+  }
   // An idle event's number -1 names no event: nothing carries its tag.
-  if (event == nullptr || event->GetEventId() < 0) return nullptr;
+  if (event->GetEventId() < 0) return nullptr;
   if (words[0] == "last") return FreeplayPlayFindLastTaggedFire(*scene, event->GetEventId());
   if (words[1] == "fire") return FreeplayPlayFindTaggedFire(*scene, event->GetEventId());
   // The N-th tagged person counts every one the scene still holds, aboard or not.

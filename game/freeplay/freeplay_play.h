@@ -44,7 +44,7 @@ int32_t FreeplayPlayObjectId(const std::string& word, std::string& error);
 // turned gangster), "injured of KIND" (a tagged hurt person not aboard a vehicle), "tagged vehicle of KIND",
 // "tagged object of KIND" (a plain object), each the first of the scene's list whose event tag
 // is the number of the running event of the kind; "tagged fire of KIND" the object whose fire
-// carries the tag (a burning one first); "last tagged fire of KIND" the owner of the last burning
+// carries the tag (a burning one first; once the event has finished, the tag of its last number); "last tagged fire of KIND" the owner of the last burning
 // fire object carrying the tag (another object alight than the first, when two burn); "person of
 // KIND" the person a suicide kind (drowning, track, window) follows without a tag, from its
 // trigger on; "wreck of KIND" the broken-down car of a running car defect.

@@ -126,7 +126,7 @@ void EFreeplay::ShowScore() {
 
 void EFreeplay::OnEventFinished(EFreeplayEvent& event, bool success, bool announce) {
   for (EventSlot& slot : mEvents) {
-    if (slot.event.get() == &event) slot.lastEnd = EventEnd{true, success, announce};
+    if (slot.event.get() == &event) slot.lastEnd = EventEnd{true, success, announce, event.GetEventId()};
   }
   const bool hostsPeers = GetSceneGameSession().IsHostingPeers();
   int32_t value = 0;

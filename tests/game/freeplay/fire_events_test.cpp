@@ -287,7 +287,7 @@ TEST_F(FireEvents, TheFireCheckWaitsWhileATaggedFireBurnsThenAsksWhetherATaggedO
 
 // Play scripts name a fire kind's target by its fire's tag: the object whose tagged fire burns
 // comes first, then one whose tagged fire burns no longer; an untagged fire, or a kind without
-// a number, names nothing.
+// a number that never finished, names nothing; a finished kind's fires keep its last number.
 TEST_F(FireEvents, ThePlaySelectorTaggedFireNamesTheObjectWhoseTaggedFireBurnsFirst) {
   auto* kind = new FireEvCheckKind();
   controller->AddEvent(kind);
@@ -318,6 +318,15 @@ TEST_F(FireEvents, ThePlaySelectorTaggedFireNamesTheObjectWhoseTaggedFireBurnsFi
   Fire(*burning).Extinguish();
   EXPECT_EQ(FreeplayPlayFindTagged(last), nullptr);
   EXPECT_FALSE(FreeplayPlaySelectorKnown({"first", "tagged", "fire", "of", "EFPTestFires"}));
+  // Finished, the kind has no number, but its fires keep its tag: "tagged fire of KIND" still
+  // names the first of them (a unit sent there as the fire went out finds it); started again,
+  // only the new number's fires count.
+  kind->Finish(true, false);
+  ASSERT_LT(kind->GetEventId(), 0);
+  EXPECT_EQ(FreeplayPlayFindTagged(selector), out);
+  EXPECT_EQ(FreeplayPlayFindTagged(last), nullptr);
+  kind->MarkActive();
+  EXPECT_EQ(FreeplayPlayFindTagged(selector), nullptr);
 }
 
 TEST_F(FireEvents, IgniteAfreshWarmsCooledNeighboursResetsTheFireAndTagsItWithANewNumber) {
