@@ -401,6 +401,24 @@ TEST_F(LocalSearchRulesTest, AStartStandingInBlocksLeavesThemButGoesNoDeeper) {
   }
 }
 
+// A person's start keeps leaving out the one shape it stands in, however deep the way goes into
+// it (persons stand in the shapes of the vehicles they step out of and of what they work on);
+// only a vehicle's start notes how deep it stands in each shape.
+TEST_F(LocalSearchRulesTest, APersonStandingInABlockWalksIntoItAsBefore) {
+  // The person's box is 28 wide: the block's face lies 5 from its centre line.
+  const int32_t block = AddObstacle(100, {0, -205.0f, 0}, {400, 400, 300});
+  auto search = Search(person_, MovesPose(0, 0), 0x200);
+  ASSERT_EQ(search->GetState(), ERouterSearch::kComputing);
+  EXPECT_EQ(search->GetStuckObstacle(), block);
+  EXPECT_TRUE(search->GetStuckShapes().empty());
+  SearchNode& a = search->MakeNode(LocalSearchMovesP(0, 0));
+  SearchNode& b = search->MakeNode(LocalSearchMovesP(0, -100));
+  RoutePose end;
+  EXPECT_NE(GetLocalSearchRules().CheckMove(*search, Straight(a, b, RoutePose{LocalSearchMovesP(0, 0), 0.0f, 1}, SearchItem::kStrict),
+                                            end),
+            0);
+}
+
 TEST_F(LocalSearchRulesTest, ACurveOfNoLengthIsTestedOnceAtItsEnd) {
   AddObstacle(100, {300, 0, 0}, {100, 100, 100});
   struct Case {
