@@ -93,6 +93,14 @@ class LocalSearchRulesTest : public ::testing::Test {
     EXPECT_EQ(scene_->AddActor(object, false), object);
     return object;
   }
+  // Four blocks 500 square round a crossing of two lanes 280 wide, the south-west block's corner
+  // at the origin.
+  void AddCrossingBlocks() {
+    AddObstacle(100, {-250, -250, 0}, {500, 500, 100});
+    AddObstacle(101, {530, -250, 0}, {500, 500, 100});
+    AddObstacle(102, {-250, 530, 0}, {500, 500, 100});
+    AddObstacle(103, {530, 530, 0}, {500, 500, 100});
+  }
   // A blocking box of the size standing at the point; answers its shape's serial.
   int32_t AddObstacle(int32_t id, const eng::Vec3& at, const eng::Vec3& size) {
     routertest::SceneActor& actor = world_.Add(id, AK_OBJECT, at);
@@ -720,10 +728,7 @@ TEST_F(LocalSearchRulesTest, ACarBoxedInAcrossALaneTurnsOnTheSpotOnlyWhereItMust
 // ways: a left turn from the south lane into the west lane, a right turn from the west lane into
 // the south lane.
 TEST_F(LocalSearchRulesTest, ACarTurnsFromOneLaneIntoTheNextRoundTheCornerItPasses) {
-  AddObstacle(100, {-250, -250, 0}, {500, 500, 100});
-  AddObstacle(101, {530, -250, 0}, {500, 500, 100});
-  AddObstacle(102, {-250, 530, 0}, {500, 500, 100});
-  AddObstacle(103, {530, 530, 0}, {500, 500, 100});
+  AddCrossingBlocks();
   struct Case {
     const char* name;
     eng::Vec3 from;
@@ -764,10 +769,7 @@ TEST_F(LocalSearchRulesTest, ACarTurnsFromOneLaneIntoTheNextRoundTheCornerItPass
 // line no curve shifts it across in the room left, and the search ended short of the goal. Both
 // turning ways.
 TEST_F(LocalSearchRulesTest, ACarTurningIntoALaneEndsOnTheLineOfAGoalNearTheBlock) {
-  AddObstacle(100, {-250, -250, 0}, {500, 500, 100});
-  AddObstacle(101, {530, -250, 0}, {500, 500, 100});
-  AddObstacle(102, {-250, 530, 0}, {500, 500, 100});
-  AddObstacle(103, {530, 530, 0}, {500, 500, 100});
+  AddCrossingBlocks();
   struct Case {
     const char* name;
     eng::Vec3 from;
