@@ -334,11 +334,12 @@ class ERouterLocalSearch : public ERouterSearch {
   int32_t GetBestDepth() const { return mBestDepth; }
   // The first shape the start's box overlaps even without its margin (-1 for none).
   int32_t GetStuckObstacle() const { return mStuckObstacle; }
-  // Every shape the start's box overlaps without its margin, by serial, with how far the box
-  // reaches into it there in the plane (GroundOverlapDepth; 0 for a shape that is not a box,
-  // which the search leaves out). A placement may overlap such a box reaching no deeper into it
-  // than the start did, or a little deeper while it still overlaps the start's place (the mover
-  // turns out of where it was put): it leaves, and no route leads further into the shape.
+  // For a vehicle, every shape the start's box overlaps without its margin, by serial, with how
+  // far the box reaches into it there in the plane (GroundOverlapDepth; 0 for a shape that is not
+  // a box, which the search leaves out). A placement may overlap such a box reaching no deeper
+  // into it than the start did, or a little deeper while it still overlaps the start's place (the
+  // mover turns out of where it was put): it leaves, and no route leads further into the shape.
+  // Empty for other movers, whose search leaves out the stuck obstacle alone.
   struct StuckShape {
     int32_t serial = 0;
     float depth = 0.0f;
@@ -348,7 +349,7 @@ class ERouterLocalSearch : public ERouterSearch {
   float GetStuckDepth(int32_t serial) const;
   // The search's box at the start pose, and how much deeper than the start a placement that
   // still overlaps it may reach into a shape the start stands in (the clearance margin tried
-  // first: 8 for land vehicles, 3 for persons, 25 for helicopters).
+  // first: 8 for land vehicles, 25 for helicopters).
   const OrientedBox& GetStartPlace() const { return mStartPlace; }
   float GetStuckTurnSlack() const { return mStuckTurnSlack; }
   float GetCornerOffset() const { return mCornerOffset; }

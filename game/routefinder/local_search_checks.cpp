@@ -316,16 +316,23 @@ bool CheckCurvePieces(ERouterLocalSearch& search, MoveCheck& check, const ECurve
   // corners' travel (the 2D radius times the turn) within the widest gap.
   const float cornerReach = search.GetRadius2D();
   float testedAt = 0.0f;  // the curve parameter last tested (or the start)
-  auto testTurned = [&](float to) {
-    const float turn =
-        std::fabs(std::remainder(CurveHeading(curve, to, direction) - CurveHeading(curve, testedAt, direction),
-                                 eng::kTwoPi));
+  float testedHeading = 0.0f;
+  bool headingKnown = false;  // whether testedHeading is the heading at testedAt
+  // Tests the box at parameter `to` (its point `at`), after as many points between the last one
+  // tested and it as the turn between them asks for.
+  auto testAt = [&](float to, const eng::Vec3& at) {
+    const float heading = CurveHeading(curve, to, direction);
+    const float from = headingKnown ? testedHeading : CurveHeading(curve, testedAt, direction);
+    const float turn = std::fabs(std::remainder(heading - from, eng::kTwoPi));
     const int extra = static_cast<int>(std::ceil(turn * cornerReach / maxGap)) - 1;
     for (int j = 1; j <= extra; ++j) {
       const float t = testedAt + (to - testedAt) * static_cast<float>(j) / static_cast<float>(extra + 1);
       if (!check.Test(pose, Xyz(curve.Evaluate(t)), CurveHeading(curve, t, direction))) return false;
     }
+    if (!check.Test(pose, at, heading)) return false;
     testedAt = to;
+    testedHeading = heading;
+    headingKnown = true;
     return true;
   };
   for (int i = 1; i <= k; ++i) {
@@ -348,6 +355,7 @@ bool CheckCurvePieces(ERouterLocalSearch& search, MoveCheck& check, const ECurve
       if (i == k) pose.heading = CurveHeading(curve, 1.0f, direction);
       if (!adaptive) arc = curve.GetLengthTo(t1);
       testedAt = t1;
+      headingKnown = false;
       continue;
     }
     if (!(length > 0.0f)) {
@@ -360,8 +368,7 @@ bool CheckCurvePieces(ERouterLocalSearch& search, MoveCheck& check, const ECurve
       while (t < t1) {
         arc += search.GetStepLength();
         t = std::min(walker.ParameterAt(arc), t1);
-        if (!testTurned(t)) return false;
-        if (!check.Test(pose, Xyz(curve.Evaluate(t)), CurveHeading(curve, t, direction))) return false;
+        if (!testAt(t, Xyz(curve.Evaluate(t)))) return false;
       }
       continue;
     }
@@ -372,8 +379,7 @@ bool CheckCurvePieces(ERouterLocalSearch& search, MoveCheck& check, const ECurve
     for (int trials = 0; trials < kMaxTrialsPerPiece; ++trials) {
       const float trial = last + step;
       if (trial >= t1) {
-        if (!testTurned(t1)) return false;
-        if (!check.Test(pose, p1, CurveHeading(curve, t1, direction))) return false;
+        if (!testAt(t1, p1)) return false;
         break;
       }
       const eng::Vec3 point = Xyz(curve.Evaluate(trial));
@@ -387,8 +393,7 @@ bool CheckCurvePieces(ERouterLocalSearch& search, MoveCheck& check, const ECurve
         halved = true;
         continue;
       }
-      if (!testTurned(trial)) return false;
-      if (!check.Test(pose, point, CurveHeading(curve, trial, direction))) return false;
+      if (!testAt(trial, point)) return false;
       last = trial;
       lastPoint = point;
       halved = false;
