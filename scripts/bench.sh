@@ -56,7 +56,7 @@ for entry in "${programs[@]}"; do
   output="$(taskset -c "$cpus" nice "$build/bench/$program" "${sources[@]}" --benchmark_repetitions="$repetitions" \
     --benchmark_enable_random_interleaving=true --benchmark_report_aggregates_only=true 2>&1)" || status=1
   echo "$output"
-  lines="$(printf '%s\n' "$output" | grep -E '(^=== |ours/ref|ref/ours|benchmark check failed|: met|NOT met)' || true)"
+  lines="$(printf '%s\n' "$output" | grep -E '(^=== |ours/ref|ref/ours|benchmark check failed|: met|NOT met|misses a goal)' || true)"
   if [[ -n "$lines" ]]; then
     summary+="$entry"$'\n'"$lines"$'\n'
   fi

@@ -10,7 +10,10 @@
 // The lines print our time and path length over Detour's; for cars, each against its goal: search
 // p99 at most 2 ms CPU, path length at most 1.15 times Detour's at the median and 1.5 times at
 // worst, and no search failing where Detour finds a complete corridor. Each car pair that misses
-// one of these goals is listed with its poses, cycles, box placements and lengths.
+// one of these goals is listed with its poses, cycles, box placements and lengths; one whose path
+// is too long also with the length the same search finds when changes of driving direction and
+// reversing cost nothing extra (zq_rf_changepenalty 0, zq_rf_backfactor 1), which tells a path
+// the search's costs choose over a shorter one that reverses from a path it cannot find.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -26,6 +29,7 @@
 #include "bench/support/folder_main.h"
 #include "game/routefinder/local_search.h"
 #include "game/routefinder/local_search_rules.h"
+#include "game/routefinder/route_finder_console.h"
 #include "game/routefinder/router_environment.h"
 #include "game/routefinder/router_path.h"
 #include "game/routefinder/router_target.h"
@@ -147,6 +151,29 @@ rfscenario::BuilderScene& SceneFor(const std::string& layout) {
   return *scene;
 }
 
+// The pair searched to its end in 12 ms slices; the path's length, or -1 when it found none.
+float SearchLength(rfscenario::BuilderScene& scene, Mover mover, const Pair& pair) {
+  EPointTarget target({pair.to.x, pair.to.y, 0.0f, 1.0f});
+  ERouterLocalSearch search(scene.GetMover(mover), {pair.from, eng::RotationZ(pair.heading)}, &target, 0);
+  while (search.GetState() == ERouterSearch::kComputing) search.Compute(kSlice);
+  ERouterPath path;
+  const int32_t result = search.GetResult(path);
+  return result == ERouterSearch::kSuccess || result == ERouterSearch::kSuccessWithLimit ? path.GetLength() : -1.0f;
+}
+
+// The pair's path length when a change of driving direction and reversing cost no more than
+// driving on ahead; the search's own costs are restored after.
+float LengthWithReversingUncharged(rfscenario::BuilderScene& scene, Mover mover, const Pair& pair) {
+  const float penalty = zq_rf_changepenalty.GetFloat();
+  const float factor = zq_rf_backfactor.GetFloat();
+  zq_rf_changepenalty.SetFloat(0.0f);
+  zq_rf_backfactor.SetFloat(1.0f);
+  const float length = SearchLength(scene, mover, pair);
+  zq_rf_changepenalty.SetFloat(penalty);
+  zq_rf_backfactor.SetFloat(factor);
+  return length;
+}
+
 void BM_Search(benchmark::State& state, std::string layout, Mover mover) {
   rfscenario::BuilderScene& scene = SceneFor(layout);
   const std::vector<Pair> pairs = Corpus(scene, mover);
@@ -229,10 +256,15 @@ void BM_Search(benchmark::State& state, std::string layout, Mover mover) {
     const bool tooLong = length > 0.0f && lengths[i] > 0.0f && lengths[i] / length > kCarWorstLengthGoal;
     if (mover == Mover::kCar && (failedWhereFound || tooLong || times[i] * 1000.0 > kCarP99GoalMs)) {
       std::printf("%s car pair %zu misses a goal: from (%.0f, %.0f) heading %.2f to (%.0f, %.0f), state %d, %d cycles, "
-                  "%lld box placements, %.3f ms CPU, length %.0f against Detour's %.0f\n",
+                  "%lld box placements, %.3f ms CPU, length %.0f against Detour's %.0f",
                   layout.c_str(), i, pairs[i].from.x, pairs[i].from.y, pairs[i].heading, pairs[i].to.x, pairs[i].to.y,
                   pairStates[i], pairCycles[i], static_cast<long long>(pairPlacements[i]), times[i] * 1000.0,
                   lengths[i], length);
+      if (tooLong) {
+        const float uncharged = LengthWithReversingUncharged(scene, mover, pairs[i]);
+        std::printf("; with reversing uncharged %.0f (%.3f of Detour's)", uncharged, uncharged / length);
+      }
+      std::printf("\n");
     }
   }
   const double dt50 = Percentile(whole, 0.5);
