@@ -594,20 +594,30 @@ int FSDeviceLocal::Write(BLFile* file, const void* buffer, int count) {
   }
   if (count <= 0) return 0;
   const size_t size = static_cast<size_t>(count);
-  if (handle->pendingSize + size > kWriteGather && !FlushPending(*handle)) {
-    file->mError = true;
-    return 0;
-  }
-  if (size >= kWriteGather) {
-    if (!WriteFull(handle->fd, buffer, count)) {
+  // Most writes are small and fit the gathered bytes: those only copy.
+  if (handle->pending == nullptr || handle->pendingSize + size > kWriteGather) {
+    if (handle->pendingSize + size > kWriteGather && !FlushPending(*handle)) {
       file->mError = true;
       return 0;
     }
-  } else {
+    if (size >= kWriteGather) {
+      if (!WriteFull(handle->fd, buffer, count)) {
+        file->mError = true;
+        return 0;
+      }
+      handle->at += count;
+      return count;
+    }
     if (handle->pending == nullptr) handle->pending = std::make_unique_for_overwrite<char[]>(kWriteGather);
-    std::memcpy(handle->pending.get() + handle->pendingSize, buffer, size);
-    handle->pendingSize += size;
   }
+  char* at = handle->pending.get() + handle->pendingSize;
+  // A saved field of four bytes, the commonest write, is copied without a call.
+  if (size == 4) {
+    std::memcpy(at, buffer, 4);
+  } else {
+    std::memcpy(at, buffer, size);
+  }
+  handle->pendingSize += size;
   handle->at += count;
   return count;
 }

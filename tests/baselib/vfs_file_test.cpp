@@ -8,6 +8,7 @@
 #include <string>
 #include <memory>
 #include <stdexcept>
+#include <vector>
 
 #include "tests/baselib/vfs_test_support.h"
 
@@ -580,6 +581,46 @@ TEST_F(VfsFile, GatheredWritesLandWhereTheyWereWrittenAcrossSeeks) {
     BLFileSystem::Close(file);
 
     file = OpenRead(u"gathered.bin");
+    ASSERT_NE(file, nullptr);
+    std::string back(model.size() + 16, '\0');
+    ASSERT_EQ(file->Read(back.data(), static_cast<int>(back.size())), static_cast<int>(model.size()));
+    back.resize(model.size());
+    EXPECT_TRUE(back == model);
+    BLFileSystem::Close(file);
+  }
+}
+
+// Writes of every size up to one gathering, mixed so that they fill it exactly, straddle its end
+// and follow a write larger than it, land in their order.
+TEST_F(VfsFile, WritesOfEverySizeAcrossManyGatheringsLandInTheirOrder) {
+  const std::string source = Pattern(70000);
+  struct Case {
+    const char* name;
+    std::vector<int> sizes;  // repeated until the file holds at least 300,000 bytes
+  };
+  const Case cases[] = {
+      {"four-byte fields", {4}},
+      {"odd sizes", {3, 1, 7, 4, 13}},
+      {"a gathering filled to its end", {65532, 4}},
+      {"one byte short of a gathering", {65535, 4, 4}},
+      {"a gathering's size and more", {65536, 4, 70000, 4}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    BLFile* file = BLFileSystem::Open(u"sizes.bin", BLFM_WRITE, false);
+    ASSERT_NE(file, nullptr);
+    std::string model;
+    for (size_t k = 0; model.size() < 300000; ++k) {
+      const int size = c.sizes[k % c.sizes.size()];
+      const size_t from = (k * 131) % (source.size() - static_cast<size_t>(size) + 1);
+      ASSERT_EQ(file->Write(source.data() + from, size), size);
+      model.append(source, from, static_cast<size_t>(size));
+    }
+    EXPECT_EQ(file->Seek(0, 2), static_cast<int>(model.size()));
+    EXPECT_FALSE(file->HasError());
+    BLFileSystem::Close(file);
+
+    file = OpenRead(u"sizes.bin");
     ASSERT_NE(file, nullptr);
     std::string back(model.size() + 16, '\0');
     ASSERT_EQ(file->Read(back.data(), static_cast<int>(back.size())), static_cast<int>(model.size()));
