@@ -41,13 +41,14 @@ int32_t FreeplayPlayObjectId(const std::string& word, std::string& error);
 // Selectors of what an event tagged: "victim of KIND" (a person), "victim N of KIND" (the N-th
 // tagged person the scene holds, 1 for the first: with several hurt, a script names each; the
 // numbers of those after one that left the scene move down), "offender of KIND" (a tagged person
-// turned gangster), "injured of KIND" (a tagged hurt person not aboard a vehicle), "tagged vehicle of KIND",
-// "tagged object of KIND" (a plain object), each the first of the scene's list whose event tag
-// is the number of the running event of the kind; "tagged fire of KIND" the object whose fire
-// carries the tag (a burning one first; once the event has finished, the tag of its last number); "last tagged fire of KIND" the owner of the last burning
-// fire object carrying the tag (another object alight than the first, when two burn); "person of
-// KIND" the person a suicide kind (drowning, track, window) follows without a tag, from its
-// trigger on; "wreck of KIND" the broken-down car of a running car defect.
+// turned gangster), "injured of KIND" (a tagged hurt person not aboard a vehicle), "tagged
+// vehicle of KIND", "tagged object of KIND" (a plain object), each the first of the scene's list
+// whose event tag is the number of the running event of the kind; "tagged fire of KIND" the
+// object whose fire carries the tag (a burning one first; once the event has finished, the tag
+// of its last number); "last tagged fire of KIND" the owner of the last burning fire object
+// carrying the tag (another object alight than the first, when two burn); "person of KIND" the
+// person a suicide kind (drowning, track, window) follows without a tag, from its trigger on;
+// "wreck of KIND" the broken-down car of a running car defect.
 bool FreeplayPlaySelectorKnown(const std::vector<std::string>& words);
 // The actor the selector names; null when the kind has no running event or nothing carries its
 // tag.

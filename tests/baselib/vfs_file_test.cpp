@@ -61,6 +61,17 @@ class VfsFile : public vfstest::VfsFixture {
   }
 
   BLFile* OpenRead(const char16_t* url) { return BLFileSystem::Open(url, BLFM_READ, false); }
+
+  // The file reads back as exactly the model's bytes, a read asking for more ending at its end.
+  void ExpectHolds(const char16_t* url, const std::string& model) {
+    BLFile* file = OpenRead(url);
+    ASSERT_NE(file, nullptr);
+    std::string back(model.size() + 16, '\0');
+    EXPECT_EQ(file->Read(back.data(), static_cast<int>(back.size())), static_cast<int>(model.size()));
+    back.resize(model.size());
+    EXPECT_TRUE(back == model);
+    BLFileSystem::Close(file);
+  }
 };
 
 TEST_F(VfsFile, PlainFilesHaveNoHeader) {
@@ -580,13 +591,7 @@ TEST_F(VfsFile, GatheredWritesLandWhereTheyWereWrittenAcrossSeeks) {
     EXPECT_FALSE(file->HasError());
     BLFileSystem::Close(file);
 
-    file = OpenRead(u"gathered.bin");
-    ASSERT_NE(file, nullptr);
-    std::string back(model.size() + 16, '\0');
-    ASSERT_EQ(file->Read(back.data(), static_cast<int>(back.size())), static_cast<int>(model.size()));
-    back.resize(model.size());
-    EXPECT_TRUE(back == model);
-    BLFileSystem::Close(file);
+    ExpectHolds(u"gathered.bin", model);
   }
 }
 
@@ -620,13 +625,7 @@ TEST_F(VfsFile, WritesOfEverySizeAcrossManyGatheringsLandInTheirOrder) {
     EXPECT_FALSE(file->HasError());
     BLFileSystem::Close(file);
 
-    file = OpenRead(u"sizes.bin");
-    ASSERT_NE(file, nullptr);
-    std::string back(model.size() + 16, '\0');
-    ASSERT_EQ(file->Read(back.data(), static_cast<int>(back.size())), static_cast<int>(model.size()));
-    back.resize(model.size());
-    EXPECT_TRUE(back == model);
-    BLFileSystem::Close(file);
+    ExpectHolds(u"sizes.bin", model);
   }
 }
 

@@ -78,11 +78,11 @@
 // Selectors (SEL): an actor's name (a person's, a vehicle's, then any object's; names may hold
 // spaces), "selected" (the active player's first selected unit), "victim of KIND", "victim N
 // of KIND" (the N-th person it tagged), "injured of KIND" (a tagged hurt one not yet aboard) or
-// "tagged vehicle|object of KIND" (what the running freeplay event of
-// the kind tagged), or "nearest KIND to NAME" with KIND one of firefighter, "firefighter without
-// extinguisher", doctor, paramedic, engineer,
-// diver, "dog leader", "rescue dog", policeman, "policeman without handcuffs", a vehicle type (the last word of its label: "LF", "DLK") or a
-// catalogue vehicle unit's id (the vehicles of the prototype that unit sends: "LF", "ASF");
+// "tagged vehicle|object of KIND" (what the running freeplay event of the kind tagged), or
+// "nearest KIND to NAME" with KIND one of firefighter, "firefighter without extinguisher",
+// doctor, paramedic, engineer, diver, "dog leader", "rescue dog", policeman, "policeman without
+// handcuffs", a vehicle type (the last word of its label: "LF", "DLK") or a catalogue vehicle
+// unit's id (the vehicles of the prototype that unit sends: "LF", "ASF");
 // NAME may also be a freeplay selector ("nearest paramedic to victim of EFPEventFall"); a person
 // aboard a vehicle is where that vehicle is (the ambulance carrying a patient is its nearest one).
 #pragma once
