@@ -143,7 +143,6 @@ struct AppHooks {
     // The objects' simulation ticks by the frame's time, in steps of one game tick, while a
     // shown map has no game session to tick them.
     void (*tickObjects)() = nullptr;
-    // --- end of frame step of a map shown without a game session ---
   } scene;
 
   // The base terrain of the loaded map, kept by the application until the scene owns it.

@@ -355,9 +355,8 @@ void GameLoadMap(const char16_t* url) {
   if (!EGenericObject::InGame() && !GetSceneEditor().Exists()) SetupShownMapTrafficLights(*scene);
   BLConsolePrintf("Map %s: %d actors", file.ToNarrow().GetText(), scene->GetActorCount());
   RunTestExecAfterMap();
-  StepAppMissionPlayer();  // --- sandbox mission ---
+  StepAppMissionPlayer();
 }
-// --- end of map loading ---
 
 // ---------------------------------------------------------------------------------------------
 // Ground
@@ -463,7 +462,6 @@ class AppSceneWorld : public SceneWorld {
     hit = found.point;
     return true;
   }
-  // --- selection and picking ---
   // The nearest visible game entity on the line (their model boxes in the world).
   bool TraceEntity(const eng::Vec3& start, const eng::Vec3& end, int filter, EntityHit& hit) override {
     (void)filter;
@@ -477,7 +475,6 @@ class AppSceneWorld : public SceneWorld {
     hit.carrier = nullptr;
     return true;
   }
-  // --- end of selection and picking ---
   // The grid's visible area: the ground under a screen corner, on the physics scene alone. The
   // corners' rays stay the same while the camera stands, and the ground's part of their cast is
   // remembered.
@@ -491,7 +488,6 @@ class AppSceneWorld : public SceneWorld {
 
 AppSceneWorld gSceneWorld;
 
-// --- Firearms ---
 // The bullets' trace through the physics world: every hit with its entity.
 void AppBulletWorldTrace(const eng::Vec3& start, const eng::Vec3& end, const eng::Entity* ignore,
                          std::vector<firearms::WorldHit>& hits) {
@@ -500,7 +496,6 @@ void AppBulletWorldTrace(const eng::Vec3& start, const eng::Vec3& end, const eng
   TraceLineAll(start, end, found, ignore);
   for (const TraceLineHit& one : found) hits.push_back(firearms::WorldHit{one.entity, one.point, one.distance, one.hitType});
 }
-// --- end of firearms ---
 
 // The actors' debug boxes (a game object's box while "r_debug" is on) as engine lines.
 class AppActorBoxDrawer final : public ActorBoxDrawer {
@@ -549,13 +544,11 @@ class EngineTimerClock final : public eng::Clock {
 };
 EngineTimerClock gAnimationClock;
 
-// --- Route finder ---
 // The one route finder lives with the scene: the scene enters its streets (and, as they come,
 // its obstacles) through it.
 static std::unique_ptr<ERouteFinder> gAppRouteFinder;
 // The route finder sees the scene's actors through the game's router world while the scene lives.
 static GameRouterWorld gAppRouterWorld;
-// --- end of route finder ---
 
 // The one scene lives from the game layer's start-up to its shut-down; an active scene camera
 // drives the application's main camera. Map actors that read pictures on the main-memory side
@@ -651,7 +644,6 @@ void SceneDestroy() {
   TgaImageCache::Destroy();
 }
 
-// --- Route finder ---
 // The route finder's step of the frame while a game or the editor runs: the searches share the
 // frame's budget (measured on the steady clock), then the debug drawing while "zq_rf_debug" is on.
 void RouteFinderUpdate() {
@@ -659,7 +651,6 @@ void RouteFinderUpdate() {
   gAppRouteFinder->Update();
   gAppRouteFinder->DebugDraw();
 }
-// --- end of route finder ---
 
 // The scene's clock by the application's frame time.
 void SceneAdvanceClock() {
@@ -679,7 +670,6 @@ void SceneUpdateSounds() {
   if (EScene* scene = EScene::Get()) scene->UpdateAmbientSounds();
 }
 
-// --- Frame step of a map shown without a game session ---
 // The objects' simulation ticks of a map opened with -game, which no game session ticks: the
 // frame's time in steps of one game tick (1 / (zq_gamespeed x zq_tickspersecond)), at most four
 // ticks per frame so that a slow frame does not run away.
@@ -747,7 +737,6 @@ void SceneUpdate() {
   if (useClock) SetSceneGameSession(&installed);
   gSceneLights.Build();
 }
-// --- end of frame step of a map shown without a game session ---
 
 void SceneUpdateCameraMoves() {
   if (EScene* scene = EScene::Get()) scene->UpdateCameraMoves();
@@ -833,10 +822,8 @@ class AppHighlightView final : public HighlightView {
 };
 AppHighlightView gHighlightView;
 
-
 }  // namespace
 
-// --- Commands ---
 // The command registry lives from the game layer's start-up to its shut-down, and is the one the
 // game's lookups by name (the command action, the objects' command lists) reach while it lives.
 // The commands load their button bitmaps through the bitmap manager, whose textures are kept
@@ -871,7 +858,6 @@ void CreateAllCommands() {
   if (gCommandRegistry != nullptr && ECommandRegistry::GetCount() == 0) ECommandRegistry::CreateAllCommands();
 }
 }  // namespace
-// --- end of commands ---
 
 void WireSubsystems(AppHooks& hooks) {
   hooks.input.init = &InputInit;

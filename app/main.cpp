@@ -3,7 +3,7 @@
 #include "app/entry.h"
 #include "app/app_hooks.h"
 #include "app/game_app.h"
-#include "gui/hud/hud_wiring.h"  // --- HUD base ---
+#include "gui/hud/hud_wiring.h"
 #include "ui/wiring.h"
 
 int main(int argc, char** argv) {

@@ -17,7 +17,7 @@
 #include "app/engine_app.h"
 #include "app/renderer_setup.h"
 #include "app/savegame.h"
-#include "app/shell_services.h"  // --- sandbox mission ---
+#include "app/shell_services.h"
 #include "app/scene_application.h"
 #include "app/text_manager.h"
 #include "baselib/color.h"
@@ -27,22 +27,22 @@
 #include "baselib/stringtable.h"
 #include "game/missions/supervisor.h"
 #include "game/actions/action_registry.h"
-#include "game/missions/scripts/mission_player.h"  // --- sandbox mission ---
-#include "game/missions/scripts/mission_scripts.h"  // --- sandbox mission ---
-#include "engine/events.h"  // --- sandbox mission ---
-#include "input/engine_backend.h"  // --- sandbox mission ---
+#include "game/missions/scripts/mission_player.h"
+#include "game/missions/scripts/mission_scripts.h"
+#include "engine/events.h"
+#include "input/engine_backend.h"
 #include "game/objects/generic_object.h"
 #include "game/scene/escene.h"
 #include "baselib/filesystem.h"
-#include "baselib/cvar.h"     // --- sandbox mission ---
-#include "baselib/fsnative.h"  // --- sandbox mission ---
-#include "engine/window.h"     // --- sandbox mission ---
+#include "baselib/cvar.h"
+#include "baselib/fsnative.h"
+#include "engine/window.h"
 #include "game/session/achievements.h"
 #include "game/session/campaign_host.h"
 #include "game/session/campaign_progress.h"
 #include "game/scene/scene_seams.h"
 #include "game/session/game.h"
-#include "game/session/key_actions.h"  // --- key actions ---
+#include "game/session/key_actions.h"
 #include "game/session/session_cursor.h"
 #include "game/session/session_host.h"
 #include "game/session/session_save.h"
@@ -60,7 +60,6 @@ class AppSessionHost final : public SessionHost {
     width = static_cast<float>(r_xres.GetInt());
     height = static_cast<float>(r_yres.GetInt());
   }
-  // --- game camera ---
   void GetClipDistances(float& nearClip, float& farClip) const override {
     if (gApp == nullptr) return SessionHost::GetClipDistances(nearClip, farClip);
     nearClip = gApp->GetMainContext().GetNearClip();
@@ -70,7 +69,6 @@ class AppSessionHost final : public SessionHost {
     SessionHost::SetClipDistances(nearClip, farClip);
     if (gApp != nullptr) gApp->GetMainContext().SetClipPlanes(nearClip, farClip);
   }
-  // --- end of game camera ---
   // The font's size offset in percent of its own height; the text wraps at the box's right edge.
   void DrawText(const char* font, int sizeOffset, const BLWString& text, float x1, float y1, float x2, float depth,
                 uint32_t argb) override {
@@ -109,7 +107,7 @@ class AppSessionHost final : public SessionHost {
   void AddPhysicsTime(float seconds) override {
     if (gApp != nullptr) gApp->AddPhysicsTime(seconds);
   }
-  // --- player camera and cursor ---
+  // --- Player camera and cursor ---
   // The frame's camera work: the player's camera control from the keys, the mouse edges, the
   // wheel and the middle button, the sound listener in front of the camera, and the edge arrows.
   void RefreshGameSpeedWindow() override {
@@ -126,8 +124,6 @@ class AppSessionHost final : public SessionHost {
   void TickInterface(float h) override {
     if (Game* game = Game::Get()) game->UpdateMouseCursor(h);
   }
-  // --- end of player camera and cursor ---
-  // --- supervisor ---
   // Until the in-game HUD has its message ticker, the supervisor's texts go to the console and
   // the log.
   void AddSupervisorTickerText(const BLWString& textId, float first, float second, float third) override {
@@ -139,7 +135,6 @@ class AppSessionHost final : public SessionHost {
     const BLWString text = table != nullptr ? BLWString(table->Lookup(textId.GetText())) : textId;
     BLConsolePrintf("Supervisor ticker: %s", text.ToNarrow().GetText());
   }
-  // --- end of supervisor ---
   // Campaign missions start through the campaign progress (pending mission and autoplay).
   void LoadCampaignMission(int mission, bool hudFlag) override {
     if (ECampaignProgress* campaign = ECampaignProgress::Get()) campaign->LoadMission(mission, hudFlag);
@@ -190,7 +185,6 @@ class AppSessionSaveHost final : public SessionSaveHost {
 };
 
 AppSessionSaveHost gSessionSaveHost;
-// --- key actions ---
 // The key actions' services the application has: the quick load.
 class AppKeyActionHost final : public KeyActionHost {
  public:
@@ -215,7 +209,6 @@ class AppKeyActionHost final : public KeyActionHost {
   }
 };
 AppKeyActionHost gKeyActionHost;
-// --- end of key actions ---
 std::unique_ptr<Game> gGame;
 
 // The mod manager's reload of the game: the session leaves its game and loads the default map.
@@ -227,12 +220,10 @@ void GameSessionCreate() {
   if (gGame) return;
   SetSessionHost(&gSessionHost);
   SetSessionSaveHost(&gSessionSaveHost);
-  SetKeyActionHost(&gKeyActionHost);  // --- key actions ---
+  SetKeyActionHost(&gKeyActionHost);
   gGame = std::make_unique<Game>();
-  RegisterMissionScripts();  // --- sandbox mission ---
-  // --- supervisor ---
+  RegisterMissionScripts();
   ESupervisor::Create();
-  // --- end of supervisor ---
   BLModReloadHooks reload = BLModManager::GetReloadHooks();
   reload.reloadGameSession = &GameSessionReloadAfterModChange;
   BLModManager::SetReloadHooks(reload);
@@ -245,11 +236,9 @@ void GameSessionDestroy() {
     BLModManager::SetReloadHooks(reload);
   }
   gGame.reset();
-  // --- supervisor ---
   ESupervisor::Destroy();
-  // --- end of supervisor ---
   SetSessionSaveHost(nullptr);
-  SetKeyActionHost(nullptr);  // --- key actions ---
+  SetKeyActionHost(nullptr);
   SetSessionHost(nullptr);
 }
 
@@ -322,7 +311,7 @@ void AchievementsCreate() {
 
 void AchievementsDestroy() { gAchievements.reset(); }
 
-// --- sandbox mission ---
+// --- Sandbox mission ---
 // The scripted mission player of ZUN_PLAY_SCRIPT: made at its first frame, holds keys by posting
 // the engine's key events of their positions.
 std::unique_ptr<MissionPlayer> gAppMissionPlayer;
@@ -434,11 +423,9 @@ bool AppPlayDrawsFrame() {
 }
 
 bool AppPlayDrawsViews() { return gAppMissionPlayer != nullptr && gAppMissionPlayer->WantsViewsDrawn(); }
-// --- end of sandbox mission ---
 
 }  // namespace
 
-// --- sandbox mission ---
 void SetAppPlayerClick(AppPlayerClick click) { gAppPlayerClick = click; }
 void SetAppPlayerValue(AppPlayerValue value) { gAppPlayerValue = value; }
 
@@ -455,7 +442,6 @@ void StepAppMissionPlayer() {
   lines.push_back(passed ? "PLAY PASSED" : "PLAY FAILED " + gAppMissionPlayer->GetFailure());
   EndAppMissionPlay(lines, passed ? 0 : 1);
 }
-// --- end of sandbox mission ---
 
 SessionHost& GetAppSessionHost() { return gSessionHost; }
 
@@ -475,15 +461,14 @@ void WireGameSession(AppHooks& hooks) {
   // The session's frame: its update runs the simulation ticks.
   hooks.game.update = [] {
     if (Game* game = Game::Get()) game->Update(true);
-    StepAppMissionPlayer();  // --- sandbox mission ---
+    StepAppMissionPlayer();
   };
   // Shut-down leaves the running game without touching a menu.
-  hooks.game.drawsFrame = &AppPlayDrawsFrame;  // --- sandbox mission ---
-  hooks.game.drawsViews = &AppPlayDrawsViews;  // --- sandbox mission ---
+  hooks.game.drawsFrame = &AppPlayDrawsFrame;
+  hooks.game.drawsViews = &AppPlayDrawsViews;
   hooks.game.leaveGame = [] {
     if (Game* game = Game::Get()) game->LeaveGame(true);
   };
-  // --- player camera and cursor ---
   // A map shown without a running game: the listener and the cursor by the frame's time (no tick
   // loop runs, so the cursor's tick step goes with the frame).
   hooks.game.updateShownMap = [] {
@@ -495,7 +480,6 @@ void WireGameSession(AppHooks& hooks) {
     game->UpdateSoundListener();
     game->UpdateMouseCursor(frameTime);
   };
-  // --- end of player camera and cursor ---
   hooks.game.exists = [] {
     const Game* game = Game::Get();
     return game != nullptr && game->Exists();

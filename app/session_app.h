@@ -33,7 +33,7 @@ struct AppSessionHud {
   void (*openAwardWindow)() = nullptr;
 };
 void SetAppSessionHud(const AppSessionHud& hud);
-// --- sandbox mission ---
+// --- Sandbox mission ---
 // ZUN_PLAY_SCRIPT (tests only): the scripted mission player's frame, first once the map named at
 // start is loaded, then after every frame of the game session. When the script has ended it
 // prints the transcript and the failing line and ends the program, 0 when every expectation held,
@@ -47,4 +47,3 @@ void SetAppPlayerClick(AppPlayerClick click);
 // not know); the HUD installs it. Null: the condition fails.
 using AppPlayerValue = bool (*)(const char* name, double& value, std::string& why);
 void SetAppPlayerValue(AppPlayerValue value);
-// --- end of sandbox mission ---

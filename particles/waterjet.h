@@ -110,9 +110,7 @@ class WaterJetRenderer {
     mChanged = true;
   }
   bool IsNoTarget() const { return mNoTarget; }
-  // --- end of vehicle monitors ---
 
-  // --- Hose jets of persons ---
   // The visible flag (on at first): while it is off the jet keeps working but its mesh is
   // hidden. A change marks the jet changed.
   void SetVisible(bool on);
@@ -120,7 +118,6 @@ class WaterJetRenderer {
   // The stream's shader time ("gTime"), advanced once per frame by whoever shows the jet.
   void AdvanceShaderTime(float frameTime) { mShaderTime += frameTime; }
   float GetShaderTime() const { return mShaderTime; }
-  // --- end of hose jets of persons ---
 
   // One frame of a working nozzle: recomputes arc, effects and mesh while the stream grows or
   // after a change, then draws.

@@ -28,16 +28,12 @@ for folder in $world; do
 done
 # The game session stands above the world, the commands and the missions.
 allowed[game/session]="engine baselib physics audio input particles net video game/commands game/missions $world"
-# --- sandbox mission ---
 # The mission scripts stand above the session and drive its world.
 allowed[game/missions/scripts]="engine baselib physics audio input particles net video game/commands game/missions game/session $world"
-# --- end of sandbox mission ---
-# --- freeplay ---
 # Freeplay (controller core, observers, event base) stands above the session; the mission scripts
 # (the controller's registration and the scripted player) reach it.
 allowed[game/freeplay]="engine baselib physics audio input particles net video game/commands game/missions game/session $world"
 allowed[game/missions/scripts]+=" game/freeplay"
-# --- end of freeplay ---
 
 rules=""
 for folder in "${!allowed[@]}"; do

@@ -17,16 +17,16 @@
 #include "input/inputmgr.h"
 #include "ui/action_dispatcher.h"
 #include "ui/bitmap_anim.h"  // frames and animations
-#include "ui/cursor.h"  // --- text edit and cursors ---
+#include "ui/cursor.h"
 #include "ui/button.h"
 #include "ui/define.h"
 #include "ui/list.h"
 #include "ui/multi_image.h"  // frames and animations
-#include "ui/render_view.h"  // --- video/render view ---
+#include "ui/render_view.h"
 #include "ui/slider.h"
 #include "ui/static_elements.h"
-#include "ui/static_video.h"  // --- video/render view ---
-#include "ui/text_edit.h"  // --- text edit and cursors ---
+#include "ui/static_video.h"
+#include "ui/text_edit.h"
 #include "ui/time.h"
 
 namespace {
@@ -204,7 +204,7 @@ UIManager::UIManager() {
 
 UIManager::~UIManager() {
   if (gUIManager == this) gUIManager = nullptr;
-  // --- text edit and cursors ---
+  // --- Text edit and cursors ---
   if (mCursor != nullptr) mCursor->Release();
   delete mCursor;
   mCursor = nullptr;
@@ -239,9 +239,9 @@ bool UIManager::Initialize() {
   UIRegisterElementType<UIMultiImageCenterBitmap>("UIMultiImageCenterBitmap");
   UIRegisterElementType<UIMultiImageBitmap>("UIMultiImageBitmap");
   UIRegisterElementType<UIBitmapAnim>("UIBitmapAnim");
-  UIRegisterElementType<UITextEdit>("UITextEdit");  // --- text edit and cursors ---
-  UIRegisterElementType<UIStaticVideo>("UIStaticVideo");  // --- video/render view ---
-  UIRegisterElementType<UIRenderView>("UIRenderView");    // --- video/render view ---
+  UIRegisterElementType<UITextEdit>("UITextEdit");
+  UIRegisterElementType<UIStaticVideo>("UIStaticVideo");
+  UIRegisterElementType<UIRenderView>("UIRenderView");
   if (gUIContext == nullptr) gUIContext = new UIContext();
   if (gUIManager == nullptr) gUIManager = new UIManager();
   if (gUIHudGroup == nullptr) gUIHudGroup = new UIHudGroup();
@@ -281,7 +281,7 @@ void UIManager::Deactivate(ActionContext* context) {
   }
   ClearFocus();
   mCursorShown = false;
-  // --- text edit and cursors ---
+  // --- Text edit and cursors ---
   if (mCursor != nullptr) mCursor->Release();
   delete mCursor;
   mCursor = nullptr;
@@ -346,7 +346,7 @@ void UIManager::FlushDeletions() {
   }
 }
 
-// --- text edit and cursors ---
+// --- Text edit and cursors ---
 void UIManager::ShowCursorByRoot() {
   mCursorShown = mRoot.GetChildCount() > 0;
   if (mCursor == nullptr) return;
@@ -557,7 +557,7 @@ void UIManager::Update() {
   mRoot.Update();
   if (TextManager* texts = TextManager::Get()) texts->ClearLinks();
   if (!gUIDrawSkipQuery()) mRoot.Draw(mScreenTransform, kUIFirstOrder);
-  if (mCursor != nullptr) mCursor->Update();  // --- text edit and cursors ---
+  if (mCursor != nullptr) mCursor->Update();
   if (--mUpdating == 0) FlushDeletions();
 }
 

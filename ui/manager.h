@@ -19,7 +19,7 @@
 
 class ActionContext;
 class ScreenBitmap;
-class UICursor;  // --- text edit and cursors ---
+class UICursor;
 class UIContext;
 
 // Draw orders: lower values are drawn over higher ones.
@@ -184,7 +184,7 @@ class UIManager {
   UISensitiveArea* mSensitiveArea = nullptr;
   UISelectable* mFocus = nullptr;
   bool mCursorShown = false;
-  UICursor* mCursor = nullptr;  // --- text edit and cursors ---
+  UICursor* mCursor = nullptr;
   int mLastMouseX = -1, mLastMouseY = -1;
   double mLastClickTime = -1e9;
   bool mLeftDown = false, mMiddleDown = false, mRightDown = false;

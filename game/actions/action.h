@@ -115,8 +115,6 @@ class EAction : public BLNamedObject, public ESerializable {
   virtual EGenericObject* GetRouteHouse() const { return nullptr; }
   // The speed at which the action moves its owner now (0: it does not move it).
   virtual float GetMoveSpeed() const { return 0.0f; }
-  // --- end of route planning ---
-  // --- What an action queued by class name by another action is started with ---
   // Starts an action made by class name (EActionQueueByName, game/actions/queue_by_name.h)
   // with the arguments of an action record: slot 1 the target object, further slots as the
   // class reads them. The base refuses (false), so a class without this start refuses the push.
@@ -125,7 +123,6 @@ class EAction : public BLNamedObject, public ESerializable {
     (void)args;
     return false;
   }
-  // --- end of queued by class name ---
 
   // The base part of the saved record: label, owner's identifier (-1 without one), interruptible,
   // started. The serial is not stored; an empty label leaves the label; the owner read is the one

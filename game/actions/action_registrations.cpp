@@ -20,9 +20,7 @@
 #include "game/actions/cross_bridge.h"
 #include "game/actions/dog_actions.h"
 #include "game/actions/find_path.h"
-// --- firearms ---
 #include "game/actions/firearm_actions.h"
-// --- end of firearms ---
 #include "game/actions/placement_actions.h"
 #include "game/actions/install_actions.h"
 #include "game/actions/install_save_dlk.h"
@@ -43,32 +41,18 @@
 #include "game/actions/turn_actions.h"
 #include "game/actions/unloading_actions.h"
 #include "game/actions/use_action.h"
-// --- Throwing, bombs and explosives ---
 #include "game/actions/bomb_actions.h"
 #include "game/actions/throw_actions.h"
-// --- end of throwing, bombs and explosives ---
-// --- police interaction ---
 #include "game/actions/fight_actions.h"
 #include "game/actions/police_actions.h"
-// --- end of police interaction ---
 #include "game/actions/visibility_actions.h"
-// --- Loading, towing and pushing ---
 #include "game/actions/pull_actions.h"
 #include "game/actions/towing_actions.h"
-// --- end of loading, towing and pushing ---
-// --- hoses and equipment ---
 #include "game/actions/equipment_use_actions.h"
-// --- end of hoses and equipment ---
-// --- Doors, repairs, inspection and terrain work ---
 #include "game/actions/technical_actions.h"
-// --- end of doors, repairs, inspection and terrain work ---
-// --- rescue from heights ---
 #include "game/actions/jump_actions.h"
 #include "game/actions/rope_actions.h"
-// --- end of rescue from heights ---
-// --- Picking up and dropping objects ---
 #include "game/actions/pick_up_actions.h"
-// --- end of picking up and dropping objects ---
 
 namespace {
 
@@ -128,7 +112,6 @@ const EActionRegistrar<EActionBasketUp> gBasketUp;                            //
 const EActionRegistrar<EActionInstallAndSaveWithDLK> gInstallAndSaveWithDLK;  // 144
 // Gangster role: throwing and fist fights.
 const EActionRegistrar<EActionFightPerson> gFightPerson;    // 57
-// --- Throwing, bombs and explosives (the gangster's molotov and stone throws among them) ---
 const EActionRegistrar<EActionThrowMolotov> gThrowMolotov;  // 128
 const EActionRegistrar<EActionThrowStone> gThrowStone;      // 129
 const EActionRegistrar<EActionBomb> gBomb;
@@ -136,7 +119,6 @@ const EActionRegistrar<EActionCheckMolotov> gCheckMolotov;
 const EActionRegistrar<EActionFlashExplosion> gFlashExplosion;
 const EActionRegistrar<EActionPlantBomb> gPlantBomb;
 const EActionRegistrar<EActionThrow> gThrow;
-// --- end of throwing, bombs and explosives ---
 // Squad role (the rescue dog's dig is registered with the dog's actions).
 const EActionRegistrar<EActionEquipWeapon> gEquipWeapon;    // 42
 const EActionRegistrar<EActionShoot> gShoot;                // 107
@@ -206,7 +188,6 @@ const EActionRegistrar<EActionDive> gDive;                        // 29
 const EActionRegistrar<EActionEmptyBoat> gEmptyBoat;              // 36
 const EActionRegistrar<EActionUnloadPerson> gUnloadPerson;        // 130
 const EActionRegistrar<EActionUnloadTransEvac> gUnloadTransEvac;  // 131
-// --- end of unloading persons, boats and diving ---
 // --- Loading, towing and pushing ---
 const EActionRegistrar<EActionLoadUp> gLoadUp;                        // 77
 const EActionRegistrar<EActionLoadUpIntoVehicle> gLoadUpIntoVehicle;  // 78
@@ -214,7 +195,6 @@ const EActionRegistrar<EActionPull> gPull;                            // 91
 const EActionRegistrar<EActionPush> gPush;                            // 92
 const EActionRegistrar<EActionStopPulling> gStopPulling;              // 114
 const EActionRegistrar<EActionUnload> gUnload;                        // 129
-// --- end of loading, towing and pushing ---
 // --- Houses and evacuation ---
 const EActionRegistrar<EActionEnterHouse> gEnterHouse;                    // 40
 const EActionRegistrar<EActionEvacuate> gEvacuate;                        // 43
@@ -223,7 +203,6 @@ const EActionRegistrar<EActionLeaveHouse> gLeaveHouse;                    // 66
 const EActionRegistrar<EActionLeaveHouseByJumppad> gLeaveHouseByJumppad;  // 67
 const EActionRegistrar<EActionSendPeople> gSendPeople;                    // 102
 const EActionRegistrar<EActionUpdateEnteredHouse> gUpdateEnteredHouse;    // 132
-// --- end of houses and evacuation ---
 // --- Doors, repairs, inspection and terrain work ---
 const EActionRegistrar<EActionDoorSplinter> gDoorSplinter;      // 31
 const EActionRegistrar<EActionExamineVehicle> gExamineVehicle;  // 46
@@ -231,14 +210,12 @@ const EActionRegistrar<EActionOpenDoor> gOpenDoor;              // 86
 const EActionRegistrar<EActionPlanate> gPlanate;                // 89
 const EActionRegistrar<EActionScout> gScout;                    // 101
 const EActionRegistrar<EActionTreeChopped> gTreeChopped;        // 123
-// --- end of doors, repairs, inspection and terrain work ---
-// --- hoses and equipment ---
+// --- Hoses and equipment ---
 const EActionRegistrar<EActionCheckFreeConnector> gCheckFreeConnector;  // 16
 const EActionRegistrar<EActionJumppadBlowup> gJumppadBlowup;            // 64
 const EActionRegistrar<EActionMoveWithHose> gMoveWithHose;              // 83
 const EActionRegistrar<EActionUseEquipment> gUseEquipment;              // 134
-// --- end of hoses and equipment ---
-// --- rescue from heights ---
+// --- Rescue from heights ---
 const EActionRegistrar<EActionEnterBasket> gEnterBasket;          // 38
 const EActionRegistrar<EActionJump> gJump;                        // 62
 const EActionRegistrar<EActionJumpOnPad> gJumpOnPad;              // 63
@@ -247,19 +224,15 @@ const EActionRegistrar<EActionLetDownOnRope> gLetDownOnRope;      // 69
 const EActionRegistrar<EActionLetDownPolice> gLetDownPolice;      // 70
 const EActionRegistrar<EActionLiftWithRope> gLiftWithRope;        // 74
 const EActionRegistrar<EActionUnfastenPerson> gUnfastenPerson;    // 126
-// --- end of rescue from heights ---
-// --- police interaction ---
+// --- Police interaction ---
 // The fist fight, the fight with a person and the gun are registered above.
 const EActionRegistrar<EActionAskPerson> gAskPerson;          // 118
 const EActionRegistrar<EActionFindGangster> gFindGangster;    // 50
 const EActionRegistrar<EActionNegotiate> gNegotiate;          // 84
 const EActionRegistrar<EActionPickpocketing> gPickpocketing;  // 87
 const EActionRegistrar<EActionSetStunned> gSetStunned;        // 106
-// --- end of police interaction ---
-// --- Picking up and dropping objects ---
 const EActionRegistrar<EActionDrop> gDrop;      // 33
 const EActionRegistrar<EActionPickUp> gPickUp;  // 88
-// --- end of picking up and dropping objects ---
 
 }  // namespace
 
@@ -291,30 +264,18 @@ int EnsureActionClassesRegistered() {
          gPutFollowerInCar.GetId() + gPutInBase.GetId() + gPutInCar.GetId() +
          // --- Unloading persons, boats and diving ---
          gDive.GetId() + gEmptyBoat.GetId() + gUnloadPerson.GetId() + gUnloadTransEvac.GetId() +
-         // --- Loading, towing and pushing ---
          gLoadUp.GetId() + gLoadUpIntoVehicle.GetId() + gPull.GetId() + gPush.GetId() + gStopPulling.GetId() +
          gUnload.GetId() +
-         // --- end of loading, towing and pushing ---
-         // --- Houses and evacuation ---
          gEnterHouse.GetId() + gEvacuate.GetId() + gEvacuatePerson.GetId() + gLeaveHouse.GetId() +
          gLeaveHouseByJumppad.GetId() + gSendPeople.GetId() + gUpdateEnteredHouse.GetId() +
-         // --- end of houses and evacuation ---
-         // --- Doors, repairs, inspection and terrain work ---
          gDoorSplinter.GetId() + gExamineVehicle.GetId() + gOpenDoor.GetId() + gPlanate.GetId() + gScout.GetId() +
          gTreeChopped.GetId() +
-         // --- end of doors, repairs, inspection and terrain work ---
-         // --- hoses and equipment ---
          gCheckFreeConnector.GetId() + gJumppadBlowup.GetId() + gMoveWithHose.GetId() + gUseEquipment.GetId() +
-         // --- end of hoses and equipment ---
-         // --- rescue from heights ---
          gEnterBasket.GetId() + gJump.GetId() + gJumpOnPad.GetId() + gLetDownEngineer.GetId() +
          gLetDownOnRope.GetId() + gLetDownPolice.GetId() + gLiftWithRope.GetId() + gUnfastenPerson.GetId() +
-         // --- end of rescue from heights ---
          // --- Picking up and dropping objects ---
          gDrop.GetId() + gPickUp.GetId() +
-         // --- Throwing, bombs and explosives ---
          gBomb.GetId() + gCheckMolotov.GetId() + gFlashExplosion.GetId() + gPlantBomb.GetId() + gThrow.GetId();
-         // --- end of throwing, bombs and explosives ---
 }
 
 BLCVar zq_rf_acf("zq_rf_acf", 0.05f);

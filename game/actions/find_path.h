@@ -252,7 +252,6 @@ class EActionFindPath : public EActionClass<EActionFindPath> {
   // The route being followed (tests lay routes by hand).
   ERouterPath& GetRouteForTest(int i) { return mRoutes[i]; }
 
-  // --- The street-route mode (find_path_street.cpp) ---
   // Join candidates and the entry and exit legs stay within this distance.
   static constexpr float kStreetLegLimit = 4000.0f;
   // Join candidates and the exit start are raised by this before they are put onto the ground.
@@ -305,7 +304,6 @@ class EActionFindPath : public EActionClass<EActionFindPath> {
   void StartStreetFollowing();
   // The group's street target moved onto the nearest street lane when it lies close enough.
   void ApplyGroupStreetTarget();
-  // --- end of the following step ---
 
   // The part shared by the initialisers after SetOwner.
   void FinishInit();

@@ -181,4 +181,3 @@ EActionResult EActionDeleteOwner::Update() {
   // Done: the owner is hidden and its tick ends here.
   return AR_DONE;
 }
-// --- end of vehicle damage ---

@@ -104,4 +104,3 @@ class EActionDeleteOwner : public EActionClass<EActionDeleteOwner> {
   bool Init(EGenericObject* owner) { return SetOwner(owner); }
   EActionResult Update() override;
 };
-// --- end of vehicle damage ---

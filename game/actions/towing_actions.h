@@ -70,7 +70,6 @@ bool IsKnownUnit(const BLWString& unitName);
 // installed sender nothing is sent.
 using ModelChangeSender = void (*)(int32_t vehicleId, int32_t loaded);
 void SetModelChangeSender(ModelChangeSender sender);
-// --- end of what the game session installs ---
 
 }  // namespace towing
 

@@ -82,7 +82,6 @@ class ECommand {
   // Releases the four bitmaps and leaves the registry when still registered there.
   virtual ~ECommand();
 
-  // --- The operations ---
   // Gives the command the next id (the first command made gets 1), registers it and loads icon
   // and cursor for its name.
   virtual void Init();
@@ -111,7 +110,6 @@ class ECommand {
   virtual int GetCursorPriority() const { return 2; }
   // A command that never counts as ready for the object under the cursor.
   virtual bool IsPanelOnly() const { return false; }
-  // --- end of the operations ---
 
   // A positioning command removes the preview object it placed in the scene; the others have
   // nothing to cancel.

@@ -24,10 +24,9 @@ bool CommandDecisionKey::operator==(const CommandDecisionKey& other) const {
 eng::Vec4 GetCursorPosition() { return gCursorPosition; }
 void SetCursorPosition(const eng::Vec4& position) { gCursorPosition = position; }
 
-// --- fire-fighting commands ---
+// --- Fire-fighting commands ---
 namespace {
 bool gCommandPanelObjectUnderCursor = false;
 }
 bool IsCommandPanelObjectUnderCursor() { return gCommandPanelObjectUnderCursor; }
 void SetCommandPanelObjectUnderCursor(bool on) { gCommandPanelObjectUnderCursor = on; }
-// --- end of fire-fighting commands ---

@@ -60,9 +60,8 @@ class CommandDecision {
 eng::Vec4 GetCursorPosition();
 void SetCursorPosition(const eng::Vec4& position);
 
-// --- fire-fighting commands ---
+// --- Fire-fighting commands ---
 // Whether the command panel has an object under the cursor (the equipment commands refuse a
 // source then, so that a click on a panel button fetches nothing). The panel sets it.
 bool IsCommandPanelObjectUnderCursor();
 void SetCommandPanelObjectUnderCursor(bool on);
-// --- end of fire-fighting commands ---

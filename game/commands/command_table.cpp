@@ -3,31 +3,15 @@
 #include "baselib/codepage.h"
 #include "game/commands/command.h"
 #include "game/commands/command_names.h"
-// --- fire-fighting commands ---
 #include "game/commands/fire_commands.h"
-// --- end of fire-fighting commands ---
-// --- position-picking commands ---
 #include "game/commands/pick_commands.h"
-// --- end of position-picking commands ---
-// --- rescue and ladder commands ---
 #include "game/commands/basket_commands.h"
 #include "game/commands/rescue_commands.h"
-// --- end of rescue and ladder commands ---
-// --- vehicle and house entry commands ---
 #include "game/commands/entry_commands.h"
-// --- end of vehicle and house entry commands ---
-// --- police commands ---
 #include "game/commands/police_commands.h"
-// --- end of police commands ---
-// --- drone, catching, ladder-save, police-equipment and mission-room commands ---
 #include "game/commands/drone_commands.h"
-// --- end of drone, catching, ladder-save, police-equipment and mission-room commands ---
-// --- technical and vehicle commands ---
 #include "game/commands/tech_commands.h"
-// --- end of technical and vehicle commands ---
-// --- movement commands ---
 #include "game/commands/move_commands.h"
-// --- end of movement commands ---
 
 namespace {
 
@@ -42,7 +26,7 @@ struct ClassRow {
 // The command classes, by the name of their rows (each command's work adds its row here).
 constexpr ClassRow kClassRows[] = {
     {nullptr, nullptr},
-    // --- fire-fighting commands ---
+    // --- Fire-fighting commands ---
     {"Cool", &MakeCoolCommand},
     {"Extinguish", &MakeExtinguishCommand},
     {"AttachFireHose", &MakeAttachFireHoseCommand},
@@ -64,8 +48,7 @@ constexpr ClassRow kClassRows[] = {
     {"UseJumppad", &MakeUseJumppadCommand},
     {"UseRoadBlock", &MakeUseRoadBlockCommand},
     {"Use", &MakeUseCommand},
-    // --- end of fire-fighting commands ---
-    // --- position-picking commands ---
+    // --- Position-picking commands ---
     {"PickSendDogPosition", &MakePickSendDogPositionCommand},
     {"LetDownOnRope", &MakeLetDownOnRopeCommand},
     {"PickLetDownOnRopePosition", &MakePickLetDownOnRopePositionCommand},
@@ -75,8 +58,7 @@ constexpr ClassRow kClassRows[] = {
     {"PickSendFirePlanePosition", &MakePickSendFirePlanePositionCommand},
     {"PickUseRoadblockPosition", &MakePickUseRoadblockPositionCommand},
     {"PickHaltPosition", &MakePickHaltPositionCommand},
-    // --- end of position-picking commands ---
-    // --- rescue and ladder commands ---
+    // --- Rescue and ladder commands ---
     {"CallDog", &MakeCallDogCommand},
     {"CheckVictim", &MakeCheckVictimCommand},
     {"Dive", &MakeDiveCommand},
@@ -92,15 +74,13 @@ constexpr ClassRow kClassRows[] = {
     {"LetDownEngineer", &MakeLetDownEngineerCommand},
     {"LiftWithRope", &MakeLiftWithRopeCommand},
     {"UnfastenPerson", &MakeUnfastenPersonCommand},
-    // --- end of rescue and ladder commands ---
-    // --- vehicle and house entry commands ---
+    // --- Vehicle and house entry commands ---
     {"EmptyCar", &MakeEmptyCarCommand},
     {"EnterCar", &MakeEnterCarCommand},
     {"EnterHouse", &MakeEnterHouseCommand},
     {"Evacuate", &MakeEvacuateCommand},
     {"PutInCar", &MakePutInCarCommand},
-    // --- end of vehicle and house entry commands ---
-    // --- police commands ---
+    // --- Police commands ---
     {"Aim", &MakeAimCommand},
     {"AimedShot", &MakeAimedShotCommand},
     {"AimEnd", &MakeAimEndCommand},
@@ -116,8 +96,7 @@ constexpr ClassRow kClassRows[] = {
     {"Shoot", &MakeShootCommand},
     {"Throw", &MakeThrowCommand},
     {"TutThrow", &MakeTutThrowCommand},
-    // --- end of police commands ---
-    // --- drone, catching, ladder-save, police-equipment and mission-room commands ---
+    // --- Drone, catching, ladder-save, police-equipment and mission-room commands ---
     {"Save", &MakeSaveCommand},
     {"GetGloves", &MakeGetGlovesCommand},
     {"GetHandcuffs", &MakeGetHandcuffsCommand},
@@ -131,8 +110,7 @@ constexpr ClassRow kClassRows[] = {
     {"CallDrone", &MakeCallDroneCommand},
     {"CallDroneFW", &MakeCallDroneFWCommand},
     {"M12EnterRoom", &MakeM12EnterRoomCommand},
-    // --- end of drone, catching, ladder-save, police-equipment and mission-room commands ---
-    // --- technical and vehicle commands ---
+    // --- Technical and vehicle commands ---
     {"Install", &MakeInstallCommand},
     {"Deinstall", &MakeDeinstallCommand},
     {"Drop", &MakeDropCommand},
@@ -152,8 +130,7 @@ constexpr ClassRow kClassRows[] = {
     {"SearchLightOn", &MakeSearchLightOnCommand},
     {"SearchLightOff", &MakeSearchLightOffCommand},
     {"ShipAnchor", &MakeShipAnchorCommand},
-    // --- end of technical and vehicle commands ---
-    // --- movement commands ---
+    // --- Movement commands ---
     {"MoveTo", &MakeMoveToCommand},
     {"FlyTo", &MakeFlyToCommand},
     {"FlyToLanding", &MakeFlyToLandingCommand},
@@ -168,7 +145,6 @@ constexpr ClassRow kClassRows[] = {
     {"MoveToFieldSmoke", &MakeMoveToFieldSmokeCommand},
     {"MoveToFieldDummy", &MakeMoveToFieldDummyCommand},
     {"MoveToFieldHouse", &MakeMoveToFieldHouseCommand},
-    // --- end of movement commands ---
 };
 
 Maker FindMaker(const char* name) {

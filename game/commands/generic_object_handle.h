@@ -35,7 +35,6 @@ class GenericObject : public GameObject {
   // Replaces the object pointer only.
   void SetGenericObject(EGenericObject* object) { mGenericObject = object; }
 
-  // --- Virtual operations, in slot order ---
   ~GenericObject() override = default;
   // The stored position; with placement mode 0 its z is the height offset. (0, 0, 0).
   eng::Vec3 GetPosition() const override;
@@ -71,7 +70,6 @@ class GenericObject : public GameObject {
   // Where the object's entity is shown now (the stored position without an entity).
   virtual void GetEntityPosition(float& x, float& y, float& z) const;
   virtual float GetHeightOffset() const;  // 0
-  // --- end of the virtual operations ---
 
   // The object while the handle is valid, else null.
   EGenericObject* GetGenericObject() const;
@@ -103,7 +101,6 @@ class GenericObject : public GameObject {
   void PrintTransform(const char* name) const;
   // The script type code of the object (GetTypeCodeOfKind); 0.
   int GetObjectType() const;
-
 
   // =============================================================================================
   // State operations (generic_object_state.cpp and generic_object_state_world.cpp). Each tests

@@ -30,7 +30,6 @@ class GameObject {
   GameObject(const GameObject& other);
   GameObject& operator=(const GameObject& other);
 
-  // --- Virtual operations, in slot order ---
   virtual ~GameObject() = default;
   // The centre of the actor's box; the zero vector when invalid.
   virtual eng::Vec3 GetPosition() const;
@@ -40,7 +39,6 @@ class GameObject {
   virtual void DrawBoundingBox(int red, int green, int blue) const;
   // The handle holds an actor and the scene's actor for its identifier is that actor.
   virtual bool IsValid() const;
-  // --- end of the virtual operations ---
 
   // Makes the handle stand for another actor (0 and no actor for null), keeping its class.
   void Assign(Actor* actor);
@@ -102,7 +100,6 @@ class FireObjectHandle : public GameObject {
   FireObjectHandle(const FireObjectHandle& other);
   FireObjectHandle& operator=(const FireObjectHandle& other);
 
-  // --- Virtual operations, in slot order (DrawBoundingBox is the base's) ---
   ~FireObjectHandle() override = default;
   // The fire object's own position.
   eng::Vec3 GetPosition() const override;
@@ -110,7 +107,6 @@ class FireObjectHandle : public GameObject {
   void SetPosition(const eng::Vec3& position) override;
   // The base validity and a fire object that is the handle's actor.
   bool IsValid() const override;
-  // --- end of the virtual operations ---
 
   void Ignite();
   void SetMaterial(const char* name);

@@ -32,11 +32,9 @@ class OpenHouse : public GenericObject {
   // Replaces only the house pointer: the actor when it is an enterable house, else null.
   void SetOpenHouse(Actor* actor);
 
-  // --- Virtual operations (the rest are GenericObject's) ---
   ~OpenHouse() override = default;
   // The generic validity and a house pointer that is the same actor, of kind 8192.
   bool IsValid() const override;
-  // --- end of the virtual operations ---
 
   // The house while the handle is valid, else null.
   EOpenHouse* GetOpenHouse() const;

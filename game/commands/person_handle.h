@@ -38,11 +38,9 @@ class Person : public GenericObject {
   // Replaces only the person pointer: the object when it is a person, else null.
   void SetPersonObject(EGenericObject* object);
 
-  // --- Virtual operations (the rest are GenericObject's) ---
   ~Person() override = default;
   // The generic validity and a person pointer that is the same actor, of kind 16.
   bool IsValid() const override;
-  // --- end of the virtual operations ---
 
   // The person while the handle is valid, else null.
   EPerson* GetPerson() const;

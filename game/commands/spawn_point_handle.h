@@ -23,7 +23,6 @@ class SpawnPointHandle : public GameObject {
   // Replaces only the spawn point pointer: the actor when it is a spawn point, else null.
   void SetSpawnPointObject(Actor* actor);
 
-  // --- Virtual operations (DrawBoundingBox and SetPosition are the base's) ---
   ~SpawnPointHandle() override = default;
   // The spawn point's own position; (0, 0, 0).
   eng::Vec3 GetPosition() const override;
@@ -31,7 +30,6 @@ class SpawnPointHandle : public GameObject {
   bool IsValid() const override;
   // The spawn point's own position; outputs untouched.
   virtual void GetPositionXYZ(float& x, float& y, float& z) const;
-  // --- end of the virtual operations ---
 
   // The spawn point while the handle is valid, else null.
   SpawnPoint* GetSpawnPoint() const;

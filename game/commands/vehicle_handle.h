@@ -38,11 +38,9 @@ class Vehicle : public GenericObject {
   // Replaces only the vehicle pointer: the object when it is a vehicle, else null.
   void SetVehicleObject(EGenericObject* object);
 
-  // --- Virtual operations (the rest are GenericObject's) ---
   ~Vehicle() override = default;
   // The generic validity and a vehicle pointer that is the same actor, of kind 8.
   bool IsValid() const override;
-  // --- end of the virtual operations ---
 
   // The vehicle while the handle is valid, else null.
   EVehicle* GetVehicle() const;

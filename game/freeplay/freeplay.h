@@ -458,7 +458,6 @@ class EFreeplay : public EMission {
   float GetLoseDelay() const { return mLoseDelay; }
   // Whether a game that has lost control may end now.
   bool IsLoseDelayOver() const { return mLoseDelay <= 0.0f; }
-  // --- end of lose delay ---
 
   // --- Training ---
   // While set (single player), the tick runs the training event instead of the scheduler, and
@@ -584,7 +583,6 @@ class EFreeplay : public EMission {
   // start only when tried directly).
   void SetDrawsEnabled(bool enabled) { mDrawsEnabled = enabled; }
   bool AreDrawsEnabled() const { return mDrawsEnabled; }
-  // --- end of start-up ---
   // --- Results, score and rating ---
   // The text ids of the game's end and of the results' messages.
   static constexpr const char16_t* kTextPoints = u"ID_FREEPLAY_POINTS";
@@ -649,7 +647,6 @@ class EFreeplay : public EMission {
   // The points of a score kind's deed and the score the star after `stars` needs ("IndividualScore").
   double GetDeedPoints(int32_t kind) const;
   double GetStarThreshold(int32_t stars) const;
-  // --- end of results, score and rating ---
 
   // --- Quests the player may buy (the top panel's quest box lists them) ---
   // kind 1 buys a vehicle unit (it becomes available in the vehicle browsers), kind 2 raises the
@@ -676,7 +673,6 @@ class EFreeplay : public EMission {
   int GetQuestCount() const { return static_cast<int>(mQuests.size()); }
   // The quest of the index; null outside the list.
   Quest* GetQuest(int index);
-  // --- end of quests ---
 
  private:
   // The weather's record after the observer block (a default one without the service).
@@ -811,7 +807,6 @@ class EFreeplay : public EMission {
   // A statistic the savegame keeps a place for; 0 from the start.
   float mReservedStatistic = 0.0f;
   bool mDrawsEnabled = true;
-  // --- end of start-up ---
   // --- Savegame record ---
   // A value and a statistic the savegame keeps a place for; nothing else reads them.
   int32_t mReservedRecordValue = 0;
@@ -823,7 +818,6 @@ class EFreeplay : public EMission {
   // The ambient samples a load started (AManager sample ids, 0 none).
   int32_t mAmbientSampleIds[2] = {0, 0};
   bool mAmbientPaused = false;
-  // --- end of savegame record ---
   // --- Results, score and rating ---
   // The concurrency cap after a finished event (campaign: the quest's cap up to its final cap).
   void RaiseEventCap(const EFreeplayEvent& event);
@@ -837,7 +831,6 @@ class EFreeplay : public EMission {
   int32_t mQuestFinalCap = 4;
   int32_t mQuestInjuredSavedReward = 0;
   bool mCampaignFinalPhase = false;
-  // --- end of results, score and rating ---
 };
 
 // Registers the controller's creator with the mission factory (calling it again changes nothing).

@@ -64,7 +64,6 @@ class FreeplayHud {
     (void)reason;
     (void)title;
   }
-  // --- end of results ---
 
   // --- The four department order lists, by the unit name of a vehicle variant ---
   // The counter of the first list entry of the name (the vehicles of that unit in the depot);

@@ -624,10 +624,8 @@ class EMission {
     (void)shift;
     (void)ctrl;
   }
-  // --- key actions ---
   // The player's camera jumped to an entry point (the "Entry" key).
   virtual void OnCameraJumped() {}
-  // --- end of key actions ---
   // Heat or cooling of a kind reached an object (source: what causes it, or null).
   virtual void OnHeatReceived(EGenericObject* object, Actor* source, int kind) {
     (void)object;
@@ -670,7 +668,6 @@ class EMission {
     (void)gangster;
     (void)car;
   }
-  // --- Doors, repairs, inspection and terrain work ---
   // The wheel loader starts flattening the object (the dust rises); whether it may flatten it
   // (the base answers true; false keeps the object).
   virtual void OnBulldozed(EGenericObject* vehicle, EGenericObject* object) {
@@ -690,7 +687,6 @@ class EMission {
     (void)rotation;
   }
   virtual void OnTreeFallen(EGenericObject* object) { (void)object; }
-  // --- end of doors, repairs, inspection and terrain work ---
   // A gangster started the getaway in the car.
   virtual void OnGetawayStart(EGenericObject* car) { (void)car; }
   // The name of the campaign mission being played ("MISSION02"); null outside the campaign.
@@ -753,7 +749,6 @@ class EMission {
   // Prints "name: value" of every counter in name order.
   void PrintCounters() const;
   EMissionTrafficHold& GetTrafficHold() { return mTrafficHold; }
-  // --- end of mission services ---
 
   // --- Mission base: reset, counters, money, countdown, voices, supply, savegame record ---
   // Counters: the value is kept under the name's string hash, the name in name order. Adding to
@@ -821,11 +816,9 @@ class EMission {
   ENamedTimers& GetTimers() { return mTimers; }
   EMissionInfo& GetInfo() { return mInfo; }
   GameCamera* GetCameraController() const { return mCameraController.get(); }
-  // --- game camera ---
   // Set only by the hidden developer mode: the end of a cut-scene keeps the supervisor held.
   void SetFinishFlag(bool on) { mFinishFlag = on; }
   bool IsFinishFlagSet() const { return mFinishFlag; }
-  // --- end of game camera ---
 
   static constexpr int32_t kResetMoney = 999999;
   static constexpr int32_t kSupplyRecordVersion = 289;
@@ -878,7 +871,7 @@ class EMission {
   int32_t mDerrickProgress = 0;
   bool mEndRequested = false;
   bool mEndLoadsDefaultMap = false;
-  bool mFinishFlag = false;  // --- game camera ---
+  bool mFinishFlag = false;
 
  private:
   EMissionSupplyRequest* FindSupplyRequest(int32_t key);
@@ -892,7 +885,6 @@ class EMission {
     BLString text;
   };
   std::vector<CounterKeySlot> mCounterKeyCache;
-  // --- end of mission base ---
  private:
   int32_t mMissionIndex = -1;
 };

@@ -146,7 +146,6 @@ class MissionHost {
     (void)vehicle;
     (void)seconds;
   }
-  // --- end of mission services ---
 };
 
 // Installs the host (null puts the do-nothing default back).

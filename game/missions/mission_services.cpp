@@ -13,7 +13,7 @@
 #include "baselib/cvar.h"
 #include "baselib/rand15.h"
 #include "game/missions/game_camera.h"
-#include "game/missions/mission_observer.h"  // --- sandbox mission ---
+#include "game/missions/mission_observer.h"
 #include "game/missions/mission.h"
 #include "game/missions/mission_host.h"
 
@@ -137,7 +137,7 @@ void EMission::PlayHintFile(const char* textId, const char* voiceFile) {
   }
   GetMissionHost().PlaySupervisorHint(BLWString(textId != nullptr ? textId : ""),
                                       BLWString(voiceFile != nullptr ? voiceFile : ""));
-  GetMissionObserver().OnHint(textId != nullptr ? textId : "");  // --- sandbox mission ---
+  GetMissionObserver().OnHint(textId != nullptr ? textId : "");
 }
 
 void EMission::PlayHintVoice(const char* name) { PlayHintFile("", MissionHintVoiceFile(name).ToNarrow().GetText()); }
@@ -152,7 +152,7 @@ void EMission::PlaySupervisorMessage(const char* name) {
   }
   MissionHost& host = GetMissionHost();
   host.QueueSupervisorMessage(BLWString(name != nullptr ? name : ""));
-  GetMissionObserver().OnSupervisorMessage(name != nullptr ? name : "");  // --- sandbox mission ---
+  GetMissionObserver().OnSupervisorMessage(name != nullptr ? name : "");
   if (mCameraController->IsActive()) host.SetSupervisorCutsceneMode();
 }
 

@@ -136,7 +136,6 @@ bool ENamedTimers::IsRunning(const char* name) const {
   return timer != nullptr && timer->running;
 }
 
-// --- game camera ---
 bool ENamedTimers::IsPaused(const char* name) const {
   const ENamedTimer* timer = FindConst(name);
   return timer != nullptr && timer->paused;
@@ -151,7 +150,6 @@ void ENamedTimers::GetRunningNames(std::vector<BLString>& names) const {
     }
   }
 }
-// --- end of game camera ---
 
 float ENamedTimers::GetElapsed(const char* name) const {
   const ENamedTimer* timer = FindConst(name);

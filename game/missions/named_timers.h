@@ -65,12 +65,10 @@ class ENamedTimers {
   // Pending, then first map.
   void Stop(const char* name);
   bool IsRunning(const char* name) const;
-  // --- game camera ---
   // Whether the timer of the name is paused (false without one).
   bool IsPaused(const char* name) const;
   // The names of the timers that run and are not paused (first map, then pending, each once).
   void GetRunningNames(std::vector<BLString>& names) const;
-  // --- end of game camera ---
   // Elapsed seconds; -1 without such a timer.
   float GetElapsed(const char* name) const;
   // First map, then pending: false without such a timer.

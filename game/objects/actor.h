@@ -325,7 +325,6 @@ class ActorBoxDrawer {
     (void)text;
     (void)argb;
   }
-  // --- end of vehicle damage ---
 };
 // Null installs the do-nothing default.
 void SetActorBoxDrawer(ActorBoxDrawer* drawer);

@@ -287,14 +287,12 @@ class EGenericObject : public Actor {
   virtual void CollectTransparent();
   virtual float GetSpeed() const { return mSpeed; }
   virtual void SetSpeed(float speed) { mSpeed = speed; }
-  // --- Persons ---
   // Once per rendered frame after the motion (a firefighter's water jet advances); the base
   // does nothing.
   virtual void UpdateVisuals(float frameTime) { (void)frameTime; }
   // Once per frame after the visuals, for persons: their screen markers and health bars; the
   // base has none.
   virtual void UpdateMarkers() {}
-  // --- end of persons ---
 
   // ---------------------------------------------------------------------------------------
   // After a savegame load, and what plain objects, houses and enterable houses add
@@ -312,11 +310,9 @@ class EGenericObject : public Actor {
   virtual bool KeepsDoorsTurning() const { return false; }
   // The scene's debug pass: an object draws its own debug lines (enterable houses their doors).
   virtual void DrawDebug() const {}
-  // --- Vehicles: screen markers ---
   // Once per frame after the objects' visual step: a vehicle draws its number marker and energy
   // bar; the other kinds have none.
   virtual void DrawMarkers() {}
-  // --- end of vehicles: screen markers ---
   // The scene's frame step of an enterable house: its night light, and in the editor its upper
   // floors by the editor's display option.
   virtual void UpdateHouseFrame() {}
@@ -365,13 +361,11 @@ class EGenericObject : public Actor {
   virtual void ResolveLinks() {}
   // A vehicle's state as the count of ready squad vehicles reads it.
   virtual bool IsWrecked() const { return false; }
-  // --- Vehicles ---
   // Switches the object to the prototype of that file name and builds its model anew; false
   // (nothing changed) when no prototype has the name. Persons and vehicles then apply it.
   bool SwitchPrototype(const char16_t* fileName);
   // A vehicle whose energy regenerates (an engineer leaves it alone); false for the other kinds.
   virtual bool IsRecovering() const { return false; }
-  // --- end of vehicles ---
   virtual float GetEnergy() const { return 0.0f; }
   virtual float GetMaxEnergy() const { return 0.0f; }
   // A person's carried equipment model (the hose nozzle sits on it); null for the other kinds
@@ -611,7 +605,6 @@ class EGenericObject : public Actor {
   // vehicle answers): whether it smokes, and the path of the stop its module serves. ---
   virtual bool IsSmokingVehicle() const { return false; }
   virtual EPath* GetServedStopPath() const { return nullptr; }
-  // --- end of civil traffic ---
 
   // ---------------------------------------------------------------------------------------
   // Actions
@@ -630,7 +623,6 @@ class EGenericObject : public Actor {
     return static_cast<Action*>(
         EActionList::Push(*this, mode, Action::kRefusedWhileRagdoll, std::make_unique<Action>(), initializer));
   }
-  // --- The push operations of commands, handles, roles and events (generic_object_push.cpp) ---
   // One per action class, named after it: the mode first, then the class's arguments in the
   // order its initialisation takes them; the queued action or null (EActionList::Push has the
   // refusals). A class still to come is queued as its stand-in (game/actions/push_stand_ins.h),
@@ -653,9 +645,7 @@ class EGenericObject : public Actor {
   EAction* PushActionScoutArea(EActionPushMode mode);
   EAction* PushActionLetDownEngineer(EActionPushMode mode);
   EAction* PushActionUnfastenPerson(EActionPushMode mode);
-  // --- rescue from heights ---
   EAction* PushActionLetDownPolice(EActionPushMode mode);
-  // --- end of rescue from heights ---
   EAction* PushActionUnloadTransEvac(EActionPushMode mode);
   EAction* PushActionUnlinkPerson(EActionPushMode mode);
   EAction* PushActionDeinstall(EActionPushMode mode);
@@ -764,7 +754,6 @@ class EGenericObject : public Actor {
   EAction* PushActionExecuteCommand(EActionPushMode mode, const char* command, EGenericObject* target,
                                     int32_t parameter, bool checkTarget);
   EAction* PushActionExecuteCommandEx(EActionPushMode mode, const char* command, const eng::Vec4& point);
-  // --- end of the push operations ---
   // One step of the action list (the per-tick update calls it); an action that answers
   // AR_DONE hides the object, and the answer is true: the object's update ends for this tick.
   bool TickActions();
@@ -875,7 +864,6 @@ class EGenericObject : public Actor {
   // A person in a state that holds it in place does not follow its path (persons answer).
   virtual bool IsHeldInPlace() const { return false; }
   int32_t mPulledObjectID = -1;
-  // --- end of action list access, route planning and followers ---
 
   // ---------------------------------------------------------------------------------------
   // Transform and placement on the ground (generic_object_placement.cpp)
@@ -1056,7 +1044,6 @@ class EGenericObject : public Actor {
   virtual void PlayRotorSound(bool landing) { (void)landing; }
   // Starts the rotor downwash at the vehicle plus the offset.
   virtual void StartRotorDust(const eng::Vec3& offset) { (void)offset; }
-  // --- end of fly-to action ---
   // --- Vehicle update, towing and crews ---
   // A class whose PlaceCustom is its ground placement for every placement mode but none and
   // the editor's physics drop (vehicles); false: PlaceCustom only for kPlaceCustom.
@@ -1065,8 +1052,6 @@ class EGenericObject : public Actor {
   // entry point enters the map there. Nothing for other kinds.
   virtual void SpawnCrew() {}
   virtual void EnterFromStartEntryPoint() {}
-  // --- end of vehicle update, towing and crews ---
-  // --- Damage, stimuli and explosions ---
   // The object explodes with every consequence of its kind; true when it did. Objects without
   // an explosion of their own answer false.
   virtual bool Explode() { return false; }
@@ -1084,7 +1069,6 @@ class EGenericObject : public Actor {
   // object entity (bound to the physics body, visible mask 1, marked changed); false when no
   // entity with vertices could be made (the object may then be left without one).
   bool SwapModelEntity(const BLString& model);
-  // --- end of damage, stimuli and explosions ---
   // Whether the height follows the ground (any placement mode but "None").
   bool IsGroundBound() const { return mPlacement != kPlaceNone; }
   // The size (x, y, z) of the model's own box, unturned; without a model the size of the
@@ -1093,7 +1077,6 @@ class EGenericObject : public Actor {
   // The model's own box, unturned, about the object's position; without a model the object's
   // box less its position. False when it has neither. (The handles' turned box corners.)
   bool GetLocalBox(eng::BoundingBox& box) const;
-  // --- end of movement actions ---
 
   // ---------------------------------------------------------------------------------------
   // Flags. Each stores the word, then calls OnFlagsChanged (new word, old word).
@@ -1132,7 +1115,6 @@ class EGenericObject : public Actor {
     if (mOcclusionLevel > 0) --mOcclusionLevel;
   }
   void SetOcclusionPoint(const eng::Vec4& point) { mAuxVector2 = point; }
-  // --- end of occlusion levels ---
   void SetTechniqueName(const BLString& name);
   void SetMouseOver(bool on);
   void SetTutorialHighlight(bool on);
@@ -1375,9 +1357,7 @@ class EGenericObject : public Actor {
   bool mControllable2 = false;  // shows the ring although not controllable
   int32_t mAuxValue1 = -1;
   eng::Vec4 mHiddenPosition{0.0f, 0.0f, 0.0f, 1.0f};
-  // --- Appear action: the height change per tick (speed / 50) while the object rises ---
   float mVerticalSpeed = 0.0f;
-  // --- end of appear action ---
   EFirehose* mHose = nullptr;  // the hose attached to the object (carrier or connector)
   int32_t mHoseCoupled = 0;    // 1 while a hose is coupled to the object
   bool mCollision = true;
@@ -1485,24 +1465,18 @@ class EGenericObject : public Actor {
   std::vector<BLString> mDisabledCommands;  // the re-enable list
 
   bool mInRouteFinder = false;  // the stored route-finder flag of a saved object
-  // --- Collision environment ---
   // The bounds come from the object's one collision box (the route finder sets and clears it).
   bool mBoundsFromRouter = false;
-  // --- end of collision environment ---
 
-  // --- Persons: what a person is told and asked through its game object ---
   int32_t mInjurerID = -1;        // the object that hurt it last (-1 none)
   bool mCanDive = false;          // the object has the command "Dive"
   int32_t mHeldObjectID = -1;     // the object it holds in its hands (-1 none)
-  // --- end of persons ---
   int mTraceAccuracy = 0;       // 0 none, 2 persons, 7 full
-  // --- State the script handles read and set ---
   bool mRunning = false;         // the unit runs instead of walking
   bool mSelectable = true;       // the player may pick and select the object
   uint8_t mScriptFlag = 0;       // a byte only the scripts use
   bool mOnTransporter = false;   // the object rides on a transporter vehicle ...
   int32_t mTransporterID = -1;   // ... this one (-1 none)
-  // --- end of script state ---
 
   // The entity of the physics bodies (not owned: the engine's entity manager owns it), apart
   // from the model entity while the model entity is not a physics entity, and the description

@@ -35,27 +35,15 @@
 #include "game/actions/visibility_actions.h"
 #include "game/actions/animal_actions.h"
 #include "game/actions/treat_actions.h"
-// --- Throwing, bombs and explosives ---
 #include "game/actions/throw_actions.h"
-// --- end of throwing, bombs and explosives ---
-// --- Loading, towing and pushing ---
 #include "game/actions/pull_actions.h"
 #include "game/actions/towing_actions.h"
-// --- end of loading, towing and pushing ---
-// --- hoses and equipment ---
 #include "game/actions/equipment_use_actions.h"
-// --- end of hoses and equipment ---
-// --- Doors, repairs, inspection and terrain work ---
 #include "game/actions/technical_actions.h"
-// --- end of doors, repairs, inspection and terrain work ---
-// --- rescue from heights ---
 #include "game/actions/jump_actions.h"
 #include "game/actions/rope_actions.h"
-// --- end of rescue from heights ---
-// --- police interaction ---
 #include "game/actions/fight_actions.h"
 #include "game/actions/police_actions.h"
-// --- end of police interaction ---
 #include "game/actions/turn_actions.h"
 #include "game/actions/unloading_actions.h"
 #include "game/actions/use_action.h"
@@ -63,7 +51,6 @@
 #include "game/objects/generic_object.h"
 
 namespace {
-
 
 // Queues the action and starts it with `start` (the class's own Init form).
 template <class Start>
@@ -85,9 +72,7 @@ EAction* EGenericObject::PushActionDrop(EActionPushMode mode) { return PushActio
 EAction* EGenericObject::PushActionRemoveEquipment(EActionPushMode mode) {
   return PushAction<EActionRemoveEquipment>(mode);
 }
-// --- Unloading persons, boats and diving ---
 EAction* EGenericObject::PushActionUnloadPerson(EActionPushMode mode) { return PushAction<EActionUnloadPerson>(mode); }
-// --- end of unloading persons, boats and diving ---
 EAction* EGenericObject::PushActionPrepareAim(EActionPushMode mode) { return PushAction<EActionPrepareAim>(mode); }
 EAction* EGenericObject::PushActionAimEnd(EActionPushMode mode) { return PushAction<EActionAimEnd>(mode); }
 EAction* EGenericObject::PushActionRedirect(EActionPushMode mode) { return PushAction<EActionRedirect>(mode); }
@@ -101,11 +86,11 @@ EAction* EGenericObject::PushActionPutInBase(EActionPushMode mode) {
   return PushAction<EActionPutInBase>(mode);
 }
 EAction* EGenericObject::PushActionScoutArea(EActionPushMode mode) {
-  // --- doors, repairs, inspection and terrain work: the area scan takes its start in SetOwner ---
+  // --- Doors, repairs, inspection and terrain work: the area scan takes its start in SetOwner ---
   return PushObjectActionWith(*this, mode, EActionScout::kRefusedWhileRagdoll, std::make_unique<EActionScout>(),
                               [this](EAction& queued) { return queued.SetOwner(this); });
 }
-// --- rescue from heights ---
+// --- Rescue from heights ---
 EAction* EGenericObject::PushActionLetDownEngineer(EActionPushMode mode) {
   return PushAction<EActionLetDownEngineer>(mode);
 }
@@ -113,12 +98,9 @@ EAction* EGenericObject::PushActionUnfastenPerson(EActionPushMode mode) {
   return PushAction<EActionUnfastenPerson>(mode);
 }
 EAction* EGenericObject::PushActionLetDownPolice(EActionPushMode mode) { return PushAction<EActionLetDownPolice>(mode); }
-// --- end of rescue from heights ---
-// --- Unloading persons, boats and diving ---
 EAction* EGenericObject::PushActionUnloadTransEvac(EActionPushMode mode) {
   return PushAction<EActionUnloadTransEvac>(mode);
 }
-// --- end of unloading persons, boats and diving ---
 EAction* EGenericObject::PushActionUnlinkPerson(EActionPushMode mode) {
   return PushAction<EActionUnlinkPerson>(mode);
 }
@@ -126,19 +108,15 @@ EAction* EGenericObject::PushActionDeinstall(EActionPushMode mode) {
   return PushAction<EActionDeinstall>(mode);
 }
 EAction* EGenericObject::PushActionBasketUp(EActionPushMode mode) { return PushAction<EActionBasketUp>(mode); }
-// --- Unloading persons, boats and diving ---
 EAction* EGenericObject::PushActionEmptyBoat(EActionPushMode mode) { return PushAction<EActionEmptyBoat>(mode); }
-// --- end of unloading persons, boats and diving ---
 
 // --- With an object ---
-// --- hoses and equipment ---
 EAction* EGenericObject::PushActionMoveWithHose(EActionPushMode mode, EGenericObject* target) {
   return PushAction<EActionMoveWithHose>(mode, target);
 }
 EAction* EGenericObject::PushActionMoveWithHose(EActionPushMode mode, const eng::Vec4& point) {
   return PushAction<EActionMoveWithHose>(mode, point.x, point.y, point.z);
 }
-// --- end of hoses and equipment ---
 EAction* EGenericObject::PushActionPull(EActionPushMode mode, EGenericObject* target) {
   return PushAction<EActionPull>(mode, target);
 }
@@ -149,16 +127,14 @@ EAction* EGenericObject::PushActionLoadUp(EActionPushMode mode, EGenericObject* 
   return PushAction<EActionLoadUp>(mode, target);
 }
 EAction* EGenericObject::PushActionPlanate(EActionPushMode mode, EGenericObject* target) {
-  return PushAction<EActionPlanate>(mode, target);  // --- doors, repairs, inspection and terrain work ---
+  return PushAction<EActionPlanate>(mode, target);
 }
-// --- police interaction ---
 EAction* EGenericObject::PushActionAskPerson(EActionPushMode mode, EGenericObject* target) {
   return PushAction<EActionAskPerson>(mode, target);
 }
 EAction* EGenericObject::PushActionNegotiate(EActionPushMode mode, EGenericObject* target) {
   return PushAction<EActionNegotiate>(mode, target);
 }
-// --- end of police interaction ---
 EAction* EGenericObject::PushActionInstall(EActionPushMode mode, Actor* target) {
   // A game object is what the turntable ladder installs on; the bridge layer installs at a bridge
   // install point.
@@ -169,10 +145,10 @@ EAction* EGenericObject::PushActionPutInCar(EActionPushMode mode, EGenericObject
   return PushAction<EActionPutInCar>(mode, target);
 }
 EAction* EGenericObject::PushActionEnterHouse(EActionPushMode mode, EGenericObject* target) {
-  return PushAction<EActionEnterHouse>(mode, target);  // --- houses and evacuation ---
+  return PushAction<EActionEnterHouse>(mode, target);
 }
 EAction* EGenericObject::PushActionLeaveHouse(EActionPushMode mode, EGenericObject* target) {
-  return PushAction<EActionLeaveHouse>(mode, target);  // --- houses and evacuation ---
+  return PushAction<EActionLeaveHouse>(mode, target);
 }
 EAction* EGenericObject::PushActionTurnBase(EActionPushMode mode, EGenericObject* target) {
   return PushAction<EActionTurnBase>(mode, target);
@@ -181,12 +157,10 @@ EAction* EGenericObject::PushActionCool(EActionPushMode mode, EGenericObject* ta
   return PushAction<EActionCool>(mode, target);
 }
 EAction* EGenericObject::PushActionEvacuate(EActionPushMode mode, EGenericObject* target) {
-  return PushAction<EActionEvacuate>(mode, target);  // --- houses and evacuation ---
+  return PushAction<EActionEvacuate>(mode, target);
 }
 EAction* EGenericObject::PushActionLiftWithRope(EActionPushMode mode, EGenericObject* target) {
-  // --- rescue from heights ---
   return PushAction<EActionLiftWithRope>(mode, target);
-  // --- end of rescue from heights ---
 }
 EAction* EGenericObject::PushActionUse(EActionPushMode mode, EGenericObject* target) {
   return PushAction<EActionUse>(mode, target, 0.0f);
@@ -199,22 +173,20 @@ EAction* EGenericObject::PushActionCrossBridge(EActionPushMode mode, Actor* brid
   return PushAction<EActionCrossBridge>(mode, static_cast<BridgeInstallPoint*>(bridgePoint));
 }
 EAction* EGenericObject::PushActionExamineVehicle(EActionPushMode mode, EGenericObject* target) {
-  return PushAction<EActionExamineVehicle>(mode, target);  // --- doors, repairs, inspection and terrain work ---
+  return PushAction<EActionExamineVehicle>(mode, target);
 }
 EAction* EGenericObject::PushActionScout(EActionPushMode mode, EGenericObject* target) {
-  return PushAction<EActionScout>(mode, target);  // --- doors, repairs, inspection and terrain work ---
+  return PushAction<EActionScout>(mode, target);
 }
 EAction* EGenericObject::PushActionEvacuatePerson(EActionPushMode mode, EGenericObject* target) {
-  return PushAction<EActionEvacuatePerson>(mode, target);  // --- houses and evacuation ---
+  return PushAction<EActionEvacuatePerson>(mode, target);
 }
 EAction* EGenericObject::PushActionEquipmentToObject(EActionPushMode mode, EGenericObject* target) {
   return PushAction<EActionEquipmentToObject>(mode, target);
 }
-// --- hoses and equipment ---
 EAction* EGenericObject::PushActionCheckFreeConnector(EActionPushMode mode, EGenericObject* target) {
   return PushAction<EActionCheckFreeConnector>(mode, target);
 }
-// --- end of hoses and equipment ---
 EAction* EGenericObject::PushActionEnterCar(EActionPushMode mode, EGenericObject* vehicle) {
   return PushAction<EActionEnterCar>(mode, vehicle);
 }
@@ -228,9 +200,7 @@ EAction* EGenericObject::PushActionRepair(EActionPushMode mode, EGenericObject* 
   return PushAction<EActionRepair>(mode, target);
 }
 EAction* EGenericObject::PushActionEnterBasket(EActionPushMode mode, EGenericObject* vehicle) {
-  // --- rescue from heights ---
   return PushAction<EActionEnterBasket>(mode, vehicle);
-  // --- end of rescue from heights ---
 }
 EAction* EGenericObject::PushActionLiftWithCrane(EActionPushMode mode, EGenericObject* target) {
   return PushAction<EActionLiftWithCrane>(mode, target);
@@ -239,9 +209,7 @@ EAction* EGenericObject::PushActionCallDog(EActionPushMode mode, EGenericObject*
   return PushAction<EActionCallDog>(mode, person);
 }
 EAction* EGenericObject::PushActionJumpOnPad(EActionPushMode mode, EGenericObject* target) {
-  // --- rescue from heights ---
   return PushAction<EActionJumpOnPad>(mode, target);
-  // --- end of rescue from heights ---
 }
 EAction* EGenericObject::PushActionShoot(EActionPushMode mode, EGenericObject* target) {
   return PushAction<EActionShoot>(mode, target, -1);
@@ -264,7 +232,7 @@ EAction* EGenericObject::PushActionCheckVictim(EActionPushMode mode, EGenericObj
   return PushAction<EActionCheckVictim>(mode, victim, duration);
 }
 EAction* EGenericObject::PushActionOpenDoor(EActionPushMode mode, EGenericObject* target, int32_t value) {
-  return PushAction<EActionOpenDoor>(mode, target, value);  // --- doors, repairs, inspection and terrain work ---
+  return PushAction<EActionOpenDoor>(mode, target, value);
 }
 EAction* EGenericObject::PushActionWolfpackWait(EActionPushMode mode, EGenericObject* target, int32_t value) {
   // Only a zone (a virtual object) takes a pack; a game object is refused by the action.
@@ -282,7 +250,7 @@ EAction* EGenericObject::PushActionTreatPerson(EActionPushMode mode, EGenericObj
   return PushAction<EActionTreatPerson>(mode, patient, basicCareOnly != 0, false);
 }
 EAction* EGenericObject::PushActionFistFight(EActionPushMode mode, EGenericObject* opponent, int32_t value) {
-  return PushAction<EActionFistFight>(mode, opponent, value != 0, 1.0f);  // --- police interaction ---
+  return PushAction<EActionFistFight>(mode, opponent, value != 0, 1.0f);
 }
 EAction* EGenericObject::PushActionArrestPerson(EActionPushMode mode, EGenericObject* target, bool fight) {
   return PushAction<EActionArrestPerson>(mode, target, fight);
@@ -313,13 +281,12 @@ EAction* EGenericObject::PushActionMoveToPoint(EActionPushMode mode, EGenericObj
   (void)marker;
   return PushAction<EActionMoveToPoint>(mode, position, rotation, endSpeed, duration);
 }
-// --- hoses and equipment ---
+// --- Hoses and equipment ---
 // The further object (a door, a connector) is the use's data value by its identifier, 0 without.
 EAction* EGenericObject::PushActionUseEquipmentOn(EActionPushMode mode, EGenericObject* target,
                                                   EGenericObject* further, float value) {
   return PushAction<EActionUseEquipment>(mode, target, further != nullptr ? further->GetId() : 0, value);
 }
-// --- end of hoses and equipment ---
 
 // --- With a point ---
 EAction* EGenericObject::PushActionThrow(EActionPushMode mode, float x, float y, float z) {
@@ -331,13 +298,11 @@ EAction* EGenericObject::PushActionMoveWithDog(EActionPushMode mode, float x, fl
 EAction* EGenericObject::PushActionThrowStone(EActionPushMode mode, float x, float y, float z, float waitTime) {
   return PushAction<EActionThrowStone>(mode, eng::Vec3{x, y, z}, waitTime);
 }
-// --- hoses and equipment ---
 EAction* EGenericObject::PushActionUseEquipment(EActionPushMode mode, const eng::Vec4& point, float value) {
   return PushAction<EActionUseEquipment>(mode, eng::Vec3{point.x, point.y, point.z}, value);
 }
-// --- end of hoses and equipment ---
 EAction* EGenericObject::PushActionSendPeople(EActionPushMode mode, float value, const eng::Vec4& point) {
-  return PushAction<EActionSendPeople>(mode, value, point);  // --- houses and evacuation ---
+  return PushAction<EActionSendPeople>(mode, value, point);
 }
 EAction* EGenericObject::PushActionThrowMolotov(EActionPushMode mode, const eng::Vec4& point, float a, float b) {
   // The heat and the reach of the burst; a handle's throw names no causer.
@@ -347,17 +312,13 @@ EAction* EGenericObject::PushActionBasketDown(EActionPushMode mode, float x, flo
   return PushAction<EActionBasketDown>(mode, x, y, z);
 }
 EAction* EGenericObject::PushActionLetDownOnRope(EActionPushMode mode, float x, float y, float z) {
-  // --- rescue from heights ---
   return PushAction<EActionLetDownOnRope>(mode, x, y, z);
-  // --- end of rescue from heights ---
 }
 EAction* EGenericObject::PushActionDropWithCrane(EActionPushMode mode, float x, float y, float z) {
   return PushAction<EActionDropWithCrane>(mode, x, y, z);
 }
 EAction* EGenericObject::PushActionJump(EActionPushMode mode, float x, float y, float z, int32_t value) {
-  // --- rescue from heights: the value is the free-spot flag ---
   return PushAction<EActionJump>(mode, x, y, z, value != 0);
-  // --- end of rescue from heights ---
 }
 
 // --- With numbers ---
@@ -367,11 +328,9 @@ EAction* EGenericObject::PushActionDogDig(EActionPushMode mode, float value) {
 EAction* EGenericObject::PushActionAppear(EActionPushMode mode, float speed) {
   return PushAction<EActionAppear>(mode, speed);
 }
-// --- Unloading persons, boats and diving ---
 EAction* EGenericObject::PushActionDive(EActionPushMode mode, float value) {
   return PushAction<EActionDive>(mode, value);
 }
-// --- end of unloading persons, boats and diving ---
 EAction* EGenericObject::PushActionUnload(EActionPushMode mode, int32_t value) {
   return PushAction<EActionUnload>(mode, value);
 }
@@ -379,7 +338,7 @@ EAction* EGenericObject::PushActionLightOn(EActionPushMode mode, int32_t value) 
   return PushAction<EActionLightOn>(mode, value != 0);
 }
 EAction* EGenericObject::PushActionEquipWeapon(EActionPushMode mode, int32_t weapon) {
-  return PushAction<EActionEquipWeapon>(mode, weapon != 0);  // --- police interaction ---
+  return PushAction<EActionEquipWeapon>(mode, weapon != 0);
 }
 EAction* EGenericObject::PushActionRedirectCar(EActionPushMode mode, int32_t keepLane, int32_t replanFirst) {
   return PushAction<EActionRedirectCar>(mode, keepLane != 0, replanFirst != 0);

@@ -230,7 +230,6 @@ class EPerson : public EGenericObject, public HouseOccupant, public MapLogicPers
   static constexpr int kMaxAttachedModelName = 256;
   // Most stimuli a stored person may list.
   static constexpr int32_t kMaxStoredStimuli = 256;
-  // ---- end of stored forms ----
 
   // ---- role ----
   // Replaces the role by a new one of the type (0 or the current type: nothing); `quiet` is
@@ -241,7 +240,6 @@ class EPerson : public EGenericObject, public HouseOccupant, public MapLogicPers
   // role without one.
   bool SetBehaviour(int32_t behaviour);
 
-  // --- What spawn points and waiting points ask of a person ---
   // A civilian waiting at a point stops waiting (other roles keep theirs).
   void LeaveWaitingPoint() override;
   void SetCivilianBehaviour(int32_t behaviour) override { SetBehaviour(behaviour); }
@@ -255,7 +253,6 @@ class EPerson : public EGenericObject, public HouseOccupant, public MapLogicPers
   bool IsCommandable() const;
   // Whether the person may run (the rules by role, below the role's speed).
   bool CanRun() const override;
-  // --- Movement actions ---
   // The person it is linked to (-1 for none).
   int32_t GetPartnerId() const override { return mLinkedPersonId; }
   // The moving animation with the gait of the walking flag (UpdateMoveAnim(walking, false)).
@@ -263,7 +260,6 @@ class EPerson : public EGenericObject, public HouseOccupant, public MapLogicPers
   // The standing animation by equipment and what the person carries, leads or holds; an injured
   // person lies down instead (person_anim.cpp).
   void PlayIdleAnim() override;
-  // --- end of movement actions ---
   bool IsNegotiator() const { return mRole != nullptr && mRole->IsNegotiator(); }
   bool IsDoctor() const { return mRole != nullptr && mRole->IsDoctor(); }
   bool IsSharpShooter() const { return mRole != nullptr && mRole->IsSharpShooter(); }
@@ -297,7 +293,6 @@ class EPerson : public EGenericObject, public HouseOccupant, public MapLogicPers
   void ClearTreatTarget() { mTreatTargetId = -1; }
   bool HasTreatTarget() const { return mTreatTargetId >= 0; }
   int32_t GetTreatTarget() const { return mTreatTargetId; }
-  // --- Engineers and vehicles ---
   // The vehicle an idle engineer repairs: none for a person in an enterable house or in a
   // vehicle; else the nearest vehicle within 1000 units that is shown, not a wreck, not
   // recovering, not civil, not blocked, with energy below its maximum and above a tenth of it,
@@ -308,7 +303,6 @@ class EPerson : public EGenericObject, public HouseOccupant, public MapLogicPers
   // within its range of the person's fire radius, and by the square of the share beyond.
   float GetHeatAt(const eng::Vec3& point) const;
   static constexpr float kRepairSearchRange = 1000.0f;
-  // --- end of engineers and vehicles ---
 
   // ---- injury, dying, death and drowning (person_injury.cpp) ----
   // The life an injured person keeps after a shot at full life, as a share of its maximum.
@@ -373,11 +367,9 @@ class EPerson : public EGenericObject, public HouseOccupant, public MapLogicPers
   void SetFollowLeader(int32_t leaderId);
   // Escapes along the escape path, or walks the standard path.
   void SetEscaping(bool escape, bool clearActions, bool run);
-  // --- Gangster role ---
   // Starts escaping (nothing while escaping already); a hostage guard then attacks everybody and
   // an armed civil gangster the player's units (role_gangster.cpp).
   void StartEscape();
-  // --- end of gangster role ---
   void ShowEscapeMarker(bool show);
   // Leaves the current enterable house and enters this one (null: none).
   void SetOpenHouse(EOpenHouse* house);
@@ -431,7 +423,6 @@ class EPerson : public EGenericObject, public HouseOccupant, public MapLogicPers
   eng::Vec3 mTraceBoxMin{0.0f, 0.0f, 0.0f};
   eng::Vec3 mTraceBoxMax{0.0f, 0.0f, 0.0f};
   bool mTraceByBox = false;
-  // ---- end of linking, following, escaping and houses ----
 
   // ---- animations, contamination, equipment and abilities (person_anim.cpp,
   // person_contamination.cpp, person_equipment.cpp, person_heat.cpp) ----
@@ -519,7 +510,6 @@ class EPerson : public EGenericObject, public HouseOccupant, public MapLogicPers
   // The heat of the full scan over the scene's active fire objects (GetHeatAt answers the same
   // from the index of an open FireHeatScope).
   float ScanHeatAt(const eng::Vec3& point) const;
-  // ---- end of animations, contamination, equipment and abilities ----
 
   // ---- per-tick update, stimuli and flight, screen markers (person_update.cpp,
   // person_stimuli.cpp, person_markers.cpp) ----
@@ -568,7 +558,6 @@ class EPerson : public EGenericObject, public HouseOccupant, public MapLogicPers
   // The screen point markers hang from: x of the projected centre, y the highest projection of
   // the box's four upper corners, in overlay pixels; false when the centre does not project.
   bool GetMarkerAnchor(float& x, float& y) const;
-  // ---- end of per-tick update, stimuli and flight, screen markers ----
 
   // ---- fields, in declaration order ----
   int32_t mInjuryState = 0;
@@ -651,21 +640,17 @@ class EPerson : public EGenericObject, public HouseOccupant, public MapLogicPers
   int32_t mAirRescueState = 0;
   // A rescue action on the person has ended.
   void EndRescue() { mRescueCount = mRescueCount > 0 ? mRescueCount - 1 : 0; }
-  // --- end of houses and evacuation ---
-  // --- rescue from heights: jumps in progress on the person (never below 0) ---
   int32_t mJumpCount = 0;
   // A jump has ended: the count goes down, and with the last jump the ragdoll ends.
   void EndJump() {
     mJumpCount = mJumpCount > 0 ? mJumpCount - 1 : 0;
     if (mJumpCount == 0) DisablePhysics();
   }
-  // --- end of rescue from heights ---
   // --- police commands: the equipment the person held when it drew its gun (0 none); drawing
   // stores it, holstering fetches it back and clears it ---
   int32_t mHolsteredEquipment = 0;
   // The archive version from which the person's record stores it; older records read as none.
   static constexpr int32_t kHolsteredEquipmentVersion = 299;
-  // --- end of police commands ---
 
  private:
   int32_t mFireObjectId = -1;  // the identifier of mFireObject, to find it again before removal
@@ -717,7 +702,6 @@ class EPerson : public EGenericObject, public HouseOccupant, public MapLogicPers
   // The unit panel shows the person again when it is the local player's only selection.
   void RefreshUnitPanel();
   void RemoveEquipmentEntity();
-  // ---- end of animations, contamination and equipment (private part) ----
   // ---- per-tick update, stimuli and flight (private part) ----
   // The immediate reaction to a stimulus of strength s in direction d.
   void ReactAtOnce(int32_t type, float strength, const eng::Vec4& direction);
@@ -729,7 +713,6 @@ class EPerson : public EGenericObject, public HouseOccupant, public MapLogicPers
   bool IsAiming() const;
   // A marker placed over the anchor (x − 8, y − 20) to (x + 8, y − 4) in white.
   static void PlaceMarker(EScreenMask& marker, float x, float y);
-  // ---- end of per-tick update, stimuli and flight (private part) ----
 };
 
 // The person behind an actor, or null.

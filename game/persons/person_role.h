@@ -87,10 +87,8 @@ class PersonRoleInfo : public ESerializable {
   virtual bool ReadDelta(BLArchive& archive);
   // At the end of the owner's motion update; nothing.
   virtual void SmoothDelta() {}
-  // --- Animations ---
   // The owner lay down (its lying animation played); the animal role cries its death cry here.
   virtual void OnLyingDown() {}
-  // --- end of animations ---
   // Lets the owner stop at a waiting point around it (type 0: the civil ones only). False when
   // the owner cannot take part now, true otherwise.
   virtual bool GoToWaitingPoint(int32_t type);

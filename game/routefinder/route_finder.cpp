@@ -109,7 +109,6 @@ void ERouteFinder::EndStreetBatch() {
     mEnvironment.GetStreetGraph(type)->EndDeferredRebuilds();
 }
 
-
 namespace {
 
 // An object of exactly one box takes its bounds from it (and is marked so); any other count
@@ -185,12 +184,10 @@ bool ERouteFinder::HasCollision(const EGenericObject* object, const eng::Vec3& p
   return object != nullptr && mEnvironment.HasCollision(object->mID, ETransform{position, rotation}, flags, margin);
 }
 
-// --- Free positions ---
 bool ERouteFinder::FindFreePosition(const EGenericObject* object, eng::Vec3& point, float radius, float margin,
                                     int32_t flags) const {
   return object != nullptr && mEnvironment.FindFreePosition(object->mID, point, radius, margin, flags, nullptr);
 }
-// --- end of free positions ---
 
 float ERouteFinder::GetSpeedFactor(const EGenericObject* object, const eng::Vec3& point) const {
   return mEnvironment.GetSpeedFactor(object != nullptr ? object->mID : -1, point);
@@ -201,15 +198,12 @@ bool ERouteFinder::HasBoxCollision(const eng::Vec3& halfExtents, const eng::Vec3
   return mEnvironment.HasBoxCollision(halfExtents, ETransform{position, rotation}, column, flags);
 }
 
-// --- Followers and path following of game objects ---
 bool ERouteFinder::GetCollisionBottom(const EGenericObject* object, float& bottom) const {
   ECollisionObject* shape = object != nullptr ? mEnvironment.GetCollisionObject(object->mID) : nullptr;
   if (shape == nullptr) return false;
   bottom = shape->GetBoundsMin().z;
   return true;
 }
-
-// --- end of followers ---
 
 eng::Vec3 ERouteFinder::SnapPointToGround(const eng::Vec3& from) const {
   eng::Vec3 point = from;
@@ -369,4 +363,3 @@ void ERouteFinder::RemoveAbsorbedObjects() {
   }
   for (const int32_t owner : absorbed) mEnvironment.RemoveObject(owner);
 }
-

@@ -197,17 +197,13 @@ class ERouteFinder : public SceneRouteFinder {
   float GetSpeedFactor(const EGenericObject* object, const eng::Vec3& point) const override;
   bool HasBoxCollision(const eng::Vec3& halfExtents, const eng::Vec3& position, const eng::Mat3& rotation, int column,
                        int flags) const override;
-  // --- Free positions ---
   // The environment's free-position search for the object (no box area); false for no object.
   bool FindFreePosition(const EGenericObject* object, eng::Vec3& point, float radius, float margin,
                         int32_t flags) const override;
-  // --- end of free positions ---
   // The scene's ground (terrain or floor) below the point.
   eng::Vec3 SnapPointToGround(const eng::Vec3& from) const override;
-  // --- Followers and path following of game objects ---
   // The bottom of the object's first shape.
   bool GetCollisionBottom(const EGenericObject* object, float& bottom) const override;
-  // --- end of followers ---
   bool GetSideFlag() const override { return mEnvironment.GetSideFlag(); }
 
   // --- Queries of search targets ---

@@ -27,7 +27,6 @@ std::unique_ptr<ERouterSearch> StartStreetSearch(EGenericObject* object, const E
                                                  int32_t costMode) {
   return std::make_unique<ERouterStreetSearch>(object, start, target, flags, streetType, costMode);
 }
-// --- Helicopter search ---
 // Helicopters: the further value is the landing heading in whole radians (-1 for none; callers
 // that need an exact heading make the search themselves).
 std::unique_ptr<ERouterSearch> MakeEmptyHeliSearch() { return std::make_unique<ERouterHeliSearch>(); }
@@ -35,7 +34,6 @@ std::unique_ptr<ERouterSearch> StartHeliSearch(EGenericObject* object, const ETr
                                                const ERouterTarget* target, int32_t flags, int32_t value1, int32_t) {
   return std::make_unique<ERouterHeliSearch>(object, start, target, flags, static_cast<float>(value1));
 }
-// --- end of helicopter search ---
 
 // Kinds 1 (free terrain), 2 (street graph) and 3 (helicopter).
 constexpr int32_t kSearchKindCount = 4;

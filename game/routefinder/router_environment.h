@@ -154,7 +154,6 @@ class ERouterEnvironment {
   // Every shape, every box area (cyan) and both street graphs.
   void DebugDraw();
   bool GetSideFlag() const { return mSideFlag; }
-  // --- The route finder's savegame part and maintenance ---
   // The environment's record is empty: after a load the scene registers the objects again and
   // the shapes are rebuilt.
   bool SerializeTo(BLArchive& archive) const {
@@ -181,7 +180,6 @@ class ERouterEnvironment {
   // The serials of every registered shape in an order in which they entered the grids: each
   // cell's order kept, the smaller serial first where the cells leave the choice.
   std::vector<int32_t> GetEntryOrder() const;
-  // --- end of the route finder's savegame part ---
 
   // The graph of a street type; none for a type outside 0 and 1.
   ERouterStreetGraph* GetStreetGraph(int32_t streetType);

@@ -79,7 +79,6 @@ struct RouterStreetFacts {
   const TerrainClass* terrainClass = nullptr;
 };
 
-// --- Collision environment: what shapes are built from ---
 // A collision geom of a physics object: body and geom index, class (1 box, 2 sphere, 3 cylinder,
 // 4 capsule), dimensions (a box's three full sizes; for the others x the radius, y the length),
 // and its place in the model: the physics object's model offset plus the geom's position, and
@@ -130,7 +129,6 @@ struct RouterPhysicsFacts {
   eng::Vec3 containerExtents;
   eng::Mat3 containerRotation;
 };
-// --- end of collision environment facts ---
 
 class RouterWorld {
  public:
@@ -275,7 +273,6 @@ class RouterWorld {
   // The map boundary that holds placements: the scene's second boundary polygon when it has at
   // least 3 points, else the first; empty without one.
   virtual std::span<const eng::Vec3> GetMapBoundary() const { return {}; }
-  // --- end of collision environment ---
 
   // --- The view, for debug drawing ---
   // Projects a world point into the main view: screen coordinates 0..1 when on screen, outside

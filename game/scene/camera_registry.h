@@ -82,9 +82,7 @@ class ESceneCamera {
   void MarkChanged() { mChanged = true; }
 
   float GetLookAtDistance() const { return mLookAtDistance; }
-  // --- game camera ---
   void SetLookAtDistance(float distance) { mLookAtDistance = distance; }
-  // --- end of game camera ---
   float GetMinHeight() const { return mMinHeight; }
   float GetMaxHeight() const { return mMaxHeight; }
   float GetMinPitch() const { return mMinPitch; }

@@ -323,7 +323,6 @@ class EScene : public ESerializable {
   EFirehose* FindHose(int32_t id) const;
   // Deletes every hose (the scene is emptied).
   void ClearHoses();
-  // --- end of selections, vehicle numbers and fire hoses ---
 
   // --- Map file (game/scene/escene_map.cpp) ---
   // Where each section of a map began, as the reader met them (the map tool's listing).
@@ -405,7 +404,6 @@ class EScene : public ESerializable {
   // the loaded map uses; false for a damaged record.
   bool WriteAmbientSounds(BLArchive& archive) const;
   bool ReadAmbientSounds(BLArchive& archive);
-  // --- end of ambient sound areas ---
 
   // --- Map annotations (game/scene/escene_annotations.cpp) ---
   static constexpr int kWaypointLists = 3;
@@ -546,7 +544,6 @@ class EScene : public ESerializable {
   // client tick. Objects removed by an earlier object's tick are skipped. Then every spawn point
   // takes its step (the spawn points themselves do nothing on a client).
   void TickObjects();
-  // --- Removal after the tick ---
   // Removes the actor of that identifier once the objects' tick has ended (an object's own
   // action may ask for its removal while its tick still runs); an identifier that no longer
   // names an actor by then is skipped.
@@ -554,7 +551,6 @@ class EScene : public ESerializable {
   // Removes the actors asked for (TickObjects ends with it).
   void RemoveActorsAfterTick();
   std::vector<int32_t> mRemoveAfterTick;
-  // --- end of removal after the tick ---
   // A new crosshair (the previous one destroyed first) for the application's screen and scene
   // colour texture; it stays the scene's.
   ECrosshair* CreateCrosshair();
@@ -843,7 +839,6 @@ class EScene : public ESerializable {
   bool ReadArchiveTail(BLArchive& archive);
   // The scene's console commands exist while the one scene does.
   static void InstallConsoleCommands(bool install);
-  // --- end of savegame archive and console commands ---
 };
 
 // Whether the scene is drawing its shadow pass (false without a scene).

@@ -19,7 +19,6 @@
 
 namespace {
 
-// --- Hose-connector tanker ---
 // A defect or wrecked tanker takes the hoses on its connectors out of the scene through here.
 const struct HoseRemoverInstaller {
   HoseRemoverInstaller() {
@@ -28,7 +27,6 @@ const struct HoseRemoverInstaller {
     });
   }
 } gHoseRemoverInstaller;
-// --- end of hose-connector tanker ---
 
 // The scene's numbering, as the vehicles ask for it.
 class SceneVehicleNumbers final : public VehicleNumbers {

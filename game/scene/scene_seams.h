@@ -45,7 +45,6 @@ class SceneGameSession {
   virtual bool IsHostingPeers() const { return false; }
   // A game object leaves the scene: the fire-update cursor moves past its fire objects.
   virtual void OnObjectRemoved(EGenericObject* object) { (void)object; }
-  // --- Client update and object lifecycle ---
   // The share of the way a client's object turns toward the received orientation in one tick
   // (1 turns it at once).
   virtual float GetRotationSmoothing() const { return 1.0f; }
@@ -55,7 +54,6 @@ class SceneGameSession {
     (void)player;
     (void)scoreKind;
   }
-  // --- end of client update and object lifecycle ---
   // The scene is emptied: the fire-update cursor is cleared.
   virtual void ClearFireCursor() {}
   // An actor leaves the scene, before its fire objects do: the fire-update cursor moves off them.
@@ -64,10 +62,8 @@ class SceneGameSession {
   virtual float GetTickLength() const { return 0.0f; }
   // The running session is paused (weather particles stand still, no new lightning).
   virtual bool IsPaused() const { return false; }
-  // --- Map loading ---
   // The loading screen's progress while a map is read (0 to 1).
   virtual void SetLoadingProgress(float progress) { (void)progress; }
-  // --- end of map loading ---
   // The running game's clock in seconds (0 without a session).
   virtual float GetGameTime() const { return 0.0f; }
   // --- Ambient sounds and voice responses ---
@@ -75,13 +71,10 @@ class SceneGameSession {
   virtual int64_t GetTicksSinceStart() const { return 0; }
   // The tick clock's current tick number (at most one cry of a person per tick).
   virtual int GetTickNumber() const { return 0; }
-  // --- end of ambient sounds and voice responses ---
-  // --- Persons: the moans of injured persons ---
   // At most three injured persons moan at once in a game: the sound handles of the session's
   // three moan slots (0: free).
   static constexpr int kMoanSlotCount = 3;
   int mMoanSlots[kMoanSlotCount] = {0, 0, 0};
-  // --- end of persons ---
   // The player this machine plays (0 without a session).
   virtual int GetActivePlayer() const { return 0; }
   // --- Facts the enterable houses ask ---
@@ -89,12 +82,9 @@ class SceneGameSession {
   virtual bool IsFreeplayStyle() const { return false; }
   // The player at this machine's controls in a multiplayer session.
   virtual int GetLocalPlayer() const { return GetActivePlayer(); }
-  // --- Return, arrival and halt actions ---
   // The session's special-mode flag: while set, units keep player control when they return and
   // arriving units are not driven in.
   virtual bool IsSpecialMode() const { return false; }
-  // --- end of return, arrival and halt actions ---
-  // --- Object handles ---
   // The target point of the command being issued, when the session has one of its own: a remote
   // command's while the host executes it. False leaves `position` alone; the handles then take
   // the clicked position the commands read.
@@ -104,7 +94,6 @@ class SceneGameSession {
   }
   // The number of players of a multiplayer session (0 outside one).
   virtual int CountPlayers() const { return 0; }
-  // --- end of object handles ---
   // The players take turns at one machine (the active player changes).
   virtual bool IsPlayerRotationOn() const { return false; }
   // This machine is a client of a multiplayer session (the host's state arrives by deltas).
@@ -153,7 +142,6 @@ class SceneGameSession {
     (void)transports;
     return false;
   }
-  // --- end of vehicles ---
   // --- Vehicle crews ---
   // The crew list (personnel unit names, in order) of the unit catalogue's vehicle unit of that
   // name for the running game (freeplay or the current mission's variant); false when the
@@ -169,8 +157,6 @@ class SceneGameSession {
     (void)fileName;
     return false;
   }
-  // --- end of vehicle crews ---
-  // --- Boat transporter and low loader ---
   // What the unit catalogue says of a vehicle unit: its default prototype file, its seats and
   // its speed value (the catalogue's own scale).
   struct VehicleUnitEntry {
@@ -185,7 +171,6 @@ class SceneGameSession {
     (void)entry;
     return false;
   }
-  // --- end of boat transporter and low loader ---
   // The game camera's placement for a camera at `position` with the Euler angles (degrees): the
   // position and angles it would take there. A negative distance takes the distance to the
   // ground along the view within the zoom limits; `clamp` keeps the look-at point inside the map
@@ -202,7 +187,6 @@ class SceneGameSession {
   virtual void OnSelectionChanged() {}
   // The game has been started (the started flag); vehicle numbers then go by type group.
   virtual bool IsGameStarted() const { return false; }
-  // --- end of selections and vehicle numbers ---
   // --- Vehicle damage and wrecks ---
   // The score kinds of the players' records (AddPlayerScore).
   enum ScoreKind : int {
@@ -233,7 +217,6 @@ class SceneGameSession {
     (void)duration;
     (void)strength;
   }
-  // --- end of vehicle damage and wrecks ---
   // --- Scene savegame archive ---
   // The session's two parts of the scene's savegame: the part before the scene (its first
   // record) and its record after the scene grid. Without a session nothing is written and
@@ -256,7 +239,6 @@ class SceneGameSession {
     return true;
   }
   virtual void FinishRestore() {}
-  // --- end of the scene savegame archive ---
   // --- Frame update and render passes ---
   // The session's running flag: its objects take their per-frame step only while it is set.
   virtual bool IsRunning() const { return Exists(); }
@@ -265,7 +247,6 @@ class SceneGameSession {
   // Whether the session's own fixed-step loop ticks the objects; else the scene's frame update
   // runs one tick of them per frame while the session runs.
   virtual bool TicksObjects() const { return false; }
-  // --- end of frame update and render passes ---
   // --- Aiming: the players' cursors ---
   // Whether that player's slot of a multiplayer session is taken.
   virtual bool IsPlayerPresent(int player) const {
@@ -283,7 +264,6 @@ class SceneGameSession {
     (void)point;
     return false;
   }
-  // --- end of aiming ---
 };
 
 // A multiplayer client's session (kinds 4, 5, 6, 8 and 10): it mirrors what the host decides.
@@ -312,7 +292,6 @@ class SceneHud {
     (void)archive;
     return true;
   }
-  // --- end of the scene savegame archive ---
   // --- Frame update and render passes ---
   // The minimap's world rectangle: the first and third value bound one axis, the second and
   // fourth the other.
@@ -337,7 +316,6 @@ class SceneHud {
     (void)y;
     return false;
   }
-  // --- end of frame update and render passes ---
   // --- Camera-under-helicopter icon ---
   // The icon window ("base:gui/CameraUnderHeliIcon/cameraUnderHeli.xml"): whether it is open and
   // hidden, opening it from its layout, showing or hiding it, its screen position and the
@@ -351,11 +329,8 @@ class SceneHud {
     (void)y;
   }
   virtual void SetHeliIconVehicle(int32_t vehicleId) { (void)vehicleId; }
-  // --- end of camera-under-helicopter icon ---
-  // --- Police drones ---
   // The thermal view shows the camera of this police drone; null: no drone to show.
   virtual void ShowThermalView(EGenericObject* drone) { (void)drone; }
-  // --- end of police drones ---
   // --- Evacuation transport ---
   // The transport order window: up to kTransportVehicleOrders vehicle orders and
   // kTransportPersonOrders personnel orders, loaded into the first evacuation transport.
@@ -388,7 +363,6 @@ class SceneHud {
   }
   // Empties both order lists.
   virtual void ClearTransportOrders() {}
-  // --- end of evacuation transport ---
 };
 
 // The session's queue of outgoing multiplayer events.
@@ -469,7 +443,6 @@ class SceneNetEvents {
     (void)force;
     (void)point;
   }
-  // --- Selections and fire hoses ---
   // The identifiers of the local selection, in selection order, for the host: the event goes to
   // the session's second outgoing queue (the commands to the host).
   virtual void QueueSelection(const std::vector<int32_t>& ids) { (void)ids; }
@@ -481,16 +454,13 @@ class SceneNetEvents {
     (void)hoseId;
   }
   virtual void QueueRemoveFirehose(int32_t hoseId) { (void)hoseId; }
-  // --- end of selections and fire hoses ---
   // Event 74: the object took the prototype of that file name.
   virtual void QueueChangePrototype(int32_t objectId, const BLWString& fileName) {
     (void)objectId;
     (void)fileName;
   }
-  // --- Vehicle damage and wrecks ---
   // Event 55: the vehicle of that identifier exploded; clients show the explosion.
   virtual void QueueExplodeVehicle(int32_t vehicleId) { (void)vehicleId; }
-  // --- end of vehicle damage and wrecks ---
   // --- Vehicle doors ---
   // Events 47 and 48 (a door by its use) and 98 and 99 (by name): clients open or close the
   // same door of the vehicle.
@@ -503,11 +473,8 @@ class SceneNetEvents {
     int32_t personId = -1;
   };
   virtual void QueueVehicleDoor(const VehicleDoor& event) { (void)event; }
-  // --- end of vehicle doors ---
-  // --- Helicopters ---
   // Event 46: the helicopter of that identifier starts its downwash dust on the peers.
   virtual void QueueHeliDust(int32_t vehicleId) { (void)vehicleId; }
-  // --- end of helicopters ---
   // --- Lighting vehicle ---
   // Event 50: the lighting vehicle of that identifier raises (0) or lowers (1) its mast on the
   // peers.
@@ -515,7 +482,6 @@ class SceneNetEvents {
     (void)vehicleId;
     (void)which;
   }
-  // --- end of lighting vehicle ---
   // --- Frame update ---
   // Event 22: the host's time of day, for the peers' clocks.
   virtual void QueueTimeOfDay(int32_t hour, int32_t minute, int32_t second) {
@@ -523,7 +489,6 @@ class SceneNetEvents {
     (void)minute;
     (void)second;
   }
-  // --- end of frame update ---
   // --- Turntable ladder ---
   // The turntable ladder of that identifier plays the animation on its ladder and basket on
   // the peers (MPPlayDLKBasketAnimEvent).
@@ -531,7 +496,6 @@ class SceneNetEvents {
     (void)vehicleId;
     (void)animation;
   }
-  // --- end of turntable ladder ---
   // --- Boat transporter and low loader ---
   // Events 37 to 44: a carrier starts or aborts loading or unloading (the other identifier is
   // the vehicle loaded or unloaded, -1 for the aborts).
@@ -540,7 +504,6 @@ class SceneNetEvents {
     (void)carrierId;
     (void)otherId;
   }
-  // --- end of boat transporter and low loader ---
 };
 
 // The route finder's knowledge of obstacles and streets.
@@ -591,7 +554,6 @@ class SceneRouteFinder {
   // once at the end instead of once per street, with the same result.
   virtual void BeginStreetBatch() {}
   virtual void EndStreetBatch() {}
-  // --- end of streets ---
   // --- Zones and streets ---
   // A placed virtual object changed its outline, height or visibility: its areas are built anew.
   virtual void UpdateVirtualObject(Actor* actor) { (void)actor; }
@@ -610,8 +572,6 @@ class SceneRouteFinder {
   // empty list is written, and a read list is checked and dropped.
   virtual bool WriteStreetData(BLFile* file);
   virtual bool ReadStreetData(BLFile* file);
-  // --- end of street data ---
-  // --- The route finder's savegame part and map clean-up ---
   // The route finder's part of the scene's savegame, after the objects: the environment's record
   // (empty), a reserved value and the searches (a count, then per search the object identifier,
   // its kind and its record). Without a route finder the part is written with no searches, and a
@@ -622,7 +582,6 @@ class SceneRouteFinder {
   // environment, then overlapping boxes are merged (after a savegame, only the merge).
   virtual void RemoveAbsorbedObjects() {}
   virtual void OptimizeBoxes() {}
-  // --- end of the route finder's savegame part ---
   // Forgets every search, obstacle and street.
   virtual void Reset() {}
   // Whether a world segment shows in the main view (debug drawing skips the others). Without a
@@ -683,7 +642,6 @@ class SceneRouteFinder {
     (void)flags;
     return false;
   }
-  // --- end of box tests ---
   // --- Helicopter landing and let-down checks ---
   // The terrain value of the column (the terrain classes' table: 10 "squad", 12 "helilanding")
   // at the point. Without a route finder every place allows everything (1).
@@ -692,7 +650,6 @@ class SceneRouteFinder {
     (void)point;
     return 1.0f;
   }
-  // --- end of helicopter checks ---
 
   // --- Followers and path following of game objects ---
   // The bottom height of the object's first collision shape; false without one.
@@ -714,7 +671,6 @@ class SceneRouteFinder {
     (void)flags;
     return true;
   }
-  // --- end of free positions ---
 };
 
 // The editor, when it runs.
@@ -739,7 +695,6 @@ class SceneEditor {
     (void)second;
   }
 
-  // --- Map saving ---
   // The map time of the map-properties panel, which a map written in the editor stores; false
   // (time untouched) without an editor.
   virtual bool GetMapTime(int32_t& hour, int32_t& minute, int32_t& second) const {
@@ -748,7 +703,6 @@ class SceneEditor {
     (void)second;
     return false;
   }
-  // --- end of map saving ---
 
   // A map path was read: the path tool lists it.
   virtual void OnPathRead(Actor* path) { (void)path; }
@@ -789,7 +743,6 @@ class SceneEditor {
   // A start entry point or a bridge install point was read from a map: its tool lists it.
   virtual void OnStartEntryPointRead(Actor* point) { (void)point; }
   virtual void OnBridgeInstallPointRead(Actor* point) { (void)point; }
-  // --- end of map logic ---
 
   // --- Waiting points and stopping points ---
   // A waiting point or a stopping point was read from a map: the tool of its kind lists it.
@@ -799,7 +752,6 @@ class SceneEditor {
   virtual void RefreshWaitingPointDialog() {}
   // The stopping point the stopping-point tool edits while that tool is active (null: none).
   virtual const Actor* GetEditedStoppingPoint() const { return nullptr; }
-  // --- end of waiting points and stopping points ---
 
   // --- Frame update, autosave and render passes ---
   // The editor's display flag word (which actors and markers it hides, see EScene::Update).
@@ -834,7 +786,6 @@ class SceneEditor {
   virtual bool IsPathToolDrawing() const { return false; }
   // The prototype persons make their secondary entity from (display flag 0x1000000).
   virtual Prototype* GetShadowEntityPrototype() const { return nullptr; }
-  // --- end of frame update, autosave and render passes ---
 };
 
 // The freeplay controller while freeplay runs, as the spawn points ask it.
@@ -862,11 +813,9 @@ class SceneFreeplay {
   }
   // The identifier of the object the current event follows (-1 none).
   virtual int32_t GetCurrentEventObjectId() const { return -1; }
-  // --- Decontamination vehicle ---
   // The identifier of the current event (-1 none); persons of that event carry it as their
   // event identifier.
   virtual int32_t GetCurrentEventId() const { return -1; }
-  // --- end of decontamination vehicle ---
   // --- Contaminated persons ---
   // Whether the position is one the event of that identifier allows: -1 no such event, 0 not
   // allowed, 1 allowed.
@@ -875,8 +824,6 @@ class SceneFreeplay {
     (void)position;
     return -1;
   }
-  // --- end of contaminated persons ---
-  // --- end of persons ---
   // --- Vehicle damage and wrecks ---
   // A stimulus of the kind with its value reached the vehicle (the controller's own hook, told
   // before the running mission's).
@@ -885,7 +832,6 @@ class SceneFreeplay {
     (void)value;
     (void)kind;
   }
-  // --- end of vehicle damage and wrecks ---
 };
 
 // The world services of the engine layer that the scene uses: line traces against the world
@@ -925,7 +871,6 @@ class SceneWorld {
     (void)hit;
     return false;
   }
-  // --- end of grid visibility ---
 };
 
 // The main view as the application sees it: camera position and rotation (columns forward, left
@@ -1010,10 +955,8 @@ class SceneApplication {
     (void)width;
     (void)height;
   }
-  // --- Ambient sounds ---
   // The program is shutting down (its main loop has ended): the ambient sounds stand still.
   virtual bool IsShuttingDown() const { return false; }
-  // --- end of ambient sounds ---
   // --- Picking and projection (the selection rectangle) ---
   // The main view's pick ray through a screen position in pixels: the camera position and the
   // unit direction. False without a main view.
@@ -1032,7 +975,6 @@ class SceneApplication {
     (void)y;
     return false;
   }
-  // --- end of picking and projection ---
   // --- Scene savegame archive and console commands ---
   // Starts a game session on an empty map when none exists (the scene's savegame needs one).
   virtual void StartGameSession() {}
@@ -1045,7 +987,6 @@ class SceneApplication {
     (void)fileName;
     return false;
   }
-  // --- end of the scene savegame archive and console commands ---
   // --- Frame update and render passes ---
   // Text on the screen at a pixel position (the mouse position display).
   virtual void DrawScreenText(float x, float y, const char* text) {
@@ -1076,7 +1017,6 @@ class SceneApplication {
     (void)boxMax;
     return false;
   }
-  // --- end of frame update and render passes ---
 };
 
 // The mission the scene's actors ask when no game session runs one (a shown map, the map tool):
@@ -1086,11 +1026,9 @@ class SceneMission {
   virtual ~SceneMission() = default;
   // Whether a mission runs: fires start and go out only then.
   virtual bool Exists() const { return false; }
-  // --- Render passes ---
   // The mission's cut-scene controller plays a cut-scene (units are not shown as occluded, the
   // game counts as paused).
   virtual bool IsCutSceneRunning() const { return false; }
-  // --- end of render passes ---
 };
 
 // Installing (null restores the do-nothing default) and reaching the current objects.

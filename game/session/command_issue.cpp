@@ -377,12 +377,11 @@ void Game::PlaceMoveMarker() {
 }
 
 void Game::RegisterCommandActions() {
-  // --- selection and picking ---
+  // --- Selection and picking ---
   if (InputManager* input = InputManager::Get()) {
     input->RegisterAction("LeftClick", &SessionLeftClickAction);
     input->RegisterAction("RightClick", &SessionRightClickAction);
   }
-  // --- end of selection and picking ---
 }
 
 // ---------------------------------------------------------------------------------------------

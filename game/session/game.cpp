@@ -15,14 +15,12 @@
 #include "game/actors/screen_mask.h"
 #include "game/missions/mission.h"
 #include "game/session/session_mission_host.h"
-// --- supervisor ---
 #include "game/session/session_supervisor.h"
-#include "game/session/session_game_camera.h"  // --- game camera ---
-// --- end of supervisor ---
+#include "game/session/session_game_camera.h"
 #include "game/objects/fire_object.h"
 #include "game/objects/net_string_registry.h"
 #include "game/scene/session_kind.h"
-#include "game/session/command_panel.h"  // --- command panel ---
+#include "game/session/command_panel.h"
 #include "game/session/order_stack.h"
 #include "game/session/session_cvars.h"
 #include "game/session/session_host.h"
@@ -54,7 +52,7 @@ Game* Game::Get() { return gGame; }
 
 Game::Game()
     : mOrderStack(std::make_unique<EOrderStack>()),
-      mCommandPanel(std::make_unique<CommandPanel>()),  // --- command panel ---
+      mCommandPanel(std::make_unique<CommandPanel>()),
       mEffectListener(std::make_unique<EffectListener>(*this)) {
   // 1. The interfaces, the clock, the strings, lists, queues and player records are members.
   // 2. The shader library, held for the session's lifetime.
@@ -112,15 +110,11 @@ Game::Game()
   mWatchedList = "Injured Persons";
   mClock.Reset(now);
   gGame = this;
-  // --- session savegame ---
   RegisterSessionActions();
-  // --- end of session savegame ---
   SetSceneGameSession(this);
   InstallSessionMissionHost(true);
-  // --- supervisor ---
   InstallSessionSupervisorHost(true);
-  // --- end of supervisor ---
-  InstallSessionGameCameraHost(true);  // --- game camera ---
+  InstallSessionGameCameraHost(true);
   BLConsoleLogPrintf("Game session created");
 }
 
@@ -136,13 +130,11 @@ Game::~Game() {
   mFadeMask.reset();
   mSelectRectObject.reset();
   mSelectRectMesh.reset();
-  // --- session savegame ---
   // A running recording is closed and kept.
   StopRecording();
   mPlaying = false;
   mRecordObjectStream.reset();
   mRecordActionStream.reset();
-  // --- end of session savegame ---
   if (ParticleManager* particles = ParticleManager::Get()) {
     if (particles->GetListener() == mEffectListener.get()) particles->ClearListener();
     std::vector<ParticleEffect*> effects;
@@ -156,10 +148,8 @@ Game::~Game() {
   if (mShaderLibrary != nullptr) eng::Techniques().ReleaseLibrary(mShaderLibrary);
   if (gGame == this) gGame = nullptr;
   InstallSessionMissionHost(false);
-  // --- supervisor ---
   InstallSessionSupervisorHost(false);
-  // --- end of supervisor ---
-  InstallSessionGameCameraHost(false);  // --- game camera ---
+  InstallSessionGameCameraHost(false);
 }
 
 void Game::BuildSelectRect() {

@@ -327,7 +327,7 @@ class Game final : public SceneGameSession, public GameScript {
   void CountOrderPush() { ++mOrderPushCount; }
   void ResetOrderPushCount() { mOrderPushCount = 0; }
 
-  // --- command panel ---
+  // --- Command panel ---
   // The command panel's model: always there; the HUD attaches its buttons.
   CommandPanel& GetCommandPanel() { return *mCommandPanel; }
   // The one way a command reaches units: the checks per selected unit of the acting player,
@@ -360,9 +360,8 @@ class Game final : public SceneGameSession, public GameScript {
     mCommandIssued = true;
   }
   float GetHighlightAlpha() const { return mHighlightAlpha; }
-  // --- end of command panel ---
 
-  // --- selection and picking ---
+  // --- Selection and picking ---
   // The named actions "LeftClick" and "RightClick" (above 0 pressed, below 0 released).
   void OnLeftClickAction(float value);
   void OnRightClickAction(float value);
@@ -378,13 +377,11 @@ class Game final : public SceneGameSession, public GameScript {
   // The frame of the dragged rectangle on the screen, two pixels wide.
   void UpdateSelectionRectangle();
   bool IsRectSelecting() const { return mRectSelecting; }
-  // --- game camera ---
   // A cut-scene begins: a running rectangle drag ends and its frame goes.
   void EndRectangleDragForCutscene() {
     mRectSelecting = false;
     HideSelectionRectangle();
   }
-  // --- end of game camera ---
   const eng::Vec4& GetSelectRectStart() const { return mSelectRectStart; }
   const eng::Vec4& GetSelectRectEnd() const { return mSelectRectEnd; }
   // The object under a screen point: the nearest hit, the nearest selectable unit in view
@@ -401,7 +398,6 @@ class Game final : public SceneGameSession, public GameScript {
   // While pinned, clicks do not close the command popup menu; unpinning closes it.
   void SetPopupMenuPinned(bool pinned);
   bool IsPopupMenuPinned() const { return mPopupMenuPinned; }
-  // --- end of selection and picking ---
 
   // --- Outgoing event queues ---
   using EventQueue = std::list<std::unique_ptr<MPEvent>>;
@@ -442,7 +438,7 @@ class Game final : public SceneGameSession, public GameScript {
   // A master-server address in the version service's answer replaces master_server_addr.
   void OnVersionReply(const BLString& text);
 
-  // --- multiplayer session control ---
+  // --- Multiplayer session control ---
   // Hosting: the query channel, the master-server announcement, slot 0 named and active, a
   // server on game_server_port, kind 7. False (kind unchanged) when the server cannot listen.
   bool StartServer(const BLString& playerName);
@@ -499,7 +495,7 @@ class Game final : public SceneGameSession, public GameScript {
   void PrintNetStatus() const;
   int32_t GetLastHostSendTick() const { return mLastHostSendTick; }
   int32_t GetLastClientSendTick() const { return mLastClientSendTick; }
-  // --- master server ---
+  // --- Master server ---
   // Only while hosting, and only with master_server_addr set: a new connection to the master
   // server; the game counts as registered.
   void JoinMasterServer();
@@ -525,7 +521,6 @@ class Game final : public SceneGameSession, public GameScript {
   static constexpr double kAnnounceInterval = 120.0;
   static constexpr double kTimeoutGrace = 60.0;
   static constexpr float kPlayerViewHalfSize = 4000.0f;
-  // --- end of multiplayer session control ---
 
   // --- Timed text and start fade ---
   void ShowTimedText(const char* textId, float seconds);
@@ -537,7 +532,7 @@ class Game final : public SceneGameSession, public GameScript {
   void StartFade();
   const EScreenMask* GetFadeMask() const { return mFadeMask.get(); }
 
-  // --- key actions ---
+  // --- Key actions ---
   // Registers every named key action of the session in its fixed order (a known name's handler
   // is replaced, never doubled), then installs the default bindings. Runs at construction, when a
   // savegame is loaded into the session and when a campaign mission is loaded.
@@ -564,9 +559,8 @@ class Game final : public SceneGameSession, public GameScript {
   static constexpr float kJumpStandardPitch = 50.0f;
   static constexpr float kCameraLowest = 200.0f;
   static constexpr float kCameraHighest = 30000.0f;
-  // --- end of key actions ---
 
-  // --- player camera and cursor ---
+  // --- Player camera and cursor ---
   // Once per frame (immediate: the HUD snaps the camera, no smoothing and no input): camera keys,
   // unit jumps, mouse rotation, the rectangle drag, edge scrolling, then the follow-up (wheel,
   // smoothing, ground, zoom limits, map boundary) unless a cut-scene or a flight drives it.
@@ -592,14 +586,13 @@ class Game final : public SceneGameSession, public GameScript {
   bool IsDirectionCursorPulsing() const { return mDirectionCursorPulsing; }
   float GetDirectionCursorTime() const { return mDirectionCursorTime; }
   int32_t GetHighlightCountdown() const { return mHighlightCountdown; }
-  // --- end of player camera and cursor ---
 
   // --- Pause, input block and camera permissions ---
   void SetPaused(bool paused) { mPaused = paused; }
   bool IsInputBlocked() const { return mInputBlocked; }
   void SetInputBlocked(bool blocked) { mInputBlocked = blocked; }
 
-  // --- script functions ---
+  // --- Script functions ---
   // Static operations of the script interface (the ones the commands ask are GameScript's). Each
   // reads or changes this session, the scene or a service; without a session, scene or valid
   // handle it does nothing and answers 0, false or an empty handle. The session's own members
@@ -709,9 +702,8 @@ class Game final : public SceneGameSession, public GameScript {
   // Solved: the points (only while a modification is in use), the navigator, the peers and the
   // points sound; then the entry is marked. Always false.
   static bool FinishFreeplayQuest(int32_t questId, bool solved, int32_t points);
-  // --- end of script functions ---
 
-  // --- script functions for input, HUD and tutorial (game_script_hud.cpp) ---
+  // --- Script functions for input, HUD and tutorial (game_script_hud.cpp) ---
   // Input from the input manager's devices (false and 0 without them); the HUD's windows through
   // the installed ScriptHud (game/session/script_hud.h), so each does nothing while its window
   // does not exist. The session's script flag is the member SetScriptFlag.
@@ -831,9 +823,8 @@ class Game final : public SceneGameSession, public GameScript {
   // the end undoes them and closes the instruction.
   static void BeginTutorialRestriction();
   static void EndTutorialRestriction();
-  // --- end of script functions for input, HUD and tutorial ---
 
-  // --- session savegame ---
+  // --- Session savegame ---
   // The session's record in the scene's savegame: 45 fields in their fixed order, the nested
   // records (freeplay controller or mission, vehicle orders, map conditions, HUD windows, the
   // session's particle effects) between them. A nested record that fails ends the read with
@@ -904,7 +895,6 @@ class Game final : public SceneGameSession, public GameScript {
   bool IsPlaying() const { return mPlaying; }
   int32_t GetRecordStep() const { return mRecordStep; }
   const std::vector<int32_t>& GetRecordObjects() const { return mRecordObjects; }
-  // --- end of session savegame ---
 
   // --- Read access for the frame update, the HUD and tests ---
   const SessionClock& GetClock() const { return mClock; }
@@ -977,11 +967,9 @@ class Game final : public SceneGameSession, public GameScript {
   bool mScriptFlag = true;
   // Orders and commands.
   std::unique_ptr<EOrderStack> mOrderStack;
-  // --- command panel ---
   std::unique_ptr<CommandPanel> mCommandPanel;
   bool mHighlightIconsShown = false;
   float mHighlightAlpha = 0.0f;
-  // --- end of command panel ---
   bool mOrderPlacement = false;
   bool mCommandIssued = false;
   bool mRemoteCommand = false;
@@ -999,19 +987,16 @@ class Game final : public SceneGameSession, public GameScript {
   bool mRectSelecting = false;
   bool mSelectionEnabled = true;
   bool mRectSelectionAllowed = true;
-  // --- selection and picking ---
   bool mPopupMenuPinned = false;
   bool IsRectangleDragged() const;
   void HideSelectionRectangle();
   void OfferClickToGui(float x, float y);
-  // --- end of selection and picking ---
   // Camera and input.
   eng::Vec4 mCameraVelocity{0.0f, 0.0f, 0.0f, 1.0f};
   int32_t mLastJumpUnit = -1;
   bool mInputBlocked = false;
   bool mPaused = false;
   bool mPauseCameraFree = false;
-  // --- player camera and cursor ---
   uint8_t mEdgeScrollFlags = 0;
   bool mMouseRotating = false;
   float mDirectionCursorTime = 0.0f;
@@ -1026,7 +1011,6 @@ class Game final : public SceneGameSession, public GameScript {
   // Steps 7 to 11 of the tick's cursor: the GUI, the drag, the armed and offered commands and
   // the hit test, with the mouse at (x, y) and cursor modes in use when `modes`.
   void UpdateCommandCursor(float x, float y, bool modes);
-  // --- end of player camera and cursor ---
   // Scrolling (and the unit-jump keys), zooming, rotating, the "Entry" key while input is blocked.
   std::array<bool, 4> mCameraPermissions{true, true, true, true};
   // Timed text.
@@ -1040,7 +1024,6 @@ class Game final : public SceneGameSession, public GameScript {
   // The identifier of the fire object the next fire turn starts at; -1 none.
   int32_t mFireCursor = -1;
   BLString mWatchedList;
-  // --- session savegame ---
   // The restoring steps of SerializeFrom.
   void RestoreHudAfterCamera();
   void RestoreMapAfterObjectives();
@@ -1062,7 +1045,6 @@ class Game final : public SceneGameSession, public GameScript {
   std::vector<int32_t> mRecordObjects;
   std::unique_ptr<BLArchive> mRecordObjectStream;
   std::unique_ptr<BLArchive> mRecordActionStream;
-  // --- end of session savegame ---
   // Recording.
   bool mRecording = false;
   bool mPlaying = false;
@@ -1091,14 +1073,12 @@ class Game final : public SceneGameSession, public GameScript {
   int32_t mLastHostSendTick = 0;
   int32_t mLastClientSendTick = 0;
   BLString mServerName;
-  // --- multiplayer session control ---
   // Received messages with their sender's player slot (-1 the host), executed by ReceiveNetwork.
   std::vector<std::pair<int, std::shared_ptr<BLNetArchive>>> mReceivedMessages;
   // The addresses answered through the query channel and when (timer seconds).
   std::vector<std::pair<BLString, double>> mQueryAnswers;
   void ExecuteReceivedMessages();
   bool SendQueryText(const BLString& text, const BLString& address, int port, bool reply);
-  // --- end of multiplayer session control ---
   bool mRegisteredWithMaster = false;
   double mLastAnnouncement = 0.0;
   uint8_t mLeaving = 0;

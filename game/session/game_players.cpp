@@ -12,7 +12,7 @@
 #include "game/scene/escene.h"
 #include "game/scene/scene_names.h"
 #include "game/scene/session_kind.h"
-#include "game/session/command_panel.h"  // --- command panel ---
+#include "game/session/command_panel.h"
 #include "game/session/game.h"
 #include "game/session/multiplayer_front_end.h"
 #include "game/session/session_cvars.h"
@@ -71,7 +71,7 @@ bool Game::SetLocalPlayer(int slot) {
 }
 
 bool Game::GetCommandTargetPosition(eng::Vec4& position) const {
-  // --- command panel ---
+  // --- Command panel ---
   position = mRemoteCommand ? mRemoteCommandPosition : mCommandPanel->GetTargetPosition();
   return true;
 }
@@ -161,7 +161,7 @@ bool Game::IsNearPlayerView(const eng::Vec4& point) const {
 bool Game::SetPlayerViewPosition(int slot, const eng::Vec4& position) {
   if (!IsSlot(slot)) return false;
   mPlayerViews[static_cast<size_t>(slot)] = position;
-  // --- multiplayer session control ---
+  // --- Multiplayer session control ---
   // The networked objects inside the player's view square count as relevant for that player.
   if (const EScene* scene = EScene::Get()) {
     const eng::Vec3 low{position.x - kPlayerViewHalfSize, position.y - kPlayerViewHalfSize, 0.0f};
@@ -170,7 +170,6 @@ bool Game::SetPlayerViewPosition(int slot, const eng::Vec4& position) {
     for (int i = 0; i < objects.GetCount(); ++i)
       if (Actor* actor = objects.Get(i)) actor->UpdatePlayerBoxBit(slot, low, high);
   }
-  // --- end of multiplayer session control ---
   return true;
 }
 

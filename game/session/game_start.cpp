@@ -17,12 +17,10 @@
 #include "game/actors/screen_mask.h"
 #include "game/actors/waiting_point.h"
 #include "game/session/campaign_progress.h"
-#include "game/session/command_panel.h"  // --- command panel ---
+#include "game/session/command_panel.h"
 #include "game/session/order_stack.h"
 #include "game/missions/mission.h"
-// --- supervisor ---
 #include "game/missions/supervisor.h"
-// --- end of supervisor ---
 #include "game/missions/mission_factory.h"
 #include "game/objects/fire_object.h"
 #include "game/scene/camera_registry.h"
@@ -183,7 +181,7 @@ void Game::LoadMission(int32_t number) {
   mAutosaveCountdown = zq_autosave_time.GetFloat();
   mInputBlocked = false;
   frontEnd.CenterMouseCursor();
-  RegisterKeyActions();  // --- key actions ---
+  RegisterKeyActions();
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -268,7 +266,7 @@ void Game::EndMission() {
     mOrderPlacement = false;
   }
   mOrderStack->Clear();
-  mCommandPanel->Reset();  // --- command panel ---
+  mCommandPanel->Reset();
   // 3. The camera's limits, unless a savegame is being read.
   EScene* scene = EScene::Get();
   if (scene != nullptr && !scene->mLoadingArchive && scene->mCamera != nullptr) {
@@ -285,14 +283,10 @@ void Game::EndMission() {
   if (scene != nullptr) scene->mBoundaryEnabled = true;
   mSelectionEnabled = true;
   mRectSelectionAllowed = true;
-  // --- supervisor ---
   // The supervisor forgets the mission's hints and messages and closes its window.
   if (ESupervisor* supervisor = ESupervisor::Get()) supervisor->Clear();
-  // --- end of supervisor ---
-  // --- selection and picking ---
   mRectSelecting = false;
   SetPopupMenuPinned(false);
-  // --- end of selection and picking ---
   // 5. The mission goes, its camera controller first.
   if (mMission != nullptr) {
     mMission->DeleteCameraController();
@@ -347,7 +341,7 @@ void Game::ReloadAfterModChange() {
   if (EUnitCatalogue* units = EUnitCatalogue::Get()) units->Reload();
   if (ECampaignProgress* campaign = ECampaignProgress::Get()) campaign->LoadCampaign();
   GetSessionFrontEnd().ReloadAfterModChange();
-  BindDefaultKeys();  // --- key actions ---
+  BindDefaultKeys();
 }
 
 // ---------------------------------------------------------------------------------------------

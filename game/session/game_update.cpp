@@ -8,9 +8,7 @@
 #include "baselib/cvar.h"
 #include "game/missions/game_camera.h"
 #include "game/missions/mission.h"
-// --- supervisor ---
 #include "game/missions/supervisor.h"
-// --- end of supervisor ---
 #include "game/objects/fire_object.h"
 #include "game/scene/escene.h"
 #include "game/scene/scene_seams.h"
@@ -19,7 +17,7 @@
 #include "game/session/order_stack.h"
 #include "game/session/script_hud.h"
 #include "game/session/session_cvars.h"
-#include "game/session/session_game_camera.h"  // --- game camera ---
+#include "game/session/session_game_camera.h"
 #include "game/session/session_host.h"
 #include "game/session/session_mission_services.h"
 #include "game/session/session_network.h"
@@ -59,16 +57,12 @@ void Game::Update(bool runTicks) {
   // 4-9. The start fade, the camera and listener, music, supervisor and direction cursor.
   StartFade();
   host.UpdateCameraAndListener(mFrameTime);
-  UpdateRectangleDrag();  // --- selection and picking ---
-  // --- supervisor ---
+  UpdateRectangleDrag();
   // The supervisor presents its next hint or message once the last one has ended.
   if (ESupervisor* supervisor = ESupervisor::Get()) supervisor->Update(mFrameTime);
-  // --- end of supervisor ---
-  // --- game camera ---
   // The mission's cut-scene controller (bars, fades, following, shake), then the mission's
   // cut-scene hook while the controller plays a cut-scene.
   UpdateSessionGameCamera(mMission);
-  // --- end of game camera ---
   host.UpdateFrameServices();
   // 10. Real time: the timed text counts down by it, and at most one tick length of it enters
   // the tick accumulator, which never holds more than ten ticks at the current speed.
@@ -174,9 +168,7 @@ void Game::RunOneTick(float h) {
   mOrderStack->Update(h);
   if (scene != nullptr && !GetSceneEditor().Exists()) scene->AdvanceTime(h);
   if (mMission != nullptr && mMission->GetResult() == 0) mMission->UpdateTriggers();
-  // --- session savegame ---
   StepRecording();
-  // --- end of session savegame ---
   // The objects' pass (their ticks, the removals, the spawn points, the counters), then the fire
   // turn and the liquids' effects.
   UpdateObjects();
@@ -229,9 +221,7 @@ void Game::RunMissionStep() {
     // 3.
     const int32_t shown = currentResult();
     if (shown == 1 || shown == 2) {
-      // --- game camera ---
       if (GameCamera* camera = mMission->GetCameraController()) camera->HideLetterboxBars();
-      // --- end of game camera ---
       GetSessionHost().ShowMissionResult(shown);
       Pause(false, true);
     }

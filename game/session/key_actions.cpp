@@ -256,8 +256,6 @@ const std::array<KeyActionEntry, kKeyActionCount> kKeyActions = {{
     {"Chat", &keyaction::Chat},
 }};
 
-
-// --- key actions ---
 void Game::RegisterKeyActions() {
   InputManager* input = InputManager::Get();
   if (input == nullptr) return;
@@ -288,7 +286,6 @@ void Game::BindDefaultKeys() {
                                                                           {"Keyboard0.F8", "InstantLose"}}};
   for (const auto& [control, action] : kHardKeys) input->HardBind(control, input->GetActionHandler(action));
 }
-// --- end of key actions ---
 
 namespace keyaction {
 

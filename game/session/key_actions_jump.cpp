@@ -98,7 +98,7 @@ int32_t KeyJumpOrderType(const BLWString& prototype);
 }  // namespace
 
 bool Game::JumpToNextUnit(int32_t unitId) {
-  // --- key actions ---
+  // --- Key actions ---
   EScene* scene = EScene::Get();
   if (scene == nullptr || scene->mCamera == nullptr) return false;
   const bool idle = GetKeyActionState().jumpToIdleSquadHeld && !GetKeyActionState().jumpToSquadHeld;
@@ -141,11 +141,10 @@ bool Game::JumpToNextUnit(int32_t unitId) {
   }
   mLastJumpUnit = target->GetId();
   return true;
-  // --- end of key actions ---
 }
 
 bool Game::JumpToNextIdleUnit(int32_t unitId) {
-  // --- key actions ---
+  // --- Key actions ---
   // The candidates' empty action lists are asked through the held-key state; a direct call
   // marks the idle search for its own duration.
   KeyActionState& state = GetKeyActionState();
@@ -157,11 +156,10 @@ bool Game::JumpToNextIdleUnit(int32_t unitId) {
   state.jumpToSquadHeld = squad;
   state.jumpToIdleSquadHeld = idleHeld;
   return jumped;
-  // --- end of key actions ---
 }
 
 void Game::JumpToEntryPoint() {
-  // --- key actions ---
+  // --- Key actions ---
   EScene* scene = EScene::Get();
   if (scene == nullptr || scene->mCamera == nullptr) return;
   ESceneCamera& camera = *scene->mCamera;
@@ -235,11 +233,10 @@ void Game::JumpToEntryPoint() {
     camera.MarkChanged();
     if (mMission != nullptr) mMission->OnCameraJumped();
   }
-  // --- end of key actions ---
 }
 
 void Game::ZoomCamera(float xStep, float yStep, float heightStep) {
-  // --- key actions ---
+  // --- Key actions ---
   EScene* scene = EScene::Get();
   if (scene == nullptr || scene->mCamera == nullptr) return;
   ESceneCamera& camera = *scene->mCamera;
@@ -262,7 +259,6 @@ void Game::ZoomCamera(float xStep, float yStep, float heightStep) {
   } else {
     camera.SetPosition(eng::Vec3{from.x, from.y, wanted});
   }
-  // --- end of key actions ---
 }
 
 namespace {

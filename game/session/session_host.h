@@ -36,7 +36,6 @@ class SessionHost {
   }
   // The engine's time scale (the game speed).
   virtual void SetTimeScale(float scale) { (void)scale; }
-  // --- game camera ---
   // The main view's near and far clip distances (the cut-scene camera sets its own).
   virtual void GetClipDistances(float& nearClip, float& farClip) const {
     nearClip = mClipNear;
@@ -46,7 +45,6 @@ class SessionHost {
     mClipNear = nearClip;
     mClipFar = farClip;
   }
-  // --- end of game camera ---
   // The camera's position; false without a camera.
   virtual bool GetCameraPosition(eng::Vec4& position) const {
     (void)position;
@@ -75,7 +73,6 @@ class SessionHost {
   virtual void OpenAwardWindow() {}
   // The result screen of a mission that ended (1 won, 2 lost).
   virtual void ShowMissionResult(int result) { (void)result; }
-  // --- end of the in-game HUD ---
   // --- The frame update ---
   // Starts a campaign mission by its index (the HUD flag as the campaign menus give it).
   virtual void LoadCampaignMission(int mission, bool hudFlag) {
@@ -101,7 +98,7 @@ class SessionHost {
   virtual void ResetMissionInterface() {}
   // The game-speed window shows the current speed.
   virtual void RefreshGameSpeedWindow() {}
-  // --- mission services ---
+  // --- Mission services ---
   // The supervisor's hint queue (text id, voice file) and whether a hint is current; its
   // message queue and cut-scene form. Nothing until the HUD's supervisor installs them.
   virtual void PlaySupervisorHint(const BLWString& textId, const BLWString& voiceFile) {
@@ -111,8 +108,7 @@ class SessionHost {
   virtual bool IsSupervisorHintPlaying() const { return false; }
   virtual void QueueSupervisorMessage(const BLWString& name) { (void)name; }
   virtual void SetSupervisorCutsceneMode() {}
-  // --- end of mission services ---
-  // --- supervisor ---
+  // --- Supervisor ---
   // The HUD's supervisor window (none by default): playing a video with the handle of a separate
   // sound that belongs to it (0: none), whether it shows a video, whether it is busy (opening,
   // closing or playing), pausing its video, stopping it and closing.
@@ -137,8 +133,6 @@ class SessionHost {
     (void)textId;
     (void)supervisorMessage;
   }
-  // --- end of supervisor ---
-  // --- end of the frame update ---
   // --- The in-game HUD, continued ---
   // Builds the in-game HUD (the console command "StartInterface").
   virtual void BuildInGameHud() {}
@@ -149,13 +143,10 @@ class SessionHost {
     (void)x2;
     (void)y2;
   }
-  // --- end of the in-game HUD ---
 
  private:
-  // --- game camera ---
   float mClipNear = 5.0f;
   float mClipFar = 32000.0f;
-  // --- end of game camera ---
 };
 
 void SetSessionHost(SessionHost* host);

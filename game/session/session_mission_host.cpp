@@ -16,9 +16,7 @@
 #include "game/missions/mission.h"
 #include "game/missions/mission_host.h"
 #include "game/missions/mission_triggers.h"
-// --- supervisor ---
 #include "game/missions/supervisor.h"
-// --- end of supervisor ---
 #include "game/objects/generic_object.h"
 #include "game/persons/person.h"
 #include "game/scene/escene.h"
@@ -89,8 +87,7 @@ class SessionMissionHost final : public MissionHost {
       if (auto* person = dynamic_cast<EPerson*>(scene->FindGenericObject(id))) persons.push_back(person);
     }
   }
-  // --- mission services ---
-  // --- supervisor ---
+  // --- Mission services ---
   // The program's supervisor takes hints and messages; without one the session host does.
   void PlaySupervisorHint(const BLWString& textId, const BLWString& voiceFile) override {
     if (ESupervisor* supervisor = ESupervisor::Get()) {
@@ -110,7 +107,6 @@ class SessionMissionHost final : public MissionHost {
       GetSessionHost().QueueSupervisorMessage(name);
     }
   }
-  // --- end of supervisor ---
   void SetSupervisorCutsceneMode() override { GetSessionHost().SetSupervisorCutsceneMode(); }
   void HideHudForCutscene() override { GetSessionFrontEnd().HideHud(); }
   void ShowHudAfterCutscene() override { GetSessionFrontEnd().ShowHud(); }
@@ -156,7 +152,6 @@ class SessionMissionHost final : public MissionHost {
   }
   int32_t GetObjectId(EGenericObject* object) const override { return object != nullptr ? object->GetId() : -1; }
   void HoldVehicle(EGenericObject* vehicle, float seconds) override { mission_services::HoldVehicle(vehicle, seconds); }
-  // --- end of mission services ---
 };
 
 SessionMissionHost gSessionMissionHost;

@@ -32,21 +32,16 @@ enum MPEventType : int32_t {
   MPE_SYNC = 84,
   MPE_REPORT_AWARD_RECEPTION = 86,
   MPE_NETWORK_RESUMED = 90,
-  // --- chat ---
+  // --- Chat ---
   // A client's chat line for the host (text), and the host's line for every peer (text, with
   // secondText the sender).
   MPE_REPORT_CHAT = 75,
   MPE_CHAT = 76,
-  // --- end of chat ---
-  // --- supervisor ---
   // The host's supervisor video: text the video file, secondText the voice file.
   MPE_PLAY_SUPERVISOR_VIDEO = 21,
-  // --- end of supervisor ---
-  // --- game camera ---
   // The host's camera shake: number the duration, secondNumber the strength.
   MPE_START_CAM_SHAKE = 23,
-  // --- end of game camera ---
-  // --- multiplayer session control ---
+  // --- Multiplayer session control ---
   // A new client's slot (slot); a client's hello to the host (text its name, secondText the
   // password, narrowText the modification, numbers the modes and the version); the host starts
   // the match; a client passes the ordering turn; the host's object data; a player left (text
@@ -59,7 +54,6 @@ enum MPEventType : int32_t {
   MPE_START_MATCH = 73,
   MPE_REPORT_AWARDS = 85,
   MPE_NETWORK_PAUSED = 89,
-  // --- end of multiplayer session control ---
 };
 
 // The values an event is made with; each type reads the ones it needs.
@@ -71,16 +65,13 @@ struct MPEventValues {
   eng::Vec4 position{0.0f, 0.0f, 0.0f, 1.0f};
   int32_t second = 0;       // an object identifier, the points given, a loop flag
   BLWString text{};         // an event's text
-  // --- supervisor ---
   BLWString secondText{};   // a second text (the supervisor video's voice file)
-  // --- end of supervisor ---
   float secondNumber = 0.0f;  // a second float (a camera shake's strength)  --- game camera ---
-  // --- multiplayer session control ---
+  // --- Multiplayer session control ---
   // A narrow text (the hello's modification folder) and further numbers (the hello's three mode
   // values, then the major and minor version and the version type's first character).
   BLString narrowText{};
   std::array<int32_t, 6> numbers{};
-  // --- end of multiplayer session control ---
 };
 
 // One outgoing event; the queue that holds it owns it.
@@ -133,7 +124,7 @@ class SessionNetwork {
   // starts it through Game::StartMatch).
   virtual void StartMatch();
 
-  // --- multiplayer session control ---
+  // --- Multiplayer session control ---
   // The host's transport: a server listening on the port with three client slots (indices 0 to
   // 2 for the player slots 1 to 3). It reports through Game::OnClientConnected,
   // Game::OnPacketFromClient and Game::OnClientLeft from ReceiveMessages.
@@ -180,7 +171,6 @@ class SessionNetwork {
   virtual bool ExecuteMessage(BLNetArchive& message, int senderSlot);
   // The object data event (type 1) carrying a filled message of object deltas.
   virtual std::unique_ptr<MPEvent> MakeObjectDataEvent(std::unique_ptr<BLNetArchive> data);
-  // --- master server ---
   // The connection to the master server at the address and port (ResetMasterServerClient
   // deletes it).
   virtual bool OpenMasterServerClient(const BLString& address, int port) {
@@ -202,7 +192,6 @@ class SessionNetwork {
     (void)reply;
     return false;
   }
-  // --- end of multiplayer session control ---
 
   // The object data of one message without a server.
   static constexpr int kDefaultSendBudget = 524288;

@@ -484,10 +484,8 @@ bool Game::SerializeRecordFrom(BLArchive& archive) {
 // Quick save
 
 void Game::RegisterSessionActions() {
-  // --- key actions ---
   // Every named action ("SaveGame" and the clicks among them), then the default bindings.
   RegisterKeyActions();
-  // --- end of key actions ---
 }
 
 void Game::QuickSave(float keyValue) {

@@ -50,10 +50,8 @@ struct HeliRopeQuad {
   std::unique_ptr<eng::MeshBufferObject> object;
 
   void Create(const char* name);
-  // --- Crane ropes: a quad of one colour without a texture (the crane's dark grey strips) ---
   void CreatePlain(const char* name, uint8_t grey);
   uint8_t color[4] = {255, 255, 255, 255};
-  // --- end of crane ropes ---
   void Release();
   bool Exists() const { return mesh != nullptr; }
   void SetVisible(bool visible);

@@ -551,10 +551,8 @@ void EVehicle::CollectTransparent() {
 
 void EVehicle::UpdateVisuals(float frameTime) {
   // The turntable ladder's jet comes with its module.
-  // --- Cannon vehicles and the police water cannon: the running monitor jet is drawn ---
   if (auto* cannon = dynamic_cast<EVehicleFunctionCannon*>(mFunction.get())) cannon->UpdateVisuals(frameTime);
   if (auto* waw = dynamic_cast<EVehicleFunctionWaW*>(mFunction.get())) waw->UpdateVisuals(frameTime);
-  // --- end of cannon vehicles ---
 }
 
 // ------------------------------------------------------------------------------------------
@@ -607,4 +605,3 @@ void EVehicle::PlayRotorSound(bool landing) {
 void EVehicle::StartRotorDust(const eng::Vec3& offset) {
   if (EVehicleFunctionHeli* heli = HeliModule(*this)) heli->StartDust(offset.x, offset.y, offset.z);
 }
-// --- end of fly-to action ---

@@ -96,10 +96,8 @@ class EVehicle : public EGenericObject, public TerrainMover {
   void Hide() override;
   // Hide without the hidden test.
   void HideVisuals();
-  // --- Boat transporter and low loader ---
   // Shows or hides the door and wheel parts and the module's attached objects only.
   void SetPartsShown(bool shown) { ShowParts(shown); }
-  // --- end of boat transporter and low loader ---
   // The door, wheel and superstructure parts after the prototype's own children.
   void CreateChildObjects() override;
   void RefreshChildren() override;
@@ -136,22 +134,16 @@ class EVehicle : public EGenericObject, public TerrainMover {
   int GetVehicleModuleNumber() const override { return GetFunctionType(); }
   int GetVehicleTypeId() const override { return GetFunctionType(); }
   int GetVehicleFunctionType() const override { return GetFunctionType(); }
-  // --- Civil traffic ---
   bool IsSmokingVehicle() const override { return mSmoking; }
   EPath* GetServedStopPath() const override;
-  // --- end of civil traffic ---
   int32_t GetVehicleNumber() const override { return mNumber; }
-  // --- Movement actions ---
   // Places the vehicle on the ground again by its placement mode (after a turn or a crossing).
   void SettleOnGround() override;
-  // --- Fly-to action: the helicopter module answers ---
   bool IsHelicopterOnGround() const override;
   void PlayRotorSound(bool landing) override;
   void StartRotorDust(const eng::Vec3& offset) override;
-  // --- end of fly-to action ---
   // Leaving the scene, the vehicle gives its number back to the numbering.
   void ReturnVehicleNumber() override;
-  // --- end of movement actions ---
 
   // ---- lifecycle operations ----
   // Switches to the prototype of that file: the module of its type, controllability, speed.
@@ -181,12 +173,10 @@ class EVehicle : public EGenericObject, public TerrainMover {
   // the tanker's module exists.
   bool HasFreeHoseConnector() const;
   int32_t CountUsedHoseConnectors() const;
-  // --- Hose-connector tanker ---
   // How a hose leaves the scene (the scene's hose registry lies above the vehicles and installs
   // it); without one the hoses on a defect tanker stay.
   using HoseRemover = void (*)(int32_t hoseId);
   static void SetHoseRemover(HoseRemover remover);
-  // --- end of hose-connector tanker ---
   // Every light off (disabled) or back to its remembered choice, and the headlights the other
   // way; nothing when the value does not change.
   void SetLightsDisabled(bool disabled);
@@ -317,7 +307,6 @@ class EVehicle : public EGenericObject, public TerrainMover {
   void HideEnergyBar();
 
  public:
-  // ---- end of lights, siren, doors, approach points and markers ----
 
   // ---- fields, in declaration order ----
   BLMapTree<int32_t, EChildPart*> mDoorStates;         // owned
@@ -493,7 +482,6 @@ class EVehicle : public EGenericObject, public TerrainMover {
   // The wheel entities with their kind (1 front and 2 rear on the side of negative y, 3 front
   // and 4 rear on the other side).
   std::map<const eng::Entity*, int32_t> mWheelEntities;
-  // ---- end of the update, towing and crews ----
 
   // ---- damage, smoke, explosion and wrecks (vehicle_damage.cpp, vehicle_explosion.cpp) ----
   // Below this share of the maximum energy a damaged vehicle becomes defect.
@@ -588,7 +576,6 @@ class EVehicle : public EGenericObject, public TerrainMover {
   void KillOccupants(bool explosion);
   void KillOccupant(EPerson& person, bool explosion);
   void ClearPartMap(BLMapTree<int32_t, EChildPart*>& parts);
-  // ---- end of damage, smoke, explosion and wrecks ----
 
   // ---- update helpers (vehicle_update.cpp) ----
   // The rocked pose of the body, and the parts and lights moved with it.
@@ -599,7 +586,6 @@ class EVehicle : public EGenericObject, public TerrainMover {
   void RegisterWheels();
   // The person of the crew made from the prototype file, seated and recorded; null when none.
   EPerson* MakeCrewPerson(const BLWString& fileName, bool transportSeat);
-  // ---- end of update helpers ----
 
  private:
   int32_t mFireObjectId = -1;  // the identifier of mFireObject, to find it again before removal
@@ -670,7 +656,6 @@ class EVehicle : public EGenericObject, public TerrainMover {
   void RestoreWreckModel();
   // The seat capacities from the unit catalogue's variant, else the prototype (map reader).
   void ApplyStoredSeatCapacities();
-  // ---- end of stored forms ----
 };
 
 // The vehicle behind an actor, or null.

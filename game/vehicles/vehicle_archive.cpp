@@ -507,4 +507,3 @@ void WriteVehicleEffect(BLArchive& archive, ParticleEffect* effect) { WriteEffec
 bool ReadVehicleEffect(BLArchive& archive, const BLString& name, ParticleEffect*& effect, bool copy) {
   return ReadEffect(archive, name, effect, copy);
 }
-// --- end of stored particle effects of modules ---

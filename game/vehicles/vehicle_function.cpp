@@ -115,11 +115,9 @@ std::unique_ptr<EVehicleFunction> EVehicleFunction::Create(EVehicle* owner, int3
     case VT_TV_HELI: return std::make_unique<EVehicleFunctionHeli>(owner, type);
     case VT_BH: return std::make_unique<EVehicleFunctionBH>(owner, type);
     case VT_SEKHC: return std::make_unique<EVehicleFunctionSEKHC>(owner, type);
-    // --- Fire-fighting aircraft and drones ---
     case VT_LF: return std::make_unique<EVehicleFunctionLF>(owner, type);
     case VT_SEKD: return std::make_unique<EVehicleFunctionSEKD>(owner, type);
     case VT_FWD: return std::make_unique<EVehicleFunctionFWD>(owner, type);
-    // --- end of fire-fighting aircraft and drones ---
     // Civil traffic.
     case VT_TAXI: return std::make_unique<EVehicleFunctionTaxi>(owner, type);
     case VT_BUS: return std::make_unique<EVehicleFunctionBus>(owner, type);
@@ -211,7 +209,6 @@ Actor* EVehicleFunction::FindLandingPoint() const {
   return found;
 }
 
-// --- Fire-fighting aircraft and drones ---
 EVehicleFunction* EVehicleFunction::GetShadowFunction() const {
   if (mOwner == nullptr || mOwner->mNetShadow == nullptr || mOwner->mNetShadow->GetKind() != AK_VEHICLE) return nullptr;
   auto* shadow = dynamic_cast<EVehicle*>(mOwner->mNetShadow);
@@ -222,7 +219,6 @@ bool IsReadingShadowCopy() {
   const EScene* scene = EScene::Get();
   return scene != nullptr && scene->IsMakingShadow();
 }
-// --- end of fire-fighting aircraft and drones ---
 
 // ------------------------------------------------------------------------------------------
 // Fire boat

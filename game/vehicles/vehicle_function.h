@@ -54,22 +54,13 @@ enum EVehicleType : int32_t {
   VT_SEKD = 303,
   VT_TRANS_EVAC = 400,
   VT_FWD = 411,
-  // --- end of fire-fighting aircraft and drones ---
-  // --- Crane ---
   VT_BKF = 1,
-  // --- end of crane ---
-  // --- Bridge layer and lighting vehicle ---
   VT_BLF = 2,
   VT_RW = 7,
-  // --- end of bridge layer and lighting vehicle ---
-  // --- Decontamination, evacuation transport, hose-connector tanker ---
   VT_DEKON = 5,
-  // --- end of decontamination, evacuation transport, hose-connector tanker ---
-  // --- Boat transporter, low loader and wheel loader ---
   VT_TFMB = 13,
   VT_RL = 100,
   VT_TRL = 101,
-  // --- end of boat transporter, low loader and wheel loader ---
 };
 
 // One row of the vehicle type table: the id, the editor's label and the module class the
@@ -89,7 +80,6 @@ const VehicleTypeInfo* FindVehicleType(int32_t id);
 bool IsCivilVehicleType(int32_t id);
 // The helicopter types (16, 22, 29, 102 and 301) answer IsHelicopterType (game/objects/actor.h).
 
-// --- Stored particle effects of modules ---
 class ParticleEffect;
 class BLString;
 // A has-effect flag, then the effect's state when it exists.
@@ -99,7 +89,6 @@ void WriteVehicleEffect(BLArchive& archive, ParticleEffect* effect);
 bool ReadVehicleEffect(BLArchive& archive, const BLString& name, ParticleEffect*& effect, bool copy);
 // The scene is reading an object's shadow copy: readers start no sounds or effects.
 bool IsReadingShadowCopy();
-// --- end of stored particle effects of modules ---
 
 class EVehicleFunction : public ESerializable {
  public:
@@ -144,21 +133,15 @@ class EVehicleFunction : public ESerializable {
   virtual bool ReadDelta(BLArchive& archive);
   // Once per frame, after the owner's entity took its interpolated pose.
   virtual void OnOwnerUpdate() {}
-  // --- Vehicle damage ---
   // Whether the vehicle stands on the ground or hovers low enough to take damage from below
   // (the helicopter modules answer by their height); every other module answers true.
   virtual bool IsOnGround() const { return true; }
-  // --- end of vehicle damage ---
-  // --- Vehicle update ---
   // The idle fire search of the turntable ladder and the cannon modules (their mAutoExtinguish),
   // switched by EVehicle::SetFunctionEnabled; the other modules have none.
   virtual void SetAutoExtinguish(bool enabled) { (void)enabled; }
-  // --- end of vehicle update ---
-  // --- Civil traffic ---
   // The path of the stop the module is serving (the delivery car's current car halt); null for
   // every other module.
   virtual EPath* GetStopPath() const { return nullptr; }
-  // --- end of civil traffic ---
 
   // The owner's physics is switched on or off: the attached objects are looked at, nothing
   // changes.
@@ -172,10 +155,8 @@ class EVehicleFunction : public ESerializable {
   int32_t GetType() const { return mType; }
   void SetType(int32_t type) { mType = type; }
   EVehicle* GetOwner() const { return mOwner; }
-  // --- Fire-fighting aircraft and drones ---
   // The module of the owner's network shadow copy (the values last sent), or null.
   EVehicleFunction* GetShadowFunction() const;
-  // --- end of fire-fighting aircraft and drones ---
 
   // ---- fields, in order ----
   int32_t mType = 0;
@@ -298,4 +279,3 @@ class EVehicleFunctionDriverCar : public EVehicleFunctionCivil {
   int32_t mState = 0;  // 0 looking, 1 setting off, 2 driving in, 3 driver leaving, 4 waiting
   int32_t mDriverId = -1;
 };
-// --- end of civil traffic ---

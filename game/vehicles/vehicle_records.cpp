@@ -172,7 +172,6 @@ void FillRopeHeli(EVehicleFunction& module) {
   heli->mLiftArmPosition = {-20.0f, 30.0f, 40.0f, 1.0f};
   heli->mLiftArmRotation = eng::RotationZ(0.5f);
 }
-// --- Fire-fighting aircraft and drones ---
 // States that survive every stored form without a sound or effect playing: the sound handles
 // stay 0 (a stored handle starts a new sound) and the cloud stays unmade.
 void FillFireAircraft(EVehicleFunction& module) {
@@ -200,7 +199,6 @@ void FillFireDrone(EVehicleFunction& module) {
     drone->mScanning = true;
   }
 }
-// --- end of fire-fighting aircraft and drones ---
 
 // Getaway car: a car skidding after its tyre burst, peaceful but leaving when it stops.
 void FillGetawayCar(EVehicleFunction& module) {
@@ -261,7 +259,6 @@ void FillCrane(EVehicleFunction& module) {
     crane->mLoadTargetRot = {0.0f, 0.0f, -0.70710678f, 0.70710678f};
   }
 }
-// --- end of crane ---
 // --- Bridge layer and lighting vehicle ---
 // A bridge layer half way through a bridge (its boat and segment references name nothing in the
 // sample scene, so they read back as none; no sound or splash plays) and a lit floodlight.
@@ -294,7 +291,6 @@ void FillBridgeLayer(EVehicleFunction& module) {
 void FillFloodlight(EVehicleFunction& module) {
   if (auto* rw = dynamic_cast<EVehicleFunctionRW*>(&module)) rw->mLightOn = true;
 }
-// --- end of bridge layer and lighting vehicle ---
 // --- Decontamination, evacuation transport, hose-connector tanker ---
 // A run half done (no sound: a stored handle would start a new one); the tanker's connector
 // offsets without connector objects (identifiers of no object stay as stored). The transport's
@@ -313,7 +309,6 @@ void FillHoseTanker(EVehicleFunction& module) {
     }
   }
 }
-// --- end of decontamination, evacuation transport, hose-connector tanker ---
 // --- Boat transporter, low loader and wheel loader ---
 // A carrier half way through unloading (its references name nothing in the sample scene) with a
 // glide under way; a wheel loader's stored flag.
@@ -337,7 +332,6 @@ void FillCarrier(EVehicleFunction& module) {
 void FillWheelLoader(EVehicleFunction& module) {
   if (auto* loader = dynamic_cast<EVehicleFunctionRL*>(&module)) loader->mStoredFlag = true;
 }
-// --- end of boat transporter, low loader and wheel loader ---
 
 }  // namespace
 
@@ -356,11 +350,9 @@ const std::vector<EVehicle::ModuleRecordSample>& EVehicle::GetModuleRecordSample
       {VT_RHC, "EVehicleFunctionHeli", &FillHeli},
       {VT_BH, "EVehicleFunctionBH", &FillRopeHeli},
       {VT_SEKHC, "EVehicleFunctionSEKHC", &FillRopeHeli},
-      // --- Fire-fighting aircraft and drones ---
       {VT_LF, "EVehicleFunctionLF", &FillFireAircraft},
       {VT_SEKD, "EVehicleFunctionSEKD", &FillPoliceDrone},
       {VT_FWD, "EVehicleFunctionFWD", &FillFireDrone},
-      // --- end of fire-fighting aircraft and drones ---
       // Civil traffic.
       {VT_TAXI, "EVehicleFunctionTaxi", &FillTaxi},
       {VT_BUS, "EVehicleFunctionBus", &FillBus},

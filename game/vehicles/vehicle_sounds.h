@@ -24,12 +24,9 @@ class VehicleSounds {
   virtual int PlaySharedLoop(const char16_t* url, const eng::Vec3& position);
   // Moves a playing sound (local or shared) to the position.
   virtual void Move(int handle, const eng::Vec3& position);
-  // --- end of fire-fighting aircraft and drones ---
-  // --- Bridge layer ---
   // Plays `start` once, shared with the peers, and then `loop` looping in its place; the handle,
   // 0 when nothing plays.
   virtual int PlaySharedStartThenLoop(const char16_t* start, const char16_t* loop, const eng::Vec3& position);
-  // --- end of bridge layer ---
 };
 // Null restores the default.
 void SetVehicleSounds(VehicleSounds* sounds);

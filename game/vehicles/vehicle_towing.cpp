@@ -95,14 +95,11 @@ int VehicleSounds::PlaySharedLoop(const char16_t* url, const eng::Vec3& position
 void VehicleSounds::Move(int handle, const eng::Vec3& position) {
   if (ASoundRegistry* registry = ASoundRegistry::Get()) registry->SetSamplePosition(handle, position, false);
 }
-// --- end of fire-fighting aircraft and drones ---
 
-// --- Bridge layer ---
 int VehicleSounds::PlaySharedStartThenLoop(const char16_t* start, const char16_t* loop, const eng::Vec3& position) {
   ESoundSystem* system = ESoundSystem::Get();
   return system != nullptr ? system->PlaySample3DAndReplace(start, loop, position.x, position.y, position.z) : 0;
 }
-// --- end of bridge layer ---
 
 void SetVehicleSounds(VehicleSounds* sounds) { gTowingSounds = sounds != nullptr ? sounds : &gDefaultTowingSounds; }
 VehicleSounds& GetVehicleSounds() { return *gTowingSounds; }

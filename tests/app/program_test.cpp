@@ -190,4 +190,3 @@ TEST(Program, SwitchOfModificationOnTheDefaultMapRunsOn) {
   EXPECT_FALSE(has("?Prototype not found"));
   EXPECT_EQ(log.empty() ? "" : log.back(), "Destroy Console...");
 }
-// --- end of the default map ---

@@ -39,7 +39,6 @@ class Mission : public EMission {
   void OnPersonDied(EPerson* person) override {
     calls.push_back("killed:" + std::to_string(person != nullptr ? person->GetId() : -1));
   }
-  // --- Injuries, followers and placed objects ---
   void OnPersonInjured(EPerson* person) override { calls.push_back("injured:" + Id(person)); }
   void OnInjuryAdded(EPerson* person, int32_t cause) override {
     calls.push_back("damaged:" + Id(person) + ":" + std::to_string(cause));
@@ -69,7 +68,6 @@ class Mission : public EMission {
       if (call.rfind(prefix, 0) == 0) found.push_back(call);
     return found;
   }
-  // --- end of injuries ---
   int Counter(const std::string& name) const {
     auto found = counters.find(name);
     return found == counters.end() ? 0 : found->second;

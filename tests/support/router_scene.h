@@ -187,7 +187,6 @@ class RouterScene : public RouterWorld {
     return true;
   }
 
-  // --- Collision environment ---
   RouterPhysicsFacts GetPhysicsFacts(int32_t id) const override {
     return Get(id, RouterPhysicsFacts{}, [](const SceneActor& a) { return a.physics; });
   }
@@ -206,7 +205,6 @@ class RouterScene : public RouterWorld {
   std::function<int32_t(const eng::Vec3&)> below;  // the object under a point
   std::function<bool(const eng::Vec3&)> water;  // where the scene grid's water areas are
   bool missionSideFlag = false;
-  // --- end of collision environment ---
 
   bool gameExists = false;
   bool editorExists = false;

@@ -12,12 +12,12 @@
 #include "baselib/xml.h"
 #include "gui/scroll_text.h"
 #include "gui/simple_button.h"
-#include "gui/window_bg.h"  // --- frames and animations ---
-#include "gui/blink_text.h"  // --- HUD base ---
-#include "gui/trv_button.h"  // --- HUD base ---
+#include "gui/window_bg.h"
+#include "gui/blink_text.h"
+#include "gui/trv_button.h"
 #include "tests/support/file_bytes.h"
 #include "gui/hud/ingame_elements.h"
-#include "gui/hud/radar.h"  // --- radar ---
+#include "gui/hud/radar.h"
 #include "tests/ui/ui_layout_fixture.h"
 #include "tools/guilab/guilab_list.h"
 #include "ui/button.h"

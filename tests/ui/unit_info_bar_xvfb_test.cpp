@@ -125,6 +125,5 @@ TEST_F(UnitInfoBarWindow, TheHelpButtonExplainsTheSelectedFirefighterPageByPageA
   EXPECT_TRUE(Eventually([&] { return HelpBox(Pixel(512 - 190, 384 - 70)); }));
   KeepPicture("notice");
 }
-// --- end of unit help ---
 
 }  // namespace

@@ -69,6 +69,5 @@ TEST(VehicleRecords, TheCranesDemoMapBuildsAndReadsBack) {
   EXPECT_EQ(RunTool("check " + map), 0);
   testsupport::RemoveTree(dir);
 }
-// --- end of crane ---
 
 }  // namespace

@@ -127,7 +127,6 @@ TEST_F(VehicleModules, TheTypeTableHasFortyOneTypesAndEachGetsItsModule) {
       EXPECT_EQ(type, typeid(EVehicleFunctionSEKD));
     } else if (id == VT_FWD) {
       EXPECT_EQ(type, typeid(EVehicleFunctionFWD));
-      // --- end of fire-fighting aircraft and drones ---
     } else if (id == VT_TAXI) {
       EXPECT_EQ(type, typeid(EVehicleFunctionTaxi));
     } else if (id == VT_BUS) {

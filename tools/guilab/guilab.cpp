@@ -17,7 +17,7 @@
 //   a tooltip;
 // --demo lists: the layout base:gui/test/lists.xml: a list of 20 items with prev, next and a
 //   slider, one of 3 items in 5 rows, and a scroll text that the space bar adds lines to;
-// --- video/render view ---
+// --- Video/render view ---
 // --demo video: the 4:3 test clip fitted into a 16:9 video element and the test cube's render
 //   view beside it (tools/guilab/guilab_video.h);
 // --log: writes "guilab: ready" before the first frame, then every event the buttons demo's
@@ -38,7 +38,7 @@
 // --demo hudbase [--hud-state 0|1|2]: the game's top panel standing closed, half open or open
 //   (tools/guilab/guilab_hudbase.h); its open and close buttons slide it, each slide's end is
 //   logged ("panel state 2 y 0").
-// --- in-game interface ---
+// --- In-game interface ---
 // --hud freeplay|campaign|mission|multiplayer: the whole in-game HUD started for that kind of game on a
 //   session without a map (tools/guilab/guilab_hud.h); every window's state and slides are
 //   logged ("window CTrvNavigator open 1 asleep 0 shown 0 sliding 0 x 1001"), and so are the
@@ -47,7 +47,7 @@
 //   In a mission's HUD the keys T (a tutorial message with its voice over the dimming overlay),
 //   K and J (the voice calibration window recording from a made-up and from the real
 //   microphone) show the tutorial pages (tools/guilab/guilab_tutorial.h).
-// --- text edit and cursors ---
+// --- Text edit and cursors ---
 // --set: gives a console variable a value before the GUI starts ("--set ui_hardwarecursor=0"
 //   draws the pointer as a bitmap, so that it shows in pictures); the mouse hint shows beside
 //   the pointer while it is over a button, as in the game; a layout's --log also lists the
@@ -77,26 +77,26 @@
 #include "engine/render/device.h"
 #include "engine/render/image.h"
 #include "engine/window.h"
-#include "gui/hud/interface.h"  // --- HUD base ---
-#include "tools/guilab/guilab_tutorial.h"  // --- tutorial pages and voice calibration ---
+#include "gui/hud/interface.h"
+#include "tools/guilab/guilab_tutorial.h"
 #include "gui/scroll_text.h"
 #include "gui/simple_button.h"
-#include "gui/window_bg.h"  // --- frames and animations ---
+#include "gui/window_bg.h"
 #include "input/backend.h"
 #include "input/inputmgr.h"
 #include "tools/guilab/guilab_buttons.h"
 #include "tools/guilab/guilab_demo.h"
 #include "tools/guilab/guilab_preview.h"
-#include "tools/guilab/guilab_hud.h"  // --- in-game interface ---
+#include "tools/guilab/guilab_hud.h"
 #include "tools/guilab/guilab_thermal.h"
-#include "tools/guilab/guilab_hudbase.h"  // --- HUD base ---
+#include "tools/guilab/guilab_hudbase.h"
 #include "tools/guilab/guilab_layout.h"
 #include "tools/guilab/guilab_list.h"
 #include "tools/guilab/guilab_lists.h"
-#include "tools/guilab/guilab_video.h"  // --- video/render view ---
-#include "ui/cursor.h"  // --- text edit and cursors ---
+#include "tools/guilab/guilab_video.h"
+#include "ui/cursor.h"
 #include "ui/manager.h"
-#include "ui/render_view.h"  // --- video/render view ---
+#include "ui/render_view.h"
 #include "ui/time.h"
 
 namespace {
@@ -146,21 +146,21 @@ bool GuilabParse(int argc, char** argv, GuilabOptions& options) {
       options.shot = argv[++i];
     } else if (arg == "--log" && hasValue) {
       options.log = argv[++i];
-    } else if (arg == "--set" && hasValue) {  // --- text edit and cursors ---
+    } else if (arg == "--set" && hasValue) {
       const std::string setting = argv[++i];
       if (setting.find('=') == std::string::npos || setting.front() == '=') {
         std::fprintf(stderr, "guilab: bad setting '%s' (NAME=VALUE)\n", setting.c_str());
         return false;
       }
       options.settings.push_back(setting);
-    } else if (arg == "--hud-state" && hasValue) {  // --- HUD base ---
+    } else if (arg == "--hud-state" && hasValue) {
       const std::string state = argv[++i];
       if (state != "0" && state != "1" && state != "2") {
         std::fprintf(stderr, "guilab: bad panel state '%s' (0, 1 or 2)\n", state.c_str());
         return false;
       }
       options.hudState = state[0] - '0';
-    } else if (arg == "--hud" && hasValue) {  // --- in-game interface ---
+    } else if (arg == "--hud" && hasValue) {
       options.hud = argv[++i];
       if (options.hud != "freeplay" && options.hud != "campaign" && options.hud != "mission" &&
           options.hud != "multiplayer") {
@@ -177,7 +177,7 @@ bool GuilabParse(int argc, char** argv, GuilabOptions& options) {
       return false;
     }
   }
-  if (!options.hud.empty()) {  // --- in-game interface ---
+  if (!options.hud.empty()) {
     if (!options.demo.empty() || !options.layout.empty()) {
       std::fprintf(stderr, "guilab: --hud stands alone (no demo, no layout)\n");
       return false;
@@ -288,21 +288,21 @@ int main(int argc, char** argv) {
   manager->SetTooltipStyle(u"base:/Fonts/arial_10", BLColor(255, 255, 255, 255), 10, -60, 24, 24,
                            u"base:gui/white4x4.dds", BLColor(0, 0, 0, 191), 3, 0);
   manager->Activate();
-  if (UICursor* cursor = manager->GetCursor()) cursor->SetHintsEnabled(true);  // --- text edit and cursors ---
+  if (UICursor* cursor = manager->GetCursor()) cursor->SetHintsEnabled(true);
   std::FILE* log = options.log.empty() ? nullptr : std::fopen(options.log.c_str(), "w");
   if (!options.log.empty() && log == nullptr) std::fprintf(stderr, "guilab: cannot write %s\n", options.log.c_str());
   GuilabDemo demo;
   GuilabButtonsDemo buttons;
   GuilabLayout layout;
   GuilabListsDemo lists;
-  GuilabVideoDemo video;  // --- video/render view ---
-  GuilabHudBaseDemo hudbase;  // --- HUD base ---
-  GuilabHudDemo hud;  // --- in-game interface ---
-  GuilabTutorialDemo tutorial;  // --- tutorial pages and voice calibration ---
+  GuilabVideoDemo video;
+  GuilabHudBaseDemo hudbase;
+  GuilabHudDemo hud;
+  GuilabTutorialDemo tutorial;
   GuilabPreviewDemo preview;
   GuilabThermalDemo thermal;
   int status = 0;
-  if (!options.hud.empty()) {  // --- in-game interface ---
+  if (!options.hud.empty()) {
     BLStringTable::CreateInstance()->LoadMetaList("mod:Specs/metastrings.xml");
     if (!hud.Build(log, options.hud)) {
       std::fprintf(stderr, "guilab: the HUD cannot start\n");
@@ -323,13 +323,13 @@ int main(int argc, char** argv) {
     if (options.dump || status != 0) options.frames = 0;
   } else if (options.demo == "buttons") {
     buttons.Build(log);
-  } else if (options.demo == "video") {  // --- video/render view ---
+  } else if (options.demo == "video") {
     if (!video.Build()) {
       std::fprintf(stderr, "guilab: the video demo cannot start\n");
       status = 1;
       options.frames = 0;
     }
-  } else if (options.demo == "hudbase") {  // --- HUD base ---
+  } else if (options.demo == "hudbase") {
     BLStringTable::CreateInstance()->LoadMetaList("mod:Specs/metastrings.xml");
     if (!hudbase.Build(log, options.hudState)) {
       status = 1;
@@ -373,8 +373,8 @@ int main(int argc, char** argv) {
       cursor->SetHint(under != nullptr && under->IsGeneralButton() && under->ShowsMouseHint() ? 1 : 0, 0);
     }
     UpdateUI();
-    hud.Update();  // --- in-game interface ---
-    tutorial.Update();  // --- tutorial pages and voice calibration ---
+    hud.Update();
+    tutorial.Update();
     thermal.Update();
     if (!drawing) continue;
     // --- video/render view ---: the render views' contexts draw into their targets first.
@@ -407,16 +407,16 @@ int main(int argc, char** argv) {
   demo.Destroy();
   buttons.Destroy();
   lists.Destroy();
-  video.Destroy();  // --- video/render view ---
-  hudbase.Destroy();  // --- HUD base ---
+  video.Destroy();
+  hudbase.Destroy();
   preview.Destroy();
   thermal.Destroy();
-  tutorial.Destroy();  // --- tutorial pages and voice calibration ---
-  hud.Destroy();  // --- in-game interface ---
+  tutorial.Destroy();
+  hud.Destroy();
   layout.Destroy();
   BLStringTable::DestroyInstance();
   ShutdownUI();
-  UIRenderViewSetApplication(nullptr);  // --- video/render view ---
+  UIRenderViewSetApplication(nullptr);
   if (log != nullptr) std::fclose(log);
   UISetTimeSource(nullptr);
   DeInitInput();

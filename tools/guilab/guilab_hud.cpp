@@ -149,7 +149,6 @@ void GuilabAskNotice(float value) {
   if (down && !gGuilabNoticeKeyDown) TRVInterface::GetNotice().ShowQuestion(BLWString(u"ID_NOTICE_QUIT_QUESTION"), true);
   gGuilabNoticeKeyDown = down;
 }
-// --- end of unit help ---
 // --- objectives --- The key that reports three incidents (the closed objectives window peeks
 // open with their rows) and sends a long message through the ticker.
 constexpr const char* kGuilabObjectivesKey = "Keyboard0.O";
@@ -172,7 +171,6 @@ void GuilabReportIncidents(float value) {
   }
   gGuilabObjectivesKeyDown = down;
 }
-// --- end of objectives ---
 // --- vehicle info --- The key that brings the day's earning in a freeplay game.
 constexpr const char* kGuilabEarningKey = "Keyboard0.M";
 bool gGuilabEarningKeyDown = false;
@@ -197,7 +195,6 @@ void GuilabShowEarning(float value) {
   if (down && !gGuilabEarningKeyDown) GuilabPayEarning();
   gGuilabEarningKeyDown = down;
 }
-// --- end of vehicle info ---
 // --- transport and evacuation menu --- The key that opens the menu for mission 1 (a campaign
 // mission) or the top panel on the freeplay quests.
 constexpr const char* kGuilabTransevacKey = "Keyboard0.V";
@@ -238,11 +235,9 @@ void GuilabAddQuests(EFreeplay& freeplay) {
   information.done = true;
   for (const EFreeplay::Quest& quest : {vehicle, upgrade, information}) freeplay.AddQuest(quest);
 }
-// --- end of transport and evacuation menu ---
 
 }  // namespace
 
-// --- unit info bar ---
 // A command of the demonstration's units (outside the file's anonymous namespace: the units
 // below hold it): offered everywhere, it does nothing when issued.
 class GuilabHudCommand final : public ECommand {
@@ -267,12 +262,12 @@ struct GuilabHudUnits {
   std::unique_ptr<PersonPrototype> civilian;
   std::unique_ptr<PersonPrototype> civilianWoman;
   std::unique_ptr<VehiclePrototype> ambulance;
-  std::unique_ptr<PersonPrototype> firefighter;  // --- unit help ---
+  std::unique_ptr<PersonPrototype> firefighter;
   std::unique_ptr<EScene> scene;
   std::vector<std::unique_ptr<GuilabHudCommand>> commands;
   EVehicle* vehicle = nullptr;
   EPerson* medic = nullptr;
-  EPerson* fireman = nullptr;  // --- unit help ---
+  EPerson* fireman = nullptr;
   bool firefighterKeyBound = false;
   bool noticeKeyBound = false;
   bool keyBound = false;
@@ -301,7 +296,6 @@ struct GuilabHudUnits {
     // --- unit help --- The firefighter's commands, by which his role is told.
     for (const char* name : {"Extinguish", "GetShears"})
       if (ECommandRegistry::Find(name) == nullptr) commands.push_back(std::make_unique<GuilabHudCommand>(name));
-    // --- end of unit help ---
     const char* const names[2] = {"GuilabUnload", "GuilabPark"};
     const char16_t* const icons[2] = {u"emptycar", u"evacuate"};
     for (int k = 0; k < 2; ++k) {
@@ -350,7 +344,6 @@ struct GuilabHudUnits {
     firefighter->mModelName = BLWString(u"mod:Models/Persons/Squad/firefighter01.model");
     for (const char* command : {"Extinguish", "GetShears"}) firefighter->mCommands.emplace_back(command);
     fireman = AddPerson(firefighter.get());
-    // --- end of unit help ---
     scene->Select(vehicle, false);
     if (CTrvInfos* infos = TRVInterface::gInfos) infos->SetObject(vehicle, true);
     if (InputManager* input = InputManager::Get()) {
@@ -394,7 +387,6 @@ struct GuilabHudUnits {
     scene.reset();
   }
 };
-// --- end of unit info bar ---
 
 GuilabHudDemo::GuilabHudDemo() = default;
 GuilabHudDemo::~GuilabHudDemo() { Destroy(); }
@@ -422,7 +414,6 @@ bool GuilabHudDemo::Build(std::FILE* log, const std::string& kind) {
     GuilabAddQuests(*controller);
     SetUnitCatalogueFreeplay(mFreeplay.get());
   }
-  // --- end of transport and evacuation menu ---
   running->SetMoney(12345);
   running->GetObjectives().AddWithCounts("ID_OBJ_FIRES", 1, 3);
   running->GetObjectives().Add("ID_OBJ_INJURED");
@@ -533,7 +524,6 @@ void GuilabHudDemo::Update() {
       std::fputs(text.c_str(), mLog);
     }
   }
-  // --- end of unit info bar ---
   // --- transport and evacuation menu --- its squad, and the top panel's quest rows.
   {
     std::string text;
@@ -557,7 +547,6 @@ void GuilabHudDemo::Update() {
       std::fputs(text.c_str(), mLog);
     }
   }
-  // --- end of transport and evacuation menu ---
   // --- unit help --- The help window's page and the notice, when they change.
   {
     std::string text = "helptext closed\n";
@@ -574,7 +563,6 @@ void GuilabHudDemo::Update() {
       std::fputs(text.c_str(), mLog);
     }
   }
-  // --- end of unit help ---
   // The pause page and the achievement popup, when they change.
   if (const CTrvPausePage* page = TRVInterface::gPausePage) {
     char line[128];
@@ -634,7 +622,6 @@ void GuilabHudDemo::Update() {
       std::fputs(text.c_str(), mLog);
     }
   }
-  // --- end of objectives ---
   // --- order menu and vehicle browsers --- each shown browser's rows (unit, price, owned count),
   // the vehicle info window's unit and the money, when they change.
   {
@@ -670,7 +657,6 @@ void GuilabHudDemo::Update() {
     }
     if (const CTrvEarningDialog& earning = CTrvEarningDialog::Get(); earning.IsShown() && earning.GetMessageText())
       text += "earning '" + std::string(earning.GetMessageText()->GetText().ToNarrow().GetText()) + "'\n";
-    // --- end of vehicle info ---
     if (mGame != nullptr && mGame->GetMission() != nullptr)
       text += "money " + std::to_string(mGame->GetMission()->GetMoney()) + "\n";
     if (text != mBrowsersLogged) {
@@ -678,8 +664,7 @@ void GuilabHudDemo::Update() {
       std::fputs(text.c_str(), mLog);
     }
   }
-  // --- end of order menu and vehicle browsers ---
-  if (mRadar != nullptr) mRadar->Update();  // --- radar ---
+  if (mRadar != nullptr) mRadar->Update();
   std::fflush(mLog);
 }
 
@@ -696,7 +681,7 @@ void GuilabHudDemo::Destroy() {
   if (mTransevacKeyBound)
     if (InputManager* input = InputManager::Get()) input->HardUnbind(kGuilabTransevacKey);
   mTransevacKeyBound = false;
-  mRadar.reset();  // --- radar ---
+  mRadar.reset();
   if (mBuilt) TRVInterface::DestroyIngameGui();
   mAchievements.reset();
   mUnits.reset();

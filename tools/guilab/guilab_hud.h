@@ -67,31 +67,25 @@ class GuilabHudDemo {
   // --- unit info bar --- the freeplay game's units and what the info bar last logged.
   std::unique_ptr<GuilabHudUnits> mUnits;
   std::string mInfoLogged;
-  // --- end of unit info bar ---
   // --- pause page and achievements --- the store the popup's texts come from (when the
   // program has none), the achievement key and what was last logged.
   std::unique_ptr<EAchievements> mAchievements;
   bool mAchievementKeyBound = false;
   std::string mPauseLogged;
-  std::string mHelpLogged;  // --- unit help ---
+  std::string mHelpLogged;
   std::string mAchievementLogged;
-  // --- end of pause page and achievements ---
   // --- objectives --- the incidents key and what was last logged.
   bool mObjectivesKeyBound = false;
   std::string mObjectivesLogged;
   std::string mTickerLogged;
   std::string mBrowsersLogged;
-  // --- end of objectives ---
   // --- vehicle info --- the earning key.
   bool mEarningKeyBound = false;
-  // --- end of vehicle info ---
   // --- radar --- the radar's made-up scene in the freeplay kinds (tools/guilab/guilab_radar.h).
   std::unique_ptr<GuilabRadarDemo> mRadar;
-  // --- end of radar ---
   // --- transport and evacuation menu --- the key T (the menu for mission 1, or in the freeplay
   // kinds the top panel's quests), the campaign list the menu reads and what was last logged.
   bool mTransevacKeyBound = false;
   std::unique_ptr<ECampaignProgress> mCampaign;
   std::string mTransevacLogged;
-  // --- end of transport and evacuation menu ---
 };

@@ -9,8 +9,8 @@
 #include "ui/button.h"
 #include "ui/container.h"
 #include "ui/static_elements.h"
-#include "ui/static_video.h"  // --- video/render view ---
-#include "ui/text_edit.h"  // --- text edit and cursors ---
+#include "ui/static_video.h"
+#include "ui/text_edit.h"
 
 namespace {
 
@@ -118,9 +118,9 @@ bool GuilabLayout::Open(const std::string& file, std::FILE* log) {
   auto* left = dynamic_cast<UIDualButton*>(window->FindElement("dual_left"));
   auto* right = dynamic_cast<UIDualButton*>(window->FindElement("dual_right"));
   if (left != nullptr && right != nullptr) left->SetPartner(right);
-  if (UIElement* shortName = window->FindElement("edit_short"))  // --- text edit and cursors ---
+  if (UIElement* shortName = window->FindElement("edit_short"))
     if (UITextEdit* edit = shortName->AsTextEdit()) edit->SetExcludedCharacters(u"\"");
-  GuilabPlayVideos(window);  // --- video/render view ---
+  GuilabPlayVideos(window);
   return true;
 }
 

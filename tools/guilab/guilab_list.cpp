@@ -6,7 +6,7 @@
 #include <string>
 
 #include "baselib/factory.h"
-#include "tools/guilab/guilab_cube_view.h"  // --- video/render view ---
+#include "tools/guilab/guilab_cube_view.h"
 #include "ui/manager.h"
 #include "ui/static_elements.h"
 #include "ui/values.h"
@@ -50,5 +50,5 @@ void GuilabRegisterTestList() {
   BLFactoryRegistry* registry = BLFactoryRegistry::GetInstance();
   for (BLFactory* factory : {static_cast<BLFactory*>(&list), static_cast<BLFactory*>(&row)})
     if (registry->Find(factory->GetName().GetText()) == nullptr) registry->Register(factory);
-  GuilabRegisterCubeView();  // --- video/render view ---
+  GuilabRegisterCubeView();
 }

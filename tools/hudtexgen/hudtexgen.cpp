@@ -174,7 +174,6 @@ Picture EscapeMarker() {
   return p;
 }
 
-// --- Contamination marks ---
 // The marks over a contaminated person (64 x 64): a disc in the agent's colour with a dark rim
 // and a dark symbol: atomic three blades round a dot, chemical a triangle, biological three
 // rings, and the special mark a cross.
@@ -222,7 +221,6 @@ Picture ContamMarker(float red, float green, float blue, ContamSymbol symbol) {
     }
   return p;
 }
-// --- end of contamination marks ---
 
 // The vehicle number marker's digits (16 x 32): white seven-segment figures with a dark rim on
 // a clear ground, row 0 at the top.
@@ -468,7 +466,6 @@ Picture HudCameraIcon() {
     }
   return p;
 }
-// --- end of HUD base ---
 
 }  // namespace
 
@@ -550,7 +547,6 @@ Picture ObjAgain() {
   const float top[3] = {0.36f, 0.62f, 0.40f}, bottom[3] = {0.12f, 0.34f, 0.16f};
   return HudPlate(84, 22, 5.0f, top, bottom);
 }
-// --- end of objectives ---
 
 // The budget icon (16 x 16): a gold coin with a dark rim and a bright stroke.
 Picture NavBudgetIcon() {
@@ -585,9 +581,8 @@ Picture NavPointsIcon() {
     }
   return p;
 }
-// --- end of navigator ---
 
-// --- unit info bar ---
+// --- Unit info bar ---
 // A person's silhouette (head and shoulders) centred in a w x h picture on a plate of the
 // colour, the figure in the figure colour: the seat icons and the civil portraits.
 Picture InfoSilhouette(int w, int h, const float plate[3], const float figure[3], bool longHair) {
@@ -748,9 +743,7 @@ Picture InfoDogSeat(const float plate[3], const float figure[3]) {
     }
   return p;
 }
-// --- end of unit info bar ---
 
-// --- pause page, achievements and game speed ---
 // The achievement medal (128 x 128): a disc in the colour of the medal's group (bronze, silver,
 // gold, cycling by number) with a bright rim and a ribbon above, and the two digits of its
 // number (01 to 38) in the middle, so that every medal differs.
@@ -829,7 +822,6 @@ Picture PauseVeil() {
     }
   return p;
 }
-// --- end of pause page, achievements and game speed ---
 
 // --- vehicle browser --- The loading slots of a squad row ("slots_01" to "slots_12", 96 x 16):
 // one light box per slot in a row of twelve places, the places beyond the count left dark.
@@ -854,7 +846,6 @@ Picture BrowserSlots(int count) {
     }
   return p;
 }
-// --- end of vehicle browser ---
 // The radar's pictures (hudtexgen_radar.cpp).
 bool HudWriteRadarPictures(const std::filesystem::path& media);
 bool HudWriteVehicleInfoPictures(const std::filesystem::path& media);
@@ -950,7 +941,6 @@ int main(int argc, char** argv) {
       return 1;
     }
   }
-  // --- end of HUD base ---
   // --- navigator --- "base:gui/Navigator/...".
   const fs::path navigator = fs::path(argv[1]) / "gui" / "Navigator";
   fs::create_directories(navigator, error);
@@ -968,7 +958,6 @@ int main(int argc, char** argv) {
       return 1;
     }
   }
-  // --- end of navigator ---
   // --- objectives --- "base:gui/Objectives/...".
   const fs::path objectives = fs::path(argv[1]) / "gui" / "Objectives";
   fs::create_directories(objectives, error);
@@ -984,7 +973,6 @@ int main(int argc, char** argv) {
       return 1;
     }
   }
-  // --- end of objectives ---
   // --- unit info bar --- seat icons, civil portraits and ECG strips.
   const fs::path infobar = fs::path(argv[1]) / "gui" / "infobar";
   fs::create_directories(infobar, error);
@@ -1023,8 +1011,6 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "hudtexgen: cannot write %s\n", (dogFolder / "icon_dog_infobar_on.dds").string().c_str());
     return 1;
   }
-  // --- end of unit info bar ---
-  // --- pause page, achievements and game speed ---
   const fs::path medals = fs::path(argv[1]) / "gui" / "MainMenu" / "Achievements";
   const fs::path speeds = fs::path(argv[1]) / "gui" / "GameSpeedWindow";
   const fs::path pause = fs::path(argv[1]) / "gui" / "PausePage";
@@ -1045,7 +1031,6 @@ int main(int argc, char** argv) {
       return 1;
     }
   }
-  // --- end of pause page, achievements and game speed ---
   // --- vehicle browser --- "base:gui/VehicleBrowser/slots_01.dds" to "slots_12.dds".
   const fs::path browser = fs::path(argv[1]) / "gui" / "VehicleBrowser";
   fs::create_directories(browser, error);
@@ -1058,17 +1043,13 @@ int main(int argc, char** argv) {
       return 1;
     }
   }
-  // --- end of vehicle browser ---
   // --- radar --- "base:gui/radar/...".
   if (!HudWriteRadarPictures(fs::path(argv[1]))) return 1;
-  // --- end of radar ---
   // --- vehicle info --- crew and equipment buttons, the free and blocked seats.
   if (!HudWriteVehicleInfoPictures(fs::path(argv[1]))) return 1;
-  // --- end of vehicle info ---
   // --- tutorial pages and voice calibration --- the overlay, the message box, the bar.
   if (!HudWriteTutorialPictures(fs::path(argv[1]))) return 1;
   // --- transport and evacuation menu --- its plate, tabs, slots and button, the missions' pictures.
   if (!HudWriteTransevacPictures(fs::path(argv[1]))) return 1;
-  // --- end of transport and evacuation menu ---
   return 0;
 }

@@ -467,7 +467,6 @@ bool WriteMorphBox(const std::string& path) {
   return w.Write(path);
 }
 
-
 // ------------------------------------------------------------------------------------------
 // Persons: the humanoid skeleton, the bodies, the default clip set and the paramedic pair
 // ------------------------------------------------------------------------------------------
@@ -1033,7 +1032,6 @@ const Body kBodies[] = {
      {0.05f, 0.05f, 0.05f}, {0.08f, 0.08f, 0.08f}, {0.2f, 0.24f, 0.16f}, false, false, false, false, true},
     {"Civil/hostage01", {0.82f, 0.82f, 0.78f}, {0.35f, 0.3f, 0.25f}, {0.92f, 0.76f, 0.62f}, {0.4f, 0.28f, 0.15f},
      {0.2f, 0.15f, 0.1f}, {0.5f, 0.5f, 0.5f}},
-    // --- end of gangsters with gun and rifle, the hostage ---
 };
 
 bool WritePerson(const std::string& dir, const Body& body, const std::vector<RigClip>& clips) {
@@ -1197,9 +1195,7 @@ bool WriteRescueDog(const std::string& path) {
   }
   return WriteRig(path, "rescuedog01", joints, parts, materials, clips);
 }
-// --- end of the rescue dog ---
 
-// --- Animals ---
 // The street's animals ("Persons/Animals/..."): four-legged rigs (a dog, a cat, a deer) and a
 // bird rig (a pigeon, a crow), in glTF axes (+y up, the front +z, the left +x) and game units,
 // with the clips their animal kinds play: standing ("idle", "idle2", and the cat's "wait1" and
@@ -1430,7 +1426,6 @@ bool WriteAnimalModels(const std::string& dir) {
          WriteQuadruped(dir + "/Persons/Animals/deer01.glb", deer) && WriteBird(dir + "/Persons/Animals/pigeon01.glb", pigeon) &&
          WriteBird(dir + "/Persons/Animals/crow01.glb", crow);
 }
-// --- end of animals ---
 
 // Every person model and the default clip set under `dir` ("Models/" of the media folder).
 bool WritePersonModels(const std::string& dir) {
@@ -1559,13 +1554,9 @@ const HandEquipment kHandEquipment[] = {
     {"scoutlaptop01", {35, 5, 25}, 0.7f, 0.72f, 0.75f},      {"dealerbag", {30, 25, 12}, 0.4f, 0.25f, 0.12f},
     {"tvcamera", {45, 25, 15}, 0.15f, 0.15f, 0.15f},         {"barriertape_01", {30, 30, 30}, 0.95f, 0.95f, 0.2f},
     {"defib", {30, 20, 12}, 0.95f, 0.85f, 0.1f},
-    // --- Throwing: the demonstrators' brick ---
     {"demonstr_brick01", {12, 8, 6}, 0.62f, 0.22f, 0.14f},
-    // --- end of throwing ---
 };
-// --- end of equipment in the hands ---
 
-// --- Placed equipment: the jump pad, the roadblock and the barrier tape ---
 // A model of coloured boxes (given in game units: x forward, y left, z up; the file's x is the
 // game's y, its y the game's z, its z the game's x) with one morph target that moves every
 // vertex by `morph` (game position in, game position out), and clips of morph weights.
@@ -1696,7 +1687,6 @@ bool WritePlacedEquipmentModels(const std::string& dir) {
          WriteTapePreview(dir + "/barrier_tape2_red.glb", "barrier_tape2_red",
                           PlacedColour{"preview_red", 0.95f, 0.08f, 0.05f});
 }
-// --- end of placed equipment ---
 
 int WriteEquipment(const std::string& dir, const char* stampPath) {
   std::error_code error;
@@ -1898,7 +1888,6 @@ bool WriteTrafficLight(const std::string& path) {
   return w.Write(path);
 }
 
-// --- Vehicles ---
 // The generated vehicle families ("Vehicles/<folder>/<name>..."), in game units (x forward, y
 // left, z up): a lower body with an upper part (cabin or box body) in two colours, a wheel part
 // model (a tyre around its lateral axis), a revolving door panel (hinge at its origin, reaching
@@ -1976,7 +1965,6 @@ const std::vector<VehicleFamily>& VehicleFamilies() {
       // The turntable ladder (its ladder parts below).
       {"Fire", "dlk01", "DLK", 6, 900, 250, 280, 130, 250, 450, {0.8f, 0.1f, 0.08f}, {0.85f, 0.82f, 0.78f},
        50, {-300, 300}, {400}, 0, 3, 0, true, false, false},
-      // --- Fire-fighting aircraft and drones ---
       // The fire-fighting aircraft (a long fuselage under a broad wing-like upper part), the
       // police drone and its carrier van, the fire drone and its carrier van.
       {"Fire", "firefighterplane01", "Fire-fighting aircraft", 9, 1400, 320, 260, 200, -250, 250,
@@ -1989,7 +1977,6 @@ const std::vector<VehicleFamily>& VehicleFamilies() {
        {0.85f, 0.82f, 0.78f}, 36, {-180, 180}, {200}, 0, 2, 0, true, false, false},
       {"Fire Department", "FWD", "FWD", 411, 110, 110, 45, 28, -35, 35, {0.8f, 0.1f, 0.08f}, {0.9f, 0.9f, 0.9f}, 0,
        {}, {}, 0, 0, 0, false, false, false},
-      // --- end of fire-fighting aircraft and drones ---
       // The crane (its boom parts and the supports' body below).
       {"TEC", "bkf01", "BKF", 1, 1000, 260, 300, 130, 300, 480, {0.12f, 0.25f, 0.62f}, {0.9f, 0.9f, 0.88f},
        50, {-380, -180, 180, 380}, {420}, 0, 2, 0, true, false, false},
@@ -2003,7 +1990,6 @@ const std::vector<VehicleFamily>& VehicleFamilies() {
        {0.85f, 0.2f, 0.15f}, 60, {-550, -350, 450}, {600}, 0, 2, 0, true, false, false},
       {"Fire", "gtf01", "GTF", 200, 900, 250, 300, 130, 200, 430, {0.8f, 0.1f, 0.08f}, {0.85f, 0.82f, 0.78f}, 50,
        {-300, 320}, {420}, 0, 2, 0, true, false, false},
-      // --- end of decontamination, evacuation transport, hose-connector tanker ---
       // --- Helicopters, bridge layer, floodlight ---
       // The police helicopter with its searchlight under the nose, the ambulance helicopter with
       // its rope and stretcher, the rope-rescue helicopter with its lift arm (each a cabin, a tail
@@ -2019,13 +2005,11 @@ const std::vector<VehicleFamily>& VehicleFamilies() {
        {-380, -180, 180, 380}, {420}, 0, 2, 0, true, false, false},
       {"Fire", "rw01", "RW", 7, 760, 250, 290, 130, 150, 380, {0.8f, 0.1f, 0.08f}, {0.85f, 0.82f, 0.78f}, 48,
        {-240, 260}, {330}, 0, 3, 0, true, true, false},
-      // --- end of helicopters, bridge layer, floodlight ---
       // --- Getaway car ---
       // The gangsters' getaway car: a dark saloon with a rifle that comes out of its right rear
       // window (the "rifle" part below).
       {"Civil", "getawaycar01", "Getaway car", 28, 450, 185, 145, 92, -125, 85, {0.12f, 0.12f, 0.14f},
        {0.35f, 0.38f, 0.42f}, 32, {-145, 145}, {70, -40}, 0, 3, 0, false, false, false},
-      // --- end of getaway car ---
       // --- Boat transporter, low loader, wheel loader ---
       // The boat transporter and the low loader (a cabin ahead of a flat bed with a ramp at the
       // back), the boat and the wheel loader they carry (models only: no module of their own)
@@ -2040,13 +2024,11 @@ const std::vector<VehicleFamily>& VehicleFamilies() {
        {0.3f, 0.3f, 0.32f}, 60, {-170, 150}, {}, 0, 0, 0, false, false, false},
       {"TEC", "rl01", "RL", 100, 560, 240, 300, 120, -200, 40, {0.95f, 0.75f, 0.1f}, {0.3f, 0.3f, 0.32f}, 60,
        {-170, 150}, {-40}, 0, 1, 0, true, false, false},
-      // --- end of boat transporter, low loader, wheel loader ---
       // --- Tow truck ---
       // The tow truck: a cabin ahead of a flat bed with a lifting frame at its back end; its
       // loaded model ("asf2") carries a wreck on the bed.
       {"TEC", "asf", "ASF", 4, 760, 250, 300, 110, 180, 380, {0.95f, 0.62f, 0.1f}, {0.9f, 0.9f, 0.88f}, 45,
        {-230, 260}, {330}, 0, 2, 0, false, false, false},
-      // --- end of tow truck ---
       // --- TV helicopter, police rope helicopter ---
       // The television crew's helicopter (civil, no blue lights) and the police helicopter that
       // lets officers down on its rope (the rope-rescue helicopter's lift arm and strap).
@@ -2054,12 +2036,10 @@ const std::vector<VehicleFamily>& VehicleFamilies() {
        {0.15f, 0.3f, 0.7f}, 0, {}, {}, 0, 2, 0, false, false, false},
       {"Police", "sekhc01", "SEKHC", 301, 1300, 280, 380, 215, -340, 260, {0.2f, 0.45f, 0.3f},
        {0.88f, 0.88f, 0.86f}, 0, {}, {}, 0, 4, 0, true, false, false},
-      // --- end of TV helicopter, police rope helicopter ---
   };
   return families;
 }
 
-// --- Decontamination, evacuation transport, hose-connector tanker ---
 // Parts that vehicle modules make from named prototype children: the transport's "turbine" and
 // "dummydoor", the tanker's "connector0" to "connector3" (each turned so that its x axis points
 // away from the flank a hose comes from).
@@ -2083,7 +2063,6 @@ const std::vector<ServicePart>& ServiceParts() {
       {200, "connector1", {-380, -125, 70}, -90, {{{0, -12, -12}, {30, 12, 12}}}, {0.75f, 0.72f, 0.6f}},
       {200, "connector2", {-250, 125, 70}, 90, {{{0, -12, -12}, {30, 12, 12}}}, {0.75f, 0.72f, 0.6f}},
       {200, "connector3", {-250, -125, 70}, -90, {{{0, -12, -12}, {30, 12, 12}}}, {0.75f, 0.72f, 0.6f}},
-      // --- Helicopters, bridge layer, floodlight ---
       // The rope-rescue helicopter's lift arm over its right-hand door (a post and a beam
       // reaching out sideways); the bridge layer's work boat on its loading bed (its x extent
       // is the boat length the launch takes) and its two supports under the back, which slide
@@ -2096,14 +2075,12 @@ const std::vector<ServicePart>& ServiceParts() {
        {0.85f, 0.7f, 0.1f}, 80},
       {2, "support2", {-420, -110, 30}, 0, {{{-15, -10, 15}, {15, 60, 35}}, {{-25, -30, 0}, {25, 0, 15}}},
        {0.85f, 0.7f, 0.1f}, -80},
-      // --- end of helicopters, bridge layer, floodlight ---
       // The police rope helicopter's lift arm over its right-hand door.
       {301, "liftarm", {120, -140, 280}, 0, {{{-10, -10, -60}, {10, 10, 0}}, {{-10, -110, -10}, {10, 0, 0}}},
        {0.85f, 0.7f, 0.1f}},
   };
   return parts;
 }
-// --- end of decontamination, evacuation transport, hose-connector tanker ---
 
 // The box of the lower body and of the upper part (game units, z from the ground).
 void VehicleBodyBoxes(const VehicleFamily& v, GameBox& lower, GameBox& upper) {
@@ -2315,7 +2292,6 @@ bool WriteLadderParts(const std::string& base) {
                       LadderBasketClips());
   return ok;
 }
-// --- end of turntable ladder ---
 
 // --- Crane ---
 // The crane family (task type 1): the turntable ("base"), the boom's four sections ("arm" the
@@ -2395,7 +2371,6 @@ bool WriteCraneParts(const std::string& base) {
   }
   return ok;
 }
-// --- end of crane ---
 
 // --- Helicopters, bridge layer, floodlight ---
 bool IsHeliFamily(const VehicleFamily& v) {
@@ -2537,7 +2512,6 @@ bool WriteFloodlightMast(const std::string& path, const char* name) {
 // own space: two special lights (type 4) ahead of the lamp bar.
 const V3 kSpotlightAt{-150, 0, 130};
 const V3 kSpotlightLamps[] = {{40, -60, 80 + kMastRise + 20}, {40, 60, 80 + kMastRise + 20}};
-// --- end of helicopters, bridge layer, floodlight ---
 
 // --- Getaway car ---
 // The getaway car's rifle ("Vehicles/Civil/getawaycar01_rifle"): a barrel bound to the joint
@@ -2556,7 +2530,6 @@ bool WriteGetawayRifle(const std::string& path, const char* name) {
                                       MoveClip("take in", out, in, 0.8f), MoveClip("none", in, in, 0.1f)};
   return WriteRig(path, name, joints, parts, {Material(name, 0.2f, 0.16f, 0.12f, 0.5f)}, clips);
 }
-// --- end of getaway car ---
 // --- Boat transporter, low loader, wheel loader ---
 // The carriers' three place children: where the carried model rides on the bed, the end of the
 // lowered ramp and the ground behind it (the glide's two way points). Each names the carried
@@ -2618,7 +2591,6 @@ bool WriteWheelLoaderBody(const std::string& path, const VehicleFamily& v) {
                          {arms, 0.3f, 0.3f, 0.32f},
                          {bucket, 0.45f, 0.45f, 0.47f}});
 }
-// --- end of boat transporter, low loader, wheel loader ---
 
 // --- Tow truck ---
 bool IsTowTruckFamily(const VehicleFamily& v) { return v.taskType == 4 && std::strcmp(v.name, "asf") == 0; }
@@ -2651,9 +2623,7 @@ bool WriteTowTruckBody(const std::string& path, const VehicleFamily& v, bool loa
   }
   return WriteBoxGroups(path, loaded ? "asf2" : v.name, groups);
 }
-// --- end of tow truck ---
 
-// --- Drone carrier and drones ---
 // The fire drone carrier's body: a roof hatch on the joint "hatch" over the drone's place,
 // which slides aside on "x_start" and stays open on "x_idle". The drones' bodies: the four
 // rotor arms on the joint "rotors", folded low on "start" rising to their flying height and
@@ -2717,7 +2687,6 @@ bool WriteDroneBody(const std::string& path, const VehicleFamily& v) {
   return WriteRig(path, v.name, joints, parts, materials,
                   {MoveClip("start", folded, up, 1.0f), MoveClip("fly", up, up, 1.0f)});
 }
-// --- end of drone carrier and drones ---
 
 bool WriteVehicleModels(const std::string& dir) {
   std::error_code error;
@@ -2867,7 +2836,6 @@ std::vector<const char*> VehicleTravelCommands(const VehicleFamily& v) {
   }
   return commands;
 }
-// --- technical and vehicle commands ---
 // The technical commands a vehicle offers: the turntable ladder and the bridge layer install,
 // the crane lifts and sets down, the wheel loader and its low loader load each other, the tow
 // truck loads and unloads, the helicopters switch their search light, the lighting vehicle its
@@ -2885,7 +2853,6 @@ std::vector<const char*> VehicleTechCommands(const VehicleFamily& v) {
   if (name == "fireboat01") return {"PickUp", "Drop", "ShipAnchor"};
   return {};
 }
-// --- end of technical and vehicle commands ---
 
 std::string VehiclePrototypeXml(const VehicleFamily& v, int firstChildId) {
   const std::string base = VehicleBase(v);
@@ -3100,7 +3067,6 @@ bool WriteText(const std::string& path, const std::string& text) {
   return static_cast<bool>(file);
 }
 
-// --- Helicopters, bridge layer, floodlight ---
 // A part prototype with the clips of its model (each played once).
 // With `always` the clips play on while the part is out of view ("animatealways").
 std::string PartPrototypeWithClips(const char* label, const std::string& model, const char* collision,
@@ -3160,7 +3126,6 @@ bool WriteRescuePrototypes(const std::string& dir, const VehicleFamily& v, const
   }
   return ok;
 }
-// --- end of helicopters, bridge layer, floodlight ---
 
 // The prototypes of the families below `dir` ("Prototypes" of the media folder).
 int WriteVehiclePrototypes(const std::string& dir) {
@@ -3225,7 +3190,6 @@ int WriteVehiclePrototypes(const std::string& dir) {
   if (!ok) std::fprintf(stderr, "modelgen: cannot write the vehicle prototypes\n");
   return ok ? 0 : 1;
 }
-// --- end of vehicles ---
 
 // The wreck every exploded or burned-out vehicle becomes ("Objects/Wrecks/wreck01"): a charred,
 // sagging hull of a car's size (game units, x forward) with the burnt frame of its cabin and four
@@ -3467,9 +3431,7 @@ bool WriteTownHouse(const std::string& path, const char* name, Burn burn) {
   model.Box(plinth, {150, 110, kHouseRidge + 120}, {250, 210, kHouseRidge + 135});
   return model.Write(path, name);
 }
-// --- end of the town house ---
 
-// --- The small house ---
 // "OpenHouses/Town/house02", the enterable small house: 420 along its front (x) and 500 deep
 // (y), its front (y = -250) to the street. Two storeys under a tiled gable roof, the eaves at 540
 // and the ridge along the front at 720 (the prototype's chimney part stands on its front face).
@@ -3538,7 +3500,6 @@ bool WriteSmallHouse(const std::string& path, const char* name) {
   model.Box(roof, {-xo - 4, -12, kSmallRidge - 8}, {xo + 4, 12, kSmallRidge + 12});
   return model.Write(path, name);
 }
-// --- end of the small house ---
 
 // The shop's upper storey (a model child standing on the shop's ceiling, its origin there): walls
 // 260 high around the ceiling's 1000 x 1000 with two windows in each long wall, under a slate
@@ -3653,9 +3614,7 @@ bool WriteSwayingTree(const std::string& path) {
   w.Doc()["scene"] = 0;
   return w.Write(path);
 }
-// --- end of trees ---
 
-// --- Street furniture ---
 // "Objects/Street/hydrant": a red pillar hydrant 70 high: a foot, the barrel, a domed cap with a
 // nut, and two outlets with caps on its sides.
 bool WriteHydrant(const std::string& path) {
@@ -3772,7 +3731,6 @@ bool WriteStreetTrafficLight(const std::string& path) {
   }
   return model.Write(path, "trafficlight01");
 }
-// --- end of street furniture ---
 
 // The models of the bundled prototypes, under `dir` ("Models/" of the media folder), in the
 // folders their prototypes name: the intact, half burned ("_hbrnd") and fully burned

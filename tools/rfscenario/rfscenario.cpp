@@ -36,9 +36,7 @@
 #include "game/routefinder/router_path.h"
 #include "game/routefinder/router_target.h"
 #include "game/routefinder/street_search.h"
-// --- Bundled prototypes and fire materials ---
 #include "tools/rfscenario/rfscenario_media.h"
-// --- end of bundled prototypes and fire materials ---
 #include "tools/rfscenario/rfscenario_orders.h"
 #include "tools/rfscenario/rfscenario_scenes.h"
 
@@ -94,9 +92,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "rfscenario: cannot read %s\n", file.c_str());
     return 2;
   }
-  // --- Bundled prototypes and fire materials (outlive the scene and its objects) ---
   std::unique_ptr<rfscenario::InstalledMedia> media;
-  // --- end of bundled prototypes and fire materials ---
   std::unique_ptr<rfscenario::BuilderScene> scene;
   std::unique_ptr<rfscenario::OrderRunner> orders;
   int failures = 0;
@@ -107,7 +103,6 @@ int main(int argc, char** argv) {
     std::istringstream line(text);
     std::string word;
     if (!(line >> word)) continue;
-    // --- Bundled prototypes and fire materials ---
     if (word == "media") {
       if (scene != nullptr) return Fail(file, lineNumber, "media comes before the scene");
       if (media == nullptr) media = std::make_unique<rfscenario::InstalledMedia>();
@@ -116,7 +111,6 @@ int main(int argc, char** argv) {
       std::printf("media\n");
       continue;
     }
-    // --- end of bundled prototypes and fire materials ---
     if (word == "scene") {
       std::string layout;
       line >> layout;
@@ -126,43 +120,19 @@ int main(int argc, char** argv) {
       std::printf("scene %s\n", layout.c_str());
       continue;
     }
-    // --- Boarding: a team carries a person, a person rides in a passenger seat ---
     const bool boardingLine = word == "carry" || word == "seat";
-    // --- end of boarding ---
-    // --- rescue from heights: a helicopter hovers ---
     const bool heightsLine = word == "hover";
-    // --- end of rescue from heights ---
-    // --- police interaction: a gangster hides ---
     const bool policeLine = word == "hide" || word == "stow";
-    // --- end of police interaction ---
-    // --- hostile animals: a zone and a path of a unit's own ---
     const bool animalsLine = word == "zone" || word == "walkpath";
-    // --- end of hostile animals ---
-    // --- bridge laying: a gap and a bridge install point ---
     const bool bridgeLine = word == "gap" || word == "bridgepoint";
-    // --- end of bridge laying ---
-    // --- unloading: the transport's areas and cargo, a landing stage, a diving zone, swimmers ---
     const bool unloadingLine = word == "area" || word == "divingzone" || word == "landingstage" || word == "load" ||
                                word == "swim" || word == "sunken";
-    // --- end of unloading ---
-    // --- crane lifting, picking up and dropping: a diving zone, marks and a landing stage ---
     const bool craneLine = word == "diverzone" || word == "mark" || word == "landing";
-    // --- end of crane lifting, picking up and dropping ---
-    // --- loading and towing: the map's area and a vehicle's start entry point ---
     const bool towingLine = word == "mapbounds" || word == "startpoint";
-    // --- end of loading and towing ---
-    // --- ladder rescue: a person waits at a window, a ladder holds the house ---
     const bool rescueLine = word == "waitat" || word == "hold" || word == "saboteur";
-    // --- end of ladder rescue ---
-    // --- firearms: a wall ---
     const bool firearmsLine = word == "wall";
-    // --- end of firearms ---
-    // --- throwing: the physics world ---
     const bool throwingLine = word == "physics";
-    // --- end of throwing ---
-    // --- technical and vehicle commands: the low loader's lines ---
     const bool techLine = word == "catalogue" || word == "emptycarrier" || word == "unloaded";
-    // --- end of technical and vehicle commands ---
     if (word == "unit" || word == "order" || word == "run" || word == "expect" || word == "command" ||
         word == "board" || boardingLine || heightsLine || policeLine || bridgeLine || unloadingLine || craneLine ||
         animalsLine || towingLine || rescueLine || firearmsLine || throwingLine || techLine) {

@@ -23,40 +23,27 @@
 #include "game/actions/return_actions.h"
 #include "game/actions/treat_actions.h"
 #include "game/actions/use_action.h"
-// --- hoses and equipment ---
 #include "game/actions/equipment_use_actions.h"
 #include "game/actions/jump_actions.h"
 #include "game/actors/firehose.h"
 #include "game/objects/object.h"
-// --- end of hoses and equipment ---
 #include "game/actions/dog_actions.h"
 #include "game/actions/boarding_actions.h"
 #include "game/actions/link_actions.h"
 // --- Loading, towing and pushing ---
 #include "game/actions/towing_actions.h"
 #include "game/actors/start_entry_point.h"
-// --- Doors, repairs, inspection and terrain work ---
 #include "game/actions/technical_actions.h"
-// --- end of doors, repairs, inspection and terrain work ---
-// --- end of loading, towing and pushing ---
-// --- Bundled prototypes and fire ---
 #include "game/actions/extinguish_actions.h"
 #include "game/objects/fire_object.h"
 #include "game/objects/material.h"
 #include "game/objects/prototype_child.h"
 #include "tools/rfscenario/rfscenario_media.h"
-// --- end of bundled prototypes and fire ---
-// --- Lifting persons ---
 #include "game/actions/lift_actions.h"
-// --- end of lifting persons ---
-// --- Houses and evacuation ---
 #include "game/actions/house_actions.h"
 #include "game/objects/open_house.h"
-// --- end of houses and evacuation ---
-// --- Installing and turning ---
 #include "game/actions/install_actions.h"
 #include "game/vehicles/function_dlk.h"
-// --- end of installing and turning ---
 #include "game/objects/vehicle_prototype.h"
 #include "game/vehicles/function_gtf.h"
 #include "game/vehicles/vehicle.h"
@@ -83,7 +70,6 @@ bool Number(const std::string& word, float& out) {
   return !word.empty() && end != nullptr && *end == '\0' && std::isfinite(out);
 }
 
-// --- Traffic redirection ---
 // Whether the unit moves along its path's other lane: its move has the lane flag off, and it is
 // within 70 of that lane's nearest segment and 20 degrees of its direction.
 bool FollowsOtherLane(EGenericObject& unit) {
@@ -114,7 +100,6 @@ bool FollowsOtherLane(EGenericObject& unit) {
               static_cast<double>(heading), static_cast<double>(wanted));
   return best <= 70.0f && std::fabs(eng::AngleDifference(heading, wanted)) <= 20.0f;
 }
-// --- end of traffic redirection ---
 
 std::vector<std::string> Words(std::istringstream& line) {
   std::vector<std::string> words;
@@ -130,30 +115,22 @@ struct OrderRunner::Session : SceneGameSession {
   float GetTickLength() const override { return 1.0f / kTicksPerSecond; }
   float GetGameTime() const override { return static_cast<float>(ticks) / kTicksPerSecond; }
   int64_t GetTicksSinceStart() const override { return ticks; }
-  // --- rescue commands: a freeplay game with the sabotage event (the victim check on) ---
   bool IsFreeplayStyle() const override { return freeplay; }
   bool freeplay = false;
-  // --- end of rescue commands ---
-  // --- technical and vehicle commands: the catalogue's vehicles of "catalogue" lines ---
   bool FindVehicleUnit(const BLString& unitName, VehicleUnitEntry& entry) const override {
     return FindCatalogueUnit(unitName, entry);
   }
-  // --- end of technical and vehicle commands ---
-  // --- Arrival: a plain mission, made by the first arrival order (an arrival needs one) ---
   EMission* GetMission() const override { return mission.get(); }
   std::unique_ptr<EMission> mission;
-  // --- end of arrival ---
   int64_t ticks = 0;
 };
 
-// --- rescue commands: the freeplay controller's answer while the sabotage event runs ---
 namespace {
 struct SabotageScriptServices final : ScriptServices {
   bool IsVictimCheckEnabled() const override { return true; }
 };
 SabotageScriptServices gSabotageScriptServices;
 }  // namespace
-// --- end of rescue commands ---
 
 // The game clock: the session's ticks at 20 per second. It stands still within a tick, so the
 // route finder's frame budget never runs out on it and each search computes to its end in the
@@ -170,9 +147,7 @@ OrderRunner::OrderRunner(BuilderScene& scene)
       mSession(std::make_unique<Session>()),
       mClock(std::make_unique<GameClock>(*mSession)),
       mCommands(std::make_unique<ECommandRegistry>()) {
-  // --- Bundled prototypes and fire ---
   mFireTurn = std::make_unique<FireTurn>();
-  // --- end of bundled prototypes and fire ---
   EnsureActionClassesRegistered();
   SetSceneGameSession(mSession.get());
   ECommandRegistry::CreateAllCommands();
@@ -184,9 +159,7 @@ OrderRunner::~OrderRunner() {
   for (Named& named : mUnits) {
     if (named.unit != nullptr) named.unit->ClearActions();
   }
-  // --- technical and vehicle commands ---
   RemoveUnloadedVehicles();
-  // --- end of technical and vehicle commands ---
   // The persons of the runner's own prototypes leave the scene while their prototypes and the
   // commands they name still exist.
   // By identifier: a vehicle removed first takes the persons seated in it along.
@@ -195,17 +168,11 @@ OrderRunner::~OrderRunner() {
   for (int32_t id : ids) {
     if (Actor* actor = mScene.GetScene().FindActor(id)) mScene.GetScene().RemoveActor(actor);
   }
-  // --- Boarding: the injured still in the scene ---
   for (const auto& [name, id] : mInjuredIds) {
     if (Actor* person = mScene.GetScene().FindPerson(id)) mScene.GetScene().RemoveActor(person);
   }
-  // --- end of boarding ---
-  // --- rescue commands: the sabotage event ends with the runner ---
   if (mSession->freeplay) SetScriptServices(nullptr);
-  // --- end of rescue commands ---
-  // --- ladder rescue: the upper floors leave the scene's floors ---
   for (const auto& triangle : mRescueFloors) mScene.GetScene().mGrid.GetFloors().EraseTriangle(triangle.get());
-  // --- end of ladder rescue ---
   ERouterLocalSearch::SetClock(nullptr);
   mScene.GetFinder().SetClock(nullptr);
   SetSceneGameSession(nullptr);
@@ -218,93 +185,78 @@ OrderRunner::Named* OrderRunner::Find(const std::string& name) {
 }
 
 bool OrderRunner::Handle(const std::string& word, std::istringstream& line, std::string& error) {
-  // --- rescue commands: "saboteur" plays a freeplay game whose sabotage event runs ---
+  // --- Rescue commands: "saboteur" plays a freeplay game whose sabotage event runs ---
   if (word == "saboteur") {
     mSession->freeplay = true;
     SetScriptServices(&gSabotageScriptServices);
     return true;
   }
-  // --- end of rescue commands ---
-  // --- Loading, towing and pushing ---
   if (word == "mapbounds" || word == "startpoint") return HandleTowing(word, line, error);
-  // --- end of loading, towing and pushing ---
   // --- Boarding ---
   {
     bool handled = false;
     const bool taken = HandleBoarding(word, line, error, handled);
     if (handled) return taken;
   }
-  // --- end of boarding ---
-  // --- rescue from heights ---
+  // --- Rescue from heights ---
   {
     bool handled = false;
     const bool taken = HandleHeights(word, line, error, handled);
     if (handled) return taken;
   }
-  // --- end of rescue from heights ---
-  // --- ladder rescue ---
+  // --- Ladder rescue ---
   {
     bool handled = false;
     const bool taken = HandleRescue(word, line, error, handled);
     if (handled) return taken;
   }
-  // --- end of ladder rescue ---
-  // --- police interaction ---
+  // --- Police interaction ---
   {
     bool handled = false;
     const bool taken = HandlePolice(word, line, error, handled);
     if (handled) return taken;
   }
-  // --- end of police interaction ---
-  // --- hostile animals ---
+  // --- Hostile animals ---
   {
     bool handled = false;
     const bool taken = HandleAnimals(word, line, error, handled);
     if (handled) return taken;
   }
-  // --- end of hostile animals ---
-  // --- bridge laying ---
+  // --- Bridge laying ---
   {
     bool handled = false;
     const bool taken = HandleBridge(word, line, error, handled);
     if (handled) return taken;
   }
-  // --- end of bridge laying ---
-  // --- unloading ---
+  // --- Unloading ---
   {
     bool handled = false;
     const bool taken = HandleUnloading(word, line, error, handled);
     if (handled) return taken;
   }
-  // --- end of unloading ---
-  // --- crane lifting, picking up and dropping ---
+  // --- Crane lifting, picking up and dropping ---
   {
     bool handled = false;
     const bool taken = HandleCrane(word, line, error, handled);
     if (handled) return taken;
   }
-  // --- end of crane lifting, picking up and dropping ---
-  // --- technical and vehicle commands ---
+  // --- Technical and vehicle commands ---
   {
     bool handled = false;
     const bool taken = HandleTech(word, line, error, handled);
     if (handled) return taken;
   }
-  // --- end of technical and vehicle commands ---
-  // --- firearms ---
+  // --- Firearms ---
   {
     bool handled = false;
     const bool taken = HandleFirearms(word, line, error, handled);
     if (handled) return taken;
   }
-  // --- end of firearms ---
-  // --- throwing ---
   {
     bool handled = false;
     const bool taken = HandleThrowing(word, line, error, handled);
     if (handled) return taken;
   }
-  // --- end of throwing ---
   if (word == "unit") {
     std::string name, kind;
     float x = 0, y = 0, heading = 0;
@@ -312,10 +264,7 @@ bool OrderRunner::Handle(const std::string& word, std::istringstream& line, std:
       error = "a unit needs NAME KIND X Y HEADING";
       return false;
     }
-    // --- Bundled prototypes and fire: a unit of a prototype file ---
     if (kind.rfind("mod:", 0) == 0) return AddPrototypeUnit(name, kind, x, y, heading, line, error);
-    // --- end of bundled prototypes and fire ---
-    // --- Doors, repairs, inspection and terrain work: an object the field already holds ---
     if (kind.rfind("scene:", 0) == 0) {
       if (Find(name) != nullptr) {
         error = "unit NAME scene:OBJECT needs a free name and an object of the field";
@@ -330,7 +279,6 @@ bool OrderRunner::Handle(const std::string& word, std::istringstream& line, std:
             std::find(mTreatmentPersons.begin(), mTreatmentPersons.end(), placed) == mTreatmentPersons.end())
           mTreatmentPersons.push_back(placed);
       }
-      // --- end of police commands ---
       if (placed == nullptr) {
         error = "unit NAME scene:OBJECT needs a free name and an object of the field or the town";
         return false;
@@ -340,8 +288,6 @@ bool OrderRunner::Handle(const std::string& word, std::istringstream& line, std:
       mUnits.back().unit = placed;
       return true;
     }
-    // --- end of doors, repairs, inspection and terrain work ---
-    // --- hoses and equipment: a hydrant a hose can be coupled to ---
     if (kind == "hydrant") {
       if (Find(name) != nullptr) {
         error = "a unit of that name exists";
@@ -369,20 +315,15 @@ bool OrderRunner::Handle(const std::string& word, std::istringstream& line, std:
       mUnits.back().unit = placed;
       return true;
     }
-    // --- end of hoses and equipment ---
     Mover mover;
     if (kind == "officer") kind = "person";
-    // --- Equipment: a squad member carrying the tool bag ---
     const bool engineer = kind == "engineer";
     if (engineer) kind = "doctor";
-    // --- end of equipment ---
-    // --- Treatment and rescue dogs: the runner's own persons ---
     const std::string ownKind = kind;
     const bool ownPerson = kind == "doctor" || kind == "dying" || kind == "handler" || kind == "dog";
     const bool dogVan = kind == "dogvan";
     if (ownPerson) kind = "person";
     if (dogVan) kind = "car";
-    // --- end of the runner's own persons ---
     if (!ParseMover(kind, mover)) {
       error = "unknown unit kind";
       return false;
@@ -435,10 +376,7 @@ bool OrderRunner::Handle(const std::string& word, std::istringstream& line, std:
     }
     return true;
   }
-  // --- end of rescue dogs ---
-  // --- Commands ---
   if (word == "command") return IssueCommand(line, error);
-  // --- end of commands ---
   if (word == "run") {
     int ticks = 0;
     if (!(line >> ticks) || ticks < 0 || ticks > 1000000) {
@@ -470,7 +408,6 @@ bool OrderRunner::Handle(const std::string& word, std::istringstream& line, std:
       if (!held) ++mFailures;
       return true;
     }
-    // --- end of treatment ---
     // --- Equipment: the kind the person carries ---
     if (what == "equipment") {
       long kind = 0;
@@ -485,7 +422,6 @@ bool OrderRunner::Handle(const std::string& word, std::istringstream& line, std:
       if (!held) ++mFailures;
       return true;
     }
-    // --- end of equipment ---
     // --- Rescue dogs: the unit holds the other on the link ---
     if (what == "leads") {
       std::string otherName;
@@ -503,7 +439,6 @@ bool OrderRunner::Handle(const std::string& word, std::istringstream& line, std:
       if (!held) ++mFailures;
       return true;
     }
-    // --- end of rescue dogs ---
     // --- Bundled prototypes and fire: the unit burns, or its fire is out ---
     if (what == "burning" || what == "out") {
       ++mExpectations;
@@ -515,7 +450,6 @@ bool OrderRunner::Handle(const std::string& word, std::istringstream& line, std:
       if (!held) ++mFailures;
       return true;
     }
-    // --- end of bundled prototypes and fire ---
     // --- Lifting persons: the team became its carrying variant with the person inside ---
     if (what == "stretcher") {
       std::string otherName;
@@ -535,7 +469,6 @@ bool OrderRunner::Handle(const std::string& word, std::istringstream& line, std:
       if (!held) ++mFailures;
       return true;
     }
-    // --- end of lifting persons ---
     // --- Houses and evacuation: the person is in the house, or in none ---
     if (what == "inside" || what == "outside") {
       std::string houseName;
@@ -552,7 +485,6 @@ bool OrderRunner::Handle(const std::string& word, std::istringstream& line, std:
       if (!held) ++mFailures;
       return true;
     }
-    // --- end of houses and evacuation ---
     // --- Installing and turning: the ladder stands on its supports ---
     if (what == "installed") {
       auto* vehicle = dynamic_cast<EVehicle*>(named->unit);
@@ -586,7 +518,6 @@ bool OrderRunner::Handle(const std::string& word, std::istringstream& line, std:
       if (!held) ++mFailures;
       return true;
     }
-    // --- end of installing and turning ---
     // --- Doors, repairs, inspection and terrain work: a levelled object ---
     if (what == "levelled") {
       ++mExpectations;
@@ -596,8 +527,7 @@ bool OrderRunner::Handle(const std::string& word, std::istringstream& line, std:
       if (!held) ++mFailures;
       return true;
     }
-    // --- end of doors, repairs, inspection and terrain work ---
-    // --- hoses and equipment: the person's hose is coupled to the other unit, or it holds none ---
+    // --- Hoses and equipment: the person's hose is coupled to the other unit, or it holds none ---
     if (what == "coupled" || what == "uncoupled") {
       std::string otherName;
       Named* other = what == "coupled" && line >> otherName ? Find(otherName) : nullptr;
@@ -639,7 +569,6 @@ bool OrderRunner::Handle(const std::string& word, std::istringstream& line, std:
       if (!held) ++mFailures;
       return true;
     }
-    // --- end of hoses and equipment ---
     // --- Return to base: the unit has left the map (hidden) ---
     if (what == "hidden") {
       ++mExpectations;
@@ -648,8 +577,6 @@ bool OrderRunner::Handle(const std::string& word, std::istringstream& line, std:
       if (!held) ++mFailures;
       return true;
     }
-    // --- end of return to base ---
-    // --- Loading, towing and pushing: the unit carries the other; the unit's current action ---
     if (what == "carries" || what == "current") {
       std::string other;
       if (!(line >> other)) {
@@ -668,7 +595,6 @@ bool OrderRunner::Handle(const std::string& word, std::istringstream& line, std:
       if (!held) ++mFailures;
       return true;
     }
-    // --- end of loading, towing and pushing ---
     if (what == "street" || what == "indicators" || what == "exit") {
       ++mExpectations;
       const bool held = what == "street" ? named->onStreet : what == "indicators" ? named->indicated : named->leftStreet;
@@ -711,7 +637,6 @@ bool OrderRunner::Handle(const std::string& word, std::istringstream& line, std:
       if (!held) ++mFailures;
       return true;
     }
-    // --- end of helicopter follow ---
     // --- Traffic redirection ---
     if (what == "redirected") {
       ++mExpectations;
@@ -731,8 +656,6 @@ bool OrderRunner::Handle(const std::string& word, std::istringstream& line, std:
       if (!held) ++mFailures;
       return true;
     }
-    // --- end of traffic redirection ---
-    // --- Commands ---
     if (what == "issued" || what == "refused") {
       std::string command;
       if (!(line >> command)) {
@@ -746,7 +669,6 @@ bool OrderRunner::Handle(const std::string& word, std::istringstream& line, std:
       if (!held) ++mFailures;
       return true;
     }
-    // --- end of commands ---
     if (what != "state") {
       error = "expect needs NAME state N, or NAME street, indicators or exit";
       return false;
@@ -762,7 +684,6 @@ bool OrderRunner::Handle(const std::string& word, std::istringstream& line, std:
   return false;
 }
 
-// --- Commands ---
 // A named command for a named unit, on another named unit or at a position, the way the game
 // session's issue loop gives it to one selected unit: the command's target test, the mission's
 // permission, the mission's hook before, the push of the unit's actions, the hook after, and the
@@ -829,7 +750,6 @@ bool OrderRunner::IssueCommand(std::istringstream& line, std::string& error) {
               static_cast<int>(queued.GetCount()), classes.c_str());
   return true;
 }
-// --- end of commands ---
 
 // The table of orders: how a class's Init arguments are read from a scenario line.
 bool OrderRunner::PushOrder(Named& named, const std::string& className, std::istringstream& args,
@@ -861,7 +781,6 @@ bool OrderRunner::PushOrder(Named& named, const std::string& className, std::ist
     if (!pushed) error = "the action refused its arguments";
     return pushed;
   }
-  // --- end of boarding ---
   // --- Treatment ---
   if (className == EActionTreatPerson::kClassName) {
     Named* patient = words.size() == 1 && words[0].size() > 1 && words[0][0] == '@' ? Find(words[0].substr(1)) : nullptr;
@@ -875,8 +794,7 @@ bool OrderRunner::PushOrder(Named& named, const std::string& className, std::ist
     }
     return true;
   }
-  // --- end of treatment ---
-  // --- hoses and equipment: using the carried equipment on a named unit, walking with a hose ---
+  // --- Hoses and equipment: using the carried equipment on a named unit, walking with a hose ---
   if (className == EActionUseEquipment::kClassName) {
     Named* other = words.size() == 3 && words[0].size() > 1 && words[0][0] == '@' ? Find(words[0].substr(1)) : nullptr;
     float value = 0.0f, seconds = 0.0f;
@@ -911,7 +829,6 @@ bool OrderRunner::PushOrder(Named& named, const std::string& className, std::ist
     }
     return true;
   }
-  // --- end of hoses and equipment ---
   // --- Equipment: fetching from a named unit (KIND) and using a named unit (SECONDS) ---
   if (className == EActionGetEquipment::kClassName || className == EActionUse::kClassName) {
     Named* other = words.size() == 2 && words[0].size() > 1 && words[0][0] == '@' ? Find(words[0].substr(1)) : nullptr;
@@ -930,8 +847,6 @@ bool OrderRunner::PushOrder(Named& named, const std::string& className, std::ist
     }
     return true;
   }
-  // --- end of equipment ---
-  // --- Rescue dogs ---
   if (className == EActionGetDog::kClassName || className == EActionCallDog::kClassName) {
     Named* other = words.size() == 1 && words[0].size() > 1 && words[0][0] == '@' ? Find(words[0].substr(1)) : nullptr;
     if (other == nullptr) {
@@ -960,7 +875,6 @@ bool OrderRunner::PushOrder(Named& named, const std::string& className, std::ist
     }
     return true;
   }
-  // --- end of rescue dogs ---
   if (className == EActionFindPath::kClassName) {
     if (!words.empty() && words[0].size() > 1 && words[0][0] == '@') {
       Named* goal = Find(words[0].substr(1));
@@ -1023,7 +937,6 @@ bool OrderRunner::PushOrder(Named& named, const std::string& className, std::ist
     }
     return true;
   }
-  // --- end of helicopter flights ---
   // --- Helicopter follow and drone launch ---
   if (className == EActionHeliFollow::kClassName || className == EActionStartFWDrone::kClassName) {
     Named* other = words.size() == 1 && words[0].size() > 1 && words[0][0] == '@' ? Find(words[0].substr(1)) : nullptr;
@@ -1048,8 +961,6 @@ bool OrderRunner::PushOrder(Named& named, const std::string& className, std::ist
     }
     return true;
   }
-  // --- end of helicopter follow and drone launch ---
-  // --- Return to base ---
   if (className == EActionReturnToBase::kClassName) {
     if (!words.empty()) {
       error = "EActionReturnToBase takes no arguments";
@@ -1080,7 +991,6 @@ bool OrderRunner::PushOrder(Named& named, const std::string& className, std::ist
     }
     return true;
   }
-  // --- end of arrival from outside the map ---
   // --- Loading, towing and pushing ---
   if (className == EActionLoadUp::kClassName || className == EActionLoadUpIntoVehicle::kClassName) {
     Named* other = words.size() == 1 && words[0].size() > 1 && words[0][0] == '@' ? Find(words[0].substr(1)) : nullptr;
@@ -1091,7 +1001,6 @@ bool OrderRunner::PushOrder(Named& named, const std::string& className, std::ist
     if (!pushed) error = className + " @UNIT";
     return pushed;
   }
-  // --- end of loading, towing and pushing ---
   // --- Bundled prototypes and fire ---
   if (className == EActionExtinguish::kClassName || className == EActionCool::kClassName) {
     const bool extinguish = className == EActionExtinguish::kClassName;
@@ -1106,7 +1015,6 @@ bool OrderRunner::PushOrder(Named& named, const std::string& className, std::ist
     if (!pushed) error = extinguish ? "EActionExtinguish @TARGET STRENGTH" : "EActionCool @TARGET (a coolable unit)";
     return pushed;
   }
-  // --- end of bundled prototypes and fire ---
   // --- Lifting persons ---
   if (className == EActionLiftPerson::kClassName) {
     Named* other = words.size() == 1 && words[0].size() > 1 && words[0][0] == '@' ? Find(words[0].substr(1)) : nullptr;
@@ -1114,7 +1022,6 @@ bool OrderRunner::PushOrder(Named& named, const std::string& className, std::ist
     if (!pushed) error = "EActionLiftPerson @PERSON";
     return pushed;
   }
-  // --- end of lifting persons ---
   // --- Houses and evacuation ---
   if (className == EActionEnterHouse::kClassName || className == EActionLeaveHouse::kClassName) {
     Named* other = words.size() == 1 && words[0].size() > 1 && words[0][0] == '@' ? Find(words[0].substr(1)) : nullptr;
@@ -1132,7 +1039,6 @@ bool OrderRunner::PushOrder(Named& named, const std::string& className, std::ist
     if (!pushed) error = "EActionEvacuate @HOUSE (from a vehicle)";
     return pushed;
   }
-  // --- end of houses and evacuation ---
   // --- Installing and turning ---
   if (className == EActionInstall::kClassName || className == EActionTurnBase::kClassName) {
     Named* other = words.size() == 1 && words[0].size() > 1 && words[0][0] == '@' ? Find(words[0].substr(1)) : nullptr;
@@ -1143,7 +1049,6 @@ bool OrderRunner::PushOrder(Named& named, const std::string& className, std::ist
     if (!pushed) error = className + " @TARGET";
     return pushed;
   }
-  // --- end of installing and turning ---
   // --- Doors, repairs, inspection and terrain work ---
   if (className == EActionTreeChopped::kClassName) {
     // As the saw pushes it: on the tree, in place of what it did.
@@ -1160,8 +1065,6 @@ bool OrderRunner::PushOrder(Named& named, const std::string& className, std::ist
     if (!pushed) error = "EActionPlanate @UNIT (the wheel loader flattens the unit)";
     return pushed;
   }
-  // --- end of doors, repairs, inspection and terrain work ---
-  // --- Traffic redirection ---
   if (className == EActionMove::kClassName) {
     EPath* path = words.size() == 1 ? mScene.FindTrafficPath(words[0]) : nullptr;
     if (path == nullptr) {
@@ -1192,7 +1095,6 @@ bool OrderRunner::PushOrder(Named& named, const std::string& className, std::ist
     }
     return true;
   }
-  // --- end of traffic redirection ---
   error = "no order for that action class";
   return false;
 }
@@ -1200,13 +1102,10 @@ bool OrderRunner::PushOrder(Named& named, const std::string& className, std::ist
 void OrderRunner::Tick() {
   ++mTicks;
   mSession->ticks = mTicks;
-  // --- throwing: the physics step of the tick ---
   StepThrowing();
-  // --- end of throwing ---
   mScene.GetWorld().ticks = static_cast<uint32_t>(mTicks);
   bool changed = false;
   for (Named& named : mUnits) {
-    // --- Bundled prototypes and fire ---
     if (named.worldBox) {
       // The vehicle's function module (a cannon's aim, a ladder's parts and turn) runs with the
       // vehicle, before its actions look at it.
@@ -1214,7 +1113,6 @@ void OrderRunner::Tick() {
         if (EVehicleFunction* module = vehicle->GetFunction()) module->Update();
       }
     }
-    // --- end of bundled prototypes and fire ---
     // The object's own step of its list: an action done for good hides it.
     named.unit->TickActions();
     // A holder's companion keeps its place at the holder's side, as the game object's tick does.
@@ -1227,7 +1125,6 @@ void OrderRunner::Tick() {
       actor.person.linked = person->IsLinked();
       actor.person.companionId = person->mCompanionID;
     }
-    // --- end of police commands ---
     const auto* findPath = dynamic_cast<const EActionFindPath*>(named.unit->GetCurrentAction());
     const auto* flyTo = dynamic_cast<const EActionFlyTo*>(named.unit->GetCurrentAction());
     const auto* flyUp = dynamic_cast<const EActionDroneFlyUp*>(named.unit->GetCurrentAction());
@@ -1235,44 +1132,29 @@ void OrderRunner::Tick() {
     if (flyUp != nullptr) state = static_cast<int32_t>(flyUp->GetState());
     if (const auto* treat = dynamic_cast<const EActionTreatPerson*>(named.unit->GetCurrentAction()))
       state = static_cast<int32_t>(treat->GetPhase());
-    // --- hoses and equipment: a jump onto a pad is remembered with the pad's place ---
+    // --- Hoses and equipment: a jump onto a pad is remembered with the pad's place ---
     if (const auto* jump = dynamic_cast<const EActionJumpOnPad*>(named.unit->GetCurrentAction())) {
       if (!named.jumped) changed = true;
       named.jumped = true;
       if (const EGenericObject* pad = mScene.GetScene().FindGenericObject(jump->GetPadId()))
         named.landed = pad->mPosition;
     }
-    // --- end of hoses and equipment ---
-    // --- rescue from heights ---
     TickHeights(*named.unit, state);
-    // --- end of rescue from heights ---
-    // --- police interaction ---
     TickPolice(named, state);
-    // --- end of police interaction ---
-    // --- unloading ---
     TickUnloading(named);
-    // --- end of unloading ---
-    // --- firearms ---
     TickFirearms(named);
-    // --- end of firearms ---
-    // --- throwing ---
     TickThrowing(named);
-    // --- end of throwing ---
     if (state > named.highestState) named.highestState = state;
-    // --- Boarding ---
     if (named.unit->HasAction(EActionReturnToBase::kClassName)) named.returning = true;
     if (named.returning && named.unit->IsHidden()) {
       if (!named.wentHome) changed = true;
       named.wentHome = true;
     }
-    // --- end of boarding ---
     if (state != named.lastState) changed = true;
     named.lastState = state;
-    // --- Bundled prototypes and fire: a fire lit or put out shows in the log ---
     const int burning = CountBurning(*named.unit);
     if (burning != named.lastBurning) changed = true;
     named.lastBurning = burning;
-    // --- end of bundled prototypes and fire ---
     // The street-route mode: on the street (route 1), its indicators there, and off it (route 2).
     if (findPath != nullptr && findPath->IsStreetMode() && state == EActionFindPath::kFollowing) {
       if (findPath->GetCurrentRoute() == 1) named.onStreet = true;
@@ -1299,9 +1181,7 @@ void OrderRunner::Tick() {
         named.redirected = true;
       }
     }
-    // --- end of traffic redirection ---
   }
-  // --- hoses and equipment: objects the actions placed (a jump pad inflating) run their own lists ---
   {
     EScene& scene = mScene.GetScene();
     std::vector<EGenericObject*> placed;
@@ -1321,9 +1201,7 @@ void OrderRunner::Tick() {
         if (grid.ContainsObject(object)) grid.RemoveObject(object, true);
         grid.AddObject(object);
       }
-      // --- throwing: a thrown object under physics runs its whole tick ---
       if (TickThrown(*object)) continue;
-      // --- end of throwing ---
       if (object->HasActions()) placed.push_back(object);
     }
     for (EGenericObject* object : placed) {
@@ -1332,7 +1210,6 @@ void OrderRunner::Tick() {
       if (had != object->HasActions()) changed = true;
     }
   }
-  // --- end of hoses and equipment: placed objects ---
   // --- enterable houses: each house's own part of its tick, as the game object's tick runs it:
   // the doors move, and an open cut-away closes once nobody keeps it open (the basket left the
   // window, the last squad member came out) ---
@@ -1345,15 +1222,12 @@ void OrderRunner::Tick() {
       if (house->IsCutawayOpen()) house->UpdateCutaway();
     }
   }
-  // --- end of enterable houses ---
   // --- Bundled prototypes and fire: the fire turn of the tick ---
   mFireTurn->Tick(mScene.GetScene());
   // A burnt model set by the fire turn brings its own bounds: the boxes go back where the units stand.
   for (Named& named : mUnits) {
     if (named.worldBox) KeepBoxInWorld(named);
   }
-  // --- end of bundled prototypes and fire ---
-  // --- hoses and equipment: the scene frame's hose step ---
   {
     EScene& scene = mScene.GetScene();
     // A tanker's connectors follow it (its module placed them) but have no model to take bounds
@@ -1373,7 +1247,6 @@ void OrderRunner::Tick() {
     for (auto* node = scene.mHoses.First(); node != nullptr; node = scene.mHoses.Next(node))
       if (node->mValue != nullptr) node->mValue->Update();
   }
-  // --- end of hoses and equipment ---
   // The route finder's searches get their per-frame budget once a tick.
   mScene.GetFinder().Update();
   if (changed) PrintUnits();
@@ -1424,7 +1297,6 @@ EGenericObject* OrderRunner::AddDogVan() {
   if (unit != nullptr) mTreatmentPersons.push_back(unit);
   return unit;
 }
-// --- end of treatment ---
 
 // --- Bundled prototypes and fire ---
 bool OrderRunner::AddPrototypeUnit(const std::string& name, const std::string& file, float x, float y, float heading,
@@ -1443,7 +1315,7 @@ bool OrderRunner::AddPrototypeUnit(const std::string& name, const std::string& f
   long equipment = -1;
   unsigned long flags = 0;  // object flags set beside the prototype's (e.g. Coolable, 0x20)
   eng::Vec3 size{100.0f, 100.0f, 100.0f};
-  bool sized = false;  // --- bridge laying: a vehicle's box from the line (the layer's reach) ---
+  bool sized = false;  // Bridge laying: a vehicle's box from the line (the layer's reach)
   for (std::string option; options >> option;) {
     if (option == "burning") {
       burning = true;
@@ -1554,9 +1426,7 @@ int OrderRunner::CountBurning(const EGenericObject& unit, int* total) {
   if (total != nullptr) *total = count;
   return burning;
 }
-// --- end of bundled prototypes and fire ---
 
-// --- Boarding ---
 bool OrderRunner::HandleBoarding(const std::string& word, std::istringstream& line, std::string& error, bool& handled) {
   const std::streampos start = line.tellg();
   const auto putBack = [&] {
@@ -1582,13 +1452,11 @@ bool OrderRunner::HandleBoarding(const std::string& word, std::istringstream& li
       return false;
     }
     unit->SetTransform({x, y, 0.0f}, eng::RotationZ(heading * kDegrees));
-    // --- Loading, towing and pushing: the tow truck's home is where it stands; a load is named ---
     if (auto* vehicle = dynamic_cast<EVehicle*>(unit); vehicle != nullptr && kind != "ambulance") {
       vehicle->mTargetPosition = {x, y, 0.0f, 1.0f};
       vehicle->mTargetRotation = vehicle->mRotation;
       vehicle->SetName(BLString(name.c_str()).ToWide());
     }
-    // --- end of loading, towing and pushing ---
     if (kind == "injured") {
       // Not stepped by the runner: it is carried and loaded, and may leave the map with its vehicle.
       mInjuredIds[name] = unit->GetId();
@@ -1688,9 +1556,7 @@ EPerson* OrderRunner::FindBoardingPerson(const std::string& name) {
 }
 
 EGenericObject* OrderRunner::AddBoardingUnit(const std::string& kind) {
-  // --- Loading, towing and pushing ---
   if (kind == "towtruck" || kind == "wreck" || kind == "keptwreck") return AddTowingUnit(kind);
-  // --- end of loading, towing and pushing ---
   if (kind == "ambulance") {
     auto prototype =
         std::make_unique<VehiclePrototype>(BLWString(u"Vehicles"), BLWString(u"ambulance"), BLWString(u"ambulance.zqp"));
@@ -1725,7 +1591,6 @@ EGenericObject* OrderRunner::AddBoardingUnit(const std::string& kind) {
   person->SetRole(PRT_SQUAD, true);
   return person;
 }
-// --- end of boarding ---
 
 void OrderRunner::PrintUnits() const {
   for (const Named& named : mUnits) {
@@ -1763,11 +1628,9 @@ void OrderRunner::PrintUnits() const {
       std::printf("tick %lld %s %s at %.1f %.1f", static_cast<long long>(mTicks), named.name.c_str(),
                   current != nullptr ? current->GetName() : "idle", static_cast<double>(p.x),
                   static_cast<double>(p.y));
-      // --- Bundled prototypes and fire: the unit's fire objects that burn ---
       int total = 0;
       const int burning = CountBurning(*named.unit, &total);
       if (total > 0) std::printf(" fire %d of %d burning", burning, total);
-      // --- end of bundled prototypes and fire ---
       std::printf("\n");
     }
   }
@@ -1832,6 +1695,5 @@ bool OrderRunner::HandleTowing(const std::string& word, std::istringstream& line
   vehicle->mStartEntryPointId = added->mID;
   return true;
 }
-// --- end of loading, towing and pushing ---
 
 }  // namespace rfscenario

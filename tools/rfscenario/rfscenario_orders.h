@@ -218,10 +218,8 @@
 
 #include "engine/math.h"
 #include "tools/rfscenario/rfscenario_scenes.h"
-// --- technical and vehicle commands ---
 #include "baselib/blstring.h"
 #include "game/scene/scene_seams.h"
-// --- end of technical and vehicle commands ---
 
 class BridgeInstallPoint;
 class ECommandRegistry;
@@ -234,10 +232,8 @@ class EPerson;
 
 namespace rfscenario {
 
-// --- technical and vehicle commands ---
 // The unit catalogue's vehicle of the name given by a "catalogue" line; false for none.
 bool FindCatalogueUnit(const BLString& unitName, SceneGameSession::VehicleUnitEntry& entry);
-// --- end of technical and vehicle commands ---
 
 class OrderRunner {
  public:
@@ -267,25 +263,18 @@ class OrderRunner {
     uint32_t lastIndicators = 0;
     int lastBurning = -1;  // the fire objects of the unit that burned at the last tick
     bool worldBox = false;  // a unit of a prototype: its box and its function module go with it
-    bool boxBounds = false;  // --- bridge laying: a vehicle sized by its line keeps its box's bounds ---
-    // --- Traffic redirection ---
+    bool boxBounds = false;  // Bridge laying: a vehicle sized by its line keeps its box's bounds
     bool followsPath = false;
     bool redirected = false;
     eng::Vec3 boxMin{}, boxMax{};  // the unit's box around its position
-    // --- end of traffic redirection ---
     std::map<std::string, bool> commands;  // whether the unit's last command of each name was issued
     // --- Boarding ---
-    // --- hoses and equipment: the person jumped onto a jump pad (where it landed) ---
     bool jumped = false;
     eng::Vec3 landed{};
-    // --- end of hoses and equipment ---
-    // --- firearms: the current shooting action's serial and timer at the last tick ---
     int32_t lastShootSerial = -1;
     float lastShotTimer = -1.0f;
-    // --- end of firearms ---
     bool returning = false;  // has been sent back to base
     bool wentHome = false;   // hidden at some tick after that
-    // --- end of boarding ---
   };
   Named* Find(const std::string& name);
   bool PushOrder(Named& named, const std::string& className, std::istringstream& args, std::string& error);
@@ -303,7 +292,6 @@ class OrderRunner {
   // its transported persons with it).
   EPerson* FindBoardingPerson(const std::string& name);
   std::map<std::string, int32_t> mInjuredIds;
-  // --- end of boarding ---
   // --- Loading, towing and pushing ---
   // "towtruck" (a vehicle of type 4 with the model "mod:Models/Vehicles/TEC/asf.MODEL" and a
   // redeploy delay of 5 seconds), "wreck" (a wrecked car) and "keptwreck" (one marked
@@ -315,7 +303,6 @@ class OrderRunner {
   bool HandleTowing(const std::string& word, std::istringstream& line, std::string& error);
   static constexpr const char16_t* kTowTruckModel = u"mod:Models/Vehicles/TEC/asf.MODEL";
   static constexpr float kTowTruckRedeployDelay = 5.0f;
-  // --- end of loading, towing and pushing ---
   // --- Bundled prototypes and fire ---
   // "unit NAME mod:FILE X Y HEADING [burning] [equipment N]".
   bool AddPrototypeUnit(const std::string& name, const std::string& file, float x, float y, float heading,
@@ -331,8 +318,7 @@ class OrderRunner {
   // The 2D radius of a tanker's hose connector without a model.
   static constexpr float kConnectorRadius = 15.0f;
   std::unique_ptr<FireTurn> mFireTurn;  // the scene's fire objects take their turns with the ticks
-  // --- end of bundled prototypes and fire ---
-  // --- rescue from heights ---
+  // --- Rescue from heights ---
   // The rope helicopters ("rescueheli", type 102; "ropeheli", type 301), a civilian and a police
   // officer as persons, "hover NAME Z", the orders EActionLiftWithRope @PERSON,
   // EActionLetDownOnRope X Y Z, EActionLetDownPolice, EActionEvacuatePerson @PERSON and
@@ -344,8 +330,7 @@ class OrderRunner {
   // unit's state. A jumping person over the layout's water is in the water, as the scene's water
   // zones would tell it.
   void TickHeights(EGenericObject& unit, int32_t& state);
-  // --- end of rescue from heights ---
-  // --- ladder rescue ---
+  // --- Ladder rescue ---
   // "unit NAME upperhouse X Y HEADING" (an enterable house 600 wide and 700 high whose entrance
   // lies 300 up on its front, with its upper floor there), "waitat PERSON @HOUSE" (the person stands inside at the window and
   // the house's rescue link names it) and "hold LADDER @HOUSE" (the turntable ladder stands on its
@@ -353,8 +338,7 @@ class OrderRunner {
   bool HandleRescue(const std::string& word, std::istringstream& line, std::string& error, bool& handled);
   // The upper floors of those houses, in the scene's floors until the runner ends.
   std::vector<std::unique_ptr<FloorTriangle>> mRescueFloors;
-  // --- end of ladder rescue ---
-  // --- police interaction ---
+  // --- Police interaction ---
   // A thief, a woman or man to rob, a gangster, the police search drone ("searchdrone", type 303),
   // "hide NAME", the orders EActionPickpocketing @VICTIM PREFIX armed|unarmed and
   // EActionFindGangster, and "expect NAME gangster | escaping PATH | fled DISTANCE OTHER | found |
@@ -365,8 +349,7 @@ class OrderRunner {
   // The police actions' states count as the unit's state; an escaping person follows its path.
   void TickPolice(Named& named, int32_t& state);
   std::vector<std::string> mPoliceUnits;
-  // --- end of police interaction ---
-  // --- hostile animals ---
+  // --- Hostile animals ---
   // Wolves, a zombie and a villager as persons, "zone NAME X Y HALFSIZE", "walkpath UNIT X1 Y1 ...",
   // the orders EActionWolfpackWait @ZONE SIZE and EActionZombieBite @VICTIM, and "expect NAME
   // zombie" (the crane's part checks "near"); `handled` stays false (the line unread) for any other line.
@@ -374,8 +357,7 @@ class OrderRunner {
   EGenericObject* AddAnimalUnit(const std::string& kind);
   std::vector<std::string> mAnimalUnits;
   std::map<std::string, int32_t> mZones;  // the zones' identifiers by name
-  // --- end of hostile animals ---
-  // --- firearms ---
+  // --- Firearms ---
   // Officers with a gun or a rifle ("gunofficer", "rifleofficer": squad, shooting without spread)
   // and a gangster with a rifle ("riflegangster"), "wall NAME X0 Y0 X1 Y1" (300 high, stops
   // bullets and the line of fire), the order EActionShoot @TARGET [POWER], and "expect NAME shot |
@@ -386,8 +368,7 @@ class OrderRunner {
   // Counts the unit's shots (its shooting action's timer starts again at each one).
   void TickFirearms(Named& named);
   std::map<int32_t, int> mShots;  // shots fired by unit identifier
-  // --- end of firearms ---
-  // --- throwing ---
+  // --- Throwing ---
   // "physics" (a Bullet world with a ground at z = -120, a hand's height below the floor, stepped each tick, and box models and bodies
   // for the objects made from then on), the orders EActionThrow X Y Z and EActionThrowMolotov X Y Z
   // [HEAT [REACH]] (heat 4000, reach 250 unless given), and "expect NAME stunned | calm" (stunned at some tick, or never); `handled` stays
@@ -403,8 +384,7 @@ class OrderRunner {
   struct ThrowingWorld;
   static void DeleteThrowingWorld(ThrowingWorld* world);
   std::unique_ptr<ThrowingWorld, void (*)(ThrowingWorld*)> mThrowing{nullptr, &DeleteThrowingWorld};
-  // --- end of throwing ---
-  // --- bridge laying ---
+  // --- Bridge laying ---
   // "gap X0 Y0 X1 Y1", "bridgepoint NAME X Y HEADING LENGTH", the orders EActionInstall @POINT
   // (a bridge layer lays its bridge at the point) and EActionCrossBridge @POINT, "expect POINT
   // built" and "expect NAME across POINT"; `handled` stays false (the line unread) for any other
@@ -412,8 +392,7 @@ class OrderRunner {
   bool HandleBridge(const std::string& word, std::istringstream& line, std::string& error, bool& handled);
   BridgeInstallPoint* FindBridgePoint(const std::string& name);
   std::map<std::string, int32_t> mBridgePoints;  // the install points' identifiers by name
-  // --- end of bridge laying ---
-  // --- unloading ---
+  // --- Unloading ---
   // "area NAME X Y SIZE" (an unloading zone of the evacuation transport), "divingzone X0 Y0 X1
   // Y1", "landingstage X Y RADIUS HEADING" (a boat's landing stage, its direction out to the
   // water), "load NAME @TRANSPORT" (the unit rides in the type-400 transport), "swim NAME" (the
@@ -429,16 +408,13 @@ class OrderRunner {
   struct UnloadingWorld;
   static void DeleteUnloadingWorld(UnloadingWorld* world);
   std::unique_ptr<UnloadingWorld, void (*)(UnloadingWorld*)> mUnloading{nullptr, &DeleteUnloadingWorld};
-  // --- end of unloading ---
-  // --- crane lifting, picking up and dropping ---
+  // --- Crane lifting, picking up and dropping ---
   // "diverzone X0 Y0 SIZE TOP", "mark NAME recoverable|flotsam|signal|sunk DEPTH|arm L0 L1 L2 L3",
   // "landing X Y RADIUS HEADING" (a fire boat's landing stage), the orders EActionLiftWithCrane
   // @TARGET, EActionDropWithCrane X Y Z, EActionPickUp @TARGET and EActionDrop, and "expect NAME
   // hooked CRANE | carries OTHER | near X Y RANGE | removed | folded | transports COUNT";
   // `handled` stays false (the line unread) for any other line.
   bool HandleCrane(const std::string& word, std::istringstream& line, std::string& error, bool& handled);
-  // --- end of crane lifting, picking up and dropping ---
-  // --- technical and vehicle commands ---
   // "catalogue UNIT FILE PASSENGERS TRANSPORTS" (a vehicle unit a carrier makes when it
   // unloads), "emptycarrier NAME" (a low loader or boat transporter without its vehicle) and
   // "unloaded NAME @CARRIER" (names the vehicle the carrier unloaded last); `handled` stays false
@@ -446,7 +422,6 @@ class OrderRunner {
   bool HandleTech(const std::string& word, std::istringstream& line, std::string& error, bool& handled);
   // The vehicles the carriers unloaded leave the scene while the commands they name still exist.
   void RemoveUnloadedVehicles();
-  // --- end of technical and vehicle commands ---
   std::vector<std::unique_ptr<PersonPrototype>> mPrototypes;
   std::vector<std::unique_ptr<Prototype>> mVehiclePrototypes;
   std::vector<EGenericObject*> mTreatmentPersons;  // removed from the scene before the prototypes go

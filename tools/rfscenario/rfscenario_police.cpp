@@ -29,10 +29,8 @@ namespace {
 
 constexpr float kPoliceDegrees = 3.14159265f / 180.0f;
 constexpr int32_t kSearchDroneType = 303;
-// --- the search drone's van ---
 constexpr int32_t kDroneVanType = 302;
 constexpr int32_t kDroneVanMountId = 3020;
-// --- end of the search drone's van ---
 
 bool IsPoliceKind(const std::string& kind) {
   return kind == "thief" || kind == "woman" || kind == "man" || kind == "gangster" || kind == "searchdrone" ||

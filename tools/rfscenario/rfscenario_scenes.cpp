@@ -34,7 +34,6 @@ class Helicopter : public EGenericObject {
   bool IsHelicopterOnGround() const override { return mPosition.z <= 15.0f; }
 };
 
-// --- Drone launches ---
 constexpr int kDroneType = 411;
 constexpr int kCarrierType = 410;
 
@@ -47,7 +46,6 @@ class TypedVehicle : public EGenericObject {
  private:
   int mType;
 };
-// --- end of drone launches ---
 
 RouterGeom Geom(const eng::Vec3& size) {
   RouterGeom g;
@@ -103,7 +101,6 @@ BuilderScene::~BuilderScene() {
 bool BuilderScene::Build(const std::string& layout) {
   mLayout = layout;
   mError.clear();
-  // --- Test maps ---
   // The map is read before the route finder sees the scene: its zones and paths leave the scene
   // again as they are taken over, and the movers then take their usual identifiers.
   const bool fromMap = layout == "rf_field" || layout == "rf_town" || layout == "rf_carpark" || layout == "rf_channel";
@@ -116,13 +113,11 @@ bool BuilderScene::Build(const std::string& layout) {
     // The scene's own extras (the town's police corner) know the layout by its plain name.
     mLayout = layout.substr(3);
   }
-  // --- end of test maps ---
   SetSceneRouteFinder(&mFinder);
   if (mScene == nullptr) mScene = std::make_unique<EScene>(false);
   mWorld.SetScene(mScene.get());
   for (const Mover mover : {Mover::kPerson, Mover::kCar, Mover::kTruck, Mover::kBoat})
     mMovers[static_cast<int>(mover)] = AddUnit(mover, static_cast<int32_t>(mover) + 1);
-  // --- Test maps ---
   if (fromMap) {
     AddMapLayout(read);
     // The field's snow zone and terrain-work objects are the scenarios' props, not the map's.
@@ -132,7 +127,6 @@ bool BuilderScene::Build(const std::string& layout) {
     }
     return true;
   }
-  // --- end of test maps ---
   if (layout == "rf_streets") BuildStreets();
   else if (layout == "noflight") BuildNoFlight();
   else {
@@ -142,7 +136,6 @@ bool BuilderScene::Build(const std::string& layout) {
   return true;
 }
 
-// --- Test maps ---
 namespace {
 
 // The installation's test map of the name, as the data devices name it.
@@ -257,7 +250,6 @@ void BuilderScene::AddMapLayout(const MapLayout& layout) {
     mScene->AddActor(path, false);
   }
 }
-// --- end of test maps ---
 
 EGenericObject* BuilderScene::AddUnit(Mover mover) { return AddUnit(mover, mNextUnitId++); }
 
@@ -324,7 +316,7 @@ void BuilderScene::AddBox(const eng::Vec3& at, const eng::Vec3& size, float head
   mScene->AddActor(object, false);
 }
 
-// --- firearms ---
+// --- Firearms ---
 EGenericObject* BuilderScene::AddWall(const eng::Vec3& at, const eng::Vec3& size) {
   const int32_t id = mNextId++;
   routertest::SceneActor& actor = mWorld.Add(id, AK_OBJECT, at, eng::RotationZ(0.0f));
@@ -340,7 +332,6 @@ EGenericObject* BuilderScene::AddWall(const eng::Vec3& at, const eng::Vec3& size
   mScene->mGrid.AddObject(object);
   return object;
 }
-// --- end of firearms ---
 
 // --- Doors, repairs, inspection and terrain work ---
 EGenericObject* BuilderScene::PlaceFieldObject(EGenericObject* object, const eng::Vec3& at, const eng::Vec3& size) {
@@ -379,7 +370,6 @@ EGenericObject* BuilderScene::FindFieldObject(const std::string& name) const {
   const auto found = mFieldObjects.find(name);
   return found != mFieldObjects.end() ? found->second : nullptr;
 }
-// --- end of doors, repairs, inspection and terrain work ---
 
 // --- Bundled prototypes and fire ---
 EGenericObject* BuilderScene::PlaceObject(EGenericObject* object, const eng::Vec3& at, float heading,
@@ -387,7 +377,6 @@ EGenericObject* BuilderScene::PlaceObject(EGenericObject* object, const eng::Vec
   object->mRotation = eng::RotationZ(heading);
   return PlaceFieldObject(object, at, size);
 }
-// --- end of bundled prototypes and fire ---
 
 // --- Snow zone ---
 void BuilderScene::BuildSnowZone() {
@@ -401,9 +390,7 @@ void BuilderScene::BuildSnowZone() {
   zone->mID = mNextId++;
   if (mScene->AddActor(zone, false) != nullptr) zone->Refresh();
 }
-// --- end of snow zone ---
 
-// --- bridge laying ---
 void BuilderScene::AddGap(float x0, float y0, float x1, float y1) {
   // Closed to every mover: persons, cars and boats alike go round it or over a bridge.
   const TerrainClass* gap = mWorld.AddClass("gap", 0.0f);
@@ -411,7 +398,6 @@ void BuilderScene::AddGap(float x0, float y0, float x1, float y1) {
   mWorld.AddArea(id, {{x0, y0, 0.0f}, {x1, y0, 0.0f}, {x1, y1, 0.0f}, {x0, y1, 0.0f}}, 200.0f, gap);
   mFinder.GetEnvironment().AddVirtualObject(id);
 }
-// --- end of bridge laying ---
 
 bool BuilderScene::IsOverWater(float x, float y) const {
   for (int32_t id : mWaterAreas) {
@@ -462,9 +448,7 @@ void BuilderScene::BuildStreets() {
   add({{-6000, -7000, 0}, {0, -7000, 0}, {6000, -7000, 0}}, ST_WATERSTREET);
   for (int type = 0; type < ERouterEnvironment::kStreetTypeCount; ++type)
     mFinder.GetEnvironment().GetStreetGraph(type)->EndDeferredRebuilds();
-  // --- Traffic paths ---
   BuildTrafficPaths();
-  // --- end of traffic paths ---
 }
 // --- Helicopter flights ---
 void BuilderScene::BuildNoFlight() {
@@ -494,7 +478,6 @@ void BuilderScene::BuildNoFlight() {
     ++id;
   }
 }
-// --- end of helicopter flights ---
 // --- Traffic paths ---
 void BuilderScene::BuildTrafficPaths() {
   EPath::RegisterClass();
@@ -532,6 +515,5 @@ EPath* BuilderScene::FindTrafficPath(const std::string& name) const {
   const auto found = mTrafficPaths.find(name);
   return found != mTrafficPaths.end() ? found->second : nullptr;
 }
-// --- end of traffic paths ---
 
 }  // namespace rfscenario

@@ -62,34 +62,22 @@ class BuilderScene {
   EScene& GetScene() { return *mScene; }
   BuilderWorld& GetWorld() { return mWorld; }
   const std::string& GetLayout() const { return mLayout; }
-  // --- Traffic paths ---
   // A two-lane map path of the layout by name, or null.
   EPath* FindTrafficPath(const std::string& name) const;
-  // --- end of traffic paths ---
-  // --- Doors, repairs, inspection and terrain work ---
   // The terrain-work objects of "rf_field" by name ("tree", "sapling", "bush", "wheelloader"), or
   // null.
   EGenericObject* FindFieldObject(const std::string& name) const;
-  // --- end of doors, repairs, inspection and terrain work ---
-  // --- Bundled prototypes and fire ---
   // A plain object (the scene's from then on) standing at the point, turned by the heading, with
   // a box of the size; its fire objects are made where it stands. Null when the scene refuses it.
   EGenericObject* PlaceObject(EGenericObject* object, const eng::Vec3& at, float heading, const eng::Vec3& size);
-  // --- end of bundled prototypes and fire ---
-  // --- rescue from heights: a person jumping into the channel splashes down ---
   // True when the ground point lies in one of the layout's water areas.
   bool IsOverWater(float x, float y) const;
-  // --- end of rescue from heights ---
-  // --- firearms ---
   // A blocking box standing on the ground at the point, whose scene object is traced by bullets
   // (its box set in the world); null when the scene refuses it.
   EGenericObject* AddWall(const eng::Vec3& at, const eng::Vec3& size);
-  // --- end of firearms ---
-  // --- bridge laying ---
   // A gap across the ground between the two corners (a ditch no land unit crosses), 200 deep.
   void AddGap(float x0, float y0, float x1, float y1);
-  // --- end of bridge laying ---
-  // --- police commands ---
+  // --- Police commands ---
   // The town's police corner north-west of the block, each made when a scenario first names it
   // (tools/rfscenario/rfscenario_town_police.cpp): "glovesofficer" (an officer offering LeadAway,
   // ReleaseArrested and GetGloves), "witness1" and "witness2" (civilians with answers),
@@ -97,7 +85,6 @@ class BuilderScene {
   // megaphone) and "field_grenade" (the flash grenade's practice target). Null for any other name
   // or layout.
   EGenericObject* FindTownPoliceObject(const std::string& name);
-  // --- end of police commands ---
 
  private:
   EGenericObject* AddUnit(Mover mover, int32_t id, EGenericObject* made = nullptr);
@@ -131,7 +118,6 @@ class BuilderScene {
   // holds a zone that is neither a rectangular "Barricade" block nor "Water".
   bool ReadMap(const std::string& name, MapLayout& out, std::string& error);
   void AddMapLayout(const MapLayout& layout);
-  // --- end of test maps ---
   // --- Doors, repairs, inspection and terrain work ---
   // Round the field's open middle: a cutable tree 600 high at (-120, 150), a cutable sapling 200
   // high at (120, 150), a bulldozable bush at (0, -150) and a wheel loader (type 100) beside it
@@ -140,17 +126,12 @@ class BuilderScene {
   // The object (the scene's from then on) standing at the point with a box of the size.
   EGenericObject* PlaceFieldObject(EGenericObject* object, const eng::Vec3& at, const eng::Vec3& size);
   std::map<std::string, EGenericObject*> mFieldObjects;
-  // --- end of doors, repairs, inspection and terrain work ---
-  // --- Snow zone ---
   // The open middle of "rf_field" (400 square round the origin) is a zone with "SnowEffects" on.
   void BuildSnowZone();
-  // --- end of snow zone ---
   void BuildStreets();
-  // --- Helicopter flights ---
   // "noflight": a maze of three "noflight" areas between x = -3000 and x = 3000, a helipad at
   // (3000, 0) whose class allows landing and one at (3000, 1200) whose class does not.
   void BuildNoFlight();
-  // --- end of helicopter flights ---
   // --- Traffic paths ---
   // "rf_streets": two-lane map paths (lanes 200 to each side of the centre line) south of the water street, 1000 apart, one of each path
   // type and collision mode, spawn-used and not: "road" (forward, stop, spawn-used, the road
@@ -158,13 +139,10 @@ class BuilderScene {
   // route finder, spawn-used) and "road_pingpong" (ping-pong, undecided).
   void BuildTrafficPaths();
   std::map<std::string, EPath*> mTrafficPaths;
-  // --- end of traffic paths ---
 
-  // --- police commands ---
   std::map<std::string, EGenericObject*> mTownPolice;
   std::vector<std::unique_ptr<Prototype>> mTownPrototypes;  // outlive the scene (destroyed after it)
   std::unique_ptr<Prototype> mTownDoorPart;
-  // --- end of police commands ---
   // The layout's water areas (their identifiers in mWorld).
   std::vector<int32_t> mWaterAreas;
   BuilderWorld mWorld;

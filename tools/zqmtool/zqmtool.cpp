@@ -716,7 +716,6 @@ int Check(const fs::path& path, EScene& scene) {
   return same ? 0 : 1;
 }
 
-// --- minimap ---
 // The minimap picture of a map (256 x 256, north up), painted from what the map holds: the
 // radar draws the scene's minimap area into its square map with bands where the area is not
 // square, and the picture follows it (the bands dark). In the area: meadow, liquids holding water as water,
@@ -935,7 +934,6 @@ int Minimap(const fs::path& path, const fs::path& out, EScene& scene, const fs::
               minX, minY, maxX, maxY, segments.size(), liquids.size(), shapes.size());
   return 0;
 }
-// --- end of minimap ---
 
 int Usage() {
   std::fprintf(stderr,

@@ -20,7 +20,7 @@
 #include "game/commands/command.h"
 #include "game/commands/rescue_terms.h"
 #include "game/commands/vehicle_handle.h"
-#include "game/freeplay/freeplay_play.h"  // --- freeplay ---
+#include "game/freeplay/freeplay_play.h"
 #include "game/missions/game_camera.h"
 #include "game/missions/mission_achievements.h"
 #include "game/missions/mission.h"
@@ -93,7 +93,7 @@ EMission* PlayerMission() {
   return game != nullptr ? game->GetMission() : nullptr;
 }
 
-// --- selectors ---
+// --- Selectors ---
 // "nearest KIND to NAME": the index of "to", or 0 when the words are not of that form.
 size_t PlayerNearestTo(const std::vector<std::string>& words) {
   if (words.size() < 4 || words[0] != "nearest") return 0;
@@ -150,7 +150,7 @@ bool PlayerKindKnown(const std::string& kind) {
 
 bool PlayerSelectorKnown(const std::vector<std::string>& words) {
   if (words.empty()) return false;
-  if (FreeplayPlaySelectorKnown(words)) return true;  // --- freeplay ---
+  if (FreeplayPlaySelectorKnown(words)) return true;
   if (words[0] != "nearest") return true;
   const size_t to = PlayerNearestTo(words);
   return to != 0 && PlayerKindKnown(PlayerJoin(words, 1, to));
@@ -223,14 +223,14 @@ EGenericObject* PlayerSelectedActor() {
 // The unit a selector names; null when there is none. Of units alike in distance the first one
 // the scene lists wins, so a play picks the same unit every run.
 EGenericObject* PlayerFindActor(const std::vector<std::string>& words) {
-  if (FreeplayPlaySelectorKnown(words)) return FreeplayPlayFindTagged(words);  // --- freeplay ---
+  if (FreeplayPlaySelectorKnown(words)) return FreeplayPlayFindTagged(words);
   if (words.size() == 1 && words[0] == "selected") return PlayerSelectedActor();
   const size_t to = PlayerNearestTo(words);
   if (to == 0) return PlayerNamedOrShown(words, 0);
   // The reference is a name, or what a running freeplay event tagged ("victim of KIND").
   const std::vector<std::string> referenceWords(words.begin() + static_cast<std::ptrdiff_t>(to) + 1, words.end());
   EGenericObject* reference = FreeplayPlaySelectorKnown(referenceWords)
-                                  ? FreeplayPlayFindTagged(referenceWords)  // --- freeplay ---
+                                  ? FreeplayPlayFindTagged(referenceWords)
                                   : PlayerNamedOrShown(words, to + 1);
   EScene* scene = EScene::Get();
   if (reference == nullptr || scene == nullptr) return nullptr;
@@ -324,9 +324,7 @@ std::vector<eng::Vec3> PlayerNearPoints(const eng::Vec3& centre, double beyond) 
   }
   return points;
 }
-// --- end of selectors ---
 
-// --- unit states ---
 // The states of a unit a rescue waits for: "present" (the selector finds it), "idle" (no action
 // runs), "landed" (a helicopter standing on the ground), "loaded" (a vehicle with someone in
 // its transport seats), "equipped" (carrying equipment besides gloves), "free" (it takes orders
@@ -360,7 +358,6 @@ bool PlayerIsActorLife(const std::vector<std::string>& words) {
   return words.size() >= 5 && words[words.size() - 3] == "life" && PlayerIsOperator(words[words.size() - 2]) &&
          PlayerNumber(words.back(), number);
 }
-// --- end of unit states ---
 
 // Whether the words make a condition the player knows.
 bool PlayerConditionKnown(const std::vector<std::string>& words) {
@@ -375,7 +372,7 @@ bool PlayerConditionKnown(const std::vector<std::string>& words) {
     return words.size() >= 4 && PlayerIsOperator(words[words.size() - 2]) && PlayerNumber(words.back(), number);
   if (kind == "rain") return words.size() == 3 && PlayerIsOperator(words[1]) && PlayerNumber(words[2], number);
   if (kind == "achievement") return words.size() == 2 && PlayerNumber(words[1], number);
-  if (kind == "fires")  // --- freeplay ---
+  if (kind == "fires")
     return words.size() == 5 && words[1] == "of" && PlayerIsOperator(words[3]) && PlayerNumber(words[4], number);
   if (kind == "gui") return words.size() == 4 && PlayerIsOperator(words[2]) && PlayerNumber(words[3], number);
   if (kind == "actor") {
@@ -386,12 +383,11 @@ bool PlayerConditionKnown(const std::vector<std::string>& words) {
             state == "found" || PlayerIsUnitState(state)) &&
            PlayerSelectorKnown(std::vector<std::string>(words.begin() + 1, words.end() - 1));
   }
-  // --- freeplay ---
+  // --- Freeplay ---
   if (kind == "score" || kind == "money" || kind == "level")
     return words.size() == 3 && PlayerIsOperator(words[1]) && PlayerNumber(words[2], number);
   if (kind == "clock") return words.size() == 3 && PlayerIsOperator(words[1]) && FreeplayPlayClockNumber(words[2], number);
   return FreeplayPlayConditionKnown(words);
-  // --- end of freeplay ---
 }
 
 // The key codes of "Shift+Ctrl+F1"; empty when a part names no key.
@@ -444,14 +440,14 @@ bool PlayerShotNameValid(const std::string& name) {
 
 MissionPlayer::MissionPlayer(KeySetter keys) : mKeys(std::move(keys)) {
   SetMissionObserver(this);
-  SetFreeplayObserver(this);  // --- freeplay ---
+  SetFreeplayObserver(this);
   ClaimSearchClock();
 }
 
 MissionPlayer::~MissionPlayer() {
   ReleaseKeys();
   if (&GetMissionObserver() == this) SetMissionObserver(nullptr);
-  if (&GetFreeplayObserver() == this) SetFreeplayObserver(nullptr);  // --- freeplay ---
+  if (&GetFreeplayObserver() == this) SetFreeplayObserver(nullptr);
   ERouterLocalSearch::SetClock(nullptr);
   if (ERouteFinder* finder = ERouteFinder::Get()) finder->SetClock(nullptr);
 }
@@ -538,19 +534,19 @@ bool MissionPlayer::Load(const std::string& script, std::string& error) {
       known = args.size() == 1;
     } else if (step.verb == "console") {
       known = !args.empty();
-    } else if (step.verb == "trigger") {  // --- freeplay ---
+    } else if (step.verb == "trigger") {
       known = args.size() == 1 || (args.size() == 3 && args[1] == "within" && PlayerNumber(args[2], value) && value >= 0.0);
-    } else if (step.verb == "order" && PlayerNearIndex(args, 1, 2) != 0) {  // --- freeplay ---
+    } else if (step.verb == "order" && PlayerNearIndex(args, 1, 2) != 0) {
       // "order UNIT near SEL", "order PROTOTYPE SPEED near SEL": the order's form without a place.
       const size_t near = PlayerNearIndex(args, 1, 2);
       known = FreeplayPlayStepKnown(step.verb, std::vector<std::string>(args.begin(), args.begin() + static_cast<std::ptrdiff_t>(near))) &&
               PlayerSelectorKnown(std::vector<std::string>(args.begin() + static_cast<std::ptrdiff_t>(near) + 1, args.end()));
     } else if (step.verb == "freeplay" || step.verb == "draws" || step.verb == "weather" ||
-               step.verb == "date" || step.verb == "order") {  // --- freeplay ---
+               step.verb == "date" || step.verb == "order") {
       known = FreeplayPlayStepKnown(step.verb, args);
-    } else if (step.verb == "observer") {  // --- freeplay ---
+    } else if (step.verb == "observer") {
       known = !args.empty();
-    } else if (step.verb == "report") {  // --- freeplay ---
+    } else if (step.verb == "report") {
       known = args.empty();
     } else if (step.verb == "key") {
       known = (args.size() == 1 || (args.size() == 2 && PlayerNumber(args[1], value) && value >= 1.0)) &&
@@ -649,7 +645,6 @@ bool MissionPlayer::Run(const Step& step) {
     }
     return true;
   }
-  // --- freeplay ---
   if (step.verb == "report") {
     std::string line, why;
     if (!FreeplayPlayReport(line, why)) {
@@ -689,7 +684,6 @@ bool MissionPlayer::Run(const Step& step) {
     if (!done) Fail(step, why);
     return done;
   }
-  // --- end of freeplay ---
   if (step.verb == "select") return RunSelect(step);
   if (step.verb == "command") return RunCommand(step);
   if (step.verb == "camera") return RunCamera(step);
@@ -710,8 +704,8 @@ bool MissionPlayer::Run(const Step& step) {
     }
     // A load makes the freeplay controller anew, with its draws on: the script's "draws off"
     // holds over it, so that no drawn event joins the rest of the play.
-    std::string why;  // --- freeplay ---
-    if (step.verb == "load" && mDrawsOff) FreeplayPlayDraws("off", why);  // --- freeplay ---
+    std::string why;
+    if (step.verb == "load" && mDrawsOff) FreeplayPlayDraws("off", why);
     return true;
   }
   if (step.verb == "run" || step.verb == "key") {
@@ -857,10 +851,9 @@ bool MissionPlayer::Holds(const std::vector<std::string>& words, std::string& wh
           (shown ? ", popup shown" : ", no popup");
     return shown && unlocked;
   }
-  // --- freeplay ---
   if (kind == "observer" || kind == "event" || kind == "crossing" || kind == "victim" || kind == "offender")
     return FreeplayPlayHolds(words, why);
-  if (kind == "fires") {  // --- freeplay ---
+  if (kind == "fires") {
     double value = 0.0;
     if (!FreeplayPlayTaggedFires(words[2], value, why)) return false;
     PlayerNumber(words[4], number);
@@ -882,7 +875,6 @@ bool MissionPlayer::Holds(const std::vector<std::string>& words, std::string& wh
     }
     return PlayerCompare(value, words[1], number);
   }
-  // --- end of freeplay ---
   if (mission == nullptr) {
     why = "no mission runs";
     return false;
@@ -928,7 +920,6 @@ bool MissionPlayer::RunSelect(const Step& step) {
   return true;
 }
 
-// --- freeplay ---
 bool MissionPlayer::RunOrderNear(const Step& step) {
   const std::vector<std::string>& args = step.words;
   const size_t near = PlayerNearIndex(args, 1, 2);
@@ -951,7 +942,6 @@ bool MissionPlayer::RunOrderNear(const Step& step) {
   }
   return true;
 }
-// --- end of freeplay ---
 
 bool MissionPlayer::RunCommand(const Step& step) {
   const std::vector<std::string>& args = step.words;
@@ -1148,7 +1138,7 @@ void MissionPlayer::OnCutscene(bool active) {
 
 void MissionPlayer::OnAchievementPopup(int32_t index) { Record("achievement " + std::to_string(index)); }
 
-// --- freeplay ---
+// --- Freeplay ---
 void MissionPlayer::OnFreeplayEventStarted(const char* kind, int32_t number) {
   Record(std::string("started ") + (kind != nullptr ? kind : "") + " nr " + std::to_string(number));
 }
@@ -1165,4 +1155,3 @@ void MissionPlayer::OnFreeplayEarnings(int32_t amount, const char* text) {
 }
 
 void MissionPlayer::OnFreeplayFinished(bool failed) { Record(failed ? "freeplay lost" : "freeplay finished"); }
-// --- end of freeplay ---

@@ -1,6 +1,6 @@
 #include "game/missions/scripts/mission_scripts.h"
 
-#include "game/freeplay/freeplay.h"  // --- freeplay ---
+#include "game/freeplay/freeplay.h"
 #include "game/missions/mission_factory.h"
 #include "game/missions/scripts/mission_sandbox.h"
 
@@ -12,5 +12,5 @@ EMission* MakeSandboxMission() { return new EMissionSandbox(); }
 
 void RegisterMissionScripts() {
   RegisterMissionCreator(EMissionSandbox::kMissionNumber, &MakeSandboxMission);
-  RegisterFreeplayController();  // --- freeplay ---
+  RegisterFreeplayController();
 }

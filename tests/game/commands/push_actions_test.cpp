@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "baselib/archive.h"
-#include "game/actions/house_actions.h"  // --- houses and evacuation ---
+#include "game/actions/house_actions.h"
 #include "game/actors/bridge_install_point.h"
 #include "game/actors/firehose.h"
 #include "game/commands/action_orders.h"
@@ -311,7 +311,6 @@ TEST_F(PushActions, AHiddenMarkerGivesItsPoseAndStaysHidden) {
 
 TEST_F(PushActions, EvacuationGoesWithoutATargetOnlyForANullOrVanishedHandle) {
   GenericObject unit(owner);
-  // --- Houses and evacuation: the evacuation without a house holds none (-1) ---
   auto* none = dynamic_cast<EActionEvacuate*>(unit.PushActionEvacuate(APM_APPEND, nullptr));
   ASSERT_NE(none, nullptr);
   EXPECT_EQ(none->GetHouseId(), -1);
@@ -322,7 +321,6 @@ TEST_F(PushActions, EvacuationGoesWithoutATargetOnlyForANullOrVanishedHandle) {
   auto* vanished = dynamic_cast<EActionEvacuate*>(unit.PushActionEvacuate(APM_APPEND, &goneHandle));
   ASSERT_NE(vanished, nullptr);
   EXPECT_EQ(vanished->GetHouseId(), -1);
-  // --- end of houses and evacuation ---
 
   // A valid handle of an actor that is not a game object queues nothing.
   GameObject bridgeHandle(bridge);
@@ -357,7 +355,6 @@ TEST_F(PushActions, ATargetRemovedSinceTheCheckQueuesNothingForEveryOrder) {
 }
 
 // --- Every order: the class it queues and its arguments, read back from the record -----------
-
 
 // Orders that a person with no companion, no carried person and no vehicle function refuses.
 const std::set<std::string> kRefusedForAPlainPerson = {"PushActionUnlinkPerson", "PushActionUnloadPerson",
