@@ -58,7 +58,7 @@ void AnimalShowBlood(ParticleEffect* effect, const eng::Vec3& at, const eng::Mat
   EAction::BroadcastParticleEffect(*effect);
 }
 
-ParticleEffect* AnimalMakeStoppedBlood(technical_actions::OwnedEffect& blood) {
+ParticleEffect* AnimalMakeStoppedBlood(OwnedEffect& blood) {
   ParticleEffect* effect = blood.Create();
   if (effect != nullptr) effect->Stop();
   return effect;
