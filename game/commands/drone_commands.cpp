@@ -15,7 +15,7 @@
 #include "game/actions/police_actions.h"
 #include "game/actions/towing_actions.h"
 #include "game/commands/command.h"
-#include "game/commands/command_decision.h"
+#include "game/commands/command_cursor.h"
 #include "game/commands/generic_object_handle.h"
 #include "game/missions/mission12_rooms.h"
 #include "game/objects/child_part.h"

@@ -16,7 +16,7 @@
 #include "game/actions/turn_actions.h"
 #include "game/actions/visibility_actions.h"
 #include "game/commands/command.h"
-#include "game/commands/command_decision.h"
+#include "game/commands/command_cursor.h"
 #include "game/missions/mission.h"
 #include "game/objects/actor.h"
 #include "game/objects/generic_object.h"
