@@ -22,7 +22,6 @@
 #include "game/scene/scene_seams.h"
 #include "game/vehicles/vehicle.h"
 #include "particles/particle_effect.h"
-#include "particles/particle_manager.h"
 
 namespace dog_actions {
 
@@ -260,23 +259,11 @@ bool EActionGetDog::SerializeFrom(BLArchive& archive) {
 // ---------------------------------------------------------------------------------------------
 // EActionDogDig
 
-EActionDogDig::~EActionDogDig() { ReleaseEffect(); }
-
 bool EActionDogDig::Init(EGenericObject* owner, float seconds) {
   if (!SetOwner(owner) || owner == nullptr) return false;
   mTime = seconds;
   mStarted = false;
   return true;
-}
-
-ParticleEffect* EActionDogDig::GetEffect() const {
-  const ParticleManager* particles = ParticleManager::Get();
-  return mEffect != nullptr && particles != nullptr && particles->IsLive(mEffect) ? mEffect : nullptr;
-}
-
-void EActionDogDig::ReleaseEffect() {
-  if (ParticleEffect* effect = GetEffect()) ParticleManager::Get()->ReleaseEffect(effect);
-  mEffect = nullptr;
 }
 
 EActionResult EActionDogDig::Update() {
@@ -285,15 +272,13 @@ EActionResult EActionDogDig::Update() {
   if (!mStarted) {
     mStarted = true;
     if (!dog_actions::InSnow(*dog)) return AR_FINISHED;
-    ParticleManager* particles = ParticleManager::Get();
-    mEffect = particles != nullptr ? particles->CreateEffect(dog_actions::kSnowEffect) : nullptr;
-    if (mEffect != nullptr) {
-      mEffect->SetPosition(dog->mPosition);
+    if (ParticleEffect* effect = mEffect.Create()) {
+      effect->SetPosition(dog->mPosition);
       const eng::Vec3 forward = dog->mRotation * eng::Vec3{1.0f, 0.0f, 0.0f};
       int roll = 0, pitch = 0, yaw = 0;
       eng::DirectionToAngles(forward.x, forward.y, forward.z, roll, pitch, yaw);
-      mEffect->SetOrientation(eng::Vec3{static_cast<float>(yaw), static_cast<float>(pitch), static_cast<float>(roll)});
-      BroadcastParticleEffect(*mEffect);
+      effect->SetOrientation(eng::Vec3{static_cast<float>(yaw), static_cast<float>(pitch), static_cast<float>(roll)});
+      BroadcastParticleEffect(*effect);
     }
     unit_actions::PlayAnimation(*dog, "findperson");
   }
@@ -303,7 +288,7 @@ EActionResult EActionDogDig::Update() {
 
 void EActionDogDig::OnEnd(bool aborted) {
   (void)aborted;
-  ReleaseEffect();
+  mEffect.Release();
 }
 
 EActionInfo& EActionDogDig::GetInfo(EActionInfo& out) {

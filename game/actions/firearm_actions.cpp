@@ -316,7 +316,7 @@ EActionResult EActionShoot::GunStep(EPerson& shooter, EGenericObject& target) {
     eng::Mat3 handRotation;
     shooter.GetRightHandPosition(hand, handRotation);
     hand.z += firearms::kGunMuzzleRaise;
-    mMuzzleFlash.Play(firearms::kGunFlash, hand, shooter.mRotation);
+    firearms::PlayShotEffect(mMuzzleFlash, firearms::kGunFlash, hand, shooter.mRotation);
     mFirstUpdate = false;
     PlayShot(firearms::kGunSound, shooter.mPosition);
     AimWithSpread(shooter, CentreOf(shooter), CentreOf(target));
@@ -332,10 +332,10 @@ EActionResult EActionShoot::GunStep(EPerson& shooter, EGenericObject& target) {
         float damage = mission != nullptr && victim != nullptr ? mission->GetShotHitValue(&shooter, victim) : 0.0f;
         if (damage == 0.0f) damage = mPower;
         hit.object->OnStimulus(firearms::kShotStimulus, damage, shooter.GetId());
-        mBloodSplash.Play(firearms::kBloodSplash, hit.point, TurnedRound(shooter.mRotation));
+        firearms::PlayShotEffect(mBloodSplash, firearms::kBloodSplash, hit.point, TurnedRound(shooter.mRotation));
         ShortenApproach(shooter, *hit.object, target);
       } else if (allowed) {
-        mImpact.Play(firearms::kBulletImpact, hit.point, TurnedRound(shooter.mRotation));
+        firearms::PlayShotEffect(mImpact, firearms::kBulletImpact, hit.point, TurnedRound(shooter.mRotation));
         ScoreCivilVehicle(shooter, *hit.object, mPower);
         hit.object->OnStimulus(firearms::kShotStimulus, mPower, shooter.GetId());
       }
@@ -384,7 +384,8 @@ EActionResult EActionShoot::RifleStep(EPerson& shooter, EGenericObject& target) 
     eng::Vec3 hand;
     eng::Mat3 handRotation;
     shooter.GetRightHandPosition(hand, handRotation);
-    mMuzzleFlash.Play(firearms::kRifleFlash, hand + shooter.mRotation * firearms::kRifleMuzzle, shooter.mRotation);
+    firearms::PlayShotEffect(mMuzzleFlash, firearms::kRifleFlash, hand + shooter.mRotation * firearms::kRifleMuzzle,
+                             shooter.mRotation);
     TellAttacked(shooter, target);
     const eng::Vec3 start = CentreOf(shooter);
     const eng::Vec3 towards = CentreOf(target) - start;
@@ -409,7 +410,7 @@ EActionResult EActionShoot::RifleStep(EPerson& shooter, EGenericObject& target) 
       const eng::Vec3 at = first.hitType == firearms::kHitObject ? first.point : CentreOf(victim);
       if (victim.GetKind() == AK_PERSON) {
         auto* person = dynamic_cast<EPerson*>(&victim);
-        mBloodSplash.Play(firearms::kBloodSplash, at, facing);
+        firearms::PlayShotEffect(mBloodSplash, firearms::kBloodSplash, at, facing);
         const bool attackingAnimal =
             person != nullptr && person->IsAnimal() && person->GetAnimalBehaviour() == firearms::kAttackingAnimal;
         if (!sharp || attackingAnimal) {
@@ -426,7 +427,7 @@ EActionResult EActionShoot::RifleStep(EPerson& shooter, EGenericObject& target) 
           ScoreHarmByUnit(*person, &shooter);
         }
       } else {
-        mImpact.Play(firearms::kBulletImpact, at, facing);
+        firearms::PlayShotEffect(mImpact, firearms::kBulletImpact, at, facing);
         float damage = firearms::kRifleDamageFactor * mPower;
         if (victim.GetKind() == AK_VEHICLE) {
           if (sharp) damage = firearms::kSharpShooterVehicleDamage;
@@ -467,7 +468,7 @@ EActionResult EActionShoot::MachineGunStep(EPerson& shooter, EGenericObject& tar
     } else {
       allowed = MissionAllowsShot(shooter, hit.object, &hit.point);
       if (allowed) {
-        mSecondImpact.Play(firearms::kMachineGunImpact, hit.point, TurnedRound(shooter.mRotation));
+        firearms::PlayShotEffect(mSecondImpact, firearms::kMachineGunImpact, hit.point, TurnedRound(shooter.mRotation));
         if (hit.object->GetKind() == AK_PERSON) {
           hit.object->OnStimulus(firearms::kShotStimulus, mPower, shooter.GetId());
           ShortenApproach(shooter, *hit.object, target);

@@ -14,6 +14,13 @@ ParticleEffect* OwnedEffect::Create() {
   return mEffect;
 }
 
+ParticleEffect* OwnedEffect::Use(const char* name) {
+  if (ParticleEffect* effect = Get()) return effect;
+  ParticleManager* particles = ParticleManager::Get();
+  mEffect = particles != nullptr ? particles->CreateEffect(name) : nullptr;
+  return mEffect;
+}
+
 ParticleEffect* OwnedEffect::Get() const {
   const ParticleManager* particles = ParticleManager::Get();
   return mEffect != nullptr && particles != nullptr && particles->IsLive(mEffect) ? mEffect : nullptr;

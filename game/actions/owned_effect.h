@@ -16,6 +16,10 @@ class OwnedEffect {
   OwnedEffect& operator=(const OwnedEffect&) = delete;
   // A new effect (the old one released); null without a particle manager or template.
   ParticleEffect* Create();
+  // The effect while the particle manager still has it, else a new one made of the template
+  // `name` (the record still reads back into the owner's own name); null without a particle
+  // manager or template.
+  ParticleEffect* Use(const char* name);
   // The effect while the particle manager still has it.
   ParticleEffect* Get() const;
   void Release();
