@@ -2,7 +2,6 @@
 #include "game/actions/cannon_actions.h"
 
 #include <cmath>
-#include <memory>
 #include <vector>
 
 #include "baselib/archive.h"
@@ -276,16 +275,10 @@ bool EActionCannonExtinguish::SerializeFrom(BLArchive& archive) {
   archive.ReadBool(hasEffect);
   if (archive.HasFailed()) return false;
   // The effect's state goes into a "waterjet" effect, or is read and dropped without a manager.
-  ParticleManager* manager = ParticleManager::Get();
   ParticleEffect* effect = nullptr;
-  if (hasEffect) {
-    std::unique_ptr<ParticleEffect> scratch;
-    effect = manager != nullptr ? manager->CreateEffect(kJetEffect) : nullptr;
-    if (effect == nullptr) scratch = std::make_unique<ParticleEffect>();
-    ParticleEffectState state(effect != nullptr ? *effect : *scratch);
-    archive.ReadParticleEffect(state);
-  }
-  if (archive.HasFailed() || !action_reading::ReadFinite(archive, reach)) {
+  if (hasEffect && !ReadParticleEffectInto(archive, kJetEffect, effect)) return false;
+  ParticleManager* manager = ParticleManager::Get();
+  if (!action_reading::ReadFinite(archive, reach)) {
     if (effect != nullptr && manager != nullptr) manager->ReleaseEffect(effect);
     return false;
   }

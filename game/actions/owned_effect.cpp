@@ -1,7 +1,5 @@
 #include "game/actions/owned_effect.h"
 
-#include <memory>
-
 #include "baselib/archive.h"
 #include "particles/particle_effect.h"
 #include "particles/particle_manager.h"
@@ -49,16 +47,8 @@ bool OwnedEffect::Read(BLArchive& archive) {
     return true;
   }
   // The state goes into an effect made again by its name, or is read and dropped without one.
-  ParticleManager* particles = ParticleManager::Get();
-  ParticleEffect* effect = particles != nullptr ? particles->CreateEffect(mName) : nullptr;
-  std::unique_ptr<ParticleEffect> scratch;
-  if (effect == nullptr) scratch = std::make_unique<ParticleEffect>();
-  ParticleEffectState state(effect != nullptr ? *effect : *scratch);
-  archive.ReadParticleEffect(state);
-  if (archive.HasFailed()) {
-    if (effect != nullptr) particles->ReleaseEffect(effect);
-    return false;
-  }
+  ParticleEffect* effect = nullptr;
+  if (!ReadParticleEffectInto(archive, mName, effect)) return false;
   Release();
   mEffect = effect;
   return true;
