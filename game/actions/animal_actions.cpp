@@ -34,10 +34,6 @@ EPerson* AnimalFindPerson(int32_t id) {
   return scene != nullptr && id >= 0 ? dynamic_cast<EPerson*>(scene->FindPerson(id)) : nullptr;
 }
 
-EPerson* AnimalPersonOf(EGenericObject* object) {
-  return object != nullptr && object->GetKind() == AK_PERSON ? dynamic_cast<EPerson*>(object) : nullptr;
-}
-
 // A squad member the player may command again: not injured, not led, aboard nothing, in no
 // container and not lying under physics.
 bool AnimalIsAvailableSquadUnit(const EPerson& person) {
@@ -187,7 +183,7 @@ EActionWolfAttack::EActionWolfAttack() { AnimalMakeStoppedBlood(mBlood); }
 
 bool EActionWolfAttack::Init(EGenericObject* owner, EGenericObject* victim, bool dog, bool maul,
                              float damageFactor) {
-  if (AnimalPersonOf(owner) == nullptr || AnimalPersonOf(victim) == nullptr || !SetOwner(owner)) return false;
+  if (ToPerson(owner) == nullptr || ToPerson(victim) == nullptr || !SetOwner(owner)) return false;
   mTargetId = victim->GetId();
   mGripped = false;
   mReleased = false;
@@ -441,7 +437,7 @@ bool EActionWolfpackWait::SerializeFrom(BLArchive& archive) {
 EActionZombieBite::EActionZombieBite() { AnimalMakeStoppedBlood(mBlood); }
 
 bool EActionZombieBite::Init(EGenericObject* owner, EGenericObject* victim) {
-  if (AnimalPersonOf(owner) == nullptr || AnimalPersonOf(victim) == nullptr || !SetOwner(owner)) return false;
+  if (ToPerson(owner) == nullptr || ToPerson(victim) == nullptr || !SetOwner(owner)) return false;
   mTargetId = victim->GetId();
   mCountdown = animal_actions::kTurnSeconds;
   mFirstUpdate = true;

@@ -75,10 +75,6 @@ bool TechnicalSoundRuns(int handle) {
   return handle != 0 && registry != nullptr && registry->IsRegistered(handle);
 }
 
-EPerson* TechnicalPersonOf(EGenericObject* object) {
-  return object != nullptr && object->GetKind() == AK_PERSON ? dynamic_cast<EPerson*>(object) : nullptr;
-}
-
 EOpenHouse* TechnicalFindOpenHouse(int32_t id) {
   const EScene* scene = EScene::Get();
   return id >= 0 && scene != nullptr ? dynamic_cast<EOpenHouse*>(scene->FindOpenHouse(id)) : nullptr;
@@ -221,7 +217,7 @@ const EObject* EActionRepair::GetToolBag() const { return mBagPlaced ? mBag : nu
 
 void EActionRepair::PlaceToolBag() {
   RemoveToolBag();
-  EPerson* person = TechnicalPersonOf(mOwner);
+  EPerson* person = ToPerson(mOwner);
   if (person == nullptr) return;
   person->ClearEquipment();
   mBagPlaced = true;
@@ -246,7 +242,7 @@ void EActionRepair::RemoveToolBag() {
 
 EActionResult EActionRepair::Update() {
   EVehicle* vehicle = TechnicalFindVehicle(mVehicleId);
-  EPerson* person = TechnicalPersonOf(mOwner);
+  EPerson* person = ToPerson(mOwner);
   if (vehicle == nullptr || person == nullptr) return AR_FAILED;
   // A bag that was down when the record was written goes down again beside its engineer.
   if (mBagPending) {
@@ -306,7 +302,7 @@ void EActionRepair::OnEnd(bool aborted) {
     if (!vehicle->IsCivil() && !vehicle->IsWrecked()) vehicle->SetControllable(true, false);
   }
   RemoveToolBag();
-  if (EPerson* person = TechnicalPersonOf(mOwner)) {
+  if (EPerson* person = ToPerson(mOwner)) {
     person->ClearAssignedIdA();
     person->SetEquipment(technical_actions::kToolBagEquipment);
     GetSceneHud().RefreshUnitInfo(person);
@@ -345,7 +341,7 @@ bool EActionRepair::SerializeFrom(BLArchive& archive) {
   // update, once the list has given the action its owner.
   RemoveToolBag();
   mBagPending = false;
-  if (bag && TechnicalPersonOf(mOwner) != nullptr) {
+  if (bag && ToPerson(mOwner) != nullptr) {
     PlaceToolBag();
   } else {
     mBagPending = bag;
@@ -396,7 +392,7 @@ bool EActionExamineVehicle::SerializeFrom(BLArchive& archive) {
 EActionScout::~EActionScout() { RemoveLaptop(); }
 
 bool EActionScout::SetOwner(EGenericObject* owner) {
-  if (TechnicalPersonOf(owner) == nullptr) return false;
+  if (ToPerson(owner) == nullptr) return false;
   EAction::SetOwner(owner);
   mHouseId = technical_actions::kAreaScan;
   if (mEffect.Get() == nullptr) {
@@ -415,7 +411,7 @@ bool EActionScout::Init(EGenericObject* owner, EGenericObject* house) {
 
 void EActionScout::PlaceLaptop() {
   RemoveLaptop();
-  EPerson* person = TechnicalPersonOf(mOwner);
+  EPerson* person = ToPerson(mOwner);
   EScene* scene = EScene::Get();
   PrototypeLookup* prototypes = GetPrototypeLookup();
   if (person == nullptr || scene == nullptr) return;
@@ -439,7 +435,7 @@ void EActionScout::RemoveLaptop() {
 }
 
 EActionResult EActionScout::Update() {
-  EPerson* person = TechnicalPersonOf(mOwner);
+  EPerson* person = ToPerson(mOwner);
   if (person == nullptr) return AR_FAILED;
   EOpenHouse* house = nullptr;
   if (mHouseId != technical_actions::kAreaScan) {
@@ -504,7 +500,7 @@ void EActionScout::OnEnd(bool aborted) {
   (void)aborted;
   if (EOpenHouse* house = TechnicalFindOpenHouse(mHouseId)) technical_actions::SetScanView(*house, false);
   RemoveLaptop();
-  EPerson* person = TechnicalPersonOf(mOwner);
+  EPerson* person = ToPerson(mOwner);
   if (person == nullptr) return;
   person->SetEquipment(technical_actions::kLaptopEquipment);
   GetSceneHud().RefreshUnitInfo(person);

@@ -86,7 +86,7 @@ bool MissionLetsShotHurt(EGenericObject& shooter, EGenericObject& victim) {
 
 // The target person's role hears of the attack (it may shoot back or turn).
 void TellAttacked(EPerson& shooter, EGenericObject& target) {
-  auto* victim = target.GetKind() == AK_PERSON ? dynamic_cast<EPerson*>(&target) : nullptr;
+  EPerson* victim = ToPerson(&target);
   if (victim != nullptr && victim->GetRole() != nullptr) victim->GetRole()->OnShotAt(&shooter);
 }
 

@@ -119,10 +119,6 @@ namespace {
 
 float ThrowTick() { return GetSceneGameSession().GetTickLength(); }
 
-EPerson* ThrowPersonOf(EGenericObject* object) {
-  return object != nullptr && object->GetKind() == AK_PERSON ? dynamic_cast<EPerson*>(object) : nullptr;
-}
-
 void ThrowPlaySound(const char16_t* url, const eng::Vec3& at) {
   if (ESoundSystem* sounds = ESoundSystem::Get()) sounds->PlaySample3D(url, at.x, at.y, at.z, false);
 }
@@ -164,7 +160,7 @@ bool EActionThrow::Init(EGenericObject* owner, float x, float y, float z) {
 }
 
 EActionResult EActionThrow::Update() {
-  EPerson* thrower = ThrowPersonOf(mOwner);
+  EPerson* thrower = ToPerson(mOwner);
   if (thrower == nullptr) return AR_FAILED;
   mTimer += ThrowTick();
   switch (mPhase) {
@@ -196,7 +192,7 @@ EActionResult EActionThrow::Update() {
 
 void EActionThrow::OnEnd(bool aborted) {
   (void)aborted;
-  if (EPerson* thrower = ThrowPersonOf(mOwner)) thrower->PlayIdleAnim();
+  if (EPerson* thrower = ToPerson(mOwner)) thrower->PlayIdleAnim();
 }
 
 EActionInfo& EActionThrow::GetInfo(EActionInfo& out) {
@@ -247,7 +243,7 @@ bool EActionThrowMolotov::Init(EGenericObject* owner, const eng::Vec3& point, fl
 }
 
 EActionResult EActionThrowMolotov::Update() {
-  EPerson* thrower = ThrowPersonOf(mOwner);
+  EPerson* thrower = ToPerson(mOwner);
   if (thrower == nullptr) return AR_FINISHED;
   switch (mPhase) {
     case 0:
@@ -275,7 +271,7 @@ EActionResult EActionThrowMolotov::Update() {
 
 void EActionThrowMolotov::OnEnd(bool aborted) {
   (void)aborted;
-  EPerson* thrower = ThrowPersonOf(mOwner);
+  EPerson* thrower = ToPerson(mOwner);
   if (thrower != nullptr && thrower->GetEquipment() == EQUIP_BOTTLE) thrower->SetEquipment(0);
 }
 
@@ -340,7 +336,7 @@ EActionResult EActionThrowStone::Update() {
       }
       return AR_RUNNING;
     case 2: {
-      EPerson* thrower = ThrowPersonOf(mOwner);
+      EPerson* thrower = ToPerson(mOwner);
       EObject* stone =
           thrower != nullptr ? throwing::Launch(*thrower, throwing::Thrown::kStone, mTargetPoint, false) : nullptr;
       if (stone != nullptr) {

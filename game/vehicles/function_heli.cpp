@@ -630,7 +630,7 @@ bool EVehicleFunctionHeli::SerializeFrom(BLArchive& archive) {
 EVehicleFunctionHeli* EVehicleFunctionHeli::ShadowModule() const {
   if (mOwner == nullptr) return nullptr;
   Actor* shadow = mOwner->mNetShadow;
-  auto* vehicle = shadow != nullptr && shadow->GetKind() == AK_VEHICLE ? dynamic_cast<EVehicle*>(shadow) : nullptr;
+  EVehicle* vehicle = ToVehicle(shadow);
   EVehicleFunction* module = vehicle != nullptr ? vehicle->GetFunction() : nullptr;
   return module != nullptr && module->IsHeliModule() ? static_cast<EVehicleFunctionHeli*>(module) : nullptr;
 }
