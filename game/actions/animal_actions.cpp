@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "audio/soundsystem.h"
 #include "baselib/archive.h"
 #include "baselib/rand15.h"
 #include "engine/math.h"
@@ -39,10 +38,6 @@ EPerson* AnimalFindPerson(int32_t id) {
 bool AnimalIsAvailableSquadUnit(const EPerson& person) {
   return person.GetRoleType() == PRT_SQUAD && person.mInjuryState == 0 && !person.IsLinked() &&
          !person.IsInContainer() && !person.IsPhysicsActive();
-}
-
-void AnimalPlaySound(const char16_t* url, const eng::Vec3& at) {
-  if (ESoundSystem* sounds = ESoundSystem::Get()) sounds->PlaySample3D(url, at.x, at.y, at.z, false);
 }
 
 // Places the effect, starts it from the beginning and tells the peers.
@@ -253,10 +248,10 @@ EActionResult EActionWolfAttack::Bite(EGenericObject& attacker, EPerson& victim)
   const eng::Vec4 centre = victim.GetCenter();
   AnimalShowBlood(mBlood.Get(), {centre.x, centre.y, centre.z}, victim.mRotation);
   if (!mIsDog) {
-    AnimalPlaySound(u"mod:Audio/FX/animals/wolf02.wav", attacker.mPosition);
+    unit_actions::PlaySoundAt(u"mod:Audio/FX/animals/wolf02.wav", attacker.mPosition);
   } else {
     const float pick = static_cast<float>(BLRand15()) / static_cast<float>(kBLRand15Max);
-    AnimalPlaySound(std::floor(pick + 0.5f) != 0.0f ? u"mod:Audio/FX/animals/dog01.wav" : u"mod:Audio/FX/animals/dog02.wav",
+    unit_actions::PlaySoundAt(std::floor(pick + 0.5f) != 0.0f ? u"mod:Audio/FX/animals/dog01.wav" : u"mod:Audio/FX/animals/dog02.wav",
                     attacker.mPosition);
   }
   mCountdown = animal_actions::kBitePeriod;
@@ -476,7 +471,7 @@ void EActionZombieBite::Open(EGenericObject& zombie, EPerson& victim) {
   towards.z = animal_actions::kBloodHeight;
   AnimalShowBlood(mBlood.Get(), victim.mPosition + towards,
                   zombie.mRotation * eng::EulerToMatrix(eng::Vec3{180.0f, 0.0f, 0.0f}));
-  AnimalPlaySound(u"mod:Audio/FX/misc/zombie_attacking.wav", victim.mPosition);
+  unit_actions::PlaySoundAt(u"mod:Audio/FX/misc/zombie_attacking.wav", victim.mPosition);
   mFirstUpdate = false;
 }
 

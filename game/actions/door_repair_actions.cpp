@@ -4,7 +4,6 @@
 #include <memory>
 
 #include "audio/registry.h"
-#include "audio/soundsystem.h"
 #include "baselib/archive.h"
 #include "baselib/console.h"
 #include "game/actions/action_reading.h"
@@ -65,11 +64,6 @@ namespace {
 
 float TechnicalTickLength() { return GetSceneGameSession().GetTickLength(); }
 
-int TechnicalPlaySound(const char16_t* url, const eng::Vec3& at) {
-  ESoundSystem* sounds = ESoundSystem::Get();
-  return sounds != nullptr ? sounds->PlaySample3D(url, at.x, at.y, at.z, false) : 0;
-}
-
 bool TechnicalSoundRuns(int handle) {
   const ASoundRegistry* registry = ASoundRegistry::Get();
   return handle != 0 && registry != nullptr && registry->IsRegistered(handle);
@@ -114,7 +108,7 @@ EActionResult EActionDoorSplinter::Update() {
       BroadcastParticleEffect(*splinters);
     }
     house->BreakDoor(mDoorId);
-    TechnicalPlaySound(technical_actions::kDoorDownSound, door);
+    unit_actions::PlaySoundAt(technical_actions::kDoorDownSound, door);
   }
   if (mTimer > technical_actions::kSplinterSeconds) return AR_FINISHED;
   mTimer += TechnicalTickLength();
@@ -268,7 +262,7 @@ EActionResult EActionRepair::Update() {
     case 2:
       if (!person->IsAnimationDone()) break;
       unit_actions::PlayAnimation(*person, "useobjmidloop");
-      if (!TechnicalSoundRuns(mSound)) mSound = TechnicalPlaySound(technical_actions::kGarageSound, person->mPosition);
+      if (!TechnicalSoundRuns(mSound)) mSound = unit_actions::PlaySoundAt(technical_actions::kGarageSound, person->mPosition);
       mPhase = 3;
       break;
     case 3: {
@@ -465,7 +459,7 @@ EActionResult EActionScout::Update() {
     case 3:
       if (laptop != nullptr && !laptop->IsAnimationDone()) break;
       unit_actions::PlayAnimation(*person, "scout_work");
-      if (!TechnicalSoundRuns(mSound)) mSound = TechnicalPlaySound(technical_actions::kScoutSound, person->mPosition);
+      if (!TechnicalSoundRuns(mSound)) mSound = unit_actions::PlaySoundAt(technical_actions::kScoutSound, person->mPosition);
       mPhase = 4;
       break;
     case 4:

@@ -67,10 +67,6 @@ bool IsDown(const EGenericObject& target) {
   return helicopter && !target.IsHelicopterOnGround();
 }
 
-void PlayShot(const char16_t* url, const eng::Vec3& at) {
-  if (ESoundSystem* sounds = ESoundSystem::Get()) sounds->PlaySample3D(url, at.x, at.y, at.z, false);
-}
-
 bool MissionAllowsShot(EGenericObject& shooter, EGenericObject* hit, const eng::Vec3* point) {
   EMission* mission = RunningMission();
   if (mission == nullptr) return true;
@@ -318,7 +314,7 @@ EActionResult EActionShoot::GunStep(EPerson& shooter, EGenericObject& target) {
     hand.z += firearms::kGunMuzzleRaise;
     firearms::PlayShotEffect(mMuzzleFlash, firearms::kGunFlash, hand, shooter.mRotation);
     mFirstUpdate = false;
-    PlayShot(firearms::kGunSound, shooter.mPosition);
+    unit_actions::PlaySoundAt(firearms::kGunSound, shooter.mPosition);
     AimWithSpread(shooter, CentreOf(shooter), CentreOf(target));
     firearms::BulletHit hit;
     firearms::BulletHit first;
@@ -402,7 +398,7 @@ EActionResult EActionShoot::RifleStep(EPerson& shooter, EGenericObject& target) 
     const bool anyRecord = first.hitType != 0;
     if (hit.object == nullptr && anyRecord && first.hitType != firearms::kHitWorld) hit.object = &target;
     Startle(shooter, hit.object);
-    PlayShot(firearms::kRifleSound, shooter.mPosition);
+    unit_actions::PlaySoundAt(firearms::kRifleSound, shooter.mPosition);
     allowed = MissionAllowsShot(shooter, hit.object, anyRecord ? &first.point : nullptr);
     if (allowed && hit.object != nullptr) {
       EGenericObject& victim = *hit.object;
@@ -458,7 +454,7 @@ EActionResult EActionShoot::MachineGunStep(EPerson& shooter, EGenericObject& tar
     unit_actions::PlayAnimation(shooter, "mg_shoot01");
     if (EMission* mission = RunningMission()) mission->OnShot(&shooter, target.GetId());
     mFirstUpdate = false;
-    PlayShot(firearms::kGunSound, shooter.mPosition);
+    unit_actions::PlaySoundAt(firearms::kGunSound, shooter.mPosition);
     AimWithSpread(shooter, CentreOf(shooter) + shooter.mRotation * firearms::kMachineGunMuzzle, CentreOf(target));
     firearms::BulletHit hit;
     firearms::BulletHit first;

@@ -5,7 +5,6 @@
 #include <cmath>
 #include <vector>
 
-#include "audio/soundsystem.h"
 #include "baselib/archive.h"
 #include "baselib/codepage.h"
 #include "baselib/pathcheck.h"
@@ -80,10 +79,6 @@ bool PickUpWithin(const EGenericObject& owner, const EGenericObject& target, flo
   if (PickUpEdgeDistance(owner, target) >= reach) return false;
   const float height = std::fabs(owner.mPosition.z - PickUpHeight(target));
   return height < PickUpBoxHeight(owner) + PickUpBoxHeight(target);
-}
-
-void PickUpSound(const char16_t* sound, const eng::Vec3& at) {
-  if (ESoundSystem* sounds = ESoundSystem::Get()) sounds->PlaySample3D(sound, at.x, at.y, at.z, false);
 }
 
 float PickUpGameTime() { return GetSceneGameSession().GetGameTime(); }
@@ -242,7 +237,7 @@ EActionResult EActionPickUp::UpdateJumpPad(EPerson& owner, EGenericObject* targe
   switch (mPhase) {
     case 0:
       unit_actions::PlayAnimation(*target, "packup");
-      PickUpSound(pick_up::kPadSound, target->mPosition);
+      unit_actions::PlaySoundAt(pick_up::kPadSound, target->mPosition);
       for (EOpenHouse* house : PickUpHousesUsing(*target)) house->mJumppadPlaced = pick_up::kPadPackingState;
       mPhase = 1;
       return AR_RUNNING;
@@ -282,7 +277,7 @@ EActionResult EActionPickUp::TakeWithShovel(EVehicle& loader, EGenericObject& ta
   switch (mPhase) {
     case 0:
       unit_actions::PlayAnimation(loader, "pickup");
-      PickUpSound(pick_up::kShovelSound, loader.mPosition);
+      unit_actions::PlaySoundAt(pick_up::kShovelSound, loader.mPosition);
       mStartTime = PickUpGameTime();
       mPhase = 1;
       return AR_RUNNING;
@@ -466,7 +461,7 @@ bool EActionDrop::LayDown(EVehicle& loader, EGenericObject& object, EActionResul
     case 0:
       unit_actions::PlayAnimation(loader, "none");
       unit_actions::PlayAnimation(loader, "laydown");
-      PickUpSound(pick_up::kShovelSound, loader.mPosition);
+      unit_actions::PlaySoundAt(pick_up::kShovelSound, loader.mPosition);
       mStartTime = PickUpGameTime();
       mPhase = 1;
       result = AR_RUNNING;
@@ -497,7 +492,7 @@ bool EActionDrop::LayDown(EVehicle& loader, EGenericObject& object, EActionResul
   object.SetHeightOffset(0.0f);
   object.SetPlacement(EGenericObject::kPlaceBoxEdges);
   object.SetTransformAndPlace(free, loader.mRotation);
-  PickUpSound(pick_up::kDropSound, object.mPosition);
+  unit_actions::PlaySoundAt(pick_up::kDropSound, object.mPosition);
   mPhase = 0;
   return true;
 }
@@ -550,7 +545,7 @@ void EActionDrop::PutDownEquipment(EPerson& person) {
 void EActionDrop::OnEnd(bool aborted) {
   if (!aborted || !PickUpIsWheelLoader(mOwner)) return;
   unit_actions::PlayAnimation(*mOwner, "pickup");
-  PickUpSound(pick_up::kShovelSound, mOwner->mPosition);
+  unit_actions::PlaySoundAt(pick_up::kShovelSound, mOwner->mPosition);
   mOwner->SetAnimationTime(mOwner->GetAnimationLength() - 0.1f, true);
 }
 

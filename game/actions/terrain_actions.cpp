@@ -1,7 +1,6 @@
 // The wheel loader flattening a bush (or any bulldozable object) and the fall of a sawn tree.
 #include <cmath>
 
-#include "audio/soundsystem.h"
 #include "baselib/archive.h"
 #include "baselib/rand15.h"
 #include "game/actions/action_cvars.h"
@@ -23,10 +22,6 @@ namespace {
 constexpr float kTerrainDegreesPerRadian = 57.29578f;
 
 float TerrainTickLength() { return GetSceneGameSession().GetTickLength(); }
-
-void TerrainPlaySound(const char16_t* url, const eng::Vec3& at) {
-  if (ESoundSystem* sounds = ESoundSystem::Get()) sounds->PlaySample3D(url, at.x, at.y, at.z, false);
-}
 
 bool TerrainIsWheelLoader(const EGenericObject* object) {
   return object != nullptr && object->GetKind() == AK_VEHICLE &&
@@ -74,7 +69,7 @@ EActionResult EActionPlanate::Update() {
     unit_actions::PlayAnimation(*loader, "none");
     unit_actions::PlayAnimation(*loader, "bulldoze");
     mTimer = 0.0f;
-    TerrainPlaySound(technical_actions::kBulldozeSound, loader->mPosition);
+    unit_actions::PlaySoundAt(technical_actions::kBulldozeSound, loader->mPosition);
   }
   mTimer += TerrainTickLength();
   EMission* mission = RunningMission();
@@ -191,7 +186,7 @@ void EActionTreeChopped::PrepareFall(EGenericObject& tree) {
   mFallDirection = heading;
   mFallAxis = technical_actions::FallAxis(heading);
   tree.Show();
-  TerrainPlaySound(BLRand15() >= technical_actions::kSecondFallSoundFrom ? technical_actions::kTreeFallSound2
+  unit_actions::PlaySoundAt(BLRand15() >= technical_actions::kSecondFallSoundFrom ? technical_actions::kTreeFallSound2
                                                                           : technical_actions::kTreeFallSound1,
                    tree.mPosition);
 }

@@ -4,7 +4,6 @@
 #include <cmath>
 #include <vector>
 
-#include "audio/soundsystem.h"
 #include "baselib/archive.h"
 #include "baselib/console.h"
 #include "game/actions/action_cvars.h"
@@ -118,10 +117,6 @@ EObject* Launch(EPerson& thrower, Thrown thrown, const eng::Vec3& target, bool i
 namespace {
 
 float ThrowTick() { return GetSceneGameSession().GetTickLength(); }
-
-void ThrowPlaySound(const char16_t* url, const eng::Vec3& at) {
-  if (ESoundSystem* sounds = ESoundSystem::Get()) sounds->PlaySample3D(url, at.x, at.y, at.z, false);
-}
 
 // Pushes an action onto a thrown object the way the throws do: replacing its list when its head
 // may be interrupted, nothing otherwise.
@@ -449,7 +444,7 @@ void EActionCheckMolotov::Burst(EGenericObject& bottle) {
     fire->mEventId = mCauserId;
     ++mHeated;
   }
-  if (mHeated > 0) ThrowPlaySound(throwing::kMolotovSound, bottle.mPosition);
+  if (mHeated > 0) unit_actions::PlaySoundAt(throwing::kMolotovSound, bottle.mPosition);
   const EScene* scene = EScene::Get();
   if (const Material* blast = scene != nullptr ? scene->FindMaterial(throwing::kMolotovMaterial) : nullptr)
     bottle.ApplyExplosionForce(blast->mForce, blast->mForceRadius);
@@ -532,7 +527,7 @@ void EActionFlashExplosion::Flash(EGenericObject& grenade) {
     flash->SetPosition(at);
     BroadcastParticleEffect(*flash);
   }
-  ThrowPlaySound(throwing::kFlashSound, at);
+  unit_actions::PlaySoundAt(throwing::kFlashSound, at);
   if (grenade.IsGridVisible()) GetScreenFlash().Start(throwing::kScreenFlashMilliseconds);
 
   float radius = throwing::kFlashRadius;
