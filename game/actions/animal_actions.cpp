@@ -26,8 +26,6 @@
 
 namespace {
 
-float AnimalTickLength() { return GetSceneGameSession().GetTickLength(); }
-
 EPerson* AnimalFindPerson(int32_t id) {
   EScene* scene = EScene::Get();
   return scene != nullptr && id >= 0 ? dynamic_cast<EPerson*>(scene->FindPerson(id)) : nullptr;
@@ -211,7 +209,7 @@ EActionResult EActionWolfAttack::Update() {
   } else if (mCountdown <= animal_actions::kReleaseWindow) {
     if (!mReleased) Release(*attacker, *victim);
   }
-  mCountdown -= AnimalTickLength();
+  mCountdown -= GetSceneGameSession().GetTickLength();
   return AR_RUNNING;
 }
 
@@ -457,7 +455,7 @@ EActionResult EActionZombieBite::Update() {
     blood->Reset();
     BroadcastParticleEffect(*blood);
   }
-  mCountdown -= AnimalTickLength();
+  mCountdown -= GetSceneGameSession().GetTickLength();
   return AR_RUNNING;
 }
 

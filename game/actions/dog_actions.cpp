@@ -75,8 +75,6 @@ bool InSnow(EGenericObject& dog) {
 
 namespace {
 
-float DogTickLength() { return GetSceneGameSession().GetTickLength(); }
-
 void DogPlaySample(const char16_t* sample, const eng::Vec3& at) {
   if (ESoundSystem* sounds = ESoundSystem::Get()) sounds->PlaySample3D(sample, at.x, at.y, at.z, false);
 }
@@ -191,7 +189,7 @@ EActionResult EActionGetDog::Update() {
     }
     mFirstUpdate = false;
   }
-  mTimer += DogTickLength();
+  mTimer += GetSceneGameSession().GetTickLength();
   switch (mState) {
     case kOpenDoor:
       vehicle->OpenDoor(dog_actions::kSpecialDoor, dog_actions::kDoorOpenSeconds, nullptr);
@@ -282,7 +280,7 @@ EActionResult EActionDogDig::Update() {
     }
     unit_actions::PlayAnimation(*dog, "findperson");
   }
-  mTime -= DogTickLength();
+  mTime -= GetSceneGameSession().GetTickLength();
   return mTime <= 0.0f ? AR_FINISHED : AR_RUNNING;
 }
 

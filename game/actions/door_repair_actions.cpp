@@ -62,8 +62,6 @@ void SetScanView(EOpenHouse& house, bool on) {
 
 namespace {
 
-float TechnicalTickLength() { return GetSceneGameSession().GetTickLength(); }
-
 bool TechnicalSoundRuns(int handle) {
   const ASoundRegistry* registry = ASoundRegistry::Get();
   return handle != 0 && registry != nullptr && registry->IsRegistered(handle);
@@ -111,7 +109,7 @@ EActionResult EActionDoorSplinter::Update() {
     unit_actions::PlaySoundAt(technical_actions::kDoorDownSound, door);
   }
   if (mTimer > technical_actions::kSplinterSeconds) return AR_FINISHED;
-  mTimer += TechnicalTickLength();
+  mTimer += GetSceneGameSession().GetTickLength();
   return AR_RUNNING;
 }
 
@@ -436,7 +434,7 @@ EActionResult EActionScout::Update() {
     house = TechnicalFindOpenHouse(mHouseId);
     if (house == nullptr || person->GetEdgeDistance2D(*house) > technical_actions::kScoutReach) return AR_FAILED;
   }
-  mTimer += TechnicalTickLength();
+  mTimer += GetSceneGameSession().GetTickLength();
   const EScene* scene = EScene::Get();
   EGenericObject* laptop = mLaptopId >= 0 && scene != nullptr ? scene->FindGenericObject(mLaptopId) : nullptr;
   switch (mPhase) {

@@ -26,8 +26,6 @@
 
 namespace {
 
-float UseTickLength() { return GetSceneGameSession().GetTickLength(); }
-
 int UsePlaySound(const char16_t* url, const eng::Vec3& at, bool loop) {
   ESoundSystem* sounds = ESoundSystem::Get();
   return sounds != nullptr ? sounds->PlaySample3D(url, at.x, at.y, at.z, loop) : 0;
@@ -308,7 +306,7 @@ EActionResult EActionUseEquipment::LaterUpdate(EPerson& person, EGenericObject* 
     return StepPlacing(person, false);
   if (carried == equipment_use::kBarrierTape || FindPlaced(mPlaced2) != nullptr) return StepPlacing(person, true);
   if (mKind == equipment_use::kAxe && target != nullptr && person.IsAnimationDone()) Stroke(person, *target);
-  mTimer += UseTickLength();
+  mTimer += GetSceneGameSession().GetTickLength();
   if (mTimer < mDuration) return AR_RUNNING;
   person.PlayIdleAnim();
   return Finish(person, target);

@@ -21,8 +21,6 @@ namespace {
 
 constexpr float kTerrainDegreesPerRadian = 57.29578f;
 
-float TerrainTickLength() { return GetSceneGameSession().GetTickLength(); }
-
 bool TerrainIsWheelLoader(const EGenericObject* object) {
   return object != nullptr && object->GetKind() == AK_VEHICLE &&
          object->GetVehicleTypeId() == technical_actions::kWheelLoaderType;
@@ -71,7 +69,7 @@ EActionResult EActionPlanate::Update() {
     mTimer = 0.0f;
     unit_actions::PlaySoundAt(technical_actions::kBulldozeSound, loader->mPosition);
   }
-  mTimer += TerrainTickLength();
+  mTimer += GetSceneGameSession().GetTickLength();
   EMission* mission = RunningMission();
   if (mTimer > technical_actions::kDustSeconds && mDustStarted == 0) {
     const auto* vehicle = dynamic_cast<const EVehicle*>(loader);
@@ -242,7 +240,7 @@ EActionResult EActionTreeChopped::Update() {
     }
   }
   if (mTimer == 0.0f) PrepareFall(*tree);
-  mTimer += TerrainTickLength();
+  mTimer += GetSceneGameSession().GetTickLength();
   if (mTimer < mDuration) {
     const float degrees = technical_actions::FallShare(mTimer, mDuration) * 90.0f;
     tree->SetRotation(technical_actions::AxisRotation(mFallAxis, degrees) * mStartRotation);

@@ -116,8 +116,6 @@ EObject* Launch(EPerson& thrower, Thrown thrown, const eng::Vec3& target, bool i
 
 namespace {
 
-float ThrowTick() { return GetSceneGameSession().GetTickLength(); }
-
 // Pushes an action onto a thrown object the way the throws do: replacing its list when its head
 // may be interrupted, nothing otherwise.
 template <class Action, class... Args>
@@ -157,7 +155,7 @@ bool EActionThrow::Init(EGenericObject* owner, float x, float y, float z) {
 EActionResult EActionThrow::Update() {
   EPerson* thrower = ToPerson(mOwner);
   if (thrower == nullptr) return AR_FAILED;
-  mTimer += ThrowTick();
+  mTimer += GetSceneGameSession().GetTickLength();
   switch (mPhase) {
     case 0:
       if (thrower->GetEquipment() != EQUIP_FLASHGRENADE) return AR_FAILED;
@@ -405,7 +403,7 @@ bool EActionCheckMolotov::IsArmed(const EGenericObject& bottle) {
     mStart = bottle.mPosition;
   }
   if ((bottle.mPosition - mStart).Length() > throwing::kMolotovMovedDistance) mSeenMoving = true;
-  mFlightTime += ThrowTick();
+  mFlightTime += GetSceneGameSession().GetTickLength();
   return mSeenMoving || mFlightTime >= throwing::kMolotovArmSeconds;
 }
 
@@ -569,7 +567,7 @@ void EActionFlashExplosion::Flash(EGenericObject& grenade) {
 
 EActionResult EActionFlashExplosion::Update() {
   if (mOwner == nullptr) return AR_FAILED;
-  mTimer += ThrowTick();
+  mTimer += GetSceneGameSession().GetTickLength();
   auto* grenade = dynamic_cast<EObject*>(mOwner);
   if (ParticleEffect* flash = mEffect.Get()) {
     flash->SetPosition(mOwner->mPosition);
@@ -578,7 +576,7 @@ EActionResult EActionFlashExplosion::Update() {
   }
   if (mTimer >= mFuse) {
     // Once it went off (its flash may be over already after a load) nothing more happens.
-    if (mTimer - ThrowTick() < mFuse) Flash(*mOwner);
+    if (mTimer - GetSceneGameSession().GetTickLength() < mFuse) Flash(*mOwner);
     return mTimer >= mFuse + throwing::kFlashAfterglow ? AR_DONE : AR_RUNNING;
   }
   if (grenade != nullptr) grenade->MoveSmokeEffect();
