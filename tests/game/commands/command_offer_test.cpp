@@ -30,6 +30,7 @@ struct Kind {
   uint32_t flags = 0;
   int taskType = 0;
   std::string driver;  // the driver's prototype below Prototypes/, or empty
+  int squadType = 0;   // a squad person's service: 3 the medical service
   std::set<std::string> commands;
   bool IsSquadPerson() const { return path.rfind("Persons/Squad/", 0) == 0; }
   bool IsVehicle() const { return path.rfind("Vehicles/", 0) == 0; }
@@ -58,6 +59,7 @@ std::vector<Kind> ReadPrototypes(const fs::path& root) {
     kind.flags = static_cast<uint32_t>(std::stoul("0" + Attribute(element, "Flags")));
     kind.taskType = std::atoi(Attribute(element, "TaskType").c_str());
     kind.driver = Attribute(element, "Driver");
+    kind.squadType = std::atoi(Attribute(element, "SquadType").c_str());
     if (kind.driver.rfind("mod:Prototypes/", 0) == 0) kind.driver = kind.driver.substr(15);
     for (auto it = std::sregex_iterator(body.begin(), body.end(), command); it != std::sregex_iterator(); ++it)
       kind.commands.insert((*it)[1].str());
@@ -82,7 +84,7 @@ std::vector<std::string> UnofferedCommands(const std::vector<Kind>& kinds, const
 // --- Squad vehicles hand out their crew's equipment ---
 
 // Whether a squad person boards a vehicle of the type: the boarding rule's test of the person's
-// commands for each type.
+// commands (the ambulances': of its service) for each type.
 bool IsCrewOf(const Kind& person, int type) {
   const auto any = [&person](std::initializer_list<const char*> names) {
     for (const char* name : names)
@@ -98,7 +100,8 @@ bool IsCrewOf(const Kind& person, int type) {
     case 14: case 16: return any({"Aim", "Arrest", "GetFlashgrenade", "Negotiate", "ScoutHouse"});
     case 15: return any({"Arrest", "GetFlashgrenade", "Negotiate", "ScoutHouse"});
     case 17: return any({"Arrest", "Negotiate"}) && !person.Has("GetFlashgrenade");
-    case 20: case 21: case 22: case 23: case 24: return any({"Heal", "Lift", "PutInCar", "SendDog", "CallDog"});
+    case 20: case 21: case 22: case 24: return person.squadType == 3;  // doctors and paramedics
+    case 23: return any({"SendDog", "CallDog"});
     default: return false;
   }
 }
@@ -166,9 +169,9 @@ TEST_F(CommandOffer, EverySquadVehicleHandsOutEquipmentItsCrewFetches) {
 }
 
 TEST_F(CommandOffer, TheChecksFindAMissingCommandAndAVehicleWithoutEquipment) {
-  Kind firefighter{"Persons/Squad/ff.zqp", 0, 0, "", {"Extinguish", "GetFirehose"}};
-  Kind engine{"Vehicles/Fire/engine.zqp", 0, 4, "Persons/Squad/ff.zqp", {"MoveTo"}};
-  Kind ambulance{"Vehicles/Ambulance/rtw.zqp", 0, 24, "Persons/Squad/ff.zqp", {"MoveTo"}};
+  Kind firefighter{"Persons/Squad/ff.zqp", 0, 0, "", 1, {"Extinguish", "GetFirehose"}};
+  Kind engine{"Vehicles/Fire/engine.zqp", 0, 4, "Persons/Squad/ff.zqp", 0, {"MoveTo"}};
+  Kind ambulance{"Vehicles/Ambulance/rtw.zqp", 0, 24, "Persons/Squad/ff.zqp", 0, {"MoveTo"}};
   const std::vector<std::string> few = {"MoveTo", "Extinguish", "GetFirehose", "M12EnterRoom", "Halt"};
   struct Case {
     const char* what;
