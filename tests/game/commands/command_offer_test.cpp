@@ -1,7 +1,7 @@
-// The checks over the unit prototypes: every command is offered by some prototype or named in the
-// table of mission-only commands, and every squad vehicle hands out some of the equipment that its
-// crew's commands fetch. They run over small tables with a gap; over the build tree's installed
-// media the mission-only commands are listed by no prototype.
+// The shipped unit prototypes against the game's commands: every command is offered by some
+// bundled prototype or named in the table of mission-only commands, and every squad vehicle hands
+// out some of the equipment that its crew's commands fetch. Both checks run over the build tree's
+// installed media and, to show that they fail, over small tables with a gap.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -150,16 +150,22 @@ class CommandOffer : public ::testing::Test {
   std::map<std::string, uint32_t> sources;
 };
 
-TEST_F(CommandOffer, TheMissionOnlyCommandsAreCommandsThatNoBundledPrototypeLists) {
+TEST_F(CommandOffer, EveryCommandIsOfferedByABundledPrototypeOrAMission) {
   ASSERT_GT(kinds.size(), 50u);
   ASSERT_EQ(names.size(), static_cast<size_t>(kCommandCount));
+  EXPECT_EQ(Joined(UnofferedCommands(kinds, names, missionOnly)), "");
+  // A mission-only command is listed by no prototype, and its name is a command's.
   for (const MissionOnlyCommand& row : kMissionOnlyCommands) {
     EXPECT_NE(ECommandRegistry::Find(row.name), nullptr) << row.name;
     EXPECT_EQ(Joined(UnofferedCommands(kinds, {row.name}, {})), row.name) << "a prototype lists it";
   }
+}
+
+TEST_F(CommandOffer, EverySquadVehicleHandsOutEquipmentItsCrewFetches) {
   // The fetching commands read the equipment flags of their sources.
   ASSERT_EQ(sources.size(), 6u);
   EXPECT_EQ(sources.at("GetFirehose"), kWithHose);
+  EXPECT_EQ(Joined(VehiclesWithoutCrewEquipment(kinds, sources)), "");
 }
 
 TEST_F(CommandOffer, TheChecksFindAMissingCommandAndAVehicleWithoutEquipment) {
