@@ -7,7 +7,7 @@
 
 #include "baselib/console.h"
 #include "game/commands/command.h"
-#include "game/commands/command_decision.h"
+#include "game/commands/command_cursor.h"
 #include "game/commands/game_script.h"
 #include "game/commands/generic_object_handle.h"
 #include "game/commands/person_handle.h"

@@ -18,7 +18,7 @@
 #include "game/actions/redirect_actions.h"
 #include "game/actors/path.h"
 #include "game/commands/command.h"
-#include "game/commands/command_decision.h"
+#include "game/commands/command_cursor.h"
 #include "game/missions/mission.h"
 #include "game/actions/return_actions.h"
 #include "game/actions/treat_actions.h"

@@ -16,7 +16,7 @@
 #include "engine/render/image.h"
 #include "game/actors/street.h"
 #include "game/commands/command.h"
-#include "game/commands/command_decision.h"
+#include "game/commands/command_cursor.h"
 #include "game/commands/pick_commands.h"
 #include "game/objects/generic_object.h"
 #include "game/objects/prototype_manager.h"

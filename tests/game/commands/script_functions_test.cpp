@@ -9,7 +9,7 @@
 
 #include "audio/ambient.h"
 #include "game/commands/command.h"
-#include "game/commands/command_decision.h"
+#include "game/commands/command_cursor.h"
 #include "game/commands/game_script.h"
 #include "game/commands/generic_object_handle.h"
 #include "game/commands/handle_list.h"
