@@ -851,6 +851,19 @@ HumanPose PoseOf(personclips::Motion motion, float p, float a) {
       pose.rx[kShinL] = pose.rx[kShinR] = 15.0f;
       break;
     }
+    case Motion::Punch: {
+      // Each fist in turn shoots forward from the guard and comes back.
+      const float left = std::max(0.0f, s), right = std::max(0.0f, -s);
+      pose.rx[kChest] = 8.0f;
+      pose.rz[kSpine] = 6.0f * a * s;
+      pose.rx[kUpperArmL] = -50.0f - 35.0f * a * left;
+      pose.rx[kForearmL] = -110.0f + 100.0f * a * left;
+      pose.rx[kUpperArmR] = -50.0f - 35.0f * a * right;
+      pose.rx[kForearmR] = -110.0f + 100.0f * a * right;
+      pose.rz[kUpperArmL] = 10.0f;
+      pose.rz[kUpperArmR] = -10.0f;
+      break;
+    }
     case Motion::HandsBehind: {
       HumanPose behind = Standing();
       behind.rx[kUpperArmL] = behind.rx[kUpperArmR] = 30.0f;
