@@ -2757,7 +2757,7 @@ bool HasRearDoors(const VehicleFamily& v) {
 
 bool HasLockers(const VehicleFamily& v) {
   return v.squad && v.wheelRadius > 0 && v.length >= 600 && v.taskType != 14 && v.taskType != 15 &&
-         !IsCarrierFamily(v) && SlidingDoorAt(v) == 0 && !CrewDoorHinges(v).empty();
+         SlidingDoorAt(v) == 0 && !CrewDoorHinges(v).empty();
 }
 
 // The rear doors: each half of the back, up to the roof where the upper part reaches the back.
