@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The source checks pass a small clean tree and fail on each fault planted in it:
 # - the fence check on a closing line in C++, CMake and XML, and on a trailing marker on code;
-# - the architecture check on docs that name an outside document's numbered parts.
+# - the architecture check on docs that name an outside document's numbered parts;
+# - the layer check on an include that reaches up or sideways.
 set -euo pipefail
 scripts="${1:?usage: check_scripts_test.sh SCRIPTS_FOLDER}"
 check="$scripts/check-fences.sh"
@@ -75,4 +76,22 @@ for line in "Sound choices (not the Part's words)." "The Parts' render contexts 
   docs_tree
   printf '%s\n' "$line" >>"$work/tree/docs/design/engine.md"
   expect fail "docs/design/engine.md: $line"
+done
+
+# The layer check: includes down the layers pass; one up or sideways fails it.
+layers_tree() {
+  rm -rf "$work/tree"
+  mkdir -p "$work/tree/baselib" "$work/tree/game/session" "$work/tree/game/missions" "$work/tree/game/play"
+  printf '#include "engine/math.h"\n' >"$work/tree/baselib/a.cpp"
+  printf '#include "game/missions/mission.h"\n#include "game/scene/escene.h"\n' >"$work/tree/game/session/a.cpp"
+  printf '#include "game/session/game.h"\n#include "game/freeplay/freeplay.h"\n' >"$work/tree/game/play/a.cpp"
+}
+check="$scripts/check-layers.sh"
+layers_tree
+expect pass "includes down the layers"
+for entry in "baselib/b.cpp|game/scene/escene.h" "game/missions/b.h|game/session/game.h" \
+  "game/session/b.cpp|game/freeplay/freeplay.h" "game/play/b.cpp|game/mission_scripts/mission_scripts.h"; do
+  layers_tree
+  printf '#include "%s"\n' "${entry#*|}" >"$work/tree/${entry%%|*}"
+  expect fail "${entry%%|*} includes ${entry#*|}"
 done
