@@ -315,7 +315,8 @@ TEST_F(PersonModels, TheClipSetHasEveryClipThePersonsActionsPlay) {
       {"fight_actions.cpp", {"attack"}},
       // The wheel loader's shovel and the jump pad folding up.
       {"pick_up_actions.cpp", {"pickup", "laydown", "packup"}},
-      {"police_actions.cpp", {}},
+      // The police helicopter starting and flying off.
+      {"police_actions.cpp", {"start", "fly"}},
       // The rocket launcher's own clips.
       {"firearm_actions.cpp", {"fire", "arming"}},
       // The engineer's laptop opening.
