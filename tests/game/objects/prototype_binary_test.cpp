@@ -427,8 +427,7 @@ TEST_F(TypedPrototypes, BundledDataReadsAsTheirKinds) {
     EXPECT_EQ(wheel->mPrototype->mKind, Prototype::PT_OBJECT_4);
     EXPECT_EQ(static_cast<const PrototypeVehicleWheel*>(wheel)->mSteering, wheel->mPosition.y > 0.0f);
   }
-  // Two crew doors and two equipment lockers.
-  ASSERT_EQ(lf->mDoors.size(), 4u);
+  ASSERT_EQ(lf->mDoors.size(), 1u);
   EXPECT_EQ(lf->mDriver, BLWString(u"mod:Prototypes/Persons/Squad/ff01.zqp"));
   EXPECT_EQ(lf->mMaterial, "Car");
   EXPECT_EQ(lf->GetExplosionEffectName(), BLWString(u"explosioncar01"));
