@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "game/commands/command.h"
-#include "game/commands/command_decision.h"
+#include "game/commands/command_cursor.h"
 #include "game/missions/mission_factory.h"
 #include "game/play/mission_player.h"
 #include "game/mission_scripts/mission_sandbox.h"
