@@ -358,14 +358,16 @@ std::set<int> DoorUses(const std::string& prototype) {
   return uses;
 }
 
-// The uses the prototype's vehicle lacks: the crew's doors always, the loading door with transport
-// seats or as a helicopter (the rope and evacuation rescues), the lockers when its unit carries
-// equipment.
+// The uses the prototype's vehicle lacks: the crew's doors (but on the fire-fighting plane, type
+// 9, whose crew never gets out: it flies over and drops its water), the loading door with
+// transport seats or as a helicopter (the rope and evacuation rescues), the lockers when its unit
+// carries equipment.
 std::set<int> MissingDoorUses(const std::string& prototype, bool carriesEquipment) {
-  std::set<int> wanted{2};
   const std::vector<std::string> transports = Attributes(prototype, "NumTransports");
   const std::vector<std::string> task = Attributes(prototype, "TaskType");
   const int taskType = task.empty() ? 0 : std::stoi(task.front());
+  std::set<int> wanted;
+  if (taskType != 9) wanted.insert(2);
   if ((!transports.empty() && std::stoi(transports.front()) > 0) || taskType == 16 || taskType == 22 ||
       taskType == 102 || taskType == 301)
     wanted.insert(3);
@@ -437,6 +439,9 @@ TEST(VehicleDoorUses, TheCheckFindsTheMissingUses) {
       {"<Prototype TaskType=\"4\" NumTransports=\"0\"><Doors>" + door(2) + "</Doors></Prototype>", true, {1}},
       {"<Prototype TaskType=\"24\" NumTransports=\"1\"><Doors>" + door(2) + "</Doors></Prototype>", false, {3}},
       {"<Prototype TaskType=\"22\" NumTransports=\"0\"></Prototype>", false, {2, 3}},
+      // The fire-fighting plane needs no crew door, but its lockers when its unit carries equipment.
+      {"<Prototype TaskType=\"9\" NumTransports=\"0\"></Prototype>", false, {}},
+      {"<Prototype TaskType=\"9\" NumTransports=\"0\"></Prototype>", true, {1}},
       {"<Prototype TaskType=\"24\" NumTransports=\"1\"><Doors>" + door(2) + door(3) + "</Doors></Prototype>", false,
        {}},
   };
