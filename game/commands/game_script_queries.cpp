@@ -13,6 +13,7 @@
 #include "game/commands/named_actors.h"
 #include "game/objects/generic_object.h"
 #include "game/persons/person_role.h"
+#include "game/scene/escene.h"
 #include "game/scene/polygon.h"
 #include "game/scene/scene_grid.h"
 #include "game/scene/terrain_class.h"

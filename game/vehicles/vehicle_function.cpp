@@ -8,6 +8,7 @@
 #include "baselib/codepage.h"
 #include "game/actors/waiting_point.h"
 #include "game/objects/actor.h"
+#include "game/objects/prototype_rebind.h"
 #include "game/scene/scene_grid.h"
 #include "game/vehicles/function_cannon.h"
 #include "game/vehicles/function_heli.h"
@@ -165,6 +166,8 @@ void EVehicleFunction::Reset() {
   Release();
   mAttachedObjects.clear();
 }
+
+void EVehicleFunction::RebindPrototypes(PrototypeLookup& lookup) { (void)lookup; }
 
 float EVehicleFunction::GetSpeed() const { return mOwner != nullptr ? mOwner->mSpeed : 0.0f; }
 

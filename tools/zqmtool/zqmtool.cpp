@@ -131,6 +131,7 @@
 #include "game/scene/scene_seams.h"
 #include "game/scene/terrain_class.h"
 #include "game/scene/polygon.h"
+#include "game/scene/weather.h"
 #include "tools/particletexgen/texture_writer.h"
 
 namespace {

@@ -16,6 +16,7 @@
 #include "baselib/file.h"
 #include "baselib/filesystem.h"
 #include "game/commands/command.h"
+#include "game/objects/child_part.h"
 #include "game/objects/generic_object_stored.h"
 #include "game/objects/object.h"
 #include "game/objects/prototype.h"

@@ -29,6 +29,7 @@
 #include "game/objects/house_prototype.h"
 #include "game/objects/open_house.h"
 #include "game/objects/prototype_child.h"
+#include "game/objects/route_step.h"
 #include "game/scene/escene.h"
 #include "game/scene/scene_seams.h"
 #include "tests/support/flat_ground.h"
