@@ -11,7 +11,6 @@
 #include "game/commands/generic_object_handle.h"
 #include "game/commands/handle_list.h"
 #include "game/commands/named_actors.h"
-#include "game/objects/generic_object.h"
 #include "game/persons/person_role.h"
 #include "game/scene/escene.h"
 #include "game/scene/polygon.h"

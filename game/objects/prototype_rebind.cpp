@@ -1,6 +1,5 @@
 #include "game/objects/prototype_rebind.h"
 
-#include "game/objects/generic_object.h"
 #include "game/objects/object.h"
 #include "game/objects/prototype.h"
 #include "game/objects/prototype_child.h"

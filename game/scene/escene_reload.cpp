@@ -3,7 +3,6 @@
 #include "baselib/console.h"
 #include "game/actors/spawn_point.h"
 #include "game/objects/fire_object.h"
-#include "game/objects/generic_object.h"
 #include "game/objects/prototype.h"
 #include "game/objects/prototype_child.h"
 #include "game/objects/prototype_manager.h"

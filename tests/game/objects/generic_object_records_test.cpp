@@ -21,7 +21,6 @@
 #include "game/objects/object.h"
 #include "game/objects/prototype.h"
 #include "game/objects/prototype_manager.h"
-#include "game/scene/escene.h"
 #include "game/scene/map_file.h"
 #include "tests/game/objects/object_records_support.h"
 #include "tests/support/temp_tree.h"

@@ -14,7 +14,6 @@
 #include "engine/render/technique.h"
 #include "game/actors/ground_spot.h"
 #include "game/objects/child_part.h"
-#include "game/objects/generic_object.h"
 #include "game/objects/generic_object_shaders.h"
 #include "game/objects/object_sounds.h"
 #include "game/objects/prototype.h"

@@ -25,7 +25,6 @@
 #include "game/actors/bridge_install_point.h"
 #include "game/actors/path.h"
 #include "game/missions/mission.h"
-#include "game/objects/generic_object.h"
 #include "game/objects/house_prototype.h"
 #include "game/objects/open_house.h"
 #include "game/objects/prototype_child.h"
