@@ -28,6 +28,7 @@
 #include "game/objects/generic_object_commands.h"
 #include "game/objects/generic_object_flags.h"
 #include "game/objects/generic_object_lights.h"
+#include "game/objects/generic_object_push.h"
 
 // What the class only names: the concepts beside it have headers of their own (the child parts
 // game/objects/child_part.h, the planned routes game/objects/route_step.h, the route actions'
@@ -64,7 +65,7 @@ class Technique;
 class VertexMeshBuffer;
 }  // namespace eng
 
-class EGenericObject : public Actor {
+class EGenericObject : public Actor, public EGenericObjectPushes {
  public:
   // The position of an object that has not been placed.
   static constexpr float kUnplaced = 65500.0f;
@@ -566,137 +567,8 @@ class EGenericObject : public Actor {
     return static_cast<Action*>(
         EActionList::Push(*this, mode, Action::kRefusedWhileRagdoll, std::make_unique<Action>(), initializer));
   }
-  // One per action class, named after it: the mode first, then the class's arguments in the
-  // order its initialisation takes them; the queued action or null (EActionList::Push has the
-  // refusals). A class still to come is queued as its stand-in (game/actions/push_stand_ins.h),
-  // which keeps these arguments in its record. "point" is x, y, z, w (callers pass w = 1).
-  // Without further arguments:
-  EAction* PushActionStopPulling(EActionPushMode mode);
-  EAction* PushActionDrop(EActionPushMode mode);
-  EAction* PushActionRemoveEquipment(EActionPushMode mode);
-  // The carried person is put down (refused without one).
-  EAction* PushActionUnloadPerson(EActionPushMode mode);
-  EAction* PushActionPrepareAim(EActionPushMode mode);
-  EAction* PushActionAimEnd(EActionPushMode mode);
-  EAction* PushActionRedirect(EActionPushMode mode);
-  EAction* PushActionUseCannon(EActionPushMode mode);
-  EAction* PushActionStopUseCannon(EActionPushMode mode);
-  EAction* PushActionWaterOn(EActionPushMode mode);
-  EAction* PushActionWaterOff(EActionPushMode mode);
-  EAction* PushActionPutInBase(EActionPushMode mode);
-  // "EActionScout" without a target.
-  EAction* PushActionScoutArea(EActionPushMode mode);
-  EAction* PushActionLetDownEngineer(EActionPushMode mode);
-  EAction* PushActionUnfastenPerson(EActionPushMode mode);
-  EAction* PushActionLetDownPolice(EActionPushMode mode);
-  EAction* PushActionUnloadTransEvac(EActionPushMode mode);
-  EAction* PushActionUnlinkPerson(EActionPushMode mode);
-  EAction* PushActionDeinstall(EActionPushMode mode);
-  EAction* PushActionBasketUp(EActionPushMode mode);
-  EAction* PushActionEmptyBoat(EActionPushMode mode);
-  // With an object:
-  EAction* PushActionMoveWithHose(EActionPushMode mode, EGenericObject* target);
-  // The hose carrier's move to a point.
-  EAction* PushActionMoveWithHose(EActionPushMode mode, const eng::Vec4& point);
-  EAction* PushActionPull(EActionPushMode mode, EGenericObject* target);
-  EAction* PushActionPickUp(EActionPushMode mode, EGenericObject* target);
-  EAction* PushActionLoadUp(EActionPushMode mode, EGenericObject* target);
-  EAction* PushActionPlanate(EActionPushMode mode, EGenericObject* target);
-  EAction* PushActionAskPerson(EActionPushMode mode, EGenericObject* target);
-  EAction* PushActionNegotiate(EActionPushMode mode, EGenericObject* target);
-  // The object to install on, or a bridge install point (kept by identifier).
-  EAction* PushActionInstall(EActionPushMode mode, Actor* target);
-  EAction* PushActionPutInCar(EActionPushMode mode, EGenericObject* target);
-  EAction* PushActionEnterHouse(EActionPushMode mode, EGenericObject* target);
-  EAction* PushActionLeaveHouse(EActionPushMode mode, EGenericObject* target);
-  EAction* PushActionTurnBase(EActionPushMode mode, EGenericObject* target);
-  EAction* PushActionCool(EActionPushMode mode, EGenericObject* target);
-  // A null target is allowed: the action then has none.
-  EAction* PushActionEvacuate(EActionPushMode mode, EGenericObject* target);
-  EAction* PushActionLiftWithRope(EActionPushMode mode, EGenericObject* target);
-  // Passes a further 0.
-  EAction* PushActionUse(EActionPushMode mode, EGenericObject* target);
-  EAction* PushActionHeliFollow(EActionPushMode mode, EGenericObject* target);
-  // A bridge install point (anything else is refused).
-  EAction* PushActionCrossBridge(EActionPushMode mode, Actor* bridgePoint);
-  EAction* PushActionExamineVehicle(EActionPushMode mode, EGenericObject* target);
-  EAction* PushActionScout(EActionPushMode mode, EGenericObject* target);
-  EAction* PushActionEvacuatePerson(EActionPushMode mode, EGenericObject* target);
-  EAction* PushActionEquipmentToObject(EActionPushMode mode, EGenericObject* target);
-  // The tanker whose free connector is checked; without one the check fails and nothing is queued.
-  EAction* PushActionCheckFreeConnector(EActionPushMode mode, EGenericObject* target);
-  EAction* PushActionEnterCar(EActionPushMode mode, EGenericObject* vehicle);
-  EAction* PushActionLiftPerson(EActionPushMode mode, EGenericObject* person);
-  EAction* PushActionLinkPerson(EActionPushMode mode, EGenericObject* person);
-  EAction* PushActionRepair(EActionPushMode mode, EGenericObject* target);
-  EAction* PushActionEnterBasket(EActionPushMode mode, EGenericObject* vehicle);
-  EAction* PushActionLiftWithCrane(EActionPushMode mode, EGenericObject* target);
-  EAction* PushActionCallDog(EActionPushMode mode, EGenericObject* person);
-  EAction* PushActionJumpOnPad(EActionPushMode mode, EGenericObject* target);
-  // The weapon's own power (-1).
-  EAction* PushActionShoot(EActionPushMode mode, EGenericObject* target);
-  // With an object and numbers:
-  EAction* PushActionPush(EActionPushMode mode, EGenericObject* target, float value);
-  EAction* PushActionExtinguish(EActionPushMode mode, EGenericObject* target, float strength);
-  EAction* PushActionTurnTo(EActionPushMode mode, EGenericObject* target, float turnTime);
-  EAction* PushActionAim(EActionPushMode mode, EGenericObject* target, float range);
-  EAction* PushActionCheckVictim(EActionPushMode mode, EGenericObject* victim, float duration);
-  EAction* PushActionOpenDoor(EActionPushMode mode, EGenericObject* target, int32_t value);
-  EAction* PushActionWolfpackWait(EActionPushMode mode, EGenericObject* target, int32_t value);
-  // Flies to the object's position, landing when `landing` is not 0, keeping the heading.
-  EAction* PushActionFlyTo(EActionPushMode mode, EGenericObject* target, int32_t landing);
-  // Passes a further 0 (full care).
-  EAction* PushActionTreatPerson(EActionPushMode mode, EGenericObject* patient, int32_t basicCareOnly);
-  // Passes a further 1.0.
-  EAction* PushActionFistFight(EActionPushMode mode, EGenericObject* opponent, int32_t value);
-  EAction* PushActionArrestPerson(EActionPushMode mode, EGenericObject* target, bool fight);
-  EAction* PushActionCannonExtinguish(EActionPushMode mode, EGenericObject* target, float strength, bool cooling);
-  // The source may be null.
-  EAction* PushActionContaminationByObject(EActionPushMode mode, EGenericObject* source, int32_t kind,
-                                           float radius);
-  EAction* PushActionLeaveCar(EActionPushMode mode, EGenericObject* vehicle, int32_t exit, int32_t place);
-  EAction* PushActionRotateTarget(EActionPushMode mode, EGenericObject* target, float a, float b, float c,
-                                  float duration);
-  // The object is not used by the action.
-  EAction* PushActionMoveBucket(EActionPushMode mode, EGenericObject* unused, bool wanted);
-  // The glide to a marker's stored pose; the only push taken while physics drives the object.
-  EAction* PushActionMoveToPoint(EActionPushMode mode, EGenericObject* marker, const eng::Vec4& position,
-                                 const eng::Mat3& rotation, float endSpeed, float duration);
-  // The further object of the equipment's use passes through.
-  EAction* PushActionUseEquipmentOn(EActionPushMode mode, EGenericObject* target, EGenericObject* further,
-                                    float value);
-  // With a point:
-  EAction* PushActionThrow(EActionPushMode mode, float x, float y, float z);
-  EAction* PushActionMoveWithDog(EActionPushMode mode, float x, float y, float z);
-  EAction* PushActionThrowStone(EActionPushMode mode, float x, float y, float z, float waitTime);
-  EAction* PushActionUseEquipment(EActionPushMode mode, const eng::Vec4& point, float value);
-  EAction* PushActionSendPeople(EActionPushMode mode, float value, const eng::Vec4& point);
-  // Passes a further -1.
-  EAction* PushActionThrowMolotov(EActionPushMode mode, const eng::Vec4& point, float a, float b);
-  EAction* PushActionBasketDown(EActionPushMode mode, float x, float y, float z);
-  EAction* PushActionLetDownOnRope(EActionPushMode mode, float x, float y, float z);
-  EAction* PushActionDropWithCrane(EActionPushMode mode, float x, float y, float z);
-  EAction* PushActionJump(EActionPushMode mode, float x, float y, float z, int32_t value);
-  // With numbers:
-  EAction* PushActionDogDig(EActionPushMode mode, float value);
-  EAction* PushActionAppear(EActionPushMode mode, float speed);
-  EAction* PushActionDive(EActionPushMode mode, float value);
-  EAction* PushActionUnload(EActionPushMode mode, int32_t value);
-  EAction* PushActionLightOn(EActionPushMode mode, int32_t value);
-  EAction* PushActionEquipWeapon(EActionPushMode mode, int32_t weapon);
-  EAction* PushActionRedirectCar(EActionPushMode mode, int32_t keepLane, int32_t replanFirst);
-  EAction* PushActionLiftDown(EActionPushMode mode, float a, float b, int32_t value);
-  EAction* PushActionGetEquipment(EActionPushMode mode, EGenericObject* from, int32_t equipment);
-  // With a name:
-  // Passes false for the flag the timed form takes.
-  EAction* PushActionInterruptAnim(EActionPushMode mode, const char* animation);
-  EAction* PushActionInterruptAnimTimed(EActionPushMode mode, const char* animation, float duration, bool resumeIdle);
-  EAction* PushActionEmitParticles(EActionPushMode mode, const char* effect, float duration);
-  EAction* PushActionUsePath(EActionPushMode mode, const char* path, float speed, int32_t laneFlag);
-  // The command name is copied before the initialisation, so the caller's text need not last.
-  EAction* PushActionExecuteCommand(EActionPushMode mode, const char* command, EGenericObject* target,
-                                    int32_t parameter, bool checkTarget);
-  EAction* PushActionExecuteCommandEx(EActionPushMode mode, const char* command, const eng::Vec4& point);
+  // The push operation of each action class by name (PushActionDrop, ...) is declared by the
+  // base EGenericObjectPushes (game/objects/generic_object_push.h).
   // One step of the action list (the per-tick update calls it); an action that answers
   // AR_DONE hides the object, and the answer is true: the object's update ends for this tick.
   bool TickActions();

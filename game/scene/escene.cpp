@@ -848,9 +848,7 @@ Actor* EScene::FindLiquidByName(const char* name) const { return FindByName(mLiq
 Actor* EScene::FindVirtualObjectByName(const char* name) const { return FindByName(mVirtualObjects, name); }
 Actor* EScene::FindSpawnPointByName(const char* name) const { return FindByName(mSpawnPoints, name); }
 Actor* EScene::FindWaitingPointByName(const char* name) const { return FindByName(mWaitingPoints, name); }
-Actor* EScene::FindStartEntryPointByName(const char* name) const {
-  return FindByName(mStartEntryPoints, name);
-}
+Actor* EScene::FindStartEntryPointByName(const char* name) const { return FindByName(mStartEntryPoints, name); }
 
 int32_t EScene::GetActorId(const Actor* actor) const { return IdIn(mActors, actor); }
 int32_t EScene::GetGenericObjectId(const Actor* actor) const { return IdIn(mGenericObjects, actor); }
