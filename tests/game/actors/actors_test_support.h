@@ -12,6 +12,8 @@
 #include "engine/entity.h"
 #include "engine/render/model_entity.h"
 #include "game/actors/firehose.h"
+#include "game/objects/generic_object.h"
+#include "game/scene/escene.h"
 #include "tests/game/scene/grid_test_support.h"
 #include "tests/support/recording_console.h"
 
