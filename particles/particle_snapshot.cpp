@@ -1,6 +1,7 @@
 #include "particles/particle_snapshot.h"
 
 #include <cstring>
+#include <memory>
 #include <string>
 
 #include "baselib/console.h"
@@ -587,6 +588,21 @@ bool ParticleEffectState::LoadState(const uint8_t* buffer, int size) {
   if (used < 0) return false;
   if (used != size) {
     ReportRefused("the block holds bytes after the image");
+    return false;
+  }
+  return true;
+}
+
+bool ReadParticleEffectInto(BLArchive& archive, const char* name, ParticleEffect*& effect) {
+  ParticleManager* manager = ParticleManager::Get();
+  effect = manager != nullptr ? manager->CreateEffect(name) : nullptr;
+  std::unique_ptr<ParticleEffect> scratch;
+  if (effect == nullptr) scratch = std::make_unique<ParticleEffect>();
+  ParticleEffectState state(effect != nullptr ? *effect : *scratch);
+  archive.ReadParticleEffect(state);
+  if (archive.HasFailed()) {
+    if (effect != nullptr) manager->ReleaseEffect(effect);
+    effect = nullptr;
     return false;
   }
   return true;

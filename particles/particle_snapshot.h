@@ -32,3 +32,8 @@ class ParticleEffectState : public BLPackedState {
  private:
   ParticleEffect& mEffect;
 };
+
+// Reads a stored effect's state into a new effect of the particle manager's template `name`.
+// Without a manager or the template the state is read into a scratch effect and dropped
+// (`effect` null). False when the archive fails; the new effect is released then.
+bool ReadParticleEffectInto(BLArchive& archive, const char* name, ParticleEffect*& effect);

@@ -2,7 +2,8 @@
 # Checks that docs/architecture.md names every top-level folder and every folder of game/ (as
 # `name/` and `game/name/`), so that a new folder cannot land without its place in the layers,
 # and that docs/design.md lists every section heading of the design files under docs/design/ and
-# every heading it lists is there.
+# every heading it lists is there; and that the docs describe this game in its own words, never by
+# the numbered parts of a design document ("the Part's", "Part 5.210").
 #
 #   bash scripts/check-architecture.sh [ROOT]
 set -euo pipefail
@@ -78,5 +79,13 @@ if ! awk -v index_file="$index" '
     END { exit bad }' docs/design/*.md "$index"; then
   bad=1
 fi
+# The docs name what the game does, not where an outside document describes it: a capitalised
+# "Part" after a lower-case word, a numbered part, or such a document's file names. The brackets
+# keep this script from matching its own patterns.
+docs=(README.md docs)
+if mentions="$(grep -rsnHE '[a-z,;(] [P]arts?\b|[P]art [0-9]+\.[0-9]+|[p]iece-[0-9]+|[Ss]pecification' "${docs[@]}" 2>/dev/null)"; then
+  printf '%s\n' "$mentions" | sed 's/^/check-architecture: the docs name an outside document: /'
+  bad=1
+fi
 [ "$bad" = 0 ] || exit 1
-echo "check-architecture: every folder has its place in $page, every design section its line in $index and back"
+echo "check-architecture: every folder has its place in $page, every design section its line in $index and back, and the docs speak for themselves"

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Checks that no source, script, data or document file closes a section with a line that records
-# the work which added it ("// --- end of ... ---"), or marks a line of code with a trailing
-# section marker ("Call();  // --- ... ---"). A file that needs sections names each one with a
+# the work which added it (a comment of three dashes either side of "end of" and a name), or marks
+# a line of code with a trailing section marker (a name between dashes after the code). A file that needs sections names each one with a
 # single heading ("// --- Selection and picking ---") and no closing line. Prints each offending
 # line and fails when there is one.
 #

@@ -10,8 +10,11 @@ cd "$root"
 
 # The game's world: one library (zun_game), whose folders may include one another.
 world="game/scene game/objects game/actors game/persons game/vehicles game/routefinder game/actions game/commands"
+# What every folder of the world may include besides the world itself.
+below_world="engine baselib physics audio input particles net video game/missions"
 
-# folder: the folders its sources may include (itself always).
+# folder: the folders its sources may include (itself always). One line a folder; no folder lies
+# inside another.
 declare -A allowed=(
   [engine]=""
   [baselib]="engine"
@@ -22,18 +25,36 @@ declare -A allowed=(
   [net]="engine baselib"
   [video]="engine baselib audio"
   [game/missions]="engine baselib"
+  [game/scene]="$below_world $world"
+  [game/objects]="$below_world $world"
+  [game/actors]="$below_world $world"
+  [game/persons]="$below_world $world"
+  [game/vehicles]="$below_world $world"
+  [game/routefinder]="$below_world $world"
+  [game/actions]="$below_world $world"
+  [game/commands]="$below_world $world"
+  # The game session stands above the world, the commands and the missions.
+  [game/session]="$below_world $world"
+  # Freeplay (controller core, observers, event base) stands above the session.
+  [game/freeplay]="$below_world $world game/session"
+  # The mission scripts (the missions' classes, their registration and the freeplay controller's)
+  # stand above the session and freeplay, and drive the session's world.
+  [game/mission_scripts]="$below_world $world game/session game/freeplay"
+  # The scripted player stands above the session and freeplay, beside the mission scripts.
+  [game/play]="$below_world $world game/session game/freeplay"
 )
-for folder in $world; do
-  allowed[$folder]="engine baselib physics audio input particles net video game/missions $world"
+# A folder inside another would take the outer folder's place for its own files: each folder of
+# the table is one layer, beside the others.
+for folder in "${!allowed[@]}"; do
+  for outer in "${!allowed[@]}"; do
+    case "$folder" in
+      "$outer"/*)
+        echo "check-layers: $folder lies inside $outer; give it a folder of its own"
+        exit 1
+        ;;
+    esac
+  done
 done
-# The game session stands above the world, the commands and the missions.
-allowed[game/session]="engine baselib physics audio input particles net video game/commands game/missions $world"
-# The mission scripts stand above the session and drive its world.
-allowed[game/missions/scripts]="engine baselib physics audio input particles net video game/commands game/missions game/session $world"
-# Freeplay (controller core, observers, event base) stands above the session; the mission scripts
-# (the controller's registration and the scripted player) reach it.
-allowed[game/freeplay]="engine baselib physics audio input particles net video game/commands game/missions game/session $world"
-allowed[game/missions/scripts]+=" game/freeplay"
 
 rules=""
 for folder in "${!allowed[@]}"; do

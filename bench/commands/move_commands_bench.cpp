@@ -14,7 +14,7 @@
 #include "game/actions/action_list.h"
 #include "game/actions/action_registry.h"
 #include "game/commands/command.h"
-#include "game/commands/command_decision.h"
+#include "game/commands/command_cursor.h"
 #include "game/commands/generic_object_handle.h"
 #include "game/objects/object.h"
 #include "game/objects/person_prototype.h"

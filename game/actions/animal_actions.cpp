@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "audio/soundsystem.h"
 #include "baselib/archive.h"
 #include "baselib/rand15.h"
 #include "engine/math.h"
@@ -26,15 +25,9 @@
 
 namespace {
 
-float AnimalTickLength() { return GetSceneGameSession().GetTickLength(); }
-
 EPerson* AnimalFindPerson(int32_t id) {
   EScene* scene = EScene::Get();
   return scene != nullptr && id >= 0 ? dynamic_cast<EPerson*>(scene->FindPerson(id)) : nullptr;
-}
-
-EPerson* AnimalPersonOf(EGenericObject* object) {
-  return object != nullptr && object->GetKind() == AK_PERSON ? dynamic_cast<EPerson*>(object) : nullptr;
 }
 
 // A squad member the player may command again: not injured, not led, aboard nothing, in no
@@ -42,10 +35,6 @@ EPerson* AnimalPersonOf(EGenericObject* object) {
 bool AnimalIsAvailableSquadUnit(const EPerson& person) {
   return person.GetRoleType() == PRT_SQUAD && person.mInjuryState == 0 && !person.IsLinked() &&
          !person.IsInContainer() && !person.IsPhysicsActive();
-}
-
-void AnimalPlaySound(const char16_t* url, const eng::Vec3& at) {
-  if (ESoundSystem* sounds = ESoundSystem::Get()) sounds->PlaySample3D(url, at.x, at.y, at.z, false);
 }
 
 // Places the effect, starts it from the beginning and tells the peers.
@@ -57,7 +46,7 @@ void AnimalShowBlood(ParticleEffect* effect, const eng::Vec3& at, const eng::Mat
   EAction::BroadcastParticleEffect(*effect);
 }
 
-ParticleEffect* AnimalMakeStoppedBlood(technical_actions::OwnedEffect& blood) {
+ParticleEffect* AnimalMakeStoppedBlood(OwnedEffect& blood) {
   ParticleEffect* effect = blood.Create();
   if (effect != nullptr) effect->Stop();
   return effect;
@@ -186,7 +175,7 @@ EActionWolfAttack::EActionWolfAttack() { AnimalMakeStoppedBlood(mBlood); }
 
 bool EActionWolfAttack::Init(EGenericObject* owner, EGenericObject* victim, bool dog, bool maul,
                              float damageFactor) {
-  if (AnimalPersonOf(owner) == nullptr || AnimalPersonOf(victim) == nullptr || !SetOwner(owner)) return false;
+  if (ToPerson(owner) == nullptr || ToPerson(victim) == nullptr || !SetOwner(owner)) return false;
   mTargetId = victim->GetId();
   mGripped = false;
   mReleased = false;
@@ -219,7 +208,7 @@ EActionResult EActionWolfAttack::Update() {
   } else if (mCountdown <= animal_actions::kReleaseWindow) {
     if (!mReleased) Release(*attacker, *victim);
   }
-  mCountdown -= AnimalTickLength();
+  mCountdown -= GetSceneGameSession().GetTickLength();
   return AR_RUNNING;
 }
 
@@ -256,10 +245,10 @@ EActionResult EActionWolfAttack::Bite(EGenericObject& attacker, EPerson& victim)
   const eng::Vec4 centre = victim.GetCenter();
   AnimalShowBlood(mBlood.Get(), {centre.x, centre.y, centre.z}, victim.mRotation);
   if (!mIsDog) {
-    AnimalPlaySound(u"mod:Audio/FX/animals/wolf02.wav", attacker.mPosition);
+    unit_actions::PlaySoundAt(u"mod:Audio/FX/animals/wolf02.wav", attacker.mPosition);
   } else {
     const float pick = static_cast<float>(BLRand15()) / static_cast<float>(kBLRand15Max);
-    AnimalPlaySound(std::floor(pick + 0.5f) != 0.0f ? u"mod:Audio/FX/animals/dog01.wav" : u"mod:Audio/FX/animals/dog02.wav",
+    unit_actions::PlaySoundAt(std::floor(pick + 0.5f) != 0.0f ? u"mod:Audio/FX/animals/dog01.wav" : u"mod:Audio/FX/animals/dog02.wav",
                     attacker.mPosition);
   }
   mCountdown = animal_actions::kBitePeriod;
@@ -440,7 +429,7 @@ bool EActionWolfpackWait::SerializeFrom(BLArchive& archive) {
 EActionZombieBite::EActionZombieBite() { AnimalMakeStoppedBlood(mBlood); }
 
 bool EActionZombieBite::Init(EGenericObject* owner, EGenericObject* victim) {
-  if (AnimalPersonOf(owner) == nullptr || AnimalPersonOf(victim) == nullptr || !SetOwner(owner)) return false;
+  if (ToPerson(owner) == nullptr || ToPerson(victim) == nullptr || !SetOwner(owner)) return false;
   mTargetId = victim->GetId();
   mCountdown = animal_actions::kTurnSeconds;
   mFirstUpdate = true;
@@ -465,7 +454,7 @@ EActionResult EActionZombieBite::Update() {
     blood->Reset();
     BroadcastParticleEffect(*blood);
   }
-  mCountdown -= AnimalTickLength();
+  mCountdown -= GetSceneGameSession().GetTickLength();
   return AR_RUNNING;
 }
 
@@ -479,7 +468,7 @@ void EActionZombieBite::Open(EGenericObject& zombie, EPerson& victim) {
   towards.z = animal_actions::kBloodHeight;
   AnimalShowBlood(mBlood.Get(), victim.mPosition + towards,
                   zombie.mRotation * eng::EulerToMatrix(eng::Vec3{180.0f, 0.0f, 0.0f}));
-  AnimalPlaySound(u"mod:Audio/FX/misc/zombie_attacking.wav", victim.mPosition);
+  unit_actions::PlaySoundAt(u"mod:Audio/FX/misc/zombie_attacking.wav", victim.mPosition);
   mFirstUpdate = false;
 }
 

@@ -15,7 +15,7 @@
 #include <cstdint>
 
 #include "game/actions/action.h"
-#include "game/actions/technical_actions.h"
+#include "game/actions/owned_effect.h"
 
 class Actor;
 class EGenericObject;
@@ -129,7 +129,7 @@ class EActionWolfAttack : public EActionClass<EActionWolfAttack> {
   bool mFirstBite = true;
   bool mGripped = false;
   bool mReleased = false;
-  technical_actions::OwnedEffect mBlood{animal_actions::kBloodEffect};
+  OwnedEffect mBlood{animal_actions::kBloodEffect};
   bool mIsDog = false;
   bool mMaul = false;
   float mDamageFactor = 0.0f;
@@ -183,6 +183,6 @@ class EActionZombieBite : public EActionClass<EActionZombieBite> {
 
   int32_t mTargetId = -1;
   float mCountdown = 0.0f;
-  technical_actions::OwnedEffect mBlood{animal_actions::kBloodEffect};
+  OwnedEffect mBlood{animal_actions::kBloodEffect};
   bool mFirstUpdate = true;
 };

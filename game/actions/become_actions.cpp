@@ -13,10 +13,6 @@
 
 namespace {
 
-EPerson* AsPerson(EGenericObject* owner) {
-  return owner != nullptr && owner->GetKind() == AK_PERSON ? dynamic_cast<EPerson*>(owner) : nullptr;
-}
-
 // The gangster role's behaviour.
 void SetGangsterBehaviour(EPerson& person, uint32_t behaviour) {
   if (auto* gangster = dynamic_cast<PersonRoleGangster*>(person.GetRole()))
@@ -78,7 +74,7 @@ bool EActionBecomeDead::Init(EGenericObject* owner, uint32_t cause) {
 }
 
 EActionResult EActionBecomeDead::Update() {
-  if (EPerson* person = AsPerson(mOwner)) person->Kill(static_cast<int32_t>(mCause), -1);
+  if (EPerson* person = ToPerson(mOwner)) person->Kill(static_cast<int32_t>(mCause), -1);
   return AR_FINISHED;
 }
 
@@ -115,7 +111,7 @@ bool EActionBecomeGangster::Init(EGenericObject* owner, uint32_t behaviour, bool
 }
 
 EActionResult EActionBecomeGangster::Update() {
-  if (EPerson* person = AsPerson(mOwner)) {
+  if (EPerson* person = ToPerson(mOwner)) {
     person->SetRole(PRT_GANGSTER, false);
     SetGangsterBehaviour(*person, mBehaviour);
     person->SetEscaping(mEscaping, false, mRunToEscapeTarget);
@@ -165,7 +161,7 @@ bool EActionBecomeInjured::Init(EGenericObject* owner, uint32_t cause, float lif
 }
 
 EActionResult EActionBecomeInjured::Update() {
-  if (EPerson* person = AsPerson(mOwner)) {
+  if (EPerson* person = ToPerson(mOwner)) {
     person->Injure(static_cast<int32_t>(mCause), true, -1);
     person->mLife *= mLifeFactor;
   }

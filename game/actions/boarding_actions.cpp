@@ -198,8 +198,6 @@ EPerson* BoardingPerson(int32_t id) {
   return scene != nullptr && id >= 0 ? dynamic_cast<EPerson*>(scene->FindPerson(id)) : nullptr;
 }
 
-float BoardingTick() { return GetSceneGameSession().GetTickLength(); }
-
 void BoardingFailIdle(EPerson& owner) { owner.PlayIdleAnim(); }
 
 }  // namespace
@@ -288,7 +286,7 @@ EActionResult EActionEnterCar::Update() {
     }
   }
 
-  mTimer += BoardingTick();
+  mTimer += GetSceneGameSession().GetTickLength();
   const float opening = boarding::EnterDoorSeconds(type);
   switch (mPhase) {
     case 0:
@@ -514,7 +512,7 @@ EActionResult EActionLeaveCar::Update() {
   auto* owner = dynamic_cast<EPerson*>(mOwner);
   EVehicle* vehicle = boarding::FindVehicle(mTargetId);
   if (owner == nullptr || vehicle == nullptr || vehicle->mPhysicsMode || vehicle->IsWrecked()) return AR_FAILED;
-  mTimer += BoardingTick();
+  mTimer += GetSceneGameSession().GetTickLength();
   const int32_t type = vehicle->GetFunctionType();
   if (mPhase == 0) {
     if (WantsBackDoor(*owner, *vehicle)) {

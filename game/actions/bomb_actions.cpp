@@ -30,10 +30,6 @@ void SetLoseDelayHook(LoseDelayHook hook) { gLoseDelayHook = hook; }
 
 namespace {
 
-EPerson* BombPersonOf(EGenericObject* object) {
-  return object != nullptr && object->GetKind() == AK_PERSON ? dynamic_cast<EPerson*>(object) : nullptr;
-}
-
 EGenericObject* FindBomb(int32_t id) {
   const EScene* scene = EScene::Get();
   return id >= 0 && scene != nullptr ? scene->FindGenericObject(id) : nullptr;
@@ -128,7 +124,7 @@ bool EActionBomb::SerializeFrom(BLArchive& archive) {
 bool EActionPlantBomb::Init(EGenericObject* owner, EGenericObject* bomb, const BLWString& escapePathPrefix, float fuse,
                             bool armed, int32_t causerId) {
   SetOwner(owner);
-  if (BombPersonOf(owner) == nullptr || bomb == nullptr) return false;
+  if (ToPerson(owner) == nullptr || bomb == nullptr) return false;
   SetInterruptible(false);
   mBombId = bomb->GetId();
   mBombPoint = bomb->mPosition;
@@ -144,7 +140,7 @@ bool EActionPlantBomb::Init(EGenericObject* owner, EGenericObject* bomb, const B
 EActionResult EActionPlantBomb::Plant(EGenericObject& planter, EGenericObject& bomb) {
   bomb.Show();
   if (!throwing::PhysicsRuns(bomb) && bomb.IsInterruptible()) bomb.PushAction<EActionBomb>(APM_REPLACE, mFuse, mCauserId);
-  EPerson* person = BombPersonOf(&planter);
+  EPerson* person = ToPerson(&planter);
   if (person == nullptr) return AR_FINISHED;
   person->SetRole(PRT_GANGSTER, false);
   if (mArmed) person->SetEquipment(bombs::kGunEquipment);
@@ -182,7 +178,7 @@ EActionResult EActionPlantBomb::Update() {
       mOwner->SetPathSpeed(bombs::kPlanterSpeed, 0.0f);
       // In front of this action (APM_NEXT): the walk runs at once and the planting resumes after it.
       mOwner->MoveTo(APM_NEXT, eng::Vec4{mBombPoint.x, mBombPoint.y, mBombPoint.z, 1.0f});
-      EPerson* person = BombPersonOf(mOwner);
+      EPerson* person = ToPerson(mOwner);
       if (person != nullptr) {
         if (PersonRoleInfo* role = person->GetRole()) role->SetEscaping(true);
         person->UpdateMoveAnim(false, false);

@@ -2,7 +2,6 @@
 #include "game/actions/cannon_actions.h"
 
 #include <cmath>
-#include <memory>
 #include <vector>
 
 #include "baselib/archive.h"
@@ -29,7 +28,7 @@
 namespace {
 
 EVehicleFunctionDLK* LadderModuleOf(EGenericObject* owner) {
-  const EVehicle* vehicle = water_actions::AsVehicle(owner);
+  const EVehicle* vehicle = ToVehicle(owner);
   if (vehicle == nullptr || vehicle->GetFunctionType() != VT_DLK) return nullptr;
   return dynamic_cast<EVehicleFunctionDLK*>(vehicle->GetFunction());
 }
@@ -51,15 +50,15 @@ float LadderPointDistance(const eng::Vec3& a, const eng::Vec3& b) {
 
 // The person aboard a vehicle with a module, and that vehicle; null when not so.
 EVehicle* VehicleManned(EGenericObject* owner, EPerson*& person) {
-  person = water_actions::AsPerson(owner);
+  person = ToPerson(owner);
   const EScene* scene = EScene::Get();
   if (person == nullptr || scene == nullptr || person->GetVehicleId() < 0) return nullptr;
-  EVehicle* vehicle = water_actions::AsVehicle(scene->FindGenericObject(person->GetVehicleId()));
+  EVehicle* vehicle = ToVehicle(scene->FindGenericObject(person->GetVehicleId()));
   return vehicle != nullptr && vehicle->GetFunction() != nullptr ? vehicle : nullptr;
 }
 
 EActionResult SwitchWater(EGenericObject* owner, bool on) {
-  const EVehicle* vehicle = water_actions::AsVehicle(owner);
+  const EVehicle* vehicle = ToVehicle(owner);
   auto* truck = vehicle != nullptr && vehicle->GetFunctionType() == VT_WAW
                     ? dynamic_cast<EVehicleFunctionWaW*>(vehicle->GetFunction())
                     : nullptr;
@@ -134,7 +133,7 @@ void EActionCannonExtinguish::Retarget() {
 }
 
 EActionResult EActionCannonExtinguish::UpdateVehicleTarget(EVehicleFunctionDLK& ladder) {
-  EVehicle* vehicle = water_actions::AsVehicle(FindCannonTarget(mTargetId));
+  EVehicle* vehicle = ToVehicle(FindCannonTarget(mTargetId));
   if (vehicle == nullptr) return AR_FAILED;
   if (vehicle->mWreck) return EndResult();
   if (mFireId == -1 && vehicle->GetFireObject() != nullptr) mFireId = vehicle->GetFireObject()->GetId();
@@ -275,16 +274,10 @@ bool EActionCannonExtinguish::SerializeFrom(BLArchive& archive) {
   archive.ReadBool(hasEffect);
   if (archive.HasFailed()) return false;
   // The effect's state goes into a "waterjet" effect, or is read and dropped without a manager.
-  ParticleManager* manager = ParticleManager::Get();
   ParticleEffect* effect = nullptr;
-  if (hasEffect) {
-    std::unique_ptr<ParticleEffect> scratch;
-    effect = manager != nullptr ? manager->CreateEffect(kJetEffect) : nullptr;
-    if (effect == nullptr) scratch = std::make_unique<ParticleEffect>();
-    ParticleEffectState state(effect != nullptr ? *effect : *scratch);
-    archive.ReadParticleEffect(state);
-  }
-  if (archive.HasFailed() || !action_reading::ReadFinite(archive, reach)) {
+  if (hasEffect && !ReadParticleEffectInto(archive, kJetEffect, effect)) return false;
+  ParticleManager* manager = ParticleManager::Get();
+  if (!action_reading::ReadFinite(archive, reach)) {
     if (effect != nullptr && manager != nullptr) manager->ReleaseEffect(effect);
     return false;
   }
@@ -335,7 +328,7 @@ EActionResult EActionWaterOff::Update() { return SwitchWater(mOwner, false); }
 
 bool EActionMoveBucket::Init(EGenericObject* owner, bool wanted) {
   SetOwner(owner);
-  const EVehicle* vehicle = water_actions::AsVehicle(owner);
+  const EVehicle* vehicle = ToVehicle(owner);
   auto* loader = vehicle != nullptr && vehicle->GetFunctionType() == VT_RL
                      ? dynamic_cast<EVehicleFunctionRL*>(vehicle->GetFunction())
                      : nullptr;
@@ -351,7 +344,7 @@ bool EActionMoveBucket::Init(EGenericObject* owner, bool wanted) {
 EActionResult EActionMoveBucket::Update() {
   switch (mPhase) {
     case 0: {
-      const EVehicle* vehicle = water_actions::AsVehicle(mOwner);
+      const EVehicle* vehicle = ToVehicle(mOwner);
       if (auto* loader = vehicle != nullptr ? dynamic_cast<EVehicleFunctionRL*>(vehicle->GetFunction()) : nullptr) {
         loader->SetBucketFlag(mWanted);
         loader->SetBucketBusy(false);

@@ -21,7 +21,6 @@
 #include "game/scene/scene_seams.h"
 #include "game/vehicles/vehicle.h"
 #include "particles/particle_effect.h"
-#include "particles/particle_manager.h"
 
 namespace dog_actions {
 
@@ -74,8 +73,6 @@ bool InSnow(EGenericObject& dog) {
 }  // namespace dog_actions
 
 namespace {
-
-float DogTickLength() { return GetSceneGameSession().GetTickLength(); }
 
 void DogPlaySample(const char16_t* sample, const eng::Vec3& at) {
   if (ESoundSystem* sounds = ESoundSystem::Get()) sounds->PlaySample3D(sample, at.x, at.y, at.z, false);
@@ -191,7 +188,7 @@ EActionResult EActionGetDog::Update() {
     }
     mFirstUpdate = false;
   }
-  mTimer += DogTickLength();
+  mTimer += GetSceneGameSession().GetTickLength();
   switch (mState) {
     case kOpenDoor:
       vehicle->OpenDoor(dog_actions::kSpecialDoor, dog_actions::kDoorOpenSeconds, nullptr);
@@ -259,23 +256,11 @@ bool EActionGetDog::SerializeFrom(BLArchive& archive) {
 // ---------------------------------------------------------------------------------------------
 // EActionDogDig
 
-EActionDogDig::~EActionDogDig() { ReleaseEffect(); }
-
 bool EActionDogDig::Init(EGenericObject* owner, float seconds) {
   if (!SetOwner(owner) || owner == nullptr) return false;
   mTime = seconds;
   mStarted = false;
   return true;
-}
-
-ParticleEffect* EActionDogDig::GetEffect() const {
-  const ParticleManager* particles = ParticleManager::Get();
-  return mEffect != nullptr && particles != nullptr && particles->IsLive(mEffect) ? mEffect : nullptr;
-}
-
-void EActionDogDig::ReleaseEffect() {
-  if (ParticleEffect* effect = GetEffect()) ParticleManager::Get()->ReleaseEffect(effect);
-  mEffect = nullptr;
 }
 
 EActionResult EActionDogDig::Update() {
@@ -284,25 +269,23 @@ EActionResult EActionDogDig::Update() {
   if (!mStarted) {
     mStarted = true;
     if (!dog_actions::InSnow(*dog)) return AR_FINISHED;
-    ParticleManager* particles = ParticleManager::Get();
-    mEffect = particles != nullptr ? particles->CreateEffect(dog_actions::kSnowEffect) : nullptr;
-    if (mEffect != nullptr) {
-      mEffect->SetPosition(dog->mPosition);
+    if (ParticleEffect* effect = mEffect.Create()) {
+      effect->SetPosition(dog->mPosition);
       const eng::Vec3 forward = dog->mRotation * eng::Vec3{1.0f, 0.0f, 0.0f};
       int roll = 0, pitch = 0, yaw = 0;
       eng::DirectionToAngles(forward.x, forward.y, forward.z, roll, pitch, yaw);
-      mEffect->SetOrientation(eng::Vec3{static_cast<float>(yaw), static_cast<float>(pitch), static_cast<float>(roll)});
-      BroadcastParticleEffect(*mEffect);
+      effect->SetOrientation(eng::Vec3{static_cast<float>(yaw), static_cast<float>(pitch), static_cast<float>(roll)});
+      BroadcastParticleEffect(*effect);
     }
     unit_actions::PlayAnimation(*dog, "findperson");
   }
-  mTime -= DogTickLength();
+  mTime -= GetSceneGameSession().GetTickLength();
   return mTime <= 0.0f ? AR_FINISHED : AR_RUNNING;
 }
 
 void EActionDogDig::OnEnd(bool aborted) {
   (void)aborted;
-  ReleaseEffect();
+  mEffect.Release();
 }
 
 EActionInfo& EActionDogDig::GetInfo(EActionInfo& out) {

@@ -14,6 +14,7 @@
 
 #include "engine/math.h"
 #include "game/actions/action.h"
+#include "game/actions/owned_effect.h"
 
 class EGenericObject;
 class EPerson;
@@ -106,7 +107,6 @@ class EActionDogDig : public EActionClass<EActionDogDig> {
  public:
   static constexpr const char* kClassName = "EActionDogDig";
   EActionDogDig() = default;
-  ~EActionDogDig() override;
 
   virtual bool Init(EGenericObject* owner, float seconds);
   EActionResult Update() override;
@@ -119,13 +119,12 @@ class EActionDogDig : public EActionClass<EActionDogDig> {
   float GetTimeLeft() const { return mTime; }
   bool IsStarted() const { return mStarted; }
   // The snow spray while it is live (null otherwise).
-  ParticleEffect* GetEffect() const;
+  ParticleEffect* GetEffect() const { return mEffect.Get(); }
 
  private:
-  void ReleaseEffect();
   float mTime = 0.0f;
   bool mStarted = false;  // not stored
-  ParticleEffect* mEffect = nullptr;  // not stored; checked with the particle manager on use
+  OwnedEffect mEffect{dog_actions::kSnowEffect};  // not stored
 };
 
 class EActionMoveWithDog : public EActionClass<EActionMoveWithDog> {

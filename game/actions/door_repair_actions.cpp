@@ -1,10 +1,9 @@
 // Splintering and opening doors, repairing and examining vehicles, scouting houses and the area;
-// the helpers the technical actions share (axis rotations, the fall search, owned effects).
+// the helpers the technical actions share (axis rotations, the fall search).
 #include <cmath>
 #include <memory>
 
 #include "audio/registry.h"
-#include "audio/soundsystem.h"
 #include "baselib/archive.h"
 #include "baselib/console.h"
 #include "game/actions/action_reading.h"
@@ -58,74 +57,13 @@ void SetScanView(EOpenHouse& house, bool on) {
   }
 }
 
-ParticleEffect* OwnedEffect::Create() {
-  Release();
-  ParticleManager* particles = ParticleManager::Get();
-  mEffect = particles != nullptr ? particles->CreateEffect(mName) : nullptr;
-  return mEffect;
-}
-
-ParticleEffect* OwnedEffect::Get() const {
-  const ParticleManager* particles = ParticleManager::Get();
-  return mEffect != nullptr && particles != nullptr && particles->IsLive(mEffect) ? mEffect : nullptr;
-}
-
-void OwnedEffect::Release() {
-  if (ParticleEffect* effect = Get()) ParticleManager::Get()->ReleaseEffect(effect);
-  mEffect = nullptr;
-}
-
-void OwnedEffect::Write(BLArchive& archive) const {
-  ParticleEffect* effect = Get();
-  archive.WriteBool(effect != nullptr);
-  if (effect != nullptr) {
-    ParticleEffectState state(*effect);
-    archive.WriteParticleEffect(state);
-  }
-}
-
-bool OwnedEffect::Read(BLArchive& archive) {
-  bool present = false;
-  archive.ReadBool(present);
-  if (archive.HasFailed()) return false;
-  if (!present) {
-    Release();
-    return true;
-  }
-  // The state goes into an effect made again by its name, or is read and dropped without one.
-  ParticleManager* particles = ParticleManager::Get();
-  ParticleEffect* effect = particles != nullptr ? particles->CreateEffect(mName) : nullptr;
-  std::unique_ptr<ParticleEffect> scratch;
-  if (effect == nullptr) scratch = std::make_unique<ParticleEffect>();
-  ParticleEffectState state(effect != nullptr ? *effect : *scratch);
-  archive.ReadParticleEffect(state);
-  if (archive.HasFailed()) {
-    if (effect != nullptr) particles->ReleaseEffect(effect);
-    return false;
-  }
-  Release();
-  mEffect = effect;
-  return true;
-}
-
 }  // namespace technical_actions
 
 namespace {
 
-float TechnicalTickLength() { return GetSceneGameSession().GetTickLength(); }
-
-int TechnicalPlaySound(const char16_t* url, const eng::Vec3& at) {
-  ESoundSystem* sounds = ESoundSystem::Get();
-  return sounds != nullptr ? sounds->PlaySample3D(url, at.x, at.y, at.z, false) : 0;
-}
-
 bool TechnicalSoundRuns(int handle) {
   const ASoundRegistry* registry = ASoundRegistry::Get();
   return handle != 0 && registry != nullptr && registry->IsRegistered(handle);
-}
-
-EPerson* TechnicalPersonOf(EGenericObject* object) {
-  return object != nullptr && object->GetKind() == AK_PERSON ? dynamic_cast<EPerson*>(object) : nullptr;
 }
 
 EOpenHouse* TechnicalFindOpenHouse(int32_t id) {
@@ -167,10 +105,10 @@ EActionResult EActionDoorSplinter::Update() {
       BroadcastParticleEffect(*splinters);
     }
     house->BreakDoor(mDoorId);
-    TechnicalPlaySound(technical_actions::kDoorDownSound, door);
+    unit_actions::PlaySoundAt(technical_actions::kDoorDownSound, door);
   }
   if (mTimer > technical_actions::kSplinterSeconds) return AR_FINISHED;
-  mTimer += TechnicalTickLength();
+  mTimer += GetSceneGameSession().GetTickLength();
   return AR_RUNNING;
 }
 
@@ -270,7 +208,7 @@ const EObject* EActionRepair::GetToolBag() const { return mBagPlaced ? mBag : nu
 
 void EActionRepair::PlaceToolBag() {
   RemoveToolBag();
-  EPerson* person = TechnicalPersonOf(mOwner);
+  EPerson* person = ToPerson(mOwner);
   if (person == nullptr) return;
   person->ClearEquipment();
   mBagPlaced = true;
@@ -295,7 +233,7 @@ void EActionRepair::RemoveToolBag() {
 
 EActionResult EActionRepair::Update() {
   EVehicle* vehicle = TechnicalFindVehicle(mVehicleId);
-  EPerson* person = TechnicalPersonOf(mOwner);
+  EPerson* person = ToPerson(mOwner);
   if (vehicle == nullptr || person == nullptr) return AR_FAILED;
   // A bag that was down when the record was written goes down again beside its engineer.
   if (mBagPending) {
@@ -321,7 +259,7 @@ EActionResult EActionRepair::Update() {
     case 2:
       if (!person->IsAnimationDone()) break;
       unit_actions::PlayAnimation(*person, "useobjmidloop");
-      if (!TechnicalSoundRuns(mSound)) mSound = TechnicalPlaySound(technical_actions::kGarageSound, person->mPosition);
+      if (!TechnicalSoundRuns(mSound)) mSound = unit_actions::PlaySoundAt(technical_actions::kGarageSound, person->mPosition);
       mPhase = 3;
       break;
     case 3: {
@@ -355,7 +293,7 @@ void EActionRepair::OnEnd(bool aborted) {
     if (!vehicle->IsCivil() && !vehicle->IsWrecked()) vehicle->SetControllable(true, false);
   }
   RemoveToolBag();
-  if (EPerson* person = TechnicalPersonOf(mOwner)) {
+  if (EPerson* person = ToPerson(mOwner)) {
     person->ClearAssignedIdA();
     person->SetEquipment(technical_actions::kToolBagEquipment);
     GetSceneHud().RefreshUnitInfo(person);
@@ -394,7 +332,7 @@ bool EActionRepair::SerializeFrom(BLArchive& archive) {
   // update, once the list has given the action its owner.
   RemoveToolBag();
   mBagPending = false;
-  if (bag && TechnicalPersonOf(mOwner) != nullptr) {
+  if (bag && ToPerson(mOwner) != nullptr) {
     PlaceToolBag();
   } else {
     mBagPending = bag;
@@ -445,7 +383,7 @@ bool EActionExamineVehicle::SerializeFrom(BLArchive& archive) {
 EActionScout::~EActionScout() { RemoveLaptop(); }
 
 bool EActionScout::SetOwner(EGenericObject* owner) {
-  if (TechnicalPersonOf(owner) == nullptr) return false;
+  if (ToPerson(owner) == nullptr) return false;
   EAction::SetOwner(owner);
   mHouseId = technical_actions::kAreaScan;
   if (mEffect.Get() == nullptr) {
@@ -464,7 +402,7 @@ bool EActionScout::Init(EGenericObject* owner, EGenericObject* house) {
 
 void EActionScout::PlaceLaptop() {
   RemoveLaptop();
-  EPerson* person = TechnicalPersonOf(mOwner);
+  EPerson* person = ToPerson(mOwner);
   EScene* scene = EScene::Get();
   PrototypeLookup* prototypes = GetPrototypeLookup();
   if (person == nullptr || scene == nullptr) return;
@@ -488,14 +426,14 @@ void EActionScout::RemoveLaptop() {
 }
 
 EActionResult EActionScout::Update() {
-  EPerson* person = TechnicalPersonOf(mOwner);
+  EPerson* person = ToPerson(mOwner);
   if (person == nullptr) return AR_FAILED;
   EOpenHouse* house = nullptr;
   if (mHouseId != technical_actions::kAreaScan) {
     house = TechnicalFindOpenHouse(mHouseId);
     if (house == nullptr || person->GetEdgeDistance2D(*house) > technical_actions::kScoutReach) return AR_FAILED;
   }
-  mTimer += TechnicalTickLength();
+  mTimer += GetSceneGameSession().GetTickLength();
   const EScene* scene = EScene::Get();
   EGenericObject* laptop = mLaptopId >= 0 && scene != nullptr ? scene->FindGenericObject(mLaptopId) : nullptr;
   switch (mPhase) {
@@ -518,7 +456,7 @@ EActionResult EActionScout::Update() {
     case 3:
       if (laptop != nullptr && !laptop->IsAnimationDone()) break;
       unit_actions::PlayAnimation(*person, "scout_work");
-      if (!TechnicalSoundRuns(mSound)) mSound = TechnicalPlaySound(technical_actions::kScoutSound, person->mPosition);
+      if (!TechnicalSoundRuns(mSound)) mSound = unit_actions::PlaySoundAt(technical_actions::kScoutSound, person->mPosition);
       mPhase = 4;
       break;
     case 4:
@@ -553,7 +491,7 @@ void EActionScout::OnEnd(bool aborted) {
   (void)aborted;
   if (EOpenHouse* house = TechnicalFindOpenHouse(mHouseId)) technical_actions::SetScanView(*house, false);
   RemoveLaptop();
-  EPerson* person = TechnicalPersonOf(mOwner);
+  EPerson* person = ToPerson(mOwner);
   if (person == nullptr) return;
   person->SetEquipment(technical_actions::kLaptopEquipment);
   GetSceneHud().RefreshUnitInfo(person);

@@ -19,8 +19,6 @@
 
 namespace {
 
-float SessionTickLength() { return GetSceneGameSession().GetTickLength(); }
-
 bool SameNameNoCase(const BLWString& name, const char16_t* wanted) {
   BLWString lower(name);
   lower.MakeLower();
@@ -68,7 +66,7 @@ void EActionDroneFlyUp::Climb() {
 EActionResult EActionDroneFlyUp::Update() {
   EGenericObject* drone = mOwner;
   if (drone == nullptr) return AR_FINISHED;
-  mElapsed += SessionTickLength();
+  mElapsed += GetSceneGameSession().GetTickLength();
   switch (mState) {
     case kStart:
       mState = kStartAnimation;

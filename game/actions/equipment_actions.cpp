@@ -20,14 +20,6 @@
 
 namespace {
 
-EPerson* EquipmentPersonOf(EGenericObject* object) {
-  return object != nullptr && object->GetKind() == AK_PERSON ? dynamic_cast<EPerson*>(object) : nullptr;
-}
-
-EVehicle* EquipmentVehicleOf(EGenericObject* object) {
-  return object != nullptr && object->GetKind() == AK_VEHICLE ? dynamic_cast<EVehicle*>(object) : nullptr;
-}
-
 EGenericObject* FindEquipmentObject(int32_t id) {
   const EScene* scene = EScene::Get();
   return id >= 0 && scene != nullptr ? scene->FindGenericObject(id) : nullptr;
@@ -81,7 +73,7 @@ int32_t EActionGetEquipment::DoorKindOf(const EVehicle& vehicle) {
 }
 
 EActionResult EActionGetEquipment::Update() {
-  EPerson* person = EquipmentPersonOf(mOwner);
+  EPerson* person = ToPerson(mOwner);
   if (person == nullptr) return AR_FAILED;
   // 1. The source must still be there and near.
   EGenericObject* source = nullptr;
@@ -98,7 +90,7 @@ EActionResult EActionGetEquipment::Update() {
     }
   }
   // 3.
-  EVehicle* vehicle = EquipmentVehicleOf(source);
+  EVehicle* vehicle = ToVehicle(source);
   if (vehicle != nullptr && vehicle->mWreck) return AR_FAILED;
   const int32_t door = vehicle != nullptr ? DoorKindOf(*vehicle) : 1;
   // 4.
@@ -216,7 +208,7 @@ void EActionRemoveEquipment::PutDown(EPerson& person) {
 
 EActionResult EActionRemoveEquipment::Update() {
   if (mOwner == nullptr) return AR_FINISHED;
-  EPerson* person = EquipmentPersonOf(mOwner);
+  EPerson* person = ToPerson(mOwner);
   switch (mPhase) {
     case 0:
       mKind = person != nullptr ? static_cast<uint32_t>(person->mEquipment) : 0;
@@ -271,7 +263,7 @@ bool EActionRemoveEquipment::SerializeFrom(BLArchive& archive) {
 
 bool EActionEquipmentToObject::Init(EGenericObject* owner, EGenericObject* object) {
   SetOwner(owner);
-  if (EquipmentPersonOf(owner) == nullptr || object == nullptr) return false;
+  if (ToPerson(owner) == nullptr || object == nullptr) return false;
   mPhase = 0;
   mObjectId = object->GetId();
   mTimer = 0.0f;
@@ -293,7 +285,7 @@ void EActionEquipmentToObject::DrawMarkerCross(const eng::Vec3& at) {
 EActionResult EActionEquipmentToObject::Update() {
   const float tick = TickLength();
   mTimer += tick;
-  EPerson* person = EquipmentPersonOf(mOwner);
+  EPerson* person = ToPerson(mOwner);
   if (mPhase == 0) {
     if (person != nullptr) person->HideEquipmentModel();
     mPhase = 1;

@@ -25,8 +25,6 @@
 
 namespace {
 
-float UseTickLength() { return GetSceneGameSession().GetTickLength(); }
-
 int UsePlaySound(const char16_t* url, const eng::Vec3& at, bool loop) {
   ESoundSystem* sounds = ESoundSystem::Get();
   return sounds != nullptr ? sounds->PlaySample3D(url, at.x, at.y, at.z, loop) : 0;
@@ -40,14 +38,6 @@ int UsePlayThenLoop(const char16_t* first, const char16_t* loop, const eng::Vec3
 void UseCountScore(const EGenericObject& owner, int kind) {
   SceneGameSession& session = GetSceneGameSession();
   if (session.IsHostSession()) session.AddPlayerScore(owner.GetPlayer(), kind);
-}
-
-EPerson* UsePersonOf(EGenericObject* object) {
-  return object != nullptr && object->GetKind() == AK_PERSON ? dynamic_cast<EPerson*>(object) : nullptr;
-}
-
-EVehicle* UseVehicleOf(EGenericObject* object) {
-  return object != nullptr && object->GetKind() == AK_VEHICLE ? dynamic_cast<EVehicle*>(object) : nullptr;
 }
 
 EOpenHouse* UseOpenHouseOf(EGenericObject* object) {
@@ -129,7 +119,7 @@ bool EActionUseEquipment::Init(EGenericObject* owner, EGenericObject* target, in
   mFirstUpdate = true;
   mStroke = true;
   mPositionForm = false;
-  EPerson* person = UsePersonOf(owner);
+  EPerson* person = ToPerson(owner);
   mKind = person != nullptr ? static_cast<uint32_t>(person->mEquipment) : 0u;
   if (mKind == equipment_use::kJumppad) {
     SetInterruptible(false);
@@ -151,7 +141,7 @@ bool EActionUseEquipment::InitAtPosition(EGenericObject* owner, const eng::Vec3&
   mTimer = 0.0f;
   mFirstUpdate = true;
   mStroke = true;
-  const EPerson* person = UsePersonOf(owner);
+  const EPerson* person = ToPerson(owner);
   mKind = person != nullptr ? static_cast<uint32_t>(person->mEquipment) : 0u;
   if (mKind == equipment_use::kJumppad) {
     SetInterruptible(false);
@@ -182,7 +172,7 @@ void EActionUseEquipment::StopSound() {
 
 void EActionUseEquipment::RestartSound() {
   StopSound();
-  const EPerson* person = UsePersonOf(mOwner);
+  const EPerson* person = ToPerson(mOwner);
   EGenericObject* target = FindPlaced(mTargetId);
   if (person == nullptr) return;
   const eng::Vec3 at = target != nullptr ? target->mPosition : person->mPosition;
@@ -202,7 +192,7 @@ void EActionUseEquipment::RestartSound() {
 }
 
 EActionResult EActionUseEquipment::Update() {
-  EPerson* person = UsePersonOf(mOwner);
+  EPerson* person = ToPerson(mOwner);
   if (person == nullptr) return AR_FINISHED;
   EGenericObject* target = FindPlaced(mTargetId);
   if (!mPositionForm && target == nullptr) {
@@ -218,7 +208,7 @@ EActionResult EActionUseEquipment::Update() {
     if (later != AR_RUNNING) return later;
   }
   // The cut goes on only while the trapped person is inside and the person stays at the car.
-  EVehicle* vehicle = UseVehicleOf(target);
+  EVehicle* vehicle = ToVehicle(target);
   if (mKind == equipment_use::kJaws && vehicle != nullptr &&
       (!vehicle->HasEnclosedPerson() || person->GetEdgeDistance2D(*vehicle) > equipment_use::kToolReach)) {
     person->PlayIdleAnim();
@@ -234,7 +224,7 @@ EActionResult EActionUseEquipment::FirstUpdate(EPerson& person, EGenericObject* 
       return AR_RUNNING;
     case equipment_use::kJaws: {
       if (target == nullptr || person.GetEdgeDistance2D(*target) > equipment_use::kToolReach) return AR_FAILED;
-      EVehicle* vehicle = UseVehicleOf(target);
+      EVehicle* vehicle = ToVehicle(target);
       if (vehicle == nullptr) {
         unit_actions::PlayAnimation(person, "usescissors");
         return AR_RUNNING;
@@ -315,7 +305,7 @@ EActionResult EActionUseEquipment::LaterUpdate(EPerson& person, EGenericObject* 
     return StepPlacing(person, false);
   if (carried == equipment_use::kBarrierTape || FindPlaced(mPlaced2) != nullptr) return StepPlacing(person, true);
   if (mKind == equipment_use::kAxe && target != nullptr && person.IsAnimationDone()) Stroke(person, *target);
-  mTimer += UseTickLength();
+  mTimer += GetSceneGameSession().GetTickLength();
   if (mTimer < mDuration) return AR_RUNNING;
   person.PlayIdleAnim();
   return Finish(person, target);
@@ -345,7 +335,7 @@ void EActionUseEquipment::Stroke(EPerson& person, EGenericObject& target) {
 EActionResult EActionUseEquipment::Finish(EPerson& person, EGenericObject* target) {
   switch (mKind) {
     case equipment_use::kJaws: {
-      EVehicle* vehicle = UseVehicleOf(target);
+      EVehicle* vehicle = ToVehicle(target);
       if (vehicle == nullptr) {
         StopSound();
         return AR_FAILED;
@@ -372,7 +362,7 @@ EActionResult EActionUseEquipment::Finish(EPerson& person, EGenericObject* targe
 }
 
 void EActionUseEquipment::FreeEnclosedPerson(EVehicle& vehicle) {
-  if (auto* freed = UsePersonOf(vehicle.FindLinkedObjectInScene())) {
+  if (auto* freed = ToPerson(vehicle.FindLinkedObjectInScene())) {
     mFreedId = freed->GetId();
     freed->Show();
     eng::Vec4 approach;

@@ -16,7 +16,7 @@
 
 #include "engine/math.h"
 #include "game/actions/action.h"
-#include "game/actions/technical_actions.h"
+#include "game/actions/owned_effect.h"
 
 class EGenericObject;
 class EObject;
@@ -209,8 +209,8 @@ class EActionUseEquipment : public EActionClass<EActionUseEquipment> {
   int32_t mPlaced1 = -1;
   int32_t mPlaced2 = -1;
   int32_t mSound = 0;  // this machine's handle; the record keeps only whether one runs
-  technical_actions::OwnedEffect mAxeSplinters{equipment_use::kAxeSplinters};
-  technical_actions::OwnedEffect mSawSplinters{equipment_use::kSawSplinters};
+  OwnedEffect mAxeSplinters{equipment_use::kAxeSplinters};
+  OwnedEffect mSawSplinters{equipment_use::kSawSplinters};
   bool mStroke = true;
   uint32_t mKind = 0;
   uint32_t mPhase = 0;

@@ -29,8 +29,6 @@
 
 namespace {
 
-float EvacTickLength() { return GetSceneGameSession().GetTickLength(); }
-
 EPerson* EvacFindPerson(int32_t id) {
   EScene* scene = EScene::Get();
   return scene != nullptr && id >= 0 ? dynamic_cast<EPerson*>(scene->FindPerson(id)) : nullptr;
@@ -303,7 +301,7 @@ EActionResult EActionEvacuatePerson::Update() {
   EVehicleFunctionBH* winch = WinchOf(mOwner);
   if (winch == nullptr) return AR_FAILED;
   auto& heli = static_cast<EVehicle&>(*mOwner);
-  mTimer += EvacTickLength();
+  mTimer += GetSceneGameSession().GetTickLength();
   EPerson* person = EvacFindPerson(mPersonId);
   const eng::Vec3 h = heli.mPosition;
   switch (mState) {
@@ -463,7 +461,7 @@ bool EActionSendPeople::Init(EGenericObject* owner, float radius, const eng::Vec
 EActionResult EActionSendPeople::Update() {
   EGenericObject* owner = mOwner;
   if (owner == nullptr) return AR_FAILED;
-  const float tick = EvacTickLength();
+  const float tick = GetSceneGameSession().GetTickLength();
   if (mTimer != 0.0f) {
     mTimer += tick;
     return mTimer >= kHoldSeconds ? AR_FINISHED : AR_RUNNING;

@@ -56,16 +56,8 @@ void StopLoop(int32_t& handle) {
   handle = 0;
 }
 
-EPerson* AsPerson(EGenericObject* object) {
-  return object != nullptr && object->GetKind() == AK_PERSON ? dynamic_cast<EPerson*>(object) : nullptr;
-}
-
-EVehicle* AsVehicle(EGenericObject* object) {
-  return object != nullptr && object->GetKind() == AK_VEHICLE ? dynamic_cast<EVehicle*>(object) : nullptr;
-}
-
 EVehicleFunctionCannon* CannonOf(EGenericObject* owner) {
-  const EVehicle* vehicle = AsVehicle(owner);
+  const EVehicle* vehicle = ToVehicle(owner);
   if (vehicle == nullptr) return nullptr;
   const int32_t type = vehicle->GetFunctionType();
   if (type != VT_TLF && type != VT_FLB && type != VT_LPF) return nullptr;
@@ -114,11 +106,11 @@ bool WaterFireStillShows(const EFireObject& fire) {
 // A resumed loop of a loaded action, by the owner: a person's extinguisher or hose loop, a
 // vehicle's by its module type.
 int32_t ResumeWaterLoop(EGenericObject& owner) {
-  if (EPerson* person = water_actions::AsPerson(&owner))
+  if (EPerson* person = ToPerson(&owner))
     return water_actions::StartLoop(
         person->mEquipment == water_actions::kExtinguisher ? water_actions::kExtinguisherLoop : water_actions::kHoseLoop,
         owner.mPosition);
-  const EVehicle* vehicle = water_actions::AsVehicle(&owner);
+  const EVehicle* vehicle = ToVehicle(&owner);
   return water_actions::StartLoop(water_actions::CannonLoopOf(vehicle != nullptr ? vehicle->GetFunctionType() : 0), owner.mPosition);
 }
 
@@ -151,7 +143,7 @@ bool EActionExtinguish::Init(EGenericObject* owner, EGenericObject* target, floa
 }
 
 float EActionExtinguish::GetRange() const {
-  if (EPerson* person = water_actions::AsPerson(mOwner)) {
+  if (EPerson* person = ToPerson(mOwner)) {
     if (person->mEquipment == water_actions::kExtinguisher) return kExtinguisherRange;
     if (person->mEquipment == water_actions::kHose) return kHoseRange;
     return 0.0f;
@@ -167,7 +159,7 @@ int EActionExtinguish::FindFire() {
   // 2.
   const float range = GetRange();
   // 3.
-  if (EVehicle* vehicle = water_actions::AsVehicle(target)) {
+  if (EVehicle* vehicle = ToVehicle(target)) {
     if (vehicle->mWreck || !vehicle->IsBurning()) return EndResult();
     if (mFireId != -1) return 0;
     EFireObject* own = vehicle->GetFireObject();
@@ -267,7 +259,7 @@ EActionResult EActionExtinguish::Update() {
   if (mOwner == nullptr) return AR_FAILED;
   // 1.
   if (!mStartDone) {
-    if (EPerson* person = water_actions::AsPerson(mOwner)) Start(*person);
+    if (EPerson* person = ToPerson(mOwner)) Start(*person);
     mStartDone = true;
   }
   // 2.
@@ -294,7 +286,7 @@ EActionResult EActionExtinguish::Update() {
   }
   // 4.
   EGenericObject* target = FindWaterTarget(mTargetId);
-  if (EPerson* person = water_actions::AsPerson(mOwner); person != nullptr && fire != nullptr && target != nullptr) {
+  if (EPerson* person = ToPerson(mOwner); person != nullptr && fire != nullptr && target != nullptr) {
     if (person->mEquipment == water_actions::kHose && person->mHose == nullptr) return AR_FINISHED;
     AimPerson(*person, *fire, *target);
   }
@@ -318,7 +310,7 @@ void EActionExtinguish::OnEnd(bool aborted) {
   if (EVehicleFunctionCannon* cannon = water_actions::CannonOf(mOwner)) {
     if (cannon->GetTargetId() >= 0) water_actions::ReleaseCannon(*cannon);
   }
-  if (EPerson* person = water_actions::AsPerson(mOwner)) {
+  if (EPerson* person = ToPerson(mOwner)) {
     if (person->mEquipment == water_actions::kExtinguisher || person->mEquipment == water_actions::kHose) person->PlayIdleAnim();
     StopPersonWater(*person);
   }
@@ -432,7 +424,7 @@ EActionResult EActionCool::UpdatePerson(EPerson& person, EGenericObject& target)
 
 EActionResult EActionCool::Update() {
   if (mOwner == nullptr) return AR_FINISHED;
-  EPerson* person = water_actions::AsPerson(mOwner);
+  EPerson* person = ToPerson(mOwner);
   // 1.
   if (!mStartDone) {
     if (person != nullptr) {
@@ -450,7 +442,7 @@ EActionResult EActionCool::Update() {
   EGenericObject* target = FindWaterTarget(mTargetId);
   if (target == nullptr || !target->HasFlag(OF_COOLABLE)) return AR_FINISHED;
   // 3. to 5.
-  if (EVehicle* vehicle = water_actions::AsVehicle(mOwner)) return UpdateVehicle(*vehicle, *target);
+  if (EVehicle* vehicle = ToVehicle(mOwner)) return UpdateVehicle(*vehicle, *target);
   // 6. and 7.
   if (person != nullptr) return UpdatePerson(*person, *target);
   // 8.
@@ -462,10 +454,10 @@ void EActionCool::OnEnd(bool aborted) {
   if (EVehicleFunctionCannon* cannon = water_actions::CannonOf(mOwner)) {
     if (cannon->GetTargetId() >= 0) water_actions::ReleaseCannon(*cannon);
   }
-  if (EVehicle* vehicle = water_actions::AsVehicle(mOwner); vehicle != nullptr && vehicle->GetFunctionType() == VT_DLK) {
+  if (EVehicle* vehicle = ToVehicle(mOwner); vehicle != nullptr && vehicle->GetFunctionType() == VT_DLK) {
     if (auto* ladder = dynamic_cast<EVehicleFunctionDLK*>(vehicle->GetFunction())) ladder->SetJetTarget(nullptr);
   }
-  if (EPerson* person = water_actions::AsPerson(mOwner)) {
+  if (EPerson* person = ToPerson(mOwner)) {
     if (person->mEquipment == water_actions::kExtinguisher) unit_actions::PlayAnimation(*person, "idleequipped");
     StopPersonWater(*person);
   }

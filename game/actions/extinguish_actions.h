@@ -54,9 +54,6 @@ int32_t StartLoop(const char16_t* sound, const eng::Vec3& at);
 int32_t StartThenLoop(const char16_t* first, const char16_t* loop, const eng::Vec3& at);
 // Stops the handle's sound (nothing for 0 or less) and clears the handle.
 void StopLoop(int32_t& handle);
-// The owner as a person or a vehicle (null otherwise).
-EPerson* AsPerson(EGenericObject* object);
-EVehicle* AsVehicle(EGenericObject* object);
 // The cannon module of a cannon vehicle (types 8, 10, 11), else null.
 EVehicleFunctionCannon* CannonOf(EGenericObject* owner);
 // Releases the cannon: not aimed, no target, aiming value 25.

@@ -32,8 +32,6 @@ int32_t TicksPerSecond() {
 
 namespace {
 
-float BrawlTickLength() { return GetSceneGameSession().GetTickLength(); }
-
 float BrawlRandomUnit() { return static_cast<float>(BLRand15()) / static_cast<float>(kBLRand15Max); }
 
 EPerson* BrawlFindPerson(int32_t id) {
@@ -85,7 +83,7 @@ EActionResult EActionFightPerson::Update() {
       return AR_FINISHED;
     }
     mFirstUpdate = false;
-    mTimer += BrawlTickLength();
+    mTimer += GetSceneGameSession().GetTickLength();
     return AR_RUNNING;
   }
   mTimer = 0.0f;
@@ -373,7 +371,7 @@ bool EActionSetStunned::SetOwner(EGenericObject* owner) {
 EActionResult EActionSetStunned::Update() {
   auto* person = dynamic_cast<EPerson*>(mOwner);
   if (person == nullptr) return AR_FAILED;
-  mTimer += BrawlTickLength();
+  mTimer += GetSceneGameSession().GetTickLength();
   switch (mState) {
     case 0:
       person->mTimedFlag = true;

@@ -66,10 +66,6 @@ bool IsDown(const EGenericObject& target) {
   return helicopter && !target.IsHelicopterOnGround();
 }
 
-void PlayShot(const char16_t* url, const eng::Vec3& at) {
-  if (ESoundSystem* sounds = ESoundSystem::Get()) sounds->PlaySample3D(url, at.x, at.y, at.z, false);
-}
-
 bool MissionAllowsShot(EGenericObject& shooter, EGenericObject* hit, const eng::Vec3* point) {
   EMission* mission = RunningMission();
   if (mission == nullptr) return true;
@@ -85,7 +81,7 @@ bool MissionLetsShotHurt(EGenericObject& shooter, EGenericObject& victim) {
 
 // The target person's role hears of the attack (it may shoot back or turn).
 void TellAttacked(EPerson& shooter, EGenericObject& target) {
-  auto* victim = target.GetKind() == AK_PERSON ? dynamic_cast<EPerson*>(&target) : nullptr;
+  EPerson* victim = ToPerson(&target);
   if (victim != nullptr && victim->GetRole() != nullptr) victim->GetRole()->OnShotAt(&shooter);
 }
 
@@ -315,9 +311,9 @@ EActionResult EActionShoot::GunStep(EPerson& shooter, EGenericObject& target) {
     eng::Mat3 handRotation;
     shooter.GetRightHandPosition(hand, handRotation);
     hand.z += firearms::kGunMuzzleRaise;
-    mMuzzleFlash.Play(firearms::kGunFlash, hand, shooter.mRotation);
+    firearms::PlayShotEffect(mMuzzleFlash, firearms::kGunFlash, hand, shooter.mRotation);
     mFirstUpdate = false;
-    PlayShot(firearms::kGunSound, shooter.mPosition);
+    unit_actions::PlaySoundAt(firearms::kGunSound, shooter.mPosition);
     AimWithSpread(shooter, CentreOf(shooter), CentreOf(target));
     firearms::BulletHit hit;
     firearms::BulletHit first;
@@ -331,10 +327,10 @@ EActionResult EActionShoot::GunStep(EPerson& shooter, EGenericObject& target) {
         float damage = mission != nullptr && victim != nullptr ? mission->GetShotHitValue(&shooter, victim) : 0.0f;
         if (damage == 0.0f) damage = mPower;
         hit.object->OnStimulus(firearms::kShotStimulus, damage, shooter.GetId());
-        mBloodSplash.Play(firearms::kBloodSplash, hit.point, TurnedRound(shooter.mRotation));
+        firearms::PlayShotEffect(mBloodSplash, firearms::kBloodSplash, hit.point, TurnedRound(shooter.mRotation));
         ShortenApproach(shooter, *hit.object, target);
       } else if (allowed) {
-        mImpact.Play(firearms::kBulletImpact, hit.point, TurnedRound(shooter.mRotation));
+        firearms::PlayShotEffect(mImpact, firearms::kBulletImpact, hit.point, TurnedRound(shooter.mRotation));
         ScoreCivilVehicle(shooter, *hit.object, mPower);
         hit.object->OnStimulus(firearms::kShotStimulus, mPower, shooter.GetId());
       }
@@ -383,7 +379,8 @@ EActionResult EActionShoot::RifleStep(EPerson& shooter, EGenericObject& target) 
     eng::Vec3 hand;
     eng::Mat3 handRotation;
     shooter.GetRightHandPosition(hand, handRotation);
-    mMuzzleFlash.Play(firearms::kRifleFlash, hand + shooter.mRotation * firearms::kRifleMuzzle, shooter.mRotation);
+    firearms::PlayShotEffect(mMuzzleFlash, firearms::kRifleFlash, hand + shooter.mRotation * firearms::kRifleMuzzle,
+                             shooter.mRotation);
     TellAttacked(shooter, target);
     const eng::Vec3 start = CentreOf(shooter);
     const eng::Vec3 towards = CentreOf(target) - start;
@@ -400,7 +397,7 @@ EActionResult EActionShoot::RifleStep(EPerson& shooter, EGenericObject& target) 
     const bool anyRecord = first.hitType != 0;
     if (hit.object == nullptr && anyRecord && first.hitType != firearms::kHitWorld) hit.object = &target;
     Startle(shooter, hit.object);
-    PlayShot(firearms::kRifleSound, shooter.mPosition);
+    unit_actions::PlaySoundAt(firearms::kRifleSound, shooter.mPosition);
     allowed = MissionAllowsShot(shooter, hit.object, anyRecord ? &first.point : nullptr);
     if (allowed && hit.object != nullptr) {
       EGenericObject& victim = *hit.object;
@@ -408,7 +405,7 @@ EActionResult EActionShoot::RifleStep(EPerson& shooter, EGenericObject& target) 
       const eng::Vec3 at = first.hitType == firearms::kHitObject ? first.point : CentreOf(victim);
       if (victim.GetKind() == AK_PERSON) {
         auto* person = dynamic_cast<EPerson*>(&victim);
-        mBloodSplash.Play(firearms::kBloodSplash, at, facing);
+        firearms::PlayShotEffect(mBloodSplash, firearms::kBloodSplash, at, facing);
         const bool attackingAnimal =
             person != nullptr && person->IsAnimal() && person->GetAnimalBehaviour() == firearms::kAttackingAnimal;
         if (!sharp || attackingAnimal) {
@@ -425,7 +422,7 @@ EActionResult EActionShoot::RifleStep(EPerson& shooter, EGenericObject& target) 
           ScoreHarmByUnit(*person, &shooter);
         }
       } else {
-        mImpact.Play(firearms::kBulletImpact, at, facing);
+        firearms::PlayShotEffect(mImpact, firearms::kBulletImpact, at, facing);
         float damage = firearms::kRifleDamageFactor * mPower;
         if (victim.GetKind() == AK_VEHICLE) {
           if (sharp) damage = firearms::kSharpShooterVehicleDamage;
@@ -456,7 +453,7 @@ EActionResult EActionShoot::MachineGunStep(EPerson& shooter, EGenericObject& tar
     unit_actions::PlayAnimation(shooter, "mg_shoot01");
     if (EMission* mission = RunningMission()) mission->OnShot(&shooter, target.GetId());
     mFirstUpdate = false;
-    PlayShot(firearms::kGunSound, shooter.mPosition);
+    unit_actions::PlaySoundAt(firearms::kGunSound, shooter.mPosition);
     AimWithSpread(shooter, CentreOf(shooter) + shooter.mRotation * firearms::kMachineGunMuzzle, CentreOf(target));
     firearms::BulletHit hit;
     firearms::BulletHit first;
@@ -466,7 +463,7 @@ EActionResult EActionShoot::MachineGunStep(EPerson& shooter, EGenericObject& tar
     } else {
       allowed = MissionAllowsShot(shooter, hit.object, &hit.point);
       if (allowed) {
-        mSecondImpact.Play(firearms::kMachineGunImpact, hit.point, TurnedRound(shooter.mRotation));
+        firearms::PlayShotEffect(mSecondImpact, firearms::kMachineGunImpact, hit.point, TurnedRound(shooter.mRotation));
         if (hit.object->GetKind() == AK_PERSON) {
           hit.object->OnStimulus(firearms::kShotStimulus, mPower, shooter.GetId());
           ShortenApproach(shooter, *hit.object, target);

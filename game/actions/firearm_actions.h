@@ -20,6 +20,7 @@
 
 #include "engine/math.h"
 #include "game/actions/action.h"
+#include "game/actions/owned_effect.h"
 
 class BLArchive;
 class EGenericObject;
@@ -132,30 +133,9 @@ bool SegmentEntersBox(const eng::Vec3& start, const eng::Vec3& end, const eng::V
 // a tenth or below.
 bool DestroysCivilVehicle(const EGenericObject& object, float damage);
 
-// One particle effect of the shooting: made by name when first used, stored as a presence flag
-// and the effect's state, and read back into an effect of the slot's fixed name.
-class ShotEffect {
- public:
-  explicit ShotEffect(const char* storedName) : mStoredName(storedName) {}
-  ~ShotEffect() { Release(); }
-  ShotEffect(const ShotEffect&) = delete;
-  ShotEffect& operator=(const ShotEffect&) = delete;
-  // The effect, made of the template `name` when there is none (null without a particle
-  // manager or template).
-  ParticleEffect* Use(const char* name);
-  // The effect while the particle manager still has it.
-  ParticleEffect* Get() const;
-  // Places the effect, restarts it and lets peers show it.
-  void Play(const char* name, const eng::Vec3& position, const eng::Mat3& rotation);
-  void Release();
-  void Write(BLArchive& archive) const;
-  // False (the archive failed, the slot unchanged) for a short or damaged record.
-  bool Read(BLArchive& archive);
-
- private:
-  const char* mStoredName;
-  ParticleEffect* mEffect = nullptr;
-};
+// Makes the shooting's effect of the template `name` when the slot has none, places it,
+// restarts it and lets peers show it (the slot's record reads back into its own fixed name).
+void PlayShotEffect(OwnedEffect& slot, const char* name, const eng::Vec3& position, const eng::Mat3& rotation);
 
 }  // namespace firearms
 
@@ -239,10 +219,10 @@ class EActionShoot : public EActionClass<EActionShoot> {
   bool mFinishing = false;
   bool mSameHouse = false;
   float mApproachRange = 750.0f;
-  firearms::ShotEffect mMuzzleFlash{firearms::kGunFlash};
-  firearms::ShotEffect mBloodSplash{firearms::kBloodSplash};
-  firearms::ShotEffect mImpact{firearms::kBulletImpact};
-  firearms::ShotEffect mSecondImpact{firearms::kMachineGunImpact};
+  OwnedEffect mMuzzleFlash{firearms::kGunFlash};
+  OwnedEffect mBloodSplash{firearms::kBloodSplash};
+  OwnedEffect mImpact{firearms::kBulletImpact};
+  OwnedEffect mSecondImpact{firearms::kMachineGunImpact};
 };
 
 class EActionShootRocket : public EActionClass<EActionShootRocket> {

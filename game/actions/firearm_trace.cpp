@@ -1,15 +1,11 @@
 // The bullets' trace and the shooting's particle effects.
 #include <algorithm>
 #include <cmath>
-#include <memory>
 
-#include "baselib/archive.h"
 #include "game/actions/firearm_actions.h"
 #include "game/objects/generic_object.h"
 #include "game/scene/escene.h"
 #include "particles/particle_effect.h"
-#include "particles/particle_manager.h"
-#include "particles/particle_snapshot.h"
 #include "physics/physics_entity.h"
 
 namespace firearms {
@@ -128,66 +124,15 @@ bool DestroysCivilVehicle(const EGenericObject& object, float damage) {
 }
 
 // ---------------------------------------------------------------------------------------------
-// ShotEffect
+// The shooting's effects
 
-ParticleEffect* ShotEffect::Use(const char* name) {
-  if (ParticleEffect* effect = Get()) return effect;
-  ParticleManager* particles = ParticleManager::Get();
-  mEffect = particles != nullptr ? particles->CreateEffect(name) : nullptr;
-  return mEffect;
-}
-
-ParticleEffect* ShotEffect::Get() const {
-  const ParticleManager* particles = ParticleManager::Get();
-  return mEffect != nullptr && particles != nullptr && particles->IsLive(mEffect) ? mEffect : nullptr;
-}
-
-void ShotEffect::Play(const char* name, const eng::Vec3& position, const eng::Mat3& rotation) {
-  ParticleEffect* effect = Use(name);
+void PlayShotEffect(OwnedEffect& slot, const char* name, const eng::Vec3& position, const eng::Mat3& rotation) {
+  ParticleEffect* effect = slot.Use(name);
   if (effect == nullptr) return;
   effect->SetPosition(position);
   effect->SetRotationMatrix(rotation);
   effect->Restart();
   EAction::BroadcastParticleEffect(*effect);
-}
-
-void ShotEffect::Release() {
-  if (ParticleEffect* effect = Get()) ParticleManager::Get()->ReleaseEffect(effect);
-  mEffect = nullptr;
-}
-
-void ShotEffect::Write(BLArchive& archive) const {
-  ParticleEffect* effect = Get();
-  archive.WriteBool(effect != nullptr);
-  if (effect != nullptr) {
-    ParticleEffectState state(*effect);
-    archive.WriteParticleEffect(state);
-  }
-}
-
-bool ShotEffect::Read(BLArchive& archive) {
-  bool present = false;
-  archive.ReadBool(present);
-  if (archive.HasFailed()) return false;
-  if (!present) {
-    Release();
-    return true;
-  }
-  // The state goes into an effect made again by the slot's name, or is read and dropped
-  // without a particle manager.
-  ParticleManager* particles = ParticleManager::Get();
-  ParticleEffect* effect = particles != nullptr ? particles->CreateEffect(mStoredName) : nullptr;
-  std::unique_ptr<ParticleEffect> scratch;
-  if (effect == nullptr) scratch = std::make_unique<ParticleEffect>();
-  ParticleEffectState state(effect != nullptr ? *effect : *scratch);
-  archive.ReadParticleEffect(state);
-  if (archive.HasFailed()) {
-    if (effect != nullptr) particles->ReleaseEffect(effect);
-    return false;
-  }
-  Release();
-  mEffect = effect;
-  return true;
 }
 
 }  // namespace firearms

@@ -230,13 +230,17 @@ void EActionFlyTo::TakeOff() {
     mState = kFlying;
     return;
   }
-  if (owner->IsHelicopterOnGround()) {
-    owner->PlayRotorSound(false);
-    owner->StartRotorDust({0.0f, 0.0f, 0.0f});
-    owner->SetAnimation("start", true, false, false);
+  LiftOff(*owner);
+}
+
+void EActionFlyTo::LiftOff(EGenericObject& owner) {
+  if (owner.IsHelicopterOnGround()) {
+    owner.PlayRotorSound(false);
+    owner.StartRotorDust({0.0f, 0.0f, 0.0f});
+    owner.SetAnimation("start", true, false, false);
     mState = kTakeOff;
   } else {
-    owner->SetAnimation("fly", true, false, false);
+    owner.SetAnimation("fly", true, false, false);
     mState = kFlying;
   }
 }
@@ -301,15 +305,7 @@ EActionResult EActionFlyTo::StartMapPathFlight() {
   mMapPathPending = false;
   mTravelled = 0.0f;
   mStartHeight = owner->mHeightOffset - TopGroundHeight(owner->mPosition);
-  if (owner->IsHelicopterOnGround()) {
-    owner->PlayRotorSound(false);
-    owner->StartRotorDust({0.0f, 0.0f, 0.0f});
-    owner->SetAnimation("start", true, false, false);
-    mState = kTakeOff;
-  } else {
-    owner->SetAnimation("fly", true, false, false);
-    mState = kFlying;
-  }
+  LiftOff(*owner);
   return AR_RUNNING;
 }
 

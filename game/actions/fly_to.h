@@ -139,6 +139,9 @@ class EActionFlyTo : public EActionClass<EActionFlyTo> {
   void StartSearch();
   void StartFallBackSearch();
   void TakeOff();
+  // A helicopter on the ground starts its rotor (its sound, dust and "start" animation) and takes
+  // off; one in the air flies on ("fly").
+  void LiftOff(EGenericObject& owner);
   void StartClimb();
   EActionResult UpdateSearching();
   EActionResult UpdateClimbing();

@@ -20,7 +20,7 @@
 namespace {
 
 EVehicleFunctionGTF* HoseTankerOf(EGenericObject* object) {
-  auto* vehicle = object != nullptr && object->GetKind() == AK_VEHICLE ? dynamic_cast<EVehicle*>(object) : nullptr;
+  EVehicle* vehicle = ToVehicle(object);
   if (vehicle == nullptr || vehicle->GetVehicleTypeId() != equipment_use::kTankerType) return nullptr;
   return dynamic_cast<EVehicleFunctionGTF*>(vehicle->GetFunction());
 }

@@ -75,8 +75,6 @@ void ShowHint(const char* textId, const char16_t* voice, int player) {
 
 namespace {
 
-float HouseTickLength() { return GetSceneGameSession().GetTickLength(); }
-
 float HouseTicksPerSecond() {
   const BLCVarManager* manager = BLCVarManager::Peek();
   const BLCVar* ticks = manager != nullptr ? manager->Find("zq_tickspersecond") : nullptr;
@@ -185,7 +183,7 @@ bool EActionHouseWalk::DoorDone(EGenericObject& owner, EOpenHouse& house) {
 }
 
 bool EActionHouseWalk::WalkStep(EGenericObject& owner, float reach) {
-  const float tick = HouseTickLength();
+  const float tick = GetSceneGameSession().GetTickLength();
   const eng::Vec3 target = HouseXyz(mTarget);
   const float d = owner.GetSpeed() * (1000.0f / HouseTicksPerSecond()) * tick *
                   GetSceneRouteFinder().GetSpeedFactor(&owner, owner.mPosition);

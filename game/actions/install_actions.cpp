@@ -28,8 +28,6 @@ namespace {
 
 EVehicle* InstallVehicleOf(EGenericObject* owner) { return dynamic_cast<EVehicle*>(owner); }
 
-float InstallTick() { return GetSceneGameSession().GetTickLength(); }
-
 // The crane sound, once, at the vehicle.
 void PlayCraneSound(const EVehicle& vehicle) {
   if (ESoundSystem* system = ESoundSystem::Get()) {
@@ -156,7 +154,7 @@ EActionResult EActionInstall::UpdateLadder(EVehicle& vehicle, EVehicleFunctionDL
     const eng::Vec3 base = install_actions::LadderBase(vehicle, ladder);
     if ((eng::Vec3{approach.x, approach.y, approach.z} - base).Length() > kLadderReach) return AR_FAILED;
   }
-  mTimer += InstallTick();
+  mTimer += GetSceneGameSession().GetTickLength();
   switch (mPhase) {
     case 0:
       vehicle.PlayAnimation(install_actions::kSupportOutClip);
@@ -209,7 +207,7 @@ EActionResult EActionInstall::UpdateBridge(EVehicle& vehicle, EVehicleFunctionBL
   auto& point = static_cast<BridgeInstallPoint&>(*actor);
   if (!install_actions::BridgeLayerInReach(vehicle, point)) return AR_FAILED;
   const int32_t elements = install_actions::BridgeElementCount(2.0f * point.mArea.GetExtents().x);
-  mTimer += InstallTick();
+  mTimer += GetSceneGameSession().GetTickLength();
   if (mPhase == 0) return StartBridge(vehicle, bridge, point);
   if (mPhase == 24) {
     if (mTimer < kSupportsInTime) return AR_RUNNING;
@@ -441,7 +439,7 @@ EActionResult EActionDeinstall::Update() {
 
 EActionResult EActionDeinstall::UpdateLadder(EVehicle& vehicle, EVehicleFunctionDLK& ladder) {
   if (!ladder.mInstalled) return AR_FINISHED;
-  mTimer += InstallTick();
+  mTimer += GetSceneGameSession().GetTickLength();
   switch (mPhase) {
     case 0:
       PlayBasketClip(vehicle, ladder, install_actions::kBasketUpClip);

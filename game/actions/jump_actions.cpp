@@ -37,8 +37,6 @@ float ArcHeight(float startZ, float targetZ, float d, float u) {
 
 namespace {
 
-float JumpTickLength() { return GetSceneGameSession().GetTickLength(); }
-
 EGenericObject* JumpFindObject(int32_t id) {
   EScene* scene = EScene::Get();
   return scene != nullptr && id >= 0 ? scene->FindGenericObject(id) : nullptr;
@@ -160,7 +158,7 @@ bool EActionJump::Init(EGenericObject* owner, float x, float y, float z, bool fi
 EActionResult EActionJump::Update() {
   auto* person = dynamic_cast<EPerson*>(mOwner);
   if (person == nullptr) return AR_FINISHED;
-  const float t = JumpTickLength();
+  const float t = GetSceneGameSession().GetTickLength();
   const eng::Vec4 c = JumpPoint(*person);
   eng::Vec3 d{mTarget.x - c.x, mTarget.y - c.y, mTarget.z - c.z};
   const float length = d.Length();
@@ -304,7 +302,7 @@ EActionResult EActionJumpOnPad::Update() {
       mState = 2;
       return AR_RUNNING;
     case 2:
-      mWaitTimer += JumpTickLength();
+      mWaitTimer += GetSceneGameSession().GetTickLength();
       if (mWaitTimer > mWaitTime) {
         mAttempts = 0;
         mState = 3;

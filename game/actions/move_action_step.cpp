@@ -286,7 +286,7 @@ bool EActionMove::CheckRamming(const eng::Vec3& position, const eng::Mat3& rotat
   EGenericObject* owner = mOwner;
   blocking.clear();
   if (owner == nullptr) return false;
-  auto* vehicle = owner->GetKind() == AK_VEHICLE ? dynamic_cast<EVehicle*>(owner) : nullptr;
+  EVehicle* vehicle = ToVehicle(owner);
   auto* getaway = vehicle != nullptr ? dynamic_cast<EVehicleFunctionGetawayCar*>(vehicle->GetFunction()) : nullptr;
   std::vector<EGenericObject*> objects;
   FindCollidingObjects(*owner, position, rotation, 0, objects);

@@ -5,7 +5,6 @@
 #include <cmath>
 #include <vector>
 
-#include "audio/soundsystem.h"
 #include "baselib/archive.h"
 #include "baselib/codepage.h"
 #include "baselib/pathcheck.h"
@@ -57,14 +56,6 @@ EGenericObject* PickUpObject(int32_t id) {
   return scene != nullptr && id >= 0 ? scene->FindGenericObject(id) : nullptr;
 }
 
-EPerson* PickUpPersonOf(EGenericObject* object) {
-  return object != nullptr && object->GetKind() == AK_PERSON ? dynamic_cast<EPerson*>(object) : nullptr;
-}
-
-EVehicle* PickUpVehicleOf(EGenericObject* object) {
-  return object != nullptr && object->GetKind() == AK_VEHICLE ? dynamic_cast<EVehicle*>(object) : nullptr;
-}
-
 bool PickUpIsWheelLoader(const EGenericObject* object) {
   return object != nullptr && object->GetKind() == AK_VEHICLE &&
          object->GetVehicleTypeId() == pick_up::kWheelLoaderType;
@@ -87,10 +78,6 @@ bool PickUpWithin(const EGenericObject& owner, const EGenericObject& target, flo
   if (PickUpEdgeDistance(owner, target) >= reach) return false;
   const float height = std::fabs(owner.mPosition.z - PickUpHeight(target));
   return height < PickUpBoxHeight(owner) + PickUpBoxHeight(target);
-}
-
-void PickUpSound(const char16_t* sound, const eng::Vec3& at) {
-  if (ESoundSystem* sounds = ESoundSystem::Get()) sounds->PlaySample3D(sound, at.x, at.y, at.z, false);
 }
 
 float PickUpGameTime() { return GetSceneGameSession().GetGameTime(); }
@@ -167,7 +154,7 @@ bool EActionPickUp::Init(EGenericObject* owner, EGenericObject* target) {
     return false;
   }
   if (target->mIsJumpPad && target->GetActionList().GetCount() != 0) return false;
-  if (EPerson* person = PickUpPersonOf(target); person != nullptr && person->mContaminated[pick_up::kBiologicalContamination])
+  if (EPerson* person = ToPerson(target); person != nullptr && person->mContaminated[pick_up::kBiologicalContamination])
     return false;
   if (PickUpIsWheelLoader(owner)) SetInterruptible(false);
   mTargetId = target->GetId();
@@ -197,8 +184,8 @@ EActionResult EActionPickUp::Update() {
     target->SetAnimationTime(mAnimationTime - 0.01f, false);
     mAnimationTime = -1.0f;
   }
-  if (EVehicle* vehicle = PickUpVehicleOf(mOwner)) return UpdateVehicle(*vehicle, target);
-  EPerson* person = PickUpPersonOf(mOwner);
+  if (EVehicle* vehicle = ToVehicle(mOwner)) return UpdateVehicle(*vehicle, target);
+  EPerson* person = ToPerson(mOwner);
   if (person == nullptr) return AR_RUNNING;
   if (mJumpPad) return UpdateJumpPad(*person, target);
   return UpdatePerson(*person, target);
@@ -249,7 +236,7 @@ EActionResult EActionPickUp::UpdateJumpPad(EPerson& owner, EGenericObject* targe
   switch (mPhase) {
     case 0:
       unit_actions::PlayAnimation(*target, "packup");
-      PickUpSound(pick_up::kPadSound, target->mPosition);
+      unit_actions::PlaySoundAt(pick_up::kPadSound, target->mPosition);
       for (EOpenHouse* house : PickUpHousesUsing(*target)) house->mJumppadPlaced = pick_up::kPadPackingState;
       mPhase = 1;
       return AR_RUNNING;
@@ -289,7 +276,7 @@ EActionResult EActionPickUp::TakeWithShovel(EVehicle& loader, EGenericObject& ta
   switch (mPhase) {
     case 0:
       unit_actions::PlayAnimation(loader, "pickup");
-      PickUpSound(pick_up::kShovelSound, loader.mPosition);
+      unit_actions::PlaySoundAt(pick_up::kShovelSound, loader.mPosition);
       mStartTime = PickUpGameTime();
       mPhase = 1;
       return AR_RUNNING;
@@ -307,7 +294,7 @@ EActionResult EActionPickUp::TakeWithShovel(EVehicle& loader, EGenericObject& ta
 }
 
 EActionResult EActionPickUp::TakeAboard(EVehicle& vehicle, EGenericObject& target) {
-  if (EPerson* person = PickUpPersonOf(&target)) {
+  if (EPerson* person = ToPerson(&target)) {
     if (person->IsInContainer()) return AR_FAILED;
     if (!vehicle.AddTransported(person)) return AR_FINISHED;
     if (person->GetRoleType() == pick_up::kDrowningRole) person->SetRole(pick_up::kCivilianRole, false);
@@ -325,7 +312,7 @@ EActionResult EActionPickUp::TakeAboard(EVehicle& vehicle, EGenericObject& targe
   PrototypeLookup* prototypes = GetPrototypeLookup();
   Prototype* prototype = prototypes != nullptr ? prototypes->GetPrototype(BLWString(pick_up::kDummyPrototype)) : nullptr;
   if (scene == nullptr || prototype == nullptr) return AR_FINISHED;
-  EPerson* dummy = PickUpPersonOf(dynamic_cast<EGenericObject*>(scene->AddObjectFromPrototype(prototype, -1)));
+  EPerson* dummy = ToPerson(dynamic_cast<EGenericObject*>(scene->AddObjectFromPrototype(prototype, -1)));
   if (dummy == nullptr) return AR_FINISHED;
   dummy->SetName(BLString(unloading::kPickUpDummyName).ToWide());
   if (!vehicle.AddTransported(dummy)) PickUpRemoveFromScene(*dummy);
@@ -337,7 +324,7 @@ void EActionPickUp::OnEnd(bool aborted) {
   if (!aborted || mClassifyPending || !mJumpPad || mPhase > 1) return;
   // Aborted before the person bent down: the pad is taken up all the same.
   if (EGenericObject* pad = PickUpObject(mTargetId)) RemovePickedObject(*pad);
-  if (EPerson* person = PickUpPersonOf(mOwner)) person->SetEquipment(pick_up::kJumpPadEquipment);
+  if (EPerson* person = ToPerson(mOwner)) person->SetEquipment(pick_up::kJumpPadEquipment);
 }
 
 EActionInfo& EActionPickUp::GetInfo(EActionInfo& out) {
@@ -423,7 +410,7 @@ bool EActionDrop::InitWithArgs(EGenericObject* owner, const EActionInfo& args) {
 
 EActionResult EActionDrop::Update() {
   if (mOwner == nullptr) return AR_FAILED;
-  EVehicle* vehicle = PickUpVehicleOf(mOwner);
+  EVehicle* vehicle = ToVehicle(mOwner);
   eng::Vec3 point = mOwner->mPosition;
   if (vehicle != nullptr && vehicle->GetVehicleTypeId() == pick_up::kFireBoatType) {
     const EVehicleFunction* function = vehicle->GetFunction();
@@ -448,7 +435,7 @@ EActionResult EActionDrop::Update() {
     ++mDropped;
   }
   if (vehicle != nullptr) return AR_FINISHED;
-  if (EPerson* person = PickUpPersonOf(mOwner)) PutDownEquipment(*person);
+  if (EPerson* person = ToPerson(mOwner)) PutDownEquipment(*person);
   return AR_FINISHED;
 }
 
@@ -473,7 +460,7 @@ bool EActionDrop::LayDown(EVehicle& loader, EGenericObject& object, EActionResul
     case 0:
       unit_actions::PlayAnimation(loader, "none");
       unit_actions::PlayAnimation(loader, "laydown");
-      PickUpSound(pick_up::kShovelSound, loader.mPosition);
+      unit_actions::PlaySoundAt(pick_up::kShovelSound, loader.mPosition);
       mStartTime = PickUpGameTime();
       mPhase = 1;
       result = AR_RUNNING;
@@ -504,7 +491,7 @@ bool EActionDrop::LayDown(EVehicle& loader, EGenericObject& object, EActionResul
   object.SetHeightOffset(0.0f);
   object.SetPlacement(EGenericObject::kPlaceBoxEdges);
   object.SetTransformAndPlace(free, loader.mRotation);
-  PickUpSound(pick_up::kDropSound, object.mPosition);
+  unit_actions::PlaySoundAt(pick_up::kDropSound, object.mPosition);
   mPhase = 0;
   return true;
 }
@@ -521,12 +508,12 @@ bool EActionDrop::PutDown(EGenericObject& owner, EGenericObject& object, const e
   if (object.mContainerID == owner.GetId()) object.SetContainer(nullptr, false);
   object.SetTransform(free, eng::Mat3::Identity());
   object.Show();
-  EVehicle* vehicle = PickUpVehicleOf(&owner);
+  EVehicle* vehicle = ToVehicle(&owner);
   if (vehicle == nullptr || !object.HasFlag(OF_FLOTSAM)) return true;
   object.ClearFlag(OF_FLOTSAM);
   const std::vector<int32_t> seats = vehicle->GetTransported();
   for (int32_t id : seats) {
-    EPerson* passenger = PickUpPersonOf(PickUpObject(id));
+    EPerson* passenger = ToPerson(PickUpObject(id));
     if (passenger == nullptr || !PickUpIsDummy(*passenger)) continue;
     vehicle->RemoveTransported(passenger);
     PickUpRemoveFromScene(*passenger);
@@ -557,7 +544,7 @@ void EActionDrop::PutDownEquipment(EPerson& person) {
 void EActionDrop::OnEnd(bool aborted) {
   if (!aborted || !PickUpIsWheelLoader(mOwner)) return;
   unit_actions::PlayAnimation(*mOwner, "pickup");
-  PickUpSound(pick_up::kShovelSound, mOwner->mPosition);
+  unit_actions::PlaySoundAt(pick_up::kShovelSound, mOwner->mPosition);
   mOwner->SetAnimationTime(mOwner->GetAnimationLength() - 0.1f, true);
 }
 

@@ -39,8 +39,6 @@ bool HasAnswers(const EPerson& person) {
 
 namespace {
 
-float PoliceTickLength() { return GetSceneGameSession().GetTickLength(); }
-
 float PoliceRandomUnit() { return static_cast<float>(BLRand15()) / static_cast<float>(kBLRand15Max); }
 
 EGenericObject* PoliceFindObject(int32_t id) {
@@ -186,7 +184,7 @@ EActionResult EActionNegotiate::Update() {
       mTimer = police_work::kMegaphoneSeconds;
     }
   }
-  mTimer -= PoliceTickLength();
+  mTimer -= GetSceneGameSession().GetTickLength();
   if (mTimer > 0.0f) return AR_RUNNING;
   mOwner->PlayIdleAnim();
   return AR_FINISHED;
@@ -358,7 +356,7 @@ bool EActionFindGangster::SetOwner(EGenericObject* owner) {
 
 EActionResult EActionFindGangster::Update() {
   if (mOwner == nullptr) return AR_RUNNING;
-  mTimer += PoliceTickLength();
+  mTimer += GetSceneGameSession().GetTickLength();
   switch (mState) {
     case kTakeOff:
       mState = kLiftOff;

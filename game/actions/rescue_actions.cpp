@@ -37,8 +37,6 @@ void ContaminateAround(const eng::Vec3& at, float radius, uint32_t kind) {
 
 namespace {
 
-float RescueTickLength() { return GetSceneGameSession().GetTickLength(); }
-
 EGenericObject* RescueFindObject(int32_t id) {
   const EScene* scene = EScene::Get();
   return id >= 0 && scene != nullptr ? scene->FindGenericObject(id) : nullptr;
@@ -77,7 +75,7 @@ EActionResult EActionCheckVictim::Update() {
       }
       return AR_RUNNING;
     case 2:
-      mTimer += RescueTickLength();
+      mTimer += GetSceneGameSession().GetTickLength();
       if (mTimer >= mDuration) {
         unit_actions::PlayAnimation(*owner, "standup");
         mPhase = 3;
@@ -160,7 +158,7 @@ EActionResult EActionStandUp::Update() {
     }
     unit_actions::PlayAnimation(*mOwner, "standup3");
   }
-  mTimer += RescueTickLength();
+  mTimer += GetSceneGameSession().GetTickLength();
   if (mTimer >= mDuration) {
     unit_actions::PlayAnimation(*mOwner, "idle");
     return AR_FINISHED;
@@ -207,7 +205,7 @@ EActionResult EActionWaveHelp::Update() {
     if (owner == nullptr) return AR_FINISHED;
     unit_actions::PlayAnimation(*owner, "wavehelp");
   }
-  mTimeLeft -= RescueTickLength();
+  mTimeLeft -= GetSceneGameSession().GetTickLength();
   if (mTimeLeft < 0.0f) {
     if (owner != nullptr) owner->PlayIdleAnim();
     return AR_FINISHED;

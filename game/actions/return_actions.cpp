@@ -27,11 +27,6 @@ namespace {
 ActionMessageTicker gDefaultTicker;
 ActionMessageTicker* gTicker = &gDefaultTicker;
 
-// The vehicle class's object (an object of the vehicle kind without it is no vehicle here).
-EVehicle* AsVehicle(EGenericObject* object) {
-  return object != nullptr && object->GetKind() == AK_VEHICLE ? dynamic_cast<EVehicle*>(object) : nullptr;
-}
-
 // Ambulances (their blue lights stay as they are).
 bool IsReturningAmbulanceType(int type) { return type >= 20 && type <= 24; }
 
@@ -74,7 +69,7 @@ ActionMessageTicker& GetActionMessageTicker() { return *gTicker; }
 
 EActionUnitArrived::~EActionUnitArrived() {
   if (mSilent) return;
-  EVehicle* vehicle = AsVehicle(mOwner);
+  EVehicle* vehicle = ToVehicle(mOwner);
   EMission* mission = GetSceneGameSession().GetMission();
   if (vehicle == nullptr || mission == nullptr) return;
   // The base hook tells OnPersonArrived of each passenger that came with it.
@@ -89,7 +84,7 @@ bool EActionUnitArrived::Init(EGenericObject* owner, bool silent) {
 
 EActionResult EActionUnitArrived::Update() {
   const SceneGameSession& session = GetSceneGameSession();
-  EVehicle* vehicle = AsVehicle(mOwner);
+  EVehicle* vehicle = ToVehicle(mOwner);
   EMission* mission = session.GetMission();
   if (mission == nullptr || session.IsSpecialMode() || session.IsMultiplayerSession() || vehicle == nullptr ||
       vehicle->IsInMapArea())
@@ -227,7 +222,7 @@ EActionResult EActionReturnToBase::Start() {
   EGenericObject* owner = mOwner;
   if (owner == nullptr) return AR_FAILED;
   // Seats, modules and start entry points belong to the vehicle class.
-  EVehicle* vehicle = AsVehicle(owner);
+  EVehicle* vehicle = ToVehicle(owner);
   const SceneGameSession& session = GetSceneGameSession();
   if (!session.IsSpecialMode()) owner->SetControllable(false, false);
   mNeedsStart = false;
@@ -274,7 +269,7 @@ EActionResult EActionReturnToBase::Start() {
 EActionResult EActionReturnToBase::Continue() {
   EGenericObject* owner = mOwner;
   if (owner == nullptr) return AR_FAILED;
-  EVehicle* vehicle = AsVehicle(owner);
+  EVehicle* vehicle = ToVehicle(owner);
   const bool startPoints = UsesStartEntryPoints();
   const StartEntryPoint* start = vehicle != nullptr ? FindOwnStartEntryPoint(*vehicle) : nullptr;
 

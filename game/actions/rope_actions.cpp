@@ -19,12 +19,6 @@
 
 namespace rope_rescue {
 
-namespace {
-
-float RopeTickLength() { return GetSceneGameSession().GetTickLength(); }
-
-}  // namespace
-
 void WinchLoop::Start(const eng::Vec3& at) {
   Stop();
   if (ESoundSystem* sounds = ESoundSystem::Get()) mHandle = sounds->PlayLocalSample3D(kWinchSound, at.x, at.y, at.z, true);
@@ -148,7 +142,7 @@ EActionResult EActionLiftWithRope::Update() {
   if (person != nullptr && person->GetOpenHouse() != nullptr && mAllowFromHouse == 0) return AR_FAILED;
   auto* module = RopeModuleOf<EVehicleFunctionBH>(heli, rope_rescue::kRescueHeliType);
   if (module == nullptr || person == nullptr) return AR_FAILED;
-  mTimer += rope_rescue::RopeTickLength();
+  mTimer += GetSceneGameSession().GetTickLength();
   switch (mState) {
     case 1:
       if (person->GetEdgeDistance2D(*heli) > rope_rescue::kLiftReach) return AR_FAILED;
@@ -309,7 +303,7 @@ EActionResult EActionLetDownOnRope::Update() {
   if (type != rope_rescue::kAmbulanceHeliType && type != rope_rescue::kRescueHeliType) return AR_FAILED;
   auto* module = dynamic_cast<EVehicleFunctionHeli*>(heli->GetFunction());
   if (module == nullptr) return AR_FAILED;
-  mTimer += rope_rescue::RopeTickLength();
+  mTimer += GetSceneGameSession().GetTickLength();
   if (mState == 1) {
     if (type != rope_rescue::kRescueHeliType || module->HasStretcherPerson()) {
       module->LetDownRopeTo(mPosition);
@@ -503,7 +497,7 @@ EActionResult EActionLetDownEngineer::Update() {
   auto* heli = dynamic_cast<EVehicle*>(mOwner);
   auto* winch = RopeModuleOf<EVehicleFunctionBH>(heli, rope_rescue::kRescueHeliType);
   if (winch == nullptr) return AR_FAILED;
-  mTimer += rope_rescue::RopeTickLength();
+  mTimer += GetSceneGameSession().GetTickLength();
   EPerson* engineer = RopeFindPerson(mEngineerId);
   switch (mState) {
     case 1:
@@ -625,7 +619,7 @@ EActionResult EActionLetDownPolice::Update() {
   auto* heli = dynamic_cast<EVehicle*>(mOwner);
   auto* rope = RopeModuleOf<EVehicleFunctionSEKHC>(heli, rope_rescue::kPoliceRopeHeliType);
   if (rope == nullptr) return AR_FAILED;
-  mTimer += rope_rescue::RopeTickLength();
+  mTimer += GetSceneGameSession().GetTickLength();
   switch (mState) {
     case 0:
       mTimer = 0.0f;

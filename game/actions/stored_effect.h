@@ -5,7 +5,6 @@
 #pragma once
 
 #include <cstdint>
-#include <memory>
 
 #include "baselib/archive.h"
 #include "baselib/blstring.h"
@@ -22,19 +21,8 @@ namespace action_reading {
 inline bool ReadStoredEffect(BLArchive& archive, bool hasEffect, int32_t maxNameLength, ParticleEffect*& effect,
                              BLString& name) {
   effect = nullptr;
+  if (hasEffect && !ReadParticleEffectInto(archive, "default", effect)) return false;
   ParticleManager* manager = ParticleManager::Get();
-  if (hasEffect) {
-    std::unique_ptr<ParticleEffect> scratch;
-    effect = manager != nullptr ? manager->CreateEffect("default") : nullptr;
-    if (effect == nullptr) scratch = std::make_unique<ParticleEffect>();
-    ParticleEffectState state(effect != nullptr ? *effect : *scratch);
-    archive.ReadParticleEffect(state);
-    if (archive.HasFailed()) {
-      if (effect != nullptr) manager->ReleaseEffect(effect);
-      effect = nullptr;
-      return false;
-    }
-  }
   archive.ReadString(name);
   if (archive.HasFailed() || name.GetLength() > maxNameLength) {
     archive.SetFailed();

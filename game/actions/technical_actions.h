@@ -15,6 +15,7 @@
 
 #include "engine/math.h"
 #include "game/actions/action.h"
+#include "game/actions/owned_effect.h"
 
 class EGenericObject;
 class EObject;
@@ -93,28 +94,6 @@ float FallSearchHeading(float initial, int attempt);
 // persons are inside.
 void SetScanView(EOpenHouse& house, bool on);
 
-// A particle effect an action owns: made by name, released with the action, stored as a bool
-// and, when present, the effect's state (read into an effect made again by the name).
-class OwnedEffect {
- public:
-  explicit OwnedEffect(const char* name) : mName(name) {}
-  ~OwnedEffect() { Release(); }
-  OwnedEffect(const OwnedEffect&) = delete;
-  OwnedEffect& operator=(const OwnedEffect&) = delete;
-  // A new effect (the old one released); null without a particle manager or template.
-  ParticleEffect* Create();
-  // The effect while the particle manager still has it.
-  ParticleEffect* Get() const;
-  void Release();
-  void Write(BLArchive& archive) const;
-  // False (the archive failed, nothing kept) for a short or refused record.
-  bool Read(BLArchive& archive);
-
- private:
-  const char* mName;
-  ParticleEffect* mEffect = nullptr;
-};
-
 }  // namespace technical_actions
 
 class EActionDoorSplinter : public EActionClass<EActionDoorSplinter> {
@@ -135,7 +114,7 @@ class EActionDoorSplinter : public EActionClass<EActionDoorSplinter> {
  private:
   int32_t mDoorId = 0;
   float mTimer = 0.0f;
-  technical_actions::OwnedEffect mEffect{technical_actions::kSplinterEffect};
+  OwnedEffect mEffect{technical_actions::kSplinterEffect};
 };
 
 class EActionOpenDoor : public EActionClass<EActionOpenDoor> {
@@ -237,7 +216,7 @@ class EActionScout : public EActionClass<EActionScout> {
   int32_t mPhase = 0;
   int32_t mLaptopId = -1;
   float mTimer = 0.0f;
-  technical_actions::OwnedEffect mEffect{technical_actions::kMineScanEffect};
+  OwnedEffect mEffect{technical_actions::kMineScanEffect};
   int mSound = 0;  // not stored
 };
 
@@ -302,6 +281,6 @@ class EActionTreeChopped : public EActionClass<EActionTreeChopped> {
   bool mFallen = false;
   float mFallDirection = 0.0f;
   int32_t mLogId = -1;
-  technical_actions::OwnedEffect mDust{technical_actions::kLumberDustEffect};
+  OwnedEffect mDust{technical_actions::kLumberDustEffect};
   bool mFirstUpdate = true;
 };

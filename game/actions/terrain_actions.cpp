@@ -1,7 +1,6 @@
 // The wheel loader flattening a bush (or any bulldozable object) and the fall of a sawn tree.
 #include <cmath>
 
-#include "audio/soundsystem.h"
 #include "baselib/archive.h"
 #include "baselib/rand15.h"
 #include "game/actions/action_cvars.h"
@@ -20,12 +19,6 @@
 namespace {
 
 constexpr float kTerrainDegreesPerRadian = 57.29578f;
-
-float TerrainTickLength() { return GetSceneGameSession().GetTickLength(); }
-
-void TerrainPlaySound(const char16_t* url, const eng::Vec3& at) {
-  if (ESoundSystem* sounds = ESoundSystem::Get()) sounds->PlaySample3D(url, at.x, at.y, at.z, false);
-}
 
 bool TerrainIsWheelLoader(const EGenericObject* object) {
   return object != nullptr && object->GetKind() == AK_VEHICLE &&
@@ -73,9 +66,9 @@ EActionResult EActionPlanate::Update() {
     unit_actions::PlayAnimation(*loader, "none");
     unit_actions::PlayAnimation(*loader, "bulldoze");
     mTimer = 0.0f;
-    TerrainPlaySound(technical_actions::kBulldozeSound, loader->mPosition);
+    unit_actions::PlaySoundAt(technical_actions::kBulldozeSound, loader->mPosition);
   }
-  mTimer += TerrainTickLength();
+  mTimer += GetSceneGameSession().GetTickLength();
   EMission* mission = RunningMission();
   if (mTimer > technical_actions::kDustSeconds && mDustStarted == 0) {
     const auto* vehicle = dynamic_cast<const EVehicle*>(loader);
@@ -190,7 +183,7 @@ void EActionTreeChopped::PrepareFall(EGenericObject& tree) {
   mFallDirection = heading;
   mFallAxis = technical_actions::FallAxis(heading);
   tree.Show();
-  TerrainPlaySound(BLRand15() >= technical_actions::kSecondFallSoundFrom ? technical_actions::kTreeFallSound2
+  unit_actions::PlaySoundAt(BLRand15() >= technical_actions::kSecondFallSoundFrom ? technical_actions::kTreeFallSound2
                                                                           : technical_actions::kTreeFallSound1,
                    tree.mPosition);
 }
@@ -246,7 +239,7 @@ EActionResult EActionTreeChopped::Update() {
     }
   }
   if (mTimer == 0.0f) PrepareFall(*tree);
-  mTimer += TerrainTickLength();
+  mTimer += GetSceneGameSession().GetTickLength();
   if (mTimer < mDuration) {
     const float degrees = technical_actions::FallShare(mTimer, mDuration) * 90.0f;
     tree->SetRotation(technical_actions::AxisRotation(mFallAxis, degrees) * mStartRotation);

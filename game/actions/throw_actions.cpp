@@ -4,7 +4,6 @@
 #include <cmath>
 #include <vector>
 
-#include "audio/soundsystem.h"
 #include "baselib/archive.h"
 #include "baselib/console.h"
 #include "game/actions/action_cvars.h"
@@ -116,16 +115,6 @@ EObject* Launch(EPerson& thrower, Thrown thrown, const eng::Vec3& target, bool i
 
 namespace {
 
-float ThrowTick() { return GetSceneGameSession().GetTickLength(); }
-
-EPerson* ThrowPersonOf(EGenericObject* object) {
-  return object != nullptr && object->GetKind() == AK_PERSON ? dynamic_cast<EPerson*>(object) : nullptr;
-}
-
-void ThrowPlaySound(const char16_t* url, const eng::Vec3& at) {
-  if (ESoundSystem* sounds = ESoundSystem::Get()) sounds->PlaySample3D(url, at.x, at.y, at.z, false);
-}
-
 // Pushes an action onto a thrown object the way the throws do: replacing its list when its head
 // may be interrupted, nothing otherwise.
 template <class Action, class... Args>
@@ -163,9 +152,9 @@ bool EActionThrow::Init(EGenericObject* owner, float x, float y, float z) {
 }
 
 EActionResult EActionThrow::Update() {
-  EPerson* thrower = ThrowPersonOf(mOwner);
+  EPerson* thrower = ToPerson(mOwner);
   if (thrower == nullptr) return AR_FAILED;
-  mTimer += ThrowTick();
+  mTimer += GetSceneGameSession().GetTickLength();
   switch (mPhase) {
     case 0:
       if (thrower->GetEquipment() != EQUIP_FLASHGRENADE) return AR_FAILED;
@@ -195,7 +184,7 @@ EActionResult EActionThrow::Update() {
 
 void EActionThrow::OnEnd(bool aborted) {
   (void)aborted;
-  if (EPerson* thrower = ThrowPersonOf(mOwner)) thrower->PlayIdleAnim();
+  if (EPerson* thrower = ToPerson(mOwner)) thrower->PlayIdleAnim();
 }
 
 EActionInfo& EActionThrow::GetInfo(EActionInfo& out) {
@@ -246,7 +235,7 @@ bool EActionThrowMolotov::Init(EGenericObject* owner, const eng::Vec3& point, fl
 }
 
 EActionResult EActionThrowMolotov::Update() {
-  EPerson* thrower = ThrowPersonOf(mOwner);
+  EPerson* thrower = ToPerson(mOwner);
   if (thrower == nullptr) return AR_FINISHED;
   switch (mPhase) {
     case 0:
@@ -274,7 +263,7 @@ EActionResult EActionThrowMolotov::Update() {
 
 void EActionThrowMolotov::OnEnd(bool aborted) {
   (void)aborted;
-  EPerson* thrower = ThrowPersonOf(mOwner);
+  EPerson* thrower = ToPerson(mOwner);
   if (thrower != nullptr && thrower->GetEquipment() == EQUIP_BOTTLE) thrower->SetEquipment(0);
 }
 
@@ -339,7 +328,7 @@ EActionResult EActionThrowStone::Update() {
       }
       return AR_RUNNING;
     case 2: {
-      EPerson* thrower = ThrowPersonOf(mOwner);
+      EPerson* thrower = ToPerson(mOwner);
       EObject* stone =
           thrower != nullptr ? throwing::Launch(*thrower, throwing::Thrown::kStone, mTargetPoint, false) : nullptr;
       if (stone != nullptr) {
@@ -413,7 +402,7 @@ bool EActionCheckMolotov::IsArmed(const EGenericObject& bottle) {
     mStart = bottle.mPosition;
   }
   if ((bottle.mPosition - mStart).Length() > throwing::kMolotovMovedDistance) mSeenMoving = true;
-  mFlightTime += ThrowTick();
+  mFlightTime += GetSceneGameSession().GetTickLength();
   return mSeenMoving || mFlightTime >= throwing::kMolotovArmSeconds;
 }
 
@@ -452,7 +441,7 @@ void EActionCheckMolotov::Burst(EGenericObject& bottle) {
     fire->mEventId = mCauserId;
     ++mHeated;
   }
-  if (mHeated > 0) ThrowPlaySound(throwing::kMolotovSound, bottle.mPosition);
+  if (mHeated > 0) unit_actions::PlaySoundAt(throwing::kMolotovSound, bottle.mPosition);
   const EScene* scene = EScene::Get();
   if (const Material* blast = scene != nullptr ? scene->FindMaterial(throwing::kMolotovMaterial) : nullptr)
     bottle.ApplyExplosionForce(blast->mForce, blast->mForceRadius);
@@ -535,7 +524,7 @@ void EActionFlashExplosion::Flash(EGenericObject& grenade) {
     flash->SetPosition(at);
     BroadcastParticleEffect(*flash);
   }
-  ThrowPlaySound(throwing::kFlashSound, at);
+  unit_actions::PlaySoundAt(throwing::kFlashSound, at);
   if (grenade.IsGridVisible()) GetScreenFlash().Start(throwing::kScreenFlashMilliseconds);
 
   float radius = throwing::kFlashRadius;
@@ -577,7 +566,7 @@ void EActionFlashExplosion::Flash(EGenericObject& grenade) {
 
 EActionResult EActionFlashExplosion::Update() {
   if (mOwner == nullptr) return AR_FAILED;
-  mTimer += ThrowTick();
+  mTimer += GetSceneGameSession().GetTickLength();
   auto* grenade = dynamic_cast<EObject*>(mOwner);
   if (ParticleEffect* flash = mEffect.Get()) {
     flash->SetPosition(mOwner->mPosition);
@@ -586,7 +575,7 @@ EActionResult EActionFlashExplosion::Update() {
   }
   if (mTimer >= mFuse) {
     // Once it went off (its flash may be over already after a load) nothing more happens.
-    if (mTimer - ThrowTick() < mFuse) Flash(*mOwner);
+    if (mTimer - GetSceneGameSession().GetTickLength() < mFuse) Flash(*mOwner);
     return mTimer >= mFuse + throwing::kFlashAfterglow ? AR_DONE : AR_RUNNING;
   }
   if (grenade != nullptr) grenade->MoveSmokeEffect();

@@ -16,7 +16,7 @@
 
 #include "engine/math.h"
 #include "game/actions/action.h"
-#include "game/actions/technical_actions.h"
+#include "game/actions/owned_effect.h"
 
 class EGenericObject;
 class EObject;
@@ -177,7 +177,7 @@ class EActionCheckMolotov : public EActionClass<EActionCheckMolotov> {
 
   float mHeat = throwing::kMolotovHeat;
   float mRadius = throwing::kMolotovRadius;
-  technical_actions::OwnedEffect mEffect{throwing::kExplosionEffect};
+  OwnedEffect mEffect{throwing::kExplosionEffect};
   int32_t mPhase = 0;
   int32_t mCauserId = -1;
   // Not stored: a loaded bottle arms itself again.
@@ -209,5 +209,5 @@ class EActionFlashExplosion : public EActionClass<EActionFlashExplosion> {
 
   float mFuse = throwing::kGrenadeFuse;
   float mTimer = 0.0f;
-  technical_actions::OwnedEffect mEffect{throwing::kFlashEffect};
+  OwnedEffect mEffect{throwing::kFlashEffect};
 };

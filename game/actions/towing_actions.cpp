@@ -95,8 +95,6 @@ void SetModelChangeSender(ModelChangeSender sender) { gTowingModelSender = sende
 
 namespace {
 
-float TowingTick() { return GetSceneGameSession().GetTickLength(); }
-
 EGenericObject* TowingObject(int32_t id) {
   const EScene* scene = EScene::Get();
   return scene != nullptr && id >= 0 ? scene->FindGenericObject(id) : nullptr;
@@ -213,7 +211,7 @@ EActionResult EActionLoadUp::UpdateCarrier(EVehicle& loader, EGenericObject& loa
 }
 
 EActionResult EActionLoadUp::UpdateTow(EGenericObject& loader, EGenericObject& load) {
-  mTimer += TowingTick();
+  mTimer += GetSceneGameSession().GetTickLength();
   switch (mPhase) {
     case 0: {
       if (TowingEdgeDistance(loader, load) > towing::kTowReach) return AR_FAILED;
@@ -395,7 +393,7 @@ EActionResult EActionUnload::UnloadCarrier(EVehicle& owner, bool boat) {
 }
 
 EActionResult EActionUnload::DropLoad(EGenericObject& owner) {
-  mTimer += TowingTick();
+  mTimer += GetSceneGameSession().GetTickLength();
   switch (mPhase) {
     case 0:
       if (owner.GetKind() == AK_VEHICLE) {

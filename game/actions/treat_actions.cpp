@@ -45,8 +45,6 @@ namespace {
 
 using namespace treat_actions;
 
-float TreatTickLength() { return GetSceneGameSession().GetTickLength(); }
-
 bool TreatAnimationDone(const EGenericObject& owner) { return owner.IsAnimationDone(); }
 
 bool PatientDyingOrDead(const EPerson& patient) { return patient.mInjuryState == 2 || patient.mInjuryState == 3; }
@@ -181,7 +179,7 @@ EActionResult EActionTreatPerson::UpdateParamedic(EPerson& owner, EPerson& patie
         unit_actions::PlayAnimation(owner, "paramedictreat_up");
         mPhase = kParamedicUp;
       }
-      patient.Medicate(patient.mInjuredLifeDrain * kParamedicHealFactor * TreatTickLength());
+      patient.Medicate(patient.mInjuredLifeDrain * kParamedicHealFactor * GetSceneGameSession().GetTickLength());
       return AR_RUNNING;
     case kParamedicUp:
       if (TreatAnimationDone(owner)) {
@@ -291,7 +289,7 @@ EActionResult EActionTreatPerson::UpdateDoctor(EPerson& owner, EPerson& patient)
       }
       return AR_RUNNING;
     case kCare: {
-      if (patient.Medicate(patient.mMedicateLifeGain * TreatTickLength())) return AR_RUNNING;
+      if (patient.Medicate(patient.mMedicateLifeGain * GetSceneGameSession().GetTickLength())) return AR_RUNNING;
       if (patient.mContaminated[2] && patient.mInjuryState > 0) {
         unit_actions::PlayAnimation(owner, "kneeldown");
         mPhase = kHeal;
@@ -331,7 +329,7 @@ EActionResult EActionTreatPerson::Heal(EPerson& owner, EPerson& patient) {
     mStabilisedReported = true;
   }
   const float rate = mBasicCareOnly ? patient.mInjuredLifeDrain : patient.mMedicateLifeGain;
-  patient.Medicate(rate * TreatTickLength());
+  patient.Medicate(rate * GetSceneGameSession().GetTickLength());
   SceneGameSession& session = GetSceneGameSession();
   if (session.IsHostSession()) session.AddPlayerScore(owner.GetPlayer(), SceneGameSession::ECS_TREAT);
   if (patient.mContaminated[2] && patient.mLife >= patient.mMaxLife) CureBiological(patient);
@@ -350,7 +348,7 @@ EActionResult EActionTreatPerson::Heal(EPerson& owner, EPerson& patient) {
 }
 
 EActionResult EActionTreatPerson::Defibrillate(EPerson& owner, EPerson& patient) {
-  const float tick = TreatTickLength();
+  const float tick = GetSceneGameSession().GetTickLength();
   patient.Medicate(kDefibLifePerSecond * tick);
   if (patient.mInjuryState == 3) {
     mDefibTimeLeft -= tick;

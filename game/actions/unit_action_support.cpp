@@ -3,6 +3,7 @@
 #include <cmath>
 #include <memory>
 
+#include "audio/soundsystem.h"
 #include "baselib/codepage.h"
 #include "game/actions/action_registry.h"
 #include "game/objects/generic_object.h"
@@ -57,6 +58,11 @@ const char* CurrentAnimation(const EGenericObject& owner) {
 
 bool IsPlaying(const EGenericObject& owner, const char* name) {
   return BLAnsiCompareNoCase(CurrentAnimation(owner), name) == 0;
+}
+
+int PlaySoundAt(const char16_t* url, const eng::Vec3& at) {
+  ESoundSystem* sounds = ESoundSystem::Get();
+  return sounds != nullptr ? sounds->PlaySample3D(url, at.x, at.y, at.z, false) : 0;
 }
 
 }  // namespace unit_actions

@@ -1,6 +1,6 @@
-// What the aim, arrest, basket and install-and-save actions share: queuing an action of another
-// subsystem by its class name, turning a unit in place towards a point without leaving it in a
-// collision, and playing a named animation so that the unit's current animation name follows.
+// What the unit actions share: queuing an action of another subsystem by its class name, turning
+// a unit in place towards a point without leaving it in a collision, playing a named animation so
+// that the unit's current animation name follows, and playing a sound once at a point.
 //
 // Main thread only.
 #pragma once
@@ -36,5 +36,8 @@ void PlayAnimation(EGenericObject& owner, const char* name);
 const char* CurrentAnimation(const EGenericObject& owner);
 // Whether the owner plays the animation of that name now (ignoring case).
 bool IsPlaying(const EGenericObject& owner, const char* name);
+
+// Plays the sound once at the point; its handle (0 without a sound system).
+int PlaySoundAt(const char16_t* url, const eng::Vec3& at);
 
 }  // namespace unit_actions

@@ -20,10 +20,6 @@
 
 namespace {
 
-EPerson* UsingPersonOf(EGenericObject* object) {
-  return object != nullptr && object->GetKind() == AK_PERSON ? dynamic_cast<EPerson*>(object) : nullptr;
-}
-
 // Where the bag stands, in the person's frame.
 constexpr eng::Vec3 kUseBagOffset{8.0f, -30.0f, 35.0f};
 
@@ -71,7 +67,7 @@ const char* EActionUse::UseAnimation(const EGenericObject& target) const {
 
 void EActionUse::CreateBagObject() {
   RemoveBagObject();
-  EPerson* person = UsingPersonOf(mOwner);
+  EPerson* person = ToPerson(mOwner);
   if (person == nullptr) return;
   person->ClearEquipment();
   mBagDown = true;
@@ -161,7 +157,7 @@ EActionResult EActionUse::Update() {
   const EScene* scene = EScene::Get();
   auto* target = scene != nullptr ? dynamic_cast<EGenericObject*>(scene->FindActor(mTargetId)) : nullptr;
   if (target == nullptr || mOwner == nullptr) return AR_FAILED;
-  EPerson* person = UsingPersonOf(mOwner);
+  EPerson* person = ToPerson(mOwner);
   if (mBagPending) {
     mBagPending = false;
     CreateBagObject();
@@ -210,7 +206,7 @@ EActionResult EActionUse::Update() {
 void EActionUse::OnEnd(bool aborted) {
   HideBar();
   if (!aborted) return;
-  if (EPerson* person = UsingPersonOf(mOwner)) {
+  if (EPerson* person = ToPerson(mOwner)) {
     person->PlayIdleAnim();
     if (mBag) person->SetEquipment(static_cast<int32_t>(equipment_kinds::kToolBag));
   }

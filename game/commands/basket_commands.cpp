@@ -5,6 +5,7 @@
 #include "game/actions/jump_actions.h"
 #include "game/actions/lift_actions.h"
 #include "game/commands/command.h"
+#include "game/commands/command_cursor.h"
 #include "game/commands/command_decision.h"
 #include "game/commands/generic_object_handle.h"
 #include "game/commands/hose_coupling.h"

@@ -20,7 +20,7 @@ struct CommandDecisionKey {
   eng::Vec3 position{};
 
   // The key of the caller and target handles (an invalid handle counts as none), the child id
-  // and the position the command is given at (GetCursorPosition).
+  // and the position the command is given at (GetCursorPosition, command_cursor.h).
   static CommandDecisionKey Of(const GameObject& caller, const GameObject& target, int32_t childId);
   bool operator==(const CommandDecisionKey& other) const;
 };
@@ -53,15 +53,3 @@ class CommandDecision {
   T mValue{};
   bool mHeld = false;
 };
-
-// The position a command is given at: the clicked world point. The command panel and the
-// multiplayer host set it before they issue a command; the commands read it through the handle
-// layer's GetCursorPosition.
-eng::Vec4 GetCursorPosition();
-void SetCursorPosition(const eng::Vec4& position);
-
-// --- Fire-fighting commands ---
-// Whether the command panel has an object under the cursor (the equipment commands refuse a
-// source then, so that a click on a panel button fetches nothing). The panel sets it.
-bool IsCommandPanelObjectUnderCursor();
-void SetCommandPanelObjectUnderCursor(bool on);

@@ -115,3 +115,9 @@ const char* const kCommandNames[kCommandCount] = {
     "CallDroneFW",  // 110
     "M12EnterRoom",  // 111
 };
+
+// The tutorial's exercise ground and mission 12's rooms.
+const MissionOnlyCommand kMissionOnlyCommands[kMissionOnlyCommandCount] = {
+    {"MoveToFieldFire", 20}, {"MoveToFieldSmoke", 20}, {"MoveToFieldDummy", 20},
+    {"MoveToFieldHouse", 20}, {"M12EnterRoom", 12},
+};

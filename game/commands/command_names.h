@@ -9,3 +9,12 @@ inline constexpr int kBuiltinCommandCount = 89;
 inline constexpr int kCommandCount = 111;
 
 extern const char* const kCommandNames[kCommandCount];
+
+// The commands that no unit prototype lists: a mission gives them to its units while it runs.
+// `mission` is the number of the campaign mission that offers the command (20 the tutorial).
+struct MissionOnlyCommand {
+  const char* name;
+  int mission;
+};
+inline constexpr int kMissionOnlyCommandCount = 5;
+extern const MissionOnlyCommand kMissionOnlyCommands[kMissionOnlyCommandCount];

@@ -15,7 +15,7 @@
 #include "game/actions/police_actions.h"
 #include "game/actions/towing_actions.h"
 #include "game/commands/command.h"
-#include "game/commands/command_decision.h"
+#include "game/commands/command_cursor.h"
 #include "game/commands/generic_object_handle.h"
 #include "game/missions/mission12_rooms.h"
 #include "game/objects/child_part.h"
@@ -36,18 +36,8 @@ using namespace drone_commands;
 
 // --- Shared terms ---
 
-// A scene may hold plain game objects of these kinds (the route finder's test scenes do): only the
-// classes themselves count.
-EVehicle* DroneAsVehicle(EGenericObject* object) {
-  return object != nullptr && object->GetKind() == AK_VEHICLE ? dynamic_cast<EVehicle*>(object) : nullptr;
-}
-
-EPerson* DroneAsPerson(EGenericObject* object) {
-  return object != nullptr && object->GetKind() == AK_PERSON ? dynamic_cast<EPerson*>(object) : nullptr;
-}
-
 int32_t DroneTypeOf(const EGenericObject* object) {
-  const EVehicle* vehicle = DroneAsVehicle(const_cast<EGenericObject*>(object));
+  const EVehicle* vehicle = ToVehicle(const_cast<EGenericObject*>(object));
   return vehicle != nullptr ? vehicle->GetFunctionType() : 0;
 }
 
@@ -63,7 +53,7 @@ bool DroneAttachedToNothing(const EGenericObject& object) { return object.mAttac
 EVehicle* DroneFirstAttached(const EGenericObject& object) {
   EScene* scene = EScene::Get();
   if (scene == nullptr || object.mAttachedObjects.empty()) return nullptr;
-  return DroneAsVehicle(dynamic_cast<EGenericObject*>(scene->FindVehicle(object.mAttachedObjects.front())));
+  return ToVehicle(dynamic_cast<EGenericObject*>(scene->FindVehicle(object.mAttachedObjects.front())));
 }
 
 float DroneDistanceSquared(const EGenericObject& a, const EGenericObject& b) {
@@ -80,7 +70,7 @@ EVehicle* DroneNearestVehicle(const EGenericObject& from, Test test) {
   EVehicle* best = nullptr;
   float bestDistance = 0.0f;
   for (auto* node = scene->mVehicles.First(); node != nullptr; node = scene->mVehicles.Next(node)) {
-    EVehicle* vehicle = DroneAsVehicle(dynamic_cast<EGenericObject*>(node->mValue));
+    EVehicle* vehicle = ToVehicle(dynamic_cast<EGenericObject*>(node->mValue));
     if (vehicle == nullptr || !test(*vehicle)) continue;
     const float distance = DroneDistanceSquared(from, *vehicle);
     if (best == nullptr || distance < bestDistance) {
@@ -97,7 +87,7 @@ bool DroneAnyVehicle(Test test) {
   EScene* scene = EScene::Get();
   if (scene == nullptr) return false;
   for (auto* node = scene->mVehicles.First(); node != nullptr; node = scene->mVehicles.Next(node)) {
-    EVehicle* vehicle = DroneAsVehicle(dynamic_cast<EGenericObject*>(node->mValue));
+    EVehicle* vehicle = ToVehicle(dynamic_cast<EGenericObject*>(node->mValue));
     if (vehicle != nullptr && test(*vehicle)) return true;
   }
   return false;
@@ -141,7 +131,7 @@ bool DroneFreeHands(EPerson& person) {
 bool DroneDragsLaidHose(EGenericObject& person) { return GenericObject(&person).GetHoseId() != 0; }
 
 bool DroneAboard(EGenericObject& unit) {
-  const EPerson* person = DroneAsPerson(&unit);
+  const EPerson* person = ToPerson(&unit);
   return person != nullptr && person->GetVehicleId() != -1;
 }
 
@@ -161,7 +151,7 @@ class SendDroneCommand : public DroneCommandBase {
  public:
   SendDroneCommand() : DroneCommandBase("SendDrone", u"senddrone") {}
   bool CheckCallerDispatch(EGenericObject* caller) override {
-    return DroneAsVehicle(caller) != nullptr && DroneHasAttached(caller);
+    return ToVehicle(caller) != nullptr && DroneHasAttached(caller);
   }
   bool CheckTargetFiltered(EGenericObject* caller, EGenericObject* target, int32_t childId) override {
     (void)childId;
@@ -172,7 +162,7 @@ class SendDroneCommand : public DroneCommandBase {
     (void)target;
     (void)childId;
     // 1.
-    EVehicle* carrier = DroneAsVehicle(caller);
+    EVehicle* carrier = ToVehicle(caller);
     if (carrier == nullptr || !DroneHasAttached(carrier)) return;
     // 2.
     const PrototypeChild* child = DroneMountChild(*carrier);
@@ -214,7 +204,7 @@ class CallDroneCommand : public DroneCommandBase {
  public:
   CallDroneCommand() : DroneCommandBase("CallDrone", u"calldrone") {}
   bool CheckCallerDispatch(EGenericObject* caller) override {
-    return DroneAsVehicle(caller) != nullptr && !DroneHasAttached(caller);
+    return ToVehicle(caller) != nullptr && !DroneHasAttached(caller);
   }
   bool CheckTargetFiltered(EGenericObject* caller, EGenericObject* target, int32_t childId) override {
     (void)childId;
@@ -239,7 +229,7 @@ class SendDroneFWCommand : public DroneCommandBase {
  public:
   SendDroneFWCommand() : DroneCommandBase("SendDroneFW", u"senddronefw") {}
   bool CheckCallerDispatch(EGenericObject* caller) override {
-    return DroneAsVehicle(caller) != nullptr && DroneHasAttached(caller);
+    return ToVehicle(caller) != nullptr && DroneHasAttached(caller);
   }
   bool CheckTargetFiltered(EGenericObject* caller, EGenericObject* target, int32_t childId) override {
     (void)childId;
@@ -249,7 +239,7 @@ class SendDroneFWCommand : public DroneCommandBase {
   void PushActionsDispatch(EGenericObject* caller, EGenericObject* target, int32_t childId) override {
     (void)target;
     (void)childId;
-    if (EVehicle* carrier = DroneAsVehicle(caller)) carrier->PushAction<EActionStartFWDrone>(APM_REPLACE);
+    if (EVehicle* carrier = ToVehicle(caller)) carrier->PushAction<EActionStartFWDrone>(APM_REPLACE);
   }
 };
 
@@ -270,8 +260,8 @@ class CallDroneFWCommand : public DroneCommandBase {
                return EmptyFireDroneCarrier(vehicle) && !vehicle.IsWrecked();
              });
     }
-    EVehicle* other = DroneAsVehicle(target);
-    if (DroneAsVehicle(caller) == nullptr || other == nullptr) return false;
+    EVehicle* other = ToVehicle(target);
+    if (ToVehicle(caller) == nullptr || other == nullptr) return false;
     const int32_t targetType = other->GetFunctionType();
     if (callerType == kFireDroneCarrier && !DroneHasAttached(caller) && targetType == kFireDrone)
       return !other->IsWrecked();
@@ -309,7 +299,7 @@ class CallDroneFWCommand : public DroneCommandBase {
 
 // A person carrying the megaphone, with free hands, that drags no laid hose.
 bool CatchingOfficer(EGenericObject* caller) {
-  EPerson* person = DroneAsPerson(caller);
+  EPerson* person = ToPerson(caller);
   return person != nullptr && (person->GetEquipment() & EQUIP_MEGAPHONE) != 0 && DroneFreeHands(*person) &&
          !DroneDragsLaidHose(*person);
 }
@@ -332,7 +322,7 @@ class CatchPersonCommand : public ECommand {
   void PushActionsDispatch(EGenericObject* caller, EGenericObject* target, int32_t childId) override {
     (void)target;
     (void)childId;
-    if (DroneAsPerson(caller) == nullptr) return;
+    if (ToPerson(caller) == nullptr) return;
     caller->DisableOtherCommands("PutInCar", "UncatchPerson", "MoveTo");
     caller->PushAction<EActionTag>(APM_REPLACE, EActionTag::kMagneto);
   }
@@ -362,7 +352,7 @@ class UncatchPersonCommand : public ECommand {
     EScene* scene = EScene::Get();
     if (scene == nullptr) return;
     for (int32_t id : FollowersOf(caller->GetId())) {
-      EPerson* follower = DroneAsPerson(dynamic_cast<EGenericObject*>(scene->FindPerson(id)));
+      EPerson* follower = ToPerson(dynamic_cast<EGenericObject*>(scene->FindPerson(id)));
       if (follower == nullptr) continue;
       follower->SetFollowLeader(-1);
       const EAction* current = follower->GetCurrentAction();
@@ -379,14 +369,14 @@ class UncatchPersonCommand : public ECommand {
 // The house's rescue link: the person named by its second link waits at it for a ladder.
 bool SaveHasRescueLink(const EGenericObject& house) { return !house.mLinkName2.IsEmpty() && house.mLinkEnabled2; }
 EPerson* SaveRescueLinkPerson(const EGenericObject& house) {
-  return SaveHasRescueLink(house) ? DroneAsPerson(house.FindSecondLinkedObject()) : nullptr;
+  return SaveHasRescueLink(house) ? ToPerson(house.FindSecondLinkedObject()) : nullptr;
 }
 bool SaveReachable(const EGenericObject& person) { return !person.HasFlag(OF_BLOCKED) && !person.IsHidden(); }
 
 EOpenHouse* SaveHouseOf(EGenericObject* target) {
   if (target == nullptr) return nullptr;
   if (target->GetKind() == AK_OPEN_HOUSE) return dynamic_cast<EOpenHouse*>(target);
-  if (EPerson* person = DroneAsPerson(target)) return dynamic_cast<EOpenHouse*>(person->GetOpenHouse());
+  if (EPerson* person = ToPerson(target)) return dynamic_cast<EOpenHouse*>(person->GetOpenHouse());
   return nullptr;
 }
 
@@ -400,9 +390,9 @@ class SaveCommand : public ECommand {
     mHighlightIcon = 56;
     mClickPriority = 350;
   }
-  bool CheckGroupVisibilityDispatch(EGenericObject* caller) override { return DroneAsVehicle(caller) != nullptr; }
+  bool CheckGroupVisibilityDispatch(EGenericObject* caller) override { return ToVehicle(caller) != nullptr; }
   bool CheckCallerDispatch(EGenericObject* caller) override {
-    EVehicle* ladder = DroneAsVehicle(caller);
+    EVehicle* ladder = ToVehicle(caller);
     if (ladder == nullptr) return false;
     mVehicleType = ladder->GetFunctionType();
     return mVehicleType == kTurntableLadder;
@@ -410,12 +400,12 @@ class SaveCommand : public ECommand {
   bool CheckTargetFiltered(EGenericObject* caller, EGenericObject* target, int32_t childId) override {
     (void)childId;
     // 1.
-    EVehicle* ladder = DroneAsVehicle(caller);
+    EVehicle* ladder = ToVehicle(caller);
     if (ladder == nullptr) return false;
     mVehicleType = ladder->GetFunctionType();
     if (mVehicleType != kTurntableLadder || target == nullptr) return false;
     // 3. A person: only the one the house's rescue link names.
-    if (EPerson* person = DroneAsPerson(target)) {
+    if (EPerson* person = ToPerson(target)) {
       auto* house = dynamic_cast<EOpenHouse*>(person->GetOpenHouse());
       if (house == nullptr || !SaveReachable(*person) || !SaveHasRescueLink(*house)) return false;
       const EPerson* waiting = SaveRescueLinkPerson(*house);
@@ -436,7 +426,7 @@ class SaveCommand : public ECommand {
   void PushActionsDispatch(EGenericObject* caller, EGenericObject* target, int32_t childId) override {
     (void)childId;
     // 1.
-    EVehicle* ladder = DroneAsVehicle(caller);
+    EVehicle* ladder = ToVehicle(caller);
     if (mVehicleType != kTurntableLadder || ladder == nullptr || target == nullptr) return;
     auto* module = dynamic_cast<EVehicleFunctionDLK*>(ladder->GetFunction());
     if (module == nullptr) return;
@@ -500,7 +490,7 @@ class TakeEquipmentCommand : public ECommand {
   }
   int GetCursorPriority() const override { return -1; }
   bool CheckCallerDispatch(EGenericObject* caller) override {
-    EPerson* person = DroneAsPerson(caller);
+    EPerson* person = ToPerson(caller);
     return person != nullptr && (person->GetEquipment() & mRow.kind) == 0 && DroneFreeHands(*person) &&
            (!mRow.noLaidHose || !DroneDragsLaidHose(*person));
   }
@@ -511,7 +501,7 @@ class TakeEquipmentCommand : public ECommand {
   }
   void PushActionsDispatch(EGenericObject* caller, EGenericObject* target, int32_t childId) override {
     (void)target;
-    if (DroneAsPerson(caller) == nullptr) return;
+    if (ToPerson(caller) == nullptr) return;
     const int32_t kind = static_cast<int32_t>(mRow.kind);
     if (mRow.hoseAware) {
       const GenericObject end = GenericObject(caller).GetHoseConnection();
@@ -549,10 +539,10 @@ class M12EnterRoomCommand : public ECommand {
     (void)caller;
     return false;
   }
-  bool CheckCallerDispatch(EGenericObject* caller) override { return DroneAsPerson(caller) != nullptr; }
+  bool CheckCallerDispatch(EGenericObject* caller) override { return ToPerson(caller) != nullptr; }
   bool CheckTargetFiltered(EGenericObject* caller, EGenericObject* target, int32_t childId) override {
     (void)childId;
-    EPerson* person = DroneAsPerson(caller);
+    EPerson* person = ToPerson(caller);
     if (person == nullptr || target == nullptr) return false;
     if ((person->GetEquipment() & EQUIP_FIREHOSE) != 0 || target->GetKind() != AK_OBJECT) return false;
     const EMission12* mission = EMission12::FromRunning(RunningMission());
@@ -585,7 +575,7 @@ std::vector<int32_t> FollowersOf(int32_t leaderId) {
   EScene* scene = EScene::Get();
   if (scene == nullptr) return ids;
   for (auto* node = scene->mPersons.First(); node != nullptr; node = scene->mPersons.Next(node)) {
-    const EPerson* person = DroneAsPerson(dynamic_cast<EGenericObject*>(node->mValue));
+    const EPerson* person = ToPerson(dynamic_cast<EGenericObject*>(node->mValue));
     if (person != nullptr && person->mFollowLeaderId == leaderId) ids.push_back(person->GetId());
   }
   return ids;

@@ -7,7 +7,7 @@
 
 #include "baselib/console.h"
 #include "game/commands/command.h"
-#include "game/commands/command_decision.h"
+#include "game/commands/command_cursor.h"
 #include "game/commands/game_script.h"
 #include "game/commands/generic_object_handle.h"
 #include "game/commands/person_handle.h"
@@ -177,7 +177,8 @@ bool GameScript::CanEnterSomeVehicle(const GameObject& unit) {
       [[fallthrough]];
     case 6:
       if (escorting) return false;
-      return ScriptSquadVehicle({6, 7, 8, 11}, 1, 0) || HasSquadVehicleOfType(200, 1, 0);
+      // The fire engines (type 4) take their firefighters as the ladder and tankers do.
+      return ScriptSquadVehicle({4, 6, 7, 8, 11}, 1, 0) || HasSquadVehicleOfType(200, 1, 0);
     case 7: return ScriptSquadVehicle({14, 15, 16}, 1, withCompanion);
     case 8: return ScriptSquadVehicle({14, 16}, 1, 0);
     case 9: return ScriptSquadVehicle({14, 15, 16, 17}, 1, 0);

@@ -10,7 +10,7 @@
 #include "engine/entity.h"
 #include "engine/render/line_queue.h"
 #include "engine/render/messages3d.h"
-#include "game/commands/command_decision.h"
+#include "game/commands/command_cursor.h"
 #include "game/objects/prototype.h"
 #include "game/objects/prototype_child.h"
 #include "game/scene/escene.h"

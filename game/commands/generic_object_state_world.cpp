@@ -32,10 +32,6 @@ constexpr uint32_t kNeighbourKinds = AK_OBJECT | AK_HOUSE | AK_VEHICLE | AK_PERS
 // The vehicle function types read here.
 constexpr int kHoseConnectorFunctionType = 200;
 
-EPerson* WorldPersonOf(EGenericObject* object) {
-  return object != nullptr && object->GetKind() == AK_PERSON ? dynamic_cast<EPerson*>(object) : nullptr;
-}
-
 // The handle's own hose, held (as carrier) or coupled to it (as connector).
 EFirehose* WorldHoseOf(const EGenericObject& object) { return object.mHose; }
 
@@ -186,7 +182,7 @@ bool GenericObject::HasEquipment() const {
 
 void GenericObject::SetEquipment(int32_t equipment) {
   if (!IsValid()) return;
-  if (EPerson* person = WorldPersonOf(mGenericObject)) person->SetEquipment(equipment);
+  if (EPerson* person = ToPerson(mGenericObject)) person->SetEquipment(equipment);
 }
 
 int32_t GenericObject::GetHoseId() const {
@@ -245,7 +241,7 @@ void GenericObject::ReleaseHoses() {
   }
   // RemoveHose unlinks both ends, so the object's own link is read afresh.
   if (mGenericObject->mHose != nullptr) scene->RemoveHose(mGenericObject->mHose->GetId());
-  if (EPerson* person = WorldPersonOf(mGenericObject)) person->ClearEquipment();
+  if (EPerson* person = ToPerson(mGenericObject)) person->ClearEquipment();
 }
 
 bool GenericObject::GetCannonModuleState() const {

@@ -12,6 +12,7 @@
 #include "game/actions/move_action.h"
 #include "game/actions/return_actions.h"
 #include "game/commands/command.h"
+#include "game/commands/command_cursor.h"
 #include "game/commands/command_decision.h"
 #include "game/commands/command_keys.h"
 #include "game/commands/game_script.h"

@@ -16,7 +16,7 @@
 #include "game/actions/turn_actions.h"
 #include "game/actions/visibility_actions.h"
 #include "game/commands/command.h"
-#include "game/commands/command_decision.h"
+#include "game/commands/command_cursor.h"
 #include "game/missions/mission.h"
 #include "game/objects/actor.h"
 #include "game/objects/object.h"
@@ -113,6 +113,8 @@ EVehicle* PoliceHelicopter(EGenericObject* unit) {
   return vehicle != nullptr && vehicle->GetPassengerCount() > 0 ? vehicle : nullptr;
 }
 
+bool RopeHelicopterReady(EGenericObject* unit) { return RopeHelicopter(unit) != nullptr; }
+
 bool PoliceHelicopterAirborne(EGenericObject* unit) {
   EVehicle* vehicle = PoliceHelicopter(unit);
   const EVehicleFunction* module = vehicle != nullptr ? vehicle->GetFunction() : nullptr;
@@ -135,18 +137,26 @@ class PickCommandBase : public ECommand {
   }
 };
 
-class LetDownOnRopeCommand : public PickCommandBase {
+// A let-down command: offered on the helicopter itself while `ready` holds for it, it switches
+// the unit's other commands off but its position command, which then picks the place.
+class LetDownCommand : public PickCommandBase {
  public:
-  LetDownOnRopeCommand() : PickCommandBase("LetDownOnRope", u"letdown", -1, CTF_SELF, 13) {}
-  bool CheckCallerDispatch(EGenericObject* caller) override { return RopeHelicopter(caller) != nullptr; }
+  LetDownCommand(const char* name, int32_t kinds, int32_t highlight, const char* positionCommand,
+                 bool (*ready)(EGenericObject*))
+      : PickCommandBase(name, u"letdown", kinds, CTF_SELF, highlight), mPositionCommand(positionCommand), mReady(ready) {}
+  bool CheckCallerDispatch(EGenericObject* caller) override { return mReady(caller); }
   bool CheckTargetFiltered(EGenericObject* caller, EGenericObject* target, int32_t childId) override {
     (void)childId;
-    return PickSame(caller, target) && RopeHelicopter(caller) != nullptr;
+    return PickSame(caller, target) && mReady(caller);
   }
   void PushActionsDispatch(EGenericObject* caller, EGenericObject* target, int32_t childId) override {
     (void)childId;
-    if (CheckTargetFiltered(caller, target, 0)) caller->DisableOtherCommands("PickLetDownOnRopePosition");
+    if (CheckTargetFiltered(caller, target, 0)) caller->DisableOtherCommands(mPositionCommand);
   }
+
+ private:
+  const char* mPositionCommand;
+  bool (*mReady)(EGenericObject*);
 };
 
 class PickLetDownOnRopePositionCommand : public PickCommandBase {
@@ -180,20 +190,6 @@ class PickLetDownOnRopePositionCommand : public PickCommandBase {
     const eng::Vec3 place = PickPlace();
     caller->PushAction<EActionFlyTo>(APM_REPLACE, place.x, place.y, caller->mPosition.z, false, -1.0f);
     caller->PushAction<EActionLetDownOnRope>(APM_APPEND, place.x, place.y, place.z);
-  }
-};
-
-class LetDownPoliceCommand : public PickCommandBase {
- public:
-  LetDownPoliceCommand() : PickCommandBase("LetDownPolice", u"letdown", AK_VEHICLE, CTF_SELF, -1) {}
-  bool CheckCallerDispatch(EGenericObject* caller) override { return PoliceHelicopterAirborne(caller); }
-  bool CheckTargetFiltered(EGenericObject* caller, EGenericObject* target, int32_t childId) override {
-    (void)childId;
-    return PickSame(caller, target) && PoliceHelicopterAirborne(caller);
-  }
-  void PushActionsDispatch(EGenericObject* caller, EGenericObject* target, int32_t childId) override {
-    (void)childId;
-    if (CheckTargetFiltered(caller, target, 0)) caller->DisableOtherCommands("PickLetDownPolicePosition");
   }
 };
 
@@ -495,9 +491,13 @@ eng::Mat3 PreviewRotation(const eng::Vec3& unit, const eng::Vec3& cursor, const 
 }
 
 ECommand* MakePickSendDogPositionCommand() { return new PickSendDogPositionCommand(); }
-ECommand* MakeLetDownOnRopeCommand() { return new LetDownOnRopeCommand(); }
+ECommand* MakeLetDownOnRopeCommand() {
+  return new LetDownCommand("LetDownOnRope", -1, 13, "PickLetDownOnRopePosition", &RopeHelicopterReady);
+}
 ECommand* MakePickLetDownOnRopePositionCommand() { return new PickLetDownOnRopePositionCommand(); }
-ECommand* MakeLetDownPoliceCommand() { return new LetDownPoliceCommand(); }
+ECommand* MakeLetDownPoliceCommand() {
+  return new LetDownCommand("LetDownPolice", AK_VEHICLE, -1, "PickLetDownPolicePosition", &PoliceHelicopterAirborne);
+}
 ECommand* MakePickLetDownPolicePositionCommand() { return new PickLetDownPolicePositionCommand(); }
 ECommand* MakeSendFirePlaneCommand() { return new SendFirePlaneCommand(); }
 ECommand* MakePickSendFirePlanePositionCommand() { return new PickSendFirePlanePositionCommand(); }

@@ -4,6 +4,7 @@
 #include "game/actions/equipment_actions.h"
 #include "game/actions/police_actions.h"
 #include "game/commands/command.h"
+#include "game/commands/command_cursor.h"
 #include "game/commands/command_decision.h"
 #include "game/commands/generic_object_handle.h"
 #include "game/commands/hose_coupling.h"

@@ -3,6 +3,7 @@
 #include "game/actions/basket_actions.h"
 #include "game/actors/waiting_point.h"
 #include "game/commands/command.h"
+#include "game/commands/command_cursor.h"
 #include "game/commands/command_decision.h"
 #include "game/commands/game_script.h"
 #include "game/commands/generic_object_handle.h"

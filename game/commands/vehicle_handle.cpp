@@ -22,10 +22,6 @@ constexpr uint32_t kVehicleHandleEnclosedFlag = 1;
 // How an enclosed person is injured.
 constexpr int32_t kVehicleHandleEnclosedInjury = 3;
 
-EVehicle* VehicleHandleOf(EGenericObject* object) {
-  return object != nullptr && object->GetKind() == AK_VEHICLE ? dynamic_cast<EVehicle*>(object) : nullptr;
-}
-
 bool VehicleHandleInRange(int32_t type, int32_t low, int32_t high) { return type >= low && type <= high; }
 
 // One handle per occupied seat, built from the scene's person of the seat's identifier.
@@ -57,10 +53,10 @@ Vehicle::Vehicle(EVehicle* vehicle) : GenericObject(vehicle), mVehicle(vehicle) 
 Vehicle::Vehicle(const Vehicle& other) : GenericObject(other), mVehicle(other.mVehicle) {}
 
 Vehicle::Vehicle(const GenericObject& other)
-    : GenericObject(other), mVehicle(other.IsValid() ? VehicleHandleOf(other.mGenericObject) : nullptr) {}
+    : GenericObject(other), mVehicle(other.IsValid() ? ToVehicle(other.mGenericObject) : nullptr) {}
 
 // The generic conversion reads the other's actor only while the scene still has it.
-Vehicle::Vehicle(const GameObject& other) : GenericObject(other), mVehicle(VehicleHandleOf(mGenericObject)) {}
+Vehicle::Vehicle(const GameObject& other) : GenericObject(other), mVehicle(ToVehicle(mGenericObject)) {}
 
 Vehicle& Vehicle::operator=(const Vehicle& other) {
   if (this == &other) return *this;
@@ -69,7 +65,7 @@ Vehicle& Vehicle::operator=(const Vehicle& other) {
   return *this;
 }
 
-void Vehicle::SetVehicleObject(EGenericObject* object) { mVehicle = VehicleHandleOf(object); }
+void Vehicle::SetVehicleObject(EGenericObject* object) { mVehicle = ToVehicle(object); }
 
 bool Vehicle::IsValid() const {
   return mVehicle != nullptr && GenericObject::IsValid() && static_cast<EGenericObject*>(mVehicle) == mGenericObject &&

@@ -207,12 +207,7 @@ void EFreeplay::Tick() {
   UpdateStatistics();
   ApplyPendingMusicLevel();
   // 10. Noon.
-  if (mMode != FPM_CAMPAIGN) {
-    const EScene* scene = EScene::Get();
-    const bool morning = scene == nullptr || scene->GetTimeOfDay().hour < 12;
-    if (mMorning && !morning) PayDailyEarnings();
-    mMorning = morning;
-  }
+  PayAtNoon();
   // 11. Events: the scheduler, or the training.
   if (!(mTrainingMode && kind == session_kind::kSinglePlayer)) {
     UpdateEventTimers();
@@ -241,12 +236,7 @@ void EFreeplay::TickClient() {
   RunClockStart(EScene::Get());
   UpdateWeather();
   ApplyPendingMusicLevel();
-  if (mMode != FPM_CAMPAIGN) {
-    const EScene* scene = EScene::Get();
-    const bool morning = scene == nullptr || scene->GetTimeOfDay().hour < 12;
-    if (mMorning && !morning) PayDailyEarnings();
-    mMorning = morning;
-  }
+  PayAtNoon();
   UpdatePlayTimeAchievements(GetSceneGameSession().GetTickLength());
 }
 

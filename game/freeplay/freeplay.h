@@ -695,6 +695,9 @@ class EFreeplay : public EMission {
   void UpdateWeather();
   void UpdateCampaignEnvironment();
   void ComputeLevelState();
+  // Outside the campaign: the daily earnings when the clock passes noon (the morning flag
+  // follows the clock).
+  void PayAtNoon();
   void PayDailyEarnings();
   void CheckChallengeLost();
   void UpdateCampaignQuests();

@@ -17,10 +17,10 @@ EFreeplay* NetEventsController(int32_t senderSlot) {
   return EFreeplay::Running();
 }
 
-// A text through the network string table, refused when the read failed or it is too long.
-bool NetEventsReadTableText(BLArchive& archive, BLWString& text, const char* what) {
-  BLString narrow;
-  if (!GetNetStringTable().ReadString(archive, narrow) || archive.HasFailed()) {
+// Takes a text the event read (`read`: whether the read succeeded), refused when the read
+// failed or the text is too long.
+bool NetEventsTakeText(bool read, const BLString& narrow, BLWString& text, const char* what) {
+  if (!read) {
     BLConsolePrintf("?%s: the text could not be read", what);
     return false;
   }
@@ -32,20 +32,18 @@ bool NetEventsReadTableText(BLArchive& archive, BLWString& text, const char* wha
   return true;
 }
 
+// A text through the network string table, refused when the read failed or it is too long.
+bool NetEventsReadTableText(BLArchive& archive, BLWString& text, const char* what) {
+  BLString narrow;
+  const bool read = GetNetStringTable().ReadString(archive, narrow) && !archive.HasFailed();
+  return NetEventsTakeText(read, narrow, text, what);
+}
+
 // A plain narrow text of the archive, refused likewise.
 bool NetEventsReadText(BLArchive& archive, BLWString& text, const char* what) {
   BLString narrow;
   archive.ReadString(narrow);
-  if (archive.HasFailed()) {
-    BLConsolePrintf("?%s: the text could not be read", what);
-    return false;
-  }
-  if (narrow.GetLength() > MPShowFreeplayEventFailedEvent::kMaxText) {
-    BLConsolePrintf("?%s: the text is too long", what);
-    return false;
-  }
-  text = narrow.ToWide();
-  return true;
+  return NetEventsTakeText(!archive.HasFailed(), narrow, text, what);
 }
 
 template <typename Event>

@@ -260,6 +260,14 @@ void EFreeplay::FinishFreeplay(const BLWString& reason, const BLWString& title) 
 // ---------------------------------------------------------------------------------------------
 // Daily earnings
 
+void EFreeplay::PayAtNoon() {
+  if (mMode == FPM_CAMPAIGN) return;
+  const EScene* scene = EScene::Get();
+  const bool morning = scene == nullptr || scene->GetTimeOfDay().hour < 12;
+  if (mMorning && !morning) PayDailyEarnings();
+  mMorning = morning;
+}
+
 void EFreeplay::PayDailyEarnings() {
   if (mMode == FPM_CAMPAIGN) return;
   const int64_t money = GetMoney();

@@ -324,24 +324,17 @@ int PersonRoleSquad::WriteDelta(BLArchive& archive, int mode) {
     sent->mJetTargetId = mJetTargetId;
     sentOne();
   }
-  archive.WriteBool(jetChanged);
-  if (jetChanged) {
-    archive.WriteBool(mJetActive != 0);
-    sent->mJetActive = mJetActive;
+  // A switch that changed: its new state, which the peer then holds.
+  const auto writeSwitch = [&](bool changed, const auto& now, auto& sentValue) {
+    archive.WriteBool(changed);
+    if (!changed) return;
+    archive.WriteBool(now != 0);
+    sentValue = now;
     sentOne();
-  }
-  archive.WriteBool(sprayChanged);
-  if (sprayChanged) {
-    archive.WriteBool(mExtinguishEffectOn != 0);
-    sent->mExtinguishEffectOn = mExtinguishEffectOn;
-    sentOne();
-  }
-  archive.WriteBool(defibChanged);
-  if (defibChanged) {
-    archive.WriteBool(mDefibOn != 0);
-    sent->mDefibOn = mDefibOn;
-    sentOne();
-  }
+  };
+  writeSwitch(jetChanged, mJetActive, sent->mJetActive);
+  writeSwitch(sprayChanged, mExtinguishEffectOn, sent->mExtinguishEffectOn);
+  writeSwitch(defibChanged, mDefibOn, sent->mDefibOn);
   archive.WriteBool(rampChanged);
   if (rampChanged) {
     archive.WriteFloat(mJetRamp);
@@ -368,37 +361,24 @@ bool PersonRoleSquad::ReadDelta(BLArchive& archive) {
     return false;
   mJetTarget = point;
   mJetTargetId = targetId;
-  bool on = false;
-  archive.ReadBool(changed);
-  if (changed) {
+  // A switch that changed: its new state, then the step that switches it on or off.
+  const auto readSwitch = [&](const auto& switchOn, const auto& switchOff) {
+    archive.ReadBool(changed);
+    if (!changed) return true;
+    bool on = false;
     archive.ReadBool(on);
     if (archive.HasFailed()) return false;
     if (on) {
-      SetJet(point, targetId);
+      switchOn();
     } else {
-      StopJet();
+      switchOff();
     }
-  }
-  archive.ReadBool(changed);
-  if (changed) {
-    archive.ReadBool(on);
-    if (archive.HasFailed()) return false;
-    if (on) {
-      StartExtinguisherEffect();
-    } else {
-      StopExtinguisherEffect();
-    }
-  }
-  archive.ReadBool(changed);
-  if (changed) {
-    archive.ReadBool(on);
-    if (archive.HasFailed()) return false;
-    if (on) {
-      StartDefib();
-    } else {
-      StopDefib();
-    }
-  }
+    return true;
+  };
+  if (!readSwitch([&] { SetJet(point, targetId); }, [&] { StopJet(); }) ||
+      !readSwitch([&] { StartExtinguisherEffect(); }, [&] { StopExtinguisherEffect(); }) ||
+      !readSwitch([&] { StartDefib(); }, [&] { StopDefib(); }))
+    return false;
   archive.ReadBool(changed);
   if (changed) {
     float ramp = 0.0f;

@@ -7,7 +7,7 @@
 #include "baselib/cvar.h"
 #include "baselib/pathcheck.h"
 #include "game/commands/command.h"
-#include "game/commands/command_decision.h"
+#include "game/commands/command_cursor.h"
 #include "game/commands/command_keys.h"
 #include "game/missions/mission.h"
 #include "game/objects/generic_object.h"

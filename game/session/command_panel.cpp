@@ -6,7 +6,7 @@
 #include "baselib/cvar.h"
 #include "baselib/codepage.h"
 #include "game/commands/command.h"
-#include "game/commands/command_decision.h"
+#include "game/commands/command_cursor.h"
 #include "game/missions/mission.h"
 #include "game/persons/person.h"
 #include "game/scene/escene.h"

@@ -136,7 +136,7 @@ class CommandPanel {
   int32_t GetTargetObjectId() const { return mTargetObjectId; }
   int32_t GetTargetChildId() const { return mTargetChildId; }
   // The world point of the last pick (w = 1): the clicked point the commands read, kept as the
-  // handle layer's cursor position (game/commands/command_decision.h) so that both are one.
+  // command cursor (game/commands/command_cursor.h) so that both are one.
   eng::Vec4 GetTargetPosition() const;
   void SetTargetPosition(const eng::Vec4& position);
   bool IsTargetSelectedUnit() const { return mTargetIsSelectedUnit; }

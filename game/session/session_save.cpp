@@ -4,7 +4,6 @@
 
 #include <cmath>
 #include <cstdio>
-#include <memory>
 
 #include "baselib/archive.h"
 #include "baselib/console.h"
@@ -341,17 +340,10 @@ bool Game::ReadStoredEffects(BLArchive& archive) {
   // Each effect is a block of at least its 4-byte size.
   if (count < 0 || count > kMaxStoredEffects || static_cast<int64_t>(count) * 4 > archive.GetBytesLeft())
     return SessionRecordFailed(archive, "the effect count is out of range");
-  ParticleManager* manager = ParticleManager::Get();
   for (int32_t i = 0; i < count; ++i) {
-    std::unique_ptr<ParticleEffect> scratch;
-    ParticleEffect* effect = manager != nullptr ? manager->CreateEffect("default") : nullptr;
-    if (effect == nullptr) scratch = std::make_unique<ParticleEffect>();
-    ParticleEffectState state(effect != nullptr ? *effect : *scratch);
-    archive.ReadParticleEffect(state);
-    if (archive.HasFailed()) {
-      if (effect != nullptr) manager->ReleaseEffect(effect);
+    ParticleEffect* effect = nullptr;
+    if (!ReadParticleEffectInto(archive, "default", effect))
       return SessionRecordFailed(archive, "a particle effect is damaged");
-    }
     if (effect != nullptr) mEffects.push_back(effect);
   }
   return true;

@@ -7,10 +7,8 @@
 #include <cmath>
 
 #include "baselib/archive.h"
-#include "baselib/codepage.h"
 #include "baselib/console.h"
-#include "engine/render/model.h"
-#include "engine/render/model_entity.h"
+#include "engine/entity.h"
 #include "game/objects/prototype_rebind.h"
 #include "game/objects/stored_field_io.h"
 #include "game/objects/object.h"
@@ -20,7 +18,6 @@
 #include "game/scene/scene_seams.h"
 #include "game/vehicles/vehicle.h"
 #include "game/vehicles/vehicle_signals.h"
-#include "particles/game_entities.h"
 
 const char* const EVehicleFunctionBKF::kPartNames[kPartCount] = {"arm", "arm2", "arm3", "arm4", "base", "hook"};
 
@@ -87,10 +84,9 @@ bool EVehicleFunctionBKF::OnInstall() {
   if (prototype == nullptr || SceneMakingShadow()) return true;
   for (const PrototypeChild* child : prototype->mChildren) {
     if (child == nullptr || child->mPrototype == nullptr) continue;
-    const BLString name = child->mName.ToNarrow();
     int index = -1;
     for (int i = 0; i < kPartCount && index < 0; ++i)
-      if (BLAnsiCompareNoCase(name.GetText() != nullptr ? name.GetText() : "", kPartNames[i]) == 0) index = i;
+      if (NameIs(*child, kPartNames[i])) index = i;
     if (index < 0) continue;
     auto part = std::make_unique<EObject>(child->mPrototype);
     part->Initialize();
@@ -110,14 +106,7 @@ bool EVehicleFunctionBKF::OnInstall() {
   return true;
 }
 
-float EVehicleFunctionBKF::PartLength(int index) const {
-  const EObject* part = GetPart(index);
-  if (part == nullptr) return 0.0f;
-  const auto* model = dynamic_cast<const eng::ModelEntity*>(part->mEntity);
-  if (model == nullptr || model->GetModel() == nullptr) return 0.0f;
-  const eng::BoundingBox box = model->GetModel()->GetBounds();
-  return box.max.x - box.min.x;
-}
+float EVehicleFunctionBKF::PartLength(int index) const { return ModulePartLength(GetPart(index)); }
 
 void EVehicleFunctionBKF::ComputeOffsets(bool withHook) {
   const auto rest = [this](int index) { return Xyz(mPartRestPos[index]); };
@@ -306,15 +295,7 @@ EVehicleFunctionBKF::Pose EVehicleFunctionBKF::ComputePoseFromEntity() const {
 }
 
 void EVehicleFunctionBKF::PlacePart(int index, const eng::Vec3& position, const eng::Mat3& rotation) {
-  EObject* part = GetPart(index);
-  if (part == nullptr) return;
-  part->SetTransformNoGrid(position, rotation);
-  // A pick on the part finds the vehicle.
-  if (auto* entity = dynamic_cast<BaseGameEntity_cl*>(part->mEntity)) entity->SetOwnerEntity(mOwner->mEntity);
-  if (part->mEntity != nullptr) {
-    part->mEntity->SetPosition(position);
-    part->mEntity->SetRotationMatrix(rotation);
-  }
+  if (EObject* part = GetPart(index)) PlaceModulePart(*part, position, rotation, mOwner->mEntity);
 }
 
 void EVehicleFunctionBKF::PlaceParts(const Pose& pose) {
@@ -412,13 +393,7 @@ void EVehicleFunctionBKF::OnWrecked() {
 
 void EVehicleFunctionBKF::Release() {
   StopMotorSound();
-  EScene* scene = EScene::Get();
-  for (auto& part : mParts) {
-    if (part == nullptr) continue;
-    mAttachedObjects.remove(part.get());
-    if (scene != nullptr) scene->mGrid.RemoveObject(part.get(), true);
-    part.reset();
-  }
+  ReleaseModuleParts(mParts, mAttachedObjects);
   for (HeliRopeQuad& rope : mRopes) rope.Release();
 }
 

@@ -23,7 +23,6 @@
 #include "game/scene/escene.h"
 #include "game/scene/scene_seams.h"
 #include "game/vehicles/vehicle.h"
-#include "particles/game_entities.h"
 #include "particles/particle_render_gl.h"
 #include "particles/waterjet.h"
 
@@ -82,10 +81,9 @@ bool EVehicleFunctionDLK::OnInstall() {
   eng::Vec3 cannonRest;
   for (const PrototypeChild* child : prototype->mChildren) {
     if (child == nullptr || child->mPrototype == nullptr) continue;
-    const BLString name = child->mName.ToNarrow();
     int index = -1;
     for (int i = 0; i < kPartCount && index < 0; ++i)
-      if (BLAnsiCompareNoCase(name.GetText() != nullptr ? name.GetText() : "", kPartNames[i]) == 0) index = i;
+      if (NameIs(*child, kPartNames[i])) index = i;
     if (index < 0) continue;
     // 1. The part as a plain object of the child's prototype, shown and hidden with the vehicle.
     auto part = std::make_unique<EObject>(child->mPrototype);
@@ -134,14 +132,7 @@ bool EVehicleFunctionDLK::OnInstall() {
   return true;
 }
 
-float EVehicleFunctionDLK::PartLength(int index) const {
-  const EObject* part = GetPart(index);
-  if (part == nullptr) return 0.0f;
-  const auto* model = dynamic_cast<const eng::ModelEntity*>(part->mEntity);
-  if (model == nullptr || model->GetModel() == nullptr) return 0.0f;
-  const eng::BoundingBox box = model->GetModel()->GetBounds();
-  return box.max.x - box.min.x;
-}
+float EVehicleFunctionDLK::PartLength(int index) const { return ModulePartLength(GetPart(index)); }
 
 bool EVehicleFunctionDLK::PartAnimated(int index) const {
   const EObject* part = GetPart(index);
@@ -227,15 +218,8 @@ void EVehicleFunctionDLK::SectionPositions(const eng::Vec3& position, const eng:
 void EVehicleFunctionDLK::PlacePart(int index, const eng::Vec3& position, const eng::Mat3& rotation) {
   mPlacedPosition[index] = position;
   mPlacedRotation[index] = rotation;
-  EObject* part = GetPart(index);
-  if (part == nullptr) return;
-  part->SetTransformNoGrid(position, rotation);
   // A pick on the part finds the vehicle (whose entity may come after the module).
-  if (auto* entity = dynamic_cast<BaseGameEntity_cl*>(part->mEntity)) entity->SetOwnerEntity(mOwner->mEntity);
-  if (part->mEntity != nullptr) {
-    part->mEntity->SetPosition(position);
-    part->mEntity->SetRotationMatrix(rotation);
-  }
+  if (EObject* part = GetPart(index)) PlaceModulePart(*part, position, rotation, mOwner->mEntity);
 }
 
 void EVehicleFunctionDLK::PlaceSections() {
@@ -534,13 +518,7 @@ void EVehicleFunctionDLK::OnWrecked() {
 }
 
 void EVehicleFunctionDLK::Release() {
-  EScene* scene = EScene::Get();
-  for (auto& part : mParts) {
-    if (part == nullptr) continue;
-    mAttachedObjects.remove(part.get());
-    if (scene != nullptr) scene->mGrid.RemoveObject(part.get(), true);
-    part.reset();
-  }
+  ReleaseModuleParts(mParts, mAttachedObjects);
   if (mWaterJet != nullptr) mWaterJet->SetActive(false);
   mWaterJet.reset();
 }

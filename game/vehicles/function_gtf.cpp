@@ -36,8 +36,7 @@ const PrototypeChild* EVehicleFunctionGTF::FindConnectorChild(int index) const {
   std::snprintf(wanted, sizeof wanted, kConnectorChildFormat, index);
   for (const PrototypeChild* child : mOwner->mPrototype->mChildren) {
     if (child == nullptr) continue;
-    const BLString name = child->mName.ToNarrow();
-    if (BLAnsiCompareNoCase(name.GetText() != nullptr ? name.GetText() : "", wanted) == 0) return child;
+    if (NameIs(*child, wanted)) return child;
   }
   return nullptr;
 }

@@ -575,18 +575,8 @@ bool EVehicleFunctionHeli::SerializeFrom(BLArchive& archive) {
   const bool shadow = MakingShadow();
   ParticleManager* particles = ParticleManager::Get();
   ParticleEffect* dust = nullptr;
-  if (hasDust) {
-    // Without a particle manager the stored effect is read into a scratch effect and dropped.
-    std::unique_ptr<ParticleEffect> scratch;
-    dust = particles != nullptr ? particles->CreateEffect(kDustEffect) : nullptr;
-    if (dust == nullptr) scratch = std::make_unique<ParticleEffect>();
-    ParticleEffectState state(dust != nullptr ? *dust : *scratch);
-    archive.ReadParticleEffect(state);
-    if (archive.HasFailed()) {
-      if (dust != nullptr) particles->ReleaseEffect(dust);
-      return false;
-    }
-  }
+  // Without a particle manager the stored effect is read into a scratch effect and dropped.
+  if (hasDust && !ReadParticleEffectInto(archive, kDustEffect, dust)) return false;
   float pitch = 0.0f, pitchStep = 0.0f, roll = 0.0f, rollStep = 0.0f, ropeLength = 0.0f;
   eng::Vec4 lightAim, ropeTop, ropeBottom, ropeSide, ropeViewDir, ropeTarget;
   bool ropeOut = false;
@@ -640,7 +630,7 @@ bool EVehicleFunctionHeli::SerializeFrom(BLArchive& archive) {
 EVehicleFunctionHeli* EVehicleFunctionHeli::ShadowModule() const {
   if (mOwner == nullptr) return nullptr;
   Actor* shadow = mOwner->mNetShadow;
-  auto* vehicle = shadow != nullptr && shadow->GetKind() == AK_VEHICLE ? dynamic_cast<EVehicle*>(shadow) : nullptr;
+  EVehicle* vehicle = ToVehicle(shadow);
   EVehicleFunction* module = vehicle != nullptr ? vehicle->GetFunction() : nullptr;
   return module != nullptr && module->IsHeliModule() ? static_cast<EVehicleFunctionHeli*>(module) : nullptr;
 }

@@ -5,7 +5,6 @@
 #include <cstring>
 
 #include "baselib/archive.h"
-#include "baselib/codepage.h"
 #include "game/objects/prototype_rebind.h"
 #include "game/objects/stored_field_io.h"
 #include "game/objects/object.h"
@@ -79,8 +78,7 @@ bool EVehicleFunctionRopeHeli::OnInstall() {
   if (own != nullptr) {
     for (const PrototypeChild* child : own->mChildren) {
       if (child == nullptr || mLiftArm != nullptr) continue;
-      const BLString name = child->mName.ToNarrow();
-      if (BLAnsiCompareNoCase(name.GetText() != nullptr ? name.GetText() : "", kLiftArmChild) != 0) continue;
+      if (!NameIs(*child, kLiftArmChild)) continue;
       Prototype* prototype = child->mPrototype;
       if (prototype == nullptr && lookup != nullptr) prototype = lookup->GetPrototype(child->mFileName);
       mLiftArm = MakePart(prototype);

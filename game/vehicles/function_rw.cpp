@@ -3,7 +3,6 @@
 #include "game/vehicles/function_rw.h"
 
 #include "baselib/archive.h"
-#include "baselib/codepage.h"
 #include "game/objects/object.h"
 #include "game/objects/prototype.h"
 #include "game/objects/prototype_child.h"
@@ -16,10 +15,7 @@
 
 namespace {
 
-bool NamedSpotlight(const PrototypeChild& child) {
-  const BLString name = child.mName.ToNarrow();
-  return BLAnsiCompareNoCase(name.GetText() != nullptr ? name.GetText() : "", EVehicleFunctionRW::kSpotlightPart) == 0;
-}
+bool NamedSpotlight(const PrototypeChild& child) { return NameIs(child, EVehicleFunctionRW::kSpotlightPart); }
 
 }  // namespace
 

@@ -93,7 +93,7 @@ EPerson* EVehicleFunctionWaW::GetTarget() const {
   if (mTargetId <= 0) return nullptr;
   const EScene* scene = EScene::Get();
   Actor* actor = scene != nullptr ? scene->FindActor(mTargetId) : nullptr;
-  return actor != nullptr && actor->GetKind() == AK_PERSON ? dynamic_cast<EPerson*>(actor) : nullptr;
+  return ToPerson(actor);
 }
 
 bool EVehicleFunctionWaW::Qualifies(const EPerson& person) {
@@ -112,7 +112,7 @@ void EVehicleFunctionWaW::SearchTarget() {
   const std::vector<Actor*> found = grid->GetResults();
   float best = mRange;
   for (Actor* actor : found) {
-    auto* person = actor != nullptr && actor->GetKind() == AK_PERSON ? dynamic_cast<EPerson*>(actor) : nullptr;
+    auto* person = ToPerson(actor);
     if (person == nullptr) continue;
     const float distance = (person->mPosition - monitor).Length();
     if (distance >= best || !Qualifies(*person)) continue;

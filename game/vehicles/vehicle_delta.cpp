@@ -26,10 +26,6 @@ constexpr float kUrgentEnergyChange = 50.0f;
 // The smoke level goes out when it moved by more than this.
 constexpr float kSmokeLevelThreshold = 0.5f;
 
-EVehicle* ShadowVehicle(Actor* actor) {
-  return actor != nullptr && actor->GetKind() == AK_VEHICLE ? dynamic_cast<EVehicle*>(actor) : nullptr;
-}
-
 int32_t FireIdOf(const EFireObject* fire) { return fire != nullptr ? fire->GetId() : -1; }
 
 bool SameNameNoCase(const BLWString& a, const BLWString& b) {
@@ -53,7 +49,7 @@ void WriteSeatList(BLArchive& archive, const std::vector<int32_t>& seats) {
 
 int EVehicle::WriteDelta(BLArchive& archive, int mode) {
   const int base = EGenericObject::WriteDelta(archive, mode);
-  EVehicle* shadow = ShadowVehicle(mNetShadow);
+  EVehicle* shadow = ToVehicle(mNetShadow);
   // Without a shadow copy every item counts as changed.
   const bool none = shadow == nullptr;
   DeltaItemWriter out{archive, mode};
@@ -155,7 +151,7 @@ int EVehicle::WriteDelta(BLArchive& archive, int mode) {
 
 bool EVehicle::ReadDelta(BLArchive& archive) {
   if (!EGenericObject::ReadDelta(archive)) return false;
-  EVehicle* shadow = ShadowVehicle(mNetShadow);
+  EVehicle* shadow = ToVehicle(mNetShadow);
 
   // 1.
   bool wreckSent = false;

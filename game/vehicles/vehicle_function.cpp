@@ -1,13 +1,16 @@
-// The base of the vehicle function modules, the table of vehicle types, and the modules of the
-// fire boat and the LFKF.
+// The base of the vehicle function modules, the table of vehicle types, the part objects the
+// modules make of their prototypes' children, and the modules of the fire boat and the LFKF.
 #include "game/vehicles/vehicle_function.h"
 
 #include <cmath>
 
 #include "baselib/archive.h"
 #include "baselib/codepage.h"
+#include "engine/render/model.h"
+#include "engine/render/model_entity.h"
 #include "game/actors/waiting_point.h"
 #include "game/objects/actor.h"
+#include "game/objects/object.h"
 #include "game/objects/prototype_rebind.h"
 #include "game/scene/scene_grid.h"
 #include "game/vehicles/function_cannon.h"
@@ -32,6 +35,7 @@
 // Boat transporter, low loader and wheel loader.
 #include "game/vehicles/function_rl.h"
 #include "game/vehicles/function_tfmb.h"
+#include "particles/game_entities.h"
 
 // The editor offers the types under these labels, in this order. A class named here whose work
 // has not landed yet builds the base module with the type (Create answers null for it).
@@ -221,6 +225,33 @@ EVehicleFunction* EVehicleFunction::GetShadowFunction() const {
 bool IsReadingShadowCopy() {
   const EScene* scene = EScene::Get();
   return scene != nullptr && scene->IsMakingShadow();
+}
+
+float ModulePartLength(const EObject* part) {
+  if (part == nullptr) return 0.0f;
+  const auto* model = dynamic_cast<const eng::ModelEntity*>(part->mEntity);
+  if (model == nullptr || model->GetModel() == nullptr) return 0.0f;
+  const eng::BoundingBox box = model->GetModel()->GetBounds();
+  return box.max.x - box.min.x;
+}
+
+void PlaceModulePart(EObject& part, const eng::Vec3& position, const eng::Mat3& rotation, eng::Entity* vehicleEntity) {
+  part.SetTransformNoGrid(position, rotation);
+  if (auto* entity = dynamic_cast<BaseGameEntity_cl*>(part.mEntity)) entity->SetOwnerEntity(vehicleEntity);
+  if (part.mEntity != nullptr) {
+    part.mEntity->SetPosition(position);
+    part.mEntity->SetRotationMatrix(rotation);
+  }
+}
+
+void ReleaseModuleParts(std::span<std::unique_ptr<EObject>> parts, std::list<EGenericObject*>& attached) {
+  EScene* scene = EScene::Get();
+  for (auto& part : parts) {
+    if (part == nullptr) continue;
+    attached.remove(part.get());
+    if (scene != nullptr) scene->mGrid.RemoveObject(part.get(), true);
+    part.reset();
+  }
 }
 
 // ------------------------------------------------------------------------------------------

@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <list>
 #include <memory>
+#include <span>
 
 #include "engine/math.h"
 #include "game/scene/serializable.h"
@@ -90,6 +91,20 @@ void WriteVehicleEffect(BLArchive& archive, ParticleEffect* effect);
 bool ReadVehicleEffect(BLArchive& archive, const BLString& name, ParticleEffect*& effect, bool copy);
 // The scene is reading an object's shadow copy: readers start no sounds or effects.
 bool IsReadingShadowCopy();
+
+// The part objects a module makes of its prototype's named children (the crane's boom, the
+// turntable ladder's sections), owned by the module and shown with the vehicle.
+class EObject;
+namespace eng {
+class Entity;
+}
+// The length along x of the part's model bounds; 0 without a part or a model.
+float ModulePartLength(const EObject* part);
+// Moves the part and its entity to the pose; a pick on the part finds the vehicle whose entity
+// is `vehicleEntity`.
+void PlaceModulePart(EObject& part, const eng::Vec3& position, const eng::Mat3& rotation, eng::Entity* vehicleEntity);
+// Takes every part out of the attached objects and the scene grid and deletes it.
+void ReleaseModuleParts(std::span<std::unique_ptr<EObject>> parts, std::list<EGenericObject*>& attached);
 
 class EVehicleFunction : public ESerializable {
  public:

@@ -231,7 +231,8 @@ TEST_F(VehicleModels, SlidingDoorsAndTheLfkfCarryTheirClips) {
 }
 
 // The civil cars are transportable (object flag 0x10), so that a tow truck can load one up once
-// it broke down; the bus is not. The tow truck loads, unloads and drives its load home.
+// it broke down; the bus is not, nor the tow truck, whose flags are its crew's shears and chainsaw
+// (0x20000 and 0x40000). The tow truck loads, unloads and drives its load home.
 TEST_F(VehicleModels, CivilCarsCanBeTowedAndTheTowTruckDrivesItsLoadHome) {
   const fs::path prototypes = SharedPrototypes();
   ASSERT_FALSE(prototypes.empty());
@@ -239,7 +240,7 @@ TEST_F(VehicleModels, CivilCarsCanBeTowedAndTheTowTruckDrivesItsLoadHome) {
                                                        {"Vehicles/Civil/taxi01.zqp", "16"},
                                                        {"Vehicles/Civil/deliverycar01.zqp", "16"},
                                                        {"Vehicles/Civil/bus01.zqp", "0"},
-                                                       {"Vehicles/TEC/asf.zqp", "0"}};
+                                                       {"Vehicles/TEC/asf.zqp", "393216"}};
   for (const auto& [prototype, flag] : flags) {
     SCOPED_TRACE(prototype);
     const auto bytes = testsupport::ReadFileBytes(prototypes / prototype);

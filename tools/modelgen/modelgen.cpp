@@ -37,6 +37,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <set>
 #include <algorithm>
 #include <nlohmann/json.hpp>
@@ -2854,6 +2855,58 @@ std::vector<const char*> VehicleTechCommands(const VehicleFamily& v) {
   return {};
 }
 
+// The commands a squad vehicle offers for its own equipment, after its technical commands: the
+// water cannon truck switches its jet, the fire boats take up and drop water, the vehicles with a
+// roof monitor or a ladder cannon extinguish and cool (the ladder's basket goes down and up too),
+// the fire-plane vehicle calls the plane to a picked point, the helicopters with a rope lift, set
+// down and unfasten persons (the relief helicopter also lets an engineer or a rope team down),
+// the police helicopters follow, the special forces' lets its officers down, and the drones fly
+// where they are sent.
+std::vector<const char*> VehicleEquipmentCommands(const VehicleFamily& v) {
+  const std::string name = v.name;
+  if (name == "waw01") return {"WaterOn", "WaterOff"};
+  if (name == "tfmb01") return {"ShipDropWater", "ShipUpWater"};
+  if (name == "fireboat01") return {"ShipUpWater"};
+  if (name == "dlk01") return {"BasketDown", "BasketUp", "Extinguish", "Cool"};
+  if (name == "tlf01" || name == "flb01" || name == "lpf01") return {"Extinguish", "Cool"};
+  if (name == "lfkf01") return {"SendFirePlane", "PickSendFirePlanePosition"};
+  if (name == "rhc01") return {"EvacuatePerson", "LiftWithRope", "UnfastenPerson"};
+  if (name == "bh01")
+    return {"EvacuatePerson", "LiftWithRope", "UnfastenPerson", "LetDownEngineer", "LetDownOnRope",
+            "PickLetDownOnRopePosition"};
+  if (name == "phc01") return {"Follow"};
+  if (name == "sekhc01") return {"Follow", "LetDownPolice", "PickLetDownPolicePosition"};
+  if (name == "FWD" || name == "sekd") return {"DroneFlyTo"};
+  return {};
+}
+
+// The object flags of a vehicle family: a towable vehicle can be loaded up, and a squad vehicle
+// carries the equipment its crew fetches from it (the bits the equipment commands test): the fire
+// engines extinguishers and hoses, the turntable ladder a jump pad, the rescue vehicle shears, a
+// chainsaw and a jump pad, the hose tanker hoses, the decontamination vehicle and the fire boats
+// extinguishers, the patrol car roadblocks and flash grenades, the tow truck shears and a
+// chainsaw.
+uint32_t VehicleFlags(const VehicleFamily& v) {
+  constexpr uint32_t kTransportable = 0x10;
+  constexpr uint32_t kExtinguisher = 0x10000;
+  constexpr uint32_t kShears = 0x20000;
+  constexpr uint32_t kChainsaw = 0x40000;
+  constexpr uint32_t kHose = 0x80000;
+  constexpr uint32_t kJumppad = 0x100000;
+  constexpr uint32_t kRoadblock = 0x200000;
+  constexpr uint32_t kFlashGrenade = 0x400000;
+  static const std::map<std::string, uint32_t> kEquipment = {
+      {"fireengine01", kExtinguisher | kHose}, {"tlf01", kExtinguisher | kHose},
+      {"flb01", kExtinguisher | kHose},        {"lpf01", kExtinguisher | kHose},
+      {"dlk01", kJumppad},                     {"rw01", kShears | kChainsaw | kJumppad},
+      {"gtf01", kHose},                        {"dekon01", kExtinguisher},
+      {"fireboat01", kExtinguisher},           {"tfmb01", kExtinguisher},
+      {"police01", kRoadblock | kFlashGrenade}, {"asf", kShears | kChainsaw}};
+  uint32_t flags = IsTowableFamily(v) ? kTransportable : 0;
+  if (const auto found = kEquipment.find(v.name); found != kEquipment.end()) flags |= found->second;
+  return flags;
+}
+
 std::string VehiclePrototypeXml(const VehicleFamily& v, int firstChildId) {
   const std::string base = VehicleBase(v);
   const std::string protoBase = std::string("mod:Prototypes/") + base;
@@ -2862,7 +2915,7 @@ std::string VehiclePrototypeXml(const VehicleFamily& v, int firstChildId) {
   xml += "\" ModelName=\"mod:Models/" + base +
          ".model\" HalfBurnedModelName=\"\" FullBurnedModelName=\"\" Placement=\"3\" CastShadow=\"1\" "
          "ReceiveShadow=\"1\" Lit=\"1\" Ambient=\"0\" PureAmbient=\"0\" Collision=\"1\" ShadowCull=\"0\" Flags=\"" +
-         std::string(IsTowableFamily(v) ? "16" : "0") +
+         std::to_string(VehicleFlags(v)) +
          "\" EditingNotes=\"0\" TerrainClass=\"" +
          std::string(v.wheelRadius > 0 ? "2" : "3") +
          "\" TerrainNameN=\"Barricade\" TerrainNameHB=\"Barricade\" TerrainNameFB=\"Barricade\" FakeShadow=\"1\" "
@@ -2975,6 +3028,8 @@ std::string VehiclePrototypeXml(const VehicleFamily& v, int firstChildId) {
   for (const char* command : VehicleUnitCommands(v)) xml += std::string("        <command name=\"") + command + "\" />\n";
   for (const char* command : VehicleTravelCommands(v)) xml += std::string("        <command name=\"") + command + "\" />\n";
   for (const char* command : VehicleTechCommands(v)) xml += std::string("        <command name=\"") + command + "\" />\n";
+  for (const char* command : VehicleEquipmentCommands(v))
+    xml += std::string("        <command name=\"") + command + "\" />\n";
   xml += "    </commands>\n";
   xml += "    <lights>\n";
   int lightId = 1;

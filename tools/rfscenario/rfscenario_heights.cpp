@@ -42,6 +42,9 @@ EGenericObject* OrderRunner::AddHeightsUnit(const std::string& kind) {
     prototype->mTaskType = rescue ? rope_rescue::kRescueHeliType : rope_rescue::kPoliceRopeHeliType;
     prototype->mNumPassengers = rescue ? 2 : 4;
     prototype->mNumTransports = rescue ? 1 : 0;
+    // The rope commands the runner's helicopters offer, as the bundled helicopters do.
+    for (const char* command : {"LiftWithRope", "UnfastenPerson", "EvacuatePerson", "LetDownEngineer"})
+      prototype->mCommands.emplace_back(command);
     auto* vehicle = new EVehicle(prototype.get());
     mVehiclePrototypes.push_back(std::move(prototype));
     EGenericObject* unit = mScene.AddUnit(Mover::kHelicopter, vehicle);

@@ -18,7 +18,7 @@
 #include "game/actions/redirect_actions.h"
 #include "game/actors/path.h"
 #include "game/commands/command.h"
-#include "game/commands/command_decision.h"
+#include "game/commands/command_cursor.h"
 #include "game/missions/mission.h"
 #include "game/actions/return_actions.h"
 #include "game/actions/treat_actions.h"
@@ -684,9 +684,9 @@ bool OrderRunner::Handle(const std::string& word, std::istringstream& line, std:
 }
 
 // A named command for a named unit, on another named unit or at a position, the way the game
-// session's issue loop gives it to one selected unit: the command's target test, the mission's
-// permission, the mission's hook before, the push of the unit's actions, the hook after, and the
-// command's note that it was issued.
+// session gives it to one selected unit: the session's pre-check of the unit (its command, the
+// mission's permission, the target test), the mission's hook before, the push of
+// the unit's actions, the hook after, and the command's note that it was issued.
 bool OrderRunner::IssueCommand(std::istringstream& line, std::string& error) {
   std::string unitName, commandName, where;
   if (!(line >> unitName >> commandName >> where)) {
@@ -726,11 +726,16 @@ bool OrderRunner::IssueCommand(std::istringstream& line, std::string& error) {
   EGenericObject* unit = named->unit;
   const char* name = command->GetName().GetText();
   EMission* mission = GetSceneGameSession().GetMission();
+  // The session's pre-check of a selected unit: the unit offers the command and has it enabled,
+  // the mission allows it, and the target passes the command's test. The caller tests read the
+  // category lists that the game session keeps of the map's objects, which the runner has not.
   const char* refusal = nullptr;
-  if (!command->CheckTargetFiltered(unit, target, child)) {
-    refusal = "its target test";
+  if (!unit->HasCommand(name) || !unit->IsCommandEnabled(name)) {
+    refusal = "the unit, which does not offer it";
   } else if (mission != nullptr && !mission->IsCommandAllowed(name, unit, target)) {
     refusal = "the mission";
+  } else if (!command->CheckTargetFiltered(unit, target, child)) {
+    refusal = "its target test";
   }
   named->commands[commandName] = refusal == nullptr;
   if (refusal != nullptr) {

@@ -27,8 +27,6 @@ EPerson* DangerObserverPerson(int32_t id) {
   return scene != nullptr ? dynamic_cast<EPerson*>(scene->FindPerson(id)) : nullptr;
 }
 
-float DangerObserverTick() { return GetSceneGameSession().GetTickLength(); }
-
 // Announces the hidden event of the type name at the position.
 void DangerObserverAnnounce(const char* typeName, const eng::Vec3& position, EGenericObject* object) {
   EFreeplay* controller = EFreeplay::Running();
@@ -163,7 +161,7 @@ int32_t EFPObserverEarthquake::Update() {
   EFreeplay* controller = EFreeplay::Running();
   EFreeplayEvent* event = controller != nullptr ? controller->FindEventByType("EFPEarthquake") : nullptr;
   if (event == nullptr) return 1;
-  mElapsed += DangerObserverTick();
+  mElapsed += GetSceneGameSession().GetTickLength();
   const bool over = !(mElapsed < mDuration);
   const float share = over || mDuration <= 0.0f ? 1.0f : mElapsed / mDuration;
   const int32_t housesDue = over ? mHouses : static_cast<int32_t>(static_cast<float>(mHouses) * share);
@@ -329,7 +327,7 @@ int32_t EFPObserverSuicideWindow::Update() {
   EPerson* person = DangerObserverPerson(mWatchedId);
   if (person == nullptr || person->GetInjuryState() > 0) return 1;
   if (mTalkedDown) return 0;
-  mTimeLeft -= DangerObserverTick();
+  mTimeLeft -= GetSceneGameSession().GetTickLength();
   if (mTimeLeft > 0.0f) return 0;
   // Only a person standing free in its house jumps.
   if (person->IsLinked() || person->GetVehicleId() != -1 || person->GetOpenHouse() == nullptr) return 0;

@@ -15,6 +15,7 @@
 #include "game/actions/anim_actions.h"
 #include "game/actions/small_actions.h"
 #include "game/commands/command.h"
+#include "game/commands/command_cursor.h"
 #include "game/commands/command_decision.h"
 #include "game/commands/object_handle.h"
 #include "game/objects/object.h"

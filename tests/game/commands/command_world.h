@@ -25,7 +25,7 @@
 #include "game/actions/find_path.h"
 #include "game/actions/move_action.h"
 #include "game/commands/command.h"
-#include "game/commands/command_decision.h"
+#include "game/commands/command_cursor.h"
 #include "game/objects/house_prototype.h"
 #include "game/objects/object.h"
 #include "game/objects/open_house.h"

@@ -19,7 +19,7 @@
 #include "game/actions/small_actions.h"
 #include "game/actions/towing_actions.h"
 #include "game/commands/command.h"
-#include "game/commands/command_decision.h"
+#include "game/commands/command_cursor.h"
 #include "game/commands/command_table.h"
 #include "game/commands/drone_commands.h"
 #include "game/missions/mission12_rooms.h"

@@ -16,7 +16,7 @@
 #include "game/actions/action_registry.h"
 #include "game/actions/equipment_use_actions.h"
 #include "game/commands/command.h"
-#include "game/commands/command_decision.h"
+#include "game/commands/command_cursor.h"
 #include "game/commands/generic_object_handle.h"
 #include "game/commands/hose_coupling.h"
 #include "game/commands/object_handle.h"

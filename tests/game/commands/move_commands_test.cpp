@@ -19,7 +19,7 @@
 #include "game/actions/action_registry.h"
 #include "game/actions/return_actions.h"
 #include "game/commands/command.h"
-#include "game/commands/command_decision.h"
+#include "game/commands/command_cursor.h"
 #include "game/commands/command_keys.h"
 #include "game/commands/generic_object_handle.h"
 #include "game/commands/move_commands.h"

@@ -16,7 +16,7 @@
 #include "engine/events.h"
 #include "engine/render/image.h"
 #include "game/commands/command.h"
-#include "game/commands/command_decision.h"
+#include "game/commands/command_cursor.h"
 #include "game/persons/person.h"
 #include "game/scene/scene_seams.h"
 #include "game/session/game.h"

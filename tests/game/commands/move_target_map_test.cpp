@@ -9,7 +9,7 @@
 #include <string>
 
 #include "game/actors/virtual_object.h"
-#include "game/commands/command_decision.h"
+#include "game/commands/command_cursor.h"
 #include "game/commands/game_script.h"
 #include "game/commands/move_target.h"
 #include "game/objects/open_house.h"

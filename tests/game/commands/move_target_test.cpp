@@ -16,7 +16,7 @@
 #include "baselib/devices.h"
 #include "game/actors/firehose.h"
 #include "game/actors/path.h"
-#include "game/commands/command_decision.h"
+#include "game/commands/command_cursor.h"
 #include "game/commands/game_script.h"
 #include "game/commands/move_target.h"
 #include "game/commands/vehicle_handle.h"

@@ -16,7 +16,7 @@
 #include "engine/render/line_queue.h"
 #include "engine/render/messages3d.h"
 #include "game/actors/virtual_object.h"
-#include "game/commands/command_decision.h"
+#include "game/commands/command_cursor.h"
 #include "game/commands/generic_object_handle.h"
 #include "game/commands/object_handle.h"
 #include "game/objects/child_part.h"

@@ -17,7 +17,7 @@
 #include "game/actions/action_registry.h"
 #include "game/actions/small_actions.h"
 #include "game/commands/command.h"
-#include "game/commands/command_decision.h"
+#include "game/commands/command_cursor.h"
 #include "game/commands/pick_commands.h"
 #include "game/objects/object.h"
 #include "game/objects/prototype.h"

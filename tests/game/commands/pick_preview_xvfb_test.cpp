@@ -16,7 +16,7 @@
 #include "engine/render/image.h"
 #include "game/actors/street.h"
 #include "game/commands/command.h"
-#include "game/commands/command_decision.h"
+#include "game/commands/command_cursor.h"
 #include "game/commands/pick_commands.h"
 #include "game/objects/prototype_manager.h"
 #include "game/persons/person.h"
@@ -93,8 +93,8 @@ TEST_F(PickPreviewWindow, TheTapePreviewIsGreenOverAStreetAndRedAgainstAWall) {
   ASSERT_NE(police, nullptr);
   auto* officer = dynamic_cast<EPerson*>(scene->AddObjectFromPrototype(police, -1));
   ASSERT_NE(officer, nullptr);
-  officer->AddCommand("Halt", true);
-  officer->AddCommand("PickHaltPosition", true);
+  ASSERT_TRUE(officer->HasCommand("Halt"));
+  ASSERT_TRUE(officer->HasCommand("PickHaltPosition"));
   officer->SetEquipment(EQUIP_BARRIERTAPE);
   officer->DisableOtherCommands("PickHaltPosition");
 

@@ -25,7 +25,7 @@
 #include "game/actions/move_action.h"
 #include "game/actions/throw_actions.h"
 #include "game/commands/command.h"
-#include "game/commands/command_decision.h"
+#include "game/commands/command_cursor.h"
 #include "game/commands/object_handle.h"
 #include "game/commands/police_commands.h"
 #include "game/objects/house_prototype.h"

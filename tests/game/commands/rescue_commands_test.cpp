@@ -24,7 +24,7 @@
 #include "game/actors/virtual_object.h"
 #include "game/commands/basket_commands.h"
 #include "game/commands/command.h"
-#include "game/commands/command_decision.h"
+#include "game/commands/command_cursor.h"
 #include "game/commands/object_handle.h"
 #include "game/commands/rescue_terms.h"
 #include "game/commands/vehicle_handle.h"

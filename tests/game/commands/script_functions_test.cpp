@@ -9,7 +9,7 @@
 
 #include "audio/ambient.h"
 #include "game/commands/command.h"
-#include "game/commands/command_decision.h"
+#include "game/commands/command_cursor.h"
 #include "game/commands/game_script.h"
 #include "game/commands/generic_object_handle.h"
 #include "game/commands/handle_list.h"
@@ -251,6 +251,8 @@ TEST_F(ScriptFunctions, EachUnitClassBoardsItsVehicleTypes) {
       {4, 1, {"Extinguish", "GetShears"}, 4000.0f, {}, 7, 14, false},
       {5, 1, {"Extinguish"}, 5000.0f, {}, 5, 3, false},
       {5, 1, {"Extinguish"}, 5000.0f, {}, 200, 3, false},
+      {5, 1, {"Extinguish"}, 5000.0f, {}, 4, 3, false},
+      {3, 1, {"Extinguish", "GetShears"}, 3999.0f, {}, 4, 20, false},
       {6, 1, {"Extinguish", "GetShears", "Dive"}, 5000.0f, {}, 8, 5, false},
       {6, 1, {"Extinguish", "GetShears", "Dive"}, 5000.0f, {}, 200, 5, false},
       {7, 2, {"GetFlashgrenade", "Shoot", "Arrest", "ScoutHouse"}, 0.0f, {}, 15, 17, true},

@@ -22,7 +22,7 @@
 #include "game/actions/small_actions.h"
 #include "game/actors/bridge_install_point.h"
 #include "game/commands/command.h"
-#include "game/commands/command_decision.h"
+#include "game/commands/command_cursor.h"
 #include "game/commands/command_table.h"
 #include "game/commands/generic_object_handle.h"
 #include "game/commands/object_handle.h"

@@ -21,7 +21,7 @@
 #include "game/freeplay/events/pending_kind.h"
 #include "game/freeplay/freeplay_observer.h"
 #include "game/freeplay/freeplay_play.h"
-#include "game/missions/scripts/mission_player.h"
+#include "game/play/mission_player.h"
 #include "game/objects/generic_object.h"
 #include "game/scene/escene.h"
 #include "game/session/game.h"

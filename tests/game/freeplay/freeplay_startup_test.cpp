@@ -32,7 +32,7 @@
 #include "game/freeplay/freeplay_setup.h"
 #include "game/freeplay/railway_observer.h"
 #include "game/freeplay/weather_manager.h"
-#include "game/missions/scripts/mission_player.h"
+#include "game/play/mission_player.h"
 #include "game/objects/prototype.h"
 #include "game/objects/prototype_child.h"
 #include "game/scene/escene.h"

@@ -15,14 +15,14 @@
 #include <vector>
 
 #include "game/commands/command.h"
-#include "game/commands/command_decision.h"
+#include "game/commands/command_cursor.h"
 #include "game/missions/mission_factory.h"
-#include "game/missions/scripts/mission_player.h"
-#include "game/missions/scripts/mission_sandbox.h"
+#include "game/play/mission_player.h"
+#include "game/mission_scripts/mission_sandbox.h"
 #include "engine/timer.h"
 #include "game/persons/person.h"
 #include "game/routefinder/route_finder.h"
-#include "game/missions/scripts/mission_scripts.h"
+#include "game/mission_scripts/mission_scripts.h"
 #include "game/scene/escene.h"
 #include "game/scene/weather.h"
 #include "game/session/game.h"

@@ -3,8 +3,8 @@
 #include <utility>
 
 #include "game/missions/mission_factory.h"
-#include "game/missions/scripts/mission_sandbox.h"
-#include "game/missions/scripts/mission_scripts.h"
+#include "game/mission_scripts/mission_sandbox.h"
+#include "game/mission_scripts/mission_scripts.h"
 #include "game/objects/person_prototype.h"
 #include "game/persons/person.h"
 #include "game/scene/escene.h"

@@ -111,14 +111,15 @@ TEST(CommandHudWindow, ADragOverTheFireEngineDrawsTheFrameSelectsItAndShowsItsBu
       firefighter = object;
   }
   ASSERT_NE(firefighter, nullptr);
-  // Both are the player's, with the equipment commands a mission gives its squad.
+  // Both are the player's. The firefighter's prototype gives him the equipment commands, and the
+  // engine's hands out hoses and extinguishers: the game counts it among the sources on the map.
   for (EGenericObject* unit : {engine, firefighter}) {
     unit->SetControllable(true, false);
     unit->mPlayerUnit = true;
-    for (const char* command : {"GetFirehose", "GetExtinguisher", "GetShears"}) unit->AddCommand(command, true);
   }
-  // The engine carries that equipment: the game counts it among the sources on the map.
-  engine->SetFlag(OF_WITH_HOSE | OF_WITH_FIREEXTINGUISHER | OF_WITH_SHEARS);
+  ASSERT_TRUE(firefighter->HasCommand("GetFirehose"));
+  ASSERT_TRUE(engine->HasFlag(OF_WITH_HOSE));
+  ASSERT_TRUE(engine->HasFlag(OF_WITH_FIREEXTINGUISHER));
   scene->DeselectAll(false);
   // The view centres on the engine, as the unit jump key does, so the rectangle lies inside it.
   ASSERT_TRUE(game->JumpToNextUnit(engine->GetId()));

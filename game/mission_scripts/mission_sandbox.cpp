@@ -1,4 +1,4 @@
-#include "game/missions/scripts/mission_sandbox.h"
+#include "game/mission_scripts/mission_sandbox.h"
 
 #include <vector>
 

@@ -1,8 +1,8 @@
-#include "game/missions/scripts/mission_scripts.h"
+#include "game/mission_scripts/mission_scripts.h"
 
 #include "game/freeplay/freeplay.h"
+#include "game/mission_scripts/mission_sandbox.h"
 #include "game/missions/mission_factory.h"
-#include "game/missions/scripts/mission_sandbox.h"
 
 namespace {
 

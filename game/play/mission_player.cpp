@@ -1,4 +1,4 @@
-#include "game/missions/scripts/mission_player.h"
+#include "game/play/mission_player.h"
 
 #include <algorithm>
 #include <cmath>
