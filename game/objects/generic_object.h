@@ -6,7 +6,9 @@
 //
 // The virtual operations follow Actor's in a fixed slot order that every subclass shares. Slots
 // whose behaviour belongs to later work (model loading, physics, fire, paths, animation, lights)
-// are declared here with the base behaviour that work replaces; each says what it does now.
+// are declared here with the base behaviour that work replaces; each says what it does now (the
+// base bodies are in generic_object.cpp). The push operation of each action class is declared by
+// the base EGenericObjectPushes (generic_object_push.h).
 //
 // Main thread only.
 #pragma once
