@@ -278,4 +278,71 @@ TEST_F(PersonModels, TheParamedicPairCarriesItsOwnClips) {
   }
 }
 
+
+// --- Clips the actions play ---
+// The names an action source plays by a literal ("PlayAnimation", "EActionSwitchAnim",
+// "EActionInterruptAnim") that are neither in `clips` nor in `others` (what another performer of
+// the same source plays: an animal, a vehicle, an object; "none" stops the clip).
+std::set<std::string> MissingPlayedClips(const std::string& source, const std::set<std::string>& clips,
+                                         const std::set<std::string>& others) {
+  const std::regex call("(PlayAnimation\\(|SwitchAnim>\\(|InterruptAnim>\\()[^;]*;");
+  const std::regex literal("\"([^\"]*)\"");
+  std::set<std::string> missing;
+  for (auto at = std::sregex_iterator(source.begin(), source.end(), call); at != std::sregex_iterator(); ++at) {
+    const std::string text = at->str();
+    for (auto name = std::sregex_iterator(text.begin(), text.end(), literal); name != std::sregex_iterator(); ++name) {
+      const std::string clip = (*name)[1].str();
+      if (clip != "none" && clips.count(clip) == 0 && others.count(clip) == 0) missing.insert(clip);
+    }
+  }
+  return missing;
+}
+
+// Every clip the persons' actions play is in the persons' clip set, so a fist fight, a pick-up
+// and the others animate; a name the set lacks would leave the person standing still.
+TEST_F(PersonModels, TheClipSetHasEveryClipThePersonsActionsPlay) {
+  const fs::path models = SharedModels();
+  ASSERT_FALSE(models.empty());
+  const std::optional<json> set = ReadGltf(models / "Persons/adult_anim.glb");
+  ASSERT_TRUE(set && !set->is_discarded());
+  const std::set<std::string> clips = ClipNames(*set);
+  const fs::path actions = fs::path(ZUN_SOURCE_MEDIA) / ".." / "game" / "actions";
+  const struct {
+    const char* source;
+    std::set<std::string> others;
+  } sources[] = {
+      // The attacking animal's bite.
+      {"fight_actions.cpp", {"attack"}},
+      // The wheel loader's shovel and the jump pad folding up.
+      {"pick_up_actions.cpp", {"pickup", "laydown", "packup"}},
+      // The police helicopter starting and flying off.
+      {"police_actions.cpp", {"start", "fly"}},
+      // The rocket launcher's own clips.
+      {"firearm_actions.cpp", {"fire", "arming"}},
+      // The engineer's laptop opening.
+      {"door_repair_actions.cpp", {"open"}},
+      {"boarding_actions.cpp", {"paramedicget"}},
+  };
+  for (const auto& s : sources) {
+    SCOPED_TRACE(s.source);
+    const std::optional<std::string> text = testsupport::ReadFileBytes(actions / s.source);
+    ASSERT_TRUE(text.has_value());
+    EXPECT_NE(text->find("PlayAnimation("), std::string::npos);
+    EXPECT_EQ(MissingPlayedClips(*text, clips, s.others), std::set<std::string>{});
+  }
+  // The fights and the pick-up in particular.
+  for (const char* name : {"fistfight01", "fistfight02", "fistfightend01", "fistfightend02", "streetfight01",
+                           "streetfight02", "putobj03", "putobj03_b"})
+    EXPECT_EQ(clips.count(name), 1u) << name;
+  // The check finds a name the set lacks, in each form of call, and passes "none" and the others.
+  const std::string fixture =
+      "unit_actions::PlayAnimation(*owner, \"fistfight01\");\n"
+      "unit_actions::PlayAnimation(*owner, animal ? \"attack\" : \"kickfight01\");\n"
+      "opponent->PushAction<EActionSwitchAnim>(APM_APPEND, \"kickfight02\");\n"
+      "shooter.PushAction<EActionInterruptAnim>(APM_APPEND, \"kickfightend\", true);\n"
+      "unit_actions::PlayAnimation(*owner, \"none\");\n";
+  EXPECT_EQ(MissingPlayedClips(fixture, clips, {"attack"}),
+            (std::set<std::string>{"kickfight01", "kickfight02", "kickfightend"}));
+}
+
 }  // namespace

@@ -44,7 +44,8 @@ TEST_F(HudInterfaceWindow, FreeplayHudStandsInItsStartStateAndTheNavigatorSlides
   EXPECT_TRUE(LogShows("window CTrvOrderMenu open 1 asleep 0"));
   EXPECT_TRUE(LogShows("window CTrvObjectives open 1 asleep 0 shown 1"));
   EXPECT_TRUE(LogShows("window CTrvPausePage open 1 asleep 1"));
-  EXPECT_TRUE(LogShows("window CTrvThermalView open 1 asleep 1"));
+  // The drone carrier can be ordered, so the thermal view stands awake, slid out.
+  EXPECT_TRUE(LogShows("window CTrvThermalView open 1 asleep 0 shown 0"));
   EXPECT_TRUE(Eventually([&] { return HudNavigatorPanel(Pixel(kPanelPoint[0], kPanelPoint[1])); }));
   EXPECT_TRUE(HudTopPanel(Pixel(300, 10)));
   KeepPicture("start");

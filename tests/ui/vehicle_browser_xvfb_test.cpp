@@ -37,16 +37,17 @@ TEST_F(VehicleBrowserWindow, TheFireButtonOpensItsBrowserWhoseRowsScrollOpenTheI
   EXPECT_TRUE(LogShows("window CTrvOrderMenu open 1 asleep 0"));
   EXPECT_TRUE(LogShows("money 12345"));
   Click(kFireButton[0], kFireButton[1]);
-  // Three fire department vehicles, two rows of them, one of each in the depot.
-  EXPECT_TRUE(LogShows("browser Fire Dept shown 1 entries 3 first 0 selected -1 row 'FWDF "));
-  EXPECT_TRUE(LogShows(" 1' row 'LF "));
+  // The twelve fire department vehicles the order menu offers (the fire boat comes on its
+  // transporter and has no row), two rows of them shown, one of each in the depot.
+  EXPECT_TRUE(LogShows("browser Fire Dept shown 1 entries 12 first 0 selected -1 row 'DEKON "));
+  EXPECT_TRUE(LogShows(" 1' row 'DLK "));
   EXPECT_TRUE(Eventually([&] { return BrowserFirePlate(Pixel(kFirstPlate[0], kFirstPlate[1])); }));
   KeepPicture("fire");
   // The wheel over the list moves it down by one row. On a busy machine a turn can reach the
   // program before the pointer's move does and be lost, so the wheel turns again, five seconds
   // apart (long enough for a turn that was taken to show), until the list has moved.
   MoveTo(kFirstRow[0], kFirstRow[1]);
-  const std::string scrolled = "entries 3 first 1 selected -1 row 'LF ";
+  const std::string scrolled = "entries 12 first 1 selected -1 row 'DLK ";
   const auto scrollEnd = std::chrono::steady_clock::now() + child::kDeadline;
   bool moved = false;
   while (!moved && std::chrono::steady_clock::now() < scrollEnd) {
@@ -58,13 +59,13 @@ TEST_F(VehicleBrowserWindow, TheFireButtonOpensItsBrowserWhoseRowsScrollOpenTheI
   EXPECT_TRUE(moved);
   // A press on the row shows its unit in the vehicle info window.
   Xdotool("click 1");
-  EXPECT_TRUE(LogShows("vehicleinfo unit LF"));
-  EXPECT_TRUE(LogShows("first 1 selected 1 row 'LF "));
+  EXPECT_TRUE(LogShows("vehicleinfo unit DLK"));
+  EXPECT_TRUE(LogShows("first 1 selected 1 row 'DLK "));
   // Buying one more, confirmed in the buy dialog, takes its price from the money and counts it.
   Click(kBuyButton[0], kBuyButton[1]);
   Click(kBuyConfirm[0], kBuyConfirm[1]);
-  EXPECT_TRUE(LogShows("money 9345"));
-  EXPECT_TRUE(LogShows(" 2' row 'TFMB "));
+  EXPECT_TRUE(LogShows("money 6845"));
+  EXPECT_TRUE(LogShows(" 2' row 'FIREPLANE "));
   KeepPicture("bought");
 }
 

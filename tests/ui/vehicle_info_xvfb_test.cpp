@@ -8,7 +8,7 @@
 
 namespace {
 
-// The order menu's fire department button, the browser's first row (FWDF: two seats, two
+// The order menu's fire department button, the browser's first row (DEKON: two seats, two
 // firefighters by default).
 constexpr int kInfoFireButton[2] = {6 + 35, 768 - 160 + 6 + 20};
 constexpr int kInfoFirstRow[2] = {16 + 6 + 46, 94 + 6 + 46};
@@ -34,21 +34,21 @@ TEST_F(VehicleInfoWindow, ARowOpensTheInfoWhoseCrewAndConfirmPlaceTheOrderAndAKe
   ASSERT_NO_FATAL_FAILURE(Start("hud_vehicleinfo", {"--hud", "freeplay", "--size", "1024x768"}));
   EXPECT_TRUE(LogShows("money 12345"));
   Click(kInfoFireButton[0], kInfoFireButton[1]);
-  EXPECT_TRUE(LogShows("browser Fire Dept shown 1 entries 3 first 0 selected -1 row 'FWDF "));
+  EXPECT_TRUE(LogShows("browser Fire Dept shown 1 entries 12 first 0 selected -1 row 'DEKON "));
   // The browser has slid in when the first row's picture stands at its place.
   EXPECT_TRUE(Eventually([&] { return InfoFirePlate(Pixel(kInfoRowPlate[0], kInfoRowPlate[1])); }));
   Click(kInfoFirstRow[0], kInfoFirstRow[1]);
-  EXPECT_TRUE(LogShows("vehicleinfo unit FWDF crew 2"));
+  EXPECT_TRUE(LogShows("vehicleinfo unit DEKON crew 2"));
   EXPECT_TRUE(Eventually([&] { return InfoFirePlate(Pixel(kInfoCrewPlate[0], kInfoCrewPlate[1])); }));
   KeepPicture("crew");
   // A chosen firefighter leaves; a click on the crew type brings one back.
   Click(kInfoSecondSeat[0], kInfoSecondSeat[1]);
-  EXPECT_TRUE(LogShows("vehicleinfo unit FWDF crew 1"));
+  EXPECT_TRUE(LogShows("vehicleinfo unit DEKON crew 1"));
   Click(kInfoCrewType[0], kInfoCrewType[1]);
-  EXPECT_TRUE(LogShows("vehicleinfo unit FWDF crew 2"));
+  EXPECT_TRUE(LogShows("vehicleinfo unit DEKON crew 2"));
   // Confirming places the order, which waits for its target position.
   Click(kInfoConfirm[0], kInfoConfirm[1]);
-  EXPECT_TRUE(LogShows("orders pending 1 last FWDF crew 2"));
+  EXPECT_TRUE(LogShows("orders pending 1 last DEKON crew 2"));
   // The earning key: the day's 10,000 arrive and the dialog tells them.
   MoveTo(900, 700);
   Xdotool("key m");

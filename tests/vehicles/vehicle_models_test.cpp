@@ -1,6 +1,7 @@
 // The model tool's vehicles: two runs give identical bytes, the bundled vehicle prototypes are
 // the ones the tool writes, every model and part a vehicle prototype names is a model the tool
-// writes, and the sliding doors and the LFKF carry their clips.
+// writes, the sliding doors and the LFKF carry their clips, and every catalogue and squad vehicle
+// has the doors its crew's and its loads' actions open.
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>
@@ -9,6 +10,7 @@
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
+#include <map>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <set>
@@ -337,6 +339,110 @@ TEST_F(VehicleModels, CarriersAndDronesNameTheirPlacesRampsAndClips) {
       ASSERT_TRUE(doc && !doc->is_discarded());
       EXPECT_EQ(ClipNames(*doc), c.clips);
     }
+  }
+}
+
+
+// --- Doors the crews and the loads use ---
+// The actions open a vehicle's doors by use: getting in and out the crew's doors (use 2), loading
+// and unloading persons the loading door (use 3), fetching equipment the lockers (use 1). A
+// vehicle without the door a unit's action asks for logs a missing door and nothing opens.
+
+// The uses ("ActionType") of a prototype's doors.
+std::set<int> DoorUses(const std::string& prototype) {
+  std::set<int> uses;
+  const std::size_t doors = prototype.find("<Doors>");
+  const std::size_t end = prototype.find("</Doors>");
+  if (doors == std::string::npos || end == std::string::npos) return uses;
+  for (const std::string& use : Attributes(prototype.substr(doors, end - doors), "ActionType")) uses.insert(std::stoi(use));
+  return uses;
+}
+
+// The uses the prototype's vehicle lacks: the crew's doors always, the loading door with transport
+// seats or as a helicopter (the rope and evacuation rescues), the lockers when its unit carries
+// equipment.
+std::set<int> MissingDoorUses(const std::string& prototype, bool carriesEquipment) {
+  std::set<int> wanted{2};
+  const std::vector<std::string> transports = Attributes(prototype, "NumTransports");
+  const std::vector<std::string> task = Attributes(prototype, "TaskType");
+  const int taskType = task.empty() ? 0 : std::stoi(task.front());
+  if ((!transports.empty() && std::stoi(transports.front()) > 0) || taskType == 16 || taskType == 22 ||
+      taskType == 102 || taskType == 301)
+    wanted.insert(3);
+  if (carriesEquipment) wanted.insert(1);
+  const std::set<int> present = DoorUses(prototype);
+  std::set<int> missing;
+  for (int use : wanted)
+    if (present.count(use) == 0) missing.insert(use);
+  return missing;
+}
+
+TEST(VehicleDoorUses, EveryCatalogueAndSquadVehicleHasTheDoorsItsActionsOpen) {
+  const fs::path media = ZUN_SOURCE_MEDIA;
+  // The catalogue's vehicles by prototype, with whether their unit carries equipment.
+  std::map<std::string, bool> vehicles;
+  for (const auto& entry : fs::recursive_directory_iterator(media / "Units" / "Vehicles")) {
+    if (entry.path().filename() != "unit.xml") continue;
+    const auto unit = testsupport::ReadFileBytes(entry.path());
+    ASSERT_TRUE(unit);
+    const bool equipment = unit->find("<equipment>") != std::string::npos;
+    for (const std::string& name : Attributes(*unit, "name")) {
+      if (name.rfind("mod:Prototypes/Vehicles/", 0) != 0) continue;
+      vehicles[name.substr(15)] = vehicles[name.substr(15)] || equipment;
+    }
+  }
+  EXPECT_GE(vehicles.size(), 10u);
+  // And every squad vehicle of the bundled prototypes (its driver a squad member).
+  for (const char* folder : kFamilyFolders)
+    for (const auto& entry : fs::directory_iterator(media / "Prototypes" / "Vehicles" / folder)) {
+      const auto text = testsupport::ReadFileBytes(entry.path());
+      ASSERT_TRUE(text);
+      if (text->find("Driver=\"mod:Prototypes/Persons/Squad/") == std::string::npos) continue;
+      vehicles.emplace(fs::relative(entry.path(), media / "Prototypes").string(), false);
+    }
+  // The LF's own prototype (not the tool's) still has a single door of no use and no lockers: its
+  // crew gets out where the earthquake play's rescue expects it. Its doors come with its rework;
+  // this fails once it has them, or lacks more.
+  const std::map<std::string, std::set<int>> lacking = {{"Vehicles/Fire/lf01.zqp", {1, 2}}};
+  for (const auto& [prototype, equipment] : vehicles) {
+    SCOPED_TRACE(prototype);
+    const auto text = testsupport::ReadFileBytes(media / "Prototypes" / prototype);
+    ASSERT_TRUE(text) << "missing in media/Prototypes";
+    const auto known = lacking.find(prototype);
+    EXPECT_EQ(MissingDoorUses(*text, equipment), known != lacking.end() ? known->second : std::set<int>{});
+    // Every door names a part prototype that names a model.
+    const std::size_t doors = text->find("<Doors>");
+    if (doors == std::string::npos) continue;
+    for (const std::string& part : Attributes(text->substr(doors, text->find("</Doors>") - doors), "Filename")) {
+      ASSERT_EQ(part.rfind("mod:Prototypes/", 0), 0u) << part;
+      const auto door = testsupport::ReadFileBytes(media / "Prototypes" / part.substr(15));
+      ASSERT_TRUE(door) << part;
+      EXPECT_EQ(Attributes(*door, "ModelName").size(), 1u) << part;
+    }
+  }
+}
+
+// The check finds what a vehicle lacks: a door of no use, a crew door without the loading door
+// of a vehicle with transport seats, no locker for a unit with equipment.
+TEST(VehicleDoorUses, TheCheckFindsTheMissingUses) {
+  const auto door = [](int use) {
+    return "<Child Type=\"3\" ID=\"1\"><Door Type=\"0\" ActionType=\"" + std::to_string(use) + "\" /></Child>";
+  };
+  const struct {
+    std::string prototype;
+    bool equipment;
+    std::set<int> missing;
+  } cases[] = {
+      {"<Prototype TaskType=\"4\" NumTransports=\"0\"><Doors>" + door(0) + "</Doors></Prototype>", false, {2}},
+      {"<Prototype TaskType=\"4\" NumTransports=\"0\"><Doors>" + door(2) + "</Doors></Prototype>", true, {1}},
+      {"<Prototype TaskType=\"24\" NumTransports=\"1\"><Doors>" + door(2) + "</Doors></Prototype>", false, {3}},
+      {"<Prototype TaskType=\"22\" NumTransports=\"0\"></Prototype>", false, {2, 3}},
+      {"<Prototype TaskType=\"24\" NumTransports=\"1\"><Doors>" + door(2) + door(3) + "</Doors></Prototype>", false,
+       {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.prototype);
+    EXPECT_EQ(MissingDoorUses(c.prototype, c.equipment), c.missing);
   }
 }
 

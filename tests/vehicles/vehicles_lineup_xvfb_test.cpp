@@ -2,7 +2,8 @@
 // zun_xvfb_run): every vehicle family made from its bundled prototype with the program's model
 // host, with its wheels and doors as parts and its lights (blue lights on the squad vehicles,
 // the lights of the civil ones parked off) drawn by the light geometry pass at dusk. The picture
-// is saved beside the test's build folder as "vehicles_lineup.png".
+// is saved beside the test's build folder as "vehicles_lineup.png"; the squad vehicles then open
+// their doors of every use, drawn into "vehicles_doors_open.png".
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -42,10 +43,10 @@ struct Spot {
 
 // Back row: the long vehicles; front row: the cars. Facing right (game +x).
 const Spot kSpots[] = {
-    {"Civil/bus01", -1250, 700, 4, 1, false},         {"Fire/fireengine01", 0, 700, 4, 4, true},
-    {"Fire/lfkf01", 900, 700, 4, 2, true},            {"Fire/fireboat01", 1750, 700, 0, 0, true},
+    {"Civil/bus01", -1250, 700, 4, 1, false},         {"Fire/fireengine01", 0, 700, 4, 6, true},
+    {"Fire/lfkf01", 900, 700, 4, 4, true},            {"Fire/fireboat01", 1750, 700, 0, 4, true},
     {"Civil/civilcar01", -1300, -150, 4, 2, false},   {"Civil/taxi01", -720, -150, 4, 4, false},
-    {"Civil/deliverycar01", -100, -150, 4, 3, false}, {"Police/police01", 560, -150, 4, 4, true},
+    {"Civil/deliverycar01", -100, -150, 4, 3, false}, {"Police/police01", 560, -150, 4, 6, true},
     {"Ambulance/ambulance01", 1250, -150, 4, 3, true},
 };
 
@@ -144,6 +145,25 @@ TEST_F(VehiclesLineup, GeneratedVehiclesWithWheelsDoorsAndLights) {
     Project({vehicle.mPosition.x - 150.0f, vehicle.mPosition.y, 180.0f}, x0, y0);
     Project({vehicle.mPosition.x + 150.0f, vehicle.mPosition.y, 20.0f}, x1, y1);
     EXPECT_GT(testsupport::CountChangedPixels(empty, picture, x0, y0, x1, y1), 200) << kSpots[i].file << "; see " << file;
+  }
+  // The squad vehicles open their crew doors, lockers and loading doors: each changes where it
+  // stands.
+  for (size_t i = 0; i < vehicles.size(); ++i)
+    if (kSpots[i].blue)
+      for (int use : {1, 2, 3})
+        if (vehicles[i]->FindDoor(use, nullptr) != nullptr) vehicles[i]->OpenDoor(use, 0.5f, nullptr);
+  // The window's frames carry no frame time here: the doors are moved on by hand, to open.
+  for (EVehicle* vehicle : vehicles) vehicle->UpdateDoorAnimations(1.0f);
+  const eng::Image open = Step(0.0f);
+  const std::string openFile = std::string(ZUN_TEST_OUTPUT) + "/vehicles_doors_open.png";
+  ASSERT_TRUE(open.SavePng(openFile));
+  for (size_t i = 0; i < vehicles.size(); ++i) {
+    if (!kSpots[i].blue || vehicles[i]->mDoorStates.GetCount() == 0) continue;
+    const EVehicle& vehicle = *vehicles[i];
+    int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    Project({vehicle.mPosition.x - 400.0f, vehicle.mPosition.y, 300.0f}, x0, y0);
+    Project({vehicle.mPosition.x + 400.0f, vehicle.mPosition.y, 0.0f}, x1, y1);
+    EXPECT_GT(testsupport::CountChangedPixels(picture, open, x0, y0, x1, y1), 40) << kSpots[i].file << "; see " << openFile;
   }
 }
 

@@ -852,6 +852,19 @@ HumanPose PoseOf(personclips::Motion motion, float p, float a) {
       pose.rx[kShinL] = pose.rx[kShinR] = 15.0f;
       break;
     }
+    case Motion::Punch: {
+      // Each fist in turn shoots forward from the guard and comes back.
+      const float left = std::max(0.0f, s), right = std::max(0.0f, -s);
+      pose.rx[kChest] = 8.0f;
+      pose.rz[kSpine] = 6.0f * a * s;
+      pose.rx[kUpperArmL] = -50.0f - 35.0f * a * left;
+      pose.rx[kForearmL] = -110.0f + 100.0f * a * left;
+      pose.rx[kUpperArmR] = -50.0f - 35.0f * a * right;
+      pose.rx[kForearmR] = -110.0f + 100.0f * a * right;
+      pose.rz[kUpperArmL] = 10.0f;
+      pose.rz[kUpperArmR] = -10.0f;
+      break;
+    }
     case Motion::HandsBehind: {
       HumanPose behind = Standing();
       behind.rx[kUpperArmL] = behind.rx[kUpperArmR] = 30.0f;
@@ -2182,25 +2195,52 @@ bool WriteVehicleWheel(const std::string& path, const char* name, float radius) 
 
 constexpr float kDoorLength = 95.0f;
 constexpr float kDoorThickness = 4.0f;
+constexpr float kLockerLength = 110.0f;
+// The floor of a helicopter's cabin over the ground (its doors start above it).
+constexpr float kHeliFloor = 45.0f;
 
-float DoorHeight(const VehicleFamily& v) { return v.height - (v.wheelRadius * 0.6f) - 25.0f; }
+bool IsHeliFamily(const VehicleFamily& v);
 
-// A door panel: its hinge edge at the origin, reaching backwards (game -x), with a window.
-bool WriteVehicleDoor(const std::string& path, const char* name, const VehicleFamily& v) {
-  const float height = DoorHeight(v);
+// The lower edge of the doors over the ground.
+float DoorSill(const VehicleFamily& v) { return IsHeliFamily(v) ? kHeliFloor + 5 : v.wheelRadius * 0.6f + 10; }
+
+float DoorHeight(const VehicleFamily& v) {
+  return IsHeliFamily(v) ? v.bodyTop - kHeliFloor - 15 : v.height - (v.wheelRadius * 0.6f) - 25.0f;
+}
+
+// A door panel: its hinge edge at the origin, reaching backwards (local -x), `length` long and
+// `height` high, in `colour`, with a window over its upper part or a handle bar without one.
+struct DoorPanel {
+  float length, height;
+  V3 colour;
+  bool window;
+};
+bool WriteDoorPanel(const std::string& path, const char* name, const DoorPanel& door) {
   GltfWriter w;
-  w.Doc()["materials"].push_back(Material("door", v.bodyColour.x, v.bodyColour.y, v.bodyColour.z, 0.45f));
-  w.Doc()["materials"].push_back(Material("window", 0.35f, 0.45f, 0.55f, 0.15f));
-  MeshBuilder panel, window;
-  AddGameBox(panel, {{-kDoorLength, -kDoorThickness / 2, 0}, {0, kDoorThickness / 2, height * 0.55f}});
-  AddGameBox(window, {{-kDoorLength + 8, -kDoorThickness / 2 - 1, height * 0.55f},
-                      {-8, kDoorThickness / 2 + 1, height - 8}});
+  w.Doc()["materials"].push_back(Material("door", door.colour.x, door.colour.y, door.colour.z, 0.45f));
+  w.Doc()["materials"].push_back(door.window ? Material("window", 0.35f, 0.45f, 0.55f, 0.15f)
+                                             : Material("handle", 0.2f, 0.2f, 0.22f, 0.3f));
+  MeshBuilder panel, extra;
+  if (door.window) {
+    AddGameBox(panel, {{-door.length, -kDoorThickness / 2, 0}, {0, kDoorThickness / 2, door.height * 0.55f}});
+    AddGameBox(extra, {{-door.length + 8, -kDoorThickness / 2 - 1, door.height * 0.55f},
+                       {-8, kDoorThickness / 2 + 1, door.height - 8}});
+  } else {
+    AddGameBox(panel, {{-door.length, -kDoorThickness / 2, 0}, {0, kDoorThickness / 2, door.height}});
+    AddGameBox(extra, {{-door.length + 6, -kDoorThickness / 2 - 2, door.height * 0.45f},
+                       {-door.length + 14, kDoorThickness / 2 + 2, door.height * 0.6f}});
+  }
   w.Doc()["meshes"].push_back(
-      {{"name", name}, {"primitives", json::array({panel.Primitive(w, 0, false), window.Primitive(w, 1, false)})}});
+      {{"name", name}, {"primitives", json::array({panel.Primitive(w, 0, false), extra.Primitive(w, 1, false)})}});
   w.Doc()["nodes"].push_back({{"name", name}, {"mesh", 0}});
   w.Doc()["scenes"].push_back({{"nodes", {0}}});
   w.Doc()["scene"] = 0;
   return w.Write(path);
+}
+
+// The crew's door: a panel with a window in the body colour.
+bool WriteVehicleDoor(const std::string& path, const char* name, const VehicleFamily& v) {
+  return WriteDoorPanel(path, name, {kDoorLength, DoorHeight(v), v.bodyColour, true});
 }
 
 // The sliding door: a panel on the joint "door" that slides backwards and out on "open", back on
@@ -2689,6 +2729,51 @@ bool WriteDroneBody(const std::string& path, const VehicleFamily& v) {
                   {MoveClip("start", folded, up, 1.0f), MoveClip("fly", up, up, 1.0f)});
 }
 
+// --- Doors by use ---
+// The actions open a vehicle's doors by their use ("ActionType"): 1 the equipment lockers the
+// crew fetches equipment from, 2 the crew's doors (getting in and out), 3 the door persons are
+// loaded in and unloaded through (patients, prisoners, the paramedics' and the dogs' door, the
+// carriers' ramp). Every squad vehicle has crew doors; one with transport seats or a helicopter
+// also has a loading door (the ambulance's sliding door, the helicopters' sliding door, else a
+// pair of rear doors that open together); the squad trucks have an equipment locker on each
+// flank behind the crew doors.
+std::vector<float> CrewDoorHinges(const VehicleFamily& v) {
+  if (!v.doors.empty() || !v.squad) return v.doors;
+  // A helicopter's cockpit door at the front of its cabin; a boat's at the front of its cabin.
+  return {IsHeliFamily(v) ? v.length / 2 - 90 : v.upperTo};
+}
+
+// The x of the sliding door's front edge on the right side; 0: none.
+float SlidingDoorAt(const VehicleFamily& v) {
+  if (v.slidingDoor != 0 || !v.squad || !IsHeliFamily(v)) return v.slidingDoor;
+  // Under the rope helicopters' lift arm, else behind the cockpit door.
+  for (const ServicePart& part : ServiceParts())
+    if (part.taskType == v.taskType && std::strcmp(part.name, "liftarm") == 0) return part.at.x + kDoorLength * 0.6f;
+  return v.length / 2 - 200;
+}
+
+bool HasRearDoors(const VehicleFamily& v) {
+  return v.squad && !IsCarrierFamily(v) && SlidingDoorAt(v) == 0 && v.transports > 0;
+}
+
+bool HasLockers(const VehicleFamily& v) {
+  return v.squad && v.wheelRadius > 0 && v.length >= 600 && v.taskType != 14 && v.taskType != 15 &&
+         SlidingDoorAt(v) == 0 && !CrewDoorHinges(v).empty();
+}
+
+// The rear doors: each half of the back, up to the roof where the upper part reaches the back.
+float RearDoorLength(const VehicleFamily& v) { return v.width / 2 - 6; }
+float RearDoorHeight(const VehicleFamily& v) {
+  const float top = v.upperFrom <= -v.length / 2 + 10 ? v.height - 12 : v.bodyTop - 8;
+  return top - DoorSill(v);
+}
+// The lockers' hinge: behind the rearmost crew door.
+float LockerHinge(const VehicleFamily& v) {
+  const std::vector<float> hinges = CrewDoorHinges(v);
+  return *std::min_element(hinges.begin(), hinges.end()) - kDoorLength - 25;
+}
+float LockerHeight(const VehicleFamily& v) { return v.bodyTop - DoorSill(v) - 12; }
+
 bool WriteVehicleModels(const std::string& dir) {
   std::error_code error;
   bool ok = true;
@@ -2724,8 +2809,15 @@ bool WriteVehicleModels(const std::string& dir) {
     // Boat transporter, low loader: the ramp.
     if (IsCarrierFamily(v)) ok = ok && WriteCarrierRamp(base + "_ramp.glb", v);
     if (v.wheelRadius > 0) ok = ok && WriteVehicleWheel(base + "_wheel.glb", (std::string(v.name) + "_wheel").c_str(), v.wheelRadius);
-    if (!v.doors.empty()) ok = ok && WriteVehicleDoor(base + "_door.glb", (std::string(v.name) + "_door").c_str(), v);
-    if (v.slidingDoor != 0)
+    if (!CrewDoorHinges(v).empty())
+      ok = ok && WriteVehicleDoor(base + "_door.glb", (std::string(v.name) + "_door").c_str(), v);
+    if (HasRearDoors(v))
+      ok = ok && WriteDoorPanel(base + "_reardoor.glb", (std::string(v.name) + "_reardoor").c_str(),
+                                {RearDoorLength(v), RearDoorHeight(v), v.bodyColour, RearDoorHeight(v) > 150});
+    if (HasLockers(v))
+      ok = ok && WriteDoorPanel(base + "_locker.glb", (std::string(v.name) + "_locker").c_str(),
+                                {kLockerLength, LockerHeight(v), {0.72f, 0.73f, 0.75f}, false});
+    if (SlidingDoorAt(v) != 0)
       ok = ok && WriteVehicleSlidingDoor(base + "_slidingdoor.glb", (std::string(v.name) + "_slidingdoor").c_str(), v);
     if (v.cannonAt != 0) ok = ok && WriteVehicleCannon(base + "_cannon.glb", (std::string(v.name) + "_cannon").c_str());
     // Turntable ladder.
@@ -3064,30 +3156,56 @@ std::string VehiclePrototypeXml(const VehicleFamily& v, int firstChildId) {
       }
     xml += "    </Wheels>\n";
   }
-  if (!v.doors.empty() || v.slidingDoor != 0 || IsCarrierFamily(v)) {
+  const std::vector<float> crewHinges = CrewDoorHinges(v);
+  const float slidingAt = SlidingDoorAt(v);
+  if (!crewHinges.empty() || slidingAt != 0 || IsCarrierFamily(v)) {
     xml += "    <Doors>\n";
-    const float sill = v.wheelRadius * 0.6f + 10;
+    const float sill = DoorSill(v);
+    const auto door = [](float x, float y, float z, float angle, int type, int use, int group, bool entrance) {
+      return "<Door AxisX=\"" + Fixed(x, 4) + "\" AxisY=\"" + Fixed(y, 4) + "\" AxisZ=\"" + Fixed(z, 4) +
+             "\" OpenAngle=\"" + Fixed(angle, 3) + "\" Type=\"" + std::to_string(type) + "\" ActionType=\"" +
+             std::to_string(use) + "\" OpenSound=\"\" CloseSound=\"\" GroupId=\"" + std::to_string(group) +
+             "\" Entrance=\"" + (entrance ? "1" : "0") + "\" />";
+    };
     int group = 0;
-    for (float hinge : v.doors) {
+    for (float hinge : crewHinges) {
       for (float side : {1.0f, -1.0f}) {
         const std::string name = std::string(side > 0 ? "Left door " : "Right door ") + std::to_string(group + 1);
         // The panel swings outwards about its hinge: the left side's door turns clockwise.
         xml += child(3, name.c_str(), protoBase + "_door.zqp", {hinge, side * (v.width / 2 + kDoorThickness / 2), sill}, 0,
-                     "<Door AxisX=\"0.0000\" AxisY=\"0.0000\" AxisZ=\"1.0000\" OpenAngle=\"" + Fixed(side > 0 ? -70.0f : 70.0f, 3) +
-                         "\" Type=\"0\" ActionType=\"2\" OpenSound=\"\" CloseSound=\"\" GroupId=\"" + std::to_string(group) +
-                         "\" Entrance=\"1\" />");
+                     door(0, 0, 1, side > 0 ? -70.0f : 70.0f, 0, 2, group, true));
       }
       ++group;
     }
     if (IsCarrierFamily(v))
       // Boat transporter, low loader: the ramp at the back of the bed.
       xml += child(3, "Ramp", protoBase + "_ramp.zqp", {-v.length / 2, 0, v.bodyTop}, 0,
-                   "<Door AxisX=\"0.0000\" AxisY=\"1.0000\" AxisZ=\"0.0000\" OpenAngle=\"" + Fixed(RampOpenAngle(v), 3) +
-                       "\" Type=\"0\" ActionType=\"3\" OpenSound=\"\" CloseSound=\"\" GroupId=\"0\" Entrance=\"0\" />");
-    if (v.slidingDoor != 0)
-      xml += child(3, "Sliding door", protoBase + "_slidingdoor.zqp", {v.slidingDoor, -(v.width / 2 + kDoorThickness / 2), v.wheelRadius * 0.6f + 5}, 0,
-                   "<Door AxisX=\"0.0000\" AxisY=\"0.0000\" AxisZ=\"1.0000\" OpenAngle=\"0.000\" Type=\"1\" ActionType=\"3\" "
-                   "OpenSound=\"\" CloseSound=\"\" GroupId=\"" + std::to_string(group) + "\" Entrance=\"1\" />");
+                   door(0, 1, 0, RampOpenAngle(v), 0, 3, 0, false));
+    if (slidingAt != 0)
+      xml += child(3, "Sliding door", protoBase + "_slidingdoor.zqp",
+                   {slidingAt, -(v.width / 2 + kDoorThickness / 2), IsHeliFamily(v) ? sill : v.wheelRadius * 0.6f + 5}, 0,
+                   door(0, 0, 1, 0, 1, 3, group, true));
+    // The lockers and the rear doors take identifiers of their own range, after every family's
+    // first ones, so that the identifiers of the doors above stay as they were.
+    const int savedId = id;
+    id = firstChildId + 10000;
+    if (HasLockers(v)) {
+      const float hinge = LockerHinge(v);
+      for (float side : {1.0f, -1.0f})
+        xml += child(3, side > 0 ? "Left locker" : "Right locker", protoBase + "_locker.zqp",
+                     {hinge, side * (v.width / 2 + kDoorThickness / 2), sill}, 0,
+                     door(0, 0, 1, side > 0 ? -100.0f : 100.0f, 0, 1, 0, false));
+    }
+    if (HasRearDoors(v)) {
+      // Two halves hinged at the back corners, each reaching to the middle, that open together
+      // outwards and fold back along the flanks.
+      constexpr int kRearGroup = 8;
+      for (float side : {1.0f, -1.0f})
+        xml += child(3, side > 0 ? "Rear door left" : "Rear door right", protoBase + "_reardoor.zqp",
+                     {-v.length / 2 - kDoorThickness / 2, side * (v.width / 2 - 2), sill}, side > 0 ? 90.0f : -90.0f,
+                     door(0, 0, 1, side > 0 ? -100.0f : 100.0f, 0, 3, kRearGroup, true));
+    }
+    id = savedId;
     xml += "    </Doors>\n";
   }
   if (IsFloodlightFamily(v)) {
@@ -3202,8 +3320,13 @@ int WriteVehiclePrototypes(const std::string& dir) {
     firstChildId += 20;
     const std::string label = v.label;
     if (v.wheelRadius > 0) ok = ok && WriteText(base + "_wheel.zqp", PartPrototype((label + " wheel").c_str(), model + "_wheel", "0"));
-    if (!v.doors.empty()) ok = ok && WriteText(base + "_door.zqp", PartPrototype((label + " door").c_str(), model + "_door", "0"));
-    if (v.slidingDoor != 0)
+    if (!CrewDoorHinges(v).empty())
+      ok = ok && WriteText(base + "_door.zqp", PartPrototype((label + " door").c_str(), model + "_door", "0"));
+    if (HasRearDoors(v))
+      ok = ok && WriteText(base + "_reardoor.zqp", PartPrototype((label + " rear door").c_str(), model + "_reardoor", "0"));
+    if (HasLockers(v))
+      ok = ok && WriteText(base + "_locker.zqp", PartPrototype((label + " locker").c_str(), model + "_locker", "0"));
+    if (SlidingDoorAt(v) != 0)
       ok = ok && WriteText(base + "_slidingdoor.zqp", PartPrototype((label + " sliding door").c_str(), model + "_slidingdoor", "0"));
     if (v.cannonAt != 0) ok = ok && WriteText(base + "_cannon.zqp", PartPrototype((label + " cannon").c_str(), model + "_cannon", "0"));
     // Boat transporter, low loader: the ramp.

@@ -44,6 +44,7 @@ enum class Motion {
   Hunch,        // standing bent over, a hand on the belly
   Sway,         // standing, swaying from side to side
   Hang,         // both hands above the head holding on, the legs together, swinging slightly
+  Punch,        // fists up before the chin, the arms jabbing forward in turn
 };
 
 // How the game plays a clip (the default play settings of media/Tables/animationinfo.xml say
@@ -191,6 +192,42 @@ inline constexpr Clip kClips[] = {
     {"jump02", Motion::HandsUp, 0.6f, 1.0f, Play::Once},
     {"roping", Motion::Hang, 2.0f, 1.0f, Play::Loop},
     {"engineer_roping", Motion::Hang, 2.4f, 0.8f, Play::Loop},
+    // Fist fights: the attacker's and the defender's blows (on the street too), the winner
+    // lowering his fists and the loser doubled up; dazzled by a flash.
+    {"fistfight01", Motion::Punch, 0.8f, 1.0f, Play::Loop},
+    {"fistfight02", Motion::Punch, 0.9f, 0.7f, Play::Loop},
+    {"streetfight01", Motion::Punch, 0.7f, 1.2f, Play::Loop},
+    {"streetfight02", Motion::Punch, 0.8f, 0.9f, Play::Loop},
+    {"fistfightend01", Motion::Fidget, 1.0f, 1.4f, Play::Once},
+    {"fistfightend02", Motion::Hunch, 1.2f, 1.2f, Play::Once},
+    {"getblended", Motion::Cough, 1.5f, 1.2f, Play::Once},
+    // Picking something up from the ground and standing up with it.
+    {"putobj03", Motion::Kneel, 0.8f, 0.8f, Play::Once},
+    {"putobj03_b", Motion::StandUp, 0.8f, 0.8f, Play::Once},
+    // Talking to a person and through the megaphone, a victim's protest, sending the dog or a
+    // vehicle off.
+    {"talkto", Motion::Fidget, 1.2f, 0.8f, Play::Once},
+    {"talkmegaphone", Motion::AimStill, 1.5f, 0.6f, Play::Once},
+    {"demonstrate", Motion::Wave, 1.5f, 1.2f, Play::Once},
+    {"senddog", Motion::Wave, 1.0f, 0.8f, Play::Once},
+    {"sendvehicle", Motion::Wave, 1.0f, 1.0f, Play::Once},
+    // The pistol, the machine gun lying down and the rocket launcher: aiming, arming, firing.
+    {"pistoltarget", Motion::AimStill, 1.0f, 1.0f, Play::Once},
+    {"pistolshoot", Motion::AimStill, 0.4f, 1.2f, Play::Once},
+    {"mg_lie01", Motion::Swim, 2.0f, 0.0f, Play::Once},
+    {"mg_shoot01", Motion::Swim, 0.4f, 0.1f, Play::Once},
+    {"rocketlauncher_arming", Motion::CarryStill, 1.0f, 1.2f, Play::Once},
+    {"rocketlauncher_fire", Motion::AimStill, 0.6f, 1.3f, Play::Once},
+    // The axe's strokes, the saw and the cutter, and the engineer's work at a low door lock.
+    {"useaxe", Motion::Wave, 0.8f, 1.4f, Play::Once},
+    {"useaxe2", Motion::Wave, 0.8f, 1.2f, Play::Once},
+    {"useaxedoor", Motion::Wave, 0.8f, 1.4f, Play::Once},
+    {"useaxedoor2", Motion::Wave, 0.8f, 1.2f, Play::Once},
+    {"usesaw", Motion::CarryStill, 1.0f, 1.3f, Play::Once},
+    {"usescissors", Motion::CarryStill, 1.0f, 0.8f, Play::Once},
+    {"scout_sitdown", Motion::Kneel, 1.0f, 1.0f, Play::Once},
+    {"scout_work", Motion::KneelStill, 2.0f, 0.8f, Play::Once},
+    {"scout_standup", Motion::StandUp, 1.0f, 1.0f, Play::Once},
 };
 inline constexpr std::size_t kClipCount = sizeof(kClips) / sizeof(kClips[0]);
 

@@ -2,10 +2,16 @@
 // mounted as "base:" and a modification active on "mod:": the folder scan (skipped folders,
 // units in both sources, broken files and their lines, unknown crew), the variant table of the
 // running game, the texts and pictures with the tag suffix, speeds, crews and personnel by
-// prototype at an upgrade level.
+// prototype at an upgrade level; and the bundled catalogue against the kinds the code has built:
+// every vehicle type with a function module and every squad role has a unit the order menu can
+// offer, whose prototype exists and whose crew are catalogue units.
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
 #include <memory>
+#include <regex>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -17,6 +23,7 @@
 #include "game/session/game.h"
 #include "game/session/session_host.h"
 #include "game/session/unit_catalogue.h"
+#include "game/vehicles/vehicle_function.h"
 #include "tests/support/install_fixture.h"
 
 namespace {
@@ -538,17 +545,223 @@ TEST_F(UnitCatalogueTest, DepartmentsByName) {
 // ---------------------------------------------------------------------------------------------
 // The bundled units
 
+// --- Built kinds against the catalogue ---
+
+// A vehicle kind the code has built a function module (or, for the marksmen vehicle, the
+// commands' type test) for, and the catalogue unit that brings it: the unit's prototype has
+// `prototypeType`. A drone comes on its carrier, whose prototype has the carrier's type.
+struct BuiltVehicleKind {
+  int32_t type;
+  const char* unitId;
+  int32_t prototypeType;
+};
+
+constexpr int32_t kPoliceDroneCarrierType = 302;
+constexpr int32_t kFireDroneCarrierType = 410;
+
+const BuiltVehicleKind kBuiltVehicleKinds[] = {
+    {VT_BKF, "BKF", VT_BKF},
+    {VT_BLF, "BLF", VT_BLF},
+    {VT_DEKON, "DEKON", VT_DEKON},
+    {VT_DLK, "DLK", VT_DLK},
+    {VT_RW, "RW", VT_RW},
+    {VT_TLF, "TLF", VT_TLF},
+    {VT_LF, "FIREPLANE", VT_LF},
+    {VT_FLB, "FLB", VT_FLB},
+    {VT_LPF, "LPF", VT_LPF},
+    {VT_FMB, "FMB", VT_FMB},
+    {VT_TFMB, "TFMB", VT_TFMB},
+    {VT_POLICE_SW, "SW", VT_POLICE_SW},
+    {VT_PHC, "PHC", VT_PHC},
+    {VT_WAW, "WAW", VT_WAW},
+    {VT_RHC, "RHC", VT_RHC},
+    {VT_RL, "RL", VT_RL},
+    {VT_TRL, "TRL", VT_TRL},
+    {VT_BH, "BH", VT_BH},
+    {VT_GTF, "GTF", VT_GTF},
+    {VT_LFKF, "LFKF", VT_LFKF},
+    {VT_SEKHC, "SEKHC", VT_SEKHC},
+    {VT_SEKD, "SEKDF", kPoliceDroneCarrierType},
+    {VT_TRANS_EVAC, "TRANSEVAC", VT_TRANS_EVAC},
+    {VT_FWD, "FWDF", kFireDroneCarrierType},
+};
+
+// A squad role the persons' code tells by a command or an animation of the prototype, and the
+// personnel unit that fields it.
+struct BuiltPersonRole {
+  const char* role;
+  const char* marker;
+  const char* unitId;
+};
+
+const BuiltPersonRole kBuiltPersonRoles[] = {
+    {"firefighter", "Extinguish", "FIREFIGHTER"},   {"diver", "Dive", "DIVER"},
+    {"doctor", "Heal", "DOCTOR"},                   {"paramedic", "paramedicput", "PARAMEDICS"},
+    {"sharp shooter", "AimedShot", "SHARP SHOOTER"}, {"dog leader", "CallDog", "DOG LEADER"},
+    {"engineer", "Repair", "ENGINEER"},             {"police officer", "UseRoadBlock", "POLICEMAN"},
+    {"shooter", "GetFlashgrenade", "POLICEMAN"},     {"negotiator", "Negotiate", "POLICEMAN"},
+};
+
+// The file of a "mod:Prototypes/..." name below the media folder; empty for any other name.
+fs::path PrototypeFile(const fs::path& media, const BLWString& prototype) {
+  const std::string name = prototype.ToNarrow().GetText();
+  const std::string device = "mod:";
+  if (name.rfind(device, 0) != 0) return {};
+  return media / name.substr(device.size());
+}
+
+std::string ReadText(const fs::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// The prototype file's vehicle type ("TaskType"), -1 when it has none.
+int32_t PrototypeVehicleType(const std::string& text) {
+  std::smatch match;
+  static const std::regex kTaskType("TaskType=\"([0-9]+)\"");
+  return std::regex_search(text, match, kTaskType) ? std::stoi(match[1].str()) : -1;
+}
+
+// What the catalogue lacks of the built kinds: a kind without its unit, a unit whose current
+// variant is missing, names no existing prototype or one of another type, a role without its
+// personnel unit or whose prototype lacks the role's marker.
+std::vector<std::string> MissingBuiltKinds(const EUnitCatalogue& units, const fs::path& media,
+                                           std::span<const BuiltVehicleKind> vehicles,
+                                           std::span<const BuiltPersonRole> roles) {
+  std::vector<std::string> problems;
+  for (const BuiltVehicleKind& kind : vehicles) {
+    const std::string what = "vehicle type " + std::to_string(kind.type) + " (" + kind.unitId + ")";
+    const EVehicleUnit* unit = units.FindVehicle(BLString(kind.unitId).ToWide());
+    const EVehicleVariant* variant = unit != nullptr ? EUnitCatalogue::GetCurrentVariant(*unit) : nullptr;
+    if (variant == nullptr) {
+      problems.push_back(what + ": no unit in the catalogue");
+      continue;
+    }
+    const fs::path file = PrototypeFile(media, variant->mPrototype);
+    if (file.empty() || !fs::is_regular_file(file)) {
+      problems.push_back(what + ": no prototype " + variant->mPrototype.ToNarrow().GetText());
+      continue;
+    }
+    const int32_t type = PrototypeVehicleType(ReadText(file));
+    if (type != kind.prototypeType)
+      problems.push_back(what + ": its prototype has type " + std::to_string(type) + ", not " +
+                         std::to_string(kind.prototypeType));
+  }
+  for (const BuiltPersonRole& role : roles) {
+    const std::string what = std::string("role ") + role.role + " (" + role.unitId + ")";
+    const EPersonnelUnit* unit = units.FindPersonnel(BLString(role.unitId).ToWide());
+    if (unit == nullptr) {
+      problems.push_back(what + ": no unit in the catalogue");
+      continue;
+    }
+    const fs::path file = PrototypeFile(media, EUnitCatalogue::GetDefaultPrototype(*unit).mPrototype);
+    if (file.empty() || !fs::is_regular_file(file)) {
+      problems.push_back(what + ": no prototype");
+      continue;
+    }
+    if (ReadText(file).find(std::string("name=\"") + role.marker + "\"") == std::string::npos)
+      problems.push_back(what + ": its prototype has no " + role.marker);
+  }
+  return problems;
+}
+
+// What is broken in the catalogue's entries: a vehicle variant or personnel level naming a
+// prototype that does not exist, and every crew or equipment id the scan could not resolve (its
+// "refers to unknown" lines).
+std::vector<std::string> BrokenCatalogueEntries(const EUnitCatalogue& units, const fs::path& media,
+                                                const std::vector<std::string>& scanLines) {
+  std::vector<std::string> problems;
+  const auto check = [&](const std::string& unitId, const BLWString& prototype) {
+    if (prototype.IsEmpty()) return;
+    const fs::path file = PrototypeFile(media, prototype);
+    if (file.empty() || !fs::is_regular_file(file))
+      problems.push_back(unitId + ": no prototype " + prototype.ToNarrow().GetText());
+  };
+  for (const auto& unit : units.GetVehicles())
+    for (const auto& variant : unit->mVariants) {
+      check(unit->mId.ToNarrow().GetText(), variant->mPrototype);
+      check(unit->mId.ToNarrow().GetText(), variant->mAlternativePrototype);
+    }
+  for (const auto& unit : units.GetPersonnel())
+    for (const auto& variant : unit->mVariants)
+      for (auto* node = variant->mLevels.First(); node != nullptr; node = variant->mLevels.Next(node)) {
+        check(unit->mId.ToNarrow().GetText(), node->mValue.mPrototype);
+        check(unit->mId.ToNarrow().GetText(), node->mValue.mAlternative);
+      }
+  for (const std::string& line : scanLines)
+    if (line.find("refers to unknown") != std::string::npos) problems.push_back(line);
+  return problems;
+}
+
+std::string Joined(const std::vector<std::string>& lines) {
+  std::string text;
+  for (const std::string& line : lines) text += line + "\n";
+  return text;
+}
+
+TEST_F(UnitCatalogueTest, EveryBuiltKindIsACatalogueUnitWithExistingPrototypeAndCrew) {
+  // The table covers every squad vehicle type the code has a function module for.
+  for (const VehicleTypeInfo& type : kVehicleTypes) {
+    if (type.moduleClass == nullptr || IsCivilVehicleType(type.id)) continue;
+    bool listed = false;
+    for (const BuiltVehicleKind& kind : kBuiltVehicleKinds) listed = listed || kind.type == type.id;
+    EXPECT_TRUE(listed) << type.label << " (" << type.moduleClass << ") has no row in the table";
+  }
+  fs::copy(fs::path(ZUN_BUILD_MEDIA) / "Units", media_ / "Units", fs::copy_options::recursive);
+  const EUnitCatalogue& units = Scan();
+  const fs::path media(ZUN_BUILD_MEDIA);
+  EXPECT_EQ(Joined(MissingBuiltKinds(units, media, kBuiltVehicleKinds, kBuiltPersonRoles)), "");
+  EXPECT_EQ(Joined(BrokenCatalogueEntries(units, media, console_.Lines())), "");
+
+  // The check fails on a kind whose unit is missing, and on a unit whose prototype has another
+  // type.
+  const BuiltVehicleKind withMissing[] = {{VT_DLK, "DLK", VT_DLK}, {VT_BH, "NOSUCHUNIT", VT_BH}};
+  EXPECT_EQ(MissingBuiltKinds(units, media, withMissing, {}),
+            (std::vector<std::string>{"vehicle type 102 (NOSUCHUNIT): no unit in the catalogue"}));
+  const BuiltVehicleKind wrongType[] = {{VT_TLF, "DLK", VT_TLF}};
+  EXPECT_EQ(MissingBuiltKinds(units, media, wrongType, {}),
+            (std::vector<std::string>{"vehicle type 8 (DLK): its prototype has type 6, not 8"}));
+  const BuiltPersonRole wrongRole[] = {{"diver", "Dive", "DOCTOR"}, {"profiler", "Profile", "PROFILER"}};
+  EXPECT_EQ(MissingBuiltKinds(units, media, {}, wrongRole),
+            (std::vector<std::string>{"role diver (DOCTOR): its prototype has no Dive",
+                                      "role profiler (PROFILER): no unit in the catalogue"}));
+}
+
+TEST_F(UnitCatalogueTest, BrokenEntriesAreFound) {
+  BaseUnit("Personnel/Fire Department/FF",
+           UnitFileXml("FF", UnitMissionsXml("0", "<prototype name=\"mod:Prototypes/Persons/Squad/ff01.zqp\"/>")));
+  BaseUnit("Personnel/Fire Department/GHOST",
+           UnitFileXml("GHOST", UnitMissionsXml("0", "<prototype name=\"mod:Prototypes/Persons/Squad/nobody.zqp\"/>")));
+  BaseUnit("Vehicles/Fire Department/GOOD",
+           UnitFileXml("GOOD", UnitMissionsXml("0", "<prototype name=\"mod:Prototypes/Vehicles/Fire/dlk01.zqp\"/>"
+                                                    "<personnel><unit id=\"FF\"/></personnel>")));
+  BaseUnit("Vehicles/Fire Department/BAD",
+           UnitFileXml("BAD", UnitMissionsXml("0", "<prototype name=\"mod:Prototypes/Vehicles/Fire/nosuch.zqp\"/>"
+                                                   "<personnel><unit id=\"NOBODY\"/></personnel>")));
+  const EUnitCatalogue& units = Scan();
+  EXPECT_EQ(BrokenCatalogueEntries(units, ZUN_BUILD_MEDIA, console_.Lines()),
+            (std::vector<std::string>{"BAD: no prototype mod:Prototypes/Vehicles/Fire/nosuch.zqp",
+                                      "GHOST: no prototype mod:Prototypes/Persons/Squad/nobody.zqp",
+                                      "BAD refers to unknown personnel unit NOBODY"}));
+}
+
+
 TEST_F(UnitCatalogueTest, BundledUnitsReadWithoutErrorsAndHaveTheirPictures) {
   fs::copy(fs::path(ZUN_BUILD_MEDIA) / "Units", media_ / "Units", fs::copy_options::recursive);
   EUnitCatalogue& units = Scan();
   EXPECT_FALSE(console_.Printed("?"));
   EXPECT_FALSE(console_.Printed("refers to unknown"));
-  ASSERT_EQ(units.GetVehicles().size(), 10u);
-  // The browsers' demo units: three fire department vehicles, three of the ambulance service and
-  // two of every other department, in the scan's department order.
-  std::vector<int32_t> departments;
-  for (const auto& vehicle : units.GetVehicles()) departments.push_back(vehicle->mDepartment);
-  EXPECT_EQ(departments, (std::vector<int32_t>{0, 0, 0, 2, 2, 2, 1, 1, 3, 3}));
+  // Every built vehicle kind: thirteen fire department units, four of the ambulance service, six
+  // of the police and six of the technical relief, in the scan's department order and, within a
+  // department, by folder name.
+  std::vector<std::string> ids;
+  for (const auto& vehicle : units.GetVehicles())
+    ids.push_back(std::to_string(vehicle->mDepartment) + " " + vehicle->mId.ToNarrow().GetText());
+  EXPECT_EQ(ids, (std::vector<std::string>{"0 DEKON", "0 DLK",   "0 FIREPLANE", "0 FLB",   "0 FMB",   "0 FWDF",
+                                           "0 GTF",   "0 LF",    "0 LFKF",      "0 LPF",   "0 RW",    "0 TFMB",
+                                           "0 TLF",   "2 RHC",   "2 RHF",   "2 RTW",   "2 TRANSEVAC",
+                                           "1 PHC",   "1 SEKDF", "1 SEKHC",     "1 STW",   "1 SW",    "1 WAW",
+                                           "3 ASF",   "3 BH",    "3 BKF",       "3 BLF",   "3 RL",    "3 TRL"}));
   // The rescue dog vehicle brings the dog handler in its seat and has the transport seat his
   // rescue dog travels in.
   const EVehicleUnit* rhf = units.FindVehicle(u"RHF");
