@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/math.h"
+#include "game/objects/generic_object.h"
 #include "game/routefinder/router_world.h"
 #include "game/scene/escene.h"
 #include "game/session/achievements.h"
