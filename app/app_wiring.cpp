@@ -92,6 +92,7 @@
 #include "game/routefinder/game_router_world.h"
 #include "game/objects/prototype_models.h"
 #include "game/scene/terrain_class.h"
+#include "game/scene/weather.h"
 #include "game/scene/weather_render.h"
 #include "game/actors/drone_scan.h"
 #include "game/objects/fire_object.h"

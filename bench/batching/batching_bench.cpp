@@ -9,6 +9,7 @@
 
 #include "bench/support/folder_main.h"
 #include "game/scene/mesh_batcher.h"
+#include "game/objects/generic_object_markers.h"
 
 // The source's own names, apart from those of the other sources of its folder's program.
 namespace batching_bench {

@@ -26,7 +26,6 @@
 #include "game/freeplay/events/freeplay_event.h"
 #include "game/freeplay/freeplay.h"
 #include "game/freeplay/freeplay_observer.h"
-#include "game/objects/generic_object.h"
 #include "game/objects/prototype_manager.h"
 #include "game/scene/escene.h"
 #include "game/scene/map_actor_classes.h"

@@ -12,7 +12,6 @@
 #include "bench/support/folder_main.h"
 #include "game/freeplay/freeplay.h"
 #include "game/objects/fire_object.h"
-#include "game/objects/generic_object.h"
 #include "game/objects/house.h"
 #include "game/persons/person.h"
 #include "game/persons/person_role.h"

@@ -5,7 +5,6 @@
 #include "game/actions/action_reading.h"
 #include "game/actions/unit_action_support.h"
 #include "game/objects/actor.h"
-#include "game/objects/generic_object.h"
 #include "game/persons/person.h"
 #include "game/scene/escene.h"
 #include "game/scene/scene_seams.h"

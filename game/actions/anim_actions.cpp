@@ -7,7 +7,6 @@
 #include "game/commands/command.h"
 #include "game/missions/mission.h"
 #include "game/objects/actor.h"
-#include "game/objects/generic_object.h"
 #include "game/objects/prototype.h"
 #include "game/persons/person.h"
 #include "game/scene/escene.h"

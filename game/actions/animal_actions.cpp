@@ -16,7 +16,6 @@
 #include "game/actions/unit_action_support.h"
 #include "game/actors/path.h"
 #include "game/actors/virtual_object.h"
-#include "game/objects/generic_object.h"
 #include "game/persons/person.h"
 #include "game/persons/person_role.h"
 #include "game/scene/escene.h"

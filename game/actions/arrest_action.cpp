@@ -15,7 +15,6 @@
 #include "game/actions/fight_actions.h"
 #include "game/actions/unit_action_support.h"
 #include "game/objects/actor.h"
-#include "game/objects/generic_object.h"
 #include "game/persons/person.h"
 #include "game/scene/escene.h"
 

@@ -5,7 +5,6 @@
 #include "baselib/archive.h"
 #include "game/actions/action_reading.h"
 #include "game/objects/actor.h"
-#include "game/objects/generic_object.h"
 #include "game/persons/person.h"
 #include "game/persons/person_role.h"
 #include "game/persons/role_gangster.h"

@@ -16,7 +16,6 @@
 #include "game/actions/turn_actions.h"
 #include "game/actions/unit_action_support.h"
 #include "game/actors/waiting_point.h"
-#include "game/objects/generic_object.h"
 #include "game/objects/prototype.h"
 #include "game/persons/person.h"
 #include "game/scene/escene.h"

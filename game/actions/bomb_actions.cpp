@@ -13,7 +13,6 @@
 #include "game/actions/visibility_actions.h"
 #include "game/actors/path.h"
 #include "game/objects/fire_object.h"
-#include "game/objects/generic_object.h"
 #include "game/persons/person.h"
 #include "game/persons/person_role.h"
 #include "game/scene/escene.h"

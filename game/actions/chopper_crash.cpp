@@ -9,7 +9,6 @@
 #include "game/actors/path.h"
 #include "game/missions/mission.h"
 #include "game/objects/actor.h"
-#include "game/objects/generic_object.h"
 #include "game/persons/person.h"
 #include "game/scene/escene.h"
 #include "game/scene/scene_seams.h"

@@ -13,7 +13,6 @@
 #include "game/actions/small_actions.h"
 #include "game/actors/virtual_object.h"
 #include "game/missions/mission.h"
-#include "game/objects/generic_object.h"
 #include "game/scene/escene.h"
 #include "game/scene/polygon.h"
 #include "game/scene/scene_seams.h"

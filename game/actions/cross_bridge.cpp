@@ -12,7 +12,6 @@
 #include "game/actions/action_reading.h"
 #include "game/actors/bridge_install_point.h"
 #include "game/objects/actor.h"
-#include "game/objects/generic_object.h"
 #include "game/scene/escene.h"
 #include "game/scene/scene_seams.h"
 

@@ -12,7 +12,6 @@
 #include "game/actions/move_action.h"
 #include "game/actions/unit_action_support.h"
 #include "game/actors/virtual_object.h"
-#include "game/objects/generic_object.h"
 #include "game/persons/person.h"
 #include "game/persons/person_role.h"
 #include "game/persons/role_squad.h"

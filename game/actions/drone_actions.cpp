@@ -9,7 +9,6 @@
 #include "game/actions/unit_action_support.h"
 #include "game/objects/actor.h"
 #include "game/objects/child_part.h"
-#include "game/objects/generic_object.h"
 #include "game/objects/prototype.h"
 #include "game/objects/prototype_child.h"
 #include "game/scene/escene.h"

@@ -11,7 +11,6 @@
 #include "game/actions/equipment_table.h"
 #include "game/actions/small_actions.h"
 #include "game/actions/unit_action_support.h"
-#include "game/objects/generic_object.h"
 #include "game/objects/object.h"
 #include "game/objects/prototype_manager.h"
 #include "game/persons/person.h"

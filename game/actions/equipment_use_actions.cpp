@@ -13,7 +13,6 @@
 #include "game/actions/technical_actions.h"
 #include "game/actions/unit_action_support.h"
 #include "game/actors/ground_spot.h"
-#include "game/objects/generic_object.h"
 #include "game/objects/object.h"
 #include "game/objects/open_house.h"
 #include "game/objects/prototype_child.h"

@@ -11,7 +11,6 @@
 #include "game/missions/mission.h"
 #include "game/objects/actor.h"
 #include "game/objects/fire_object.h"
-#include "game/objects/generic_object.h"
 #include "game/objects/open_house.h"
 #include "game/persons/person.h"
 #include "game/persons/role_squad.h"

@@ -14,7 +14,6 @@
 #include "game/actors/firehose.h"
 #include "game/missions/mission.h"
 #include "game/objects/actor.h"
-#include "game/objects/generic_object.h"
 #include "game/routefinder/route_finder.h"
 #include "game/routefinder/router_target.h"
 #include "game/scene/escene.h"

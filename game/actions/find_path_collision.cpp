@@ -12,7 +12,6 @@
 #include "game/actions/action_queries.h"
 #include "game/actions/find_path.h"
 #include "game/actions/small_actions.h"
-#include "game/objects/generic_object.h"
 #include "game/routefinder/collision_grid.h"
 #include "game/routefinder/collision_shape.h"
 #include "game/routefinder/route_finder.h"

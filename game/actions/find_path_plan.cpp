@@ -8,13 +8,11 @@
 #include "game/actions/find_path.h"
 #include "game/missions/mission.h"
 #include "game/objects/actor.h"
-#include "game/objects/generic_object.h"
 #include "game/objects/open_house.h"
 #include "game/routefinder/route_finder.h"
 #include "game/routefinder/router_geometry.h"
 #include "game/routefinder/router_target.h"
 #include "game/routefinder/router_world.h"
-#include "game/scene/escene.h"
 #include "game/scene/scene_seams.h"
 
 namespace {

@@ -12,7 +12,6 @@
 #include "game/actions/find_path.h"
 #include "game/actions/small_actions.h"
 #include "game/actors/virtual_object.h"
-#include "game/objects/generic_object.h"
 #include "game/objects/open_house.h"
 #include "game/routefinder/route_finder.h"
 #include "game/routefinder/route_finder_console.h"

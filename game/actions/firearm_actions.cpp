@@ -17,7 +17,6 @@
 #include "game/actions/unit_action_support.h"
 #include "game/actors/path.h"
 #include "game/missions/mission.h"
-#include "game/objects/generic_object.h"
 #include "game/persons/person.h"
 #include "game/persons/person_harm.h"
 #include "game/persons/person_role.h"

@@ -9,7 +9,6 @@
 #include "game/actions/action_queries.h"
 #include "game/actions/fly_to.h"
 #include "game/objects/actor.h"
-#include "game/objects/generic_object.h"
 #include "game/routefinder/collision_shape.h"
 #include "game/routefinder/route_finder.h"
 #include "game/routefinder/router_target.h"

@@ -12,7 +12,6 @@
 #include "game/actions/find_path.h"
 #include "game/missions/mission.h"
 #include "game/objects/actor.h"
-#include "game/objects/generic_object.h"
 #include "game/persons/person.h"
 #include "game/persons/person_role.h"
 #include "game/routefinder/route_finder.h"

@@ -11,7 +11,6 @@
 #include "game/actors/path.h"
 #include "game/actors/spawn_point.h"
 #include "game/missions/mission.h"
-#include "game/objects/generic_object.h"
 #include "game/persons/person.h"
 #include "game/scene/escene.h"
 #include "game/scene/polygon.h"

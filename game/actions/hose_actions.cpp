@@ -12,7 +12,6 @@
 #include "game/actions/extinguish_actions.h"
 #include "game/actions/find_path.h"
 #include "game/actors/firehose.h"
-#include "game/objects/generic_object.h"
 #include "game/persons/person.h"
 #include "game/scene/escene.h"
 #include "game/vehicles/function_gtf.h"

@@ -17,7 +17,6 @@
 #include "game/actions/action_route.h"
 #include "game/actions/return_actions.h"
 #include "game/actions/unit_action_support.h"
-#include "game/objects/generic_object.h"
 #include "game/objects/open_house.h"
 #include "game/persons/person.h"
 #include "game/scene/escene.h"

@@ -14,7 +14,6 @@
 #include "game/actions/return_actions.h"
 #include "game/actors/bridge_install_point.h"
 #include "game/objects/actor.h"
-#include "game/objects/generic_object.h"
 #include "game/objects/object.h"
 #include "game/objects/open_house.h"
 #include "game/scene/escene.h"

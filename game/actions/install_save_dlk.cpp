@@ -15,7 +15,6 @@
 #include "game/actions/unit_action_support.h"
 #include "game/missions/mission.h"
 #include "game/objects/actor.h"
-#include "game/objects/generic_object.h"
 #include "game/objects/object.h"
 #include "game/objects/open_house.h"
 #include "game/persons/person.h"

@@ -13,7 +13,6 @@
 #include "game/actions/unit_action_support.h"
 #include "game/actors/curve.h"
 #include "game/missions/mission.h"
-#include "game/objects/generic_object.h"
 #include "game/objects/object.h"
 #include "game/persons/person.h"
 #include "game/persons/person_role.h"

@@ -6,7 +6,6 @@
 #include "baselib/archive.h"
 #include "baselib/console.h"
 #include "game/actions/unit_action_support.h"
-#include "game/objects/generic_object.h"
 #include "game/persons/person.h"
 #include "game/persons/person_role.h"
 #include "game/persons/role_squad.h"

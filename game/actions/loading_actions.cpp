@@ -10,7 +10,6 @@
 #include "game/actions/turn_actions.h"
 #include "game/actions/unit_action_support.h"
 #include "game/missions/mission.h"
-#include "game/objects/generic_object.h"
 #include "game/persons/person.h"
 #include "game/persons/person_role.h"
 #include "game/scene/escene.h"

@@ -15,7 +15,6 @@
 #include "game/actions/move_action.h"
 #include "game/actors/virtual_object.h"
 #include "game/missions/mission.h"
-#include "game/objects/generic_object.h"
 #include "game/objects/open_house.h"
 #include "game/persons/person.h"
 #include "game/routefinder/collision_shape.h"

@@ -16,7 +16,6 @@
 #include "game/actions/unloading_actions.h"
 #include "game/actors/waiting_point.h"
 #include "game/missions/mission.h"
-#include "game/objects/generic_object.h"
 #include "game/objects/open_house.h"
 #include "game/objects/prototype_child.h"
 #include "game/objects/unit_voice.h"

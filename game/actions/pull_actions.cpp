@@ -6,7 +6,6 @@
 #include "baselib/archive.h"
 #include "game/actions/action_reading.h"
 #include "game/missions/mission.h"
-#include "game/objects/generic_object.h"
 #include "game/objects/prototype.h"
 #include "game/objects/unit_voice.h"
 #include "game/persons/person.h"

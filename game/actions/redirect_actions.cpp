@@ -17,7 +17,6 @@
 #include "game/actors/trigger.h"
 #include "game/actors/zone_prism.h"
 #include "game/missions/mission.h"
-#include "game/objects/generic_object.h"
 #include "game/persons/person.h"
 #include "game/routefinder/router_target.h"
 #include "game/scene/escene.h"

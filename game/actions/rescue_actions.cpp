@@ -9,7 +9,6 @@
 #include "game/actions/action_list.h"
 #include "game/actions/action_reading.h"
 #include "game/actions/unit_action_support.h"
-#include "game/objects/generic_object.h"
 #include "game/objects/prototype.h"
 #include "game/persons/person.h"
 #include "game/scene/escene.h"

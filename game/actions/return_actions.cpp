@@ -14,7 +14,6 @@
 #include "game/actors/entry_exit_point.h"
 #include "game/actors/start_entry_point.h"
 #include "game/missions/mission.h"
-#include "game/objects/generic_object.h"
 #include "game/objects/vehicle_prototype.h"
 #include "game/persons/person.h"
 #include "game/scene/escene.h"

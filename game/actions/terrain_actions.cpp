@@ -8,7 +8,6 @@
 #include "game/actions/technical_actions.h"
 #include "game/actions/unit_action_support.h"
 #include "game/missions/mission.h"
-#include "game/objects/generic_object.h"
 #include "game/objects/prototype_child.h"
 #include "game/scene/escene.h"
 #include "game/scene/scene_grid.h"

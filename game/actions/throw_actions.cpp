@@ -14,7 +14,6 @@
 #include "game/actors/screen_flash.h"
 #include "game/missions/mission.h"
 #include "game/objects/fire_object.h"
-#include "game/objects/generic_object.h"
 #include "game/objects/material.h"
 #include "game/objects/object.h"
 #include "game/objects/prototype_child.h"

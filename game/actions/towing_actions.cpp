@@ -21,7 +21,6 @@
 #include "game/actions/visibility_actions.h"
 #include "game/missions/mission.h"
 #include "game/objects/child_part.h"
-#include "game/objects/generic_object.h"
 #include "game/objects/prototype.h"
 #include "game/objects/prototype_child.h"
 #include "game/persons/person.h"

@@ -8,7 +8,6 @@
 #include "game/actions/action_reading.h"
 #include "game/actions/quaternion.h"
 #include "game/objects/actor.h"
-#include "game/objects/generic_object.h"
 #include "game/scene/escene.h"
 #include "game/scene/scene_seams.h"
 

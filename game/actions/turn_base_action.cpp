@@ -10,7 +10,6 @@
 #include "game/actions/install_actions.h"
 #include "game/missions/mission.h"
 #include "game/objects/actor.h"
-#include "game/objects/generic_object.h"
 #include "game/objects/object.h"
 #include "game/persons/person.h"
 #include "game/scene/escene.h"

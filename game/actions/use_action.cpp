@@ -10,7 +10,6 @@
 #include "game/actions/unit_action_support.h"
 #include "game/actors/screen_mask.h"
 #include "game/missions/mission.h"
-#include "game/objects/generic_object.h"
 #include "game/objects/object.h"
 #include "game/objects/prototype_manager.h"
 #include "game/objects/selection_highlight.h"

@@ -9,6 +9,7 @@
 #include "baselib/pathcheck.h"
 #include "baselib/rand15.h"
 #include "game/objects/generic_object.h"
+#include "game/objects/generic_object_markers.h"
 #include "game/scene/escene.h"
 #include "game/scene/scene_seams.h"
 

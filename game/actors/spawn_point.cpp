@@ -20,7 +20,6 @@
 #include "game/actors/path.h"
 #include "game/actors/stream_bytes.h"
 #include "game/missions/mission.h"
-#include "game/objects/generic_object.h"
 #include "game/objects/open_house.h"
 #include "game/objects/prototype.h"
 #include "game/objects/prototype_child.h"

@@ -16,7 +16,6 @@
 #include "game/actions/visibility_actions.h"
 #include "game/actors/firehose.h"
 #include "game/commands/generic_object_handle.h"
-#include "game/objects/generic_object.h"
 #include "game/persons/person.h"
 #include "game/scene/escene.h"
 

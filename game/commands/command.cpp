@@ -5,7 +5,6 @@
 #include "engine/profiling.h"
 #include "game/commands/object_handle.h"
 #include "game/objects/actor.h"
-#include "game/objects/generic_object.h"
 #include "game/persons/person.h"
 #include "game/vehicles/vehicle.h"
 

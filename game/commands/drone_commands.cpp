@@ -19,7 +19,6 @@
 #include "game/commands/generic_object_handle.h"
 #include "game/missions/mission12_rooms.h"
 #include "game/objects/child_part.h"
-#include "game/objects/generic_object.h"
 #include "game/objects/open_house.h"
 #include "game/objects/prototype.h"
 #include "game/objects/prototype_child.h"

@@ -17,7 +17,6 @@
 #include "game/commands/vehicle_handle.h"
 #include "game/missions/mission.h"
 #include "game/objects/actor.h"
-#include "game/objects/generic_object.h"
 #include "game/objects/open_house.h"
 #include "game/persons/person.h"
 #include "game/scene/escene.h"

@@ -14,7 +14,6 @@
 #include "game/missions/mission.h"
 #include "game/objects/actor.h"
 #include "game/objects/fire_object.h"
-#include "game/objects/generic_object.h"
 #include "game/objects/object.h"
 #include "game/objects/open_house.h"
 #include "game/persons/person.h"

@@ -17,6 +17,7 @@
 #include "game/persons/person.h"
 #include "game/persons/person_role.h"
 #include "game/vehicles/vehicle.h"
+#include "game/scene/escene.h"
 
 namespace {
 

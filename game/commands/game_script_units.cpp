@@ -13,7 +13,6 @@
 #include "game/commands/person_handle.h"
 #include "game/commands/script_services.h"
 #include "game/missions/mission.h"
-#include "game/objects/generic_object.h"
 #include "game/persons/person.h"
 #include "game/persons/person_role.h"
 #include "game/scene/escene.h"

@@ -11,7 +11,6 @@
 #include "engine/render/line_queue.h"
 #include "engine/render/messages3d.h"
 #include "game/commands/command_cursor.h"
-#include "game/objects/generic_object.h"
 #include "game/objects/prototype.h"
 #include "game/objects/prototype_child.h"
 #include "game/scene/escene.h"

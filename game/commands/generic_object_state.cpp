@@ -12,7 +12,6 @@
 #include "game/commands/generic_object_handle.h"
 #include "game/commands/path_handle.h"
 #include "game/objects/fire_object.h"
-#include "game/objects/generic_object.h"
 #include "game/objects/material.h"
 #include "game/objects/prototype.h"
 #include "game/scene/escene.h"

@@ -12,7 +12,6 @@
 #include "game/commands/handle_list.h"
 #include "game/commands/path_handle.h"
 #include "game/objects/child_part.h"
-#include "game/objects/generic_object.h"
 #include "game/objects/prototype.h"
 #include "game/objects/prototype_child.h"
 #include "game/persons/person.h"

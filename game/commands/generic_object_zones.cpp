@@ -10,6 +10,7 @@
 #include "game/commands/generic_object_handle.h"
 #include "game/commands/named_actors.h"
 #include "game/objects/generic_object.h"
+#include "game/scene/escene.h"
 #include "game/scene/polygon.h"
 
 namespace {

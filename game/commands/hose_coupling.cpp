@@ -2,7 +2,6 @@
 
 #include "game/commands/generic_object_handle.h"
 #include "game/commands/vehicle_handle.h"
-#include "game/objects/generic_object.h"
 #include "game/scene/escene.h"
 #include "game/vehicles/function_gtf.h"
 #include "game/vehicles/vehicle.h"

@@ -16,7 +16,6 @@
 #include "game/commands/game_script.h"
 #include "game/commands/generic_object_handle.h"
 #include "game/commands/vehicle_handle.h"
-#include "game/objects/generic_object.h"
 #include "game/objects/open_house.h"
 #include "game/objects/prototype.h"
 #include "game/persons/person.h"

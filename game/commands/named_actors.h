@@ -5,7 +5,10 @@
 #pragma once
 
 #include "baselib/blstring.h"
-#include "game/scene/escene.h"
+#include "game/scene/actor_registry.h"
+
+class Actor;
+class EScene;
 
 class NamedActors {
  public:

@@ -19,7 +19,6 @@
 #include "game/commands/command_cursor.h"
 #include "game/missions/mission.h"
 #include "game/objects/actor.h"
-#include "game/objects/generic_object.h"
 #include "game/objects/object.h"
 #include "game/objects/prototype_child.h"
 #include "game/persons/person.h"

@@ -12,7 +12,6 @@
 #include "game/commands/rescue_terms.h"
 #include "game/commands/vehicle_handle.h"
 #include "game/objects/actor.h"
-#include "game/objects/generic_object.h"
 #include "game/persons/person.h"
 #include "game/persons/person_role.h"
 #include "game/scene/scene_seams.h"

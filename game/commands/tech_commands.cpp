@@ -14,7 +14,6 @@
 #include "game/commands/rescue_terms.h"
 #include "game/commands/vehicle_handle.h"
 #include "game/objects/actor.h"
-#include "game/objects/generic_object.h"
 #include "game/persons/person.h"
 #include "game/routefinder/route_finder.h"
 #include "game/scene/escene.h"

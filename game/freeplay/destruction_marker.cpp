@@ -9,7 +9,6 @@
 #include "baselib/blstring.h"
 #include "baselib/xml.h"
 #include "game/freeplay/freeplay.h"
-#include "game/objects/generic_object.h"
 #include "game/persons/person.h"
 #include "game/routefinder/route_finder.h"
 #include "game/scene/escene.h"

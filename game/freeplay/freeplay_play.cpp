@@ -20,7 +20,6 @@
 #include "game/freeplay/weather_manager.h"
 #include "game/objects/actor.h"
 #include "game/objects/fire_object.h"
-#include "game/objects/generic_object.h"
 #include "game/persons/person.h"
 #include "game/persons/person_role.h"
 #include "game/scene/escene.h"

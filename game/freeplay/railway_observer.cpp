@@ -20,7 +20,6 @@
 #include "game/freeplay/events/freeplay_event.h"
 #include "game/freeplay/events/freeplay_event_roster.h"
 #include "game/freeplay/freeplay.h"
-#include "game/objects/generic_object.h"
 #include "game/persons/person.h"
 #include "game/scene/escene.h"
 #include "game/scene/scene_seams.h"

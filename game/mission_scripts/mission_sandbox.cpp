@@ -5,7 +5,6 @@
 #include "baselib/codepage.h"
 #include "game/missions/game_camera.h"
 #include "game/missions/mission_achievements.h"
-#include "game/objects/generic_object.h"
 #include "game/persons/person.h"
 #include "game/scene/escene.h"
 #include "game/scene/weather.h"

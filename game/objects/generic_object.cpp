@@ -1,4 +1,6 @@
+#include "game/objects/child_part.h"
 #include "game/objects/generic_object.h"
+#include "game/objects/generic_object_markers.h"
 
 #include <algorithm>
 #include <cmath>
@@ -798,3 +800,114 @@ void EGenericObject::RemoveExtinguishBar() {
   mBarFill = nullptr;
   mBarFrame = nullptr;
 }
+
+// ------------------------------------------------------------------------------------------
+// The base answers of the virtual operations and the small operations declared with the class
+// ------------------------------------------------------------------------------------------
+
+float EGenericObject::GetRadius() const { return mBoundsRadius; }
+float EGenericObject::GetRadius2D() const { return mBoundsRadius2D; }
+eng::Vec4 EGenericObject::GetCenter() const { return mBoundsCentre; }
+void EGenericObject::SetInWater(bool inWater) { mInWater = inWater; }
+eng::Vec4 EGenericObject::GetAnchorOffset() const { return {35.0f, 0.0f, 0.0f, 1.0f}; }
+void EGenericObject::PlaceCustom(eng::Vec3& position, eng::Mat3& rotation) {
+  (void)position;
+  (void)rotation;
+}
+
+void EGenericObject::PauseAnimations() {}
+void EGenericObject::ResumeAnimations() {}
+void EGenericObject::EmptyOperation() {}
+bool EGenericObject::QueryFalse() const { return false; }
+bool EGenericObject::HasFireObjects() const { return !mFireObjects.empty(); }
+void EGenericObject::StartPathMotion() { mPathMoving = true; }
+void EGenericObject::StopPathMotion() { mPathMoving = false; }
+void EGenericObject::UpdateEditorDisplay() {}
+float EGenericObject::GetSpeed() const { return mSpeed; }
+void EGenericObject::SetSpeed(float speed) { mSpeed = speed; }
+void EGenericObject::UpdateVisuals(float frameTime) { (void)frameTime; }
+void EGenericObject::UpdateMarkers() {}
+bool EGenericObject::OnLoaded() { return false; }
+bool EGenericObject::KeepsDoorsTurning() const { return false; }
+void EGenericObject::DrawDebug() const {}
+void EGenericObject::DrawMarkers() {}
+void EGenericObject::UpdateHouseFrame() {}
+bool EGenericObject::IsCivil() const { return false; }
+void EGenericObject::LeaveOpenHouses() {}
+void EGenericObject::ResolveLinks() {}
+bool EGenericObject::IsWrecked() const { return false; }
+bool EGenericObject::IsRecovering() const { return false; }
+float EGenericObject::GetEnergy() const { return 0.0f; }
+float EGenericObject::GetMaxEnergy() const { return 0.0f; }
+eng::Entity* EGenericObject::GetEquipmentEntity() const { return nullptr; }
+int EGenericObject::GetVehicleTypeCode() const { return 0; }
+int EGenericObject::GetVehicleModuleNumber() const { return 0; }
+int32_t EGenericObject::GetVehicleNumber() const { return -1; }
+void EGenericObject::OnUnblocked() {}
+bool EGenericObject::CanBeContaminated() const { return false; }
+bool EGenericObject::TryContaminate(int kind, int32_t origin) {
+  (void)kind;
+  (void)origin;
+  return false;
+}
+
+bool EGenericObject::IsFollowingPath() const { return mPath != nullptr && mPathMoving; }
+bool EGenericObject::IsTracklessAnimal() const { return false; }
+int EGenericObject::GetRoleType() const { return 0; }
+uint32_t EGenericObject::GetEquipment() const { return 0; }
+EGenericObject* EGenericObject::FindObjectBelow(const eng::Vec3& point, bool wide) const {
+  return FindOpenHouseBelow(point, wide);
+}
+
+void EGenericObject::SetRunning(bool on) { mRunning = on; }
+bool EGenericObject::IsKinematic() const { return false; }
+bool EGenericObject::HasMissionMark() const { return false; }
+int EGenericObject::GetVehicleFunctionType() const { return 0; }
+bool EGenericObject::IsSmokingVehicle() const { return false; }
+EPath* EGenericObject::GetServedStopPath() const { return nullptr; }
+bool EGenericObject::IsHeldInPlace() const { return false; }
+void EGenericObject::ApplyPendingPlacement() {
+  if (mPlacementPending) ApplyPlacement();
+}
+
+void EGenericObject::ReturnVehicleNumber() {}
+void EGenericObject::ApplyDamage(int type, float amount, Actor* source) {
+  (void)type;
+  (void)amount;
+  (void)source;
+}
+
+int EGenericObject::GetInjuryState() const { return 0; }
+EGenericObject* EGenericObject::GetOpenHouse() const { return nullptr; }
+bool EGenericObject::IsBurnedOut() const { return false; }
+int EGenericObject::GetVehicleTypeId() const { return 0; }
+bool EGenericObject::IsAtFlightHeight() const { return false; }
+bool EGenericObject::CanRun() const { return false; }
+int32_t EGenericObject::GetPartnerId() const { return -1; }
+void EGenericObject::UpdateMoveAnim(bool walking) { (void)walking; }
+void EGenericObject::PlayIdleAnim() {}
+void EGenericObject::EndGroundAlignment() {}
+void EGenericObject::SettleOnGround() {}
+void EGenericObject::StartSiren() {}
+bool EGenericObject::IsHelicopterOnGround() const { return false; }
+void EGenericObject::PlayRotorSound(bool landing) { (void)landing; }
+void EGenericObject::StartRotorDust(const eng::Vec3& offset) { (void)offset; }
+bool EGenericObject::PlacesOnGroundItself() const { return false; }
+void EGenericObject::SpawnCrew() {}
+void EGenericObject::EnterFromStartEntryPoint() {}
+bool EGenericObject::Explode() { return false; }
+void EGenericObject::OnStimulus(int kind, float value, int32_t sourceId) {
+  (void)kind;
+  (void)value;
+  (void)sourceId;
+}
+
+void EGenericObject::RaiseOcclusionLevel() {
+  if (mOcclusionLevel < kMaxOcclusionLevel) ++mOcclusionLevel;
+}
+
+void EGenericObject::LowerOcclusionLevel() {
+  if (mOcclusionLevel > 0) --mOcclusionLevel;
+}
+
+bool EGenericObject::HasTrafficStopLine() const { return GetTrafficStopLine() != nullptr; }

@@ -6,14 +6,15 @@
 //
 // The virtual operations follow Actor's in a fixed slot order that every subclass shares. Slots
 // whose behaviour belongs to later work (model loading, physics, fire, paths, animation, lights)
-// are declared here with the base behaviour that work replaces; each says what it does now.
+// are declared here with the base behaviour that work replaces; each says what it does now (the
+// base bodies are in generic_object.cpp). The push operation of each action class is declared by
+// the base EGenericObjectPushes (generic_object_push.h).
 //
 // Main thread only.
 #pragma once
 
 #include <array>
 #include <cstdint>
-#include <functional>
 #include <list>
 #include <memory>
 #include <utility>
@@ -26,10 +27,16 @@
 #include "game/actions/action_list.h"
 #include "game/objects/actor.h"
 #include "game/objects/anim_control.h"
-#include "game/objects/child_part.h"
-#include "game/actions/action_route.h"
-#include "game/objects/route_step.h"
+#include "game/objects/generic_object_commands.h"
+#include "game/objects/generic_object_flags.h"
+#include "game/objects/generic_object_lights.h"
+#include "game/objects/generic_object_push.h"
 
+// What the class only names: the concepts beside it have headers of their own (the child parts
+// game/objects/child_part.h, the planned routes game/objects/route_step.h, the route actions'
+// arguments game/actions/action_route.h, the fire children's stored states
+// game/objects/generic_object_fire.h, the stored forms' helpers generic_object_stored.h, the
+// markers' quads generic_object_markers.h, the entities' shader sets generic_object_shaders.h).
 class BLArchive;
 class BLFile;
 class ECommand;
@@ -48,6 +55,10 @@ class TvkPhysXEntity;
 struct ContactMessage;
 class EPath;
 class ERouterPath;
+struct EActionRouteArgs;
+struct EChildPart;
+struct ERouteStep;
+using ERouteStepList = std::vector<ERouteStep>;
 
 namespace eng {
 class Entity;
@@ -56,65 +67,7 @@ class Technique;
 class VertexMeshBuffer;
 }  // namespace eng
 
-// The bits of EGenericObject::mFlags.
-enum ObjectFlag : uint32_t {
-  OF_FLAG_0 = 0x1,
-  OF_LOCKED = 0x2,
-  OF_USABLE = 0x4,
-  OF_BULLDOZABLE = 0x8,
-  OF_TRANSPORTABLE = 0x10,
-  OF_PULLABLE = 0x20,
-  OF_ACCESSIBLE = 0x40,
-  OF_COOLABLE = 0x80,
-  OF_SHOOTABLE = 0x100,
-  OF_CUTABLE = 0x200,
-  OF_MEGAPHONE = 0x400,
-  OF_RECOVERABLE = 0x800,
-  OF_FLOTSAM = 0x1000,
-  OF_HIDDEN = 0x2000,
-  OF_FLAG_14 = 0x4000,
-  OF_CARRYABLE = 0x8000,
-  OF_WITH_FIREEXTINGUISHER = 0x10000,
-  OF_WITH_SHEARS = 0x20000,
-  OF_WITH_CHAINSAW = 0x40000,
-  OF_WITH_HOSE = 0x80000,
-  OF_WITH_JUMPPAD = 0x100000,
-  OF_WITH_ROADBLOCK = 0x200000,
-  OF_WITH_FLASHGRENADE = 0x400000,
-  OF_WITH_FIREAXE = 0x800000,
-  OF_FLAG_24 = 0x1000000,
-  OF_FLAG_30 = 0x40000000,
-  OF_BLOCKED = 0x80000000,
-};
-
-// One vertex of the selection ring: position, texture coordinate, colour as red, green, blue,
-// alpha (the engine's byte order for vertex colours); 24 bytes.
-struct RingVertex {
-  float x, y, z;
-  float u, v;
-  uint8_t r, g, b, a;
-};
-static_assert(sizeof(RingVertex) == 24, "ring vertices are 24 bytes");
-
-// A mesh of one flat quad in the ring-vertex layout, drawn as two triangles (the selection ring,
-// the blob shadow); null when its vertices cannot be had. WriteQuad writes the four corners as
-// the triangles (0, 1, 2), (2, 1, 3).
-std::shared_ptr<eng::VertexMeshBuffer> MakeQuadMesh(const char* name);
-void WriteQuad(eng::VertexMeshBuffer& mesh, const RingVertex (&corners)[4]);
-
-// A light switch queued for the network delta: the light type and whether it went on.
-struct LightChange {
-  uint8_t type = 0;
-  uint8_t on = 0;
-};
-
-// One command of an object: the shared command and whether the object offers it now.
-struct CommandEntry {
-  ECommand* mCommand = nullptr;
-  bool mEnabled = false;
-};
-
-class EGenericObject : public Actor {
+class EGenericObject : public Actor, public EGenericObjectPushes {
  public:
   // The position of an object that has not been placed.
   static constexpr float kUnplaced = 65500.0f;
@@ -139,9 +92,9 @@ class EGenericObject : public Actor {
   // ---------------------------------------------------------------------------------------
   // Virtual operations, in slot order. The first twenty-one are Actor's.
   // ---------------------------------------------------------------------------------------
-  float GetRadius() const override { return mBoundsRadius; }
-  float GetRadius2D() const override { return mBoundsRadius2D; }
-  eng::Vec4 GetCenter() const override { return mBoundsCentre; }
+  float GetRadius() const override;
+  float GetRadius2D() const override;
+  eng::Vec4 GetCenter() const override;
   void Show() override;
   NetSyncState GetObjectSyncState() const override;
 
@@ -179,13 +132,13 @@ class EGenericObject : public Actor {
   // Switches the physics bodies to simulation and back; a host tells its peers (events 28, 29).
   virtual void EnablePhysics();
   virtual void DisablePhysics();
-  virtual void SetInWater(bool inWater) { mInWater = inWater; }
+  virtual void SetInWater(bool inWater);
   // On: the bodies follow the object (kinematic) and count as resting; off: they simulate.
   virtual void SetPhysicsMode(bool on);
   // Freezes the techniques and hides the entity.
   virtual void HideModel();
   // An offset in the object's own frame at which others attach to it.
-  virtual eng::Vec4 GetAnchorOffset() const { return {35.0f, 0.0f, 0.0f, 1.0f}; }
+  virtual eng::Vec4 GetAnchorOffset() const;
   virtual void SetBounds(const eng::Vec4& centre, float radius, float radius2D, float extra);
   // Removes the engine entity (and the physics bodies' entity), the lights, the blob shadow and
   // the children; the highlight stays when asked (generic_object_lifecycle.cpp).
@@ -225,10 +178,7 @@ class EGenericObject : public Actor {
   // The techniques of the given name (null: of the object's state); false while hidden. The
   // base knows no techniques.
   virtual bool CollectTechniques(std::vector<std::shared_ptr<eng::Technique>>& out, const char* name);
-  virtual void PlaceCustom(eng::Vec3& position, eng::Mat3& rotation) {
-    (void)position;
-    (void)rotation;
-  }
+  virtual void PlaceCustom(eng::Vec3& position, eng::Mat3& rotation);
   // The host's tick: the heat counter runs down, persons nearby are contaminated, the ring is
   // brought up to date. True when the object hid itself.
   virtual bool Tick();
@@ -240,18 +190,18 @@ class EGenericObject : public Actor {
   // SetLightTypeStatus of the brake lights (generic_object_lights.cpp).
   virtual void SetBrakeLights(bool on);
   virtual void SetAnimation(const BLString& name, bool blend, bool immediate, bool wait);
-  virtual void PauseAnimations() {}
-  virtual void ResumeAnimations() {}
+  virtual void PauseAnimations();
+  virtual void ResumeAnimations();
   // Moves the child entities, lights, ring and shadow objects to the entity's present transform.
   virtual void UpdateChildPositions(const eng::Vec3& displacement);
   // One frame of carrying the entity from the last movement step to the logical transform.
   virtual void Interpolate(float frameTime);
-  virtual void EmptyOperation() {}
-  virtual bool QueryFalse() const { return false; }
+  virtual void EmptyOperation();
+  virtual bool QueryFalse() const;
   // Hides the object with everything that hangs on it and takes it out of the scene grid and the
   // route finder (without parking it, unlike Hide).
   virtual void HideAll();
-  virtual bool HasFireObjects() const { return !mFireObjects.empty(); }
+  virtual bool HasFireObjects() const;
   // Heat (positive) or cooling (negative) of a kind reaching the object from `source` (or null):
   // kind 3 all fire objects (a burning one a share), 7 the outdoor ones, 8 the indoor ones, 2 and
   // 10 strike the object. Outside the map boundary only kinds 3, 7 and 8 reach it.
@@ -265,8 +215,8 @@ class EGenericObject : public Actor {
   // Rebuilds the lights when the prototype's light count changed and updates each; in a game
   // nothing happens to a shown object that is not visible on the grid unless forced.
   virtual void RefreshLights(bool force);
-  virtual void StartPathMotion() { mPathMoving = true; }
-  virtual void StopPathMotion() { mPathMoving = false; }
+  virtual void StartPathMotion();
+  virtual void StopPathMotion();
   // The explosion: burned down at once, with a sound by the fire materials' force; false when
   // the mission refuses it.
   virtual bool PlayExplosionSound();
@@ -282,24 +232,24 @@ class EGenericObject : public Actor {
   virtual void ApplyImpulse(const eng::Vec3& impulse);
   // Gives the object the prototype of that file name (SwitchPrototype).
   virtual void SetPrototype(const char16_t* fileName);
-  virtual void UpdateEditorDisplay() {}
+  virtual void UpdateEditorDisplay();
   // Hands a transparently drawn entity to the renderer's transparent collection for this frame.
   virtual void CollectTransparent();
-  virtual float GetSpeed() const { return mSpeed; }
-  virtual void SetSpeed(float speed) { mSpeed = speed; }
+  virtual float GetSpeed() const;
+  virtual void SetSpeed(float speed);
   // Once per rendered frame after the motion (a firefighter's water jet advances); the base
   // does nothing.
-  virtual void UpdateVisuals(float frameTime) { (void)frameTime; }
+  virtual void UpdateVisuals(float frameTime);
   // Once per frame after the visuals, for persons: their screen markers and health bars; the
   // base has none.
-  virtual void UpdateMarkers() {}
+  virtual void UpdateMarkers();
 
   // ---------------------------------------------------------------------------------------
   // After a savegame load, and what plain objects, houses and enterable houses add
   // ---------------------------------------------------------------------------------------
   // The pass over an object once a savegame has been read (effects that are not stored are
   // made again); true when the object is finished. The base has nothing to redo.
-  virtual bool OnLoaded() { return false; }
+  virtual bool OnLoaded();
   // The world position of a part by its child identifier: the part entity's position, else the
   // object's transform of the part's offset; the object's position for an unknown identifier.
   virtual eng::Vec4 GetChildPosition(int32_t id) const;
@@ -307,15 +257,15 @@ class EGenericObject : public Actor {
   bool IsCurrentActionId(uint8_t id) const { return mCurrentActionType == id; }
   // A vehicle's own door flag: while it is set, the door animator keeps turning the vehicle's
   // open doors each tick (the vehicles' work answers; false for the other kinds).
-  virtual bool KeepsDoorsTurning() const { return false; }
+  virtual bool KeepsDoorsTurning() const;
   // The scene's debug pass: an object draws its own debug lines (enterable houses their doors).
-  virtual void DrawDebug() const {}
+  virtual void DrawDebug() const;
   // Once per frame after the objects' visual step: a vehicle draws its number marker and energy
   // bar; the other kinds have none.
-  virtual void DrawMarkers() {}
+  virtual void DrawMarkers();
   // The scene's frame step of an enterable house: its night light, and in the editor its upper
   // floors by the editor's display option.
-  virtual void UpdateHouseFrame() {}
+  virtual void UpdateHouseFrame();
 
   // ---------------------------------------------------------------------------------------
   // Stored forms: the map record (generic_object_record.cpp), the archive form
@@ -353,52 +303,48 @@ class EGenericObject : public Actor {
   // lights, animations, owner house or path, outside the editor, are static (not ticked).
   virtual void UpdateStaticFlag();
   // A vehicle without a squad function; false for the other kinds.
-  virtual bool IsCivil() const { return false; }
+  virtual bool IsCivil() const;
   // A person inside an open house leaves it; an open house sends out every person inside.
-  virtual void LeaveOpenHouses() {}
+  virtual void LeaveOpenHouses();
   // Once every game object of a map has been read: references the record held by identifier
   // are looked up (a person enters its enterable house). The base has none.
-  virtual void ResolveLinks() {}
+  virtual void ResolveLinks();
   // A vehicle's state as the count of ready squad vehicles reads it.
-  virtual bool IsWrecked() const { return false; }
+  virtual bool IsWrecked() const;
   // Switches the object to the prototype of that file name and builds its model anew; false
   // (nothing changed) when no prototype has the name. Persons and vehicles then apply it.
   bool SwitchPrototype(const char16_t* fileName);
   // A vehicle whose energy regenerates (an engineer leaves it alone); false for the other kinds.
-  virtual bool IsRecovering() const { return false; }
-  virtual float GetEnergy() const { return 0.0f; }
-  virtual float GetMaxEnergy() const { return 0.0f; }
+  virtual bool IsRecovering() const;
+  virtual float GetEnergy() const;
+  virtual float GetMaxEnergy() const;
   // A person's carried equipment model (the hose nozzle sits on it); null for the other kinds
   // and for a person who carries nothing.
-  virtual eng::Entity* GetEquipmentEntity() const { return nullptr; }
+  virtual eng::Entity* GetEquipmentEntity() const;
   // A vehicle's type code from its type module (200: the tanker with four hose connectors);
   // 0 for the other kinds.
-  virtual int GetVehicleTypeCode() const { return 0; }
+  virtual int GetVehicleTypeCode() const;
   // The number of a vehicle's type module (25 taxi, 26 bus); 0 for the other kinds and for a
   // vehicle without a module.
-  virtual int GetVehicleModuleNumber() const { return 0; }
+  virtual int GetVehicleModuleNumber() const;
   // A vehicle's number (its radio call); -1 for the other kinds and a vehicle without one.
-  virtual int32_t GetVehicleNumber() const { return -1; }
+  virtual int32_t GetVehicleNumber() const;
   // Whether the object has nothing to do (the ring shows it): on a multiplayer client no
   // synchronised current action; elsewhere an empty list.
   virtual bool IsIdle() const;
   // A person re-checks its health once it is no longer blocked (dies at 0 or less, else its
   // injury state is refreshed); other kinds have nothing to do.
-  virtual void OnUnblocked() {}
+  virtual void OnUnblocked();
   // A person that may be contaminated by this object now (in no vehicle or container, not yet
   // contaminated); the persons' work answers, other kinds never.
-  virtual bool CanBeContaminated() const { return false; }
+  virtual bool CanBeContaminated() const;
   // Tries to contaminate this person (a random draw against its resistance); true when it is
   // contaminated now.
-  virtual bool TryContaminate(int kind, int32_t origin) {
-    (void)kind;
-    (void)origin;
-    return false;
-  }
+  virtual bool TryContaminate(int kind, int32_t origin);
   // A physics-driven or path-following unit does not count as blocking a place.
-  virtual bool IsFollowingPath() const { return mPath != nullptr && mPathMoving; }
+  virtual bool IsFollowingPath() const;
   // A bird (crow, dove, gull) that leaves no tracks on the ground; answered by persons.
-  virtual bool IsTracklessAnimal() const { return false; }
+  virtual bool IsTracklessAnimal() const;
 
   // ---------------------------------------------------------------------------------------
   // Tracks, attached sounds and shader sets (generic_object_tracks.cpp)
@@ -445,8 +391,8 @@ class EGenericObject : public Actor {
   // What the approach points and the position services ask of persons (the persons' work
   // answers): the role type (1 civilian, 2 squad, 3 gangster, 4 drowning, 5 animal; 0 for other
   // kinds) and the carried equipment (1 fire extinguisher, 256 fire hose; 0 for none).
-  virtual int GetRoleType() const { return 0; }
-  virtual uint32_t GetEquipment() const { return 0; }
+  virtual int GetRoleType() const;
+  virtual uint32_t GetEquipment() const;
 
   // A game runs: a session exists and the editor does not.
   static bool InGame();
@@ -466,7 +412,7 @@ class EGenericObject : public Actor {
   bool IsSquadUnit() const;
   // The enterable house hit by a vertical trace at the point (50 above to 100 below; ±500
   // when `wide`); null for anything else.
-  EGenericObject* FindObjectBelow(const eng::Vec3& point, bool wide) const { return FindOpenHouseBelow(point, wide); }
+  EGenericObject* FindObjectBelow(const eng::Vec3& point, bool wide) const;
   // The same for any point of the scene (the route finder asks it without an object).
   static EGenericObject* FindOpenHouseBelow(const eng::Vec3& point, bool wide);
   // For plain objects and persons not named "notinhouse": the enterable house below; the editor
@@ -572,7 +518,7 @@ class EGenericObject : public Actor {
   // then holds).
   virtual void FinishAnimations();
   // Sets the run flag.
-  virtual void SetRunning(bool on) { mRunning = on; }
+  virtual void SetRunning(bool on);
   // The per-tick dispatch: a multiplayer client's tick or the host's.
   bool TickObject();
 
@@ -598,13 +544,13 @@ class EGenericObject : public Actor {
 
   // What the traffic-jam count of a map path asks of a vehicle (the vehicle's work answers):
   // its kinematic flag, the mark campaign missions set on some vehicles, its function type.
-  virtual bool IsKinematic() const { return false; }
-  virtual bool HasMissionMark() const { return false; }
-  virtual int GetVehicleFunctionType() const { return 0; }
+  virtual bool IsKinematic() const;
+  virtual bool HasMissionMark() const;
+  virtual int GetVehicleFunctionType() const;
   // --- Civil traffic: what a civilian asks of the vehicle it rides or commutes with (the
   // vehicle answers): whether it smokes, and the path of the stop its module serves. ---
-  virtual bool IsSmokingVehicle() const { return false; }
-  virtual EPath* GetServedStopPath() const { return nullptr; }
+  virtual bool IsSmokingVehicle() const;
+  virtual EPath* GetServedStopPath() const;
 
   // ---------------------------------------------------------------------------------------
   // Actions
@@ -623,137 +569,8 @@ class EGenericObject : public Actor {
     return static_cast<Action*>(
         EActionList::Push(*this, mode, Action::kRefusedWhileRagdoll, std::make_unique<Action>(), initializer));
   }
-  // One per action class, named after it: the mode first, then the class's arguments in the
-  // order its initialisation takes them; the queued action or null (EActionList::Push has the
-  // refusals). A class still to come is queued as its stand-in (game/actions/push_stand_ins.h),
-  // which keeps these arguments in its record. "point" is x, y, z, w (callers pass w = 1).
-  // Without further arguments:
-  EAction* PushActionStopPulling(EActionPushMode mode);
-  EAction* PushActionDrop(EActionPushMode mode);
-  EAction* PushActionRemoveEquipment(EActionPushMode mode);
-  // The carried person is put down (refused without one).
-  EAction* PushActionUnloadPerson(EActionPushMode mode);
-  EAction* PushActionPrepareAim(EActionPushMode mode);
-  EAction* PushActionAimEnd(EActionPushMode mode);
-  EAction* PushActionRedirect(EActionPushMode mode);
-  EAction* PushActionUseCannon(EActionPushMode mode);
-  EAction* PushActionStopUseCannon(EActionPushMode mode);
-  EAction* PushActionWaterOn(EActionPushMode mode);
-  EAction* PushActionWaterOff(EActionPushMode mode);
-  EAction* PushActionPutInBase(EActionPushMode mode);
-  // "EActionScout" without a target.
-  EAction* PushActionScoutArea(EActionPushMode mode);
-  EAction* PushActionLetDownEngineer(EActionPushMode mode);
-  EAction* PushActionUnfastenPerson(EActionPushMode mode);
-  EAction* PushActionLetDownPolice(EActionPushMode mode);
-  EAction* PushActionUnloadTransEvac(EActionPushMode mode);
-  EAction* PushActionUnlinkPerson(EActionPushMode mode);
-  EAction* PushActionDeinstall(EActionPushMode mode);
-  EAction* PushActionBasketUp(EActionPushMode mode);
-  EAction* PushActionEmptyBoat(EActionPushMode mode);
-  // With an object:
-  EAction* PushActionMoveWithHose(EActionPushMode mode, EGenericObject* target);
-  // The hose carrier's move to a point.
-  EAction* PushActionMoveWithHose(EActionPushMode mode, const eng::Vec4& point);
-  EAction* PushActionPull(EActionPushMode mode, EGenericObject* target);
-  EAction* PushActionPickUp(EActionPushMode mode, EGenericObject* target);
-  EAction* PushActionLoadUp(EActionPushMode mode, EGenericObject* target);
-  EAction* PushActionPlanate(EActionPushMode mode, EGenericObject* target);
-  EAction* PushActionAskPerson(EActionPushMode mode, EGenericObject* target);
-  EAction* PushActionNegotiate(EActionPushMode mode, EGenericObject* target);
-  // The object to install on, or a bridge install point (kept by identifier).
-  EAction* PushActionInstall(EActionPushMode mode, Actor* target);
-  EAction* PushActionPutInCar(EActionPushMode mode, EGenericObject* target);
-  EAction* PushActionEnterHouse(EActionPushMode mode, EGenericObject* target);
-  EAction* PushActionLeaveHouse(EActionPushMode mode, EGenericObject* target);
-  EAction* PushActionTurnBase(EActionPushMode mode, EGenericObject* target);
-  EAction* PushActionCool(EActionPushMode mode, EGenericObject* target);
-  // A null target is allowed: the action then has none.
-  EAction* PushActionEvacuate(EActionPushMode mode, EGenericObject* target);
-  EAction* PushActionLiftWithRope(EActionPushMode mode, EGenericObject* target);
-  // Passes a further 0.
-  EAction* PushActionUse(EActionPushMode mode, EGenericObject* target);
-  EAction* PushActionHeliFollow(EActionPushMode mode, EGenericObject* target);
-  // A bridge install point (anything else is refused).
-  EAction* PushActionCrossBridge(EActionPushMode mode, Actor* bridgePoint);
-  EAction* PushActionExamineVehicle(EActionPushMode mode, EGenericObject* target);
-  EAction* PushActionScout(EActionPushMode mode, EGenericObject* target);
-  EAction* PushActionEvacuatePerson(EActionPushMode mode, EGenericObject* target);
-  EAction* PushActionEquipmentToObject(EActionPushMode mode, EGenericObject* target);
-  // The tanker whose free connector is checked; without one the check fails and nothing is queued.
-  EAction* PushActionCheckFreeConnector(EActionPushMode mode, EGenericObject* target);
-  EAction* PushActionEnterCar(EActionPushMode mode, EGenericObject* vehicle);
-  EAction* PushActionLiftPerson(EActionPushMode mode, EGenericObject* person);
-  EAction* PushActionLinkPerson(EActionPushMode mode, EGenericObject* person);
-  EAction* PushActionRepair(EActionPushMode mode, EGenericObject* target);
-  EAction* PushActionEnterBasket(EActionPushMode mode, EGenericObject* vehicle);
-  EAction* PushActionLiftWithCrane(EActionPushMode mode, EGenericObject* target);
-  EAction* PushActionCallDog(EActionPushMode mode, EGenericObject* person);
-  EAction* PushActionJumpOnPad(EActionPushMode mode, EGenericObject* target);
-  // The weapon's own power (-1).
-  EAction* PushActionShoot(EActionPushMode mode, EGenericObject* target);
-  // With an object and numbers:
-  EAction* PushActionPush(EActionPushMode mode, EGenericObject* target, float value);
-  EAction* PushActionExtinguish(EActionPushMode mode, EGenericObject* target, float strength);
-  EAction* PushActionTurnTo(EActionPushMode mode, EGenericObject* target, float turnTime);
-  EAction* PushActionAim(EActionPushMode mode, EGenericObject* target, float range);
-  EAction* PushActionCheckVictim(EActionPushMode mode, EGenericObject* victim, float duration);
-  EAction* PushActionOpenDoor(EActionPushMode mode, EGenericObject* target, int32_t value);
-  EAction* PushActionWolfpackWait(EActionPushMode mode, EGenericObject* target, int32_t value);
-  // Flies to the object's position, landing when `landing` is not 0, keeping the heading.
-  EAction* PushActionFlyTo(EActionPushMode mode, EGenericObject* target, int32_t landing);
-  // Passes a further 0 (full care).
-  EAction* PushActionTreatPerson(EActionPushMode mode, EGenericObject* patient, int32_t basicCareOnly);
-  // Passes a further 1.0.
-  EAction* PushActionFistFight(EActionPushMode mode, EGenericObject* opponent, int32_t value);
-  EAction* PushActionArrestPerson(EActionPushMode mode, EGenericObject* target, bool fight);
-  EAction* PushActionCannonExtinguish(EActionPushMode mode, EGenericObject* target, float strength, bool cooling);
-  // The source may be null.
-  EAction* PushActionContaminationByObject(EActionPushMode mode, EGenericObject* source, int32_t kind,
-                                           float radius);
-  EAction* PushActionLeaveCar(EActionPushMode mode, EGenericObject* vehicle, int32_t exit, int32_t place);
-  EAction* PushActionRotateTarget(EActionPushMode mode, EGenericObject* target, float a, float b, float c,
-                                  float duration);
-  // The object is not used by the action.
-  EAction* PushActionMoveBucket(EActionPushMode mode, EGenericObject* unused, bool wanted);
-  // The glide to a marker's stored pose; the only push taken while physics drives the object.
-  EAction* PushActionMoveToPoint(EActionPushMode mode, EGenericObject* marker, const eng::Vec4& position,
-                                 const eng::Mat3& rotation, float endSpeed, float duration);
-  // The further object of the equipment's use passes through.
-  EAction* PushActionUseEquipmentOn(EActionPushMode mode, EGenericObject* target, EGenericObject* further,
-                                    float value);
-  // With a point:
-  EAction* PushActionThrow(EActionPushMode mode, float x, float y, float z);
-  EAction* PushActionMoveWithDog(EActionPushMode mode, float x, float y, float z);
-  EAction* PushActionThrowStone(EActionPushMode mode, float x, float y, float z, float waitTime);
-  EAction* PushActionUseEquipment(EActionPushMode mode, const eng::Vec4& point, float value);
-  EAction* PushActionSendPeople(EActionPushMode mode, float value, const eng::Vec4& point);
-  // Passes a further -1.
-  EAction* PushActionThrowMolotov(EActionPushMode mode, const eng::Vec4& point, float a, float b);
-  EAction* PushActionBasketDown(EActionPushMode mode, float x, float y, float z);
-  EAction* PushActionLetDownOnRope(EActionPushMode mode, float x, float y, float z);
-  EAction* PushActionDropWithCrane(EActionPushMode mode, float x, float y, float z);
-  EAction* PushActionJump(EActionPushMode mode, float x, float y, float z, int32_t value);
-  // With numbers:
-  EAction* PushActionDogDig(EActionPushMode mode, float value);
-  EAction* PushActionAppear(EActionPushMode mode, float speed);
-  EAction* PushActionDive(EActionPushMode mode, float value);
-  EAction* PushActionUnload(EActionPushMode mode, int32_t value);
-  EAction* PushActionLightOn(EActionPushMode mode, int32_t value);
-  EAction* PushActionEquipWeapon(EActionPushMode mode, int32_t weapon);
-  EAction* PushActionRedirectCar(EActionPushMode mode, int32_t keepLane, int32_t replanFirst);
-  EAction* PushActionLiftDown(EActionPushMode mode, float a, float b, int32_t value);
-  EAction* PushActionGetEquipment(EActionPushMode mode, EGenericObject* from, int32_t equipment);
-  // With a name:
-  // Passes false for the flag the timed form takes.
-  EAction* PushActionInterruptAnim(EActionPushMode mode, const char* animation);
-  EAction* PushActionInterruptAnimTimed(EActionPushMode mode, const char* animation, float duration, bool resumeIdle);
-  EAction* PushActionEmitParticles(EActionPushMode mode, const char* effect, float duration);
-  EAction* PushActionUsePath(EActionPushMode mode, const char* path, float speed, int32_t laneFlag);
-  // The command name is copied before the initialisation, so the caller's text need not last.
-  EAction* PushActionExecuteCommand(EActionPushMode mode, const char* command, EGenericObject* target,
-                                    int32_t parameter, bool checkTarget);
-  EAction* PushActionExecuteCommandEx(EActionPushMode mode, const char* command, const eng::Vec4& point);
+  // The push operation of each action class by name (PushActionDrop, ...) is declared by the
+  // base EGenericObjectPushes (game/objects/generic_object_push.h).
   // One step of the action list (the per-tick update calls it); an action that answers
   // AR_DONE hides the object, and the answer is true: the object's update ends for this tick.
   bool TickActions();
@@ -862,7 +679,7 @@ class EGenericObject : public Actor {
   // One tick of following the path; true when the object was removed from the scene.
   bool FollowPath();
   // A person in a state that holds it in place does not follow its path (persons answer).
-  virtual bool IsHeldInPlace() const { return false; }
+  virtual bool IsHeldInPlace() const;
   int32_t mPulledObjectID = -1;
 
   // ---------------------------------------------------------------------------------------
@@ -894,9 +711,7 @@ class EGenericObject : public Actor {
   void SetPlacement(int32_t mode);
   // Fits the object to the ground by its mode while a placement is pending and it shows.
   void ApplyPlacement();
-  void ApplyPendingPlacement() {
-    if (mPlacementPending) ApplyPlacement();
-  }
+  void ApplyPendingPlacement();
   // One movement step: the logical transform moves at once, the entity is carried after it by
   // Interpolate over the next frames.
   void MoveStep(const eng::Vec3& position, const eng::Mat3& rotation, bool place);
@@ -999,69 +814,61 @@ class EGenericObject : public Actor {
   void ReleaseOwnPhysicsEntity();
   void ReleaseAttachedForRemoval();
   // A vehicle gives its number back to the numbering on leaving the scene (vehicles answer).
-  virtual void ReturnVehicleNumber() {}
+  virtual void ReturnVehicleNumber();
   // Makes the physics entity of an object whose model entity carries no bodies.
   TvkPhysXEntity* MakePhysicsEntity();
 
  public:
   // What the fire objects ask of the unit that carries them (persons and vehicles answer).
   // The typed damage handler: fire passes type 1 with the heat amount.
-  virtual void ApplyDamage(int type, float amount, Actor* source) {
-    (void)type;
-    (void)amount;
-    (void)source;
-  }
+  virtual void ApplyDamage(int type, float amount, Actor* source);
   // A person's injury state (0 unhurt, 1 to 3 injured).
-  virtual int GetInjuryState() const { return 0; }
+  virtual int GetInjuryState() const;
   // The enterable house a person is inside, or null.
-  virtual EGenericObject* GetOpenHouse() const { return nullptr; }
+  virtual EGenericObject* GetOpenHouse() const;
   // A vehicle that has burned out.
-  virtual bool IsBurnedOut() const { return false; }
+  virtual bool IsBurnedOut() const;
   // A vehicle's type id from its type module (helicopters 16, 22, 29, 102, 301); 0 otherwise.
-  virtual int GetVehicleTypeId() const { return 0; }
+  virtual int GetVehicleTypeId() const;
   // A helicopter at its flight height.
-  virtual bool IsAtFlightHeight() const { return false; }
+  virtual bool IsAtFlightHeight() const;
   // --- Movement actions: what the turning, gliding and bridge-crossing actions ask of persons
   // and vehicles (their work answers; the base answers for plain objects) ---
   // A person that may run now; false for other kinds.
-  virtual bool CanRun() const { return false; }
+  virtual bool CanRun() const;
   // A person's partner (the person it is linked to); -1 for none and for other kinds.
-  virtual int32_t GetPartnerId() const { return -1; }
+  virtual int32_t GetPartnerId() const;
   // A person chooses its movement animation (walking when set); a person plays the idle
   // animation that fits its state. Nothing for other kinds.
-  virtual void UpdateMoveAnim(bool walking) { (void)walking; }
-  virtual void PlayIdleAnim() {}
+  virtual void UpdateMoveAnim(bool walking);
+  virtual void PlayIdleAnim();
   // A vehicle hands its rotation to its physics and ends its ground alignment; settles on the
   // ground again after a turn or a crossing; starts its siren. Nothing for other kinds.
-  virtual void EndGroundAlignment() {}
-  virtual void SettleOnGround() {}
-  virtual void StartSiren() {}
+  virtual void EndGroundAlignment();
+  virtual void SettleOnGround();
+  virtual void StartSiren();
   // --- Fly-to action: what the flight asks of a helicopter (the vehicle answers through its
   // helicopter module; false and nothing for other objects) ---
   // The helicopter stands on the ground.
-  virtual bool IsHelicopterOnGround() const { return false; }
+  virtual bool IsHelicopterOnGround() const;
   // Plays its type's lift-off sound, or with `landing` its landing sound, once.
-  virtual void PlayRotorSound(bool landing) { (void)landing; }
+  virtual void PlayRotorSound(bool landing);
   // Starts the rotor downwash at the vehicle plus the offset.
-  virtual void StartRotorDust(const eng::Vec3& offset) { (void)offset; }
+  virtual void StartRotorDust(const eng::Vec3& offset);
   // --- Vehicle update, towing and crews ---
   // A class whose PlaceCustom is its ground placement for every placement mode but none and
   // the editor's physics drop (vehicles); false: PlaceCustom only for kPlaceCustom.
-  virtual bool PlacesOnGroundItself() const { return false; }
+  virtual bool PlacesOnGroundItself() const;
   // At mission start a vehicle brings its crew; after a map was loaded a vehicle with a start
   // entry point enters the map there. Nothing for other kinds.
-  virtual void SpawnCrew() {}
-  virtual void EnterFromStartEntryPoint() {}
+  virtual void SpawnCrew();
+  virtual void EnterFromStartEntryPoint();
   // The object explodes with every consequence of its kind; true when it did. Objects without
   // an explosion of their own answer false.
-  virtual bool Explode() { return false; }
+  virtual bool Explode();
   // A stimulus from another object or an action: the kind, its value (negative: cooling) and the
   // identifier of its source (-1 none). Objects that take none ignore it.
-  virtual void OnStimulus(int kind, float value, int32_t sourceId) {
-    (void)kind;
-    (void)value;
-    (void)sourceId;
-  }
+  virtual void OnStimulus(int kind, float value, int32_t sourceId);
   // When the prototype asks for one ("DirtSpot"), a burned-ground spot of the size and lifetime
   // (seconds) under the object; false when none was laid.
   bool AddBurnedGroundSpot(float size, float duration);
@@ -1108,12 +915,8 @@ class EGenericObject : public Actor {
   // --- Occlusion levels (the scene's occlusion pass): 0 to kMaxOcclusionLevel, one step at a
   // time; the point is the object's centre while it is occluded, else the far point. ---
   static constexpr int32_t kMaxOcclusionLevel = 4;
-  void RaiseOcclusionLevel() {
-    if (mOcclusionLevel < kMaxOcclusionLevel) ++mOcclusionLevel;
-  }
-  void LowerOcclusionLevel() {
-    if (mOcclusionLevel > 0) --mOcclusionLevel;
-  }
+  void RaiseOcclusionLevel();
+  void LowerOcclusionLevel();
   void SetOcclusionPoint(const eng::Vec4& point) { mAuxVector2 = point; }
   void SetTechniqueName(const BLString& name);
   void SetMouseOver(bool on);
@@ -1181,7 +984,7 @@ class EGenericObject : public Actor {
   // light: group 0 blinks; the others find their stop line "traffic_<group>_<phase>", start
   // green (phase 1) or red, and join their group under their phase.
   void SetupTrafficLight();
-  bool HasTrafficStopLine() const { return GetTrafficStopLine() != nullptr; }
+  bool HasTrafficStopLine() const;
   // The stop line while it is in the scene, else null.
   VirtualObject* GetTrafficStopLine() const;
   void SwitchTrafficGreen();
@@ -1533,9 +1336,6 @@ class EGenericObject : public Actor {
   // and its re-filing after a move (only when its cells changed).
   bool HasGridFootprint() const;
   void RefileFootprint();
-  // The owned objects of an enterable house that follow it in the editor (not those the player
-  // holds selected).
-  void ForEachHouseFollower(const std::function<void(EGenericObject&)>& follow);
   // In the editor: the enterable house the object stands in takes it into its owned list.
   void UpdateOwnerHouse();
 
@@ -1549,22 +1349,3 @@ class EGenericObject : public Actor {
 inline EGenericObject* AsGameObject(Actor* actor) {
   return actor != nullptr && IsGameObjectKind(actor->GetKind()) ? dynamic_cast<EGenericObject*>(actor) : nullptr;
 }
-
-// Gives the entity a shader set built from a copy of its model's: with `add` every technique of
-// the list is added for each surface, otherwise the first replaces the surface's own and the
-// others are added. Without a model or with an empty list the entity's set becomes null (the
-// model's own applies again).
-void ApplyShaderSetToEntity(eng::Entity* entity, const std::vector<std::shared_ptr<eng::Technique>>& techniques,
-                            bool add);
-
-// The visible mask of an entity drawn only through its transparent technique: left out of the
-// G-buffer, drawn by the shader-set pass from its transparent collection.
-inline constexpr uint32_t kTransparentEntityMask = 0x20000000u;
-
-// A shown part entity of an object drawn transparently (a vehicle's wheel while the vehicle fades)
-// leaves the G-buffer with it, and comes back shown when the object is drawn opaque again. A
-// hidden part (mask 0) stays hidden.
-void SetPartEntityTransparent(eng::Entity* entity, bool transparent);
-
-// Hands a part entity drawn transparently to the renderer's transparent collection for this frame.
-void CollectTransparentPart(eng::Entity* entity);

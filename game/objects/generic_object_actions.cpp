@@ -8,8 +8,10 @@
 #include "baselib/console.h"
 #include "baselib/codepage.h"
 #include "game/actions/action_registry.h"
+#include "game/actions/action_route.h"
 #include "game/actors/path.h"
 #include "game/objects/generic_object.h"
+#include "game/objects/route_step.h"
 #include "game/scene/escene.h"
 #include "game/scene/scene_seams.h"
 

@@ -18,6 +18,7 @@
 #include "game/actors/firehose.h"
 #include "game/actors/path.h"
 #include "game/commands/command.h"
+#include "game/objects/child_part.h"
 #include "game/objects/fire_object.h"
 #include "game/objects/generic_object.h"
 #include "game/objects/generic_object_stored.h"

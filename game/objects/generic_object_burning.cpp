@@ -11,6 +11,7 @@
 #include "game/objects/fire_child_data.h"
 #include "game/objects/fire_object.h"
 #include "game/objects/generic_object.h"
+#include "game/objects/generic_object_fire.h"
 #include "game/objects/material.h"
 #include "game/objects/prototype.h"
 #include "game/objects/prototype_fire_child.h"
@@ -307,12 +308,11 @@ void EGenericObject::MakeFireObjects() {
       }
     }
     // A stored object brings its fire objects' saved state.
-    if (const auto* saved = mFireStates.Find(fire->mFireChildId)) {
-      const uint16_t bytes = saved->mValue;
-      const bool burning = (bytes & 0xFF) != 0;
-      const bool active = (bytes >> 8) != 0;
-      fire->mActive = active;
-      if (active && burning) fire->Ignite();
-    }
+    if (const auto* saved = mFireStates.Find(fire->mFireChildId)) ApplyFireChildState(*fire, saved->mValue);
   }
+}
+
+void ApplyFireChildState(EFireObject& fire, uint16_t state) {
+  fire.mActive = FireChildStateActive(state);
+  if (fire.mActive && FireChildStateBurning(state)) fire.Ignite();
 }

@@ -6,6 +6,7 @@
 #include "baselib/console.h"
 #include "baselib/pathcheck.h"
 #include "engine/render/model_entity.h"
+#include "game/objects/child_part.h"
 #include "game/objects/generic_object.h"
 #include "game/objects/prototype.h"
 #include "game/objects/prototype_child.h"

@@ -1,6 +1,7 @@
 // Particle-effect control of game objects made from particle prototypes: start, stop, pause and
 // resume (mirrored to peers by a host), and scaling from the base values captured when the
 // object was set up, so that factors never compound.
+#include "game/objects/child_part.h"
 #include "game/objects/generic_object.h"
 #include "game/objects/object_sounds.h"
 #include "game/objects/prototype.h"

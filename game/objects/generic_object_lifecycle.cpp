@@ -10,6 +10,7 @@
 #include "game/actors/force_field.h"
 #include "game/actors/screen_mask.h"
 #include "game/missions/mission.h"
+#include "game/objects/child_part.h"
 #include "game/objects/generic_object.h"
 #include "game/objects/object_removal_hook.h"
 #include "game/objects/prototype.h"

@@ -23,6 +23,7 @@
 #include "game/objects/fire_child_data.h"
 #include "game/objects/fire_object.h"
 #include "game/objects/generic_object.h"
+#include "game/objects/generic_object_shaders.h"
 #include "game/objects/material.h"
 #include "game/objects/object_sounds.h"
 #include "game/objects/person_prototype.h"

@@ -6,6 +6,7 @@
 
 #include "engine/entity.h"
 #include "engine/render/mesh_objects.h"
+#include "game/objects/child_part.h"
 #include "game/objects/generic_object.h"
 #include "game/objects/quaternion.h"
 #include "physics/physics_entity.h"

@@ -12,6 +12,7 @@
 #include "physics/physics_entity_model.h"
 #include "game/actors/force_field.h"
 #include "game/missions/mission.h"
+#include "game/objects/child_part.h"
 #include "game/objects/generic_object.h"
 #include "game/objects/prototype.h"
 #include "game/objects/prototype_models.h"

@@ -8,6 +8,8 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <functional>
+#include <vector>
 
 #include "baselib/cvar.h"
 #include "baselib/geometry.h"
@@ -381,6 +383,25 @@ void EGenericObject::RefileFootprint() {
   if (grid != nullptr && grid->RemoveObject(this, false)) grid->AddObject(this);
 }
 
+namespace {
+
+// The owned objects of an enterable house that follow it in the editor (not those the player
+// holds selected).
+void ForEachHouseFollower(EGenericObject& house, const std::function<void(EGenericObject&)>& follow) {
+  EScene* scene = EScene::Get();
+  if (scene == nullptr) return;
+  // By identifier: a follower that moves may change the house's list.
+  const std::vector<int32_t> ids = house.mOwnedObjectIDs;
+  for (int32_t id : ids) {
+    EGenericObject* follower = scene->FindGenericObject(id);
+    // Objects the player holds selected stay where the player puts them.
+    if (follower == nullptr || follower == &house || follower->IsSelected()) continue;
+    follow(*follower);
+  }
+}
+
+}  // namespace
+
 void EGenericObject::SetPosition(float x, float y, float z) {
   mInterpolating = false;
   const eng::Vec3 previous = mPosition;
@@ -390,7 +411,7 @@ void EGenericObject::SetPosition(float x, float y, float z) {
   RefileFootprint();
   if (mKind == AK_OPEN_HOUSE && GetSceneEditor().Exists()) {
     const eng::Vec3 moved = mPosition - previous;
-    ForEachHouseFollower([&moved](EGenericObject& follower) {
+    ForEachHouseFollower(*this, [&moved](EGenericObject& follower) {
       follower.SetPositionVector(follower.mPosition + moved);
       follower.ApplyPlacement();
     });
@@ -405,7 +426,7 @@ void EGenericObject::SetRotation(const eng::Mat3& rotation) {
   RefileFootprint();
   if (mKind == AK_OPEN_HOUSE && GetSceneEditor().Exists()) {
     const eng::Mat3 turn = rotation * previous.Transposed();
-    ForEachHouseFollower([this, &turn](EGenericObject& follower) {
+    ForEachHouseFollower(*this, [this, &turn](EGenericObject& follower) {
       follower.SetPositionVector(mPosition + turn * (follower.mPosition - mPosition));
       follower.SetRotation(turn * follower.mRotation);
       follower.ApplyPlacement();
@@ -445,23 +466,10 @@ void EGenericObject::SetHeightOffset(float offset) {
   RefreshChildren();
   mPlacementPending = true;
   if (mKind == AK_OPEN_HOUSE && GetSceneEditor().Exists()) {
-    ForEachHouseFollower([change](EGenericObject& follower) {
+    ForEachHouseFollower(*this, [change](EGenericObject& follower) {
       follower.SetHeightOffset(follower.mHeightOffset + change);
       follower.ApplyPlacement();
     });
-  }
-}
-
-void EGenericObject::ForEachHouseFollower(const std::function<void(EGenericObject&)>& follow) {
-  EScene* scene = EScene::Get();
-  if (scene == nullptr) return;
-  // By identifier: a follower that moves may change the house's list.
-  const std::vector<int32_t> ids = mOwnedObjectIDs;
-  for (int32_t id : ids) {
-    EGenericObject* follower = scene->FindGenericObject(id);
-    // Objects the player holds selected stay where the player puts them.
-    if (follower == nullptr || follower == this || follower->IsSelected()) continue;
-    follow(*follower);
   }
 }
 

@@ -18,8 +18,10 @@
 #include "engine/profiling.h"
 #include "engine/render/mesh_objects.h"
 #include "game/commands/command.h"
+#include "game/objects/child_part.h"
 #include "game/objects/fire_object.h"
 #include "game/objects/generic_object.h"
+#include "game/objects/generic_object_fire.h"
 #include "game/objects/generic_object_stored.h"
 #include "game/objects/stored_field_io.h"
 #include "game/objects/prototype.h"
@@ -214,8 +216,8 @@ bool EGenericObject::WriteToStream(BLFile* file) {
   // An object whose fire objects are not made yet keeps the states it read.
   if (mFireObjects.empty()) {
     for (auto* node = mFireStates.First(); node != nullptr; node = mFireStates.Next(node)) {
-      const bool burning = (node->mValue & 0xFF) != 0;
-      const bool active = (node->mValue >> 8) != 0;
+      const bool burning = FireChildStateBurning(node->mValue);
+      const bool active = FireChildStateActive(node->mValue);
       if (!active || burning) fires.push_back({node->mKey, active, burning});
     }
   }
@@ -399,7 +401,7 @@ bool EGenericObject::ReadFromStream(BLFile* file) {
       const uint8_t active = in.Byte();
       const uint8_t burning = in.Byte();
       if (in.Ok() && mFireStates.Find(id) == nullptr)
-        mFireStates.Insert(id, static_cast<uint16_t>((active != 0 ? 0x100 : 0) | (burning != 0 ? 1 : 0)));
+        mFireStates.Insert(id, PackFireChildState(active != 0, burning != 0));
     }
   }
   // 29-33: links and the transport wreck.
@@ -419,10 +421,7 @@ bool EGenericObject::ReadFromStream(BLFile* file) {
   for (size_t k = 0; k < mFireObjects.size(); ++k) {
     EFireObject* fire = FireObjectOf(mFireObjects[k]);
     if (fire == nullptr) continue;
-    if (const auto* saved = mFireStates.Find(fire->mFireChildId)) {
-      fire->mActive = (saved->mValue >> 8) != 0;
-      if (fire->mActive && (saved->mValue & 0xFF) != 0) fire->Ignite();
-    }
+    if (const auto* saved = mFireStates.Find(fire->mFireChildId)) ApplyFireChildState(*fire, saved->mValue);
   }
   PlaceFireObjects();
   return true;

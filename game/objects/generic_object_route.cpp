@@ -7,8 +7,8 @@
 
 #include "baselib/codepage.h"
 #include "game/actors/bridge_install_point.h"
-#include "game/objects/generic_object.h"
 #include "game/objects/open_house.h"
+#include "game/objects/route_step.h"
 #include "game/scene/escene.h"
 #include "game/scene/scene_grid.h"
 #include "game/scene/scene_seams.h"

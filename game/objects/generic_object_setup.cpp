@@ -9,6 +9,7 @@
 #include "baselib/rand15.h"
 #include "engine/profiling.h"
 #include "engine/render/model_entity.h"
+#include "game/objects/child_part.h"
 #include "game/objects/generic_object.h"
 #include "game/objects/generic_object_stored.h"
 #include "game/objects/prototype.h"

@@ -1,3 +1,4 @@
+#include "game/objects/child_part.h"
 #include "game/objects/open_house.h"
 
 #include <cmath>

@@ -16,6 +16,7 @@
 
 #include "baselib/maptree.h"
 #include "game/actions/action.h"
+#include "game/objects/child_part.h"
 #include "game/objects/door_animator.h"
 #include "game/objects/generic_object.h"
 #include "game/scene/scene_data_files.h"

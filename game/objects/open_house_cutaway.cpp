@@ -7,6 +7,7 @@
 #include "baselib/command.h"
 #include "engine/render/model_entity.h"
 #include "particles/particle_effect.h"
+#include "game/objects/child_part.h"
 #include "game/objects/house_prototype.h"
 #include "game/objects/object.h"
 #include "game/objects/open_house.h"

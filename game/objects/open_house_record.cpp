@@ -13,6 +13,7 @@
 #include "baselib/console.h"
 #include "baselib/mapstream.h"
 #include "engine/profiling.h"
+#include "game/objects/child_part.h"
 #include "game/objects/house_prototype.h"
 #include "game/objects/generic_object_stored.h"
 #include "game/objects/object.h"

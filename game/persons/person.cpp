@@ -25,6 +25,7 @@
 #include "game/actors/stream_bytes.h"
 #include "game/missions/mission.h"
 #include "game/objects/fire_object.h"
+#include "game/objects/generic_object_shaders.h"
 #include "game/objects/material.h"
 #include "game/objects/person_prototype.h"
 #include "game/objects/prototype.h"
@@ -41,6 +42,11 @@ BLCVar zq_mp_nophysics("zq_mp_nophysics", false);
 BLCVar zq_mp_noragdolls("zq_mp_noragdolls", true);
 
 const char* const EPerson::kGenderNames[EPerson::kGenderCount] = {"Man", "Woman", "Kid", "Animal", "noGender"};
+
+EPerson* personimpl::FindScenePerson(int32_t id) {
+  EScene* scene = EScene::Get();
+  return id < 0 || scene == nullptr ? nullptr : ToPerson(scene->FindPerson(id));
+}
 
 using personimpl::ConsoleFlag;
 using personimpl::RandomFloat;

@@ -27,6 +27,7 @@
 #include "game/persons/person.h"
 #include "game/persons/role_squad.h"
 #include "game/persons/person_internal.h"
+#include "game/scene/escene.h"
 
 using personimpl::FindScenePerson;
 using personimpl::PersonPrototypeOf;

@@ -11,6 +11,7 @@
 #include "game/persons/fire_heat_index.h"
 #include "game/persons/person.h"
 #include "game/persons/person_internal.h"
+#include "game/scene/escene.h"
 
 using personimpl::ConsoleFlag;
 using personimpl::ReleaseEntity;

@@ -13,7 +13,6 @@
 #include "game/objects/prototype_models.h"
 #include "game/objects/person_prototype.h"
 #include "game/persons/person.h"
-#include "game/scene/escene.h"
 #include "game/scene/scene_seams.h"
 
 class EMission;
@@ -37,10 +36,7 @@ inline bool MayReplace(const EGenericObject& object) {
   return head == nullptr || head->IsInterruptible();
 }
 
-inline EPerson* FindScenePerson(int32_t id) {
-  EScene* scene = EScene::Get();
-  return id < 0 || scene == nullptr ? nullptr : ToPerson(scene->FindPerson(id));
-}
+EPerson* FindScenePerson(int32_t id);
 
 inline const PersonPrototype* PersonPrototypeOf(const Prototype* prototype) {
   return prototype != nullptr && prototype->GetType() == Prototype::PT_PERSON

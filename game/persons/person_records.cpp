@@ -25,7 +25,6 @@
 #include "game/objects/stored_field_io.h"
 #include "game/persons/person.h"
 #include "game/persons/person_internal.h"
-#include "game/scene/escene.h"
 #include "game/scene/record_versions.h"
 #include "game/scene/scene_seams.h"
 

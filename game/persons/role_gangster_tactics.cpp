@@ -20,7 +20,6 @@
 #include "game/persons/person_internal.h"
 #include "game/persons/role_gangster.h"
 #include "game/persons/role_gangster_internal.h"
-#include "game/scene/escene.h"
 
 using gangsterimpl::CentreDistance;
 using gangsterimpl::Collect;

@@ -8,7 +8,6 @@
 #include "game/persons/person.h"
 #include "game/persons/person_internal.h"
 #include "game/persons/role_squad.h"
-#include "game/scene/escene.h"
 #include "game/scene/scene_seams.h"
 #include "particles/particle_effect.h"
 #include "particles/particle_manager.h"

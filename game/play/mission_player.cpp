@@ -24,7 +24,6 @@
 #include "game/missions/game_camera.h"
 #include "game/missions/mission_achievements.h"
 #include "game/missions/mission.h"
-#include "game/objects/generic_object.h"
 #include "game/objects/prototype_child.h"
 #include "game/persons/person.h"
 #include "game/routefinder/local_search.h"

@@ -8,7 +8,6 @@
 #include "game/actors/virtual_object.h"
 #include "game/missions/mission.h"
 #include "game/objects/child_part.h"
-#include "game/objects/generic_object.h"
 #include "game/objects/house_prototype.h"
 #include "game/objects/open_house.h"
 #include "game/objects/prototype.h"

@@ -13,7 +13,6 @@
 #include "game/actors/waiting_point.h"
 #include "game/objects/actor.h"
 #include "game/objects/fire_object.h"
-#include "game/objects/generic_object.h"
 #include "game/objects/net_string_table.h"
 #include "game/objects/prototype.h"
 #include "game/objects/prototype_child.h"
@@ -29,6 +28,7 @@
 #include "game/scene/terrain_class.h"
 #include "game/scene/terrain_streamer.h"
 #include "game/scene/voice_grid.h"
+#include "game/scene/weather.h"
 #include "game/vehicles/vehicle.h"
 #include "game/vehicles/vehicle_function.h"
 #include "net/netarchive.h"
@@ -783,4 +783,96 @@ bool EScene::Clear() {
   if (mMeshBatcher) mMeshBatcher->Clear();
   if (mVoiceGrid) mVoiceGrid->SetVisible(false);
   return true;
+}
+
+// ------------------------------------------------------------------------------------------
+// The operations that hand on to the registries, the selection lists and the data files
+// ------------------------------------------------------------------------------------------
+
+void EScene::RemoveGenericObject(Actor* actor) { RemoveActor(actor); }
+void EScene::RemoveDecal(Actor* actor) { RemoveActor(actor); }
+void EScene::RemoveAmbientPolygon(Actor* actor) { RemoveActor(actor); }
+void EScene::RemoveBridgeInstallPoint(Actor* actor) { RemoveActor(actor); }
+void EScene::RemoveStoppingPoint(Actor* actor) { RemoveActor(actor); }
+void EScene::RemoveVirtualObject(Actor* actor) { RemoveActor(actor); }
+void EScene::RemoveTrigger(Actor* actor) { RemoveActor(actor); }
+void EScene::RemoveFireObject(Actor* actor) { RemoveActor(actor); }
+void EScene::RemovePath(Actor* actor) { RemoveActor(actor); }
+void EScene::RemoveForceField(Actor* actor) { RemoveActor(actor); }
+void EScene::RemoveForceVolume(Actor* actor) { RemoveActor(actor); }
+void EScene::RemoveStreet(Actor* actor) { RemoveActor(actor); }
+void EScene::RemoveSpawnPoint(Actor* actor) { RemoveActor(actor); }
+void EScene::RemoveWaitingPoint(Actor* actor) { RemoveActor(actor); }
+void EScene::RemoveStartEntryPoint(Actor* actor) { RemoveActor(actor); }
+Actor* EScene::CreateDecal() { return CreateAndAdd(AK_DECAL, false); }
+Actor* EScene::CreateLiquid() { return CreateAndAdd(AK_LIQUID, false); }
+Actor* EScene::CreateDetailPolygon() { return CreateAndAdd(AK_DETAIL_POLYGON, false); }
+Actor* EScene::CreateAmbientPolygon() { return CreateAndAdd(AK_AMBIENT_POLYGON, false); }
+Actor* EScene::CreateBridgeInstallPoint() { return CreateAndAdd(AK_BRIDGE_INSTALL_POINT, false); }
+Actor* EScene::CreateStoppingPoint() { return CreateAndAdd(AK_STOPPING_POINT, false); }
+Actor* EScene::CreateVirtualObject() { return CreateAndAdd(AK_VIRTUAL_OBJECT, false); }
+Actor* EScene::CreateTrigger() { return CreateAndAdd(AK_TRIGGER, false); }
+Actor* EScene::CreatePath() { return CreateAndAdd(AK_PATH, false); }
+Actor* EScene::CreateForceVolume() { return CreateAndAdd(AK_FORCE_VOLUME, false); }
+Actor* EScene::CreateStreet() { return CreateAndAdd(AK_STREET, false); }
+Actor* EScene::CreateSpawnPoint() { return CreateAndAdd(AK_SPAWN_POINT, false); }
+Actor* EScene::CreateWaitingPoint() { return CreateAndAdd(AK_WAITING_POINT, false); }
+Actor* EScene::CreateStartEntryPoint() { return CreateAndAdd(AK_START_ENTRY_POINT, false); }
+Actor* EScene::CreateFireObject(bool highRange) { return CreateAndAdd(AK_FIRE_OBJECT, highRange); }
+Actor* EScene::FindHouse(int32_t id) const { return FindIn(mHouses, id); }
+Actor* EScene::FindOpenHouse(int32_t id) const { return FindIn(mOpenHouses, id); }
+Actor* EScene::FindPerson(int32_t id) const { return FindIn(mPersons, id); }
+Actor* EScene::FindVehicle(int32_t id) const { return FindIn(mVehicles, id); }
+Actor* EScene::FindVehicleInSubset(int32_t id) const { return FindIn(mSquadVehicles, id); }
+Actor* EScene::FindDecal(int32_t id) const { return FindIn(mDecals, id); }
+Actor* EScene::FindLiquid(int32_t id) const { return FindIn(mLiquids, id); }
+Actor* EScene::FindDetailPolygon(int32_t id) const { return FindIn(mDetailPolygons, id); }
+Actor* EScene::FindAmbientPolygon(int32_t id) const { return FindIn(mAmbientPolygons, id); }
+Actor* EScene::FindBridgeInstallPoint(int32_t id) const { return FindIn(mBridgeInstallPoints, id); }
+Actor* EScene::FindStoppingPoint(int32_t id) const { return FindIn(mStoppingPoints, id); }
+Actor* EScene::FindVirtualObject(int32_t id) const { return FindIn(mVirtualObjects, id); }
+Actor* EScene::FindTrigger(int32_t id) const { return FindIn(mTriggers, id); }
+Actor* EScene::FindFireObject(int32_t id) const { return FindIn(mFireObjects, id); }
+Actor* EScene::FindPath(int32_t id) const { return FindIn(mPaths, id); }
+Actor* EScene::FindForceField(int32_t id) const { return FindIn(mForceFields, id); }
+Actor* EScene::FindForceVolume(int32_t id) const { return FindIn(mForceVolumes, id); }
+Actor* EScene::FindStreet(int32_t id) const { return FindIn(mStreets, id); }
+Actor* EScene::FindSpawnPoint(int32_t id) const { return FindIn(mSpawnPoints, id); }
+Actor* EScene::FindWaitingPoint(int32_t id) const { return FindIn(mWaitingPoints, id); }
+Actor* EScene::FindStartEntryPoint(int32_t id) const { return FindIn(mStartEntryPoints, id); }
+Actor* EScene::FindObjectByName(const char* name) const { return FindByName(mGenericObjects, name); }
+Actor* EScene::FindPersonByName(const char* name) const { return FindByName(mPersons, name); }
+Actor* EScene::FindVehicleByName(const char* name) const { return FindByName(mVehicles, name); }
+Actor* EScene::FindTriggerByName(const char* name) const { return FindByName(mTriggers, name); }
+Actor* EScene::FindLiquidByName(const char* name) const { return FindByName(mLiquids, name); }
+Actor* EScene::FindVirtualObjectByName(const char* name) const { return FindByName(mVirtualObjects, name); }
+Actor* EScene::FindSpawnPointByName(const char* name) const { return FindByName(mSpawnPoints, name); }
+Actor* EScene::FindWaitingPointByName(const char* name) const { return FindByName(mWaitingPoints, name); }
+Actor* EScene::FindStartEntryPointByName(const char* name) const { return FindByName(mStartEntryPoints, name); }
+
+int32_t EScene::GetActorId(const Actor* actor) const { return IdIn(mActors, actor); }
+int32_t EScene::GetGenericObjectId(const Actor* actor) const { return IdIn(mGenericObjects, actor); }
+const EScene::Selection& EScene::GetSelection() const { return GetPlayerSelection(GetActivePlayer()); }
+bool EScene::Select(EGenericObject* object, bool acknowledge) {
+  return SelectForPlayer(GetActivePlayer(), object, acknowledge);
+}
+
+bool EScene::Deselect(EGenericObject* object) { return DeselectForPlayer(GetActivePlayer(), object); }
+void EScene::DeselectAll(bool undo) { DeselectAllForPlayer(GetActivePlayer(), undo); }
+bool EScene::LoadMaterials(const char16_t* url) { return mMaterials.LoadMaterials(url); }
+Material* EScene::FindMaterial(const char* name) const { return mMaterials.FindMaterial(name); }
+Material* EScene::CreateMaterial(const char* name) { return mMaterials.AddMaterial(name); }
+bool EScene::RemoveMaterial(const char* name) { return mMaterials.RemoveMaterial(name); }
+bool EScene::RefileMaterial(Material* material) { return mMaterials.RefileMaterial(material); }
+bool EScene::WriteMaterials() const { return mMaterials.SaveMaterials(); }
+AnimationInfo* EScene::FindAnimationInfo(const char* name) const { return mAnimationInfos.Find(name); }
+bool EScene::LoadAnimationInfos() { return mAnimationInfos.Load(); }
+bool EScene::WriteAnimationInfos() const { return mAnimationInfos.Write(); }
+bool EScene::LoadMissionInfos() { return mMissionInfos.Load(); }
+bool EScene::WriteMissionInfos() const { return mMissionInfos.Write(); }
+void EScene::RemoveActorAfterTick(int32_t id) { mRemoveAfterTick.push_back(id); }
+
+bool SceneMakingShadow() {
+  const EScene* scene = EScene::Get();
+  return scene != nullptr && scene->IsMakingShadow();
 }

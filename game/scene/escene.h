@@ -24,12 +24,12 @@
 #include "game/objects/material.h"
 #include "game/routefinder/router_path.h"
 #include "game/scene/actor_list.h"
+#include "game/scene/actor_registry.h"
 #include "game/scene/polygon.h"
 #include "game/scene/scene_annotations.h"
 #include "game/scene/scene_data_files.h"
 #include "game/scene/scene_grid.h"
 #include "game/scene/serializable.h"
-#include "game/scene/weather.h"
 
 class EBloodSpot;
 class EDirtSpot;
@@ -52,6 +52,15 @@ class MapIn;
 class SceneApplication;
 class Prototype;
 class TerrainTextureStreamer;
+class EWeatherRain;
+class EWeatherHail;
+class EWeatherMeteor;
+class EWeatherSnow;
+class EWeatherFog;
+class EWeatherSandStorm;
+class EWeatherLightning;
+class EWeatherWind;
+struct WeatherFrame;
 
 namespace eng {
 class Entity;
@@ -71,9 +80,11 @@ struct SceneTime {
   bool operator==(const SceneTime&) const = default;
 };
 
-// Identifier -> actor, iterated in identifier order. Erasing while an iteration is declared
-// (SetIterating) only marks the node.
-using ActorRegistry = BLMapTree<int32_t, Actor*>;
+// Where each section of a map began, as the map reader met them (the map tool's listing).
+struct SceneMapSection {
+  const char* name;
+  int64_t offset;
+};
 
 class EScene : public ESerializable {
  public:
@@ -114,23 +125,23 @@ class EScene : public ESerializable {
   // Takes the actor out of the scene and deletes it (with an editor it is kept for undo and
   // the caller owns it).
   void RemoveActor(Actor* actor);
-  void RemoveGenericObject(Actor* actor) { RemoveActor(actor); }
-  void RemoveDecal(Actor* actor) { RemoveActor(actor); }
+  void RemoveGenericObject(Actor* actor);
+  void RemoveDecal(Actor* actor);
   void RemoveLiquid(Actor* actor);
   void RemoveDetailPolygon(Actor* actor);
-  void RemoveAmbientPolygon(Actor* actor) { RemoveActor(actor); }
-  void RemoveBridgeInstallPoint(Actor* actor) { RemoveActor(actor); }
-  void RemoveStoppingPoint(Actor* actor) { RemoveActor(actor); }
-  void RemoveVirtualObject(Actor* actor) { RemoveActor(actor); }
-  void RemoveTrigger(Actor* actor) { RemoveActor(actor); }
-  void RemoveFireObject(Actor* actor) { RemoveActor(actor); }
-  void RemovePath(Actor* actor) { RemoveActor(actor); }
-  void RemoveForceField(Actor* actor) { RemoveActor(actor); }
-  void RemoveForceVolume(Actor* actor) { RemoveActor(actor); }
-  void RemoveStreet(Actor* actor) { RemoveActor(actor); }
-  void RemoveSpawnPoint(Actor* actor) { RemoveActor(actor); }
-  void RemoveWaitingPoint(Actor* actor) { RemoveActor(actor); }
-  void RemoveStartEntryPoint(Actor* actor) { RemoveActor(actor); }
+  void RemoveAmbientPolygon(Actor* actor);
+  void RemoveBridgeInstallPoint(Actor* actor);
+  void RemoveStoppingPoint(Actor* actor);
+  void RemoveVirtualObject(Actor* actor);
+  void RemoveTrigger(Actor* actor);
+  void RemoveFireObject(Actor* actor);
+  void RemovePath(Actor* actor);
+  void RemoveForceField(Actor* actor);
+  void RemoveForceVolume(Actor* actor);
+  void RemoveStreet(Actor* actor);
+  void RemoveSpawnPoint(Actor* actor);
+  void RemoveWaitingPoint(Actor* actor);
+  void RemoveStartEntryPoint(Actor* actor);
   // Removes every game object named in the list (others are skipped), then empties the list.
   void RemoveGenericObjectsById(BLList<int32_t>& ids);
 
@@ -143,21 +154,21 @@ class EScene : public ESerializable {
   // CreateObjectFromPrototype, then AddActor in the low range.
   Actor* AddObjectFromPrototype(Prototype* prototype, int32_t id);
   // A default actor of the kind, added in the low range (the fire object in the range asked).
-  Actor* CreateDecal() { return CreateAndAdd(AK_DECAL, false); }
-  Actor* CreateLiquid() { return CreateAndAdd(AK_LIQUID, false); }
-  Actor* CreateDetailPolygon() { return CreateAndAdd(AK_DETAIL_POLYGON, false); }
-  Actor* CreateAmbientPolygon() { return CreateAndAdd(AK_AMBIENT_POLYGON, false); }
-  Actor* CreateBridgeInstallPoint() { return CreateAndAdd(AK_BRIDGE_INSTALL_POINT, false); }
-  Actor* CreateStoppingPoint() { return CreateAndAdd(AK_STOPPING_POINT, false); }
-  Actor* CreateVirtualObject() { return CreateAndAdd(AK_VIRTUAL_OBJECT, false); }
-  Actor* CreateTrigger() { return CreateAndAdd(AK_TRIGGER, false); }
-  Actor* CreatePath() { return CreateAndAdd(AK_PATH, false); }
-  Actor* CreateForceVolume() { return CreateAndAdd(AK_FORCE_VOLUME, false); }
-  Actor* CreateStreet() { return CreateAndAdd(AK_STREET, false); }
-  Actor* CreateSpawnPoint() { return CreateAndAdd(AK_SPAWN_POINT, false); }
-  Actor* CreateWaitingPoint() { return CreateAndAdd(AK_WAITING_POINT, false); }
-  Actor* CreateStartEntryPoint() { return CreateAndAdd(AK_START_ENTRY_POINT, false); }
-  Actor* CreateFireObject(bool highRange) { return CreateAndAdd(AK_FIRE_OBJECT, highRange); }
+  Actor* CreateDecal();
+  Actor* CreateLiquid();
+  Actor* CreateDetailPolygon();
+  Actor* CreateAmbientPolygon();
+  Actor* CreateBridgeInstallPoint();
+  Actor* CreateStoppingPoint();
+  Actor* CreateVirtualObject();
+  Actor* CreateTrigger();
+  Actor* CreatePath();
+  Actor* CreateForceVolume();
+  Actor* CreateStreet();
+  Actor* CreateSpawnPoint();
+  Actor* CreateWaitingPoint();
+  Actor* CreateStartEntryPoint();
+  Actor* CreateFireObject(bool highRange);
   // Placed force fields push nothing in play: says so ("!..."), then adds a field of radius 100
   // and force 100 at the position in the low range (null without the force field's class).
   Actor* AddForceField(const eng::Vec4& position);
@@ -169,41 +180,41 @@ class EScene : public ESerializable {
     return found != mActorIndex.end() ? found->second : nullptr;
   }
   EGenericObject* FindGenericObject(int32_t id) const;
-  Actor* FindHouse(int32_t id) const { return FindIn(mHouses, id); }
-  Actor* FindOpenHouse(int32_t id) const { return FindIn(mOpenHouses, id); }
-  Actor* FindPerson(int32_t id) const { return FindIn(mPersons, id); }
-  Actor* FindVehicle(int32_t id) const { return FindIn(mVehicles, id); }
-  Actor* FindVehicleInSubset(int32_t id) const { return FindIn(mSquadVehicles, id); }
-  Actor* FindDecal(int32_t id) const { return FindIn(mDecals, id); }
-  Actor* FindLiquid(int32_t id) const { return FindIn(mLiquids, id); }
-  Actor* FindDetailPolygon(int32_t id) const { return FindIn(mDetailPolygons, id); }
-  Actor* FindAmbientPolygon(int32_t id) const { return FindIn(mAmbientPolygons, id); }
-  Actor* FindBridgeInstallPoint(int32_t id) const { return FindIn(mBridgeInstallPoints, id); }
-  Actor* FindStoppingPoint(int32_t id) const { return FindIn(mStoppingPoints, id); }
-  Actor* FindVirtualObject(int32_t id) const { return FindIn(mVirtualObjects, id); }
-  Actor* FindTrigger(int32_t id) const { return FindIn(mTriggers, id); }
-  Actor* FindFireObject(int32_t id) const { return FindIn(mFireObjects, id); }
-  Actor* FindPath(int32_t id) const { return FindIn(mPaths, id); }
-  Actor* FindForceField(int32_t id) const { return FindIn(mForceFields, id); }
-  Actor* FindForceVolume(int32_t id) const { return FindIn(mForceVolumes, id); }
-  Actor* FindStreet(int32_t id) const { return FindIn(mStreets, id); }
-  Actor* FindSpawnPoint(int32_t id) const { return FindIn(mSpawnPoints, id); }
-  Actor* FindWaitingPoint(int32_t id) const { return FindIn(mWaitingPoints, id); }
-  Actor* FindStartEntryPoint(int32_t id) const { return FindIn(mStartEntryPoints, id); }
+  Actor* FindHouse(int32_t id) const;
+  Actor* FindOpenHouse(int32_t id) const;
+  Actor* FindPerson(int32_t id) const;
+  Actor* FindVehicle(int32_t id) const;
+  Actor* FindVehicleInSubset(int32_t id) const;
+  Actor* FindDecal(int32_t id) const;
+  Actor* FindLiquid(int32_t id) const;
+  Actor* FindDetailPolygon(int32_t id) const;
+  Actor* FindAmbientPolygon(int32_t id) const;
+  Actor* FindBridgeInstallPoint(int32_t id) const;
+  Actor* FindStoppingPoint(int32_t id) const;
+  Actor* FindVirtualObject(int32_t id) const;
+  Actor* FindTrigger(int32_t id) const;
+  Actor* FindFireObject(int32_t id) const;
+  Actor* FindPath(int32_t id) const;
+  Actor* FindForceField(int32_t id) const;
+  Actor* FindForceVolume(int32_t id) const;
+  Actor* FindStreet(int32_t id) const;
+  Actor* FindSpawnPoint(int32_t id) const;
+  Actor* FindWaitingPoint(int32_t id) const;
+  Actor* FindStartEntryPoint(int32_t id) const;
   // After a map was read in a game: every vehicle enters from its start entry point, then (not
   // on a multiplayer client) brings its crew.
   void StartVehiclesOnMap();
 
   // --- Finding by name: the first actor in identifier order whose name equals, ignoring case ---
-  Actor* FindObjectByName(const char* name) const { return FindByName(mGenericObjects, name); }
-  Actor* FindPersonByName(const char* name) const { return FindByName(mPersons, name); }
-  Actor* FindVehicleByName(const char* name) const { return FindByName(mVehicles, name); }
-  Actor* FindTriggerByName(const char* name) const { return FindByName(mTriggers, name); }
-  Actor* FindLiquidByName(const char* name) const { return FindByName(mLiquids, name); }
-  Actor* FindVirtualObjectByName(const char* name) const { return FindByName(mVirtualObjects, name); }
-  Actor* FindSpawnPointByName(const char* name) const { return FindByName(mSpawnPoints, name); }
-  Actor* FindWaitingPointByName(const char* name) const { return FindByName(mWaitingPoints, name); }
-  Actor* FindStartEntryPointByName(const char* name) const { return FindByName(mStartEntryPoints, name); }
+  Actor* FindObjectByName(const char* name) const;
+  Actor* FindPersonByName(const char* name) const;
+  Actor* FindVehicleByName(const char* name) const;
+  Actor* FindTriggerByName(const char* name) const;
+  Actor* FindLiquidByName(const char* name) const;
+  Actor* FindVirtualObjectByName(const char* name) const;
+  Actor* FindSpawnPointByName(const char* name) const;
+  Actor* FindWaitingPointByName(const char* name) const;
+  Actor* FindStartEntryPointByName(const char* name) const;
   // Paths compare wide names; null names give null, and the last form also an empty name.
   Actor* FindPathByCString(const char* name) const;
   Actor* FindPathByName(const char16_t* name) const;
@@ -213,8 +224,8 @@ class EScene : public ESerializable {
   // The game object whose model entity is the entity; null for null or none.
   EGenericObject* FindObjectByEntity(const eng::Entity* entity) const;
   // The identifier under which the registry holds the pointer; -1 for null or when absent.
-  int32_t GetActorId(const Actor* actor) const { return IdIn(mActors, actor); }
-  int32_t GetGenericObjectId(const Actor* actor) const { return IdIn(mGenericObjects, actor); }
+  int32_t GetActorId(const Actor* actor) const;
+  int32_t GetGenericObjectId(const Actor* actor) const;
   // Game objects whose prototype file name equals, ignoring case.
   int CountObjectsOfPrototype(const char* fileName) const;
   // Squad vehicles of the prototype that are not wrecked and have above a tenth of their energy.
@@ -252,7 +263,7 @@ class EScene : public ESerializable {
   // The list of the player slot; an empty list for a slot outside 0..3.
   const Selection& GetPlayerSelection(int player) const;
   // The local selection: the active player's list.
-  const Selection& GetSelection() const { return GetPlayerSelection(GetActivePlayer()); }
+  const Selection& GetSelection() const;
   // The game session's active player, 0 without a session.
   static int GetActivePlayer();
   // Selects the object for the player: during a game only selectable units (not hidden, not
@@ -262,18 +273,18 @@ class EScene : public ESerializable {
   // unselected. True when the object's selection callback ran; false for a bad slot, a null or an
   // already selected object.
   bool SelectForPlayer(int player, EGenericObject* object, bool acknowledge);
-  bool Select(EGenericObject* object, bool acknowledge) { return SelectForPlayer(GetActivePlayer(), object, acknowledge); }
+  bool Select(EGenericObject* object, bool acknowledge);
   // Takes the object out of the player's list (its deselection callback runs); true when it was
   // there. False for a bad slot.
   bool DeselectForPlayer(int player, EGenericObject* object);
-  bool Deselect(EGenericObject* object) { return DeselectForPlayer(GetActivePlayer(), object); }
+  bool Deselect(EGenericObject* object);
   // DeselectForPlayer for slots 0 to 3; true when any of them held the object.
   bool DeselectForAllPlayers(EGenericObject* object);
   // Empties the player's list (every object's deselection callback runs). With `undo` and an
   // editor, a "Deselect:" step holding this list's objects is recorded first. A bad slot changes
   // nothing.
   void DeselectAllForPlayer(int player, bool undo);
-  void DeselectAll(bool undo) { DeselectAllForPlayer(GetActivePlayer(), undo); }
+  void DeselectAll(bool undo);
   // Selects the visible game objects inside the screen rectangle (pixels, any two corners): the
   // projected position inside, or an edge of the projected box, pulled half-way to its middle,
   // crossing a side. Objects behind the camera are skipped; only the first newly selected unit
@@ -325,11 +336,7 @@ class EScene : public ESerializable {
   void ClearHoses();
 
   // --- Map file (game/scene/escene_map.cpp) ---
-  // Where each section of a map began, as the reader met them (the map tool's listing).
-  struct MapSection {
-    const char* name;
-    int64_t offset;
-  };
+  using MapSection = SceneMapSection;
   // Writes the scene block of the current map version at the file's position. False for a null
   // file or when an actor record, the grid's section or the street data cannot be written;
   // what was written stays in the file.
@@ -355,24 +362,24 @@ class EScene : public ESerializable {
   // --- Data files: fire materials, animation settings, mission overview ---
   MaterialRegistry& GetMaterials() { return mMaterials; }
   const MaterialRegistry& GetMaterials() const { return mMaterials; }
-  bool LoadMaterials(const char16_t* url = MaterialRegistry::kDefaultUrl) { return mMaterials.LoadMaterials(url); }
+  bool LoadMaterials(const char16_t* url = MaterialRegistry::kDefaultUrl);
   // The material of that name, or null (callers fall back to "Standard").
-  Material* FindMaterial(const char* name) const { return mMaterials.FindMaterial(name); }
+  Material* FindMaterial(const char* name) const;
   // The editor's material tool: a new material (null for a taken name) and the file written;
   // removing (the material stays alive for the fire objects that point at it); refiling after
   // a rename (false, old name kept, when the new one is taken); writing. Failed writes answer
   // false and keep the old file.
-  Material* CreateMaterial(const char* name) { return mMaterials.AddMaterial(name); }
-  bool RemoveMaterial(const char* name) { return mMaterials.RemoveMaterial(name); }
-  bool RefileMaterial(Material* material) { return mMaterials.RefileMaterial(material); }
-  bool WriteMaterials() const { return mMaterials.SaveMaterials(); }
+  Material* CreateMaterial(const char* name);
+  bool RemoveMaterial(const char* name);
+  bool RefileMaterial(Material* material);
+  bool WriteMaterials() const;
   // The default play settings of an animation name (prototypes merge them into theirs); null for
   // an empty name or none.
-  AnimationInfo* FindAnimationInfo(const char* name) const { return mAnimationInfos.Find(name); }
-  bool LoadAnimationInfos() { return mAnimationInfos.Load(); }
-  bool WriteAnimationInfos() const { return mAnimationInfos.Write(); }
-  bool LoadMissionInfos() { return mMissionInfos.Load(); }
-  bool WriteMissionInfos() const { return mMissionInfos.Write(); }
+  AnimationInfo* FindAnimationInfo(const char* name) const;
+  bool LoadAnimationInfos();
+  bool WriteAnimationInfos() const;
+  bool LoadMissionInfos();
+  bool WriteMissionInfos() const;
 
   // The per-frame visual step, after the scene's update and the editor's markers: the mesh
   // batcher's refill, the game objects' transparent parts, the liquids' surfaces.
@@ -547,7 +554,7 @@ class EScene : public ESerializable {
   // Removes the actor of that identifier once the objects' tick has ended (an object's own
   // action may ask for its removal while its tick still runs); an identifier that no longer
   // names an actor by then is skipped.
-  void RemoveActorAfterTick(int32_t id) { mRemoveAfterTick.push_back(id); }
+  void RemoveActorAfterTick(int32_t id);
   // Removes the actors asked for (TickObjects ends with it).
   void RemoveActorsAfterTick();
   std::vector<int32_t> mRemoveAfterTick;
@@ -842,7 +849,4 @@ class EScene : public ESerializable {
 };
 
 // Whether the scene is drawing its shadow pass (false without a scene).
-inline bool SceneMakingShadow() {
-  const EScene* scene = EScene::Get();
-  return scene != nullptr && scene->IsMakingShadow();
-}
+bool SceneMakingShadow();

@@ -34,6 +34,7 @@
 #include "game/scene/scene_cvars.h"
 #include "game/scene/scene_seams.h"
 #include "game/scene/terrain_streamer.h"
+#include "game/scene/weather.h"
 
 namespace {
 

@@ -21,6 +21,7 @@
 #include "game/scene/record_versions.h"
 #include "game/scene/scene_lighting.h"
 #include "game/scene/scene_seams.h"
+#include "game/scene/weather.h"
 
 extern BLCVar zq_musiclevel;
 

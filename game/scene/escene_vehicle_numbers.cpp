@@ -11,7 +11,6 @@
 // and a host tells its peers.
 #include "baselib/console.h"
 #include "game/actors/firehose.h"
-#include "game/objects/generic_object.h"
 #include "game/persons/person.h"
 #include "game/scene/escene.h"
 #include "game/scene/scene_seams.h"

@@ -11,6 +11,7 @@
 #include "game/scene/escene.h"
 #include "game/scene/scene_seams.h"
 #include "game/scene/voice_grid.h"
+#include "game/scene/weather.h"
 #include "input/devices.h"
 
 namespace {

@@ -1,3 +1,4 @@
+#include "game/scene/escene.h"
 #include "game/scene/map_file.h"
 
 #include "baselib/console.h"

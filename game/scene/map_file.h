@@ -10,9 +10,9 @@
 #include <cstdint>
 #include <vector>
 
-#include "game/scene/escene.h"
-
 class BLFile;
+class EScene;
+struct SceneMapSection;
 
 inline constexpr char kMapFileMagic[4] = {'T', 'R', 'V', 'M'};
 
@@ -22,7 +22,7 @@ bool WriteMapFrame(EScene& scene, BLFile* file);
 // Reads a whole frame into the scene: "?Invalid map version" (the scene untouched), "?Load scene
 // failed" or "?Load conditions failed" on the console when a part is refused. `sections`, when
 // given, receives the start of every section read (frame and scene block).
-bool ReadMapFrame(EScene& scene, BLFile* file, std::vector<EScene::MapSection>* sections = nullptr);
+bool ReadMapFrame(EScene& scene, BLFile* file, std::vector<SceneMapSection>* sections = nullptr);
 
 // The map written to a temporary file beside `url`, which replaces the old file only when the
 // whole map went out: a failed write answers false and leaves the old file as it was.

@@ -8,7 +8,6 @@
 #include "game/commands/command.h"
 #include "game/commands/command_cursor.h"
 #include "game/missions/mission.h"
-#include "game/objects/generic_object.h"
 #include "game/persons/person.h"
 #include "game/scene/escene.h"
 #include "game/scene/scene_seams.h"

@@ -9,7 +9,6 @@
 #include "game/actors/crosshair.h"
 #include "game/missions/mission.h"
 #include "game/objects/fire_object.h"
-#include "game/objects/generic_object.h"
 #include "game/objects/open_house.h"
 #include "game/objects/prototype.h"
 #include "game/objects/traffic_light.h"

@@ -20,7 +20,6 @@
 #include "game/commands/person_handle.h"
 #include "game/commands/script_services.h"
 #include "game/commands/vehicle_handle.h"
-#include "game/objects/generic_object.h"
 #include "game/objects/prototype_manager.h"
 #include "game/persons/person.h"
 #include "game/routefinder/route_finder.h"

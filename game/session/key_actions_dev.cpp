@@ -8,7 +8,6 @@
 #include "game/commands/generic_object_handle.h"
 #include "game/missions/mission.h"
 #include "game/objects/fire_object.h"
-#include "game/objects/generic_object.h"
 #include "game/persons/person.h"
 #include "game/scene/escene.h"
 #include "game/session/game.h"

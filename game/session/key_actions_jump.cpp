@@ -8,7 +8,6 @@
 #include "game/actions/action_list.h"
 #include "game/actors/entry_exit_point.h"
 #include "game/missions/mission.h"
-#include "game/objects/generic_object.h"
 #include "game/objects/prototype_child.h"
 #include "game/objects/vehicle_prototype.h"
 #include "game/scene/camera_registry.h"

@@ -15,7 +15,6 @@
 #include "game/actions/action_list.h"
 #include "game/objects/actor.h"
 #include "game/objects/fire_object.h"
-#include "game/objects/generic_object.h"
 #include "game/objects/generic_object_stored.h"
 #include "game/persons/person.h"
 #include "game/scene/escene.h"

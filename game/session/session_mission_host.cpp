@@ -17,7 +17,6 @@
 #include "game/missions/mission_host.h"
 #include "game/missions/mission_triggers.h"
 #include "game/missions/supervisor.h"
-#include "game/objects/generic_object.h"
 #include "game/persons/person.h"
 #include "game/scene/escene.h"
 #include "game/vehicles/vehicle.h"

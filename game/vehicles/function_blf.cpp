@@ -17,6 +17,7 @@
 #include "game/objects/object.h"
 #include "game/objects/prototype.h"
 #include "game/objects/prototype_child.h"
+#include "game/objects/prototype_rebind.h"
 #include "game/scene/escene.h"
 #include "game/scene/scene_seams.h"
 #include "game/vehicles/vehicle.h"
@@ -797,4 +798,9 @@ bool EVehicleFunctionBLF::ReadDelta(BLArchive& archive) {
     if (!archive.HasFailed() && std::isfinite(length)) mRopeLength = length;
   }
   return !archive.HasFailed();
+}
+
+void EVehicleFunctionBLF::RebindPrototypes(PrototypeLookup& lookup) {
+  mSegmentPrototype = LookUpPrototypeAgain(lookup, mSegmentPrototype);
+  for (const std::unique_ptr<EObject>* part : {&mSupport1, &mSupport2, &mTruckBoat}) RebindPartPrototype(*part, lookup);
 }

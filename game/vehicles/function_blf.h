@@ -83,6 +83,8 @@ class EVehicleFunctionBLF : public EVehicleFunction {
   bool PlacePartsFromEntity(const eng::Vec4& movement) override;
   void OnWrecked() override;
   void Release() override;
+  // The segment prototype and the supports and boat part objects (vehicle_function.h).
+  void RebindPrototypes(PrototypeLookup& lookup) override;
   int WriteDelta(BLArchive& archive, int mode) override;
   bool ReadDelta(BLArchive& archive) override;
   // Shows or hides the rope strip.

@@ -9,6 +9,7 @@
 #include "baselib/archive.h"
 #include "baselib/console.h"
 #include "engine/entity.h"
+#include "game/objects/prototype_rebind.h"
 #include "game/objects/stored_field_io.h"
 #include "game/objects/object.h"
 #include "game/objects/prototype.h"
@@ -577,4 +578,8 @@ void EVehicleFunctionBKF::OnOwnerUpdate() {
   Yaw(mReceivedYaw - mYaw);
   Extend(mReceivedExtension - mExtension);
   LowerRope(mReceivedRope - mRope);
+}
+
+void EVehicleFunctionBKF::RebindPrototypes(PrototypeLookup& lookup) {
+  for (const std::unique_ptr<EObject>& part : mParts) RebindPartPrototype(part, lookup);
 }

@@ -70,6 +70,8 @@ class EVehicleFunctionBKF : public EVehicleFunction {
   bool PlacePartsFromEntity(const eng::Vec4& movement) override;
   void OnWrecked() override;
   void Release() override;
+  // The crane's part objects (vehicle_function.h).
+  void RebindPrototypes(PrototypeLookup& lookup) override;
   int WriteDelta(BLArchive& archive, int mode) override;
   bool ReadDelta(BLArchive& archive) override;
   void OnOwnerUpdate() override;

@@ -28,6 +28,7 @@
 #include "game/objects/object.h"
 #include "game/objects/prototype.h"
 #include "game/objects/prototype_child.h"
+#include "game/objects/prototype_rebind.h"
 #include "game/persons/person.h"
 #include "game/persons/role_gangster.h"
 #include "game/scene/escene.h"
@@ -399,3 +400,5 @@ bool EVehicleFunctionGetawayCar::SerializeFrom(BLArchive& archive) {
   }
   return true;
 }
+
+void EVehicleFunctionGetawayCar::RebindPrototypes(PrototypeLookup& lookup) { RebindPartPrototype(mRifle, lookup); }

@@ -44,6 +44,8 @@ class EVehicleFunctionGetawayCar : public EVehicleFunction {
   bool SerializeFrom(BLArchive& archive) override;
   bool Update() override;
   bool UpdateOnClient() override;
+  // The rifle part object (vehicle_function.h).
+  void RebindPrototypes(PrototypeLookup& lookup) override;
   float GetSpeed() const override;
 
   // The rifle from the prototype child "rifle"; false when the prototype has none.

@@ -10,7 +10,6 @@
 #include "baselib/pathcheck.h"
 #include "engine/entity.h"
 #include "game/objects/actor.h"
-#include "game/objects/generic_object.h"
 #include "game/objects/prototype.h"
 #include "game/objects/prototype_child.h"
 #include "game/scene/escene.h"

@@ -284,6 +284,8 @@ class EVehicleFunctionRopeHeli : public EVehicleFunctionHeli {
   void OnWrecked() override;
   // Only what the rope-rescue helicopters add: the second rope, the lift arm and the strap.
   void Release() override;
+  // The lift arm and the strap part objects (vehicle_function.h).
+  void RebindPrototypes(PrototypeLookup& lookup) override;
   int WriteDelta(BLArchive& archive, int mode) override;
   bool ReadDelta(BLArchive& archive) override;
   void OnOwnerUpdate() override;

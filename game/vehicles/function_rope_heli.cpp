@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "baselib/archive.h"
+#include "game/objects/prototype_rebind.h"
 #include "game/objects/stored_field_io.h"
 #include "game/objects/object.h"
 #include "game/objects/prototype.h"
@@ -496,4 +497,9 @@ void EVehicleFunctionRopeHeli::OnOwnerUpdate() {
   if (!GetSceneGameSession().IsNetworkClient()) return;
   if (auto* shadow = dynamic_cast<EVehicleFunctionRopeHeli*>(ShadowModule()))
     SmoothTowards(mRope2Length, shadow->mRope2Length);
+}
+
+void EVehicleFunctionRopeHeli::RebindPrototypes(PrototypeLookup& lookup) {
+  RebindPartPrototype(mLiftArm, lookup);
+  RebindPartPrototype(mStrap, lookup);
 }

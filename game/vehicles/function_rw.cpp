@@ -6,6 +6,7 @@
 #include "game/objects/object.h"
 #include "game/objects/prototype.h"
 #include "game/objects/prototype_child.h"
+#include "game/objects/prototype_rebind.h"
 #include "game/objects/vehicle_prototype.h"
 #include "game/scene/escene.h"
 #include "game/scene/scene_seams.h"
@@ -162,3 +163,5 @@ bool EVehicleFunctionRW::SerializeFrom(BLArchive& archive) {
   }
   return true;
 }
+
+void EVehicleFunctionRW::RebindPrototypes(PrototypeLookup& lookup) { RebindPartPrototype(mSpotlight, lookup); }

@@ -41,6 +41,8 @@ class EVehicleFunctionRW : public EVehicleFunction {
   void OnWrecked() override;
   // The spotlight leaves the scene grid and is deleted.
   void Release() override;
+  // The spotlight part object (vehicle_function.h).
+  void RebindPrototypes(PrototypeLookup& lookup) override;
 
   // ---- what the light action asks ----
   // With a spotlight the special lights of vehicle and spotlight follow `on`; the flag always.

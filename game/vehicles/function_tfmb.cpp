@@ -13,6 +13,7 @@
 #include "game/actions/small_actions.h"
 #include "game/actors/waiting_point.h"
 #include "game/missions/mission.h"
+#include "game/objects/child_part.h"
 #include "game/objects/prototype.h"
 #include "game/objects/prototype_child.h"
 #include "game/scene/escene.h"

@@ -13,6 +13,7 @@
 #include "game/objects/object.h"
 #include "game/objects/prototype.h"
 #include "game/objects/prototype_child.h"
+#include "game/objects/prototype_rebind.h"
 #include "game/persons/person.h"
 #include "game/scene/escene.h"
 #include "game/scene/scene_grid.h"
@@ -342,4 +343,9 @@ bool EVehicleFunctionTransEvac::SerializeFrom(BLArchive& archive) {
   for (int i = 0; i < kPersonSlots; ++i)
     if (GetPerson(i) == nullptr) mPersons[i] = -1;
   return true;
+}
+
+void EVehicleFunctionTransEvac::RebindPrototypes(PrototypeLookup& lookup) {
+  mDummyDoor = LookUpPrototypeAgain(lookup, mDummyDoor);
+  RebindPartPrototype(mTurbine, lookup);
 }

@@ -47,6 +47,8 @@ class EVehicleFunctionTransEvac : public EVehicleFunction {
   void OnWrecked() override;
   // The slots are emptied (the units stay where they are) and the turbine is deleted.
   void Release() override;
+  // The dummy door prototype and the turbine part object (vehicle_function.h).
+  void RebindPrototypes(PrototypeLookup& lookup) override;
 
   // The first free slot takes the unit, which is hidden; false for null, a full list or a unit
   // already carried.

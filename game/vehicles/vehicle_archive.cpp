@@ -13,6 +13,7 @@
 #include "baselib/archive.h"
 #include "baselib/console.h"
 #include "baselib/pathcheck.h"
+#include "game/objects/child_part.h"
 #include "game/objects/fire_object.h"
 #include "game/objects/object_sounds.h"
 #include "game/objects/prototype_child.h"

@@ -12,6 +12,7 @@
 #include "baselib/console.h"
 #include "engine/render/model.h"
 #include "engine/render/model_entity.h"
+#include "game/objects/child_part.h"
 #include "game/objects/fire_object.h"
 #include "game/objects/prototype_child.h"
 #include "game/objects/vehicle_prototype.h"

@@ -8,6 +8,7 @@
 #include "baselib/console.h"
 #include "baselib/rand15.h"
 #include "game/missions/mission.h"
+#include "game/objects/child_part.h"
 #include "game/objects/fire_object.h"
 #include "game/objects/material.h"
 #include "game/objects/object_sounds.h"

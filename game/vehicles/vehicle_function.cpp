@@ -11,6 +11,7 @@
 #include "game/actors/waiting_point.h"
 #include "game/objects/actor.h"
 #include "game/objects/object.h"
+#include "game/objects/prototype_rebind.h"
 #include "game/scene/scene_grid.h"
 #include "game/vehicles/function_cannon.h"
 #include "game/vehicles/function_heli.h"
@@ -169,6 +170,8 @@ void EVehicleFunction::Reset() {
   Release();
   mAttachedObjects.clear();
 }
+
+void EVehicleFunction::RebindPrototypes(PrototypeLookup& lookup) { (void)lookup; }
 
 float EVehicleFunction::GetSpeed() const { return mOwner != nullptr ? mOwner->mSpeed : 0.0f; }
 

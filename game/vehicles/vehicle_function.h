@@ -26,6 +26,7 @@ class EGenericObject;
 class EPath;
 class EPerson;
 class EVehicle;
+class PrototypeLookup;
 class StoppingPoint;
 class WaitingPoint;
 
@@ -157,6 +158,11 @@ class EVehicleFunction : public ESerializable {
   // The path of the stop the module is serving (the delivery car's current car halt); null for
   // every other module.
   virtual EPath* GetStopPath() const { return nullptr; }
+  // After the prototype manager read the prototypes anew (game/scene/scene_reload.h): the
+  // prototypes the module keeps for what it makes later, and the part objects it owns outside
+  // the scene, find theirs again by file name (game/objects/prototype_rebind.h). The base keeps
+  // none.
+  virtual void RebindPrototypes(PrototypeLookup& lookup);
 
   // The owner's physics is switched on or off: the attached objects are looked at, nothing
   // changes.

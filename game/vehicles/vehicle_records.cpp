@@ -17,7 +17,6 @@
 #include "game/objects/object.h"
 #include "game/objects/stored_field_io.h"
 #include "game/objects/vehicle_prototype.h"
-#include "game/scene/escene.h"
 #include "game/scene/record_versions.h"
 #include "game/scene/scene_seams.h"
 #include "game/vehicles/function_cannon.h"

@@ -15,6 +15,7 @@
 #include "engine/render/model.h"
 #include "engine/render/model_entity.h"
 #include "game/missions/mission.h"
+#include "game/objects/child_part.h"
 #include "game/objects/fire_object.h"
 #include "game/objects/prototype_child.h"
 #include "game/objects/vehicle_prototype.h"

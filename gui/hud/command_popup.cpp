@@ -10,7 +10,6 @@
 #include "engine/overlay/overlay.h"
 #include "game/commands/command.h"
 #include "game/missions/mission.h"
-#include "game/objects/generic_object.h"
 #include "game/objects/unit_voice.h"
 #include "game/persons/person.h"
 #include "game/scene/escene.h"

@@ -11,7 +11,6 @@
 #include "engine/render/technique.h"
 #include "engine/render/view_draw.h"
 #include "game/objects/child_part.h"
-#include "game/objects/generic_object.h"
 #include "game/objects/prototype.h"
 #include "game/objects/prototype_child.h"
 #include "game/objects/vehicle_prototype.h"

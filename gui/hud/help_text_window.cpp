@@ -4,7 +4,6 @@
 
 #include "audio/music.h"
 #include "baselib/stringtable.h"
-#include "game/objects/generic_object.h"
 #include "game/objects/prototype.h"
 #include "game/persons/person.h"
 #include "game/scene/escene.h"

@@ -9,7 +9,6 @@
 #include "game/missions/mission.h"
 #include "game/missions/objective_list.h"
 #include "game/missions/supervisor.h"
-#include "game/objects/generic_object.h"
 #include "game/persons/person.h"
 #include "game/scene/camera_registry.h"
 #include "game/scene/escene.h"

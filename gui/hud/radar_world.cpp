@@ -8,7 +8,6 @@
 #include "game/actors/waiting_point.h"
 #include "game/freeplay/freeplay.h"
 #include "game/missions/mission.h"
-#include "game/objects/generic_object.h"
 #include "game/persons/person.h"
 #include "game/persons/person_role.h"
 #include "game/scene/camera_registry.h"

@@ -25,7 +25,6 @@
 #include "game/actors/path.h"
 #include "game/actors/stopping_point.h"
 #include "game/actors/street.h"
-#include "game/objects/generic_object.h"
 #include "game/persons/person.h"
 #include "game/routefinder/route_finder.h"
 #include "game/routefinder/street_graph.h"

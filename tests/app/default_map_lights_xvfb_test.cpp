@@ -22,7 +22,6 @@
 #include "app/game_app.h"
 #include "app/shell_services.h"
 #include "engine/render/image.h"
-#include "game/objects/generic_object.h"
 #include "game/scene/camera_registry.h"
 #include "game/scene/light.h"
 #include "game/scene/light_description.h"

@@ -13,7 +13,6 @@
 #include <vector>
 
 #include "app/game_app.h"
-#include "game/objects/generic_object.h"
 #include "game/objects/prototype_manager.h"
 #include "game/persons/person.h"
 #include "game/routefinder/route_finder.h"

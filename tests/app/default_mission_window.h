@@ -13,7 +13,6 @@
 
 #include "app/game_app.h"
 #include "engine/events.h"
-#include "game/objects/generic_object.h"
 #include "game/persons/person.h"
 #include "game/scene/escene.h"
 #include "game/session/game.h"

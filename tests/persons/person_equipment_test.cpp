@@ -21,6 +21,7 @@
 #include "game/actions/animal_actions.h"
 #include "game/actions/fight_actions.h"
 #include "game/actions/treat_actions.h"
+#include "game/objects/generic_object_shaders.h"
 #include "game/objects/open_house.h"
 #include "game/objects/prototype_models.h"
 #include "game/persons/fire_heat_index.h"

@@ -13,7 +13,6 @@
 #include "game/objects/prototype_models.h"
 #include "game/persons/person.h"
 #include "game/persons/person_role.h"
-#include "game/scene/escene.h"
 #include "game/scene/scene_seams.h"
 #include "game/scene/terrain_class.h"
 #include "tests/persons/person_world.h"

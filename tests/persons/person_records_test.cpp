@@ -26,7 +26,6 @@
 #include "game/objects/person_prototype.h"
 #include "game/objects/prototype_manager.h"
 #include "game/persons/person.h"
-#include "game/scene/escene.h"
 #include "game/scene/map_file.h"
 #include "game/scene/scene_seams.h"
 #include "game/scene/terrain_class.h"

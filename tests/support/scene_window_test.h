@@ -10,7 +10,6 @@
 #include <memory>
 
 #include "engine/render/mesh_object_pass.h"
-#include "game/objects/generic_object.h"
 #include "game/objects/prototype.h"
 #include "game/scene/escene.h"
 #include "game/scene/mesh_batcher.h"

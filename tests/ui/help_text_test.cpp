@@ -11,7 +11,6 @@
 #include "app/session_app.h"
 #include "baselib/stringtable.h"
 #include "game/commands/command.h"
-#include "game/scene/escene.h"
 #include "game/scene/session_kind.h"
 #include "game/session/game.h"
 #include "game/session/session_host.h"

@@ -17,7 +17,6 @@
 #include "game/missions/game_camera.h"
 #include "game/missions/mission.h"
 #include "game/missions/objective_list.h"
-#include "game/scene/escene.h"
 #include "game/scene/session_kind.h"
 #include "game/session/campaign_progress.h"
 #include "game/session/command_panel.h"

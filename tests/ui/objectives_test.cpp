@@ -23,7 +23,6 @@
 #include "game/missions/supervisor.h"
 #include "game/persons/person.h"
 #include "game/scene/camera_registry.h"
-#include "game/scene/escene.h"
 #include "game/scene/session_kind.h"
 #include "game/session/game.h"
 #include "game/session/session_host.h"

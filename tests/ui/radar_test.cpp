@@ -18,7 +18,6 @@
 #include "baselib/archive.h"
 #include "game/missions/mission.h"
 #include "game/persons/person.h"
-#include "game/scene/escene.h"
 #include "game/scene/session_kind.h"
 #include "game/session/game.h"
 #include "gui/hud/ingame_interface.h"

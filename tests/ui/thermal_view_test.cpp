@@ -13,7 +13,6 @@
 #include "engine/render_context.h"
 #include "game/objects/fire_object.h"
 #include "game/scene/camera_registry.h"
-#include "game/scene/escene.h"
 #include "game/scene/session_kind.h"
 #include "game/session/game.h"
 #include "game/session/session_host.h"

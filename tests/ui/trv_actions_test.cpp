@@ -9,7 +9,6 @@
 #include <string>
 
 #include "game/commands/command.h"
-#include "game/scene/escene.h"
 #include "game/session/command_panel.h"
 #include "game/session/game.h"
 #include "game/session/session_selection.h"

@@ -2,9 +2,10 @@
 // crane rope, the boat's fall and rocking, the launch states driven in the install action's
 // order until three segments lie end to end, the stored form with the boat on the truck and a
 // stored prototype name that leaves its device, the identifiers of objects that left the scene,
-// and the rope's delta. The floodlight module (suite Floodlight): a vehicle without a mast, the
-// lights and the mast's animations, the order of switching off, the stored form, the wreck, the
-// placement and the peers' event 50.
+// the rope's delta and the prototypes found again after a reload. The floodlight module (suite
+// Floodlight): a vehicle without a mast, the lights and the mast's animations, the order of
+// switching off, the stored form, the wreck, the placement, the peers' event 50 and the
+// spotlight's prototype found again after a reload.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -221,6 +222,35 @@ TEST_F(BridgeLayer, PartsComeFromTheChildrenAndInstallNeedsBoatAndSegment) {
     }
     lookup.prototypes[BridgeFloodlightNarrow(EVehicleFunctionBLF::kSegmentPrototype)] = segmentPrototype.get();
   }
+}
+
+// A switch of modification: the module finds its segment prototype and its part objects'
+// prototypes again by file name through the lookup (EVehicleFunction::RebindPrototypes); a part
+// whose prototype is gone keeps its name as the missing one.
+TEST_F(BridgeLayer, ARebindFindsTheSegmentAndThePartsPrototypesAgainByFileName) {
+  auto prototype = TruckPrototype();
+  RecordingBLF* blf = AddTruck(prototype.get());
+  ASSERT_NE(blf->mTruckBoat, nullptr);
+  ASSERT_NE(blf->mSupport1, nullptr);
+  ASSERT_NE(blf->mSupport2, nullptr);
+  Prototype newPart(0, BLWString(u"Objects"), BLWString(u"part"), BLWString(u"part.zqp"));
+  Prototype newSegment(0, BLWString(u"Vehicles"), BLWString(u"ponton"),
+                       BLWString(EVehicleFunctionBLF::kSegmentPrototype));
+  Lookup reloaded;
+  reloaded.prototypes["part.zqp"] = &newPart;
+  reloaded.prototypes[BridgeFloodlightNarrow(EVehicleFunctionBLF::kSegmentPrototype)] = &newSegment;
+  EVehicleFunction& module = *blf;
+  module.RebindPrototypes(reloaded);
+  EXPECT_EQ(blf->mSegmentPrototype, &newSegment);
+  EXPECT_EQ(blf->mTruckBoat->mPrototype, &newPart);
+  EXPECT_EQ(blf->mSupport1->mPrototype, &newPart);
+  EXPECT_EQ(blf->mSupport2->mPrototype, &newPart);
+
+  Lookup empty;
+  module.RebindPrototypes(empty);
+  EXPECT_EQ(blf->mSegmentPrototype, nullptr);
+  EXPECT_EQ(blf->mSupport1->mPrototype, nullptr);
+  EXPECT_EQ(BridgeFloodlightNarrow(blf->mSupport1->mMissingPrototypeName.GetText()), "part.zqp");
 }
 
 TEST_F(BridgeLayer, RopeHidesAtOnceAndMovesAtItsSpeedUntilAtTheTarget) {
@@ -768,6 +798,21 @@ TEST_F(Floodlight, OnlyAVehicleWithASpotlightLightsAndTheLastSpotlightWins) {
     }
     rw->SetLightOn(false);
   }
+}
+
+// A switch of modification: the spotlight finds its prototype again by file name
+// (EVehicleFunction::RebindPrototypes).
+TEST_F(Floodlight, ARebindFindsTheSpotlightsPrototypeAgainByFileName) {
+  auto prototype = RWPrototype({"spotlight"});
+  RecordingRW* rw = AddFloodlight(prototype.get());
+  ASSERT_NE(rw->GetSpotlight(), nullptr);
+  Prototype newMast(0, BLWString(u"Vehicles"), BLWString(u"mast"), BLWString(u"mast.zqp"));
+  Lookup reloaded;
+  reloaded.prototypes["mast.zqp"] = &newMast;
+  EVehicleFunction& module = *rw;
+  module.RebindPrototypes(reloaded);
+  EXPECT_EQ(rw->GetSpotlight()->mPrototype, &newMast);
+  EXPECT_EQ(reloaded.asked, (std::vector<std::string>{"mast.zqp"}));
 }
 
 TEST_F(Floodlight, AnimationsPlayOnTheMastAndAHostTellsItsPeersFirst) {

@@ -18,6 +18,7 @@
 #include "baselib/devices.h"
 #include "baselib/file.h"
 #include "baselib/mapstream.h"
+#include "game/objects/child_part.h"
 #include "game/objects/fire_object.h"
 #include "game/objects/object_sounds.h"
 #include "game/objects/prototype_child.h"

@@ -13,6 +13,7 @@
 #include "baselib/cvar.h"
 #include "engine/entity.h"
 #include "engine/render/line_queue.h"
+#include "game/objects/child_part.h"
 #include "game/objects/prototype_child.h"
 #include "game/objects/fire_object.h"
 #include "game/vehicles/vehicle_sounds.h"

@@ -20,6 +20,7 @@
 #include "game/vehicles/vehicle.h"
 #include "tests/support/image_change.h"
 #include "tests/support/prototype_window_test.h"
+#include "game/objects/child_part.h"
 
 namespace {
 

@@ -10,11 +10,9 @@
 #include "game/actions/animal_actions.h"
 #include "game/actors/path.h"
 #include "game/actors/virtual_object.h"
-#include "game/objects/generic_object.h"
 #include "game/objects/person_prototype.h"
 #include "game/persons/person.h"
 #include "game/persons/person_role.h"
-#include "game/scene/escene.h"
 #include "game/scene/polygon.h"
 #include "tools/rfscenario/rfscenario_orders.h"
 

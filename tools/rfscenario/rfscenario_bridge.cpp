@@ -11,7 +11,6 @@
 #include "game/actors/bridge_install_point.h"
 #include "game/objects/generic_object.h"
 #include "game/objects/prototype.h"
-#include "game/scene/escene.h"
 #include "game/vehicles/function_blf.h"
 #include "tools/rfscenario/rfscenario_orders.h"
 

@@ -13,8 +13,6 @@
 #include "game/actions/pick_up_actions.h"
 #include "game/actors/virtual_object.h"
 #include "game/actors/waiting_point.h"
-#include "game/objects/generic_object.h"
-#include "game/scene/escene.h"
 #include "game/scene/polygon.h"
 #include "game/vehicles/function_crane.h"
 #include "game/vehicles/vehicle.h"

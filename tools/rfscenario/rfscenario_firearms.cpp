@@ -7,12 +7,10 @@
 #include <string>
 
 #include "game/actions/firearm_actions.h"
-#include "game/objects/generic_object.h"
 #include "game/objects/person_prototype.h"
 #include "game/persons/person.h"
 #include "game/persons/person_role.h"
 #include "game/persons/role_gangster.h"
-#include "game/scene/escene.h"
 #include "tools/rfscenario/rfscenario_orders.h"
 
 namespace rfscenario {

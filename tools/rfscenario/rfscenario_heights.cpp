@@ -12,7 +12,6 @@
 #include "game/actions/house_actions.h"
 #include "game/actions/jump_actions.h"
 #include "game/actions/rope_actions.h"
-#include "game/objects/generic_object.h"
 #include "game/objects/person_prototype.h"
 #include "game/objects/vehicle_prototype.h"
 #include "game/persons/person.h"

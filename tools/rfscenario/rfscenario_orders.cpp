@@ -49,7 +49,6 @@
 #include "game/vehicles/vehicle.h"
 #include "game/objects/person_prototype.h"
 #include "game/persons/person.h"
-#include "game/objects/generic_object.h"
 #include "game/routefinder/local_search.h"
 #include "game/routefinder/route_finder.h"
 #include "game/scene/scene_seams.h"

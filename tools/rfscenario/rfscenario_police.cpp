@@ -15,7 +15,6 @@
 #include "game/commands/command.h"
 #include "game/objects/prototype_child.h"
 #include "game/actors/path.h"
-#include "game/objects/generic_object.h"
 #include "game/objects/person_prototype.h"
 #include "game/objects/vehicle_prototype.h"
 #include "game/persons/person.h"

@@ -15,7 +15,6 @@
 #include "game/objects/open_house.h"
 #include "game/objects/person_prototype.h"
 #include "game/persons/person.h"
-#include "game/scene/escene.h"
 #include "game/scene/floor_grid.h"
 #include "game/vehicles/function_dlk.h"
 #include "game/vehicles/vehicle.h"

@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "baselib/blstring.h"
-#include "game/scene/escene.h"
 #include "game/vehicles/function_tfmb.h"
 #include "game/vehicles/vehicle.h"
 #include "tools/rfscenario/rfscenario_orders.h"

@@ -16,7 +16,6 @@
 #include "game/actions/throw_actions.h"
 #include "game/objects/generic_object.h"
 #include "game/objects/prototype_models.h"
-#include "game/scene/escene.h"
 #include "game/scene/scene_seams.h"
 #include "physics/bullet_convert.h"
 #include "physics/physics_entity.h"

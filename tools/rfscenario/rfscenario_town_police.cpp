@@ -9,7 +9,6 @@
 
 #include "baselib/blstring.h"
 #include "engine/math.h"
-#include "game/objects/generic_object.h"
 #include "game/objects/house_prototype.h"
 #include "game/objects/object.h"
 #include "game/objects/open_house.h"
@@ -17,7 +16,6 @@
 #include "game/objects/prototype_child.h"
 #include "game/persons/person.h"
 #include "game/persons/person_role.h"
-#include "game/scene/escene.h"
 #include "tools/rfscenario/rfscenario_scenes.h"
 
 namespace rfscenario {

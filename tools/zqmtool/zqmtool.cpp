@@ -119,7 +119,6 @@
 #include "game/actors/street.h"
 #include "game/actors/virtual_object.h"
 #include "game/commands/command.h"
-#include "game/objects/generic_object.h"
 #include "game/objects/open_house.h"
 #include "game/objects/prototype.h"
 #include "game/objects/prototype_manager.h"
@@ -131,6 +130,7 @@
 #include "game/scene/scene_seams.h"
 #include "game/scene/terrain_class.h"
 #include "game/scene/polygon.h"
+#include "game/scene/weather.h"
 #include "tools/particletexgen/texture_writer.h"
 
 namespace {

@@ -29,7 +29,6 @@
 #include "game/freeplay/freeplay_observer.h"
 #include "game/freeplay/freeplay_observers.h"
 #include "game/freeplay/freeplay_parameters.h"
-#include "game/objects/generic_object.h"
 #include "game/objects/open_house.h"
 #include "game/persons/person.h"
 #include "game/persons/person_role.h"

@@ -15,7 +15,6 @@
 #include "game/freeplay/events/danger_events.h"
 #include "game/freeplay/freeplay.h"
 #include "game/objects/fire_object.h"
-#include "game/objects/generic_object.h"
 #include "game/persons/person.h"
 #include "game/persons/person_role.h"
 #include "game/scene/escene.h"

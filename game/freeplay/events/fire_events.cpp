@@ -18,7 +18,6 @@
 #include "game/freeplay/freeplay_setup.h"
 #include "game/missions/mission_achievements.h"
 #include "game/objects/fire_object.h"
-#include "game/objects/generic_object.h"
 #include "game/objects/material.h"
 #include "game/objects/object.h"
 #include "game/objects/person_prototype.h"

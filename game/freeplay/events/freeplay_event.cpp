@@ -11,7 +11,6 @@
 #include "baselib/console.h"
 #include "baselib/xml.h"
 #include "game/freeplay/freeplay.h"
-#include "game/objects/generic_object.h"
 #include "game/objects/prototype.h"
 #include "game/persons/person.h"
 #include "game/routefinder/collision_shape.h"

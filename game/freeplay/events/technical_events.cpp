@@ -20,7 +20,6 @@
 #include "game/freeplay/freeplay_observers.h"
 #include "game/freeplay/freeplay_parameters.h"
 #include "game/objects/fire_object.h"
-#include "game/objects/generic_object.h"
 #include "game/objects/material.h"
 #include "game/objects/open_house.h"
 #include "game/objects/prototype.h"

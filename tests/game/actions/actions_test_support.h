@@ -15,8 +15,6 @@
 #include "game/actions/action_list.h"
 #include "game/actions/action_registry.h"
 #include "game/missions/mission.h"
-#include "game/objects/generic_object.h"
-#include "game/scene/escene.h"
 #include "game/scene/scene_seams.h"
 #include "tests/game/scene/scene_test_support.h"
 

@@ -18,6 +18,7 @@
 #include "game/persons/person.h"
 #include "game/vehicles/vehicle.h"
 #include "tests/support/scene_window_test.h"
+#include "game/objects/generic_object_shaders.h"
 
 namespace {
 

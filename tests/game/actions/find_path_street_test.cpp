@@ -11,7 +11,6 @@
 
 #include "game/actions/action_cvars.h"
 #include "game/actions/find_path.h"
-#include "game/objects/generic_object.h"
 #include "game/routefinder/route_finder.h"
 #include "game/routefinder/router_search.h"
 #include "game/routefinder/router_target.h"

@@ -17,7 +17,6 @@
 #include "engine/timer.h"
 #include "game/actions/action_cvars.h"
 #include "game/actors/firehose.h"
-#include "game/objects/generic_object.h"
 #include "game/routefinder/route_finder.h"
 #include "game/routefinder/router_search.h"
 #include "game/routefinder/router_target.h"

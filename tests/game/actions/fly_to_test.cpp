@@ -14,7 +14,6 @@
 #include <vector>
 
 #include "baselib/archive.h"
-#include "game/objects/generic_object.h"
 #include "game/routefinder/route_finder.h"
 #include "game/routefinder/router_search.h"
 #include "game/routefinder/router_target.h"

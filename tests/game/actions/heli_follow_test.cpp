@@ -13,7 +13,6 @@
 #include <vector>
 
 #include "baselib/archive.h"
-#include "game/objects/generic_object.h"
 #include "net/bitstream.h"
 #include "net/netarchive.h"
 #include "tests/game/actions/heli_test_support.h"

@@ -10,7 +10,6 @@
 #include <string>
 #include <vector>
 
-#include "game/objects/generic_object.h"
 #include "game/routefinder/route_finder.h"
 #include "game/routefinder/router_search.h"
 #include "game/routefinder/router_target.h"

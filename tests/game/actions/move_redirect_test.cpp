@@ -13,6 +13,7 @@
 #include "net/netarchive.h"
 #include "game/actions/find_path.h"
 #include "game/actions/action_registry.h"
+#include "game/actions/action_route.h"
 #include "game/actions/move_action.h"
 #include "game/actions/redirect_actions.h"
 #include "game/actions/small_actions.h"

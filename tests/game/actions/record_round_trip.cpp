@@ -11,7 +11,6 @@
 #include "baselib/devices.h"
 #include "game/actions/action.h"
 #include "game/actions/action_registry.h"
-#include "game/objects/generic_object.h"
 #include "net/netarchive.h"
 #include "tests/support/temp_tree.h"
 #include "tests/vehicles/vehicle_world.h"

@@ -23,7 +23,6 @@
 #include "game/actions/visibility_actions.h"
 #include "game/objects/child_part.h"
 #include "game/objects/prototype_child.h"
-#include "game/scene/escene.h"
 #include "game/vehicles/function_drones.h"
 #include "game/vehicles/function_tfmb.h"
 #include "net/netarchive.h"

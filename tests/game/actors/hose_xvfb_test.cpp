@@ -21,7 +21,6 @@
 #include "game/actors/firehose.h"
 #include "game/actors/hose_display.h"
 #include "game/scene/camera_registry.h"
-#include "game/scene/escene.h"
 #include "game/scene/physics_ray_caster.h"
 #include "game/scene/terrain_host.h"
 #include "physics/physics_manager.h"

@@ -18,7 +18,6 @@
 #include "game/commands/command.h"
 #include "game/commands/command_cursor.h"
 #include "game/commands/pick_commands.h"
-#include "game/objects/generic_object.h"
 #include "game/objects/prototype_manager.h"
 #include "game/persons/person.h"
 #include "game/scene/camera_registry.h"

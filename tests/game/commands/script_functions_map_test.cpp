@@ -14,7 +14,6 @@
 #include "game/commands/handle_list.h"
 #include "game/commands/person_handle.h"
 #include "game/commands/vehicle_handle.h"
-#include "game/objects/generic_object.h"
 #include "game/persons/person.h"
 #include "game/scene/escene.h"
 #include "game/scene/map_file.h"

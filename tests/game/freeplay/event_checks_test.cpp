@@ -20,7 +20,6 @@
 #include "game/objects/prototype.h"
 #include "game/persons/person.h"
 #include "game/persons/person_role.h"
-#include "game/scene/escene.h"
 #include "game/session/game.h"
 #include "game/session/session_cvars.h"
 #include "tests/game/freeplay/freeplay_test_support.h"

@@ -30,7 +30,6 @@
 #include "game/objects/prototype_manager.h"
 #include "game/persons/person.h"
 #include "game/persons/person_role.h"
-#include "game/scene/escene.h"
 #include "game/scene/session_kind.h"
 #include "game/session/achievements.h"
 #include "game/session/game.h"

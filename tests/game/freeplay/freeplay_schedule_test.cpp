@@ -23,7 +23,6 @@
 #include "game/freeplay/freeplay_hud.h"
 #include "game/freeplay/freeplay_play.h"
 #include "game/objects/fire_object.h"
-#include "game/objects/generic_object.h"
 #include "game/objects/object.h"
 #include "game/objects/prototype_manager.h"
 #include "game/persons/person.h"

@@ -33,7 +33,6 @@
 #include "game/freeplay/railway_observer.h"
 #include "game/freeplay/weather_manager.h"
 #include "game/play/mission_player.h"
-#include "game/objects/generic_object.h"
 #include "game/objects/prototype.h"
 #include "game/objects/prototype_child.h"
 #include "game/scene/escene.h"

@@ -14,6 +14,7 @@
 #include "game/actors/liquid.h"
 #include "game/scene/actor_classes.h"
 #include "game/scene/camera_registry.h"
+#include "game/scene/weather.h"
 #include "tests/game/mapfile/map_test_support.h"
 #include "tests/support/file_bytes.h"
 

@@ -17,6 +17,7 @@
 #include "game/scene/polygon.h"
 #include "game/scene/record_versions.h"
 #include "game/scene/scene_cvars.h"
+#include "game/scene/weather.h"
 #include "tests/game/mapfile/legacy_map_writer.h"
 #include "tests/game/mapfile/map_test_support.h"
 

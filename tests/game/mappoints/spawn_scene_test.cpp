@@ -16,7 +16,6 @@
 #include "game/actors/spawn_point.h"
 #include "game/actors/stopping_point.h"
 #include "game/actors/waiting_point.h"
-#include "game/objects/generic_object.h"
 #include "game/objects/house.h"
 #include "game/objects/object.h"
 #include "game/objects/open_house.h"

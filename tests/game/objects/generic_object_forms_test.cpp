@@ -13,6 +13,7 @@
 #include "game/actions/action_registry.h"
 #include "game/actors/firehose.h"
 #include "game/actors/path.h"
+#include "game/objects/child_part.h"
 #include "game/objects/generic_object_stored.h"
 #include "game/objects/net_string_table.h"
 #include "game/routefinder/router_path.h"

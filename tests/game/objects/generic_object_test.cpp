@@ -12,7 +12,7 @@
 #include "engine/render/model_entity.h"
 #include "game/actors/screen_mask.h"
 #include "game/commands/command.h"
-#include "game/objects/generic_object.h"
+#include "game/objects/generic_object_markers.h"
 #include "game/objects/prototype.h"
 #include "game/objects/selection_highlight.h"
 #include "tests/game/scene/scene_test_support.h"

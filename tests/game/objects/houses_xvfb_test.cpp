@@ -15,6 +15,7 @@
 #include "baselib/moddevice.h"
 #include "engine/render/model.h"
 #include "engine/render/model_entity.h"
+#include "game/objects/child_part.h"
 #include "game/objects/house_prototype.h"
 #include "game/objects/object.h"
 #include "game/objects/open_house.h"

@@ -14,6 +14,7 @@
 #include "game/actors/force_field.h"
 #include "game/commands/command.h"
 #include "engine/render/model_entity.h"
+#include "game/objects/child_part.h"
 #include "game/objects/selection_highlight.h"
 #include "physics/physics_entity.h"
 #include "physics/physics_manager.h"

@@ -24,6 +24,7 @@
 #include "engine/render/model_entity.h"
 #include "engine/render/shader_set_pass.h"
 #include "engine/render/technique.h"
+#include "game/objects/child_part.h"
 #include "game/objects/fire_object.h"
 #include "game/objects/generic_object.h"
 #include "game/objects/prototype.h"

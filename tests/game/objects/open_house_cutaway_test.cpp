@@ -9,6 +9,7 @@
 
 #include "baselib/command.h"
 #include "game/actions/small_actions.h"
+#include "game/objects/child_part.h"
 #include "game/objects/fire_object.h"
 #include "game/objects/object.h"
 #include "game/objects/open_house.h"

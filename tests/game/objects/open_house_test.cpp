@@ -16,6 +16,7 @@
 #include "engine/render/mesh.h"
 #include "engine/render/model.h"
 #include "engine/render/model_entity.h"
+#include "game/objects/child_part.h"
 #include "game/objects/door_animator.h"
 #include "game/objects/house.h"
 #include "game/objects/house_prototype.h"

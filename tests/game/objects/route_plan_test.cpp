@@ -14,6 +14,7 @@
 #include "game/actions/small_actions.h"
 #include "net/netarchive.h"
 #include "tests/game/objects/route_plan_support.h"
+#include "game/objects/route_step.h"
 
 namespace routeplan {
 namespace {

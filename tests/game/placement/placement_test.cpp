@@ -17,6 +17,7 @@
 #include "engine/render/model.h"
 #include "engine/render/model_entity.h"
 #include "game/actors/force_field.h"
+#include "game/objects/child_part.h"
 #include "game/objects/prototype.h"
 #include "game/objects/prototype_child.h"
 #include "game/objects/prototype_models.h"

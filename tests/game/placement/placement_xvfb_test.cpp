@@ -18,6 +18,7 @@
 #include "app/prototype_models_app.h"
 #include "engine/render/model.h"
 #include "engine/render/model_entity.h"
+#include "game/objects/child_part.h"
 #include "game/objects/generic_object.h"
 #include "game/objects/prototype.h"
 #include "game/objects/prototype_child.h"

@@ -13,7 +13,6 @@
 #include "baselib/cvar.h"
 #include "baselib/moddevice.h"
 #include "game/scene/camera_registry.h"
-#include "game/scene/escene.h"
 #include "game/scene/scene_cvars.h"
 #include "game/scene/scene_names.h"
 #include "tests/game/scene/scene_test_support.h"

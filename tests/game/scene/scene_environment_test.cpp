@@ -8,7 +8,6 @@
 #include <string>
 #include <vector>
 
-#include "game/scene/escene.h"
 #include "game/scene/scene_lighting.h"
 #include "tests/game/scene/scene_test_support.h"
 

@@ -25,6 +25,7 @@
 #include "game/scene/camera_registry.h"
 #include "game/scene/escene.h"
 #include "game/scene/scene_seams.h"
+#include "game/scene/weather.h"
 #include "game/vehicles/vehicle.h"
 #include "tests/app/drawn_frames.h"
 #include "tests/app/in_process_game.h"

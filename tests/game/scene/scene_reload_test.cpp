@@ -11,7 +11,6 @@
 #include "baselib/modmanager.h"
 #include "game/actors/spawn_point.h"
 #include "game/objects/fire_object.h"
-#include "game/objects/generic_object.h"
 #include "game/objects/object.h"
 #include "game/objects/prototype.h"
 #include "game/objects/prototype_manager.h"

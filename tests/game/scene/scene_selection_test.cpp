@@ -21,7 +21,6 @@
 #include "game/objects/vehicle_prototype.h"
 #include "game/scene/camera_registry.h"
 #include "game/missions/mission.h"
-#include "game/scene/escene.h"
 #include "game/scene/scene_seams.h"
 #include "game/scene/undo_step.h"
 #include "input/devices.h"

@@ -8,7 +8,6 @@
 #include <cmath>
 #include <vector>
 
-#include "game/scene/escene.h"
 #include "scene_test_support.h"
 #include "tests/support/recording_console.h"
 

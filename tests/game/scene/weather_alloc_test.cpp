@@ -9,6 +9,7 @@
 #include "baselib/rand15.h"
 #include "game/scene/escene.h"
 #include "game/scene/scene_seams.h"
+#include "game/scene/weather.h"
 #include "particles/particle_manager.h"
 
 namespace {

@@ -16,6 +16,7 @@
 #include "engine/render/image.h"
 #include "game/scene/escene.h"
 #include "game/scene/physics_ray_caster.h"
+#include "game/scene/weather.h"
 #include "game/scene/weather_render.h"
 #include "tests/game/scene/sample_ground.h"
 

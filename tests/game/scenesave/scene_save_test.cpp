@@ -16,6 +16,7 @@
 #include "game/objects/traffic_light.h"
 #include "game/scene/camera_registry.h"
 #include "game/scene/record_versions.h"
+#include "game/scene/weather.h"
 #include "tests/game/scenesave/scene_save_support.h"
 
 extern BLCVar zq_musiclevel;

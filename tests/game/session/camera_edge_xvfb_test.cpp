@@ -18,7 +18,6 @@
 #include "engine/events.h"
 #include "engine/render/image.h"
 #include "game/scene/camera_registry.h"
-#include "game/scene/escene.h"
 #include "game/session/game.h"
 #include "gui/hud/hud_wiring.h"
 #include "tests/app/default_mission_window.h"

@@ -20,8 +20,6 @@
 #include "engine/render/image.h"
 #include "game/commands/command.h"
 #include "game/missions/mission.h"
-#include "game/objects/generic_object.h"
-#include "game/scene/escene.h"
 #include "game/scene/scene_seams.h"
 #include "game/session/command_panel.h"
 #include "game/session/game.h"
