@@ -25,20 +25,23 @@ VirtualObject* HandleVirtualObject(Actor* actor) {
 // ---------------------------------------------------------------------------------------------
 // GameObject
 
-GameObject::GameObject(Actor* actor) : mId(actor != nullptr ? actor->GetId() : 0), mObject(actor) {}
+GameObject::GameObject(Actor* actor)
+    : mId(actor != nullptr ? actor->GetId() : 0), mObject(actor), mSerial(actor != nullptr ? actor->GetSerial() : 0) {}
 
-GameObject::GameObject(const GameObject& other) : mId(other.mId), mObject(other.mObject) {}
+GameObject::GameObject(const GameObject& other) : mId(other.mId), mObject(other.mObject), mSerial(other.mSerial) {}
 
 GameObject& GameObject::operator=(const GameObject& other) {
   if (this == &other) return *this;
   mId = other.mId;
   mObject = other.mObject;
+  mSerial = other.mSerial;
   return *this;
 }
 
 void GameObject::Assign(Actor* actor) {
   mId = actor != nullptr ? actor->GetId() : 0;
   mObject = actor;
+  mSerial = actor != nullptr ? actor->GetSerial() : 0;
 }
 
 GameObject GameObject::FromId(int32_t id) {
@@ -49,7 +52,9 @@ GameObject GameObject::FromId(int32_t id) {
 bool GameObject::IsValid() const {
   if (mObject == nullptr) return false;
   const EScene* scene = EScene::Get();
-  return scene != nullptr && scene->FindActor(mId) == mObject;
+  // The scene still has an actor of that identifier at that address; it is the handle's own only
+  // when its serial is the one the handle took (the address may have been reused).
+  return scene != nullptr && scene->FindActor(mId) == mObject && mObject->GetSerial() == mSerial;
 }
 
 Actor* GameObject::GetObject() const { return IsValid() ? mObject : nullptr; }

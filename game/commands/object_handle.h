@@ -83,6 +83,9 @@ class GameObject {
 
   int32_t mId = 0;
   Actor* mObject = nullptr;
+  // The actor's serial when the handle was made: an actor made later at the same address under
+  // the same identifier is another one.
+  uint64_t mSerial = 0;
 
  protected:
   // The other handle's actor when its kind is `kind` (how typed handles are made from a

@@ -69,7 +69,13 @@ ActorBoxDrawer& GetActorBoxDrawer() { return *gBoxDrawer; }
 void Actor::SetSceneGrid(SceneGrid* grid) { gSceneGrid = grid; }
 SceneGrid* Actor::GetSceneGrid() { return gSceneGrid; }
 
-Actor::Actor(uint32_t kind, int32_t id) : mName(u"Unnamed"), mKind(kind), mID(id) {}
+namespace {
+// The serial of the next actor made; actors are made on the main thread only.
+uint64_t gNextActorSerial = 1;
+}  // namespace
+
+Actor::Actor(uint32_t kind, int32_t id)
+    : mName(u"Unnamed"), mKind(kind), mID(id), mSerial(gNextActorSerial++) {}
 
 Actor::~Actor() {
   // An actor deleted while the grid still lists it would leave a dangling pointer in its cells.

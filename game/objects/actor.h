@@ -180,6 +180,10 @@ class Actor : public ESerializable {
   uint32_t GetKind() const { return mKind; }
   int32_t GetId() const { return mID; }
   void SetId(int32_t id) { mID = id; }
+  // A number no other actor of this run had: an object made at a freed actor's address, even
+  // under the freed actor's identifier, has another serial, so a handle to the old one stays
+  // invalid.
+  uint64_t GetSerial() const { return mSerial; }
   bool IsHidden() const { return mHidden; }
   void SetHidden(bool hidden) { mHidden = hidden; }
   bool IsNetShadow() const { return mIsNetShadow; }
@@ -288,6 +292,7 @@ class Actor : public ESerializable {
   bool mNameChanged = false;
   uint32_t mKind;
   int32_t mID;
+  uint64_t mSerial;
   int32_t mExtraIDs[5] = {-1, -1, -1, -1, -1};  // kept by the archive form only
   eng::Vec3 mBoxMin;
   eng::Vec3 mBoxMax;

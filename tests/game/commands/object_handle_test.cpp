@@ -6,10 +6,12 @@
 // handle's cool-down and reset; the script type codes.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <functional>
 #include <memory>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -314,6 +316,36 @@ TEST_F(Handles, EveryOperationOnAnEmptyRemovedOrReusedHandleIsNeutralAndChangesN
   // A handle made anew from the identifier reaches the newcomer.
   EXPECT_EQ(GameObject::FromId(reusedId).GetObject(), newcomer);
   EXPECT_EQ(GameObject::FromId(999999).mObject, nullptr);
+}
+
+// A newcomer made in the very storage of a removed actor, under its identifier, is found by the
+// scene at the old address: a handle to the removed actor still is invalid, and one made anew
+// reaches the newcomer. (The storage is reused by hand, so that an allocator that happens to give
+// the address back, or one that never does, shows the same.)
+TEST_F(Handles, AHandleToARemovedActorStaysInvalidWhenANewcomerTakesItsAddressAndIdentifier) {
+  editor_.exists = true;  // the scene keeps a removed actor for undo: its storage stays ours
+  scenetest::FakeObject* first = AddObject({10, 20, 30});
+  const int32_t id = first->GetId();
+  GenericObject stale(first);
+  ASSERT_TRUE(stale.IsValid());
+  scene_->RemoveActor(first);
+  editor_.exists = false;
+  // The storage passes from the editor's undo list to the newcomer, which the scene then owns.
+  editor_.kept.erase(std::remove(editor_.kept.begin(), editor_.kept.end(), first), editor_.kept.end());
+  void* storage = first;
+  first->~FakeObject();
+  auto* newcomer = new (storage) scenetest::FakeObject(AK_OBJECT, nullptr, id);
+  Add(newcomer);
+  ASSERT_EQ(static_cast<void*>(scene_->FindActor(id)), storage);
+  ASSERT_NE(newcomer->GetSerial(), stale.mSerial);
+
+  EXPECT_FALSE(stale.IsValid());
+  EXPECT_EQ(stale.GetObject(), nullptr);
+  GenericObject copy(stale);
+  EXPECT_FALSE(copy.IsValid());
+  GenericObject fresh(newcomer);
+  EXPECT_TRUE(fresh.IsValid());
+  EXPECT_EQ(GameObject::FromId(id).GetObject(), newcomer);
 }
 
 TEST_F(Handles, FireObjectHandleOperationsOnInvalidHandlesAreNeutral) {
