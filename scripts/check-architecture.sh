@@ -3,7 +3,7 @@
 # `name/` and `game/name/`), so that a new folder cannot land without its place in the layers,
 # and that docs/design.md lists every section heading of the design files under docs/design/ and
 # every heading it lists is there; and that the docs describe this game in its own words, never by
-# the numbered parts of a design document ("the Part's", "Part 5.210").
+# pointing at the numbered sections of an outside document.
 #
 #   bash scripts/check-architecture.sh [ROOT]
 set -euo pipefail
@@ -79,9 +79,9 @@ if ! awk -v index_file="$index" '
     END { exit bad }' docs/design/*.md "$index"; then
   bad=1
 fi
-# The docs name what the game does, not where an outside document describes it: a capitalised
-# "Part" after a lower-case word, a numbered part, or such a document's file names. The brackets
-# keep this script from matching its own patterns.
+# The docs name what the game does, not where an outside document describes it: such a
+# document's section word, capitalised after a lower-case word or followed by a section number,
+# its file names, or its own name. The brackets keep this script from matching its own patterns.
 docs=(README.md docs)
 if mentions="$(grep -rsnHE '[a-z,;(] [P]arts?\b|[P]art [0-9]+\.[0-9]+|[p]iece-[0-9]+|[Ss]pecification' "${docs[@]}" 2>/dev/null)"; then
   printf '%s\n' "$mentions" | sed 's/^/check-architecture: the docs name an outside document: /'

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The source checks pass a small clean tree and fail on each fault planted in it:
 # - the fence check on a closing line in C++, CMake and XML, and on a trailing marker on code;
-# - the architecture check on docs that name an outside document's numbered parts;
+# - the architecture check on docs that point at an outside document's numbered sections;
 # - the layer check on an include that reaches up or sideways.
 set -euo pipefail
 scripts="${1:?usage: check_scripts_test.sh SCRIPTS_FOLDER}"
@@ -58,7 +58,7 @@ for entry in "${cases[@]}"; do
 done
 
 # The architecture check: a tree whose one folder is placed and whose design index lists every
-# section passes; a doc that names an outside document's part fails it.
+# section passes; a doc that points at an outside document's section fails it.
 docs_tree() {
   rm -rf "$work/tree"
   mkdir -p "$work/tree/docs/design" "$work/tree/game"
