@@ -46,6 +46,7 @@
 #include <utility>
 #include <vector>
 
+#include "game/objects/generic_object_flags.h"
 #include "tools/modelgen/person_clips.h"
 
 namespace {
@@ -2979,14 +2980,14 @@ std::vector<const char*> VehicleEquipmentCommands(const VehicleFamily& v) {
 // extinguishers, the patrol car roadblocks and flash grenades, the tow truck shears and a
 // chainsaw.
 uint32_t VehicleFlags(const VehicleFamily& v) {
-  constexpr uint32_t kTransportable = 0x10;
-  constexpr uint32_t kExtinguisher = 0x10000;
-  constexpr uint32_t kShears = 0x20000;
-  constexpr uint32_t kChainsaw = 0x40000;
-  constexpr uint32_t kHose = 0x80000;
-  constexpr uint32_t kJumppad = 0x100000;
-  constexpr uint32_t kRoadblock = 0x200000;
-  constexpr uint32_t kFlashGrenade = 0x400000;
+  constexpr uint32_t kTransportable = OF_TRANSPORTABLE;
+  constexpr uint32_t kExtinguisher = OF_WITH_FIREEXTINGUISHER;
+  constexpr uint32_t kShears = OF_WITH_SHEARS;
+  constexpr uint32_t kChainsaw = OF_WITH_CHAINSAW;
+  constexpr uint32_t kHose = OF_WITH_HOSE;
+  constexpr uint32_t kJumppad = OF_WITH_JUMPPAD;
+  constexpr uint32_t kRoadblock = OF_WITH_ROADBLOCK;
+  constexpr uint32_t kFlashGrenade = OF_WITH_FLASHGRENADE;
   static const std::map<std::string, uint32_t> kEquipment = {
       {"fireengine01", kExtinguisher | kHose}, {"tlf01", kExtinguisher | kHose},
       {"flb01", kExtinguisher | kHose},        {"lpf01", kExtinguisher | kHose},
