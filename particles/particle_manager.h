@@ -69,6 +69,8 @@ class ParticleManager {
   ParticleEffect* CreateEffect(const char* name);
   // Tells the listener, then destroys a live effect; anything else is ignored.
   void ReleaseEffect(ParticleEffect* effect);
+  // Whether the address is a live effect's now. An address kept from an earlier frame may be a
+  // newer effect's by then: what keeps an effect keeps its identifier and asks FindEffect.
   bool IsLive(const ParticleEffect* effect) const;
   // The live effect the identifier names, else null: a released effect's identifier stays
   // unresolved even when a newer effect has its slot or its memory.
