@@ -337,6 +337,26 @@ TEST_F(Extinguish, TheHoseCarrierBacksOffOnce) {
 // a running action goes in front of it, so the unit walks first and the action resumes after.
 TEST_F(Extinguish, PushedActionsRunInTheirOrder) {
   Prototype* diverKind = DiverKind();
+  // A firefighter with the equipment told to extinguish an object burning that far off.
+  const auto sprayer = [this](int32_t equipment, float fireAt) {
+    EPerson* person = Firefighter({0, 0, 0}, equipment);
+    const float strength = equipment == water_actions::kHose ? 20.0f : 12.5f;
+    person->PushAction<EActionExtinguish>(APM_APPEND, static_cast<EGenericObject*>(Burning({fireAt, 0, 0})), strength);
+    return person;
+  };
+  // A diver on land told to lift a drowning person, the walks he made so far finished.
+  const auto diver = [&](int walksDone) {
+    EPerson* unit = AddPerson(diverKind, {0, 0, 0});
+    unit->SetRole(PRT_SQUAD, true);
+    EPerson* swimmer = AddPersonAt({100, 0, 0});
+    swimmer->SetRole(PRT_DROWNING, true);
+    unit->PushAction<EActionLiftPerson>(APM_APPEND, static_cast<EGenericObject*>(swimmer));
+    for (int walk = 0; walk < walksDone; ++walk) {
+      Step(*unit);
+      unit->GetActionList().RemoveCurrent();
+    }
+    return unit;
+  };
   struct Case {
     const char* name;
     // Queues the actions on a new unit and answers it; the list is then stepped once.
@@ -346,44 +366,24 @@ TEST_F(Extinguish, PushedActionsRunInTheirOrder) {
   };
   const Case cases[] = {
       {"a hose carrier too close to the fire backs off before he sprays",
-       [this] {
-         EPerson* person = Firefighter({0, 0, 0}, water_actions::kHose);
-         person->PushAction<EActionExtinguish>(APM_APPEND, static_cast<EGenericObject*>(Burning({150, 0, 0})), 20.0f);
-         return person;
-       },
-       "EActionFindPath", "EActionExtinguish"},
-      {"a hose carrier far enough off sprays at once",
-       [this] {
-         EPerson* person = Firefighter({0, 0, 0}, water_actions::kHose);
-         person->PushAction<EActionExtinguish>(APM_APPEND, static_cast<EGenericObject*>(Burning({600, 0, 0})), 20.0f);
-         return person;
-       },
+       [&] { return sprayer(water_actions::kHose, 150.0f); }, "EActionFindPath", "EActionExtinguish"},
+      {"a hose carrier far enough off sprays at once", [&] { return sprayer(water_actions::kHose, 600.0f); },
        "EActionExtinguish", ""},
-      {"an extinguisher carrier sprays at once",
-       [this] {
-         EPerson* person = Firefighter({0, 0, 0}, water_actions::kExtinguisher);
-         person->PushAction<EActionExtinguish>(APM_APPEND, static_cast<EGenericObject*>(Burning({150, 0, 0})), 12.5f);
-         return person;
-       },
+      {"an extinguisher carrier sprays at once", [&] { return sprayer(water_actions::kExtinguisher, 150.0f); },
        "EActionExtinguish", ""},
       {"a hose carrier's walk with the hose runs before the extinguishing queued behind it",
-       [this] {
+       [&] {
          EPerson* person = Firefighter({0, 0, 0}, water_actions::kHose);
          person->PushAction<EActionMoveWithHose>(APM_APPEND, 300.0f, 0.0f, 0.0f);
          person->PushAction<EActionExtinguish>(APM_APPEND, static_cast<EGenericObject*>(Burning({800, 0, 0})), 20.0f);
          return person;
        },
        "EActionFindPath", "EActionExtinguish"},
-      {"a diver on land walks to the person before the lift goes on",
-       [this, diverKind] {
-         EPerson* diver = AddPerson(diverKind, {0, 0, 0});
-         diver->SetRole(PRT_SQUAD, true);
-         EPerson* swimmer = AddPersonAt({100, 0, 0});
-         swimmer->SetRole(PRT_DROWNING, true);
-         diver->PushAction<EActionLiftPerson>(APM_APPEND, static_cast<EGenericObject*>(swimmer));
-         return diver;
-       },
-       "EActionFindPath", "EActionLiftPerson"},
+      {"a diver on land walks to the person before the lift goes on", [&] { return diver(0); }, "EActionFindPath",
+       "EActionLiftPerson"},
+      {"so he does a second time", [&] { return diver(1); }, "EActionFindPath", "EActionLiftPerson"},
+      {"and a third time", [&] { return diver(2); }, "EActionFindPath", "EActionLiftPerson"},
+      {"after the third walk the lift ends", [&] { return diver(3); }, "", ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
