@@ -58,17 +58,19 @@ bool GuiTexTipInside(int x, int y, int width, int height, int tx, int ty) {
 void GuiTexPanelTexel(int x, int y, int width, int height, const float fill[4], const float border[4], float* texel) {
   const int radius = std::max(1, std::min(width, height) / 5);
   const int borderWidth = std::max(1, std::min(width, height) / 16);
-  // The distance from the nearest corner's centre, for the pixels inside a corner square.
-  const int cx = x < radius ? radius - 1 - x : (x >= width - radius ? x - (width - radius) : -1);
-  const int cy = y < radius ? radius - 1 - y : (y >= height - radius ? y - (height - radius) : -1);
-  float edge = static_cast<float>(std::min(std::min(x, width - 1 - x), std::min(y, height - 1 - y)));
-  if (cx >= 0 && cy >= 0) {
-    const float distance = std::sqrt(static_cast<float>(cx * cx + cy * cy));
-    if (distance > static_cast<float>(radius)) {
+  // How far the pixel's centre lies inside the nearest corner's square, on each axis.
+  const float px = static_cast<float>(x) + 0.5f, py = static_cast<float>(y) + 0.5f;
+  const float r = static_cast<float>(radius);
+  const float dx = std::max({r - px, px - (static_cast<float>(width) - r), 0.0f});
+  const float dy = std::max({r - py, py - (static_cast<float>(height) - r), 0.0f});
+  float edge = std::min(std::min(px, static_cast<float>(width) - px), std::min(py, static_cast<float>(height) - py));
+  if (dx > 0.0f && dy > 0.0f) {
+    const float distance = std::sqrt(dx * dx + dy * dy);
+    if (distance > r) {
       for (int c = 0; c < 4; ++c) texel[c] = 0.0f;
       return;
     }
-    edge = static_cast<float>(radius) - distance;
+    edge = r - distance;
   }
   if (edge < static_cast<float>(borderWidth)) {
     for (int c = 0; c < 4; ++c) texel[c] = border[c];
