@@ -11,7 +11,9 @@
 
 #include "app/app_hooks.h"
 #include "app/savegame.h"
+#include "app/session_app.h"
 #include "baselib/stringtable.h"
+#include "game/session/key_actions.h"
 #include "game/session/multiplayer_front_end.h"
 #include "gui/frontend/frontend_screens.h"
 #include "gui/frontend/frontend_wiring.h"
@@ -538,6 +540,28 @@ TEST_F(FrontEndTest, EscapeGoesToTheFirstOpenScreenUnlessTheNoticeShows) {
   EXPECT_TRUE(FrontEnd::OfferEscape());
   EXPECT_FALSE(ingame->IsOpen());
   EXPECT_FALSE(FrontEnd::OfferEscape());
+}
+
+TEST_F(FrontEndTest, TheSessionsEscapeKeyReachesTheFrontEndOnceItsHooksAreInstalled) {
+  AppHooks hooks;
+  WireGameSession(hooks);
+  hooks.services.gameSession.create();
+  CTrvBaseWindow* ingame = ti::gMainMenuInGame;
+  ingame->ShowDialog();
+  // Without the front end's offer the key passes the open screen by.
+  keyaction::SwitchMenu(1.0f);
+  EXPECT_TRUE(ingame->IsOpen());
+  FrontEnd::InstallScreenHooks(true);
+  keyaction::SwitchMenu(-1.0f);
+  EXPECT_TRUE(ingame->IsOpen()) << "a release does nothing";
+  keyaction::SwitchMenu(1.0f);
+  EXPECT_FALSE(ingame->IsOpen());
+  FrontEnd::InstallScreenHooks(false);
+  ingame->ShowDialog();
+  keyaction::SwitchMenu(1.0f);
+  EXPECT_TRUE(ingame->IsOpen()) << "taken back with the hooks";
+  ingame->HideDialog();
+  hooks.services.gameSession.destroy();
 }
 
 // The multiplayer front end installed before the front end's (the HUD's alarm window).
