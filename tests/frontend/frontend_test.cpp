@@ -438,7 +438,9 @@ TEST_F(FrontEndTest, ThePressedButtonIsTheAnswerTheOwnerReadsWhenTheNoticeCloses
     EXPECT_EQ(notice.GetOkSingle()->IsSleeping(), c.ask);
     // The header is set but never shows.
     EXPECT_TRUE(notice.GetHeader()->IsSleeping());
-    if (c.ask) EXPECT_EQ(Narrow(notice.GetHeader()->GetTextId()), "ID_MENUNOTICE_DEMO_TITLE");
+    if (c.ask) {
+      EXPECT_EQ(Narrow(notice.GetHeader()->GetTextId()), "ID_MENUNOTICE_DEMO_TITLE");
+    }
     ASSERT_NE(notice.GetBackground()->GetBitmap(), nullptr);
     EXPECT_EQ(Narrow(notice.GetBackground()->GetBitmap()->GetTextureName()), c.picture);
     if (c.ask) {
