@@ -5,18 +5,6 @@
 #include "ui/event.h"
 #include "ui/static_elements.h"
 
-namespace {
-
-void TrvNoticeWake(UIElement* element, bool awake) {
-  if (element == nullptr) return;
-  if (awake)
-    element->WakeUp();
-  else
-    element->Sleep();
-}
-
-}  // namespace
-
 bool CTrvMenuNotice::Bind(CTrvMenuBinder& bind) {
   bind.Required("textMessage", mMessage);
   bind.Required("textHeader", mHeader);
@@ -43,9 +31,14 @@ void CTrvMenuNotice::Unbind() {
 
 void CTrvMenuNotice::LayOutButtons() {
   mOk->WakeUp();
-  TrvNoticeWake(mOk, mTwoButtons);
-  TrvNoticeWake(mCancel, mTwoButtons);
-  TrvNoticeWake(mOkSingle, !mTwoButtons);
+  if (mTwoButtons) {
+    mCancel->WakeUp();
+    mOkSingle->Sleep();
+  } else {
+    mOk->Sleep();
+    mCancel->Sleep();
+    mOkSingle->WakeUp();
+  }
   mBackground->SetBitmap(BLWString(mTwoButtons ? kTwoButtonPicture : kOneButtonPicture), false);
   mAnswered = false;
 }

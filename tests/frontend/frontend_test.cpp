@@ -120,6 +120,11 @@ class FrontEndTest : public UILayoutFixture {
     screens.push_back(new TestScreen(std::move(required)));
     return *screens.back();
   }
+  TestScreen& OpenScreen() {
+    TestScreen& screen = Screen();
+    screen.ShowDialog();
+    return screen;
+  }
   CTrvMenuNotice& Notice() { return FrontEnd::GetMenuNotice(); }
   bool Click(UIElement* window, UIElement* sender) {
     UIEvent event;
@@ -150,10 +155,8 @@ class FrontEndTest : public UILayoutFixture {
 TEST_F(FrontEndTest, TheBackgroundStaysAwakeWhileAnyScreenIsOpenAndAForcedHideClearsIt) {
   CTrvMenuBackground& background = *ti::gMenuBackground;
   ASSERT_TRUE(background.IsSleeping());
-  TestScreen& first = Screen();
-  TestScreen& second = Screen();
-  first.ShowDialog();
-  second.ShowDialog();
+  TestScreen& first = OpenScreen();
+  TestScreen& second = OpenScreen();
   ASSERT_TRUE(first.IsOpen() && second.IsOpen());
   EXPECT_EQ(background.GetUserCount(), 2);
   EXPECT_FALSE(background.IsSleeping());
@@ -469,10 +472,8 @@ TEST_F(FrontEndTest, ThePressedButtonIsTheAnswerTheOwnerReadsWhenTheNoticeCloses
 }
 
 TEST_F(FrontEndTest, TwoScreensAskingInTurnEachActOnlyOnTheirOwnAnswer) {
-  TestScreen& first = Screen();
-  TestScreen& second = Screen();
-  first.ShowDialog();
-  second.ShowDialog();
+  TestScreen& first = OpenScreen();
+  TestScreen& second = OpenScreen();
   CTrvMenuNotice& notice = Notice();
   first.NoticePending().Set("quit");
   notice.Ask(BLWString(u"ID_REALLY_QUIT"), false, &first, BLWString());
@@ -496,10 +497,8 @@ TEST_F(FrontEndTest, TwoScreensAskingInTurnEachActOnlyOnTheirOwnAnswer) {
 }
 
 TEST_F(FrontEndTest, ANewShowWhileOpenReplacesTextButtonsAndOwner) {
-  TestScreen& first = Screen();
-  TestScreen& second = Screen();
-  first.ShowDialog();
-  second.ShowDialog();
+  TestScreen& first = OpenScreen();
+  TestScreen& second = OpenScreen();
   CTrvMenuNotice& notice = Notice();
   first.NoticePending().Set("quit");
   second.NoticePending().Set("checkpatch");

@@ -16,13 +16,7 @@ constexpr int kWindowX = 312, kWindowY = 424;
 constexpr int kCancelX = 545, kCancelY = 449;
 constexpr int kBehindX = 60, kBehindY = 617;
 
-class GuilabMenu : public GuilabWindowFixture {
- protected:
-  void Click(int x, int y) {
-    MoveTo(x, y);
-    Xdotool("click 1");
-  }
-};
+using GuilabMenu = GuilabWindowFixture;
 
 TEST_F(GuilabMenu, AModalQuestionOverADemoScreenClosesOnCancelAndItsOwnerReadsFalse) {
   ASSERT_NO_FATAL_FAILURE(Start("menu_notice", {"--menu", "notice", "--size", "1024x768"}));
@@ -31,13 +25,13 @@ TEST_F(GuilabMenu, AModalQuestionOverADemoScreenClosesOnCancelAndItsOwnerReadsFa
   EXPECT_TRUE(GuilabMenuBlue(Pixel(kCancelX, kCancelY))) << "the Cancel button";
   KeepPicture("question");
   // The modal question takes the click behind it.
-  Click(kBehindX, kBehindY);
-  Click(kCancelX, kCancelY);
+  ClickAt(kBehindX, kBehindY);
+  ClickAt(kCancelX, kCancelY);
   EXPECT_TRUE(LogShowsLine("answer for 'GuilabMenuScreen': false"));
   EXPECT_TRUE(Eventually([&] { return GuilabMenuBrown(Pixel(kWindowX, kWindowY)); })) << "the question is gone";
   KeepPicture("answered");
   // Without the question the demo screen's button takes clicks: only the second one arrived.
-  Click(kBehindX, kBehindY);
+  ClickAt(kBehindX, kBehindY);
   EXPECT_TRUE(LogShowsLine("event 2 from 'btnBehind'"));
   EXPECT_EQ(CountLines("event 2 from 'btnBehind'"), 1);
   EXPECT_EQ(CountLines("answer for 'GuilabMenuScreen': false"), 1);
