@@ -112,12 +112,14 @@ class FrontEndTest : public UILayoutFixture {
       UIDeleteElement(screen);
     }
     ti::DestroyMenus();
+    ti::SetStaticScreenCloser(nullptr);
     tvkalen_mode_active = false;
     UISetTimeSource(nullptr);
     UILayoutFixture::TearDown();
   }
-  TestScreen& Screen(std::vector<std::string> required = {"panel", "middle", "cover"}) {
-    screens.push_back(new TestScreen(std::move(required)));
+  TestScreen& Screen(std::vector<std::string> required = {"panel", "middle", "cover"},
+                     const char* layout = "base:layouts/frontend_screen.xml") {
+    screens.push_back(new TestScreen(std::move(required), layout));
     return *screens.back();
   }
   TestScreen& OpenScreen() {
@@ -222,18 +224,20 @@ TEST_F(FrontEndTest, ALayoutLackingARequiredChildFailsWithItsLineAndTheScreenSta
   struct Case {
     const char* name;
     std::vector<std::string> required;
-    const char* line;
+    const char* line;  // null: the screen opens
+    const char* layout = "base:layouts/frontend_screen.xml";
   };
   const Case cases[] = {
       {"a child the layout lacks", {"panel", "bmpSliderTopLeft"},
        "?FrontEndTestScreen: missing element 'bmpSliderTopLeft'"},
       {"a name a letter longer", {"panel", "middle2"}, "?FrontEndTestScreen: missing element 'middle2'"},
+      {"a layout file that is not there", {}, "", "base:layouts/frontend_none.xml"},
       {"a pair needs its caption", {"panel", "play"}, nullptr},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     console.Clear();
-    TestScreen& screen = Screen(c.required);
+    TestScreen& screen = Screen(c.required, c.layout);
     screen.ShowDialog();
     if (c.line == nullptr) {
       // The pair's caption exists: the screen opens.
@@ -245,7 +249,8 @@ TEST_F(FrontEndTest, ALayoutLackingARequiredChildFailsWithItsLineAndTheScreenSta
     EXPECT_EQ(screen.pair.button, nullptr);
     EXPECT_EQ(screen.middle, nullptr);
     const std::vector<std::string> lines = Printed();
-    EXPECT_NE(std::find(lines.begin(), lines.end(), c.line), lines.end()) << (lines.empty() ? "" : lines.front());
+    if (*c.line != '\0')
+      EXPECT_NE(std::find(lines.begin(), lines.end(), c.line), lines.end()) << (lines.empty() ? "" : lines.front());
     // A screen that never opened holds no share of the background.
     EXPECT_FALSE(screen.HoldsBackground());
     EXPECT_EQ(ti::gMenuBackground->GetUserCount(), 0);
@@ -605,10 +610,22 @@ TEST_F(FrontEndTest, TheRunningProgramShowsTheNetworksAndTheSavesNoticesInTheMen
   save.closeNotice();
   EXPECT_FALSE(notice.IsOpen());
 
-  // The interface's shut-down closes the notice still open.
+  // The interface's shut-down closes the notice still open, after the background is gone and
+  // before the in-game menu and the main menu go.
   notice.Show(BLWString(u"ID_ALREADY_PATCHED"), false, false, nullptr);
   ti::DestroyMenus();
   EXPECT_FALSE(notice.IsOpen());
+  ASSERT_TRUE(ti::CreateMenus());
+  static std::vector<std::string> order;
+  order.clear();
+  ti::SetStaticScreenCloser([] {
+    order.push_back(std::string(ti::gMenuBackground == nullptr ? "no background" : "background") +
+                    (ti::gMainMenuInGame != nullptr && ti::gMainMenu != nullptr ? ", both menus" : ", a menu gone"));
+    FrontEnd::CloseStaticScreens();
+  });
+  ti::DestroyMenus();
+  EXPECT_EQ(order, std::vector<std::string>{"no background, both menus"});
+  ti::SetStaticScreenCloser(&FrontEnd::CloseStaticScreens);
   ASSERT_TRUE(ti::CreateMenus());
 
   FrontEnd::InstallScreenHooks(false);
