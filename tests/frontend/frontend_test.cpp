@@ -480,13 +480,15 @@ TEST_F(FrontEndTest, TwoScreensAskingInTurnEachActOnlyOnTheirOwnAnswer) {
   TestScreen& first = OpenScreen();
   TestScreen& second = OpenScreen();
   CTrvMenuNotice& notice = Notice();
+  // The second screen, on top, waits for a question of its own: the first's answer is not it.
   first.NoticePending().Set("quit");
+  second.NoticePending().Set("delete");
   notice.Ask(BLWString(u"ID_REALLY_QUIT"), false, &first, BLWString());
   Click(&notice, notice.GetOk());
   EXPECT_EQ(first.answers, std::vector<std::string>{"quit:ok"});
   EXPECT_TRUE(second.answers.empty());
+  EXPECT_TRUE(second.NoticePending().IsSet());
 
-  second.NoticePending().Set("delete");
   notice.Ask(BLWString(u"ID_LOADSAVE_REALLYDELETE"), true, &second, BLWString());
   Click(&notice, notice.GetCancel());
   EXPECT_EQ(second.answers, std::vector<std::string>{"delete:cancel"});
@@ -505,24 +507,25 @@ TEST_F(FrontEndTest, ANewShowWhileOpenReplacesTextButtonsAndOwner) {
   TestScreen& first = OpenScreen();
   TestScreen& second = OpenScreen();
   CTrvMenuNotice& notice = Notice();
-  first.NoticePending().Set("quit");
-  second.NoticePending().Set("checkpatch");
-  notice.Ask(BLWString(u"ID_REALLY_QUIT"), false, &first, BLWString());
+  // The question of the screen on top is replaced by a message to the one below it.
+  first.NoticePending().Set("checkpatch");
+  second.NoticePending().Set("quit");
+  notice.Ask(BLWString(u"ID_REALLY_QUIT"), false, &second, BLWString());
   notice.SetOkCaption(BLWString(u"ID_OPTION_VOICE_CALIBRATE"));
   EXPECT_EQ(Narrow(notice.GetOk()->GetRecord(kUIStateNormal).text), "Calibrate");
   EXPECT_EQ(Narrow(notice.GetOk()->GetRecord(kUIStatePressed).textId), "ID_OPTION_VOICE_CALIBRATE");
-  notice.Show(BLWString(u"ID_ALREADY_PATCHED"), true, false, &second);
+  notice.Show(BLWString(u"ID_ALREADY_PATCHED"), true, false, &first);
   EXPECT_TRUE(notice.IsShowing());
   EXPECT_EQ(Narrow(notice.GetMessage()->GetTextId()), "ID_ALREADY_PATCHED");
-  EXPECT_EQ(notice.GetOwner(), &second);
+  EXPECT_EQ(notice.GetOwner(), &first);
   EXPECT_TRUE(notice.IsModal());
   EXPECT_TRUE(notice.GetOk()->IsSleeping());
   EXPECT_TRUE(notice.GetCancel()->IsSleeping());
   EXPECT_FALSE(notice.GetOkSingle()->IsSleeping());
   EXPECT_EQ(Narrow(notice.GetBackground()->GetBitmap()->GetTextureName()), CTrvMenuNotice::kOneButtonPicture);
   Click(&notice, notice.GetOkSingle());
-  EXPECT_TRUE(first.answers.empty()) << "the replaced question is nobody's answer";
-  EXPECT_EQ(second.answers, std::vector<std::string>{"checkpatch:ok"});
+  EXPECT_TRUE(second.answers.empty()) << "the replaced question is nobody's answer";
+  EXPECT_EQ(first.answers, std::vector<std::string>{"checkpatch:ok"});
 }
 
 // --- The Escape key and the running program ---
