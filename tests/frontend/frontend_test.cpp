@@ -249,8 +249,9 @@ TEST_F(FrontEndTest, ALayoutLackingARequiredChildFailsWithItsLineAndTheScreenSta
     EXPECT_EQ(screen.pair.button, nullptr);
     EXPECT_EQ(screen.middle, nullptr);
     const std::vector<std::string> lines = Printed();
-    if (*c.line != '\0')
+    if (*c.line != '\0') {
       EXPECT_NE(std::find(lines.begin(), lines.end(), c.line), lines.end()) << (lines.empty() ? "" : lines.front());
+    }
     // A screen that never opened holds no share of the background.
     EXPECT_FALSE(screen.HoldsBackground());
     EXPECT_EQ(ti::gMenuBackground->GetUserCount(), 0);
