@@ -1289,9 +1289,10 @@ bool MissionPlayer::PostMouse(const Step& step, MouseAct act, bool right, const 
 
 // Each frame of a mouse step posts one event: the motion to the target first, then the button's
 // press or release there, so that the pointer rests where the button goes down as a player's
-// does. A drag moves in kDragFrames steps between its press and its release. The step ends a
-// frame after its last event, once the game and the HUD have taken it (a click's selection shows
-// in the command panel when the next step runs).
+// does. A drag moves in kDragFrames steps between its press and its release. The step ends
+// kMouseSettleFrames frames after its last event, once the game and the HUD have taken it: the
+// game takes a click in the frame after its release, and the command panel shows the new
+// selection's buttons in the frame after that, when the next step may look for them.
 bool MissionPlayer::RunMouse(const Step& step) {
   const std::vector<std::string>& args = step.words;
   const int32_t phase = ++mWait;
@@ -1314,7 +1315,8 @@ bool MissionPlayer::RunMouse(const Step& step) {
     if (args[0] != "release") events.emplace_back(MouseAct::Press, &to);
     if (args[0] != "press") events.emplace_back(MouseAct::Release, &to);
   }
-  if (static_cast<size_t>(phase) >= events.size()) return true;
+  if (static_cast<size_t>(phase) >= events.size() + kMouseSettleFrames - 1) return true;
+  if (static_cast<size_t>(phase) >= events.size()) return false;
   const auto& [act, target] = events[static_cast<size_t>(phase)];
   if (target != nullptr) {
     PostMouse(step, act, right, *target);

@@ -141,6 +141,8 @@ class MissionPlayer final : public MissionObserver, public FreeplayObserver {
   using LocateService = std::function<bool(const std::vector<std::string>& name, float& x, float& y, std::string& why)>;
   // The frames a drag step moves the pointer over from its first target to its second.
   static constexpr int32_t kDragFrames = 8;
+  // The frames a mouse step waits after its last event before the next step runs.
+  static constexpr int32_t kMouseSettleFrames = 2;
   // The frames a shot step waits for its picture.
   static constexpr int32_t kShotFrames = 100;
 
