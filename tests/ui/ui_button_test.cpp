@@ -294,6 +294,46 @@ TEST_F(UIButtonStates, PlayerClickPressesTheButtonOfAnOpenWindow) {
   EXPECT_EQ(why, "the window panel is not open");
 }
 
+// The scripted player's mouse finds a shown element's centre in window pixels, through the
+// mapping that draws the GUI into the window, at the rectangle the hit test sees; an element that
+// is missing, asleep or in a window that is not open is refused with the reason.
+TEST_F(UIButtonStates, PlayerMouseFindsTheCentreOfAShownElementInWindowPixels) {
+  log->SetId("panel");
+  auto* ok = Add<UIButton>(100, 100, 80, 30);
+  ok->SetId("btnOk");
+  auto* sleepy = Add<UIButton>(500, 100, 80, 30);
+  sleepy->SetId("btnSleepy");
+  sleepy->Sleep();
+  float x = 0.0f, y = 0.0f;
+  std::string why;
+  manager->SetWindowSize(1024, 768);
+  ASSERT_TRUE(UILocateElement("PANEL", "btnok", x, y, why)) << why;
+  EXPECT_FLOAT_EQ(x, 140.0f);
+  EXPECT_FLOAT_EQ(y, 115.0f);
+  UIElement* hit = nullptr;
+  EXPECT_TRUE(manager->GetRoot().HitTest(x, y, manager->GetScreenTransform(), &hit));
+  EXPECT_EQ(hit, ok);
+  // Half the size: half the pixels.
+  manager->SetWindowSize(512, 384);
+  ASSERT_TRUE(UILocateElement("panel", "btnOk", x, y, why)) << why;
+  EXPECT_FLOAT_EQ(x, 70.0f);
+  EXPECT_FLOAT_EQ(y, 57.5f);
+  manager->SetWindowSize(0, 0);
+  const struct {
+    const char* window;
+    const char* element;
+    const char* why;
+  } refused[] = {
+      {"nowhere", "btnOk", "the window nowhere is not open"},
+      {"panel", "btnMissing", "the element btnMissing is not shown"},
+      {"panel", "btnSleepy", "the element btnSleepy is not shown"},
+  };
+  for (const auto& c : refused) {
+    EXPECT_FALSE(UILocateElement(c.window, c.element, x, y, why)) << c.element;
+    EXPECT_EQ(why, c.why);
+  }
+}
+
 TEST_F(UIButtonStates, HotspotMaskAcceptsEveryPointAndServesEveryState) {
   auto* button = Add<UIButton>(100, 100, 40, 20);
   ASSERT_TRUE(Set(button, {}, "hotspot", u"spot"));
