@@ -108,6 +108,14 @@ class UIButtonFixture : public UITreeFixture {
     return element;
   }
 
+  // An 80 x 30 button of the row at y 100 named `id`, the window named "panel" (the player's tests).
+  UIButton* PanelButton(float x, const char* id) {
+    log->SetId("panel");
+    auto* button = Add<UIButton>(x, 100, 80, 30);
+    button->SetId(id);
+    return button;
+  }
+
   static bool Set(UIElement* element, const UILoadContext& context, const char* name, const char16_t* value) {
     return element->ProcessAttribute(context, name, value);
   }
@@ -243,15 +251,10 @@ TEST_F(UIButtonStates, MouseClickThroughTheManager) {
 // button that is missing, asleep, no button at all, disabled or held back by the button filter is
 // refused with the reason, and the window asleep hides all its buttons.
 TEST_F(UIButtonStates, PlayerClickPressesTheButtonOfAnOpenWindow) {
-  log->SetId("panel");
-  auto* ok = Add<UIButton>(100, 100, 80, 30);
-  ok->SetId("btnOk");
-  auto* off = Add<UIButton>(300, 100, 80, 30);
-  off->SetId("btnOff");
+  auto* ok = PanelButton(100, "btnOk");
+  auto* off = PanelButton(300, "btnOff");
   off->Disable();
-  auto* sleepy = Add<UIButton>(500, 100, 80, 30);
-  sleepy->SetId("btnSleepy");
-  sleepy->Sleep();
+  PanelButton(500, "btnSleepy")->Sleep();
   auto* area = Add<UISensitiveArea>(700, 100, 80, 30);
   area->SetId("area");
   std::string why;
@@ -298,12 +301,8 @@ TEST_F(UIButtonStates, PlayerClickPressesTheButtonOfAnOpenWindow) {
 // mapping that draws the GUI into the window, at the rectangle the hit test sees; an element that
 // is missing, asleep or in a window that is not open is refused with the reason.
 TEST_F(UIButtonStates, PlayerMouseFindsTheCentreOfAShownElementInWindowPixels) {
-  log->SetId("panel");
-  auto* ok = Add<UIButton>(100, 100, 80, 30);
-  ok->SetId("btnOk");
-  auto* sleepy = Add<UIButton>(500, 100, 80, 30);
-  sleepy->SetId("btnSleepy");
-  sleepy->Sleep();
+  auto* ok = PanelButton(100, "btnOk");
+  PanelButton(500, "btnSleepy")->Sleep();
   float x = 0.0f, y = 0.0f;
   std::string why;
   manager->SetWindowSize(1024, 768);
