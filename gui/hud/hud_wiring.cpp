@@ -48,6 +48,7 @@
 #include "input/inputmgr.h"
 #include "ui/cursor.h"
 #include "ui/manager.h"
+#include "ui/button.h"
 #include "ui/play_click.h"
 
 namespace {

@@ -33,6 +33,6 @@ TEST_P(FreeplayHudPlay, PlaysToItsEnd) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Plays, FreeplayHudPlay, ::testing::Values(HudPlay{"hud_fire_crew", 6000}),
-                         [](const ::testing::TestParamInfo<HudPlay>& info) { return std::string(info.param.name); });
+                         [](const ::testing::TestParamInfo<HudPlay>& play) { return std::string(play.param.name); });
 
 }  // namespace
