@@ -27,15 +27,16 @@
 //   mouse press|release|click left|right TARGET
 //                              the same, then on the next frame presses or lets go of the button
 //                              there (click: presses, and lets go on the frame after)
-//   mouse drag left TARGET to TARGET
+//   mouse drag left|right TARGET to TARGET
 //                              presses the button at the first target, moves to the second over
 //                              a few frames and lets go there (a selection rectangle)
-//                              TARGET is "X Y" (window pixels), "gui NAME" (the on-screen centre
-//                              of a HUD element the program's locate service knows: "WINDOW
-//                              ELEMENT", "command NAME", "equipment NAME", "unit ID"), "actor
-//                              SEL" (the actor's centre as the main view projects it) or "ground
-//                              X Y" (the ground at the map point); a hidden actor, a point off
-//                              the window or without the services fails the step
+//                              A mouse step ends two frames after its last event. TARGET is "X Y"
+//                              (window pixels), "gui NAME" (the on-screen centre of a HUD element
+//                              the program's locate service knows: "WINDOW ELEMENT", "command
+//                              NAME", "equipment NAME", "unit ID"), "actor SEL" (a point of the
+//                              actor's body where the game's click pick finds it) or "ground X Y"
+//                              (the ground at the map point); an actor hidden, behind the camera
+//                              or covered, a point off the window or no service fails the step
 //   shot NAME                  a picture of the next drawn frame, NAME.png (letters, digits, "_"
 //                              and "-"), waited for; without a window it is logged and skipped
 //   select SEL                 selects the unit alone for the active player, as a click does (the
