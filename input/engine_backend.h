@@ -3,11 +3,17 @@
 // the name of the key at that place on a German keyboard (so the key left of "1" is "\", the key
 // right of "0" is "ß", and "Z" sits between "T" and "U"). Bindings therefore stay with the
 // position. Typed text is what the system's layout produces: the engine's text events.
+//
+// Each poll of the keyboard sees a key change at most once, and at most one key let go: a key's
+// press and release that arrive between two polls (a tool typing "shift+2" sends Shift down, 2
+// down, 2 up, Shift up at once) are seen in the order they came, a poll apart, so that the 2 is
+// let go while Shift is still held, as a player's slower fingers do.
 #pragma once
 
 #include <array>
 #include <bitset>
 #include <cstddef>
+#include <deque>
 #include <string>
 
 #include "engine/events.h"
@@ -46,11 +52,24 @@ class EngineInputBackend : public InputBackend, private eng::EventListener {
   // The game's key code of a scancode, or -1 for keys the game does not know.
   static int KeyCodeOf(eng::Scancode code);
 
+  // Key changes that wait for a later poll at most; when more come, the oldest is taken at once.
+  static constexpr std::size_t kMaxWaitingKeys = 64;
+
  private:
+  struct KeyChange {
+    eng::Scancode code;
+    bool down;
+  };
   void OnEvent(const eng::Event& event) override;
+  // Whether the change may still be seen by the coming poll.
+  bool FitsThisPoll(const KeyChange& change) const;
+  void Apply(const KeyChange& change);
 
   bool mInitialized = false;
   std::bitset<eng::kScancodeCount> mScancodeDown;
+  std::bitset<eng::kScancodeCount> mChangedThisPoll;
+  bool mReleasedThisPoll = false;
+  std::deque<KeyChange> mWaitingKeys;
   std::array<bool, 256> mTapped{};  // went down since the keyboard's last poll
   int mCursorX = 0;
   int mCursorY = 0;

@@ -1104,8 +1104,9 @@ void MissionPlayer::Fail(const Step& step, const std::string& why) {
 }
 
 void MissionPlayer::ReleaseKeys() {
-  for (const int code : mHeld) {
-    if (mKeys) mKeys(code, false);
+  // The last key pressed is let go first: the 2 of "Shift+2" goes while Shift is still held.
+  for (auto code = mHeld.rbegin(); code != mHeld.rend(); ++code) {
+    if (mKeys) mKeys(*code, false);
   }
   mHeld.clear();
   for (auto code = mCameraKeys.rbegin(); code != mCameraKeys.rend(); ++code) {
