@@ -358,6 +358,18 @@ void PostAppPlayerKey(int keyCode, bool down) {
   }
 }
 
+// The mouse step's pointer: a motion to the pixel, and a button's press or release there.
+void PostAppPlayerPointer(int x, int y, int button, bool down) {
+  static int lastX = 0, lastY = 0;
+  if (button < 0) {
+    eng::PostEvent(eng::Event::Motion(x, y, x - lastX, y - lastY));
+    lastX = x;
+    lastY = y;
+    return;
+  }
+  eng::PostEvent(eng::Event::Button(button == 0 ? eng::MouseButton::Left : eng::MouseButton::Right, down, x, y));
+}
+
 // Prints the lines and ends the program at once with the code (the play is over; nothing of the
 // game is kept).
 [[noreturn]] void EndAppMissionPlay(const std::vector<std::string>& lines, int code) {
@@ -392,6 +404,7 @@ bool MakeAppMissionPlayer() {
         return gAppPlayerClick(window.c_str(), button.c_str(), why);
       },
       &AppPlayerShot);
+  gAppMissionPlayer->SetPointerService(&PostAppPlayerPointer);
   gAppMissionPlayer->SetGuiValues([](const std::string& name, double& value, std::string& why) {
     if (gAppPlayerValue == nullptr) {
       why = "no GUI";

@@ -500,6 +500,8 @@ void MissionPlayer::SetGuiServices(ClickService click, ShotService shot) {
 
 void MissionPlayer::SetGuiValues(ValueService value) { mGuiValue = std::move(value); }
 
+void MissionPlayer::SetPointerService(PointerService pointer) { mPointer = std::move(pointer); }
+
 int MissionPlayer::KeyCode(const std::string& name) {
   if (BLAnsiCompareNoCase(name.c_str(), "Shift") == 0) return kKeyLShift;
   if (BLAnsiCompareNoCase(name.c_str(), "Ctrl") == 0) return kKeyLCtrl;
@@ -557,6 +559,10 @@ bool MissionPlayer::Load(const std::string& script, std::string& error) {
                PlayerSelectorKnown(std::vector<std::string>(args.begin() + 1, args.end())));
     } else if (step.verb == "click") {
       known = args.size() == 2;
+    } else if (step.verb == "mouse") {
+      double y = 0.0;
+      known = (args.size() == 2 || (args.size() == 3 && (args[2] == "left" || args[2] == "right"))) &&
+              PlayerNumber(args[0], value) && value >= 0.0 && PlayerNumber(args[1], y) && y >= 0.0;
     } else if (step.verb == "shot") {
       known = args.size() == 1 && PlayerShotNameValid(args[0]);
     } else if (step.verb == "select") {
@@ -693,6 +699,27 @@ bool MissionPlayer::Run(const Step& step) {
       Fail(step, why);
       return false;
     }
+    return true;
+  }
+  if (step.verb == "mouse") {
+    if (!mPointer) {
+      Fail(step, "no pointer");
+      return false;
+    }
+    double x = 0.0, y = 0.0;
+    PlayerNumber(args[0], x);
+    PlayerNumber(args[1], y);
+    const int button = args.size() < 3 ? -1 : (args[2] == "left" ? 0 : 1);
+    const int px = static_cast<int>(x), py = static_cast<int>(y);
+    // The press in one frame, the release in the next, as a hand clicks.
+    if (mWait < 0) {
+      mPointer(px, py, -1, false);
+      if (button < 0) return true;
+      mPointer(px, py, button, true);
+      mWait = 1;
+      return false;
+    }
+    mPointer(px, py, button, false);
     return true;
   }
   if (step.verb == "save" || step.verb == "load") {

@@ -22,6 +22,9 @@
 //                              that it looks at the unit (fails without the unit)
 //   click WINDOW BUTTON        presses and releases the button of the open GUI window through the
 //                              GUI (the program's click service; without one the step fails)
+//   mouse X Y [left|right]     moves the pointer to the window's pixel (X, Y) and, with a button,
+//                              presses it there and lets it go the next frame (the program's
+//                              pointer service; without one the step fails)
 //   shot NAME                  a picture of the next drawn frame, NAME.png (letters, digits, "_"
 //                              and "-"), waited for; without a window it is logged and skipped
 //   select SEL                 selects the unit alone for the active player, as a click does (the
@@ -116,6 +119,9 @@ class MissionPlayer final : public MissionObserver, public FreeplayObserver {
   // Reads a named value of the GUI into `value`; false with `why` for a name it does not know or
   // a window that is not there.
   using ValueService = std::function<bool(const std::string& name, double& value, std::string& why)>;
+  // Moves the pointer to the window's pixel (x, y), then presses (down) or lets go a button there
+  // (0 left, 1 right); button -1 only moves it.
+  using PointerService = std::function<void(int x, int y, int button, bool down)>;
   // The frames a shot step waits for its picture.
   static constexpr int32_t kShotFrames = 100;
 
@@ -126,6 +132,8 @@ class MissionPlayer final : public MissionObserver, public FreeplayObserver {
   void SetGuiServices(ClickService click, ShotService shot);
   // The GUI's values of the "gui" condition.
   void SetGuiValues(ValueService value);
+  // The pointer of the mouse step.
+  void SetPointerService(PointerService pointer);
   ~MissionPlayer() override;
   MissionPlayer(const MissionPlayer&) = delete;
   MissionPlayer& operator=(const MissionPlayer&) = delete;
@@ -208,6 +216,7 @@ class MissionPlayer final : public MissionObserver, public FreeplayObserver {
   ClickService mClick;
   ShotService mShot;
   ValueService mGuiValue;
+  PointerService mPointer;
   // The picture the current shot step waits for.
   std::string mShotFile;
   std::vector<Step> mSteps;
