@@ -19,7 +19,12 @@
 namespace {
 
 std::filesystem::path HudPlayOutput(const char* name) { return std::filesystem::path(ZUN_TEST_OUTPUT) / name; }
-std::string HudPlayScript(const char* name) { return std::string(ZUN_HUD_PLAY_DIR) + "/" + name; }
+
+// Plays the script of tests/ui/play in a window of the size.
+apptest::PlayWindowRun HudPlayInWindow(const char* script, const std::filesystem::path& output, int width, int height) {
+  return apptest::PlayScriptInWindow(child::GameProgram(ZUN_BINARY), std::string(ZUN_HUD_PLAY_DIR) + "/" + script, output,
+                                     4 * child::kDeadline, apptest::kPlayDrawInterval, width, height);
+}
 
 bool HudPlayInk(const eng::Color& c) { return c.r > 150 && c.g > 150 && c.b > 150; }
 
@@ -42,9 +47,7 @@ std::vector<std::pair<int, int>> HudPlayInkRuns(const eng::Image& picture, int l
 // text is the only ink in the bottom rows there.
 TEST(HudPlay, ATooltipsLettersStandApartAndItsSpaceShows) {
   const std::filesystem::path output = HudPlayOutput("hud_tooltip_shots");
-  const apptest::PlayWindowRun run =
-      apptest::PlayScriptInWindow(child::GameProgram(ZUN_BINARY), HudPlayScript("hud_tooltip.play"), output,
-                                  4 * child::kDeadline, apptest::kPlayDrawInterval, 1024, 768);
+  const apptest::PlayWindowRun run = HudPlayInWindow("hud_tooltip.play", output, 1024, 768);
   ASSERT_TRUE(run.exited) << run.logTail;
   ASSERT_EQ(run.code, 0) << run.logTail;
   const eng::Image picture = apptest::ReadPlayPicture(output / "tooltip.png");
@@ -85,9 +88,7 @@ std::vector<int> HudPlayReportedClocks(const std::string& log) {
 
 TEST(HudPlay, ShiftTwoDoublesTheGamesPaceAndShiftOneBringsItBack) {
   const std::filesystem::path output = HudPlayOutput("hud_speed_shots");
-  const apptest::PlayWindowRun run =
-      apptest::PlayScriptInWindow(child::GameProgram(ZUN_BINARY), HudPlayScript("hud_speed_keys.play"), output,
-                                  4 * child::kDeadline, apptest::kPlayDrawInterval, 1024, 768);
+  const apptest::PlayWindowRun run = HudPlayInWindow("hud_speed_keys.play", output, 1024, 768);
   ASSERT_TRUE(run.exited) << run.logTail;
   ASSERT_EQ(run.code, 0) << run.logTail;
   const std::vector<int> clocks = HudPlayReportedClocks(run.logTail);
@@ -114,9 +115,7 @@ double HudPlayBrightness(const eng::Image& picture, int left, int top, int right
 
 TEST(HudPlay, AtSixteenToNineThePauseVeilCoversTheBandsAndABandClickReachesItsCatcher) {
   const std::filesystem::path output = HudPlayOutput("hud_wide_shots");
-  const apptest::PlayWindowRun run =
-      apptest::PlayScriptInWindow(child::GameProgram(ZUN_BINARY), HudPlayScript("hud_wide_pause.play"), output,
-                                  4 * child::kDeadline, apptest::kPlayDrawInterval, 1920, 1080);
+  const apptest::PlayWindowRun run = HudPlayInWindow("hud_wide_pause.play", output, 1920, 1080);
   ASSERT_TRUE(run.exited) << run.logTail;
   // The play waits for the clock to go on after the click in the band: the pause page took it.
   EXPECT_EQ(run.code, 0) << run.logTail;
