@@ -133,6 +133,9 @@ TEST_F(MissionPlayerTest, AScriptItCannotReadIsRefusedWithItsLine) {
       {"expect actor p1 asleep\n", "line 1: expect actor p1 asleep"},
       {"expect achievement first\n", "line 1: expect achievement first"},
       {"camera move 0\n", "line 1: camera move 0"},
+      {"mouse 10\n", "line 1: mouse 10"},
+      {"mouse -1 10 left\n", "line 1: mouse -1 10 left"},
+      {"mouse 10 10 middle\n", "line 1: mouse 10 10 middle"},
       {"camera move 1.5\n", "line 1: camera move 1.5"},
       {"camera pan 3\n", "line 1: camera pan 3"},
       {"camera zoom\n", "line 1: camera zoom"},
@@ -490,6 +493,32 @@ TEST_F(MissionPlayerTest, AnAchievementPopupIsWrittenToTheTranscript) {
   ASSERT_EQ(player->GetTranscript().size(), 6u);
   EXPECT_EQ(player->GetTranscript()[5].substr(10), "achievement 0");
   EXPECT_EQ(achievements.calls, (std::vector<std::string>{"unlock:0", "popup:0"}));
+}
+
+// "mouse X Y left" moves the pointer there and presses the button, and lets it go the next
+// frame; "mouse X Y" only moves it; without a pointer service the step fails.
+TEST_F(MissionPlayerTest, TheMouseStepMovesThePointerAndClicksOverTwoFrames) {
+  std::vector<std::string> posted;
+  MissionPlayer player([this](int code, bool down) { keys->SetKey(code, down); });
+  player.SetPointerService([&posted](int x, int y, int button, bool down) {
+    posted.push_back(std::to_string(x) + "," + std::to_string(y) + (button < 0 ? "" : (button == 0 ? " left" : " right")) +
+                     (button < 0 ? "" : (down ? " down" : " up")));
+  });
+  std::string error;
+  ASSERT_TRUE(player.Load("mouse 100 200\nmouse 30 40 left\nmouse 5 6 right\n", error)) << error;
+  player.Frame();
+  EXPECT_EQ(posted, (std::vector<std::string>{"100,200", "30,40", "30,40 left down"}));
+  Tick();
+  player.Frame();
+  EXPECT_EQ(posted, (std::vector<std::string>{"100,200", "30,40", "30,40 left down", "30,40 left up", "5,6", "5,6 right down"}));
+  Tick();
+  player.Frame();
+  EXPECT_EQ(posted.back(), "5,6 right up");
+  EXPECT_TRUE(player.IsDone());
+  EXPECT_TRUE(player.HasPassed()) << player.GetFailure();
+  std::unique_ptr<MissionPlayer> without = Play("mouse 1 2\n", 10);
+  EXPECT_FALSE(without->HasPassed());
+  EXPECT_EQ(without->GetFailure(), "line 1: mouse 1 2 (no pointer)");
 }
 
 // "camera move|rotate|zoom V" holds the keys bound to the camera's named actions for |V| ticks:
