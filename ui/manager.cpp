@@ -738,6 +738,8 @@ void UIManager::UpdateTooltip(float x, float y) {
   BLColor color = mTooltipTextColor;
   color.a = static_cast<std::uint8_t>(std::lround(static_cast<float>(color.a) * mTooltipFade));
   texts->SetColor(color);
+  // The font's own line height, whatever height the text drawn before it left set.
+  texts->SetTextHeight(1.0f);
   texts->SetCharSpacing(mTooltipCharSpacing);
   texts->SetLineSpacing(mTooltipLineSpacing);
   const float lineHeight = texts->GetTextHeight();
