@@ -82,7 +82,7 @@ bool EngineInputBackend::Init() {
   eng::GetMousePosition(mCursorX, mCursorY);
   mScancodeDown.reset();
   mChangedThisPoll.reset();
-  mReleasedThisPoll = false;
+  mKeyChangedThisPoll = false;
   mWaitingKeys.clear();
   mTapped.fill(false);
   mMotionX = mMotionY = 0;
@@ -113,15 +113,23 @@ bool EngineInputBackend::WasKeyPressed(int keyCode) const {
 void EngineInputBackend::KeyboardPolled() {
   mTapped.fill(false);
   mChangedThisPoll.reset();
-  mReleasedThisPoll = false;
+  mKeyChangedThisPoll = false;
+  // The waiting changes in order, as far as they fit the coming poll.
   while (!mWaitingKeys.empty() && FitsThisPoll(mWaitingKeys.front())) {
     Apply(mWaitingKeys.front());
     mWaitingKeys.pop_front();
   }
 }
 
+bool EngineInputBackend::IsModifier(eng::Scancode code) {
+  return code == Scancode::LShift || code == Scancode::RShift || code == Scancode::LCtrl || code == Scancode::RCtrl ||
+         code == Scancode::LAlt || code == Scancode::RAlt;
+}
+
 bool EngineInputBackend::FitsThisPoll(const KeyChange& change) const {
-  return !mReleasedThisPoll && !mChangedThisPoll.test(static_cast<size_t>(change.code));
+  if (mChangedThisPoll.test(static_cast<size_t>(change.code))) return false;
+  // A modifier let go after another key changed: that key is seen with the modifier still held.
+  return change.down || !IsModifier(change.code) || !mKeyChangedThisPoll;
 }
 
 void EngineInputBackend::Apply(const KeyChange& change) {
@@ -129,10 +137,8 @@ void EngineInputBackend::Apply(const KeyChange& change) {
   if (mScancodeDown.test(index) == change.down) return;  // no change: a release of a key not held
   mScancodeDown.set(index, change.down);
   mChangedThisPoll.set(index);
-  if (!change.down) {
-    mReleasedThisPoll = true;
-    return;
-  }
+  if (!IsModifier(change.code)) mKeyChangedThisPoll = true;
+  if (!change.down) return;
   const int code = KeyCodeOf(change.code);
   if (code >= 0) mTapped[static_cast<size_t>(code)] = true;
 }
@@ -162,6 +168,13 @@ void EngineInputBackend::OnEvent(const eng::Event& event) {
       if (event.repeat) break;  // the keyboard repeats keys itself
       if (static_cast<size_t>(event.scancode) >= mScancodeDown.size()) break;
       const KeyChange change{event.scancode, event.type == eng::EventType::KeyDown};
+      // A modifier pressed again right after its release, which still waits, was never seen let
+      // go: it stays held (the next chord of a tool's typing keeps its Shift or Ctrl).
+      if (change.down && IsModifier(change.code) && !mWaitingKeys.empty() &&
+          mWaitingKeys.back().code == change.code && !mWaitingKeys.back().down) {
+        mWaitingKeys.pop_back();
+        break;
+      }
       if (mWaitingKeys.empty() && FitsThisPoll(change)) {
         Apply(change);
         break;

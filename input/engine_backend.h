@@ -4,10 +4,13 @@
 // right of "0" is "ß", and "Z" sits between "T" and "U"). Bindings therefore stay with the
 // position. Typed text is what the system's layout produces: the engine's text events.
 //
-// Each poll of the keyboard sees a key change at most once, and at most one key let go: a key's
-// press and release that arrive between two polls (a tool typing "shift+2" sends Shift down, 2
-// down, 2 up, Shift up at once) are seen in the order they came, a poll apart, so that the 2 is
-// let go while Shift is still held, as a player's slower fingers do.
+// The keys' changes are seen in the order they came; each poll of the keyboard sees a key change
+// at most once, and a modifier (Shift, Ctrl, Alt) let go after another key changed in the same
+// poll waits for the next, so that the other key is seen with the modifier still held. A tool
+// typing "shift+2" (Shift down, 2 down, 2 up, Shift up, all at once) is seen over three polls: 2
+// goes down with Shift, 2 is let go while Shift is still held, as a player's slower fingers do,
+// then Shift goes. A modifier pressed again right after its release, which still waits, stays
+// held.
 #pragma once
 
 #include <array>
@@ -62,13 +65,14 @@ class EngineInputBackend : public InputBackend, private eng::EventListener {
   };
   void OnEvent(const eng::Event& event) override;
   // Whether the change may still be seen by the coming poll.
+  static bool IsModifier(eng::Scancode code);
   bool FitsThisPoll(const KeyChange& change) const;
   void Apply(const KeyChange& change);
 
   bool mInitialized = false;
   std::bitset<eng::kScancodeCount> mScancodeDown;
   std::bitset<eng::kScancodeCount> mChangedThisPoll;
-  bool mReleasedThisPoll = false;
+  bool mKeyChangedThisPoll = false;  // a key other than a modifier went down or up
   std::deque<KeyChange> mWaitingKeys;
   std::array<bool, 256> mTapped{};  // went down since the keyboard's last poll
   int mCursorX = 0;
