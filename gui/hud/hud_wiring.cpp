@@ -29,6 +29,7 @@
 #include "gui/hud/ingame_menus.h"
 #include "gui/hud/interface.h"
 #include "gui/hud/objectives.h"
+#include "gui/hud/order_menu.h"
 #include "gui/hud/radar.h"
 #include "gui/hud/tips_box.h"
 #include "gui/hud/tutorial_pages.h"
@@ -307,6 +308,19 @@ void TrvHudOpenChat() {
   if (TRVInterface::gObjectives != nullptr) TRVInterface::gObjectives->OnChatKey(1.0f);
 }
 
+// The department keys open the order menu's pages as its department buttons do.
+void TrvHudOpenOrderMenu(int page) {
+  if (CTrvOrderMenu* menu = TRVInterface::gOrderMenu) menu->OnDepartmentClicked(page);
+}
+bool TrvHudIsVehicleBrowserOpen() {
+  for (const CTrvVehicleBrowser* browser : TRVInterface::gVehicleBrowsers)
+    if (browser != nullptr && browser->IsShown()) return true;
+  return false;
+}
+bool TrvHudIsTransEvacMode() {
+  return TRVInterface::gTransEvacMenu != nullptr && TRVInterface::gTransEvacMenu->IsShown();
+}
+
 // The multiplayer award of the local player.
 void TrvHudOpenAwardWindow() { TRVInterface::GetAwardNotice().Show(); }
 
@@ -351,6 +365,9 @@ void TrvHudCreate() {
   sessionHud.writeHudWindow = &TrvHudWriteWindowRecord;
   sessionHud.readHudWindow = &TrvHudReadWindowRecord;
   sessionHud.openAwardWindow = &TrvHudOpenAwardWindow;
+  sessionHud.openOrderMenu = &TrvHudOpenOrderMenu;
+  sessionHud.isVehicleBrowserOpen = &TrvHudIsVehicleBrowserOpen;
+  sessionHud.isTransEvacMode = &TrvHudIsTransEvacMode;
   SetAppSessionHud(sessionHud);
   GetSaveGameHooks().showNotice = &TrvHudShowSaveNotice;
   GetSaveGameHooks().closeNotice = &TrvHudCloseSaveNotice;
