@@ -385,14 +385,15 @@ TEST_F(NetSocketTest, TcpConnectionCarriesBytesAndShowsThePeerClosing) {
   ASSERT_TRUE(Open(listener, NetSocket::kTcp, listening));
   ASSERT_TRUE(listener.Listen());
   NetSocket client;
-  ASSERT_TRUE(client.Create(NetSocket::kTcp));
+  NetAddress clientAddress;
+  ASSERT_TRUE(Open(client, NetSocket::kTcp, clientAddress));
   ASSERT_TRUE(client.SetBlocking(false));
   ASSERT_TRUE(client.Connect(listening, true, 30));
   NetSocket accepted;
   NetAddress peer;
   ASSERT_TRUE(listener.Accept(accepted, peer));
   EXPECT_EQ(accepted.GetKind(), NetSocket::kTcp);
-  EXPECT_TRUE(peer == listening);  // the client runs on the same loopback address
+  EXPECT_EQ(peer.ToString(), clientAddress.ToString());
   NetMessageBuffer out(16);
   out.WriteLong(0xC0FFEE);
   bool wouldBlock = true;
@@ -415,7 +416,8 @@ TEST_F(NetSocketTest, ConnectToAClosedPortFailsWithALine) {
     ASSERT_TRUE(Open(probe, NetSocket::kTcp, closed));
   }
   NetSocket client;
-  ASSERT_TRUE(client.Create(NetSocket::kTcp));
+  NetAddress clientAddress;
+  ASSERT_TRUE(Open(client, NetSocket::kTcp, clientAddress));
   ASSERT_TRUE(client.SetBlocking(false));
   EXPECT_FALSE(client.Connect(closed, true, 30));
   EXPECT_EQ(console.Count("!NetSocket::Connect(): connect failed, error = 111") +
@@ -455,10 +457,14 @@ TEST(NetPool, GrowsByAsManyAsAreHandedOut) {
   EXPECT_EQ(PoolItem::alive.load(), 3);
   for (PoolItem* item : items) pool.Release(item);
   EXPECT_EQ(PoolItem::alive.load(), 0);
-  // Released memory is used again; the pool never shrinks.
+  // The item never handed out comes first, then the released ones in the order they came back;
+  // the pool never shrinks.
+  PoolItem* unused = pool.Acquire();
+  EXPECT_EQ(std::find(items.begin(), items.end(), unused), items.end());
   PoolItem* again = pool.Acquire();
-  EXPECT_NE(std::find(items.begin(), items.end(), again), items.end());
+  EXPECT_EQ(again, items[0]);
   EXPECT_EQ(pool.Capacity(), 4u);
+  pool.Release(unused);
   pool.Release(again);
 }
 
@@ -615,12 +621,13 @@ TEST(NetProperties, ASetFromThePoolStartsEmpty) {
     ASSERT_TRUE(set->Parse("a=1"));
     first = set.get();
   }
+  // The pool is the process's: the released set comes back after the free ones ahead of it.
   std::vector<NetPropertySetPtr> sets;
-  for (int i = 0; i < 4; ++i) sets.push_back(NetPropertySet::Acquire());
   bool reused = false;
-  for (const NetPropertySetPtr& set : sets) {
-    EXPECT_EQ(set->Count(), 0);
-    reused = reused || set.get() == first;
+  while (!reused && sets.size() < 256) {
+    sets.push_back(NetPropertySet::Acquire());
+    EXPECT_EQ(sets.back()->Count(), 0);
+    reused = sets.back().get() == first;
   }
   EXPECT_TRUE(reused);
 }
