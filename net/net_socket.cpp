@@ -36,7 +36,7 @@ bool NetSocket::Create(int kind) {
   Close();
   mSocket = socket(AF_INET, (kind == kTcp ? SOCK_STREAM : SOCK_DGRAM) | SOCK_CLOEXEC, 0);
   if (mSocket < 0) {
-    BLConsolePrint("NetSocket::Create socket with type %d returned INVALID_SOCKET", kind);
+    BLConsolePrintf("NetSocket::Create socket with type %d returned INVALID_SOCKET", kind);
     return false;
   }
   mKind = kind;
@@ -54,7 +54,7 @@ bool NetSocket::Bind(const NetAddress& address) {
   sockaddr_in socketAddress{};
   address.ToSockAddr(socketAddress);
   if (bind(mSocket, reinterpret_cast<const sockaddr*>(&socketAddress), sizeof socketAddress) != 0) {
-    BLConsolePrint("NetSocket::Bind - bind returned INVALID_SOCKET errorcode: %d", errno);
+    BLConsolePrintf("NetSocket::Bind - bind returned INVALID_SOCKET errorcode: %d", errno);
     return false;
   }
   return true;
@@ -65,31 +65,31 @@ bool NetSocket::Connect(const NetAddress& address, bool wait, int seconds) {
   address.ToSockAddr(socketAddress);
   if (connect(mSocket, reinterpret_cast<const sockaddr*>(&socketAddress), sizeof socketAddress) != 0 &&
       errno != EINPROGRESS && !WouldBlock(errno)) {
-    BLConsolePrint("!NetSocket::Connect(): connect failed, error = %d\n", errno);
+    BLConsolePrintf("!NetSocket::Connect(): connect failed, error = %d\n", errno);
     return false;
   }
   if (mBlocking || !wait) return true;
   short revents = 0;
   const int result = WaitForSocket(mSocket, POLLOUT, seconds < 0 ? 0 : seconds * 1000, revents);
   if (result < 0) {
-    BLConsolePrint("!NetSocket::Connect(): select failed, error = %d\n", errno);
+    BLConsolePrintf("!NetSocket::Connect(): select failed, error = %d\n", errno);
     return false;
   }
   if (result > 0 && (revents & (POLLERR | POLLHUP)) != 0) {
     int error = 0;
     socklen_t length = sizeof error;
     getsockopt(mSocket, SOL_SOCKET, SO_ERROR, &error, &length);
-    BLConsolePrint("!NetSocket::Connect(): socket error set, error = %d\n", error);
+    BLConsolePrintf("!NetSocket::Connect(): socket error set, error = %d\n", error);
     return false;
   }
   if (result > 0 && (revents & POLLOUT) != 0) return true;
-  BLConsolePrint("!NetSocket::Connect(): time out\n");
+  BLConsolePrintf("!NetSocket::Connect(): time out\n");
   return false;
 }
 
 bool NetSocket::Listen() {
   if (listen(mSocket, SOMAXCONN) != 0) {
-    BLConsolePrint("NetSocket::Listen() - listen returned SOCKET_ERROR");
+    BLConsolePrintf("NetSocket::Listen() - listen returned SOCKET_ERROR");
     return false;
   }
   return true;
@@ -100,7 +100,7 @@ bool NetSocket::Accept(NetSocket& accepted, NetAddress& from) {
   socklen_t length = sizeof socketAddress;
   const int socket = accept4(mSocket, reinterpret_cast<sockaddr*>(&socketAddress), &length, SOCK_CLOEXEC);
   if (socket < 0) {
-    BLConsolePrint("NetSocket::Accept - accept returned SOCKET_ERROR");
+    BLConsolePrintf("NetSocket::Accept - accept returned SOCKET_ERROR");
     return false;
   }
   accepted.Close();
@@ -119,7 +119,7 @@ int NetSocket::ReceiveFrom(NetAddress& from, void* buffer, int size) {
                                     reinterpret_cast<sockaddr*>(&socketAddress), &length);
   if (received < 0) {
     if (!WouldBlock(errno) && errno != ECONNRESET && errno != EMSGSIZE)
-      BLConsolePrint("Net::%s", "NetSocket::ReceiveFrom(): socket error");
+      BLConsolePrintf("Net::%s", "NetSocket::ReceiveFrom(): socket error");
     return -1;
   }
   if (received > size) return -1;  // the datagram was longer than the buffer
@@ -138,7 +138,7 @@ bool NetSocket::SendTo(const NetAddress& to, const void* data, int length) {
   if (sendto(mSocket, data, length < 0 ? 0 : static_cast<size_t>(length), MSG_NOSIGNAL,
              reinterpret_cast<const sockaddr*>(&socketAddress), sizeof socketAddress) < 0 &&
       !WouldBlock(errno)) {
-    BLConsolePrint("NetSocket::SendTo(): socket error 0x%08x sending to %s", static_cast<unsigned>(errno),
+    BLConsolePrintf("NetSocket::SendTo(): socket error 0x%08x sending to %s", static_cast<unsigned>(errno),
                    to.ToString().GetText());
     return false;
   }

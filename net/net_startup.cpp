@@ -86,7 +86,7 @@ NetAddress NetBindAddress(uint16_t port) {
     if (named.IsValid())
       address = named;
     else
-      BLConsolePrint("?net_bindip: \"%s\" is not an address; binding any address", text.GetText());
+      BLConsolePrintf("?net_bindip: \"%s\" is not an address; binding any address", text.GetText());
   }
   address.SetPort(port);
   return address;
@@ -128,7 +128,7 @@ bool DeviceManager::Initialize() {
   std::vector<Interface> interfaces;
   const Interface* chosen = gInterfaceSource(interfaces) ? ChooseInterface(interfaces) : nullptr;
   if (chosen == nullptr) {
-    BLConsolePrint("?Net::DeviceManager: no suitable network device found");
+    BLConsolePrintf("?Net::DeviceManager: no suitable network device found");
     return false;
   }
   net_localip.SetString(NetAddress(chosen->address).ToStringNoPort());
