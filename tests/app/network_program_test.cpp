@@ -20,12 +20,7 @@ TEST(NetworkProgram, StartsAndEndsTheNetworkAndNamesTheHost) {
   std::vector<std::string> env = home.Environment();
   env.insert(env.end(),
              {"ZUN_HEADLESS=1", "ZUN_MAX_FRAMES=3", "ZUN_TEST_EXEC_MAP=set zq_playername $net_localhostname"});
-  child::Process program(ZUN_BINARY, env, {"-game", "default"});
-  ASSERT_TRUE(program.IsStarted());
-  int status = 0;
-  ASSERT_TRUE(program.WaitForExit(child::kDeadline, status));
-  ASSERT_TRUE(WIFEXITED(status));
-  EXPECT_EQ(WEXITSTATUS(status), 0);
+  ASSERT_EQ(child::RunToExit(ZUN_BINARY, env, {"-game", "default"}), 0);
 
   char host[257] = {};
   ASSERT_EQ(gethostname(host, sizeof host - 1), 0);
