@@ -115,7 +115,10 @@ bool NetSocket::Accept(NetSocket& accepted, NetAddress& from) {
 int NetSocket::ReceiveFrom(NetAddress& from, void* buffer, int size) {
   sockaddr_in socketAddress{};
   socklen_t length = sizeof socketAddress;
-  const ssize_t received = recvfrom(mSocket, buffer, size < 0 ? 0 : static_cast<size_t>(size), MSG_TRUNC,
+  // A datagram's whole length, so that one longer than the buffer is told apart (a stream
+  // socket would drop the bytes instead).
+  const int flags = mKind == kUdp ? MSG_TRUNC : 0;
+  const ssize_t received = recvfrom(mSocket, buffer, size < 0 ? 0 : static_cast<size_t>(size), flags,
                                     reinterpret_cast<sockaddr*>(&socketAddress), &length);
   if (received < 0) {
     if (!WouldBlock(errno) && errno != ECONNRESET && errno != EMSGSIZE)

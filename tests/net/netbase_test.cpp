@@ -366,6 +366,12 @@ TEST_F(NetSocketTest, UdpDatagramArrivesWithItsSenderAndPollShowsIt) {
   EXPECT_EQ(from.ToString(), senderAddress.ToString());
   // Nothing more waits: silently -1.
   EXPECT_FALSE(receiver.ReceiveFrom(from, in));
+  // A datagram longer than the buffer is refused silently, not cut.
+  const std::vector<uint8_t> longer(100, 0x42);
+  ASSERT_TRUE(sender.SendTo(receiverAddress, longer.data(), 100));
+  EXPECT_NE(receiver.Poll(kPatience) & NetSocket::kReadable, 0);
+  uint8_t small[16];
+  EXPECT_EQ(receiver.ReceiveFrom(from, small, 16), -1);
   EXPECT_FALSE(console.PrintedAnything());
 }
 
