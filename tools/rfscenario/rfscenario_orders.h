@@ -53,11 +53,11 @@
 //   expect LADDER aims OTHER                               the turntable ladder needs no turn to aim
 //                                                          at the other unit
 // Objects the actions place (a jump pad) run their own action lists with the units.
-// Commands (every command of the game's table, as the session's issue loop gives one to a unit):
+// Commands (every command of the game's table, as a player gives one to the unit selected alone):
 //   command NAME COMMAND @TARGET [CHILD]                   on the named unit
 //   command NAME COMMAND X Y Z [CHILD]                     at a position (no target object)
 //   expect NAME issued|refused COMMAND                     the unit's last such command was issued
-//                                                          or refused (target test or mission)
+//                                                          or refused (any pre-check of the issue)
 // Treatment:
 //   unit NAME doctor|dying X Y HEADING                     a doctor (squad, the command "Heal"), or a
 //                                                          civilian dying at life -10
@@ -115,14 +115,15 @@
 //   expect NAME levelled                                   the object became flat debris (terrain
 //                                                          class 10, no longer bulldozable)
 // Bundled prototypes and fire (the scenario starts with "media", before its scene):
-//   unit NAME mod:FILE X Y HEADING [burning] [equipment N] [box W D H]
+//   unit NAME mod:FILE X Y HEADING [burning] [box W D H]
 //                                                          a person, vehicle, plain object or
 //                                                          enterable house of the prototype;
 //                                                          "burning" lights its fire objects
 //                                                          (they burn from the next fire turn),
-//                                                          "equipment" sets what a person carries,
 //                                                          "box" an object's or a vehicle's size
-//                                                          (an object's 100 cubed by default)
+//                                                          (an object's 100 cubed by default); its
+//                                                          equipment and flags are the data's (a
+//                                                          person fetches equipment with a command)
 //   EActionExtinguish @TARGET STRENGTH                     the unit fights the target's fire
 //   EActionCool @TARGET                                    the unit cools the target
 //   expect NAME burning|out                                a fire object of the unit burns, or it
@@ -224,6 +225,7 @@
 class BridgeInstallPoint;
 class ECommandRegistry;
 class FireTurn;
+class Game;
 struct FloorTriangle;
 class PersonPrototype;
 class VirtualObject;
@@ -304,7 +306,7 @@ class OrderRunner {
   static constexpr const char16_t* kTowTruckModel = u"mod:Models/Vehicles/TEC/asf.MODEL";
   static constexpr float kTowTruckRedeployDelay = 5.0f;
   // --- Bundled prototypes and fire ---
-  // "unit NAME mod:FILE X Y HEADING [burning] [equipment N]".
+  // "unit NAME mod:FILE X Y HEADING [burning] [box W D H]".
   bool AddPrototypeUnit(const std::string& name, const std::string& file, float x, float y, float heading,
                         std::istringstream& options, std::string& error);
   // Whether a fire object of the unit burns; how many it has.
@@ -437,6 +439,8 @@ class OrderRunner {
   struct GameClock;
   std::unique_ptr<GameClock> mClock;  // the route finder's and the searches' clock
   std::unique_ptr<ECommandRegistry> mCommands;  // the game's commands, made with the runner
+  Game& GameSession();
+  std::unique_ptr<Game> mGame;  // made with the first command or arrival; goes before the commands
 };
 
 }  // namespace rfscenario
