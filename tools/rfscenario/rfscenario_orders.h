@@ -154,8 +154,11 @@
 //                                                          beyond end B (on the bridge's axis)
 // Crane lifting, picking up and dropping:
 //   diverzone X0 Y0 SIZE TOP                               a "Diver" zone 300 deep below its top
-//   mark NAME recoverable|flotsam|signal|sunk DEPTH        flags the unit, names it "fgrr_signal",
-//                                                          or lays it DEPTH below the ground
+//   mark NAME signal|sunk DEPTH                            names the unit "fgrr_signal", or lays
+//                                                          it DEPTH below the ground (its flags
+//                                                          are its prototype's: the bundled
+//                                                          debris is recoverable, the flotsam
+//                                                          flotsam)
 //   mark CRANE arm L0 L1 L2 L3                             the crane's boom section lengths (the
 //                                                          runner loads no models)
 //   landing X Y RADIUS HEADING                             a fire boat's landing stage
@@ -411,7 +414,7 @@ class OrderRunner {
   static void DeleteUnloadingWorld(UnloadingWorld* world);
   std::unique_ptr<UnloadingWorld, void (*)(UnloadingWorld*)> mUnloading{nullptr, &DeleteUnloadingWorld};
   // --- Crane lifting, picking up and dropping ---
-  // "diverzone X0 Y0 SIZE TOP", "mark NAME recoverable|flotsam|signal|sunk DEPTH|arm L0 L1 L2 L3",
+  // "diverzone X0 Y0 SIZE TOP", "mark NAME signal|sunk DEPTH|arm L0 L1 L2 L3",
   // "landing X Y RADIUS HEADING" (a fire boat's landing stage), the orders EActionLiftWithCrane
   // @TARGET, EActionDropWithCrane X Y Z, EActionPickUp @TARGET and EActionDrop, and "expect NAME
   // hooked CRANE | carries OTHER | near X Y RANGE | removed | folded | transports COUNT";
