@@ -1,6 +1,7 @@
 #include "app/session_app.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -30,6 +31,7 @@
 #include "game/play/mission_player.h"
 #include "game/mission_scripts/mission_scripts.h"
 #include "engine/events.h"
+#include "engine/overlay/overlay.h"
 #include "input/engine_backend.h"
 #include "game/objects/generic_object.h"
 #include "game/scene/escene.h"
@@ -349,6 +351,21 @@ void PostAppPlayerKey(int keyCode, bool down) {
   }
 }
 
+// The scripted player's mouse: the point of the GUI's 1024 x 768 screen in the window's pixels
+// (pillarboxed as the GUI is drawn), posted as the engine's mouse events.
+void PostAppPlayerPointer(double x, double y, MissionPlayer::PointerPhase phase) {
+  const eng::Window* window = gApp != nullptr ? gApp->GetWindow() : nullptr;
+  const float width = window != nullptr ? static_cast<float>(window->GetWidth()) : static_cast<float>(r_xres.GetInt());
+  const float height = window != nullptr ? static_cast<float>(window->GetHeight()) : static_cast<float>(r_yres.GetInt());
+  const eng::OverlayTransform mapping = eng::GuiScreenMapping(width, height);
+  const int px = static_cast<int>(std::lround(x * mapping.scale + mapping.offsetX));
+  const int py = static_cast<int>(std::lround(y * mapping.scale + mapping.offsetY));
+  if (phase == MissionPlayer::PointerPhase::kMove)
+    eng::PostEvent(eng::Event::Motion(px, py, 0, 0));
+  else
+    eng::PostEvent(eng::Event::Button(eng::MouseButton::Left, phase == MissionPlayer::PointerPhase::kDown, px, py));
+}
+
 // Prints the lines and ends the program at once with the code (the play is over; nothing of the
 // game is kept).
 [[noreturn]] void EndAppMissionPlay(const std::vector<std::string>& lines, int code) {
@@ -390,6 +407,7 @@ bool MakeAppMissionPlayer() {
     }
     return gAppPlayerValue(name.c_str(), value, why);
   });
+  gAppMissionPlayer->SetPointer(&PostAppPlayerPointer);
   std::string error;
   if (!gAppMissionPlayer->Load(script.str(), error)) EndAppMissionPlay({"?Play script refused: " + error}, 1);
   return true;

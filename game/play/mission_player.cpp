@@ -500,6 +500,8 @@ void MissionPlayer::SetGuiServices(ClickService click, ShotService shot) {
 
 void MissionPlayer::SetGuiValues(ValueService value) { mGuiValue = std::move(value); }
 
+void MissionPlayer::SetPointer(PointerSetter pointer) { mPointer = std::move(pointer); }
+
 int MissionPlayer::KeyCode(const std::string& name) {
   if (BLAnsiCompareNoCase(name.c_str(), "Shift") == 0) return kKeyLShift;
   if (BLAnsiCompareNoCase(name.c_str(), "Ctrl") == 0) return kKeyLCtrl;
@@ -556,7 +558,9 @@ bool MissionPlayer::Load(const std::string& script, std::string& error) {
               (args.size() >= 2 && args[0] == "over" &&
                PlayerSelectorKnown(std::vector<std::string>(args.begin() + 1, args.end())));
     } else if (step.verb == "click") {
-      known = args.size() == 2;
+      double y = 0.0;
+      known = args.size() == 2 || (args.size() == 3 && args[0] == "at" && PlayerNumber(args[1], value) &&
+                                   PlayerNumber(args[2], y));
     } else if (step.verb == "shot") {
       known = args.size() == 1 && PlayerShotNameValid(args[0]);
     } else if (step.verb == "select") {
@@ -687,6 +691,24 @@ bool MissionPlayer::Run(const Step& step) {
   if (step.verb == "command") return RunCommand(step);
   if (step.verb == "camera") return RunCamera(step);
   if (step.verb == "shot") return RunShot(step);
+  if (step.verb == "click" && args[0] == "at") {
+    // The mouse moves there on the first frame, presses on the second and lets go on the third
+    // (the GUI finds what lies under the mouse a frame after it moved); the step ends on the
+    // fourth, once the GUI has taken the release.
+    if (!mPointer) {
+      Fail(step, "no mouse");
+      return false;
+    }
+    double x = 0.0, y = 0.0;
+    PlayerNumber(args[1], x);
+    PlayerNumber(args[2], y);
+    if (mWait < 0) mWait = 3;
+    if (mWait == 0) return true;
+    static constexpr PointerPhase kPhases[3] = {PointerPhase::kUp, PointerPhase::kDown, PointerPhase::kMove};
+    mPointer(x, y, kPhases[mWait - 1]);
+    --mWait;
+    return false;
+  }
   if (step.verb == "click") {
     std::string why = "no GUI";
     if (!mClick || !mClick(args[0], args[1], why)) {

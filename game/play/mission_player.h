@@ -22,6 +22,9 @@
 //                              that it looks at the unit (fails without the unit)
 //   click WINDOW BUTTON        presses and releases the button of the open GUI window through the
 //                              GUI (the program's click service; without one the step fails)
+//   click at X Y               moves the mouse to the point of the GUI's 1024 x 768 screen and
+//                              clicks its left button there through the engine's events, as a
+//                              player does (four frames; without the program's mouse it fails)
 //   shot NAME                  a picture of the next drawn frame, NAME.png (letters, digits, "_"
 //                              and "-"), waited for; without a window it is logged and skipped
 //   select SEL                 selects the unit alone for the active player, as a click does (the
@@ -116,6 +119,10 @@ class MissionPlayer final : public MissionObserver, public FreeplayObserver {
   // Reads a named value of the GUI into `value`; false with `why` for a name it does not know or
   // a window that is not there.
   using ValueService = std::function<bool(const std::string& name, double& value, std::string& why)>;
+  // Moves the mouse to the point of the GUI's 1024 x 768 screen, or presses or lets go of its
+  // left button there, through the engine's events (as a player's mouse).
+  enum class PointerPhase { kMove, kDown, kUp };
+  using PointerSetter = std::function<void(double x, double y, PointerPhase phase)>;
   // The frames a shot step waits for its picture.
   static constexpr int32_t kShotFrames = 100;
 
@@ -126,6 +133,8 @@ class MissionPlayer final : public MissionObserver, public FreeplayObserver {
   void SetGuiServices(ClickService click, ShotService shot);
   // The GUI's values of the "gui" condition.
   void SetGuiValues(ValueService value);
+  // The mouse of the "click at X Y" step.
+  void SetPointer(PointerSetter pointer);
   ~MissionPlayer() override;
   MissionPlayer(const MissionPlayer&) = delete;
   MissionPlayer& operator=(const MissionPlayer&) = delete;
@@ -208,6 +217,7 @@ class MissionPlayer final : public MissionObserver, public FreeplayObserver {
   ClickService mClick;
   ShotService mShot;
   ValueService mGuiValue;
+  PointerSetter mPointer;
   // The picture the current shot step waits for.
   std::string mShotFile;
   std::vector<Step> mSteps;

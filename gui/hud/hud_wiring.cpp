@@ -50,7 +50,7 @@ namespace {
 
 // The HUD's values for the scripted player's "gui" condition: "thermal.persons" is the number of
 // persons well inside the drone camera's picture on its last rendered frame, 0 until the picture
-// has fully faded in.
+// has fully faded in; the windows' values are TRVInterface::HudWindowValue's.
 bool TrvHudPlayerValue(const char* name, double& value, std::string& why) {
   if (std::strcmp(name, "thermal.persons") == 0) {
     const UIThermalView* view = TRVInterface::gThermalView != nullptr ? TRVInterface::gThermalView->GetView() : nullptr;
@@ -61,19 +61,7 @@ bool TrvHudPlayerValue(const char* name, double& value, std::string& why) {
     value = view->GetVisibility() >= 1.0f ? view->GetPersonsInPicture() : 0;
     return true;
   }
-  why = std::string("no GUI value ") + name;
-  return false;
-}
-
-// The start of the HUD that fits the running game: a campaign mission, the freeplay
-// controller's campaign kind, or any other freeplay game.
-void TrvHudStartForSession(bool campaign, bool freeplay) {
-  if (!freeplay)
-    TRVInterface::StartMissionHud();
-  else if (campaign)
-    TRVInterface::StartFreeplayCampaignHud();
-  else
-    TRVInterface::StartFreeplayHud();
+  return TRVInterface::HudWindowValue(name, value, why);
 }
 
 // What starting and ending a game and its cut scenes ask of the HUD; the rest of the front end
@@ -86,7 +74,7 @@ class TrvHudFrontEnd final : public SessionFrontEnd {
     const Game* game = Game::Get();
     if (!mStarted && game != nullptr && game->GetMission() != nullptr) {
       const UnitCatalogueFreeplay* freeplay = GetUnitCatalogueFreeplay();
-      TrvHudStartForSession(freeplay != nullptr && freeplay->GetStartKind() == 2, game->IsFreeplayStyle());
+      TRVInterface::StartHudForGame(freeplay != nullptr && freeplay->GetStartKind() == 2, game->IsFreeplayStyle());
       mStarted = true;
     }
     UIManager* manager = UIManager::Get();
@@ -100,7 +88,7 @@ class TrvHudFrontEnd final : public SessionFrontEnd {
   }
   // A mission's set-up comes without tips; the freeplay's with them.
   void SetupHud(bool campaign, const char* tipsTextId) override {
-    TrvHudStartForSession(campaign, tipsTextId != nullptr);
+    TRVInterface::StartHudForGame(campaign, tipsTextId != nullptr);
     mStarted = true;
   }
   void RefreshMoney() override { TRVInterface::RefreshMoney(); }

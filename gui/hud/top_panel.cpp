@@ -14,6 +14,7 @@
 #include "gui/hud/quest_box.h"
 #include "gui/hud/vehicle_info.h"
 #include "ui/button.h"
+#include "ui/event.h"
 #include "ui/time.h"
 
 bool CTrvTopPanel::LoadLayout() {
@@ -239,5 +240,17 @@ void CTrvTopPanel::Update() {
 bool CTrvTopPanel::HandleEvent(const UIEvent& event) {
   if (TRVInterface::gQuestBox != nullptr && TRVInterface::gTopPanel == this && TRVInterface::gQuestBox->HandleEvent(event))
     return true;
+  if (event.code == kUIEventClick && event.sender != nullptr) {
+    if (event.sender == mOpenButton) {
+      OpenPage(kQuestsPage);
+      return true;
+    }
+    if (event.sender == mCloseButton) {
+      // From open the panel goes back to where it rests (half open while a flag holds it
+      // there); from half open it closes.
+      Slide(mState != kOpen);
+      return true;
+    }
+  }
   return UINonModalDialog::HandleEvent(event);
 }
