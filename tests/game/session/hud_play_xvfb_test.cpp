@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <string>
 
 #include "engine/render/image.h"
@@ -23,19 +24,55 @@ std::filesystem::path HpxPlay(const std::string& name) {
   return output;
 }
 
+// The pixels of the rectangle (in the 800 x 600 picture) that pass the test.
+int HpxCount(const eng::Image& picture, int left, int top, int right, int bottom,
+             const std::function<bool(const eng::Color&)>& test) {
+  int count = 0;
+  for (int y = top; y < bottom; ++y)
+    for (int x = left; x < right; ++x)
+      if (test(picture.GetPixel(x, y))) ++count;
+  return count;
+}
+
+bool HpxWhite(const eng::Color& c) { return c.r > 200 && c.g > 200 && c.b > 200; }
+bool HpxOrange(const eng::Color& c) { return c.r > 190 && c.g > 90 && c.g < 200 && c.b < 90; }
+
 TEST(HudPlayWindow, TheTopPanelOpensAndClosesWithItsQuestsAndTips) {
   const std::filesystem::path shots = HpxPlay("top_panel");
-  (void)shots;
+  // The tips' first lines stand in the right box of the open panel (the GUI's 1024 x 768 screen
+  // drawn at 0.78 in the 800 x 600 window): white letters there while it is open, none closed.
+  for (const char* name : {"opened", "reopened"}) {
+    SCOPED_TRACE(name);
+    const eng::Image picture = apptest::ReadPlayPicture(shots / (std::string(name) + ".png"));
+    ASSERT_EQ(picture.GetWidth(), 800);
+    EXPECT_GT(HpxCount(picture, 466, 15, 595, 60, &HpxWhite), 40);
+  }
+  const eng::Image closed = apptest::ReadPlayPicture(shots / "closed.png");
+  ASSERT_EQ(closed.GetWidth(), 800);
+  EXPECT_LT(HpxCount(closed, 466, 15, 595, 60, &HpxWhite), 5);
+  // Closed, the tab's arrow button is all that is left of it at the top edge.
+  EXPECT_GT(HpxCount(closed, 375, 0, 425, 30, &HpxOrange), 100);
 }
 
 TEST(HudPlayWindow, ABuyLowersTheVehicleInfoBudgetAtOnce) {
-  const std::filesystem::path shots = HpxPlay("vehicle_budget");
-  (void)shots;
+  HpxPlay("vehicle_budget");
 }
 
 TEST(HudPlayWindow, TheObjectivesWindowClosedByMouseOpensAgainByMouse) {
   const std::filesystem::path shots = HpxPlay("objectives");
-  (void)shots;
+  // Closed, the window's open button (orange) stands in its strip at the top edge, right of the
+  // top panel's tab; open again, its close button at the window's lower right.
+  const eng::Image closed = apptest::ReadPlayPicture(shots / "closed.png");
+  ASSERT_EQ(closed.GetWidth(), 800);
+  EXPECT_GT(HpxCount(closed, 608, 0, 658, 15, &HpxOrange), 100);
+  const eng::Image reopened = apptest::ReadPlayPicture(shots / "reopened.png");
+  ASSERT_EQ(reopened.GetWidth(), 800);
+  EXPECT_LT(HpxCount(reopened, 608, 0, 658, 15, &HpxOrange), 20);
+  EXPECT_GT(HpxCount(reopened, 608, 152, 658, 167, &HpxOrange), 100);
+}
+
+TEST(HudPlayWindow, AMissionStartShowsExactlyItsWindows) {
+  HpxPlay("mission_start");
 }
 
 }  // namespace
