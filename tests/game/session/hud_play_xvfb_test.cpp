@@ -75,4 +75,16 @@ TEST(HudPlayWindow, AMissionStartShowsExactlyItsWindows) {
   HpxPlay("mission_start");
 }
 
+TEST(HudPlayWindow, TheUnitHelpShowsTheWholePerson) {
+  const std::filesystem::path shots = HpxPlay("help_window");
+  const eng::Image picture = apptest::ReadPlayPicture(shots / "help.png");
+  ASSERT_EQ(picture.GetWidth(), 800);
+  // The preview in the window's left part: the firefighter's red jacket, and his yellow helmet,
+  // which a preview framed too low cuts off.
+  const auto red = [](const eng::Color& c) { return c.r > 100 && c.g < 40 && c.b < 40; };
+  const auto yellow = [](const eng::Color& c) { return c.r > 180 && c.g > 140 && c.b < 60; };
+  EXPECT_GT(HpxCount(picture, 150, 190, 310, 395, red), 300);
+  EXPECT_GT(HpxCount(picture, 150, 190, 310, 395, yellow), 30);
+}
+
 }  // namespace
