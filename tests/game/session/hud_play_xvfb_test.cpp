@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <functional>
+#include <initializer_list>
 #include <string>
 
 #include "engine/render/image.h"
@@ -24,67 +24,71 @@ std::filesystem::path HpxPlay(const std::string& name) {
   return output;
 }
 
-// The pixels of the rectangle (in the 800 x 600 picture) that pass the test.
-int HpxCount(const eng::Image& picture, int left, int top, int right, int bottom,
-             const std::function<bool(const eng::Color&)>& test) {
-  int count = 0;
-  for (int y = top; y < bottom; ++y)
-    for (int x = left; x < right; ++x)
-      if (test(picture.GetPixel(x, y))) ++count;
-  return count;
-}
+// A look at a picture of the play: the pixels of a rectangle (in the 800 x 600 window, where the
+// GUI's 1024 x 768 screen is drawn at 0.78) that pass a colour test, more than or fewer than a
+// count.
+struct HpxLook {
+  const char* what;
+  const char* picture;
+  int left, top, right, bottom;
+  bool (*colour)(const eng::Color&);
+  bool more;
+  int count;
+};
 
 bool HpxWhite(const eng::Color& c) { return c.r > 200 && c.g > 200 && c.b > 200; }
 bool HpxOrange(const eng::Color& c) { return c.r > 190 && c.g > 90 && c.g < 200 && c.b < 90; }
+bool HpxJacketRed(const eng::Color& c) { return c.r > 100 && c.g < 40 && c.b < 40; }
+bool HpxHelmetYellow(const eng::Color& c) { return c.r > 180 && c.g > 140 && c.b < 60; }
 
-TEST(HudPlayWindow, TheTopPanelOpensAndClosesWithItsQuestsAndTips) {
-  const std::filesystem::path shots = HpxPlay("top_panel");
-  // The tips' first lines stand in the right box of the open panel (the GUI's 1024 x 768 screen
-  // drawn at 0.78 in the 800 x 600 window): white letters there while it is open, none closed.
-  for (const char* name : {"opened", "reopened"}) {
-    SCOPED_TRACE(name);
-    const eng::Image picture = apptest::ReadPlayPicture(shots / (std::string(name) + ".png"));
+// Plays play/NAME.play, then looks at its pictures.
+void HpxPlayAndLook(const std::string& name, std::initializer_list<HpxLook> looks) {
+  const std::filesystem::path shots = HpxPlay(name);
+  for (const HpxLook& look : looks) {
+    SCOPED_TRACE(look.what);
+    const eng::Image picture = apptest::ReadPlayPicture(shots / (std::string(look.picture) + ".png"));
     ASSERT_EQ(picture.GetWidth(), 800);
-    EXPECT_GT(HpxCount(picture, 466, 15, 595, 60, &HpxWhite), 40);
+    int count = 0;
+    for (int y = look.top; y < look.bottom; ++y)
+      for (int x = look.left; x < look.right; ++x)
+        if (look.colour(picture.GetPixel(x, y))) ++count;
+    if (look.more)
+      EXPECT_GT(count, look.count);
+    else
+      EXPECT_LT(count, look.count);
   }
-  const eng::Image closed = apptest::ReadPlayPicture(shots / "closed.png");
-  ASSERT_EQ(closed.GetWidth(), 800);
-  EXPECT_LT(HpxCount(closed, 466, 15, 595, 60, &HpxWhite), 5);
-  // Closed, the tab's arrow button is all that is left of it at the top edge.
-  EXPECT_GT(HpxCount(closed, 375, 0, 425, 30, &HpxOrange), 100);
 }
 
-TEST(HudPlayWindow, ABuyLowersTheVehicleInfoBudgetAtOnce) {
-  HpxPlay("vehicle_budget");
+// The freeplay opens the panel by itself; its tab's arrow closes and opens it.
+TEST(HudPlayWindow, TheTopPanelOpensAndClosesWithItsQuestsAndTips) {
+  HpxPlayAndLook("top_panel", {
+      {"the tips' white letters in the open panel's right box", "opened", 466, 15, 595, 60, &HpxWhite, true, 40},
+      {"the tips again when it is opened again", "reopened", 466, 15, 595, 60, &HpxWhite, true, 40},
+      {"no tips in the closed panel", "closed", 466, 15, 595, 60, &HpxWhite, false, 5},
+      {"the closed panel's tab with its arrow at the top edge", "closed", 375, 0, 425, 30, &HpxOrange, true, 100},
+  });
 }
+
+TEST(HudPlayWindow, ABuyLowersTheVehicleInfoBudgetAtOnce) { HpxPlayAndLook("vehicle_budget", {}); }
 
 TEST(HudPlayWindow, TheObjectivesWindowClosedByMouseOpensAgainByMouse) {
-  const std::filesystem::path shots = HpxPlay("objectives");
-  // Closed, the window's open button (orange) stands in its strip at the top edge, right of the
-  // top panel's tab; open again, its close button at the window's lower right.
-  const eng::Image closed = apptest::ReadPlayPicture(shots / "closed.png");
-  ASSERT_EQ(closed.GetWidth(), 800);
-  EXPECT_GT(HpxCount(closed, 608, 0, 658, 15, &HpxOrange), 100);
-  const eng::Image reopened = apptest::ReadPlayPicture(shots / "reopened.png");
-  ASSERT_EQ(reopened.GetWidth(), 800);
-  EXPECT_LT(HpxCount(reopened, 608, 0, 658, 15, &HpxOrange), 20);
-  EXPECT_GT(HpxCount(reopened, 608, 152, 658, 167, &HpxOrange), 100);
+  HpxPlayAndLook("objectives", {
+      {"the closed window's open button in its strip at the top edge", "closed", 608, 0, 658, 15, &HpxOrange, true,
+       100},
+      {"no strip at the top edge once it is open", "reopened", 608, 0, 658, 15, &HpxOrange, false, 20},
+      {"the open window's close button at its lower right", "reopened", 608, 152, 658, 167, &HpxOrange, true, 100},
+  });
 }
 
-TEST(HudPlayWindow, AMissionStartShowsExactlyItsWindows) {
-  HpxPlay("mission_start");
-}
+TEST(HudPlayWindow, AMissionStartShowsExactlyItsWindows) { HpxPlayAndLook("mission_start", {}); }
 
+// The preview in the window's left part shows the firefighter's red jacket, and his yellow
+// helmet, which a preview framed too low cuts off.
 TEST(HudPlayWindow, TheUnitHelpShowsTheWholePerson) {
-  const std::filesystem::path shots = HpxPlay("help_window");
-  const eng::Image picture = apptest::ReadPlayPicture(shots / "help.png");
-  ASSERT_EQ(picture.GetWidth(), 800);
-  // The preview in the window's left part: the firefighter's red jacket, and his yellow helmet,
-  // which a preview framed too low cuts off.
-  const auto red = [](const eng::Color& c) { return c.r > 100 && c.g < 40 && c.b < 40; };
-  const auto yellow = [](const eng::Color& c) { return c.r > 180 && c.g > 140 && c.b < 60; };
-  EXPECT_GT(HpxCount(picture, 150, 190, 310, 395, red), 300);
-  EXPECT_GT(HpxCount(picture, 150, 190, 310, 395, yellow), 30);
+  HpxPlayAndLook("help_window", {
+      {"the jacket", "help", 150, 190, 310, 395, &HpxJacketRed, true, 300},
+      {"the helmet", "help", 150, 190, 310, 395, &HpxHelmetYellow, true, 30},
+  });
 }
 
 }  // namespace
