@@ -71,7 +71,7 @@ TEST(HudPlayWindow, TheTopPanelOpensAndClosesWithItsQuestsAndTips) {
 
 TEST(HudPlayWindow, ABuyLowersTheVehicleInfoBudgetAtOnce) { HpxPlayAndLook("vehicle_budget", {}); }
 
-TEST(HudPlayWindow, TheObjectivesWindowClosedByMouseOpensAgainByMouse) {
+TEST(HudPlayWindow, TheObjectivesRadarAndNavigatorClosedByMouseOpenAgainByMouse) {
   HpxPlayAndLook("objectives", {
       {"the closed window's open button in its strip at the top edge", "closed", 608, 0, 658, 15, &HpxOrange, true,
        100},
