@@ -119,6 +119,9 @@ void CTrvTopPanel::Slide(bool close) {
   if (close || (!mStoredHalfOpen && !mScriptHalfOpen)) {
     if (mState == kClosed) return;
     StartSlide(kClosed);
+    // Leaving the auto-open page starts its delay, even while the panel was still sliding open
+    // for it (when the update does not count the time on the page).
+    if (mAutoOpenPage != 0 && mPage == mAutoOpenPage) mAutoOpenStart = UIGetFrameTimes().runningTime;
     mPage = 0;
   } else {
     if (mState == kHalfOpen) return;

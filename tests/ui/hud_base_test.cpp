@@ -451,6 +451,13 @@ TEST_F(HudBase, AutoOpenPageOpensAtOnceAndAgainAfterItsDelaySinceThePlayerLeftIt
   Step({panel}, 1.0f);
   EXPECT_TRUE(panel->IsSlidingPanel());
   EXPECT_EQ(panel->GetPage(), 1);
+  // Closed while it still slides open for the page, it waits the whole delay again.
+  Step({panel}, 0.1f);
+  panel->Slide(true);
+  Step({panel}, 0.2f);
+  Step({panel}, 100.0f);
+  EXPECT_EQ(panel->GetState(), CTrvTopPanel::kClosed);
+  EXPECT_FALSE(panel->IsSlidingPanel());
 }
 
 // A click of the open button opens the panel on its quests page; one of the close button slides

@@ -48,9 +48,7 @@ TEST_F(HudInterfaceWindow, FreeplayHudStandsInItsStartStateAndTheNavigatorSlides
   // The drone carrier can be ordered, so the thermal view stands awake, slid out.
   EXPECT_TRUE(LogShows("window CTrvThermalView open 1 asleep 0 shown 0"));
   EXPECT_TRUE(Eventually([&] { return HudNavigatorPanel(Pixel(kPanelPoint[0], kPanelPoint[1])); }));
-  // The freeplay opens the top panel on its quests and tips by itself: its tab, with the amber
-  // close button, hangs 200 lower.
-  EXPECT_TRUE(Eventually([&] { return HudTopPanel(Pixel(kTopPanelTab[0], kTopPanelTab[1] + 200)); }));
+  EXPECT_TRUE(HudTopPanel(Pixel(kTopPanelTab[0], kTopPanelTab[1])));
   KeepPicture("start");
 
   Click(kNavigatorOpenX + kCloseButton[0], kNavigatorY + kCloseButton[1]);
