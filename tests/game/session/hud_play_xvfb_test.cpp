@@ -1,7 +1,8 @@
 // The program in a window on a virtual display of its own (ctest starts this test under
 // zun_xvfb_run) with its HUD, played by the scripts of play/ with a player's mouse: each
-// "click at X Y" posts the engine's mouse events at that point of the 1024 x 768 GUI screen, so
-// a button another window covers is not reached. The pictures stay in the build folder.
+// "mouse click left X Y" posts the engine's mouse events at that pixel of the 800 x 600 window
+// (the GUI's 1024 x 768 screen drawn at 0.78), so a button another window covers is not reached.
+// The pictures stay in the build folder.
 #include <gtest/gtest.h>
 
 #include <filesystem>
