@@ -3624,6 +3624,43 @@ constexpr float kSmallHalfX = 210.0f, kSmallHalfY = 250.0f, kSmallEaves = 540.0f
 constexpr float kSmallNicheX0 = 45.0f, kSmallNicheX1 = 135.0f, kSmallNicheDepth = 45.0f;
 constexpr float kSmallNicheFloor = 240.0f, kSmallParapet = 310.0f, kSmallNicheTop = 490.0f;
 
+// The materials every house model shares; the walls and the roof in the house's own colours.
+struct HousePaints {
+  int wall, plinth, frame, glass, roof, room;
+};
+
+HousePaints PaintHouse(GameModel& model, const char* wallName, V3 wall, V3 roof) {
+  HousePaints paint{};
+  paint.wall = model.Paint(wallName, wall.x, wall.y, wall.z, 0.9f);
+  paint.plinth = model.Paint("plinth", 0.5f, 0.48f, 0.46f, 0.9f);
+  paint.frame = model.Paint("frame", 0.93f, 0.92f, 0.88f, 0.6f);
+  paint.glass = model.Paint("glass", 0.2f, 0.27f, 0.36f, 0.15f);
+  paint.roof = model.Paint("roof", roof.x, roof.y, roof.z, 0.8f);
+  paint.room = model.Paint("room", 0.16f, 0.13f, 0.11f, 1.0f);
+  return paint;
+}
+
+// An opening in a house's front (y = -hy) from x0 to x1 and from floor to top, set `depth` into
+// the wall, with the dark room behind it and a frame from `frameFrom` up.
+struct Recess {
+  float x0, x1, depth, floor, frameFrom, top;
+};
+
+// The walls of a house `hx` by `hy` from the middle up to `eaves` around the recess in its front
+// (the house behind it, the front's slab beside, below and above it), the room and the frame.
+void FrontRecess(GameModel& model, const HousePaints& paint, float hx, float hy, float eaves, const Recess& r) {
+  const float back = -hy + r.depth;
+  model.Box(paint.wall, {-hx, back, 0}, {hx, hy, eaves});
+  model.Box(paint.wall, {-hx, -hy, 0}, {r.x0, back, eaves});
+  model.Box(paint.wall, {r.x1, -hy, 0}, {hx, back, eaves});
+  model.Box(paint.wall, {r.x0, -hy, 0}, {r.x1, back, r.floor});
+  model.Box(paint.wall, {r.x0, -hy, r.top}, {r.x1, back, eaves});
+  model.Box(paint.room, {r.x0, back - 1, r.floor}, {r.x1, back, r.top});
+  model.Box(paint.frame, {r.x0 - 9, -hy - 3, r.frameFrom}, {r.x0, -hy + 2, r.top + 9});
+  model.Box(paint.frame, {r.x1, -hy - 3, r.frameFrom}, {r.x1 + 9, -hy + 2, r.top + 9});
+  model.Box(paint.frame, {r.x0, -hy - 3, r.top}, {r.x1, -hy + 2, r.top + 9});
+}
+
 // A gable roof over walls `hx` by `hy` from the middle, the eaves at `eaves` and the ridge along
 // the front at `ridge`: the gables on the sides, the two roof faces with their undersides, the
 // eaves boards and the ridge; the roof reaches 25 beyond the walls on every side.
@@ -3647,27 +3684,14 @@ void SmallGableRoof(GameModel& model, int wall, int roof, float hx, float hy, fl
 
 bool WriteSmallHouse(const std::string& path, const char* name) {
   GameModel model;
-  const int wall = model.Paint("house02 wall", 0.86f, 0.79f, 0.66f, 0.9f);
-  const int plinth = model.Paint("plinth", 0.5f, 0.48f, 0.46f, 0.9f);
-  const int frame = model.Paint("frame", 0.93f, 0.92f, 0.88f, 0.6f);
-  const int glass = model.Paint("glass", 0.2f, 0.27f, 0.36f, 0.15f);
+  const HousePaints paint = PaintHouse(model, "house02 wall", {0.86f, 0.79f, 0.66f}, {0.62f, 0.25f, 0.16f});
+  const int wall = paint.wall, plinth = paint.plinth, frame = paint.frame, glass = paint.glass, roof = paint.roof;
   const int door = model.Paint("door", 0.35f, 0.2f, 0.12f, 0.7f);
-  const int roof = model.Paint("roof", 0.62f, 0.25f, 0.16f, 0.8f);
-  const int room = model.Paint("room", 0.16f, 0.13f, 0.11f, 1.0f);
-  const float hx = kSmallHalfX, hy = kSmallHalfY, back = -hy + kSmallNicheDepth;
-  // The walls around the open window's recess: the house behind it, and the front's slab beside,
-  // below and above it, with the parapet in front of the recess's floor.
-  model.Box(wall, {-hx, back, 0}, {hx, hy, kSmallEaves});
-  model.Box(wall, {-hx, -hy, 0}, {kSmallNicheX0, back, kSmallEaves});
-  model.Box(wall, {kSmallNicheX1, -hy, 0}, {hx, back, kSmallEaves});
-  model.Box(wall, {kSmallNicheX0, -hy, 0}, {kSmallNicheX1, back, kSmallNicheFloor});
-  model.Box(wall, {kSmallNicheX0, -hy, kSmallNicheTop}, {kSmallNicheX1, back, kSmallEaves});
+  const float hx = kSmallHalfX, hy = kSmallHalfY;
+  // The walls around the open window's recess, with the parapet in front of the recess's floor.
+  FrontRecess(model, paint, hx, hy, kSmallEaves, {kSmallNicheX0, kSmallNicheX1, kSmallNicheDepth, kSmallNicheFloor,
+                                                  kSmallParapet, kSmallNicheTop});
   model.Box(wall, {kSmallNicheX0, -hy, kSmallNicheFloor}, {kSmallNicheX1, -hy + 10, kSmallParapet});
-  // The dark room behind the open window, its frame and the sill on the parapet.
-  model.Box(room, {kSmallNicheX0, back - 1, kSmallNicheFloor}, {kSmallNicheX1, back, kSmallNicheTop});
-  model.Box(frame, {kSmallNicheX0 - 9, -hy - 3, kSmallParapet}, {kSmallNicheX0, -hy + 2, kSmallNicheTop + 9});
-  model.Box(frame, {kSmallNicheX1, -hy - 3, kSmallParapet}, {kSmallNicheX1 + 9, -hy + 2, kSmallNicheTop + 9});
-  model.Box(frame, {kSmallNicheX0, -hy - 3, kSmallNicheTop}, {kSmallNicheX1, -hy + 2, kSmallNicheTop + 9});
   model.Box(plinth, {kSmallNicheX0 - 12, -hy - 14, kSmallParapet - 8}, {kSmallNicheX1 + 12, -hy + 10, kSmallParapet});
   model.Box(plinth, {-hx - 5, -hy - 5, 0}, {hx + 5, hy + 5, 25});
   // Front (-y): the door and a window below, the closed window upstairs beside the open one;
@@ -3700,25 +3724,13 @@ constexpr float kBalconyDoorHalf = 50.0f, kBalconyDoorTop = kBalconyFloor + 225.
 
 bool WriteBalconyHouse(const std::string& path, const char* name) {
   GameModel model;
-  const int wall = model.Paint("house03 wall", 0.8f, 0.84f, 0.78f, 0.9f);
-  const int plinth = model.Paint("plinth", 0.5f, 0.48f, 0.46f, 0.9f);
-  const int frame = model.Paint("frame", 0.93f, 0.92f, 0.88f, 0.6f);
-  const int glass = model.Paint("glass", 0.2f, 0.27f, 0.36f, 0.15f);
-  const int roof = model.Paint("roof", 0.55f, 0.22f, 0.15f, 0.8f);
-  const int room = model.Paint("room", 0.16f, 0.13f, 0.11f, 1.0f);
+  const HousePaints paint = PaintHouse(model, "house03 wall", {0.8f, 0.84f, 0.78f}, {0.55f, 0.22f, 0.15f});
+  const int plinth = paint.plinth, frame = paint.frame, glass = paint.glass;
   const int slab = model.Paint("balcony", 0.62f, 0.6f, 0.56f, 0.9f);
   const int rail = model.Paint("railing", 0.18f, 0.2f, 0.22f, 0.5f);
   const float hx = kBalconyHalfX, hy = kBalconyHalfY, d = kBalconyDoorHalf;
   // The walls around the balcony doorway, and the dark room seen through it.
-  model.Box(wall, {-hx, -hy + 20, 0}, {hx, hy, kBalconyEaves});
-  model.Box(wall, {-hx, -hy, 0}, {-d, -hy + 20, kBalconyEaves});
-  model.Box(wall, {d, -hy, 0}, {hx, -hy + 20, kBalconyEaves});
-  model.Box(wall, {-d, -hy, 0}, {d, -hy + 20, kBalconyFloor});
-  model.Box(wall, {-d, -hy, kBalconyDoorTop}, {d, -hy + 20, kBalconyEaves});
-  model.Box(room, {-d, -hy + 19, kBalconyFloor}, {d, -hy + 20, kBalconyDoorTop});
-  model.Box(frame, {-d - 9, -hy - 3, kBalconyFloor}, {-d, -hy + 2, kBalconyDoorTop + 9});
-  model.Box(frame, {d, -hy - 3, kBalconyFloor}, {d + 9, -hy + 2, kBalconyDoorTop + 9});
-  model.Box(frame, {-d, -hy - 3, kBalconyDoorTop}, {d, -hy + 2, kBalconyDoorTop + 9});
+  FrontRecess(model, paint, hx, hy, kBalconyEaves, {-d, d, 20.0f, kBalconyFloor, kBalconyFloor, kBalconyDoorTop});
   model.Box(plinth, {-hx - 5, -hy - 5, 0}, {hx + 5, hy + 5, 25});
   // The balcony: its slab, the posts and the top rail on its three open sides, and bars between.
   const float bx = kBalconyHalfWidth, front = -hy - kBalconyOut, top = kBalconyFloor + kBalconyRail;
@@ -3742,7 +3754,7 @@ bool WriteBalconyHouse(const std::string& path, const char* name) {
     HouseOpeningAt(model, frame, glass, plinth, 0, side, hx, 0, 90, 200, 90, false);
     HouseOpeningAt(model, frame, glass, plinth, 0, side, hx, 0, 370, 480, 90, false);
   }
-  SmallGableRoof(model, wall, roof, hx, hy, kBalconyEaves, kBalconyRidge);
+  SmallGableRoof(model, paint.wall, paint.roof, hx, hy, kBalconyEaves, kBalconyRidge);
   return model.Write(path, name);
 }
 
