@@ -55,9 +55,13 @@ const MapSite kMapSites[] = {
     {"cool an object with the extinguisher", "Cool", kFirefighter, EQUIP_EXTINGUISHER, false},
     {"question a witness", "AskPerson", u"mod:Prototypes/Persons/Squad/police01.zqp", EQUIP_NONE, false},
     {"dive for what lies in the water", "Dive", u"mod:Prototypes/Persons/Squad/diver01.zqp", EQUIP_NONE, true},
-    // Rescues from a height: a house entered only upstairs with a person waiting in it for the
-    // turntable ladder (its rescue link), and a hurt person outside houses for the helicopters'
-    // ropes.
+};
+
+// Rescues from a height, on the default map: a house entered only upstairs with a person waiting
+// in it for the turntable ladder (its rescue link), and a hurt person outside houses for the
+// helicopters' ropes. The demo freeplay map has none: its seeded plays draw over every person of
+// the map, and a hurt one raises the freeplay's rating from the start.
+const MapSite kHeightSites[] = {
     {"install the turntable ladder at a house where someone waits upstairs", "Install", kTurntableLadder, EQUIP_NONE, false},
     {"fetch the person waiting upstairs with the turntable ladder", "Save", kTurntableLadder, EQUIP_NONE, false},
     {"lift a hurt person onto the rescue helicopter's rope", "LiftWithRope", u"mod:Prototypes/Vehicles/TEC/bh01.zqp", EQUIP_NONE, false},
@@ -162,6 +166,13 @@ TEST_F(MapSites, TheDemoFreeplayMapAndTheDefaultMapHaveASiteForEveryActionOfTheT
   }
 }
 
+TEST_F(MapSites, TheDefaultMapHasTheRescuesFromAHeight) {
+  EScene scene(false);
+  const std::u16string map = testsupport::U16(ZUN_BUILD_MEDIA "/Maps/default/default.zqm");
+  ASSERT_TRUE(LoadMapFile(scene, map.c_str())) << console_.Lines().back();
+  EXPECT_EQ(Missing(scene, kHeightSites), std::vector<std::string>{});
+}
+
 TEST_F(MapSites, TheCranesDemoMapHasALoadItsCraneLifts) {
   EScene scene(false);
   const std::u16string map = testsupport::U16(ZUN_BUILD_MEDIA "/Maps/crane/crane.zqm");
@@ -190,11 +201,12 @@ std::vector<std::string> BuriedInSnow(EScene& scene) {
 }
 
 // The rescue dog's search takes its handler as the target and finds whoever is hurt; it digs
-// only in snow, so the demo map holds a snow field with a buried person, and the crane's map none.
-TEST_F(MapSites, TheDemoFreeplayMapHasSomeoneBuriedInSnowForTheRescueDog) {
+// only in snow, so the default map holds a snow field with a buried person, and the crane's map
+// none.
+TEST_F(MapSites, TheDefaultMapHasSomeoneBuriedInSnowForTheRescueDog) {
   {
     EScene scene(false);
-    const std::u16string map = testsupport::U16(ZUN_BUILD_MEDIA "/Maps/Pelan_fp1.zqm");
+    const std::u16string map = testsupport::U16(ZUN_BUILD_MEDIA "/Maps/default/default.zqm");
     ASSERT_TRUE(LoadMapFile(scene, map.c_str())) << console_.Lines().back();
     EXPECT_EQ(BuriedInSnow(scene), std::vector<std::string>{"buried man"});
   }
@@ -210,7 +222,7 @@ TEST_F(MapSites, AMapWithoutTheSitesIsReported) {
   EScene scene(false);
   const std::u16string map = testsupport::U16(ZUN_BUILD_MEDIA "/Maps/crane/crane.zqm");
   ASSERT_TRUE(LoadMapFile(scene, map.c_str())) << console_.Lines().back();
-  const MapSite sites[] = {kMapSites[0], kMapSites[6], kMapSites[7], kMapSites[8], kMapSites[9], kMapSites[10]};
+  const MapSite sites[] = {kMapSites[0], kMapSites[6], kMapSites[7], kHeightSites[0], kHeightSites[1], kHeightSites[2]};
   EXPECT_EQ(Missing(scene, sites),
             (std::vector<std::string>{"fell a tree with the chainsaw", "question a witness", "dive for what lies in the water",
                                       "install the turntable ladder at a house where someone waits upstairs",
