@@ -5,6 +5,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 struct AppHooks;
 class BLArchive;
@@ -31,6 +32,12 @@ struct AppSessionHud {
   bool (*readHudWindow)(int window, BLArchive& archive) = nullptr;
   // The multiplayer award notice for the local player.
   void (*openAwardWindow)() = nullptr;
+  // The department keys: the order menu's page of a department (0 fire, 1 police, 2 ambulance,
+  // 3 technical relief) opens or closes, whether one of its pages is open, and whether the
+  // transport and evacuation menu has the HUD.
+  void (*openOrderMenu)(int page) = nullptr;
+  bool (*isVehicleBrowserOpen)() = nullptr;
+  bool (*isTransEvacMode)() = nullptr;
 };
 void SetAppSessionHud(const AppSessionHud& hud);
 // --- Sandbox mission ---
@@ -47,3 +54,7 @@ void SetAppPlayerClick(AppPlayerClick click);
 // not know); the HUD installs it. Null: the condition fails.
 using AppPlayerValue = bool (*)(const char* name, double& value, std::string& why);
 void SetAppPlayerValue(AppPlayerValue value);
+// The window point (pixels) of a named HUD element's centre for the player's mouse steps (false
+// with `why` when it is not shown); the HUD installs it. Null: a step at a HUD element fails.
+using AppPlayerLocate = bool (*)(const std::vector<std::string>& name, float& x, float& y, std::string& why);
+void SetAppPlayerLocate(AppPlayerLocate locate);

@@ -121,6 +121,9 @@ class UIManager {
   bool IsTextInputOn() const { return mTextInput; }
   UISelectable* GetFocus() const { return mFocus; }
   UIElement* GetElementUnderCursor() const { return mElementUnderCursor; }
+  // Whether the GUI has the pointer: an element is under it, or a modal dialog takes the point
+  // although none of its elements lies there. What the GUI has does not reach the world.
+  bool HasPointer() const { return mElementUnderCursor != nullptr || mPointerTaken; }
   UISensitiveArea* GetSensitiveArea() const { return mSensitiveArea; }
   UISelectable* GetTextInputElement() const { return mTextInputElement; }
   // The cursor's visibility (shown while the root has children).
@@ -150,6 +153,10 @@ class UIManager {
   void GetWindowSize(float& width, float& height) const;
   // A window pixel in logical units.
   void WindowToVirtual(float px, float py, float& x, float& y) const;
+  // The transform the root draws and hit tests its windows in.
+  const UITransform& GetScreenTransform() const { return mScreenTransform; }
+  // A logical point in window pixels (the inverse).
+  void VirtualToWindow(float x, float y, float& px, float& py) const;
   // The mouse in logical units; (0, 0) without a mouse.
   void GetMousePosition(float& x, float& y) const;
   // The GUI's coordinates are logical already: these keep the layout's numbers.
@@ -191,6 +198,7 @@ class UIManager {
   bool mTextInput = false;
   UISelectable* mTextInputElement = nullptr;
   UIElement* mElementUnderCursor = nullptr;
+  bool mPointerTaken = false;
   bool mButtonFilter = false;
   int mMouseNavigation = 1;
   BLWString mTooltipFont;
