@@ -311,7 +311,9 @@ TEST_F(ObjectModelWindow, TheRescueSitesShowTheirBalconyAndSnow) {
     const eng::Image shown = Shot(file.c_str());
     const Area mark = Around(site.mark, 10);
     EXPECT_GT(Changed(shown, bare, mark, 30), 200);
-    if (site.white) EXPECT_GT(Brightness(Mean(shown, mark)), Brightness(Mean(bare, mark)) + 150.0f);
+    if (site.white) {
+      EXPECT_GT(Brightness(Mean(shown, mark)), Brightness(Mean(bare, mark)) + 150.0f);
+    }
     scene_->RemoveActor(object);
   }
 }
