@@ -1,0 +1,387 @@
+// The HTTP request layer and the version query against a fake HTTP service on the test's own
+// loopback address (net_bindip). The service answers a script of connections and ends by itself;
+// the layer's deadlines run on a clock the test moves.
+#include <arpa/inet.h>
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <map>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "baselib/cvar.h"
+#include "net/http_request.h"
+#include "net/net_address.h"
+#include "net/net_startup.h"
+#include "tests/support/recording_console.h"
+
+namespace httptest {
+namespace {
+
+// How one connection of the fake service goes.
+struct Reply {
+  std::string text;     // sent after the request has arrived
+  bool silent = false;  // reads the request and sends nothing until the service stops
+};
+
+// A listening socket on the test's address that serves its script, one connection after another,
+// and records each request. Its thread ends when the script is done, when the service is stopped,
+// or after a patience long enough for a loaded machine.
+class FakeService {
+ public:
+  explicit FakeService(std::vector<Reply> script) : mScript(std::move(script)) {
+    mListener = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = NetBindAddress(0).GetAddress();
+    address.sin_port = 0;
+    socklen_t length = sizeof address;
+    if (mListener < 0 || bind(mListener, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+        listen(mListener, 8) != 0 || getsockname(mListener, reinterpret_cast<sockaddr*>(&address), &length) != 0)
+      return;
+    mPort = ntohs(address.sin_port);
+    mThread = std::thread([this] { Serve(); });
+  }
+  ~FakeService() {
+    mStop = true;
+    if (mThread.joinable()) mThread.join();
+    if (mListener >= 0) close(mListener);
+  }
+  bool IsValid() const { return mPort != 0; }
+  // "a.b.c.d:port" of the service.
+  std::string Host() const { return std::string(NetBindAddress(0).ToStringNoPort().GetText()) + ":" + std::to_string(mPort); }
+  uint16_t Port() const { return mPort; }
+  // Holds connections in the backlog until Release.
+  void Hold() { mHeld = true; }
+  void Release() { mHeld = false; }
+  std::vector<std::string> Requests() {
+    std::lock_guard<std::mutex> lock(mMutex);
+    return mRequests;
+  }
+  int Accepted() const { return mAccepted; }
+
+ private:
+  // Waits for `events` on `socket` in short slices until the service stops; false then.
+  bool WaitFor(int socket, short events) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (!mStop && std::chrono::steady_clock::now() < end) {
+      pollfd entry{socket, events, 0};
+      if (poll(&entry, 1, 10) > 0) return true;
+    }
+    return false;
+  }
+  void Serve() {
+    for (const Reply& reply : mScript) {
+      while (mHeld && !mStop) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      if (!WaitFor(mListener, POLLIN)) return;
+      const int connection = accept4(mListener, nullptr, nullptr, SOCK_CLOEXEC);
+      if (connection < 0) return;
+      ++mAccepted;
+      std::string request;
+      while (request.find("\r\n\r\n") == std::string::npos && WaitFor(connection, POLLIN)) {
+        char chunk[512];
+        const ssize_t got = recv(connection, chunk, sizeof chunk, 0);
+        if (got <= 0) break;
+        request.append(chunk, static_cast<size_t>(got));
+      }
+      {
+        std::lock_guard<std::mutex> lock(mMutex);
+        mRequests.push_back(request);
+      }
+      if (reply.silent) {
+        while (!mStop) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      } else if (!reply.text.empty()) {
+        send(connection, reply.text.data(), reply.text.size(), MSG_NOSIGNAL);
+      }
+      close(connection);
+    }
+  }
+
+  std::vector<Reply> mScript;
+  int mListener = -1;
+  uint16_t mPort = 0;
+  std::thread mThread;
+  std::atomic<bool> mStop{false};
+  std::atomic<bool> mHeld{false};
+  std::atomic<int> mAccepted{0};
+  std::mutex mMutex;
+  std::vector<std::string> mRequests;
+};
+
+class TestClock final : public NetClock {
+ public:
+  double Seconds() const override { return now; }
+  double now = 1000.0;
+};
+
+// A resolver that knows one name; nothing is looked up for real.
+class FakeResolver final : public NetResolver {
+ public:
+  bool Resolve(const char* host, uint32_t& address) override {
+    if (std::string(host) != "service.test") return false;
+    address = NetBindAddress(0).GetAddress();
+    return true;
+  }
+  bool ReverseLookup(uint32_t, BLString&) override { return false; }
+};
+
+const std::string kHeadOk = "HTTP/1.0 200 OK\r\nContent-Type: text/plain\r\n\r\n";
+
+class HttpTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    own = "127.0.0." + std::to_string(2 + getpid() % 250);
+    net_bindip.SetString(own.c_str());
+    NetSetResolver(&resolver);
+    previousConsole = BLGetConsole();
+    BLSetConsole(&console);
+    layer.SetClock(&clock);
+  }
+  void TearDown() override {
+    BLSetConsole(previousConsole);
+    NetSetResolver(nullptr);
+    net_bindip.SetString("");
+  }
+  // Updates the layer, without moving the clock, until the request is done (or a generous number
+  // of rounds for a loaded machine has passed).
+  void Pump() {
+    for (int i = 0; i < 20000 && !layer.IsDone(); ++i) {
+      layer.Update();
+      if (!layer.IsDone()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+  }
+  // An address of the test's own on which nothing listens.
+  std::string Unreachable() {
+    FakeService closed({});
+    return closed.Host();  // the port is free again once the service is gone
+  }
+
+  std::string own;
+  FakeResolver resolver;
+  TestClock clock;
+  GDurOzoLayer layer;
+  testsupport::RecordingConsole console;
+  BLConsole* previousConsole = nullptr;
+};
+
+// ---------------------------------------------------------------------------------------------
+// Requests and answers
+
+struct BodyCase {
+  const char* name;
+  std::string getReply;
+  bool valid;
+  bool accepted;
+  const char* answer;
+  const char* line;  // printed with the host; null when none
+};
+
+TEST_F(HttpTest, BodiesAreReadAsCodeColonAndData) {
+  const BodyCase cases[] = {
+      {"ack", "ACK:2,1", true, true, "2,1", nullptr},
+      {"nack", "NACK:no", true, false, "no", nullptr},
+      {"empty data", "ACK:", true, true, "", nullptr},
+      {"colon in data", "ACK:host:28900", true, true, "host:28900", nullptr},
+      {"other code", "OK:2", false, false, "", "transfer error (illegal return code)"},
+      {"lower-case code", "ack:2", false, false, "", "transfer error (illegal return code)"},
+      {"no colon", "ACK 2,1", false, false, "", "transfer error (illegal return data)"},
+      {"no body", "", false, false, "", "transfer error (data)"},
+      {"status line and headers", "HTTP/1.0 200 OK\r\nContent-Length: 7\r\n\r\nACK:3,4", true, true, "3,4", nullptr},
+      {"status line with bare line feeds", "HTTP/1.1 200 OK\nServer: x\n\nNACK:old", true, false, "old", nullptr},
+      {"status line not 200", "HTTP/1.0 500 Internal\r\n\r\nACK:2,1", false, false, "", "file not found"},
+      {"status line without body", "HTTP/1.0 200 OK\r\nServer: x\r\n", false, false, "", "transfer error (data)"},
+      {"text after a NUL", std::string("ACK:1\0ACK", 9), true, true, "1", nullptr},
+      {"1023 bytes", "ACK:" + std::string(1019, 'x'), true, true, nullptr, nullptr},
+      {"1024 bytes", "ACK:" + std::string(1020, 'x'), false, false, "", "transfer error (data)"},
+      {"far too long", "ACK:" + std::string(5000, 'x'), false, false, "", "transfer error (data)"},
+  };
+  for (const BodyCase& test : cases) {
+    SCOPED_TRACE(test.name);
+    console.Clear();
+    FakeService service({{kHeadOk}, {test.getReply}});
+    ASSERT_TRUE(service.IsValid());
+    ASSERT_TRUE(layer.MakeRequest((service.Host() + "/durOzo.php?cmd=recentversion").c_str()));
+    EXPECT_TRUE(layer.IsInProgress());
+    EXPECT_FALSE(layer.IsDone());
+    Pump();
+    EXPECT_TRUE(layer.IsDone());
+    EXPECT_FALSE(layer.IsInProgress());
+    EXPECT_EQ(layer.IsValid(), test.valid);
+    EXPECT_EQ(layer.IsAccepted(), test.accepted);
+    if (test.answer != nullptr) EXPECT_STREQ(layer.GetAnswer().GetText(), test.answer);
+    if (test.line != nullptr)
+      EXPECT_TRUE(console.Printed(std::string("?GDurOzoLayer::") + "MakeRequest(): " + test.line) ||
+                  console.Printed(std::string("?GDurOzoLayer::Update(): ") + test.line));
+    if (test.line != nullptr) EXPECT_TRUE(console.Printed("from '" + service.Host() + "'") || console.Printed("on '" + service.Host() + "'"));
+    if (test.line == nullptr) EXPECT_EQ(console.Count("?"), 0);
+  }
+}
+
+TEST_F(HttpTest, RequestsAreHeadThenGetWithHostLine) {
+  FakeService service({{kHeadOk}, {"ACK:1"}});
+  ASSERT_TRUE(service.IsValid());
+  ASSERT_TRUE(layer.MakeRequest(("//" + service.Host() + "/patch/durOzo.php?ver=2,0,f").c_str()));
+  Pump();
+  ASSERT_TRUE(layer.IsValid());
+  const std::vector<std::string> requests = service.Requests();
+  ASSERT_EQ(requests.size(), 2u);
+  EXPECT_EQ(requests[0], "HEAD http://" + service.Host() + "/patch/durOzo.php?ver=2,0,f HTTP/1.0\r\nHost: " +
+                             service.Host() + "\r\n\r\n");
+  EXPECT_EQ(requests[1], "GET http://" + service.Host() + "/patch/durOzo.php?ver=2,0,f HTTP/1.0\r\nHost: " +
+                             service.Host() + "\r\n\r\n");
+  EXPECT_TRUE(console.Printed("GDurOzoLayer::MakeRequest(): connecting to '" + service.Host() + "'"));
+}
+
+TEST_F(HttpTest, HostNamesGoThroughTheResolver) {
+  FakeService service({{kHeadOk}, {"ACK:ok"}});
+  ASSERT_TRUE(service.IsValid());
+  const std::string host = "service.test:" + std::to_string(service.Port());
+  ASSERT_TRUE(layer.MakeRequest((host + "/q").c_str()));
+  Pump();
+  EXPECT_TRUE(layer.IsAccepted());
+  ASSERT_EQ(service.Requests().size(), 2u);
+  EXPECT_NE(service.Requests()[1].find("\r\nHost: " + host + "\r\n"), std::string::npos);
+
+  EXPECT_FALSE(layer.MakeRequest("unknown.test/q"));
+  EXPECT_TRUE(console.Printed("?GDurOzoLayer::MakeRequest(): connection refused by 'unknown.test'"));
+  EXPECT_FALSE(layer.IsDone());
+}
+
+TEST_F(HttpTest, UnsafeOrHostlessUrlsAreRefusedBeforeAnythingIsSent) {
+  FakeService service({{kHeadOk}, {"ACK:1"}});
+  ASSERT_TRUE(service.IsValid());
+  const std::string base = service.Host() + "/durOzo.php?cmd=";
+  const std::string urls[] = {base + "x\r\nHost: elsewhere", base + "a b", base + "tab\there", base + "\x7f",
+                              "/durOzo.php", "//", ""};
+  for (const std::string& url : urls) {
+    SCOPED_TRACE(url);
+    console.Clear();
+    EXPECT_FALSE(layer.MakeRequest(url.c_str()));
+    EXPECT_FALSE(layer.IsInProgress());
+    EXPECT_FALSE(layer.IsDone());
+    EXPECT_TRUE(console.Printed("?GDurOzoLayer::MakeRequest(): "));
+    EXPECT_FALSE(console.Printed("connecting to"));
+  }
+  EXPECT_FALSE(layer.MakeRequest(nullptr));
+  // The service saw no connection: the next request is its first.
+  ASSERT_TRUE(layer.MakeRequest((base + "ok").c_str()));
+  Pump();
+  EXPECT_TRUE(layer.IsAccepted());
+  EXPECT_EQ(service.Accepted(), 2);
+  EXPECT_EQ(service.Requests()[0].rfind("HEAD http://" + base + "ok HTTP/1.0\r\n", 0), 0u);
+}
+
+struct HeadCase {
+  const char* name;
+  Reply head;
+  const char* line;
+};
+
+TEST_F(HttpTest, HeadAnswersOtherThan200EndTheRequestWithoutGet) {
+  const HeadCase cases[] = {
+      {"404", {"HTTP/1.0 404 Not Found\r\n\r\n"}, "?GDurOzoLayer::MakeRequest(): file not found on '"},
+      {"no number", {"HTTP/1.0 OK\r\n\r\n"}, "?GDurOzoLayer::MakeRequest(): file not found on '"},
+      {"2000", {"HTTP/1.0 2000 OK\r\n\r\n"}, "?GDurOzoLayer::MakeRequest(): file not found on '"},
+      {"closed without answer", {""}, "?GDurOzoLayer::MakeRequest(): head request ignored by '"},
+  };
+  for (const HeadCase& test : cases) {
+    SCOPED_TRACE(test.name);
+    console.Clear();
+    FakeService service({test.head, {"ACK:1"}});
+    ASSERT_TRUE(service.IsValid());
+    ASSERT_TRUE(layer.MakeRequest((service.Host() + "/durOzo.php").c_str()));
+    Pump();
+    EXPECT_TRUE(layer.IsDone());
+    EXPECT_FALSE(layer.IsValid());
+    EXPECT_TRUE(console.Printed(test.line + service.Host() + "'"));
+    EXPECT_EQ(service.Accepted(), 1);
+  }
+}
+
+TEST_F(HttpTest, UnreachableServiceEndsDoneAndNotValid) {
+  const std::string host = Unreachable();
+  ASSERT_TRUE(layer.MakeRequest((host + "/durOzo.php").c_str()));
+  Pump();
+  EXPECT_TRUE(layer.IsDone());
+  EXPECT_FALSE(layer.IsValid());
+  EXPECT_TRUE(console.Printed("?GDurOzoLayer::MakeRequest(): connection refused by '" + host + "'"));
+}
+
+// A service that takes the connection and never answers: the request stays in progress, each
+// Update returns at once, and the step ends 5 seconds of the clock after it began.
+TEST_F(HttpTest, SilentServiceEndsTheRequestFiveSecondsLater) {
+  struct SilentCase {
+    const char* name;
+    std::vector<Reply> script;
+    size_t requestsBeforeSilence;
+  };
+  const SilentCase cases[] = {
+      {"silent after HEAD", {{"", true}}, 1},
+      {"silent after GET", {{kHeadOk}, {"", true}}, 2},
+  };
+  for (const SilentCase& test : cases) {
+    SCOPED_TRACE(test.name);
+    console.Clear();
+    FakeService service(test.script);
+    ASSERT_TRUE(service.IsValid());
+    ASSERT_TRUE(layer.MakeRequest((service.Host() + "/durOzo.php").c_str()));
+    // The service's thread waits for the request; the main thread only polls.
+    for (int i = 0; i < 20000 && service.Requests().size() < test.requestsBeforeSilence; ++i) {
+      layer.Update();
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    ASSERT_EQ(service.Requests().size(), test.requestsBeforeSilence);
+    const double sent = clock.now;
+    for (int i = 0; i < 50; ++i) layer.Update();
+    EXPECT_TRUE(layer.IsInProgress());
+    clock.now = sent + 4.9;
+    layer.Update();
+    EXPECT_TRUE(layer.IsInProgress());
+    EXPECT_FALSE(layer.IsDone());
+    clock.now = sent + 5.1;
+    layer.Update();
+    EXPECT_FALSE(layer.IsInProgress());
+    EXPECT_TRUE(layer.IsDone());
+    EXPECT_FALSE(layer.IsValid());
+    EXPECT_TRUE(console.Printed("?GDurOzoLayer::Update(): no answer from '" + service.Host() + "' within 5 seconds"));
+    clock.now += 100.0;
+  }
+}
+
+// A service whose connections wait in the backlog: MakeRequest has returned and Update keeps
+// returning while nothing is answered.
+TEST_F(HttpTest, MakeRequestAndUpdateNeverWaitForTheService) {
+  FakeService service({{kHeadOk}, {"ACK:late"}});
+  ASSERT_TRUE(service.IsValid());
+  service.Hold();
+  ASSERT_TRUE(layer.MakeRequest((service.Host() + "/durOzo.php").c_str()));
+  for (int i = 0; i < 20; ++i) layer.Update();
+  EXPECT_TRUE(layer.IsInProgress());
+  EXPECT_TRUE(service.Requests().empty());
+  EXPECT_FALSE(layer.MakeRequest((service.Host() + "/other").c_str()));
+  EXPECT_TRUE(console.Printed("?GDurOzoLayer::MakeRequest(): a request to '" + service.Host() + "' is in progress"));
+  EXPECT_TRUE(layer.IsInProgress());
+  service.Release();
+  Pump();
+  EXPECT_TRUE(layer.IsAccepted());
+  EXPECT_STREQ(layer.GetAnswer().GetText(), "late");
+}
+
+TEST_F(HttpTest, TheShellMakesOneInstance) {
+  EXPECT_EQ(GDurOzoLayer::Get(), nullptr);
+  GDurOzoLayer* made = GDurOzoLayer::Create();
+  EXPECT_EQ(GDurOzoLayer::Create(), made);
+  EXPECT_EQ(GDurOzoLayer::Get(), made);
+  GDurOzoLayer::Destroy();
+  EXPECT_EQ(GDurOzoLayer::Get(), nullptr);
+}
+
+}  // namespace
+}  // namespace httptest
