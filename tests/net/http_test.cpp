@@ -20,6 +20,7 @@
 #include "net/http_request.h"
 #include "net/net_address.h"
 #include "net/net_startup.h"
+#include "net/version_query.h"
 #include "tests/support/recording_console.h"
 
 namespace httptest {
@@ -380,6 +381,231 @@ TEST_F(HttpTest, TheShellMakesOneInstance) {
   EXPECT_EQ(GDurOzoLayer::Create(), made);
   EXPECT_EQ(GDurOzoLayer::Get(), made);
   GDurOzoLayer::Destroy();
+  EXPECT_EQ(GDurOzoLayer::Get(), nullptr);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Version query
+
+// The application's version variables, as the program defines them.
+BLCVar zq_ver_major("zq_ver_major", 2, BLCVF_READONLY);
+BLCVar zq_ver_minor("zq_ver_minor", 0, BLCVF_READONLY);
+BLCVar zq_ver_type("zq_ver_type", "f", BLCVF_READONLY);
+
+// The address list file of a test: absent unless `gListFile` is set; every read is counted.
+bool gHasListFile = false;
+std::string gListFile;
+int gListReads = 0;
+bool ReadFakeList(std::string& contents) {
+  ++gListReads;
+  if (!gHasListFile) return false;
+  contents = gListFile;
+  return true;
+}
+
+class VersionQueryTest : public HttpTest {
+ protected:
+  void SetUp() override {
+    HttpTest::SetUp();
+    gHasListFile = false;
+    gListFile.clear();
+    gListReads = 0;
+  }
+  void TearDown() override {
+    zq_versionservices.SetString("");
+    HttpTest::TearDown();
+  }
+  // Updates the query until it has finished (or a generous number of rounds has passed).
+  void Run(VersionQuery& query) {
+    query.Start();
+    for (int i = 0; i < 40000 && query.IsBusy(); ++i) {
+      query.Update();
+      if (query.IsBusy()) std::this_thread::sleep_for(std::chrono::microseconds(500));
+    }
+  }
+  // A service that answers the four commands in turn with these bodies (an empty one for a
+  // command it is not asked).
+  static std::vector<Reply> Answers(const std::vector<std::string>& bodies) {
+    std::vector<Reply> script;
+    for (const std::string& body : bodies) {
+      script.push_back({kHeadOk});
+      script.push_back({body});
+    }
+    return script;
+  }
+};
+
+TEST_F(VersionQueryTest, NoListFileAndNoAddressEndsWithoutASocket) {
+  VersionQuery query(layer, &ReadFakeList);
+  EXPECT_EQ(query.GetState(), VersionQuery::kNotStarted);
+  EXPECT_FALSE(query.IsBusy());
+  query.Update();  // not started: nothing happens
+  EXPECT_EQ(gListReads, 0);
+  EXPECT_EQ(query.Start(), VersionQuery::kNotStarted);
+  EXPECT_TRUE(query.IsBusy());
+  query.Update();
+  query.Update();
+  EXPECT_EQ(query.GetState(), VersionQuery::kFinished);
+  EXPECT_EQ(gListReads, 1);
+  EXPECT_FALSE(console.Printed("connecting to"));
+  EXPECT_FALSE(query.HasPatch());
+  EXPECT_FALSE(query.HasMatchmakingServer());
+  // A finished query is not repeated; a dismissed one comes back as finished only.
+  EXPECT_EQ(query.Start(), VersionQuery::kFinished);
+  EXPECT_EQ(query.GetState(), VersionQuery::kFinished);
+  query.Dismiss();
+  EXPECT_TRUE(query.IsDismissed());
+  EXPECT_EQ(query.Start(), VersionQuery::kDismissed);
+  EXPECT_EQ(query.GetState(), VersionQuery::kFinished);
+  EXPECT_EQ(gListReads, 1);
+  EXPECT_STREQ(zq_versionservices.GetString().GetText(), "");
+}
+
+struct VersionCase {
+  const char* answer;
+  bool newer;
+  const char* taken;  // the stored version answer; empty when it was not taken
+};
+
+TEST_F(VersionQueryTest, VersionAnswersSetTheNewerFlagAgainstTwoPointZero) {
+  const VersionCase cases[] = {
+      {"ACK:2,1", true, "2,1"},   {"ACK:2,0", false, "2,0"},  {"ACK:2", true, "2"},
+      {"ACK:1,9", false, "1,9"},  {"ACK:3,0", true, "3,0"},   {"ACK:2,1\r\n", true, "2,1"},
+      {"NACK:3,0", false, ""},    {"ACK:2,x", false, ""},     {"ACK:-3,0", false, ""},
+      {"ACK:999999,0", false, ""}, {"ACK:,", false, ""},
+  };
+  for (const VersionCase& test : cases) {
+    std::string body = test.answer;
+    SCOPED_TRACE(body);
+    console.Clear();
+    FakeService service(Answers({body, "NACK:no", "NACK:no", "ACK:patch.test/setup.exe"}));
+    ASSERT_TRUE(service.IsValid());
+    zq_versionservices.SetString((service.Host() + "/durOzo.php").c_str());
+    VersionQuery query(layer, &ReadFakeList);
+    Run(query);
+    EXPECT_EQ(query.GetState(), VersionQuery::kFinished);
+    EXPECT_EQ(query.HasNewerVersion(), test.newer);
+    EXPECT_STREQ(query.GetVersionAnswer().GetText(), test.taken);
+    EXPECT_EQ(query.HasPatch(), test.newer);
+    if (test.newer) EXPECT_STREQ(query.GetPatchUrl().GetText(), "http://patch.test/setup.exe");
+    // A version not taken moves on to the next address (there is none): nothing else is asked.
+    EXPECT_EQ(service.Requests().size(), std::string(test.taken).empty() ? 2u : test.newer ? 8u : 6u);
+  }
+}
+
+TEST_F(VersionQueryTest, AFullRunAsksFourThingsAndKeepsTheAnswersForThisRunOnly) {
+  FakeService service(Answers({"ACK:2,1", "ACK:a.test/durOzo.php b.test/durOzo.php c.test/x.php", "ACK:10.0.0.5:28900",
+                               "ACK:http://patch.test/setup.exe"}));
+  ASSERT_TRUE(service.IsValid());
+  zq_versionservices.SetString((service.Host() + "/durOzo.php").c_str());
+  s_language.SetString("de lu");
+  VersionQuery query(layer, &ReadFakeList);
+  Run(query);
+  s_language.SetString("");
+  EXPECT_EQ(query.GetState(), VersionQuery::kFinished);
+  const std::vector<std::string> list = {"a.test/durOzo.php", "b.test/durOzo.php", "c.test/x.php"};
+  EXPECT_EQ(query.GetServiceList(), list);
+  EXPECT_EQ(gListReads, 1);  // read once, and the query has no way to write it
+  EXPECT_STREQ(query.GetMatchmakingServer().GetText(), "10.0.0.5:28900");
+  EXPECT_STREQ(query.GetPatchUrl().GetText(), "http://patch.test/setup.exe");  // the scheme is not doubled
+
+  const std::vector<std::string> requests = service.Requests();
+  ASSERT_EQ(requests.size(), 8u);
+  const char* commands[] = {"recentversion", "durozolist", "matchmakingserver", "recentredirect"};
+  for (int i = 0; i < 4; ++i) {
+    SCOPED_TRACE(commands[i]);
+    const std::string line = "GET http://" + service.Host() +
+                             "/durOzo.php?guid={00000000-0000-0000-0000-000000000000}&product=torvekpelan&esd=no"
+                             "&lang=de%20lu&ver=2,0,f&cmd=" + commands[i] + " HTTP/1.0\r\n";
+    EXPECT_EQ(requests[2 * i + 1].rfind(line, 0), 0u) << requests[2 * i + 1];
+    EXPECT_EQ(requests[2 * i].rfind("HEAD ", 0), 0u);
+  }
+
+  query.ClearMatchmakingServer();
+  EXPECT_FALSE(query.HasMatchmakingServer());
+  EXPECT_TRUE(query.HasPatch());
+  query.Dismiss();
+  EXPECT_FALSE(query.HasPatch());
+  EXPECT_STREQ(query.GetPatchUrl().GetText(), "http://patch.test/setup.exe");
+}
+
+TEST_F(VersionQueryTest, AnswersBeyondTheBoundsAreNotTaken) {
+  std::string seventeen;
+  for (int i = 0; i < 17; ++i) seventeen += (i ? " s" : "s") + std::to_string(i) + ".test/q";
+  const std::string tooLong = "ACK:" + std::string(257, 'h');
+  FakeService service(Answers({"ACK:2,1", "ACK:" + seventeen, tooLong, tooLong}));
+  ASSERT_TRUE(service.IsValid());
+  gHasListFile = true;
+  gListFile = service.Host() + "/durOzo.php";
+  VersionQuery query(layer, &ReadFakeList);
+  Run(query);
+  EXPECT_EQ(query.GetState(), VersionQuery::kFinished);
+  EXPECT_EQ(query.GetServiceList(), std::vector<std::string>{service.Host() + "/durOzo.php"});
+  EXPECT_TRUE(console.Printed("!VersionQuery: address list answer ignored"));
+  EXPECT_FALSE(query.HasMatchmakingServer());
+  EXPECT_FALSE(query.HasPatch());
+}
+
+TEST_F(VersionQueryTest, RedirectWithoutSchemeGetsHttp) {
+  FakeService service(Answers({"ACK:3", "NACK:", "NACK:", "ACK:patch.test/p.exe"}));
+  ASSERT_TRUE(service.IsValid());
+  zq_versionservices.SetString((service.Host() + "/durOzo.php").c_str());
+  VersionQuery query(layer, &ReadFakeList);
+  Run(query);
+  EXPECT_STREQ(query.GetPatchUrl().GetText(), "http://patch.test/p.exe");
+  EXPECT_TRUE(query.GetServiceList().empty());  // a refused list answer leaves the list
+}
+
+// Addresses are tried in order, the list file's before the variable's, each once; an empty line
+// of the file ends the search there.
+TEST_F(VersionQueryTest, AddressesAreTriedOnceInOrderUntilAnEmptyOne) {
+  const std::string first = Unreachable() + "/durOzo.php";
+  const std::string second = Unreachable() + "/patch/durOzo.php";
+  struct OrderCase {
+    const char* name;
+    bool hasFile;
+    std::string file;
+    std::string services;
+    std::vector<std::string> tried;
+  };
+  FakeService never({{kHeadOk}});
+  ASSERT_TRUE(never.IsValid());
+  const std::string neverAddress = never.Host() + "/durOzo.php";
+  const OrderCase cases[] = {
+      {"two unreachable built-in addresses", false, "", first + " " + second, {first, second}},
+      {"file before built-in", true, second + "\n", first, {second, first}},
+      {"file without last line end", true, first + "\n" + second, "", {first, second}},
+      {"empty line ends the search", true, first + "\n\n" + neverAddress, neverAddress, {first}},
+      {"empty file line first", true, "\n" + first, first, {}},
+  };
+  for (const OrderCase& test : cases) {
+    SCOPED_TRACE(test.name);
+    console.Clear();
+    gHasListFile = test.hasFile;
+    gListFile = test.file;
+    zq_versionservices.SetString(test.services.c_str());
+    VersionQuery query(layer, &ReadFakeList);
+    Run(query);
+    EXPECT_EQ(query.GetState(), VersionQuery::kFinished);
+    EXPECT_EQ(console.Count("connecting to"), static_cast<int>(test.tried.size()));
+    for (const std::string& address : test.tried) {
+      const std::string host = address.substr(0, address.find('/'));
+      EXPECT_EQ(console.Count("?GDurOzoLayer::MakeRequest(): connection refused by '" + host + "'"), 1) << host;
+    }
+    EXPECT_FALSE(query.HasNewerVersion());
+  }
+  EXPECT_EQ(never.Accepted(), 0);
+}
+
+TEST_F(VersionQueryTest, TheShellMakesOneQueryWithTheLayer) {
+  VersionQuery* made = VersionQuery::Create();
+  ASSERT_NE(made, nullptr);
+  EXPECT_EQ(VersionQuery::Create(), made);
+  EXPECT_EQ(VersionQuery::Get(), made);
+  EXPECT_NE(GDurOzoLayer::Get(), nullptr);
+  EXPECT_EQ(made->GetState(), VersionQuery::kNotStarted);
+  VersionQuery::Destroy();
+  EXPECT_EQ(VersionQuery::Get(), nullptr);
   EXPECT_EQ(GDurOzoLayer::Get(), nullptr);
 }
 
