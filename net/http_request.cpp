@@ -184,25 +184,23 @@ void GDurOzoLayer::Update() {
       break;
     }
     case Step::kAwaitHead:
+    case Step::kAwaitBody: {
+      // What has arrived is read before an error is looked at: a service may answer and reset.
+      const bool head = mStep == Step::kAwaitHead;
       if ((events & NetSocket::kReadable) != 0) {
-        AdvanceHead();
+        if (head)
+          AdvanceHead();
+        else
+          AdvanceBody();
         return;
       }
       if ((events & NetSocket::kError) != 0) {
-        Abort("?GDurOzoLayer::MakeRequest(): head request ignored by '%s'");
+        Abort(head ? "?GDurOzoLayer::MakeRequest(): head request ignored by '%s'"
+                   : "?GDurOzoLayer::Update(): transfer error (poll) from '%s'");
         return;
       }
       break;
-    case Step::kAwaitBody:
-      if ((events & NetSocket::kReadable) != 0) {
-        AdvanceBody();
-        return;
-      }
-      if ((events & NetSocket::kError) != 0) {
-        Abort("?GDurOzoLayer::Update(): transfer error (poll) from '%s'");
-        return;
-      }
-      break;
+    }
     case Step::kIdle:
       return;
   }
