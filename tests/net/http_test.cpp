@@ -146,6 +146,7 @@ class HttpTest : public ::testing::Test {
     layer.SetClock(&clock);
   }
   void TearDown() override {
+    for (int held : heldSockets) close(held);
     BLSetConsole(previousConsole);
     NetSetResolver(nullptr);
     net_bindip.SetString("");
@@ -158,13 +159,24 @@ class HttpTest : public ::testing::Test {
       if (!layer.IsDone()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
   }
-  // An address of the test's own on which nothing listens.
+  // An address of the test's own on which nothing listens: a socket bound to it and not listening
+  // keeps the port from every other socket until the test ends, and refuses connections.
   std::string Unreachable() {
-    FakeService closed({});
-    return closed.Host();  // the port is free again once the service is gone
+    const int held = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = NetBindAddress(0).GetAddress();
+    socklen_t length = sizeof address;
+    if (held < 0) return "0.0.0.0:0";
+    heldSockets.push_back(held);
+    if (bind(held, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+        getsockname(held, reinterpret_cast<sockaddr*>(&address), &length) != 0)
+      return "0.0.0.0:0";
+    return own + ":" + std::to_string(ntohs(address.sin_port));
   }
 
   std::string own;
+  std::vector<int> heldSockets;
   FakeResolver resolver;
   TestClock clock;
   GDurOzoLayer layer;
