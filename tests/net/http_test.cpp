@@ -228,12 +228,17 @@ TEST_F(HttpTest, BodiesAreReadAsCodeColonAndData) {
     EXPECT_FALSE(layer.IsInProgress());
     EXPECT_EQ(layer.IsValid(), test.valid);
     EXPECT_EQ(layer.IsAccepted(), test.accepted);
-    if (test.answer != nullptr) EXPECT_STREQ(layer.GetAnswer().GetText(), test.answer);
-    if (test.line != nullptr)
-      EXPECT_TRUE(console.Printed(std::string("?GDurOzoLayer::") + "MakeRequest(): " + test.line) ||
+    if (test.answer != nullptr) {
+      EXPECT_STREQ(layer.GetAnswer().GetText(), test.answer);
+    }
+    if (test.line != nullptr) {
+      const std::string host = "'" + service.Host() + "'";
+      EXPECT_TRUE(console.Printed(std::string("?GDurOzoLayer::MakeRequest(): ") + test.line) ||
                   console.Printed(std::string("?GDurOzoLayer::Update(): ") + test.line));
-    if (test.line != nullptr) EXPECT_TRUE(console.Printed("from '" + service.Host() + "'") || console.Printed("on '" + service.Host() + "'"));
-    if (test.line == nullptr) EXPECT_EQ(console.Count("?"), 0);
+      EXPECT_TRUE(console.Printed("from " + host) || console.Printed("on " + host));
+    } else {
+      EXPECT_EQ(console.Count("?"), 0);
+    }
   }
 }
 
@@ -499,7 +504,9 @@ TEST_F(VersionQueryTest, VersionAnswersSetTheNewerFlagAgainstTwoPointZero) {
     EXPECT_EQ(query.HasNewerVersion(), test.newer);
     EXPECT_STREQ(query.GetVersionAnswer().GetText(), test.taken);
     EXPECT_EQ(query.HasPatch(), test.newer);
-    if (test.newer) EXPECT_STREQ(query.GetPatchUrl().GetText(), "http://patch.test/setup.exe");
+    if (test.newer) {
+      EXPECT_STREQ(query.GetPatchUrl().GetText(), "http://patch.test/setup.exe");
+    }
     // A version not taken moves on to the next address (there is none): nothing else is asked.
     EXPECT_EQ(service.Requests().size(), std::string(test.taken).empty() ? 2u : test.newer ? 8u : 6u);
   }
