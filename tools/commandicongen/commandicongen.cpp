@@ -427,9 +427,10 @@ Picture UnitPicture(const std::string& id, const std::string& tag, const std::st
 // A vehicle browser's or squad list's button picture of the unit in one state ("on" normal,
 // "ov" mouse over, "cl" pressed, "dis" disabled): the portrait with the id on a band below, in a
 // frame of the state's colour; disabled, the plate is greyed.
-Picture UnitBrowserPicture(const std::string& id, const std::string& folder, int state) {
+// `portrait` is the unit's 64 x 64 portrait.
+Picture UnitBrowserPicture(const Picture& portrait, const std::string& id, const std::string& folder, int state) {
   static constexpr Rgba kFrames[4] = {{20, 20, 20, 255}, {250, 210, 60, 255}, {120, 90, 20, 255}, {70, 70, 70, 255}};
-  Picture picture = UnitPortrait(id, folder, kSize);
+  Picture picture = portrait;
   if (IsPersonnelFolder(folder) || IsVehicleFolder(folder)) IdBand(picture, id);
   for (int y = 0; y < kSize; ++y)
     for (int x = 0; x < kSize; ++x) {
@@ -476,18 +477,19 @@ int PaintUnitPictures(const fs::path& units, const fs::path& media) {
     // The browsers' button pictures: a vehicle's "browser_on" and so on, a person's
     // "browser_<id>_on" (its portrait names the folder).
     static constexpr const char* kBrowserStates[4] = {"on", "ov", "cl", "dis"};
+    const Picture smallPortrait = UnitPortrait(id, unitFolder, kSize);
     const bool ordered = IsPersonnelFolder(unitFolder) || IsVehicleFolder(unitFolder);
     for (int state = 0; state < 4 && written && ordered; ++state) {
       const std::string name = IsPersonnelFolder(unitFolder)
                                    ? "browser_" + Lower(id) + "_" + kBrowserStates[state] + ".dds"
                                    : std::string("browser_") + kBrowserStates[state] + ".dds";
-      written = WriteDxt(out / name, UnitBrowserPicture(id, unitFolder, state), false);
+      written = WriteDxt(out / name, UnitBrowserPicture(smallPortrait, id, unitFolder, state), false);
     }
     // The transport and evacuation menu's slot pictures of a vehicle: "icon_on", "icon_ov", "icon_cl".
     static constexpr const char* kSlotStates[3] = {"on", "ov", "cl"};
     const bool vehicleFolder = IsVehicleFolder(unitFolder);
     for (int state = 0; state < 3 && written && vehicleFolder; ++state)
-      written = WriteDxt(out / (std::string("icon_") + kSlotStates[state] + ".dds"), UnitBrowserPicture(id, unitFolder, state), false);
+      written = WriteDxt(out / (std::string("icon_") + kSlotStates[state] + ".dds"), UnitBrowserPicture(smallPortrait, id, unitFolder, state), false);
     // The unit help window's picture of a vehicle.
     if (written && vehicleFolder) written = WriteDxt(out / "info.dds", UnitInfoPicture(id, unitFolder), false);
     if (!written) {
