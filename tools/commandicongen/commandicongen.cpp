@@ -15,7 +15,7 @@
 // name gives "icon_.dds"). Each shows the unit's id on a plate of its department's colour.
 // Beside them the unit info bar's pictures: "big.dds", the unit's portrait (96 x 96, the size the
 // info bar shows it: a person of the unit's trade or a vehicle of its kind, portrait_art.cpp,
-// without text; equipment keeps a figure with its id), and for personnel "icon_infobar_on.dds",
+// without text; equipment's shows a figure with its id, as the browsers' pictures do), and for personnel "icon_infobar_on.dds",
 // "icon_infobar_ov.dds" and "icon_infobar_cl.dds", its seat icons; for a vehicle "info.dds"
 // (128 x 160), its picture in the unit help window.
 //
@@ -330,21 +330,25 @@ bool IsVehicleFolder(const std::string& folder) { return Lower(folder).rfind("ve
 // The size of the unit info bar's portrait slot: "big.dds" is painted at it.
 constexpr int kPortraitSize = 96;
 
-// The unit's portrait at `size` pixels: a person's or a vehicle's art; equipment's, 64 pixels
-// whatever the size, the figure on the department's plate, the id on a dark band along the bottom.
-Picture UnitPortrait(const std::string& id, const std::string& folder, int size) {
-  if (IsPersonnelFolder(folder) || IsVehicleFolder(folder)) {
-    Picture picture(size, size);
-    picture.rgba = portrait::PortraitArt(id, folder, size);
-    return picture;
-  }
+// The unit's figure (a person's head and shoulders or a vehicle) on the department's plate, the id
+// on a dark band along the bottom, 64 x 64: the browsers' pictures and equipment's portrait.
+Picture UnitPlatePortrait(const std::string& id, const std::string& folder) {
   const Rgba plate = DepartmentPlate(folder);
   Picture picture;
   picture.Fill(0, 0, kSize, kSize, Rgba{20, 20, 20, 255});
   picture.Fill(2, 2, kSize - 2, kSize - 2, plate);
   const bool light = plate.r > 180;
-  DrawUnitFigure(picture, false, light ? Rgba{40, 60, 90, 255} : Rgba{236, 232, 220, 255});
+  DrawUnitFigure(picture, IsPersonnelFolder(folder), light ? Rgba{40, 60, 90, 255} : Rgba{236, 232, 220, 255});
   IdBand(picture, id);
+  return picture;
+}
+
+// The unit info bar's portrait: a person's or a vehicle's art at the bar's size, equipment's
+// plate picture.
+Picture UnitPortrait(const std::string& id, const std::string& folder) {
+  if (!IsPersonnelFolder(folder) && !IsVehicleFolder(folder)) return UnitPlatePortrait(id, folder);
+  Picture picture(kPortraitSize, kPortraitSize);
+  picture.rgba = portrait::PortraitArt(id, folder, kPortraitSize);
   return picture;
 }
 
@@ -425,13 +429,11 @@ Picture UnitPicture(const std::string& id, const std::string& tag, const std::st
 }
 
 // A vehicle browser's or squad list's button picture of the unit in one state ("on" normal,
-// "ov" mouse over, "cl" pressed, "dis" disabled): the portrait with the id on a band below, in a
-// frame of the state's colour; disabled, the plate is greyed.
-// `portrait` is the unit's 64 x 64 portrait.
-Picture UnitBrowserPicture(const Picture& portrait, const std::string& id, const std::string& folder, int state) {
+// "ov" mouse over, "cl" pressed, "dis" disabled): the unit's plate picture (`plate`) in a frame of
+// the state's colour; disabled, the plate is greyed.
+Picture UnitBrowserPicture(const Picture& plate, int state) {
   static constexpr Rgba kFrames[4] = {{20, 20, 20, 255}, {250, 210, 60, 255}, {120, 90, 20, 255}, {70, 70, 70, 255}};
-  Picture picture = portrait;
-  if (IsPersonnelFolder(folder) || IsVehicleFolder(folder)) IdBand(picture, id);
+  Picture picture = plate;
   for (int y = 0; y < kSize; ++y)
     for (int x = 0; x < kSize; ++x) {
       const bool frame = x < 3 || y < 3 || x >= kSize - 3 || y >= kSize - 3;
@@ -470,26 +472,26 @@ int PaintUnitPictures(const fs::path& units, const fs::path& media) {
       tags.push_back(tag);
     }
     const std::string unitFolder = relative.generic_string();
-    bool written = WriteDxt(out / "big.dds", UnitPortrait(id, unitFolder, kPortraitSize), false);
+    bool written = WriteDxt(out / "big.dds", UnitPortrait(id, unitFolder), false);
     static constexpr const char* kSeatStates[3] = {"on", "ov", "cl"};
     for (int state = 0; state < 3 && written && IsPersonnelFolder(unitFolder); ++state)
       written = WriteDxt(out / (std::string("icon_infobar_") + kSeatStates[state] + ".dds"), UnitSeat(unitFolder, state), false);
     // The browsers' button pictures: a vehicle's "browser_on" and so on, a person's
     // "browser_<id>_on" (its portrait names the folder).
     static constexpr const char* kBrowserStates[4] = {"on", "ov", "cl", "dis"};
-    const Picture smallPortrait = UnitPortrait(id, unitFolder, kSize);
+    const Picture platePicture = UnitPlatePortrait(id, unitFolder);
     const bool ordered = IsPersonnelFolder(unitFolder) || IsVehicleFolder(unitFolder);
     for (int state = 0; state < 4 && written && ordered; ++state) {
       const std::string name = IsPersonnelFolder(unitFolder)
                                    ? "browser_" + Lower(id) + "_" + kBrowserStates[state] + ".dds"
                                    : std::string("browser_") + kBrowserStates[state] + ".dds";
-      written = WriteDxt(out / name, UnitBrowserPicture(smallPortrait, id, unitFolder, state), false);
+      written = WriteDxt(out / name, UnitBrowserPicture(platePicture, state), false);
     }
     // The transport and evacuation menu's slot pictures of a vehicle: "icon_on", "icon_ov", "icon_cl".
     static constexpr const char* kSlotStates[3] = {"on", "ov", "cl"};
     const bool vehicleFolder = IsVehicleFolder(unitFolder);
     for (int state = 0; state < 3 && written && vehicleFolder; ++state)
-      written = WriteDxt(out / (std::string("icon_") + kSlotStates[state] + ".dds"), UnitBrowserPicture(smallPortrait, id, unitFolder, state), false);
+      written = WriteDxt(out / (std::string("icon_") + kSlotStates[state] + ".dds"), UnitBrowserPicture(platePicture, state), false);
     // The unit help window's picture of a vehicle.
     if (written && vehicleFolder) written = WriteDxt(out / "info.dds", UnitInfoPicture(id, unitFolder), false);
     if (!written) {
