@@ -32,8 +32,18 @@ struct AppSessionHud {
   bool (*readHudWindow)(int window, BLArchive& archive) = nullptr;
   // The multiplayer award notice for the local player.
   void (*openAwardWindow)() = nullptr;
+  // The department keys: the order menu's page of a department (0 fire, 1 police, 2 ambulance,
+  // 3 technical relief) opens or closes, whether one of its pages is open, and whether the
+  // transport and evacuation menu has the HUD.
+  void (*openOrderMenu)(int page) = nullptr;
+  bool (*isVehicleBrowserOpen)() = nullptr;
+  bool (*isTransEvacMode)() = nullptr;
 };
 void SetAppSessionHud(const AppSessionHud& hud);
+// The Escape key's offer to the open front-end screens (true: a screen took it); the front end
+// installs it. Null: no screen takes the key.
+using AppEscapeHandler = bool (*)();
+void SetAppEscapeHandler(AppEscapeHandler handler);
 // --- Sandbox mission ---
 // ZUN_PLAY_SCRIPT (tests only): the scripted mission player's frame, first once the map named at
 // start is loaded, then after every frame of the game session. When the script has ended it
