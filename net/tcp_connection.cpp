@@ -13,6 +13,7 @@
 #include <cerrno>
 #include <cmath>
 #include <cstring>
+#include <utility>
 
 #include "net/net_clock.h"
 #include "net/net_pool.h"
@@ -107,7 +108,12 @@ NetTcpFrameReader::~NetTcpFrameReader() { ReleaseBlocks(); }
 bool NetTcpFrameReader::Feed(const uint8_t* data, size_t size) {
   while (size > 0 && mState != kClosed) {
     const size_t take = std::min<size_t>(mWanted - mFilled, size);
-    std::memcpy(mTarget + mFilled, data, take);
+    // Segments of a byte or two are common on a slow line; a call to copy them costs more.
+    if (take == 1) {
+      mTarget[mFilled] = *data;
+    } else {
+      std::memcpy(mTarget + mFilled, data, take);
+    }
     mFilled += static_cast<uint32_t>(take);
     data += take;
     size -= take;
@@ -140,20 +146,23 @@ bool NetTcpFrameReader::OnHeaderReceived() {
   // The length is checked before a block is taken for it.
   const uint32_t bytes = PayloadBytes(mBits);
   if (bytes > mFrameCap || !mSink.AcceptFrame(bytes)) return false;
+  // The payload's blocks are taken at once, under one lock of their pool.
   mState = kReceivingPayload;
   mRemaining = bytes;
+  BLNetBlockPool::AcquireMany((bytes + NetBitStream::kBlockSize - 1) / NetBitStream::kBlockSize, mBlocks);
+  mBlockIndex = 0;
   RequestBlock();
   return true;
 }
 
 bool NetTcpFrameReader::OnPayloadBlockReceived() {
-  mBlocks.push_back(mBlock);
-  mBlock = nullptr;
   if (mRemaining > 0) {
+    ++mBlockIndex;
     RequestBlock();
     return true;
   }
-  auto* message = new NetBitStream(mBlocks, mBits);
+  // The message takes the filled blocks over.
+  auto* message = new NetBitStream(NetBitStream::FromBlocks(std::move(mBlocks), mBits));
   const uint32_t sequence = mSequence;
   Restart();
   mSink.OnDataFrame(message, sequence);
@@ -161,18 +170,15 @@ bool NetTcpFrameReader::OnPayloadBlockReceived() {
 }
 
 void NetTcpFrameReader::RequestBlock() {
-  mBlock = BLNetBlockPool::Acquire();
-  mTarget = mBlock;
+  mTarget = mBlocks[mBlockIndex];
   mWanted = std::min(NetBitStream::kBlockSize, mRemaining);
   mRemaining -= mWanted;
   mFilled = 0;
 }
 
 void NetTcpFrameReader::ReleaseBlocks() {
-  for (uint8_t* block : mBlocks) BLNetBlockPool::Release(block);
+  BLNetBlockPool::ReleaseMany(mBlocks);
   mBlocks.clear();
-  BLNetBlockPool::Release(mBlock);
-  mBlock = nullptr;
 }
 
 // ---------------------------------------------------------------------------------------------

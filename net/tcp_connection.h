@@ -85,8 +85,8 @@ struct NetTcpPoolUse {
 };
 NetTcpPoolUse NetTcpPoolsInUse();
 
-// Cuts a byte stream into frames: the header, then the payload in pooled 32-byte blocks, from
-// which the message is built. Bytes may come in pieces of any size.
+// Cuts a byte stream into frames: the header, then the payload into pooled 32-byte blocks, which
+// the message takes over. Bytes may come in pieces of any size.
 class NetTcpFrameReader {
  public:
   class Sink {
@@ -138,9 +138,10 @@ class NetTcpFrameReader {
   uint8_t* mTarget = mHeader;
   uint32_t mWanted = NetTcpFrame::kHeaderBytes;
   uint32_t mFilled = 0;
-  uint8_t* mBlock = nullptr;
   uint32_t mRemaining = 0;  // payload bytes not yet requested
+  // The payload's blocks, taken when its header is accepted, and the one being filled.
   NetBitStream::BlockList mBlocks;
+  size_t mBlockIndex = 0;
   uint32_t mFrameCap = 1u << 20;
 };
 

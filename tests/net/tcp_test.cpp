@@ -485,7 +485,7 @@ TEST(TcpFrameReader, AnOversizeOrRefusedHeaderTakesNoBlockAndCloses) {
     EXPECT_EQ(reader.Feed(header.data(), header.size()), c.accepted);
     if (c.accepted) {
       EXPECT_EQ(reader.GetState(), NetTcpFrameReader::kReceivingPayload);
-      EXPECT_EQ(BLNetBlockPool::InUse(), blocks + 1);  // the first block only
+      EXPECT_EQ(BLNetBlockPool::InUse(), blocks + (c.bits / 8 + 31) / 32);  // the payload's blocks
     } else {
       EXPECT_EQ(reader.GetState(), NetTcpFrameReader::kClosed);
       EXPECT_EQ(BLNetBlockPool::InUse(), blocks);
