@@ -94,6 +94,11 @@ int NetTcpGatherPieces(const std::vector<NetSendRequest*>& queue, size_t from, i
   return count;
 }
 
+void NetTcpFrame::WriteHeader(uint8_t* out, uint32_t sequence, uint32_t bits) {
+  WriteBigEndian(out, sequence);
+  WriteBigEndian(out + 4, bits);
+}
+
 NetTcpPoolUse NetTcpPoolsInUse() {
   return NetTcpPoolUse{SendTasks().HandedOut(), SendRequests().HandedOut(), ReceivedItems().HandedOut()};
 }
@@ -465,8 +470,7 @@ void NetTcpConnection::SendFrame(NetBitStream* message, bool probe) {
   } else {
     sequence = NetTcpFrame::kAnswer;
   }
-  WriteBigEndian(request->header, sequence);
-  WriteBigEndian(request->header + 4, bits);
+  NetTcpFrame::WriteHeader(request->header, sequence, bits);
   mPending.fetch_add(request->FrameBytes());
   mOutgoing.push_back(request);
   Flush();

@@ -35,6 +35,8 @@ inline constexpr uint32_t kHeaderBytes = 8;
 // Sequences of the control frames.
 inline constexpr uint32_t kProbe = 0;
 inline constexpr uint32_t kAnswer = 0xFFFFFFFFu;
+// The big-endian header of a frame into out[0..7].
+void WriteHeader(uint8_t* out, uint32_t sequence, uint32_t bits);
 }  // namespace NetTcpFrame
 
 // What GetAddress fills in.

@@ -37,11 +37,8 @@ std::vector<uint8_t> PayloadOf(int i) {
 }
 
 std::vector<uint8_t> FrameOf(uint32_t sequence, const std::vector<uint8_t>& payload) {
-  const auto bits = static_cast<uint32_t>(payload.size() * 8);
-  std::vector<uint8_t> out = {static_cast<uint8_t>(sequence >> 24), static_cast<uint8_t>(sequence >> 16),
-                              static_cast<uint8_t>(sequence >> 8),  static_cast<uint8_t>(sequence),
-                              static_cast<uint8_t>(bits >> 24),     static_cast<uint8_t>(bits >> 16),
-                              static_cast<uint8_t>(bits >> 8),      static_cast<uint8_t>(bits)};
+  std::vector<uint8_t> out(NetTcpFrame::kHeaderBytes);
+  NetTcpFrame::WriteHeader(out.data(), sequence, static_cast<uint32_t>(payload.size() * 8));
   out.insert(out.end(), payload.begin(), payload.end());
   return out;
 }

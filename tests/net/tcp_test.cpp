@@ -33,10 +33,8 @@ using Clock = std::chrono::steady_clock;
 constexpr auto kPatience = std::chrono::seconds(30);
 
 std::vector<uint8_t> Frame(uint32_t sequence, uint32_t bits, const std::vector<uint8_t>& payload) {
-  std::vector<uint8_t> out = {static_cast<uint8_t>(sequence >> 24), static_cast<uint8_t>(sequence >> 16),
-                              static_cast<uint8_t>(sequence >> 8),  static_cast<uint8_t>(sequence),
-                              static_cast<uint8_t>(bits >> 24),     static_cast<uint8_t>(bits >> 16),
-                              static_cast<uint8_t>(bits >> 8),      static_cast<uint8_t>(bits)};
+  std::vector<uint8_t> out(NetTcpFrame::kHeaderBytes);
+  NetTcpFrame::WriteHeader(out.data(), sequence, bits);
   out.insert(out.end(), payload.begin(), payload.end());
   return out;
 }
