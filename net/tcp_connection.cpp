@@ -150,7 +150,7 @@ bool NetTcpFrameReader::OnHeaderReceived() {
   }
   // The length is checked before a block is taken for it.
   const uint32_t bytes = PayloadBytes(mBits);
-  if (bytes > mFrameCap || !mSink.AcceptFrame(bytes)) return false;
+  if (bytes > GetFrameCap() || !mSink.AcceptFrame(bytes)) return false;
   // The payload's blocks are taken at once, under one lock of their pool.
   mState = kReceivingPayload;
   mRemaining = bytes;
@@ -355,17 +355,38 @@ NetTcpConnection::~NetTcpConnection() {
   const int socket = GetSocket();
   if (socket >= 0) close(socket);
   DropOutgoing();
+  ReleaseQueued();
+}
+
+void NetTcpConnection::ReleaseQueued() {
   for (size_t i = mReadHead; i < mReadQueue->size(); ++i) ReleaseItem((*mReadQueue)[i]);
+  mReadQueue->clear();
+  mReadHead = 0;
+  std::lock_guard<std::mutex> guard(mQueueLock);
   for (NetReceivedItem* item : *mWriteQueue) ReleaseItem(item);
+  mWriteQueue->clear();
 }
 
 void NetTcpConnection::Open(int socket, const NetAddress& peer, uint32_t rate) {
+  const int old = GetSocket();
+  if (old >= 0 && old != socket) close(old);
+  DropOutgoing();
+  ReleaseQueued();
+  mBacklog.store(0);
+  mReader.Restart();
+  mReceiving = false;
+  mMarkerPut = false;
+  mProbeOutstanding = false;
+  mCloseQueued = false;
+  mSendSequence = 0;
+  mRoundTrip.store(0.0f);
+  mClosedOnWorker.store(false);
   const int on = 1;
   // Small frames go out at once. A socket that is not TCP (a socket pair) refuses; it needs none.
   setsockopt(socket, IPPROTO_TCP, TCP_NODELAY, &on, sizeof(on));
   mSocket.store(socket);
   mPeer = peer;
-  mRate.store(rate != 0 ? rate : kDefaultRate);
+  SetRate(rate);
   if (!mReceiveBuffer) mReceiveBuffer = std::make_unique<uint8_t[]>(kReceiveChunk);
 }
 

@@ -109,9 +109,10 @@ class NetTcpFrameReader {
   NetTcpFrameReader(const NetTcpFrameReader&) = delete;
   NetTcpFrameReader& operator=(const NetTcpFrameReader&) = delete;
 
-  // The largest payload a frame may announce; a larger one closes the reader.
-  void SetFrameCap(uint32_t bytes) { mFrameCap = bytes; }
-  uint32_t GetFrameCap() const { return mFrameCap; }
+  // The largest payload a frame may announce; a larger one closes the reader. Any thread may set
+  // it; it holds from the next header on.
+  void SetFrameCap(uint32_t bytes) { mFrameCap.store(bytes, std::memory_order_relaxed); }
+  uint32_t GetFrameCap() const { return mFrameCap.load(std::memory_order_relaxed); }
 
   // Takes the next received bytes; false once the reader is closed (a refused or oversize frame,
   // or Close), and it takes nothing more.
@@ -144,7 +145,7 @@ class NetTcpFrameReader {
   // The payload's blocks, taken when its header is accepted, and the one being filled.
   NetBitStream::BlockList mBlocks;
   size_t mBlockIndex = 0;
-  uint32_t mFrameCap = 1u << 20;
+  std::atomic<uint32_t> mFrameCap{1u << 20};
 };
 
 // The worker thread of a server (shared by its links) or of a client.
@@ -209,10 +210,12 @@ class NetTcpConnection : private NetTcpFrameReader::Sink {
   NetTcpConnection(const NetTcpConnection&) = delete;
   NetTcpConnection& operator=(const NetTcpConnection&) = delete;
 
-  // Set-up on the main thread before any task: takes over a connected socket (TCP_NODELAY set)
-  // with its peer's address and the initial rate figure (0 gives kDefaultRate).
+  // Set-up on the main thread, on a new connection or one whose socket the worker closed (or
+  // whose worker stopped): takes over a connected socket (TCP_NODELAY set) with its peer's
+  // address and the initial rate figure (0 gives kDefaultRate), and starts afresh: frames are
+  // numbered from 0 again, nothing is queued, no round trip is known.
   void Open(int socket, const NetAddress& peer, uint32_t rate);
-  // Before the first start-receive.
+  // The largest payload a received frame may announce, from the next header on.
   void SetFrameCap(uint32_t bytes) { mReader.SetFrameCap(bytes); }
   // The clock of the round trips (the steady clock by default; null puts it back); it must
   // outlive the connection. Before the first probe.
@@ -242,6 +245,11 @@ class NetTcpConnection : private NetTcpFrameReader::Sink {
   bool IsClosedOnWorker() const { return mClosedOnWorker.load(std::memory_order_acquire); }
 
  protected:
+  // The rate figure; 0 gives kDefaultRate.
+  void SetRate(uint32_t rate) { mRate.store(rate != 0 ? rate : kDefaultRate); }
+  // The socket (-1 once closed); the main thread only polls it and sets its options.
+  int GetSocket() const { return mSocket.load(std::memory_order_relaxed); }
+
   // Where a received message goes (it is destroyed when the call returns), what closure means,
   // and which worker serves the connection.
   virtual void Deliver(NetBitStream& message, uint32_t sequence) = 0;
@@ -257,7 +265,6 @@ class NetTcpConnection : private NetTcpFrameReader::Sink {
   void CloseSocket();
   bool HasOutgoing() const { return mOutHead < mOutgoing.size(); }
   bool IsReceiving() const { return mReceiving; }
-  int GetSocket() const { return mSocket.load(std::memory_order_relaxed); }
   // Sends what the socket takes now.
   void Flush();
   // Receives what the socket holds now.
@@ -269,6 +276,8 @@ class NetTcpConnection : private NetTcpFrameReader::Sink {
   void EndReceiving();
   void PutClosedMarker();
   void Append(NetReceivedItem* item);
+  // Gives back every received item still queued.
+  void ReleaseQueued();
   double Now() const;
 
   bool AcceptFrame(uint32_t payloadBytes) override;
