@@ -263,8 +263,8 @@ class TcpTest : public ::testing::TestWithParam<Transport> {
 };
 
 INSTANTIATE_TEST_SUITE_P(Transports, TcpTest, ::testing::Values(Transport::kSocketPair, Transport::kLoopback),
-                         [](const ::testing::TestParamInfo<Transport>& info) {
-                           return info.param == Transport::kSocketPair ? std::string("SocketPair")
+                         [](const ::testing::TestParamInfo<Transport>& transport) {
+                           return transport.param == Transport::kSocketPair ? std::string("SocketPair")
                                                                        : std::string("Loopback");
                          });
 
@@ -706,7 +706,11 @@ TEST_P(TcpTest, MoreThanTheBacklogOfUndrainedPayloadClosesTheConnection) {
 
 TEST_P(TcpTest, APeerGoingAwayDuringASendRaisesNoSignalAndTheClosureIsDrained) {
   // The default action of SIGPIPE ends the process: a send without MSG_NOSIGNAL would end the test.
-  const auto previous = std::signal(SIGPIPE, SIG_DFL);
+  struct DefaultSigpipe {
+    DefaultSigpipe() : previous(std::signal(SIGPIPE, SIG_DFL)) {}
+    ~DefaultSigpipe() { std::signal(SIGPIPE, previous); }
+    void (*previous)(int);
+  } sigpipe;
   int peer = -1;
   RecordingConnection& connection = OpenWithRawPeer(peer);
   // More than the socket buffers take, so the worker is still sending when the peer goes: a whole
@@ -724,7 +728,6 @@ TEST_P(TcpTest, APeerGoingAwayDuringASendRaisesNoSignalAndTheClosureIsDrained) {
     return connection.closed;
   }));
   EXPECT_TRUE(WaitFor([&] { return connection.GetPendingBytes() == 0; }));
-  std::signal(SIGPIPE, previous);
 }
 
 }  // namespace
