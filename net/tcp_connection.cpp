@@ -25,7 +25,7 @@ constexpr size_t kReceiveChunk = 16384;
 // Receive calls per readiness before the other connections get their turn.
 constexpr int kReceiveRounds = 4;
 // Pieces gathered into one send call: headers and payload blocks of the frames queued.
-constexpr int kMaxGather = 64;
+constexpr int kMaxGather = 128;
 
 // Never destroyed, like the block pool: a worker may give items back during exit.
 NetObjectPool<NetSendTask>& SendTasks() {
@@ -312,6 +312,12 @@ void NetTcpWorker::RunTasks() {
   }
   for (const Task& task : mRunning) RunTask(task);
   mRunning.clear();
+  // The frames of the batch leave together, gathered into as few sends as the socket allows.
+  for (NetTcpConnection* connection : mFlushes) {
+    connection->mFlushPending = false;
+    connection->Flush();
+  }
+  mFlushes.clear();
 }
 
 void NetTcpWorker::RunTask(const Task& task) {
@@ -323,12 +329,21 @@ void NetTcpWorker::RunTask(const Task& task) {
       break;
     case TaskKind::kSend:
       if (connection->GetSocket() >= 0) Register(connection);
-      connection->SendFrame(task.send->message, task.send->probe);
+      connection->QueueFrame(task.send->message, task.send->probe);
       SendTasks().Release(task.send);
+      if (!connection->mFlushPending) {
+        connection->mFlushPending = true;
+        mFlushes.push_back(connection);
+      }
       break;
     case TaskKind::kClose:
-      // The connection may go back to its pool as soon as CloseSocket has marked it closed.
+      // The connection may go back to its pool as soon as CloseSocket has marked it closed; it
+      // sends what it has queued itself.
       Unregister(connection);
+      if (connection->mFlushPending) {
+        connection->mFlushPending = false;
+        mFlushes.erase(std::remove(mFlushes.begin(), mFlushes.end(), connection), mFlushes.end());
+      }
       connection->CloseSocket();
       break;
   }
@@ -472,6 +487,11 @@ void NetTcpConnection::QueueClose() {
 double NetTcpConnection::Now() const { return (mClock != nullptr ? mClock : &NetSteadyClock())->Seconds(); }
 
 void NetTcpConnection::SendFrame(NetBitStream* message, bool probe) {
+  QueueFrame(message, probe);
+  Flush();
+}
+
+void NetTcpConnection::QueueFrame(NetBitStream* message, bool probe) {
   if (GetSocket() < 0) {
     delete message;
     return;
@@ -494,7 +514,6 @@ void NetTcpConnection::SendFrame(NetBitStream* message, bool probe) {
   NetTcpFrame::WriteHeader(request->header, sequence, bits);
   mPending.fetch_add(request->FrameBytes());
   mOutgoing.push_back(request);
-  Flush();
 }
 
 void NetTcpConnection::Flush() {
@@ -529,6 +548,10 @@ void NetTcpConnection::Flush() {
     }
     if (!HasOutgoing()) {
       mOutgoing.clear();
+      mOutHead = 0;
+    } else if (mOutHead >= 64 && mOutHead * 2 >= mOutgoing.size()) {
+      // A connection that is never quite done sending keeps its queue from growing.
+      mOutgoing.erase(mOutgoing.begin(), mOutgoing.begin() + static_cast<std::ptrdiff_t>(mOutHead));
       mOutHead = 0;
     }
   }

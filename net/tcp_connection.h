@@ -188,6 +188,7 @@ class NetTcpWorker {
   bool mStopped = true;         // guarded by mLock
   std::vector<Task> mRunning;   // worker thread only
   std::vector<NetTcpConnection*> mConnections;  // worker thread only
+  std::vector<NetTcpConnection*> mFlushes;      // worker thread only: frames queued by the batch
   std::atomic<bool> mStop{false};
   int mWake = -1;
   std::thread mThread;
@@ -259,8 +260,10 @@ class NetTcpConnection : private NetTcpFrameReader::Sink {
  private:
   friend class NetTcpWorker;
 
-  // Worker side.
+  // Worker side. SendFrame queues the frame and sends what the socket takes; QueueFrame only
+  // queues it.
   void SendFrame(NetBitStream* message, bool probe);
+  void QueueFrame(NetBitStream* message, bool probe);
   void StartReceive();
   void CloseSocket();
   bool HasOutgoing() const { return mOutHead < mOutgoing.size(); }
@@ -291,6 +294,7 @@ class NetTcpConnection : private NetTcpFrameReader::Sink {
   bool mReceiving = false;        // worker thread only
   bool mMarkerPut = false;        // worker thread only
   bool mRegistered = false;       // worker thread only
+  bool mFlushPending = false;     // worker thread only
   bool mProbeOutstanding = false; // worker thread only
   bool mCloseQueued = false;      // main thread only
 
