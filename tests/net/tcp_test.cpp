@@ -342,6 +342,25 @@ TEST_P(TcpTest, GatheringResumesWhereAPartialSendStopped) {
   request.message = nullptr;
 }
 
+TEST_P(TcpTest, MessagesLargerThanTheSocketTakesLeaveInPiecesAndArriveWhole) {
+  const auto pair = OpenPair();
+  RecordingConnection* sender = pair.first;
+  RecordingConnection* receiver = pair.second;
+  // Three messages close to the frame cap, the last byte of each only in part.
+  const uint32_t bits[] = {((1u << 20) - 3) * 8 + 5, (1u << 20) * 8, 700 * 1024 * 8 + 1};
+  for (uint32_t i = 0; i < 3; ++i) {
+    const NetBitStream message = Message(bits[i], static_cast<uint8_t>(11 * i));
+    ASSERT_TRUE(sender->SendMessage(&message));
+  }
+  ASSERT_TRUE(DrainUntil(*receiver, [&] { return receiver->received.size() == 3; }));
+  for (uint32_t i = 0; i < 3; ++i) {
+    EXPECT_EQ(receiver->received[i].sequence, i);
+    EXPECT_EQ(receiver->received[i].bits, bits[i]);
+    EXPECT_TRUE(receiver->received[i].bytes == BytesOf(Message(bits[i], static_cast<uint8_t>(11 * i)))) << i;
+  }
+  EXPECT_TRUE(WaitFor([&] { return sender->GetPendingBytes() == 0; }));
+}
+
 TEST_P(TcpTest, DataFramesCountFromZeroAndProbesCarryZeroWithNoLength) {
   int peer = -1;
   RecordingConnection& connection = OpenWithRawPeer(peer);
