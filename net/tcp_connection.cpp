@@ -198,6 +198,7 @@ bool NetTcpWorker::Start() {
   mWake = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
   if (mWake < 0) return false;
   mStop.store(false);
+  mEnded.store(false);
   {
     std::lock_guard<std::mutex> guard(mLock);
     mStopped = false;
@@ -286,7 +287,8 @@ void NetTcpWorker::Run() {
     }
     if (poll(fds.data(), fds.size(), -1) < 0) {
       if (errno == EINTR) continue;
-      break;
+      mEnded.store(true);
+      return;
     }
     // The sockets first: the tasks may close a connection, after which it is not touched.
     for (size_t i = 1; i < fds.size(); ++i) {

@@ -163,6 +163,9 @@ class NetTcpWorker {
   // input or output: closes close, sends are dropped. Later tasks are finished so at once.
   void Stop();
   bool IsRunning() const { return mThread.joinable(); }
+  // True once the thread left its loop by itself (its wait failed): nothing queued runs until
+  // Stop, which finishes the tasks without it.
+  bool HasEnded() const { return mEnded.load(); }
 
  private:
   friend class NetTcpConnection;
@@ -190,6 +193,7 @@ class NetTcpWorker {
   std::vector<NetTcpConnection*> mConnections;  // worker thread only
   std::vector<NetTcpConnection*> mFlushes;      // worker thread only: frames queued by the batch
   std::atomic<bool> mStop{false};
+  std::atomic<bool> mEnded{false};
   int mWake = -1;
   std::thread mThread;
 };

@@ -179,7 +179,10 @@ void NetTcpServer::Stop() {
   // Every close puts the link's closed marker behind what it received.
   while (!mLinks.empty()) {
     DrainLinks();
-    if (!mLinks.empty()) std::this_thread::yield();
+    if (mLinks.empty()) break;
+    // A worker whose wait failed closes nothing: its closes then run here.
+    if (mWorker.HasEnded()) mWorker.Stop();
+    std::this_thread::yield();
   }
   // With the worker ended no link is touched any more.
   mWorker.Stop();
@@ -265,7 +268,11 @@ void NetTcpClient::Close() {
     const bool connected = mState == kConnected;
     QueueClose();
     // The closed marker comes behind everything received; OnClosed makes the client idle.
-    while (connected && mState != kIdle && Drain()) std::this_thread::yield();
+    while (connected && mState != kIdle && Drain()) {
+      // A worker whose wait failed closes nothing: the close then runs here.
+      if (mWorker.HasEnded()) mWorker.Stop();
+      std::this_thread::yield();
+    }
     mState = kIdle;
   }
   // The close task has run or runs as the worker ends.
