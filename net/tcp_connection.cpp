@@ -295,8 +295,11 @@ void NetTcpWorker::Run() {
       const short ready = fds[i].revents;
       if (ready == 0) continue;
       NetTcpConnection* connection = polled[i - 1];
-      if ((ready & (POLLOUT | POLLERR | POLLHUP)) != 0 && connection->HasOutgoing()) connection->Flush();
-      if ((ready & (POLLIN | POLLERR | POLLHUP)) != 0 && connection->IsReceiving()) connection->OnReadable();
+      // Errors (a socket that is no longer one included) end up failing the send and the receive,
+      // after which the socket is not polled any more.
+      constexpr short kTrouble = POLLERR | POLLHUP | POLLNVAL;
+      if ((ready & (POLLOUT | kTrouble)) != 0 && connection->HasOutgoing()) connection->Flush();
+      if ((ready & (POLLIN | kTrouble)) != 0 && connection->IsReceiving()) connection->OnReadable();
     }
     if ((fds[0].revents & POLLIN) != 0) {
       uint64_t count = 0;
