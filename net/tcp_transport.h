@@ -83,6 +83,15 @@ class NetTcpLink final : public NetTcpConnection {
 
  private:
   friend class NetTcpServer;
+  // The connection's set-up, queueing and draining are the server's.
+  using NetTcpConnection::Drain;
+  using NetTcpConnection::IsClosedOnWorker;
+  using NetTcpConnection::Open;
+  using NetTcpConnection::QueueClose;
+  using NetTcpConnection::QueueProbe;
+  using NetTcpConnection::QueueStartReceive;
+  using NetTcpConnection::SendMessage;
+
   NetTcpServer* mServer;
   NetTcpLinkListener* mListener = nullptr;
   int64_t mId = -1;
@@ -173,6 +182,14 @@ class NetTcpClient final : public NetTcpConnection {
   NetTcpWorker* GetThread() override { return &mWorker; }
 
  private:
+  // The connection's set-up, queueing and draining go through Connect, Send, Poll and Close.
+  using NetTcpConnection::Drain;
+  using NetTcpConnection::Open;
+  using NetTcpConnection::QueueClose;
+  using NetTcpConnection::QueueProbe;
+  using NetTcpConnection::QueueStartReceive;
+  using NetTcpConnection::SendMessage;
+
   NetTcpWorker mWorker;
   State mState = kIdle;
   NetTcpClientListener* mListener = nullptr;
