@@ -272,6 +272,9 @@ TEST_F(TcpTransportTest, SendRefusesEmptyMessagesAndAClientStillConnecting) {
   EXPECT_FALSE(client.Send(&one));
   ASSERT_TRUE(Pump([&] { return listener.connected && serverListener.accepted == 1; }));
   NetTcpLink* link = serverListener.links.at(1);
+  EXPECT_EQ(link->GetRate(), NetTcpConnection::kDefaultRate);  // SetListener with rate 0
+  EXPECT_FALSE(link->SetListener(nullptr, 5000));
+  EXPECT_EQ(link->GetRate(), NetTcpConnection::kDefaultRate);
   EXPECT_FALSE(client.Send(&empty));
   EXPECT_FALSE(client.Send(nullptr));
   EXPECT_FALSE(link->Send(&empty));
