@@ -50,7 +50,9 @@ class NetObjectPool {
     void* memory = nullptr;
     {
       std::lock_guard<std::mutex> guard(mLock);
-      if (mFree.empty()) Grow(mOut.size());
+      // Items on their way back count as handed out, or a release under way would make the pool
+      // grow past what is ever out at once.
+      if (mFree.empty()) Grow(mOut.size() + mReturning);
       memory = mFree.front();
       mFree.pop_front();
       mOut.insert(memory);
@@ -73,9 +75,11 @@ class NetObjectPool {
     {
       std::lock_guard<std::mutex> guard(mLock);
       if (mOut.erase(item) == 0) return;
+      ++mReturning;
     }
     item->~T();
     std::lock_guard<std::mutex> guard(mLock);
+    --mReturning;
     mFree.push_back(item);
   }
 
@@ -83,10 +87,10 @@ class NetObjectPool {
     std::lock_guard<std::mutex> guard(mLock);
     return mOut.size();
   }
-  // Items handed out and free.
+  // Items handed out, on their way back and free.
   size_t Capacity() const {
     std::lock_guard<std::mutex> guard(mLock);
-    return mOut.size() + mFree.size();
+    return mOut.size() + mReturning + mFree.size();
   }
 
  private:
@@ -101,5 +105,6 @@ class NetObjectPool {
 
   mutable std::mutex mLock;
   std::set<void*> mOut;
+  size_t mReturning = 0;  // released, their destructor running
   std::deque<void*> mFree;
 };
