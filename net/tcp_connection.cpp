@@ -17,6 +17,7 @@
 
 #include "net/net_clock.h"
 #include "net/net_pool.h"
+#include "net/tcp_pools.h"
 
 namespace {
 
@@ -26,20 +27,6 @@ constexpr size_t kReceiveChunk = 16384;
 constexpr int kReceiveRounds = 4;
 // Pieces gathered into one send call: headers and payload blocks of the frames queued.
 constexpr int kMaxGather = 128;
-
-// Never destroyed, like the block pool: a worker may give items back during exit.
-NetObjectPool<NetSendTask>& SendTasks() {
-  static auto* pool = new NetObjectPool<NetSendTask>(NetPoolFill::kSendTasks);
-  return *pool;
-}
-NetObjectPool<NetSendRequest>& SendRequests() {
-  static auto* pool = new NetObjectPool<NetSendRequest>(NetPoolFill::kSendRequests);
-  return *pool;
-}
-NetObjectPool<NetReceivedItem>& ReceivedItems() {
-  static auto* pool = new NetObjectPool<NetReceivedItem>(NetPoolFill::kReceivedItems);
-  return *pool;
-}
 
 uint32_t PayloadBytes(uint32_t bits) { return static_cast<uint32_t>((static_cast<uint64_t>(bits) + 7) / 8); }
 
@@ -59,13 +46,13 @@ void WriteBigEndian(uint8_t* at, uint32_t value) {
 void Complete(NetSendRequest* request) {
   delete request->message;
   request->message = nullptr;
-  SendRequests().Release(request);
+  NetTcpSendRequests().Release(request);
 }
 
 void ReleaseItem(NetReceivedItem* item) {
   if (item == nullptr) return;
   delete item->message;
-  ReceivedItems().Release(item);
+  NetTcpReceivedItems().Release(item);
 }
 
 }  // namespace
@@ -99,8 +86,12 @@ void NetTcpFrame::WriteHeader(uint8_t* out, uint32_t sequence, uint32_t bits) {
   WriteBigEndian(out + 4, bits);
 }
 
-NetTcpPoolUse NetTcpPoolsInUse() {
-  return NetTcpPoolUse{SendTasks().HandedOut(), SendRequests().HandedOut(), ReceivedItems().HandedOut()};
+NetObjectPool<NetSendTask>& NetTcpSendTasks() { return NetTcpPool<NetSendTask, NetPoolFill::kSendTasks>(); }
+NetObjectPool<NetSendRequest>& NetTcpSendRequests() {
+  return NetTcpPool<NetSendRequest, NetPoolFill::kSendRequests>();
+}
+NetObjectPool<NetReceivedItem>& NetTcpReceivedItems() {
+  return NetTcpPool<NetReceivedItem, NetPoolFill::kReceivedItems>();
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -260,7 +251,7 @@ void NetTcpWorker::Abandon(const Task& task) {
       break;
     case TaskKind::kSend:
       delete task.send->message;
-      SendTasks().Release(task.send);
+      NetTcpSendTasks().Release(task.send);
       break;
     case TaskKind::kClose:
       task.connection->CloseSocket();
@@ -335,7 +326,7 @@ void NetTcpWorker::RunTask(const Task& task) {
     case TaskKind::kSend:
       if (connection->GetSocket() >= 0) Register(connection);
       connection->QueueFrame(task.send->message, task.send->probe);
-      SendTasks().Release(task.send);
+      NetTcpSendTasks().Release(task.send);
       if (!connection->mFlushPending) {
         connection->mFlushPending = true;
         mFlushes.push_back(connection);
@@ -416,7 +407,7 @@ bool NetTcpConnection::SendMessage(const NetBitStream* message) {
   if (message == nullptr || message->GetBitLength() == 0 || GetSocket() < 0 || mCloseQueued) return false;
   NetTcpWorker* worker = GetThread();
   if (worker == nullptr) return false;
-  NetSendTask* task = SendTasks().Acquire(this, new NetBitStream(*message), false);
+  NetSendTask* task = NetTcpSendTasks().Acquire(this, new NetBitStream(*message), false);
   worker->Queue(NetTcpWorker::Task{NetTcpWorker::TaskKind::kSend, this, task});
   return true;
 }
@@ -452,7 +443,7 @@ bool NetTcpConnection::Drain() {
     }
     const std::unique_ptr<NetBitStream> message(item->message);
     const uint32_t sequence = item->sequence;
-    ReceivedItems().Release(item);
+    NetTcpReceivedItems().Release(item);
     mBacklog.fetch_sub(PayloadBytes(message->GetBitLength()));
     Deliver(*message, sequence);
   }
@@ -470,7 +461,7 @@ void NetTcpConnection::QueueStartReceive() {
 void NetTcpConnection::QueueProbe() {
   NetTcpWorker* worker = GetThread();
   if (mCloseQueued || worker == nullptr || GetSocket() < 0) return;
-  NetSendTask* task = SendTasks().Acquire(this, nullptr, true);
+  NetSendTask* task = NetTcpSendTasks().Acquire(this, nullptr, true);
   worker->Queue(NetTcpWorker::Task{NetTcpWorker::TaskKind::kSend, this, task});
 }
 
@@ -501,7 +492,7 @@ void NetTcpConnection::QueueFrame(NetBitStream* message, bool probe) {
     delete message;
     return;
   }
-  NetSendRequest* request = SendRequests().Acquire();
+  NetSendRequest* request = NetTcpSendRequests().Acquire();
   uint32_t sequence = 0;
   uint32_t bits = 0;
   if (message != nullptr) {
@@ -642,7 +633,7 @@ bool NetTcpConnection::AcceptFrame(uint32_t payloadBytes) {
 
 void NetTcpConnection::OnDataFrame(NetBitStream* message, uint32_t sequence) {
   mBacklog.fetch_add(PayloadBytes(message->GetBitLength()));
-  Append(ReceivedItems().Acquire(message, sequence));
+  Append(NetTcpReceivedItems().Acquire(message, sequence));
 }
 
 void NetTcpConnection::OnControlFrame(uint32_t sequence) {

@@ -79,14 +79,6 @@ struct NetSendRequest {
 // where its sending stopped. Answers the number of pieces.
 int NetTcpGatherPieces(const std::vector<NetSendRequest*>& queue, size_t from, iovec* pieces, int max);
 
-// Items of the transport's pools handed out now (for diagnostics and tests).
-struct NetTcpPoolUse {
-  size_t sendTasks = 0;
-  size_t sendRequests = 0;
-  size_t receivedItems = 0;
-};
-NetTcpPoolUse NetTcpPoolsInUse();
-
 // Cuts a byte stream into frames: the header, then the payload into pooled 32-byte blocks, which
 // the message takes over. Bytes may come in pieces of any size.
 class NetTcpFrameReader {

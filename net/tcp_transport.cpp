@@ -15,35 +15,22 @@
 #include "net/net_address.h"
 #include "net/net_pool.h"
 #include "net/net_startup.h"
+#include "net/tcp_pools.h"
 
-namespace {
+NetObjectPool<NetTcpServer>& NetTcpServers() { return NetTcpPool<NetTcpServer, NetPoolFill::kTcpServers>(); }
+NetObjectPool<NetTcpLink>& NetTcpLinks() { return NetTcpPool<NetTcpLink, NetPoolFill::kTcpLinks>(); }
+NetObjectPool<NetTcpClient>& NetTcpClients() { return NetTcpPool<NetTcpClient, NetPoolFill::kTcpClients>(); }
 
-// Never destroyed, like the transport's other pools.
-NetObjectPool<NetTcpServer>& ServerPool() {
-  static auto* pool = new NetObjectPool<NetTcpServer>(NetPoolFill::kTcpServers);
-  return *pool;
-}
-
-NetObjectPool<NetTcpLink>& LinkPool() {
-  static auto* pool = new NetObjectPool<NetTcpLink>(NetPoolFill::kTcpLinks);
-  return *pool;
-}
-
-NetObjectPool<NetTcpClient>& ClientPool() {
-  static auto* pool = new NetObjectPool<NetTcpClient>(NetPoolFill::kTcpClients);
-  return *pool;
-}
-
-}  // namespace
-
-NetTcpObjectUse NetTcpObjectsInUse() {
-  return NetTcpObjectUse{ServerPool().HandedOut(), LinkPool().HandedOut(), ClientPool().HandedOut()};
+NetTcpPoolUse NetTcpPoolsInUse() {
+  return NetTcpPoolUse{NetTcpSendTasks().HandedOut(), NetTcpSendRequests().HandedOut(),
+                       NetTcpReceivedItems().HandedOut(), NetTcpServers().HandedOut(),
+                       NetTcpLinks().HandedOut(), NetTcpClients().HandedOut()};
 }
 
 void NetTcpServerRelease::operator()(NetTcpServer* server) const {
   if (server == nullptr) return;
   server->Stop();
-  ServerPool().Release(server);
+  NetTcpServers().Release(server);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -65,7 +52,7 @@ NetTcpWorker* NetTcpLink::GetThread() { return &mServer->mWorker; }
 // ---------------------------------------------------------------------------------------------
 // Server
 
-NetTcpServerPtr NetTcpServer::Create() { return NetTcpServerPtr(ServerPool().Acquire()); }
+NetTcpServerPtr NetTcpServer::Create() { return NetTcpServerPtr(NetTcpServers().Acquire()); }
 
 NetTcpServer::~NetTcpServer() { Stop(); }
 
@@ -122,7 +109,7 @@ bool NetTcpServer::Accept() {
   }
   const int on = 1;
   setsockopt(socket, SOL_SOCKET, SO_KEEPALIVE, &on, sizeof(on));
-  NetTcpLink* link = LinkPool().Acquire(this);
+  NetTcpLink* link = NetTcpLinks().Acquire(this);
   link->Open(socket, NetAddress(peer), 0);
   const auto now = std::chrono::duration_cast<std::chrono::nanoseconds>(
                        std::chrono::steady_clock::now().time_since_epoch())
@@ -158,7 +145,7 @@ void NetTcpServer::Retire(NetTcpLink* link) {
 void NetTcpServer::ReleaseRetired(bool all) {
   for (auto at = mRetired.begin(); at != mRetired.end();) {
     if (all || (*at)->IsClosedOnWorker()) {
-      LinkPool().Release(*at);
+      NetTcpLinks().Release(*at);
       at = mRetired.erase(at);
     } else {
       ++at;
@@ -196,10 +183,10 @@ void NetTcpClientRelease::operator()(NetTcpClient* client) const {
   if (client == nullptr) return;
   client->DetachListener();
   client->Close();
-  ClientPool().Release(client);
+  NetTcpClients().Release(client);
 }
 
-NetTcpClientPtr NetTcpClient::Create() { return NetTcpClientPtr(ClientPool().Acquire()); }
+NetTcpClientPtr NetTcpClient::Create() { return NetTcpClientPtr(NetTcpClients().Acquire()); }
 
 NetTcpClient::~NetTcpClient() {
   DetachListener();

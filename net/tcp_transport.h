@@ -41,14 +41,6 @@ class NetTcpClientListener {
   virtual void OnDisconnected() = 0;
 };
 
-// Items of the servers', links' and clients' pools handed out now (for diagnostics and tests).
-struct NetTcpObjectUse {
-  size_t servers = 0;
-  size_t links = 0;
-  size_t clients = 0;
-};
-NetTcpObjectUse NetTcpObjectsInUse();
-
 struct NetTcpServerRelease {
   void operator()(NetTcpServer* server) const;
 };

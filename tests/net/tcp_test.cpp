@@ -24,6 +24,7 @@
 #include "net/net_address.h"
 #include "net/net_clock.h"
 #include "net/tcp_connection.h"
+#include "net/tcp_pools.h"
 
 namespace nettcp {
 namespace {

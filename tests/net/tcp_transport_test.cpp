@@ -20,6 +20,7 @@
 #include "net/bitstream.h"
 #include "net/net_address.h"
 #include "net/net_startup.h"
+#include "net/tcp_pools.h"
 #include "net/tcp_transport.h"
 
 namespace nettcpserver {
@@ -156,7 +157,6 @@ class TcpTransportTest : public ::testing::Test {
     net_bindip.SetString(own.c_str());
     resolver = std::make_unique<OwnNameResolver>(NetAddress(own.c_str()).GetAddress());
     NetSetResolver(resolver.get());
-    mObjects = NetTcpObjectsInUse();
     mPools = NetTcpPoolsInUse();
     mBlocks = BLNetBlockPool::InUse();
   }
@@ -166,11 +166,10 @@ class TcpTransportTest : public ::testing::Test {
     NetSetResolver(nullptr);
     net_bindip.SetString("");
     // Everything taken went back.
-    const NetTcpObjectUse objects = NetTcpObjectsInUse();
-    EXPECT_EQ(objects.servers, mObjects.servers);
-    EXPECT_EQ(objects.links, mObjects.links);
-    EXPECT_EQ(objects.clients, mObjects.clients);
     const NetTcpPoolUse pools = NetTcpPoolsInUse();
+    EXPECT_EQ(pools.servers, mPools.servers);
+    EXPECT_EQ(pools.links, mPools.links);
+    EXPECT_EQ(pools.clients, mPools.clients);
     EXPECT_EQ(pools.sendTasks, mPools.sendTasks);
     EXPECT_EQ(pools.sendRequests, mPools.sendRequests);
     EXPECT_EQ(pools.receivedItems, mPools.receivedItems);
@@ -209,7 +208,6 @@ class TcpTransportTest : public ::testing::Test {
   uint16_t port = 0;
 
  private:
-  NetTcpObjectUse mObjects;
   NetTcpPoolUse mPools;
   size_t mBlocks = 0;
 };
@@ -450,10 +448,10 @@ TEST_F(TcpTransportTest, ManyConnectionsInARowLeaveNothingHandedOut) {
     ASSERT_TRUE(Pump([&] { return serverListener.closed == i; })) << i;
   }
   EXPECT_EQ(ThreadCount(), threads);
-  EXPECT_EQ(NetTcpObjectsInUse().clients, 0u);
+  EXPECT_EQ(NetTcpPoolsInUse().clients, 0u);
   EXPECT_EQ(server->GetLinkCount(), 0u);
   // The links went back to their pool as their sockets closed.
-  EXPECT_TRUE(Pump([&] { return NetTcpObjectsInUse().links == 0; }));
+  EXPECT_TRUE(Pump([&] { return NetTcpPoolsInUse().links == 0; }));
 }
 
 }  // namespace
