@@ -20,7 +20,7 @@
 #include "fuzz_scene.h"
 #include "game/actors/user_vehicle_textures.h"
 #include "game/objects/actor.h"
-#include "game/objects/net_string_registry.h"
+#include "net/net_string_registry.h"
 #include "game/objects/prototype.h"
 #include "game/objects/prototype_manager.h"
 #include "game/scene/escene.h"

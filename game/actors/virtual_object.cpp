@@ -13,7 +13,7 @@
 #include "game/actors/stream_bytes.h"
 #include "game/actors/zone_prism.h"
 #include "game/objects/generic_object.h"
-#include "game/objects/net_string_table.h"
+#include "net/net_string_table.h"
 #include "game/scene/actor_classes.h"
 #include "game/scene/escene.h"
 #include "game/scene/game_running.h"

@@ -5,7 +5,7 @@
 #include "baselib/archive.h"
 #include "baselib/console.h"
 #include "baselib/mapstream.h"
-#include "game/objects/net_string_table.h"
+#include "net/net_string_table.h"
 #include "game/scene/escene.h"
 #include "game/scene/polygon.h"
 #include "game/scene/record_versions.h"

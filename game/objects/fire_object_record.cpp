@@ -21,7 +21,7 @@
 #include "game/objects/fire_object_internal.h"
 #include "game/objects/generic_object.h"
 #include "game/objects/material.h"
-#include "game/objects/net_string_table.h"
+#include "net/net_string_table.h"
 #include "game/scene/escene.h"
 #include "game/scene/record_versions.h"
 #include "game/scene/scene_grid.h"

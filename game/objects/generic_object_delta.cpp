@@ -20,7 +20,7 @@
 #include "game/commands/command.h"
 #include "game/objects/generic_object.h"
 #include "game/objects/generic_object_stored.h"
-#include "game/objects/net_string_table.h"
+#include "net/net_string_table.h"
 #include "game/objects/prototype.h"
 #include "game/objects/stored_field_io.h"
 #include "game/routefinder/router_path.h"

@@ -13,7 +13,7 @@
 #include "game/actors/waiting_point.h"
 #include "game/objects/actor.h"
 #include "game/objects/fire_object.h"
-#include "game/objects/net_string_table.h"
+#include "net/net_string_table.h"
 #include "game/objects/prototype.h"
 #include "game/objects/prototype_child.h"
 #include "game/objects/prototype_manager.h"

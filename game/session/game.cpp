@@ -18,7 +18,7 @@
 #include "game/session/session_supervisor.h"
 #include "game/session/session_game_camera.h"
 #include "game/objects/fire_object.h"
-#include "game/objects/net_string_registry.h"
+#include "net/net_string_registry.h"
 #include "game/scene/session_kind.h"
 #include "game/session/command_panel.h"
 #include "game/session/order_stack.h"

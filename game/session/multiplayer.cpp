@@ -12,7 +12,7 @@
 #include "baselib/moddevice.h"
 #include "baselib/stringtable.h"
 #include "game/objects/actor.h"
-#include "game/objects/net_string_registry.h"
+#include "net/net_string_registry.h"
 #include "game/objects/quaternion.h"
 #include "game/persons/person.h"
 #include "game/scene/actor_list.h"

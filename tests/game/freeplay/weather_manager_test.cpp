@@ -23,7 +23,7 @@
 #include "game/freeplay/freeplay.h"
 #include "game/freeplay/weather_events.h"
 #include "game/freeplay/weather_manager.h"
-#include "game/objects/net_string_table.h"
+#include "net/net_string_table.h"
 #include "game/scene/escene.h"
 #include "game/scene/weather.h"
 #include "game/session/game.h"

@@ -19,7 +19,7 @@
 #include "game/objects/fire_object.h"
 #include "game/objects/generic_object.h"
 #include "game/objects/material.h"
-#include "game/objects/net_string_registry.h"
+#include "net/net_string_registry.h"
 #include "game/scene/escene.h"
 #include "game/scene/record_versions.h"
 #include "game/scene/scene_seams.h"

@@ -15,7 +15,7 @@
 #include "game/actors/path.h"
 #include "game/objects/child_part.h"
 #include "game/objects/generic_object_stored.h"
-#include "game/objects/net_string_table.h"
+#include "net/net_string_table.h"
 #include "game/routefinder/router_path.h"
 #include "net/netarchive.h"
 #include "particles/effect_desc.h"
