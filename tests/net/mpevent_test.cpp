@@ -465,6 +465,68 @@ void Fill(MPEvent& e) {
   }
 }
 
+// The wire kinds of each type's fields with the values Fill gives, in order, read back one by one
+// from the written event: i int32, u uint32, h uint16, y uint8, c int8, b bool, f float, d 64-bit
+// value, v vector3, q quaternion, C colour, s narrow string, w wide string, B byte block,
+// R registry string; N (int32) and M (uint32) are counts of the kind after them. Lobby rows are
+// occupied.
+const char* const kWireKinds[kMPEventTypes] = {
+    "i", "B", "iR", "iib", "i", "iivR", "R", "ibiR", "sivi", "Ni", "iiffiwMwbvib", "i", "v", "dhhhh", "d",
+    "cCR", "Rbi", "Rvbi", "ivb", "RRvi", "i", "RR", "iii", "ff", "f", "i", "iiR", "si", "ivq", "ivq", "ivq",
+    "i", "iv", "iuvv", "i", "i", "iR", "ii", "ii", "i", "i", "ii", "ii", "i", "i", "ib", "i", "iifi", "iifi",
+    "i", "iy", "i", "", "f", "iww", "i", "iii", "i", "v", "wi", "wi", "Ri", "Ri", "Ri", "Ri", "Ri",
+    "wwwuuusss", "s", "ibwb", "w", "b", "iiw", "", "", "iR", "w", "ww", "Rf", "fffCffffffffww", "iRvq", "i",
+    "ivffb", "ii", "ii", "i", "ii", "i", "s", "", "", "", "if", "ff", "ffi", "i", "ii", "i", "i", "iwfi",
+    "iwfi", "iib", "i", "i",
+};
+
+// Reads one kind; false when the message cannot hold it.
+bool ReadKind(BLNetArchive& in, char kind) {
+  switch (kind) {
+    case 'i': { int32_t v; return in.ReadInt32(v) > 0; }
+    case 'u': { uint32_t v; return in.ReadUInt32(v) > 0; }
+    case 'h': { uint16_t v; return in.ReadUInt16(v) > 0; }
+    case 'y': { uint8_t v; return in.ReadUInt8(v) > 0; }
+    case 'c': { int8_t v; return in.ReadInt8(v) > 0; }
+    case 'b': { bool v; return in.ReadBool(v) > 0; }
+    case 'f': { float v; return in.ReadFloat(v) > 0; }
+    case 'd': { uint64_t v; return in.Read64(v) > 0; }
+    case 'v': { eng::Vec3 v; return in.ReadVec3(v) > 0; }
+    case 'q': { eng::Vec4 v; return in.ReadQuaternion(v) > 0; }
+    case 'C': { BLColor v; return in.ReadColor(v) > 0; }
+    case 's': { BLString v; return in.ReadString(v) > 0; }
+    case 'w': { BLWString v; return in.ReadWString(v) > 0; }
+    case 'B': { std::vector<uint8_t> v; return in.ReadBlock(v, 1u << 20) > 0; }
+    case 'R': { BLString v; return in.ReadRegistryString(v, 1024) > 0; }
+    default: return false;
+  }
+}
+
+// Whether the written event holds exactly the kinds, in order, and nothing after them.
+bool HoldsKinds(MPEvent& event, const std::string& kinds) {
+  NetStringTable& installed = GetNetStringTable();
+  NetStringRegistry writing;
+  writing.Install();
+  BLNetArchive out;
+  event.Write(out);
+  NetStringRegistry reading;
+  reading.Install();
+  BLNetArchive in(out.GetStream());
+  bool ok = true;
+  for (size_t i = 0; ok && i < kinds.size(); ++i) {
+    if (kinds[i] == 'N' || kinds[i] == 'M') {
+      int32_t count = 0;
+      ok = in.ReadInt32(count) > 0 && count >= 0 && i + 1 < kinds.size();
+      for (int32_t k = 0; ok && k < count; ++k) ok = ReadKind(in, kinds[i + 1]);
+      ++i;
+      continue;
+    }
+    ok = ReadKind(in, kinds[i]);
+  }
+  SetNetStringTable(&installed);
+  return ok && in.GetStream().GetUnreadBits() == 0;
+}
+
 // Types without fields, whose filled form is their default form.
 const std::set<int32_t> kNoFields = {52, 72, 73, 88, 89, 90};
 
@@ -484,6 +546,7 @@ TEST_F(MPEventTest, EveryTypeRoundTripsWithNameIdentifierAndSender) {
     EXPECT_EQ(event->UsesSenderId(), kSenderTypes.count(t) == 1) << kNames[t];
     const std::vector<uint8_t> defaults = FreshBits(*event);
     Fill(*event);
+    EXPECT_TRUE(HoldsKinds(*event, kWireKinds[t])) << kNames[t] << " is not written as " << kWireKinds[t];
     expected[static_cast<size_t>(t)] = FreshBits(*event);
     if (kNoFields.count(t) == 0) EXPECT_NE(expected[static_cast<size_t>(t)], defaults) << kNames[t] << " kept its defaults";
     const bool client = kSenderTypes.count(t) == 1 || kNoProducer.count(t) == 1;
