@@ -275,8 +275,8 @@ void BM_EventsPlain(benchmark::State& state) {
 BENCHMARK(BM_EventsPlain)->Unit(benchmark::kMicrosecond);
 
 // Ours may take at most this many times the plain calls' time: the events are allocated on both
-// ends and every read field is checked.
-constexpr double kGoal = 8.0;
+// ends and every read field is checked (about 1.4 on the machine it was written on).
+constexpr double kGoal = 2.5;
 
 void CheckSameAnswers() {
   for (int32_t type = 0; type < Net::kMPEventTypes; ++type) Net::SetMPEventHandler(type, &Count);

@@ -548,7 +548,9 @@ TEST_F(MPEventTest, EveryTypeRoundTripsWithNameIdentifierAndSender) {
     Fill(*event);
     EXPECT_TRUE(HoldsKinds(*event, kWireKinds[t])) << kNames[t] << " is not written as " << kWireKinds[t];
     expected[static_cast<size_t>(t)] = FreshBits(*event);
-    if (kNoFields.count(t) == 0) EXPECT_NE(expected[static_cast<size_t>(t)], defaults) << kNames[t] << " kept its defaults";
+    if (kNoFields.count(t) == 0) {
+      EXPECT_NE(expected[static_cast<size_t>(t)], defaults) << kNames[t] << " kept its defaults";
+    }
     const bool client = kSenderTypes.count(t) == 1 || kNoProducer.count(t) == 1;
     (client ? clientQueue : hostQueue).Push(std::move(event));
     if (!client) ++hostCount;
