@@ -50,9 +50,9 @@ class NetObjectPool {
     void* memory = nullptr;
     {
       std::lock_guard<std::mutex> guard(mLock);
-      // Items on their way back count as handed out, or a release under way would make the pool
-      // grow past what is ever out at once.
-      if (mFree.empty()) Grow(mOut.size() + mReturning);
+      // Doubling counts the items whose release is under way: they are neither handed out nor free
+      // for the moment, but they come back at once.
+      if (mFree.empty()) Grow(mOut.size() + mReleasing);
       memory = mFree.front();
       mFree.pop_front();
       mOut.insert(memory);
@@ -75,11 +75,11 @@ class NetObjectPool {
     {
       std::lock_guard<std::mutex> guard(mLock);
       if (mOut.erase(item) == 0) return;
-      ++mReturning;
+      ++mReleasing;
     }
     item->~T();
     std::lock_guard<std::mutex> guard(mLock);
-    --mReturning;
+    --mReleasing;
     mFree.push_back(item);
   }
 
@@ -87,10 +87,10 @@ class NetObjectPool {
     std::lock_guard<std::mutex> guard(mLock);
     return mOut.size();
   }
-  // Items handed out, on their way back and free.
+  // Items handed out, free and being given back.
   size_t Capacity() const {
     std::lock_guard<std::mutex> guard(mLock);
-    return mOut.size() + mReturning + mFree.size();
+    return mOut.size() + mFree.size() + mReleasing;
   }
 
  private:
@@ -105,6 +105,6 @@ class NetObjectPool {
 
   mutable std::mutex mLock;
   std::set<void*> mOut;
-  size_t mReturning = 0;  // released, their destructor running
   std::deque<void*> mFree;
+  size_t mReleasing = 0;  // items between leaving mOut and joining mFree
 };
