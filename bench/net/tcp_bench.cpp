@@ -249,8 +249,10 @@ ZUN_BENCH_MAIN(int argc, char** argv) {
   const std::vector<benchratio::Pair> pairs = {
       {"16 messages of 1-2 KB through two connections", "Messages/NetTcpConnection/real_time",
        "Messages/sendrecv/real_time", benchratio::Clock::kReal, benchratio::GoalKind::kAtMost, 12.0},
+      // Three and a half to six times a copy of the bytes alone on two busy cores; a call into the
+      // system or a lock per byte would be far beyond.
       {"reassembly of 1-byte segments", "Reassembly/NetTcpFrameReader", "Reassembly/copy", benchratio::Clock::kCpu,
-       benchratio::GoalKind::kAtMost, 8.0},
+       benchratio::GoalKind::kAtMost, 10.0},
   };
   return benchratio::Run(argc, argv, pairs, [&pairs](const benchratio::Reporter& reporter) {
     for (const benchratio::Pair& pair : pairs) {
