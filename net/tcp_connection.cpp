@@ -401,7 +401,7 @@ void NetTcpConnection::Open(int socket, const NetAddress& peer, uint32_t rate) {
   if (!mReceiveBuffer) mReceiveBuffer = std::make_unique<uint8_t[]>(kReceiveChunk);
 }
 
-void NetTcpConnection::SetClock(const NetClock* clock) { mClock = clock; }
+void NetTcpConnection::SetClock(const NetClock* clock) { mClock.store(clock); }
 
 bool NetTcpConnection::SendMessage(const NetBitStream* message) {
   if (message == nullptr || message->GetBitLength() == 0 || GetSocket() < 0 || mCloseQueued) return false;
@@ -480,7 +480,10 @@ void NetTcpConnection::QueueClose() {
 // ---------------------------------------------------------------------------------------------
 // Connection: worker thread
 
-double NetTcpConnection::Now() const { return (mClock != nullptr ? mClock : &NetSteadyClock())->Seconds(); }
+double NetTcpConnection::Now() const {
+  const NetClock* clock = mClock.load();
+  return (clock != nullptr ? clock : &NetSteadyClock())->Seconds();
+}
 
 void NetTcpConnection::SendFrame(NetBitStream* message, bool probe) {
   QueueFrame(message, probe);

@@ -215,7 +215,7 @@ class NetTcpConnection : private NetTcpFrameReader::Sink {
   // The largest payload a received frame may announce, from the next header on.
   void SetFrameCap(uint32_t bytes) { mReader.SetFrameCap(bytes); }
   // The clock of the round trips (the steady clock by default; null puts it back); it must
-  // outlive the connection. Before the first probe.
+  // outlive the connection.
   void SetClock(const NetClock* clock);
 
   // Queues a copy of `message` as the next data frame; false when it is null or empty, the socket
@@ -304,7 +304,7 @@ class NetTcpConnection : private NetTcpFrameReader::Sink {
   size_t mOutHead = 0;
   uint32_t mSendSequence = 0;  // worker thread only
   double mProbeStamp = 0.0;    // worker thread only
-  const NetClock* mClock = nullptr;
+  std::atomic<const NetClock*> mClock{nullptr};
 
   std::atomic<float> mRoundTrip{0.0f};
   std::atomic<uint32_t> mRate{kDefaultRate};
