@@ -588,7 +588,7 @@ class PolicePickWorld final : public CommandPanelWorld {
 // flees or holds a firearm is arrested by the click; a person who stays put, unarmed, is talked
 // to; an officer without the handcuffs can only talk.
 TEST_F(PoliceCommandScene, TheHoveredPersonArmsArrestForAFleeingOrArmedOffenderElseNegotiate) {
-  enum Target { kGangster, kFleeing, kArmed, kPanicking, kFleeingHurt };
+  enum Target { kGangster, kFleeing, kArmed, kPanicking };
   const std::vector<const char*> officerCommands = {"MoveTo",   "EnterHouse",    "Negotiate",   "Arrest",
                                                     "LeadAway", "ReleaseArrested", "AskPerson", "CatchPerson",
                                                     "UncatchPerson", "Shoot"};

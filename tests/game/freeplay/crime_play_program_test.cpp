@@ -125,8 +125,8 @@ const CrimeOrderedPlay kCrimeOrderedPlays[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Kinds, CrimeOrderedPlayProgram, ::testing::ValuesIn(kCrimeOrderedPlays),
-                         [](const ::testing::TestParamInfo<CrimeOrderedPlay>& info) {
-                           return std::string(info.param.name);
+                         [](const ::testing::TestParamInfo<CrimeOrderedPlay>& played) {
+                           return std::string(played.param.name);
                          });
 
 }  // namespace
