@@ -1303,6 +1303,17 @@ bool MissionPlayer::PostMouse(const Step& step, MouseAct act, bool right, const 
     Fail(step, why);
     return false;
   }
+  mMouseX = x;
+  mMouseY = y;
+  return true;
+}
+
+bool MissionPlayer::PostMouseAtLast(const Step& step, MouseAct act, bool right) {
+  std::string why = "no mouse";
+  if (!mMouse || !mMouse(act, right, mMouseX, mMouseY, why)) {
+    Fail(step, why);
+    return false;
+  }
   return true;
 }
 
@@ -1311,7 +1322,11 @@ bool MissionPlayer::PostMouse(const Step& step, MouseAct act, bool right, const 
 // does. A drag moves in kDragFrames steps between its press and its release. The step ends
 // kMouseSettleFrames frames after its last event, once the game and the HUD have taken it: the
 // game takes a click in the frame after its release, and the command panel shows the new
-// selection's buttons in the frame after that, when the next step may look for them.
+// selection's buttons in the frame after that, when the next step may look for them. A click on
+// a HUD element is pressed and released where its move went, as a player's button goes down and
+// up where the pointer rests: what the press starts (a command button's command) may change or
+// hide the element before the release. A click on an actor follows it, as a player's hand follows
+// a unit that walks.
 bool MissionPlayer::RunMouse(const Step& step) {
   const std::vector<std::string>& args = step.words;
   const int32_t phase = ++mWait;
@@ -1337,6 +1352,10 @@ bool MissionPlayer::RunMouse(const Step& step) {
   if (static_cast<size_t>(phase) >= events.size() + kMouseSettleFrames - 1) return true;
   if (static_cast<size_t>(phase) >= events.size()) return false;
   const auto& [act, target] = events[static_cast<size_t>(phase)];
+  if (args[0] == "click" && act != MouseAct::Move && to.front() == "gui") {
+    PostMouseAtLast(step, act, right);
+    return false;
+  }
   if (target != nullptr) {
     PostMouse(step, act, right, *target);
     return false;

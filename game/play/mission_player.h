@@ -215,8 +215,11 @@ class MissionPlayer final : public MissionObserver, public FreeplayObserver {
   // The window point of a mouse step's target words; false with `why`. An actor given a right
   // click is met where the command panel's pick finds it too (its command goes to what that hits).
   bool MousePoint(const std::vector<std::string>& target, bool right, float& x, float& y, std::string& why) const;
-  // Posts one mouse event at the target; false (the step failed) when it could not.
+  // Posts one mouse event at the target; false (the step failed) when it could not. The point
+  // is kept as the last one posted to.
   bool PostMouse(const Step& step, MouseAct act, bool right, const std::vector<std::string>& target);
+  // Posts one mouse event at the last point posted to.
+  bool PostMouseAtLast(const Step& step, MouseAct act, bool right);
   void Record(const std::string& event);
   void Fail(const Step& step, const std::string& why);
   // Lets the held keys go, then the camera step's keys in the reverse order of their press.
@@ -253,6 +256,9 @@ class MissionPlayer final : public MissionObserver, public FreeplayObserver {
   size_t mNext = 0;
   // The frames the current step still waits (run, key, until).
   int32_t mWait = -1;
+  // The window point of the last mouse event posted.
+  float mMouseX = 0.0f;
+  float mMouseY = 0.0f;
   std::vector<int> mHeld;
   // The keys the current camera step holds, in the order they were pressed.
   std::vector<int> mCameraKeys;
