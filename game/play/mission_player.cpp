@@ -25,6 +25,7 @@
 #include "game/missions/mission_achievements.h"
 #include "game/missions/mission.h"
 #include "game/objects/prototype_child.h"
+#include "game/play/command_walk.h"
 #include "game/persons/person.h"
 #include "game/routefinder/local_search.h"
 #include "game/routefinder/route_finder.h"
@@ -573,6 +574,9 @@ bool MissionPlayer::Load(const std::string& script, std::string& error) {
                std::find(args.begin(), args.end(), "offset") == args.end() &&
                PlayerSelectorKnown(std::vector<std::string>(args.begin() + 2, args.begin() + static_cast<std::ptrdiff_t>(end)))) ||
               (args.size() == 4 && args[1] == "at" && PlayerNumber(args[2], value) && PlayerNumber(args[3], y));
+    } else if (step.verb == "commands") {
+      known = args.size() == 4 && args[0] == "of" && PlayerKindKnown(args[1]) && args[2] == "within" &&
+              PlayerNumber(args[3], value) && value >= 0.0;
     } else if (step.verb == "expect") {
       known = (!args.empty() && args[0] == "never" && args.size() >= 2) || PlayerConditionKnown(args);
     } else if (step.verb == "until") {
@@ -685,6 +689,7 @@ bool MissionPlayer::Run(const Step& step) {
   }
   if (step.verb == "select") return RunSelect(step);
   if (step.verb == "command") return RunCommand(step);
+  if (step.verb == "commands") return RunCommandWalk(step);
   if (step.verb == "camera") return RunCamera(step);
   if (step.verb == "shot") return RunShot(step);
   if (step.verb == "click") {
@@ -1004,6 +1009,48 @@ bool MissionPlayer::RunCommand(const Step& step) {
     return false;
   }
   return true;
+}
+
+bool MissionPlayer::RunCommandWalk(const Step& step) {
+  const std::string& kind = step.words[1];
+  if (mWait < 0) {
+    double seconds = 0.0;
+    PlayerNumber(step.words[3], seconds);
+    mWait = PlayerTicks(seconds);
+    mWalk.reset();
+  }
+  EScene* scene = EScene::Get();
+  if (mWalk == nullptr && scene != nullptr) {
+    // The unit's vehicle once it has arrived and stands idle.
+    for (auto* node = scene->mVehicles.First(); node != nullptr; node = scene->mVehicles.Next(node)) {
+      auto* vehicle = dynamic_cast<EGenericObject*>(node->mValue);
+      if (vehicle == nullptr || vehicle->IsHidden() || !PlayerIsOfKind(*vehicle, kind) ||
+          vehicle->GetCurrentAction() != nullptr)
+        continue;
+      mWalk = std::make_unique<CommandWalk>(vehicle->GetId());
+      break;
+    }
+  }
+  if (mWalk != nullptr) {
+    std::string failure;
+    if (!mWalk->Frame([this](const std::string& line) { Record(line); }, failure)) {
+      const int32_t given = mWalk->GetGivenCount();
+      mWalk.reset();
+      if (!failure.empty()) {
+        Fail(step, failure);
+        return false;
+      }
+      Record("commands of " + kind + ": " + std::to_string(given) + " given");
+      return true;
+    }
+  }
+  if (mWait == 0) {
+    Fail(step, mWalk == nullptr ? "no " + kind + " came to rest" : "the time ran out for " + mWalk->Remaining());
+    mWalk.reset();
+    return false;
+  }
+  --mWait;
+  return false;
 }
 
 bool MissionPlayer::RunCamera(const Step& step) {

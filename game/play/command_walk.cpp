@@ -1,0 +1,280 @@
+#include "game/play/command_walk.h"
+
+#include <algorithm>
+#include <cmath>
+#include <utility>
+
+#include "baselib/blstring.h"
+#include "game/actions/action.h"
+#include "game/commands/command.h"
+#include "game/objects/prototype.h"
+#include "game/persons/person.h"
+#include "game/scene/escene.h"
+#include "game/session/command_panel.h"
+#include "game/session/game.h"
+#include "game/vehicles/vehicle.h"
+
+namespace {
+
+// The commands that take a unit off the map, or into a vehicle or a house, where it offers no
+// more of its own: given last.
+constexpr const char* kWalkLastCommands[] = {"GoHome", "GoHomeButton", "EnterCar", "EnterHouse", "M12EnterRoom"};
+
+// The ground points a command without a target object is tried at: rings around the unit,
+// nearest first (a player clicking around it until the cursor takes the order).
+constexpr int32_t kWalkRings = 6;
+constexpr int32_t kWalkDirections = 8;
+constexpr float kWalkRingStep = 300.0f;
+// The height the ground under a point is searched down from.
+constexpr float kWalkGroundSearchHeight = 100000.0f;
+
+bool WalkIsLast(const std::string& name) {
+  for (const char* last : kWalkLastCommands) {
+    if (BLAnsiCompareNoCase(name.c_str(), last) == 0) return true;
+  }
+  return false;
+}
+
+EGenericObject* WalkFind(int32_t id) {
+  EScene* scene = EScene::Get();
+  return scene != nullptr && id >= 0 ? scene->FindGenericObject(id) : nullptr;
+}
+
+// The unit's name and prototype file ("LF lf01.zqp"), as a failure names it.
+std::string WalkLabel(const EGenericObject& unit) {
+  std::string label = unit.GetName().GetText();
+  if (label == "Unnamed") label.clear();
+  if (const Prototype* prototype = unit.GetPrototype()) {
+    std::string file = prototype->GetFileName().GetText();
+    const size_t slash = file.find_last_of("/\\");
+    if (slash != std::string::npos) file = file.substr(slash + 1);
+    label += (label.empty() ? "" : " ") + file;
+  }
+  return label;
+}
+
+// Selects the unit alone for the active player, as a click on it does.
+bool WalkSelect(EGenericObject& unit) {
+  EScene* scene = EScene::Get();
+  if (scene == nullptr) return false;
+  const int player = EScene::GetActivePlayer();
+  scene->DeselectAllForPlayer(player, false);
+  return scene->SelectForPlayer(player, &unit, false) && unit.IsSelectedByPlayer(player);
+}
+
+// The shown objects of the scene other than the unit, nearest to it first.
+std::vector<int32_t> WalkTargets(const EGenericObject& unit) {
+  std::vector<std::pair<float, int32_t>> found;
+  EScene* scene = EScene::Get();
+  if (scene == nullptr) return {};
+  for (auto* node = scene->mGenericObjects.First(); node != nullptr; node = scene->mGenericObjects.Next(node)) {
+    auto* object = dynamic_cast<EGenericObject*>(node->mValue);
+    if (object == nullptr || object == &unit || object->IsHidden()) continue;
+    const float dx = object->mPosition.x - unit.mPosition.x;
+    const float dy = object->mPosition.y - unit.mPosition.y;
+    found.emplace_back(dx * dx + dy * dy, object->GetId());
+  }
+  std::stable_sort(found.begin(), found.end(),
+                   [](const auto& left, const auto& right) { return left.first < right.first; });
+  std::vector<int32_t> ids;
+  ids.reserve(found.size());
+  for (const auto& entry : found) ids.push_back(entry.second);
+  return ids;
+}
+
+}  // namespace
+
+CommandWalk::CommandWalk(int32_t vehicleId) : mVehicleId(vehicleId) { AddUnit(vehicleId); }
+
+void CommandWalk::AddUnit(int32_t id) {
+  EGenericObject* object = WalkFind(id);
+  if (object == nullptr) return;
+  Unit unit;
+  unit.id = id;
+  unit.label = WalkLabel(*object);
+  unit.person = ToPerson(object) != nullptr;
+  for (const CommandEntry& entry : object->GetCommandEntries()) {
+    if (entry.mCommand == nullptr || !entry.mEnabled) continue;
+    const std::string name = entry.mCommand->GetName().GetText();
+    std::vector<std::string>& list = WalkIsLast(name) ? unit.last : unit.pending;
+    if (std::find(list.begin(), list.end(), name) == list.end()) list.push_back(name);
+  }
+  if (const Prototype* prototype = object->GetPrototype()) mPrototypes.push_back(prototype->GetFileName().GetText());
+  mUnits.push_back(std::move(unit));
+}
+
+void CommandWalk::TakeCrew() {
+  if (const EVehicle* vehicle = ToVehicle(WalkFind(mVehicleId))) {
+    for (const std::vector<int32_t>* seats : {&vehicle->GetPassengers(), &vehicle->GetTransported()}) {
+      for (const int32_t id : *seats) {
+        if (std::find(mCrew.begin(), mCrew.end(), id) == mCrew.end()) mCrew.push_back(id);
+      }
+    }
+  }
+  // A crew person joins the walk once it is out, when no person of its prototype walks yet.
+  for (const int32_t id : mCrew) {
+    const bool walking =
+        std::any_of(mUnits.begin(), mUnits.end(), [id](const Unit& unit) { return unit.id == id; });
+    EPerson* person = ToPerson(WalkFind(id));
+    if (walking || person == nullptr || person->IsHidden() || person->GetVehicleId() >= 0) continue;
+    const Prototype* prototype = person->GetPrototype();
+    const std::string file = prototype != nullptr ? prototype->GetFileName().GetText() : "";
+    if (std::find(mPrototypes.begin(), mPrototypes.end(), file) != mPrototypes.end()) continue;
+    AddUnit(id);
+  }
+}
+
+bool CommandWalk::Give(Unit& unit, const std::string& name) {
+  Game* game = Game::Get();
+  EScene* scene = EScene::Get();
+  ECommand* command = ECommandRegistry::Find(name.c_str());
+  EGenericObject* caller = WalkFind(unit.id);
+  if (game == nullptr || scene == nullptr || command == nullptr || caller == nullptr || !WalkSelect(*caller))
+    return false;
+  CommandPanel& panel = game->GetCommandPanel();
+  // The unit itself, unless the command then waits for a picked target.
+  if (!command->mNeedsPickedTarget && command->CheckTargetFiltered(caller, caller, 0)) {
+    panel.SetTargetPosition(eng::Vec4{caller->mPosition.x, caller->mPosition.y, caller->mPosition.z, 1.0f});
+    if (game->IssueCommand(command, caller, 0, false, false)) return true;
+  }
+  for (const int32_t id : WalkTargets(*caller)) {
+    EGenericObject* target = WalkFind(id);
+    if (target == nullptr || !command->CheckTargetFiltered(caller, target, 0)) continue;
+    panel.SetTargetPosition(eng::Vec4{target->mPosition.x, target->mPosition.y, target->mPosition.z, 1.0f});
+    if (game->IssueCommand(command, target, 0, false, false)) return true;
+  }
+  constexpr float kTurn = 6.28318530718f;
+  for (int32_t ring = 1; ring <= kWalkRings; ++ring) {
+    const float radius = kWalkRingStep * static_cast<float>(ring);
+    for (int32_t direction = 0; direction < kWalkDirections; ++direction) {
+      const float angle = kTurn * static_cast<float>(direction) / static_cast<float>(kWalkDirections);
+      const float x = caller->mPosition.x + radius * std::cos(angle);
+      const float y = caller->mPosition.y + radius * std::sin(angle);
+      const float z = scene->mGrid.GetGroundHeight(eng::Vec3{x, y, kWalkGroundSearchHeight});
+      panel.SetTargetPosition(eng::Vec4{x, y, z, 1.0f});
+      if (game->IssueCommand(command, nullptr, 0, false, false)) return true;
+    }
+  }
+  return false;
+}
+
+bool CommandWalk::GiveNext(Unit& unit, std::vector<std::string>& commands) {
+  for (auto name = commands.begin(); name != commands.end(); ++name) {
+    if (!Give(unit, *name)) continue;
+    const EGenericObject* caller = WalkFind(unit.id);
+    unit.pushed = caller != nullptr && caller->GetCurrentAction() != nullptr;
+    unit.current = *name;
+    commands.erase(name);
+    ++mGiven;
+    unit.starting = true;
+    unit.ticks = 0;
+    return true;
+  }
+  return false;
+}
+
+bool CommandWalk::Watch(Unit& unit, const Recorder& record, std::string& failure) {
+  const EGenericObject* caller = WalkFind(unit.id);
+  ++unit.ticks;
+  if (!unit.pushed) {
+    failure = unit.current + " pushed no action on " + unit.label;
+    return false;
+  }
+  const EAction* head = caller != nullptr ? caller->GetCurrentAction() : nullptr;
+  // The first action ran when it is marked started, or when it already ended (the unit idle,
+  // or gone with it: a vehicle driving off the map).
+  if (head != nullptr && head->IsStarted()) {
+    record(unit.current + " of " + unit.label + ": " + head->GetName() + " started");
+  } else if (head == nullptr) {
+    record(unit.current + " of " + unit.label + ": ran and ended");
+  } else if (unit.ticks >= kStartTicks) {
+    failure = "the first action " + std::string(head->GetName()) + " of " + unit.current + " never started on " +
+              unit.label;
+    return false;
+  } else {
+    return true;
+  }
+  unit.starting = false;
+  unit.ticks = 0;
+  return true;
+}
+
+std::string CommandWalk::Aboard() const {
+  std::string text;
+  for (const int32_t id : mCrew) {
+    const EGenericObject* person = WalkFind(id);
+    const bool walking =
+        std::any_of(mUnits.begin(), mUnits.end(), [id](const Unit& unit) { return unit.id == id; });
+    const Prototype* prototype = person != nullptr ? person->GetPrototype() : nullptr;
+    if (walking || prototype == nullptr) continue;
+    const std::string file = prototype->GetFileName().GetText();
+    if (std::find(mPrototypes.begin(), mPrototypes.end(), file) != mPrototypes.end()) continue;
+    text += (text.empty() ? "" : ", ") + WalkLabel(*person);
+  }
+  return text;
+}
+
+std::string CommandWalk::Remaining() const {
+  std::string text = Aboard();
+  if (!text.empty()) text = "the commands of the crew still aboard (" + text + ")";
+  for (const Unit& unit : mUnits) {
+    for (const std::vector<std::string>* list : {&unit.pending, &unit.last}) {
+      for (const std::string& name : *list) text += (text.empty() ? "" : ", ") + name + " of " + unit.label;
+    }
+  }
+  return text;
+}
+
+bool CommandWalk::Frame(const Recorder& record, std::string& failure) {
+  failure.clear();
+  TakeCrew();
+  bool progress = false;
+  bool busy = false;
+  for (Unit& unit : mUnits) {
+    if (unit.starting) {
+      busy = true;
+      if (!Watch(unit, record, failure)) return false;
+      continue;
+    }
+    EGenericObject* caller = WalkFind(unit.id);
+    std::vector<std::string>& commands = mFinal ? unit.last : unit.pending;
+    if (caller == nullptr || caller->IsHidden() || commands.empty()) continue;
+    // The next command waits until the unit rests, or until a player would click on.
+    if (caller->GetCurrentAction() != nullptr && (++unit.ticks < kSettleTicks || !caller->IsInterruptible())) {
+      busy = true;
+      continue;
+    }
+    // Persons go in before their vehicle leaves.
+    if (mFinal && !unit.person &&
+        std::any_of(mUnits.begin(), mUnits.end(), [](const Unit& other) { return other.person && !other.last.empty(); }))
+      continue;
+    if (unit.retry > 0) {
+      --unit.retry;
+      continue;
+    }
+    if (GiveNext(unit, commands)) {
+      progress = true;
+    } else {
+      unit.retry = kRetryTicks;
+    }
+  }
+  // Nothing on the panel stays armed by a command the walk tried.
+  if (Game* game = Game::Get()) game->GetCommandPanel().SetBlinkCommand(nullptr);
+  // A crew person of a prototype not walked yet still has its commands to give once it is out.
+  const bool left = std::any_of(mUnits.begin(), mUnits.end(),
+                                [this](const Unit& unit) { return !(mFinal ? unit.last : unit.pending).empty(); }) ||
+                    (!mFinal && !Aboard().empty());
+  if (progress || busy) {
+    mStall = 0;
+    return true;
+  }
+  if (left && ++mStall < kStallTicks) return true;
+  if (!mFinal) {
+    mFinal = true;
+    mStall = 0;
+    return true;
+  }
+  const std::string remaining = Remaining();
+  if (!remaining.empty()) failure = "no valid target on the map for " + remaining;
+  return false;
+}

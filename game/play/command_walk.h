@@ -1,0 +1,90 @@
+// CommandWalk (tests only): gives every command that a vehicle and, once they are out, its crew
+// offer once, as a player would, and sees each command's first action start on its unit. The
+// play step "commands of KIND within S" of the scripted player runs one.
+//
+// Each unit (the vehicle, then each crew person of a prototype not walked yet, as it leaves the
+// vehicle) works through the entries of its command list: when it has no action running, it takes
+// the first of its remaining commands that has a target on the map, found by the command's own
+// target check (the unit itself, then the shown actors nearest first, then ground points around
+// the unit), and the command goes through the session's full issue (Game::IssueCommand with its
+// pre-checks and the mission's permission) with the unit alone selected. The command's first
+// action must then start on the unit within kStartSeconds. A command that finds no target yet is
+// tried again later, since another command may bring what it needs (equipment fetched, a person
+// carried, the crew out). The commands that take a unit off the map or into a vehicle or house
+// are given last, the persons' before the vehicle's, once nothing else can be given. The walk
+// fails when a command's first action does not start, or when the units have been waiting
+// kStallSeconds with commands left that found no target: the failure names those commands with
+// their units.
+//
+// Holds identifiers only; main thread only.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+class CommandWalk {
+ public:
+  // Writes a transcript line ("EmptyCar of LF lf01: EActionEmptyCar started").
+  using Recorder = std::function<void(const std::string& line)>;
+
+  // The ticks a command's first action has to start, and those the units may all wait in vain for
+  // a target before the walk gives up on the commands left.
+  static constexpr int32_t kStartTicks = 100;
+  static constexpr int32_t kStallTicks = 400;
+  // A unit that is not idle this long after its command went on is given the next command anyway
+  // (as a player clicks on while a unit works).
+  static constexpr int32_t kSettleTicks = 400;
+  // A unit that found no target looks again after this many ticks.
+  static constexpr int32_t kRetryTicks = 20;
+
+  // The walk of the vehicle of the identifier and its crew.
+  explicit CommandWalk(int32_t vehicleId);
+
+  // One tick, after the game's update: false while the walk goes on. Once it has ended,
+  // `failure` is empty when every command was given and its first action started.
+  bool Frame(const Recorder& record, std::string& failure);
+
+  // The commands given so far.
+  int32_t GetGivenCount() const { return mGiven; }
+  // The commands not given yet, each with its unit ("UseShears of ff02.zqp, GoHome of LF lf01.zqp").
+  std::string Remaining() const;
+
+ private:
+  struct Unit {
+    int32_t id = -1;
+    std::string label;
+    std::vector<std::string> pending;
+    std::vector<std::string> last;
+    // The command given last, and whether its first action is still to be seen started.
+    std::string current;
+    bool starting = false;
+    bool pushed = false;
+    int32_t ticks = 0;
+    int32_t retry = 0;
+    bool person = false;
+  };
+
+  void AddUnit(int32_t id);
+  void TakeCrew();
+  // The crew persons of prototypes not walked yet that are not out ("ff01.zqp, doctor01.zqp").
+  std::string Aboard() const;
+  // Gives the unit its first command that has a target now; true when one was given.
+  bool GiveNext(Unit& unit, std::vector<std::string>& commands);
+  // Tries the command at its targets nearest first; true when the session issued it.
+  bool Give(Unit& unit, const std::string& command);
+  // Steps a unit that has a command running; false with `failure` set when its first action did
+  // not start.
+  bool Watch(Unit& unit, const Recorder& record, std::string& failure);
+
+  int32_t mVehicleId = -1;
+  std::vector<Unit> mUnits;
+  // The crew persons seen in the vehicle, and the prototypes of the persons walked.
+  std::vector<int32_t> mCrew;
+  std::vector<std::string> mPrototypes;
+  // The last commands are given once the others are done.
+  bool mFinal = false;
+  int32_t mStall = 0;
+  int32_t mGiven = 0;
+};

@@ -1,0 +1,81 @@
+// The program itself, headless with one tick a frame, plays every vehicle unit of the shipped
+// catalogue (media/Units/Vehicles), each its own case, from one script shape,
+// unit_commands_kind.play.in of tests/freeplay/play/, written out for the unit: on the demo map
+// the unit is ordered and paid for as the order menu does, and it and its crew persons give every
+// command they offer once, at targets the map has, each command's first action starting. A
+// command without a target on the map fails the case with the command and the unit named.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cctype>
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "tests/game/freeplay/freeplay_play_program.h"
+
+namespace {
+
+// The ids of the catalogue's vehicle units, as their unit files give them, in name order.
+std::vector<std::string> CatalogueVehicleIds() {
+  std::vector<std::string> ids;
+  const std::regex idAttribute("<unit\\s+id=\"([^\"]+)\"");
+  std::error_code error;
+  for (const auto& entry :
+       std::filesystem::recursive_directory_iterator(std::string(ZUN_SOURCE_MEDIA) + "Units/Vehicles", error)) {
+    if (entry.path().filename() != "unit.xml") continue;
+    std::ifstream file(entry.path());
+    std::stringstream text;
+    text << file.rdbuf();
+    std::smatch match;
+    const std::string content = text.str();
+    if (std::regex_search(content, match, idAttribute)) ids.push_back(match[1]);
+  }
+  std::sort(ids.begin(), ids.end());
+  return ids;
+}
+
+TEST(UnitCommandsCatalogue, HasVehicleUnits) { EXPECT_GE(CatalogueVehicleIds().size(), 10U); }
+
+class UnitCommands : public ::testing::TestWithParam<std::string> {};
+
+TEST_P(UnitCommands, EveryCommandOfTheUnitAndItsCrewStartsItsFirstAction) {
+  const std::string& kind = GetParam();
+  std::ifstream file(std::string(ZUN_FREEPLAY_PLAY_DIR) + "/unit_commands_kind.play.in");
+  std::stringstream shape;
+  shape << file.rdbuf();
+  std::string script = shape.str();
+  ASSERT_NE(script.find("commands of KIND"), std::string::npos) << "the script shape";
+  for (size_t at = script.find("KIND"); at != std::string::npos; at = script.find("KIND", at + kind.size()))
+    script.replace(at, 4, kind);
+  apptest::TempHome home;
+  const std::filesystem::path path = home.Root() / "unit_commands.play";
+  {
+    std::ofstream out(path);
+    out << script;
+    ASSERT_TRUE(out.good());
+  }
+  const FspRun run = FspPlayIn(home, path.string());
+  EXPECT_EQ(run.code, 0) << ::testing::PrintToString(run.play) << ::testing::PrintToString(run.errors);
+  ASSERT_FALSE(run.play.empty());
+  EXPECT_EQ(run.play.back(), "PLAY PASSED") << ::testing::PrintToString(run.play);
+  // The walk reports how many commands it gave; the vehicle offers some of its own at least.
+  const bool given = std::any_of(run.play.begin(), run.play.end(), [&kind](const std::string& line) {
+    return line.find("] commands of " + kind + ": ") != std::string::npos && line.find(": 0 given") == std::string::npos;
+  });
+  EXPECT_TRUE(given) << ::testing::PrintToString(run.play);
+}
+
+INSTANTIATE_TEST_SUITE_P(Catalogue, UnitCommands, ::testing::ValuesIn(CatalogueVehicleIds()),
+                         [](const ::testing::TestParamInfo<std::string>& param) {
+                           std::string name = param.param;
+                           for (char& c : name) {
+                             if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+                           }
+                           return name;
+                         });
+
+}  // namespace
