@@ -82,6 +82,13 @@ std::vector<int32_t> WalkTargets(const EGenericObject& unit) {
   return ids;
 }
 
+// What a command may change on its unit at once, without an action: the special lights, the
+// equipment carried and whether the unit is shown.
+uint64_t WalkOwnState(const EGenericObject& unit) {
+  return (static_cast<uint64_t>(unit.GetEquipment()) << 2) | (unit.IsSpecialLightOn() ? 2U : 0U) |
+         (unit.IsHidden() ? 1U : 0U);
+}
+
 }  // namespace
 
 CommandWalk::CommandWalk(int32_t vehicleId) : mVehicleId(vehicleId) { AddUnit(vehicleId); }
@@ -160,9 +167,12 @@ bool CommandWalk::Give(Unit& unit, const std::string& name) {
 
 bool CommandWalk::GiveNext(Unit& unit, std::vector<std::string>& commands) {
   for (auto name = commands.begin(); name != commands.end(); ++name) {
+    const EGenericObject* before = WalkFind(unit.id);
+    const uint64_t state = before != nullptr ? WalkOwnState(*before) : 0;
     if (!Give(unit, *name)) continue;
     const EGenericObject* caller = WalkFind(unit.id);
     unit.pushed = caller != nullptr && caller->GetCurrentAction() != nullptr;
+    unit.actedAtOnce = !unit.pushed && caller != nullptr && WalkOwnState(*caller) != state;
     unit.current = *name;
     commands.erase(name);
     ++mGiven;
@@ -176,8 +186,15 @@ bool CommandWalk::GiveNext(Unit& unit, std::vector<std::string>& commands) {
 bool CommandWalk::Watch(Unit& unit, const Recorder& record, std::string& failure) {
   const EGenericObject* caller = WalkFind(unit.id);
   ++unit.ticks;
+  // A command that works without an action (a search light switched) changed the unit at once.
+  if (unit.actedAtOnce) {
+    record(unit.current + " of " + unit.label + ": done at once");
+    unit.starting = false;
+    unit.ticks = 0;
+    return true;
+  }
   if (!unit.pushed) {
-    failure = unit.current + " pushed no action on " + unit.label;
+    failure = unit.current + " pushed no action on " + unit.label + " and changed nothing on it";
     return false;
   }
   const EAction* head = caller != nullptr ? caller->GetCurrentAction() : nullptr;

@@ -8,12 +8,13 @@
 // target check (the unit itself, then the shown actors nearest first, then ground points around
 // the unit), and the command goes through the session's full issue (Game::IssueCommand with its
 // pre-checks and the mission's permission) with the unit alone selected. The command's first
-// action must then start on the unit within kStartSeconds. A command that finds no target yet is
+// action must then start on the unit within kStartTicks; a command that works without an action
+// (a search light switched) must have changed its unit at once. A command that finds no target yet is
 // tried again later, since another command may bring what it needs (equipment fetched, a person
 // carried, the crew out). The commands that take a unit off the map or into a vehicle or house
 // are given last, the persons' before the vehicle's, once nothing else can be given. The walk
 // fails when a command's first action does not start, or when the units have been waiting
-// kStallSeconds with commands left that found no target: the failure names those commands with
+// kStallTicks with commands left that found no target: the failure names those commands with
 // their units.
 //
 // Holds identifiers only; main thread only.
@@ -61,6 +62,7 @@ class CommandWalk {
     std::string current;
     bool starting = false;
     bool pushed = false;
+    bool actedAtOnce = false;
     int32_t ticks = 0;
     int32_t retry = 0;
     bool person = false;
