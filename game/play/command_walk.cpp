@@ -89,6 +89,20 @@ uint64_t WalkOwnState(const EGenericObject& unit) {
          (unit.IsHidden() ? 1U : 0U);
 }
 
+// The object whose head action has not run yet, right after a command went on: the game's update
+// of the frame has stepped every list, so such an action came from the command. A command may
+// have its work done by another than its caller (a called drone, a released person). -1 for none.
+int32_t WalkFreshActor() {
+  EScene* scene = EScene::Get();
+  if (scene == nullptr) return -1;
+  for (auto* node = scene->mGenericObjects.First(); node != nullptr; node = scene->mGenericObjects.Next(node)) {
+    const auto* object = dynamic_cast<EGenericObject*>(node->mValue);
+    const EAction* head = object != nullptr ? object->GetCurrentAction() : nullptr;
+    if (head != nullptr && !head->IsStarted()) return object->GetId();
+  }
+  return -1;
+}
+
 }  // namespace
 
 CommandWalk::CommandWalk(int32_t vehicleId) : mVehicleId(vehicleId) { AddUnit(vehicleId); }
@@ -171,7 +185,8 @@ bool CommandWalk::GiveNext(Unit& unit, std::vector<std::string>& commands) {
     const uint64_t state = before != nullptr ? WalkOwnState(*before) : 0;
     if (!Give(unit, *name)) continue;
     const EGenericObject* caller = WalkFind(unit.id);
-    unit.pushed = caller != nullptr && caller->GetCurrentAction() != nullptr;
+    unit.actor = caller != nullptr && caller->GetCurrentAction() != nullptr ? unit.id : WalkFreshActor();
+    unit.pushed = unit.actor >= 0;
     unit.actedAtOnce = !unit.pushed && caller != nullptr && WalkOwnState(*caller) != state;
     unit.current = *name;
     commands.erase(name);
@@ -184,7 +199,7 @@ bool CommandWalk::GiveNext(Unit& unit, std::vector<std::string>& commands) {
 }
 
 bool CommandWalk::Watch(Unit& unit, const Recorder& record, std::string& failure) {
-  const EGenericObject* caller = WalkFind(unit.id);
+  const EGenericObject* caller = WalkFind(unit.actor);
   ++unit.ticks;
   // A command that works without an action (a search light switched) changed the unit at once.
   if (unit.actedAtOnce) {
@@ -200,10 +215,11 @@ bool CommandWalk::Watch(Unit& unit, const Recorder& record, std::string& failure
   const EAction* head = caller != nullptr ? caller->GetCurrentAction() : nullptr;
   // The first action ran when it is marked started, or when it already ended (the unit idle,
   // or gone with it: a vehicle driving off the map).
+  const std::string on = unit.actor == unit.id || caller == nullptr ? "" : " on " + WalkLabel(*caller);
   if (head != nullptr && head->IsStarted()) {
-    record(unit.current + " of " + unit.label + ": " + head->GetName() + " started");
+    record(unit.current + " of " + unit.label + ": " + head->GetName() + " started" + on);
   } else if (head == nullptr) {
-    record(unit.current + " of " + unit.label + ": ran and ended");
+    record(unit.current + " of " + unit.label + ": ran and ended" + on);
   } else if (unit.ticks >= kStartTicks) {
     failure = "the first action " + std::string(head->GetName()) + " of " + unit.current + " never started on " +
               unit.label;
@@ -254,13 +270,15 @@ bool CommandWalk::Frame(const Recorder& record, std::string& failure) {
       continue;
     }
     EGenericObject* caller = WalkFind(unit.id);
+    if (caller == nullptr || caller->IsHidden()) continue;
+    // A unit still working on its last command (walking back to its vehicle) keeps the walk from
+    // giving up, until a player would click on.
+    const bool working = caller->GetCurrentAction() != nullptr;
+    if (working && ++unit.ticks < kSettleTicks) busy = true;
     std::vector<std::string>& commands = mFinal ? unit.last : unit.pending;
-    if (caller == nullptr || caller->IsHidden() || commands.empty()) continue;
+    if (commands.empty()) continue;
     // The next command waits until the unit rests, or until a player would click on.
-    if (caller->GetCurrentAction() != nullptr && (++unit.ticks < kSettleTicks || !caller->IsInterruptible())) {
-      busy = true;
-      continue;
-    }
+    if (working && (unit.ticks < kSettleTicks || !caller->IsInterruptible())) continue;
     // Persons go in before their vehicle leaves.
     if (mFinal && !unit.person &&
         std::any_of(mUnits.begin(), mUnits.end(), [](const Unit& other) { return other.person && !other.last.empty(); }))

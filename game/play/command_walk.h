@@ -8,14 +8,14 @@
 // target check (the unit itself, then the shown actors nearest first, then ground points around
 // the unit), and the command goes through the session's full issue (Game::IssueCommand with its
 // pre-checks and the mission's permission) with the unit alone selected. The command's first
-// action must then start on the unit within kStartTicks; a command that works without an action
-// (a search light switched) must have changed its unit at once. A command that finds no target yet is
-// tried again later, since another command may bring what it needs (equipment fetched, a person
-// carried, the crew out). The commands that take a unit off the map or into a vehicle or house
-// are given last, the persons' before the vehicle's, once nothing else can be given. The walk
-// fails when a command's first action does not start, or when the units have been waiting
-// kStallTicks with commands left that found no target: the failure names those commands with
-// their units.
+// action must then start within kStartTicks on the unit, or on the one it set to work (a drone
+// called back); a command that works without an action (a search light switched) must have
+// changed its unit at once. A command that finds no target yet is tried again later, since
+// another command may bring what it needs (equipment fetched, a person carried, the crew out).
+// The commands that take a unit off the map or into a vehicle or house are given last, the
+// persons' before the vehicle's, once nothing else can be given. The walk fails when a command's
+// first action does not start, or when the units have been waiting kStallTicks with commands left
+// that found no target: the failure names those commands with their units.
 //
 // Holds identifiers only; main thread only.
 #pragma once
@@ -62,6 +62,8 @@ class CommandWalk {
     std::string current;
     bool starting = false;
     bool pushed = false;
+    // The unit whose first action is watched: the caller, or the one the command set to work.
+    int32_t actor = -1;
     bool actedAtOnce = false;
     int32_t ticks = 0;
     int32_t retry = 0;
