@@ -6,6 +6,9 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -63,6 +66,24 @@ inline FspRun FspPlayIn(const apptest::TempHome& home, const std::string& path, 
 inline FspRun FspPlay(const std::string& script, std::chrono::seconds deadline = kFspPlayDeadline, int maxFrames = 12000) {
   apptest::TempHome home;
   return FspPlayIn(home, std::string(ZUN_FREEPLAY_PLAY_DIR) + "/" + script, deadline, maxFrames);
+}
+
+// The script shape of the play folder with every "KIND" replaced by the kind, written into the home
+// as a play file: its path, empty when the shape lacks `mark` (a line that names the kind) or the
+// file could not be written.
+inline std::string FspWriteShape(const apptest::TempHome& home, const std::string& shapeFile, const std::string& mark,
+                                 const std::string& kind) {
+  std::ifstream file(std::string(ZUN_FREEPLAY_PLAY_DIR) + "/" + shapeFile);
+  std::stringstream shape;
+  shape << file.rdbuf();
+  std::string script = shape.str();
+  if (script.find(mark) == std::string::npos) return "";
+  for (size_t at = script.find("KIND"); at != std::string::npos; at = script.find("KIND", at + kind.size()))
+    script.replace(at, 4, kind);
+  const std::filesystem::path path = home.Root() / "shape.play";
+  std::ofstream out(path);
+  out << script;
+  return out.good() ? path.string() : "";
 }
 
 }  // namespace

@@ -44,21 +44,10 @@ class UnitCommands : public ::testing::TestWithParam<std::string> {};
 
 TEST_P(UnitCommands, EveryCommandOfTheUnitAndItsCrewStartsItsFirstAction) {
   const std::string& kind = GetParam();
-  std::ifstream file(std::string(ZUN_FREEPLAY_PLAY_DIR) + "/unit_commands_kind.play.in");
-  std::stringstream shape;
-  shape << file.rdbuf();
-  std::string script = shape.str();
-  ASSERT_NE(script.find("commands of KIND"), std::string::npos) << "the script shape";
-  for (size_t at = script.find("KIND"); at != std::string::npos; at = script.find("KIND", at + kind.size()))
-    script.replace(at, 4, kind);
   apptest::TempHome home;
-  const std::filesystem::path path = home.Root() / "unit_commands.play";
-  {
-    std::ofstream out(path);
-    out << script;
-    ASSERT_TRUE(out.good());
-  }
-  const FspRun run = FspPlayIn(home, path.string());
+  const std::string path = FspWriteShape(home, "unit_commands_kind.play.in", "commands of KIND", kind);
+  ASSERT_FALSE(path.empty()) << "the script shape";
+  const FspRun run = FspPlayIn(home, path);
   EXPECT_EQ(run.code, 0) << ::testing::PrintToString(run.play) << ::testing::PrintToString(run.errors);
   ASSERT_FALSE(run.play.empty());
   EXPECT_EQ(run.play.back(), "PLAY PASSED") << ::testing::PrintToString(run.play);
