@@ -1932,7 +1932,7 @@ struct VehicleFamily {
   float slidingDoor;           // x of the sliding door's front edge on the right side; 0: none
   int passengers, transports;
   bool squad;                  // blue lights on the roof
-  bool special;                // a special light on the roof (the taxi sign)
+  bool special;                // a special light: the taxi sign, a helicopter's search light
   bool mast;                   // the LFKF's raising mast
   float cannonAt = 0;          // x of the roof monitor (the "cannon" child); 0: none
 };
@@ -2013,9 +2013,9 @@ const std::vector<VehicleFamily>& VehicleFamilies() {
       {"Police", "phc01", "PHC", 16, 1100, 250, 330, 190, -260, 200, {0.2f, 0.45f, 0.3f}, {0.88f, 0.88f, 0.86f}, 0,
        {}, {}, 0, 2, 0, true, true, false},
       {"Ambulance", "rhc01", "RHC", 22, 1100, 250, 330, 190, -260, 200, {0.95f, 0.95f, 0.93f},
-       {0.85f, 0.2f, 0.15f}, 0, {}, {}, 0, 2, 1, true, false, false},
+       {0.85f, 0.2f, 0.15f}, 0, {}, {}, 0, 2, 1, true, true, false},
       {"TEC", "bh01", "BH", 102, 1500, 300, 400, 230, -400, 300, {0.12f, 0.25f, 0.62f}, {0.9f, 0.9f, 0.88f}, 0, {},
-       {}, 0, 4, 2, true, false, false},
+       {}, 0, 4, 2, true, true, false},
       {"TEC", "blf01", "BLF", 2, 1000, 260, 300, 130, 300, 480, {0.12f, 0.25f, 0.62f}, {0.9f, 0.9f, 0.88f}, 50,
        {-380, -180, 180, 380}, {420}, 0, 2, 0, true, false, false},
       {"Fire", "rw01", "RW", 7, 760, 250, 290, 130, 150, 380, {0.8f, 0.1f, 0.08f}, {0.85f, 0.82f, 0.78f}, 48,
@@ -2890,13 +2890,14 @@ std::vector<VehicleLight> VehicleLights(const VehicleFamily& v) {
 }
 
 // The entry commands a squad vehicle offers besides MoveTo: EmptyCar on the vehicles that carry a
-// crew or patients, Evacuate on the police car and the police helicopter. Civil traffic, the
-// towing family, drones, the fire plane and the special forces' vehicles offer none.
+// crew or patients (the special forces' drone van its two officers), Evacuate on the police car and
+// the police helicopter. Civil traffic, the towing family, drones, the fire plane and the special
+// forces' helicopter (which lets its officers down by rope) offer none.
 std::vector<const char*> VehicleEntryCommands(const VehicleFamily& v) {
   static const std::set<std::string> kEmptyCar = {
       "ambulance01", "rhc01", "rtw", "transevac01", "FWDF", "tfmb01", "dekon01", "dlk01", "fireboat01",
       "fireengine01", "fireengine02", "flb01", "gtf01", "lf01", "lfkf01", "lpf01", "rw01", "tlf01",
-      "phc01", "police01", "waw01", "asf", "bh01", "bkf01", "blf01", "rl01", "trl01"};
+      "phc01", "police01", "waw01", "sekdf", "asf", "bh01", "bkf01", "blf01", "rl01", "trl01"};
   static const std::set<std::string> kEvacuate = {"phc01", "police01"};
   std::vector<const char*> commands;
   if (kEmptyCar.count(v.name) != 0) commands.push_back("EmptyCar");
