@@ -28,6 +28,11 @@ constexpr float kWalkRingStep = 300.0f;
 // The height the ground under a point is searched down from.
 constexpr float kWalkGroundSearchHeight = 100000.0f;
 
+// The two commands that send a unit home: once one is given the other has nothing left to do.
+bool WalkIsHome(const std::string& name) {
+  return BLAnsiCompareNoCase(name.c_str(), "GoHome") == 0 || BLAnsiCompareNoCase(name.c_str(), "GoHomeButton") == 0;
+}
+
 bool WalkIsLast(const std::string& name) {
   for (const char* last : kWalkLastCommands) {
     if (BLAnsiCompareNoCase(name.c_str(), last) == 0) return true;
@@ -83,10 +88,21 @@ std::vector<int32_t> WalkTargets(const EGenericObject& unit) {
 }
 
 // What a command may change on its unit at once, without an action: the special lights, the
-// equipment carried and whether the unit is shown.
-uint64_t WalkOwnState(const EGenericObject& unit) {
-  return (static_cast<uint64_t>(unit.GetEquipment()) << 2) | (unit.IsSpecialLightOn() ? 2U : 0U) |
-         (unit.IsHidden() ? 1U : 0U);
+// equipment carried, whether the unit is shown, and which of its commands are enabled (a command
+// mode begun or ended).
+std::string WalkOwnState(const EGenericObject& unit) {
+  std::string state = std::to_string(unit.GetEquipment()) + (unit.IsSpecialLightOn() ? "L" : "l") +
+                      (unit.IsHidden() ? "H" : "h");
+  for (const CommandEntry& entry : unit.GetCommandEntries()) state += entry.mEnabled ? '1' : '0';
+  return state;
+}
+
+// The panel offers a command only while its caller test passes. For these commands that test asks
+// which units and equipment the map holds, not which sites: the button commands (an equipment
+// fetch needs a source on the map, the home button) and boarding (a vehicle on the map that takes
+// the person's kind). A unit that never passes the test never offers the command.
+bool WalkOfferedByCaller(const ECommand& command) {
+  return command.GetCursorPriority() < 0 || BLAnsiCompareNoCase(command.GetName().GetText(), "EnterCar") == 0;
 }
 
 // The object whose head action has not run yet, right after a command went on: the game's update
@@ -181,14 +197,20 @@ bool CommandWalk::Give(Unit& unit, const std::string& name) {
 
 bool CommandWalk::GiveNext(Unit& unit, std::vector<std::string>& commands) {
   for (auto name = commands.begin(); name != commands.end(); ++name) {
-    const EGenericObject* before = WalkFind(unit.id);
-    const uint64_t state = before != nullptr ? WalkOwnState(*before) : 0;
+    EGenericObject* before = WalkFind(unit.id);
+    ECommand* command = ECommandRegistry::Find(name->c_str());
+    if (before != nullptr && command != nullptr && WalkOfferedByCaller(*command)) {
+      if (!command->CheckCallerDispatch(before)) continue;
+      if (std::find(unit.shown.begin(), unit.shown.end(), *name) == unit.shown.end()) unit.shown.push_back(*name);
+    }
+    const std::string state = before != nullptr ? WalkOwnState(*before) : "";
     if (!Give(unit, *name)) continue;
     const EGenericObject* caller = WalkFind(unit.id);
     unit.actor = caller != nullptr && caller->GetCurrentAction() != nullptr ? unit.id : WalkFreshActor();
     unit.pushed = unit.actor >= 0;
     unit.actedAtOnce = !unit.pushed && caller != nullptr && WalkOwnState(*caller) != state;
     unit.current = *name;
+    unit.sentHome = unit.sentHome || WalkIsHome(*name);
     commands.erase(name);
     ++mGiven;
     unit.starting = true;
@@ -247,12 +269,20 @@ std::string CommandWalk::Aboard() const {
   return text;
 }
 
+bool CommandWalk::Offered(const Unit& unit, const std::string& name) {
+  const ECommand* command = ECommandRegistry::Find(name.c_str());
+  return command == nullptr || !WalkOfferedByCaller(*command) ||
+         std::find(unit.shown.begin(), unit.shown.end(), name) != unit.shown.end();
+}
+
 std::string CommandWalk::Remaining() const {
   std::string text = Aboard();
   if (!text.empty()) text = "the commands of the crew still aboard (" + text + ")";
   for (const Unit& unit : mUnits) {
     for (const std::vector<std::string>* list : {&unit.pending, &unit.last}) {
-      for (const std::string& name : *list) text += (text.empty() ? "" : ", ") + name + " of " + unit.label;
+      for (const std::string& name : *list) {
+        if (Offered(unit, name)) text += (text.empty() ? "" : ", ") + name + " of " + unit.label;
+      }
     }
   }
   return text;
@@ -280,8 +310,10 @@ bool CommandWalk::Frame(const Recorder& record, std::string& failure) {
     // The next command waits until the unit rests, or until a player would click on.
     if (working && (unit.ticks < kSettleTicks || !caller->IsInterruptible())) continue;
     // Persons go in before their vehicle leaves.
-    if (mFinal && !unit.person &&
-        std::any_of(mUnits.begin(), mUnits.end(), [](const Unit& other) { return other.person && !other.last.empty(); }))
+    if (mFinal && !unit.person && std::any_of(mUnits.begin(), mUnits.end(), [](const Unit& other) {
+          return other.person && std::any_of(other.last.begin(), other.last.end(),
+                                             [&other](const std::string& name) { return Offered(other, name); });
+        }))
       continue;
     if (unit.retry > 0) {
       --unit.retry;
@@ -289,6 +321,17 @@ bool CommandWalk::Frame(const Recorder& record, std::string& failure) {
     }
     if (GiveNext(unit, commands)) {
       progress = true;
+      // A unit sent home is on its way off the map: the other home command has nothing to do.
+      if (unit.sentHome) {
+        for (auto name = unit.last.begin(); name != unit.last.end();) {
+          if (!WalkIsHome(*name)) {
+            ++name;
+            continue;
+          }
+          record(*name + " of " + unit.label + ": not given, the unit is already sent home");
+          name = unit.last.erase(name);
+        }
+      }
     } else {
       unit.retry = kRetryTicks;
     }
@@ -308,6 +351,13 @@ bool CommandWalk::Frame(const Recorder& record, std::string& failure) {
     mFinal = true;
     mStall = 0;
     return true;
+  }
+  for (const Unit& unit : mUnits) {
+    for (const std::vector<std::string>* list : {&unit.pending, &unit.last}) {
+      for (const std::string& name : *list) {
+        if (!Offered(unit, name)) record(name + " of " + unit.label + ": never offered (its caller test never passed)");
+      }
+    }
   }
   const std::string remaining = Remaining();
   if (!remaining.empty()) failure = "no valid target on the map for " + remaining;

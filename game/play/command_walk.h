@@ -10,10 +10,15 @@
 // pre-checks and the mission's permission) with the unit alone selected. The command's first
 // action must then start within kStartTicks on the unit, or on the one it set to work (a drone
 // called back); a command that works without an action (a search light switched) must have
-// changed its unit at once. A command that finds no target yet is tried again later, since
-// another command may bring what it needs (equipment fetched, a person carried, the crew out).
+// changed its unit at once (its lights, equipment, visibility or enabled commands). A button command
+// (GetCursorPriority below 0) and EnterCar, whose caller tests ask for an equipment source or a
+// vehicle of the person's kind on the map, are offered only while that test passes, as the command
+// panel shows them; one never offered is no failure, only noted. A command that finds no target yet is tried
+// again later, since another command may bring what it needs (equipment fetched, a person carried,
+// the crew out).
 // The commands that take a unit off the map or into a vehicle or house are given last, the
-// persons' before the vehicle's, once nothing else can be given. The walk fails when a command's
+// persons' before the vehicle's, once nothing else can be given; a unit sent home by one of the
+// two home commands is not given the other. The walk fails when a command's
 // first action does not start, or when the units have been waiting kStallTicks with commands left
 // that found no target: the failure names those commands with their units.
 //
@@ -68,12 +73,18 @@ class CommandWalk {
     int32_t ticks = 0;
     int32_t retry = 0;
     bool person = false;
+    // Given one of the two home commands.
+    bool sentHome = false;
+    // The commands offered only by their caller test whose test passed at least once.
+    std::vector<std::string> shown;
   };
 
   void AddUnit(int32_t id);
   void TakeCrew();
   // The crew persons of prototypes not walked yet that are not out ("ff01.zqp, doctor01.zqp").
   std::string Aboard() const;
+  // Whether the unit offered the command: one offered only by its caller test once that passed.
+  static bool Offered(const Unit& unit, const std::string& command);
   // Gives the unit its first command that has a target now; true when one was given.
   bool GiveNext(Unit& unit, std::vector<std::string>& commands);
   // Tries the command at its targets nearest first; true when the session issued it.

@@ -451,4 +451,79 @@ TEST(VehicleDoorUses, TheCheckFindsTheMissingUses) {
   }
 }
 
+// --- What the vehicles' own commands need of them ---
+// SearchLightOn and SearchLightOff switch the vehicle's first light of type 4, so a vehicle that
+// offers them has one; a vehicle whose catalogue unit brings a crew lets it out, by EmptyCar or, on
+// the special forces' helicopter, down its rope (LetDownPolice).
+
+// The commands a prototype offers.
+std::set<std::string> OfferedCommands(const std::string& prototype) {
+  const std::size_t commands = prototype.find("<commands>");
+  const std::size_t end = prototype.find("</commands>");
+  if (commands == std::string::npos || end == std::string::npos) return {};
+  const std::vector<std::string> names = Attributes(prototype.substr(commands, end - commands), "name");
+  return {names.begin(), names.end()};
+}
+
+// What a prototype's vehicle lacks for its commands and its crew: "search light", "crew exit".
+std::set<std::string> MissingForCommands(const std::string& prototype, bool bringsCrew) {
+  const std::set<std::string> commands = OfferedCommands(prototype);
+  const std::vector<std::string> types = Attributes(prototype, "lighttype");
+  std::set<std::string> missing;
+  if ((commands.count("SearchLightOn") != 0 || commands.count("SearchLightOff") != 0) &&
+      std::find(types.begin(), types.end(), "4") == types.end())
+    missing.insert("search light");
+  if (bringsCrew && commands.count("EmptyCar") == 0 && commands.count("LetDownPolice") == 0) missing.insert("crew exit");
+  return missing;
+}
+
+TEST(VehicleCommandNeeds, EveryCatalogueVehicleHasWhatItsCommandsAndCrewNeed) {
+  const fs::path media = ZUN_SOURCE_MEDIA;
+  std::size_t units = 0;
+  for (const auto& entry : fs::recursive_directory_iterator(media / "Units" / "Vehicles")) {
+    if (entry.path().filename() != "unit.xml") continue;
+    const auto unit = testsupport::ReadFileBytes(entry.path());
+    ASSERT_TRUE(unit);
+    ++units;
+    // A crew comes when some personnel entry has a default count above 0.
+    bool crew = false;
+    const std::string key = "<defaultcount value=\"";
+    for (std::size_t at = unit->find(key); at != std::string::npos; at = unit->find(key, at + 1))
+      crew = crew || unit->compare(at + key.size(), 2, "0\"") != 0;
+    for (const std::string& name : Attributes(*unit, "name")) {
+      if (name.rfind("mod:Prototypes/Vehicles/", 0) != 0) continue;
+      SCOPED_TRACE(name);
+      const auto text = testsupport::ReadFileBytes(media / "Prototypes" / name.substr(15));
+      ASSERT_TRUE(text) << "missing in media/Prototypes";
+      EXPECT_EQ(MissingForCommands(*text, crew), std::set<std::string>{});
+    }
+  }
+  EXPECT_GE(units, 10u);
+}
+
+// The check finds a search-light command without a search light and a crew without a way out.
+TEST(VehicleCommandNeeds, TheCheckFindsWhatIsMissing) {
+  const auto prototype = [](const std::string& commands, const std::string& light) {
+    std::string text = "<Prototype><commands>";
+    for (const char* name : {"MoveTo", "SearchLightOn", "EmptyCar", "LetDownPolice"})
+      if (commands.find(name) != std::string::npos) text += std::string("<command name=\"") + name + "\" />";
+    return text + "</commands><lights><light id=\"1\" lighttype=\"" + light + "\"></light></lights></Prototype>";
+  };
+  const struct {
+    std::string prototype;
+    bool crew;
+    std::set<std::string> missing;
+  } cases[] = {
+      {prototype("MoveTo SearchLightOn EmptyCar", "4"), true, {}},
+      {prototype("MoveTo SearchLightOn EmptyCar", "2"), true, {"search light"}},
+      {prototype("MoveTo", "2"), true, {"crew exit"}},
+      {prototype("MoveTo LetDownPolice", "2"), true, {}},
+      {prototype("MoveTo", "2"), false, {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.prototype);
+    EXPECT_EQ(MissingForCommands(c.prototype, c.crew), c.missing);
+  }
+}
+
 }  // namespace
