@@ -44,6 +44,8 @@ namespace {
 constexpr int32_t kPlayerTicksPerSecond = 20;
 // The height the ground under a command's point is searched down from.
 constexpr float kPlayerGroundSearchHeight = 100000.0f;
+// The vehicle type of the fire plane's module.
+constexpr int32_t kPlayerFirePlaneType = 9;
 
 std::vector<std::string> PlayerSplitWords(const std::string& line) {
   std::istringstream stream(line);
@@ -1018,17 +1020,29 @@ bool MissionPlayer::RunCommandWalk(const Step& step) {
     PlayerNumber(step.words[3], seconds);
     mWait = PlayerTicks(seconds);
     mWalk.reset();
+    mFlyOverId = -1;
   }
   EScene* scene = EScene::Get();
   if (mWalk == nullptr && scene != nullptr) {
-    // The unit's vehicle once it has arrived and stands idle.
+    // The unit's vehicle once it has arrived and stands idle. The fire plane never does: sent over
+    // its point when ordered, it flies its run and leaves the map, and takes no commands.
+    bool flying = false;
     for (auto* node = scene->mVehicles.First(); node != nullptr; node = scene->mVehicles.Next(node)) {
-      auto* vehicle = dynamic_cast<EGenericObject*>(node->mValue);
-      if (vehicle == nullptr || vehicle->IsHidden() || !PlayerIsOfKind(*vehicle, kind) ||
-          vehicle->GetCurrentAction() != nullptr)
+      auto* vehicle = dynamic_cast<EVehicle*>(node->mValue);
+      if (vehicle == nullptr || vehicle->IsHidden() || !PlayerIsOfKind(*vehicle, kind)) continue;
+      if (vehicle->GetFunctionType() == kPlayerFirePlaneType) {
+        mFlyOverId = vehicle->GetId();
+        flying = true;
         continue;
+      }
+      if (vehicle->GetCurrentAction() != nullptr) continue;
       mWalk = std::make_unique<CommandWalk>(vehicle->GetId());
       break;
+    }
+    if (mWalk == nullptr && !flying && mFlyOverId >= 0) {
+      Record("commands of " + kind + ": none, it flew its run over its point and left");
+      mFlyOverId = -1;
+      return true;
     }
   }
   if (mWalk != nullptr) {

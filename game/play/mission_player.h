@@ -237,6 +237,8 @@ class MissionPlayer final : public MissionObserver, public FreeplayObserver {
   int32_t mLastResult = 0;
   // The walk of the current "commands of" step, once its vehicle is there.
   std::unique_ptr<CommandWalk> mWalk;
+  // The fire plane of the current "commands of" step while it flies its run, -1 for none.
+  int32_t mFlyOverId = -1;
   // The objectives seen, by id, with their solved state.
   std::map<std::string, bool> mObjectives;
 };

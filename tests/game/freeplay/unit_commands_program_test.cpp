@@ -51,7 +51,8 @@ TEST_P(UnitCommands, EveryCommandOfTheUnitAndItsCrewStartsItsFirstAction) {
   EXPECT_EQ(run.code, 0) << ::testing::PrintToString(run.play) << ::testing::PrintToString(run.errors);
   ASSERT_FALSE(run.play.empty());
   EXPECT_EQ(run.play.back(), "PLAY PASSED") << ::testing::PrintToString(run.play);
-  // The walk reports how many commands it gave; the vehicle offers some of its own at least.
+  // The walk reports how many commands it gave; the vehicle offers some of its own at least. The
+  // fire plane takes none: the step reports that it flew its run over its point and left.
   const bool given = std::any_of(run.play.begin(), run.play.end(), [&kind](const std::string& line) {
     return line.find("] commands of " + kind + ": ") != std::string::npos && line.find(": 0 given") == std::string::npos;
   });
