@@ -98,11 +98,18 @@ std::string WalkOwnState(const EGenericObject& unit) {
 }
 
 // The panel offers a command only while its caller test passes. For these commands that test asks
-// which units and equipment the map holds, not which sites: the button commands (an equipment
-// fetch needs a source on the map, the home button) and boarding (a vehicle on the map that takes
-// the person's kind). A unit that never passes the test never offers the command.
+// which units and equipment the map holds or which mode the unit is in, not which sites: the
+// button commands (an equipment fetch needs a source on the map, the home button), boarding (a
+// vehicle on the map that takes the person's kind) and the picking commands ("Pick...Position",
+// offered only in the picking mode their arming command begins). A unit that never passes the
+// test never offers the command.
 bool WalkOfferedByCaller(const ECommand& command) {
-  return command.GetCursorPriority() < 0 || BLAnsiCompareNoCase(command.GetName().GetText(), "EnterCar") == 0;
+  const std::string name = command.GetName().GetText();
+  const std::string pick = "Pick";
+  const std::string position = "Position";
+  const bool picking = name.size() > pick.size() + position.size() && name.compare(0, pick.size(), pick) == 0 &&
+                       name.compare(name.size() - position.size(), position.size(), position) == 0;
+  return command.GetCursorPriority() < 0 || picking || BLAnsiCompareNoCase(name.c_str(), "EnterCar") == 0;
 }
 
 // The object whose head action has not run yet, right after a command went on: the game's update
@@ -309,10 +316,12 @@ bool CommandWalk::Frame(const Recorder& record, std::string& failure) {
     if (commands.empty()) continue;
     // The next command waits until the unit rests, or until a player would click on.
     if (working && (unit.ticks < kSettleTicks || !caller->IsInterruptible())) continue;
-    // Persons go in before their vehicle leaves.
+    // Persons go in before their vehicle leaves (those still out, with a last command offered).
     if (mFinal && !unit.person && std::any_of(mUnits.begin(), mUnits.end(), [](const Unit& other) {
-          return other.person && std::any_of(other.last.begin(), other.last.end(),
-                                             [&other](const std::string& name) { return Offered(other, name); });
+          const EGenericObject* person = WalkFind(other.id);
+          return other.person && person != nullptr && !person->IsHidden() &&
+                 std::any_of(other.last.begin(), other.last.end(),
+                             [&other](const std::string& name) { return Offered(other, name); });
         }))
       continue;
     if (unit.retry > 0) {

@@ -11,9 +11,10 @@
 // action must then start within kStartTicks on the unit, or on the one it set to work (a drone
 // called back); a command that works without an action (a search light switched) must have
 // changed its unit at once (its lights, equipment, visibility or enabled commands). A button command
-// (GetCursorPriority below 0) and EnterCar, whose caller tests ask for an equipment source or a
-// vehicle of the person's kind on the map, are offered only while that test passes, as the command
-// panel shows them; one never offered is no failure, only noted. A command that finds no target yet is tried
+// (GetCursorPriority below 0), EnterCar and a picking command, whose caller tests ask for an
+// equipment source or a vehicle of the person's kind on the map or for the picking mode, are
+// offered only while that test passes, as the command panel shows them; one never offered is no
+// failure, only noted. A command that finds no target yet is tried
 // again later, since another command may bring what it needs (equipment fetched, a person carried,
 // the crew out).
 // The commands that take a unit off the map or into a vehicle or house are given last, the
