@@ -9,6 +9,7 @@
 #include "baselib/blstring.h"
 #include "baselib/list.h"
 #include "engine/math.h"
+#include "particles/particle_effect_id.h"
 
 class ParticleEffectTemplate;
 class ParticleLayer;
@@ -74,6 +75,9 @@ class ParticleEffect {
   void SetNetworkId(int id);
   bool HasNetworkId() const { return mNetworkId > 0; }
   int GetNetworkId() const { return mNetworkId; }
+  // The identifier the manager gave the effect when it made it (none for a child effect or one
+  // made outside the manager); what holds an effect beyond a frame keeps this, not the address.
+  ParticleEffectId GetId() const { return mId; }
 
   const eng::BoundingBox& GetBounds() const { return mBounds; }
   // Saved state, the effect's byte image (particles/particle_snapshot.cpp). WriteState answers
@@ -105,6 +109,7 @@ class ParticleEffect {
 
  private:
   friend class ParticleLayer;
+  friend class ParticleManager;
 
   BLList<ParticleLayer*> mLayers;
   int mLayerCount = 0;
@@ -131,6 +136,7 @@ class ParticleEffect {
   int mDetailLevel = 1;
   BLString mName;
   int mNetworkId = -1;
+  ParticleEffectId mId;
   bool mAutoRelease = false;
   const eng::Mat3* mViewRotationOverride = nullptr;
   bool mSoft = false;

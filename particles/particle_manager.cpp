@@ -143,6 +143,7 @@ void ParticleManager::Retire(ParticleEffectTemplate* effectTemplate) { mRetired.
 ParticleEffect* ParticleManager::CreateEffectFromTemplate(ParticleEffectTemplate* effectTemplate) {
   ParticleEffect* effect = new ParticleEffect();
   mLive.Insert(PointerKey{effect}, effect);
+  AssignId(*effect);
   if (effectTemplate != nullptr) effect->BuildFromTemplate(*effectTemplate);
   effect->SetDetailLevel(mDetailLevel);
   if (mListener != nullptr) mListener->OnEffectCreated(effect);
@@ -157,6 +158,34 @@ bool ParticleManager::IsLive(const ParticleEffect* effect) const {
   return effect != nullptr && mLive.Find(PointerKey{effect}) != nullptr;
 }
 
+ParticleEffect* ParticleManager::FindEffect(ParticleEffectId id) const {
+  if (id.IsNone() || id.slot < 0 || static_cast<size_t>(id.slot) >= mSlots.size()) return nullptr;
+  const EffectSlot& slot = mSlots[static_cast<size_t>(id.slot)];
+  return slot.serial == id.serial ? slot.effect : nullptr;
+}
+
+void ParticleManager::AssignId(ParticleEffect& effect) {
+  // 0 means "no effect": a wrap of the counter skips it.
+  if (++sLastSerial == 0) ++sLastSerial;
+  int32_t slot = 0;
+  if (!mFreeSlots.empty()) {
+    slot = mFreeSlots.back();
+    mFreeSlots.pop_back();
+  } else {
+    slot = static_cast<int32_t>(mSlots.size());
+    mSlots.emplace_back();
+  }
+  mSlots[static_cast<size_t>(slot)] = EffectSlot{&effect, sLastSerial};
+  effect.mId = ParticleEffectId{slot, sLastSerial};
+}
+
+void ParticleManager::DropId(const ParticleEffect& effect) {
+  const ParticleEffectId id = effect.mId;
+  if (FindEffect(id) != &effect) return;
+  mSlots[static_cast<size_t>(id.slot)] = EffectSlot{};
+  mFreeSlots.push_back(id.slot);
+}
+
 void ParticleManager::ReleaseEffect(ParticleEffect* effect) {
   if (effect == nullptr) return;
   ReleaseNode(mLive.Find(PointerKey{effect}));
@@ -167,6 +196,7 @@ void ParticleManager::ReleaseNode(BLMapTree<PointerKey, ParticleEffect*>::Node* 
   ParticleEffect* effect = node->mValue;
   if (mListener != nullptr) mListener->OnEffectReleased(effect);
   mLive.RemoveNode(node);
+  DropId(*effect);
   delete effect;
 }
 
@@ -244,6 +274,8 @@ void ParticleManager::DestroyAll() {
     mLive.RemoveNode(node);
     delete effect;
   }
+  mSlots.clear();
+  mFreeSlots.clear();
   mNetwork.Clear();
   for (auto* node = mTemplates.First(); node != nullptr; node = mTemplates.Next(node)) delete node->mValue;
   mTemplates.Clear();

@@ -10,10 +10,14 @@
 //   leaving a game: ReleaseNetworkEffects(); shut-down: DestroyAll(), then ParticleManager::Destroy().
 #pragma once
 
+#include <cstdint>
+#include <vector>
+
 #include "baselib/blstring.h"
 #include "baselib/cvar.h"
 #include "baselib/list.h"
 #include "baselib/maptree.h"
+#include "particles/particle_effect_id.h"
 
 class ParticleEffect;
 class ParticleEffectTemplate;
@@ -65,7 +69,12 @@ class ParticleManager {
   ParticleEffect* CreateEffect(const char* name);
   // Tells the listener, then destroys a live effect; anything else is ignored.
   void ReleaseEffect(ParticleEffect* effect);
+  // Whether the address is a live effect's now. An address kept from an earlier frame may be a
+  // newer effect's by then: what keeps an effect keeps its identifier and asks FindEffect.
   bool IsLive(const ParticleEffect* effect) const;
+  // The live effect the identifier names, else null: a released effect's identifier stays
+  // unresolved even when a newer effect has its slot or its memory.
+  ParticleEffect* FindEffect(ParticleEffectId id) const;
 
   // One frame of every live effect that is not suspended.
   void Update();
@@ -118,16 +127,32 @@ class ParticleManager {
     bool operator<(const PointerKey& other) const;
   };
 
+  // One entry of the identifier table: the effect in the slot and the serial it was made with
+  // (null and 0 while the slot is free).
+  struct EffectSlot {
+    ParticleEffect* effect = nullptr;
+    uint32_t serial = 0;
+  };
+
   // Releases an effect found in the live registry: listener, registry entry, destruction.
   void ReleaseNode(BLMapTree<PointerKey, ParticleEffect*>::Node* node);
+  // Gives a new effect a free slot (the last one freed first) and the next serial.
+  void AssignId(ParticleEffect& effect);
+  // Frees the effect's slot.
+  void DropId(const ParticleEffect& effect);
   // A template loaded from the folder's file of a name, or null (the template is destroyed).
   ParticleEffectTemplate* LoadTemplateFile(const char* name, const char* fileName);
   // Keeps a template alive until DestroyAll without serving a name from it.
   void Retire(ParticleEffectTemplate* effectTemplate);
 
   static inline ParticleManager* sInstance = nullptr;
+  // The last serial given, over every manager of the run, so that an identifier kept past a
+  // manager's end names nothing in the next one.
+  static inline uint32_t sLastSerial = 0;
 
   BLMapTree<PointerKey, ParticleEffect*> mLive;
+  std::vector<EffectSlot> mSlots;
+  std::vector<int32_t> mFreeSlots;
   BLMapTree<BLString, ParticleEffectTemplate*> mTemplates;
   // Empty templates of names for which not even 'missing' loads, one per name.
   BLMapTree<BLString, ParticleEffectTemplate*> mFailedTemplates;

@@ -12,7 +12,6 @@
 #include "game/scene/escene.h"
 #include "game/scene/scene_seams.h"
 #include "particles/particle_effect.h"
-#include "particles/particle_manager.h"
 
 namespace {
 
@@ -203,11 +202,7 @@ EActionEmitParticles::EActionEmitParticles() = default;
 
 EActionEmitParticles::~EActionEmitParticles() { ReleaseEffect(); }
 
-void EActionEmitParticles::ReleaseEffect() {
-  ParticleManager* particles = ParticleManager::Get();
-  if (mEffect != nullptr && particles != nullptr && particles->IsLive(mEffect)) particles->ReleaseEffect(mEffect);
-  mEffect = nullptr;
-}
+void EActionEmitParticles::ReleaseEffect() { mEffect.Release(); }
 
 bool EActionEmitParticles::Init(EGenericObject* owner, const char* effectName, float duration) {
   if (!SetOwner(owner)) return false;
@@ -219,17 +214,16 @@ bool EActionEmitParticles::Init(EGenericObject* owner, const char* effectName, f
 
 EActionResult EActionEmitParticles::Update() {
   mElapsed += GetSceneGameSession().GetTickLength();
-  ParticleManager* particles = ParticleManager::Get();
   // An effect the manager has let go of (all effects released) is made anew.
-  if (mEffect != nullptr && (particles == nullptr || !particles->IsLive(mEffect))) mEffect = nullptr;
+  ParticleEffect* effect = mEffect.Get();
   bool created = false;
-  if (mEffect == nullptr && particles != nullptr && !mEffectName.IsEmpty()) {
-    mEffect = particles->CreateEffect(mEffectName.GetText());
-    created = mEffect != nullptr;
+  if (effect == nullptr && !mEffectName.IsEmpty()) {
+    effect = mEffect.Use(mEffectName.GetText());
+    created = effect != nullptr;
   }
-  if (mEffect != nullptr && mOwner != nullptr) mEffect->SetPosition(mOwner->mPosition);
+  if (effect != nullptr && mOwner != nullptr) effect->SetPosition(mOwner->mPosition);
   // Peers are told once per effect made, not every step.
-  if (created) BroadcastParticleEffect(*mEffect);
+  if (created) BroadcastParticleEffect(*effect);
   return mElapsed > mDuration ? AR_FINISHED : AR_RUNNING;
 }
 

@@ -11,6 +11,7 @@
 #include "baselib/blstring.h"
 #include "engine/math.h"
 #include "game/actions/action.h"
+#include "game/actions/owned_effect.h"
 
 class ParticleEffect;
 
@@ -100,7 +101,7 @@ class EActionEmitParticles : public EActionClass<EActionEmitParticles> {
   bool SerializeTo(BLArchive& archive) override;
   bool SerializeFrom(BLArchive& archive) override;
 
-  ParticleEffect* GetEffect() const { return mEffect; }
+  ParticleEffect* GetEffect() const { return mEffect.Get(); }
 
  private:
   void ReleaseEffect();
@@ -108,7 +109,7 @@ class EActionEmitParticles : public EActionClass<EActionEmitParticles> {
   BLString mEffectName;
   float mDuration = 0.0f;
   float mElapsed = 0.0f;
-  ParticleEffect* mEffect = nullptr;
+  OwnedEffect mEffect{nullptr};  // made by mEffectName; not stored
 };
 
 // Issues a named command as if the player had given it: on a target object with a parameter

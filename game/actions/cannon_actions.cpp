@@ -77,11 +77,7 @@ EActionCannonExtinguish::~EActionCannonExtinguish() {
   ReleaseJetEffect();
 }
 
-void EActionCannonExtinguish::ReleaseJetEffect() {
-  if (mJetEffect == nullptr) return;
-  if (ParticleManager* manager = ParticleManager::Get()) manager->ReleaseEffect(mJetEffect);
-  mJetEffect = nullptr;
-}
+void EActionCannonExtinguish::ReleaseJetEffect() { mJetEffect.Release(); }
 
 bool EActionCannonExtinguish::Init(EGenericObject* owner, EGenericObject* target, float strength, bool cooling) {
   SetOwner(owner);
@@ -246,13 +242,7 @@ bool EActionCannonExtinguish::SerializeTo(BLArchive& archive) {
   archive.WriteBool(mOutside);
   archive.WriteBool(mCooling);
   archive.WriteInt32(mSound > 0 ? 1 : 0);
-  ParticleManager* manager = ParticleManager::Get();
-  const bool hasEffect = mJetEffect != nullptr && manager != nullptr && manager->IsLive(mJetEffect);
-  archive.WriteBool(hasEffect);
-  if (hasEffect) {
-    ParticleEffectState state(*mJetEffect);
-    archive.WriteParticleEffect(state);
-  }
+  mJetEffect.Write(archive);
   archive.WriteFloat(mReach);
   return !archive.HasFailed();
 }
@@ -290,8 +280,7 @@ bool EActionCannonExtinguish::SerializeFrom(BLArchive& archive) {
   mOutside = outside;
   mCooling = cooling;
   mReach = reach;
-  ReleaseJetEffect();
-  mJetEffect = effect;
+  mJetEffect.Adopt(effect);
   water_actions::StopLoop(mSound);
   if (mOwner != nullptr) mSound = water_actions::StartLoop(water_actions::kCannonLoop, mOwner->mPosition);
   return true;

@@ -12,6 +12,7 @@
 #include <cstdint>
 
 #include "game/actions/action.h"
+#include "game/actions/owned_effect.h"
 
 class EFireObject;
 class EGenericObject;
@@ -71,7 +72,7 @@ class EActionCannonExtinguish : public EActionClass<EActionCannonExtinguish> {
   bool mOutside = true;
   bool mCooling = false;
   int32_t mSound = 0;
-  ParticleEffect* mJetEffect = nullptr;  // owned through the particle manager
+  OwnedEffect mJetEffect{kJetEffect};
   float mReach = 0.0f;
 };
 

@@ -19,7 +19,6 @@
 #include "game/vehicles/function_crane.h"
 #include "game/vehicles/vehicle.h"
 #include "particles/particle_effect.h"
-#include "particles/particle_manager.h"
 
 namespace {
 
@@ -168,20 +167,13 @@ EActionResult EActionLiftWithCrane::Raise(EVehicleFunctionBKF& crane, EGenericOb
 
 void EActionLiftWithCrane::ShowSplash(const EGenericObject& load) {
   mSplashDone = true;
-  ParticleManager* particles = ParticleManager::Get();
-  if (particles == nullptr) return;
-  ReleaseSplash();
-  mSplash = particles->CreateEffect(kSplashEffect);
-  if (mSplash == nullptr) return;
-  mSplash->SetPosition(load.mPosition);
-  BroadcastParticleEffect(*mSplash);
+  ParticleEffect* splash = mSplash.Create();
+  if (splash == nullptr) return;
+  splash->SetPosition(load.mPosition);
+  BroadcastParticleEffect(*splash);
 }
 
-void EActionLiftWithCrane::ReleaseSplash() {
-  ParticleManager* particles = ParticleManager::Get();
-  if (mSplash != nullptr && particles != nullptr && particles->IsLive(mSplash)) particles->ReleaseEffect(mSplash);
-  mSplash = nullptr;
-}
+void EActionLiftWithCrane::ReleaseSplash() { mSplash.Release(); }
 
 int32_t EActionLiftWithCrane::FindSignalObject(const eng::Vec3& point) {
   EScene* scene = EScene::Get();

@@ -14,6 +14,7 @@
 
 #include "engine/math.h"
 #include "game/actions/action.h"
+#include "game/actions/owned_effect.h"
 
 class EGenericObject;
 class EVehicleFunctionBKF;
@@ -76,7 +77,7 @@ class EActionLiftWithCrane : public EActionClass<EActionLiftWithCrane> {
   float mTopHeight = 0.0f;
   eng::Vec4 mLiftPoint{0.0f, 0.0f, 0.0f, 1.0f};
   int32_t mTouched = 0;
-  ParticleEffect* mSplash = nullptr;
+  OwnedEffect mSplash{kSplashEffect};  // not stored
 };
 
 class EActionDropWithCrane : public EActionClass<EActionDropWithCrane> {

@@ -21,7 +21,6 @@
 #include "game/scene/scene_seams.h"
 #include "game/vehicles/vehicle_function.h"
 #include "particles/particle_effect.h"
-#include "particles/particle_manager.h"
 
 namespace {
 
@@ -62,20 +61,15 @@ bool EActionDive::InitWithArgs(EGenericObject* owner, const EActionInfo& args) {
   return Init(owner, args.GetFloat(1));
 }
 
-void EActionDive::ReleaseEffect() {
-  ParticleManager* particles = ParticleManager::Get();
-  if (mEffect != nullptr && particles != nullptr && particles->IsLive(mEffect)) particles->ReleaseEffect(mEffect);
-  mEffect = nullptr;
-}
+void EActionDive::ReleaseEffect() { mEffect.Release(); }
 
 void EActionDive::StartSplash() {
   ReleaseEffect();
-  ParticleManager* particles = ParticleManager::Get();
-  if (particles == nullptr || mOwner == nullptr) return;
-  mEffect = particles->CreateEffect(unloading::kSplashEffect);
-  if (mEffect == nullptr) return;
-  mEffect->SetPosition(mOwner->mPosition);
-  BroadcastParticleEffect(*mEffect);
+  if (mOwner == nullptr) return;
+  ParticleEffect* splash = mEffect.Create();
+  if (splash == nullptr) return;
+  splash->SetPosition(mOwner->mPosition);
+  BroadcastParticleEffect(*splash);
 }
 
 VirtualObject* EActionDive::FindDivingZone() const {

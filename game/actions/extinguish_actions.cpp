@@ -240,8 +240,10 @@ void EActionExtinguish::AimPerson(EPerson& person, EFireObject& fire, EGenericOb
   }
   const eng::Vec3 point{aim.x, aim.y, aim.z};
   if (person.mEquipment == water_actions::kHose) {
+    // Too close to the fire: the walk back goes in front of this action, so he steps back at
+    // once and sprays from there once he has arrived.
     if (!mBackedOff && person.GetEdgeDistance2DToPoint(point) <= kBackOffDistance) {
-      person.MoveToObject(APM_NOW, &target, kBackOffApproach, 0, 50, 200);
+      person.MoveToObject(APM_NEXT, &target, kBackOffApproach, 0, 50, 200);
       mBackedOff = true;
       water_actions::StopLoop(mSound);
       return;

@@ -41,18 +41,13 @@ EActionFindPath::EActionFindPath() = default;
 EActionFindPath::~EActionFindPath() { ReleaseDustEffect(); }
 
 void EActionFindPath::ReleaseDustEffect() {
-  ParticleManager* manager = ParticleManager::Get();
-  if (mDustEffect != nullptr && manager != nullptr && manager->IsLive(mDustEffect)) {
-    // Finished and released by the particle manager once its particles are gone.
-    mDustEffect->Stop();
-    mDustEffect->SetAutoRelease(true);
-  }
-  mDustEffect = nullptr;
+  // Finished and released by the particle manager once its particles are gone.
+  mDustEffect.LetGo(false);
 }
 
 void EActionFindPath::SetDustEffect(ParticleEffect* effect, const BLString& name) {
-  if (effect != mDustEffect) ReleaseDustEffect();
-  mDustEffect = effect;
+  if (effect != mDustEffect.Get()) ReleaseDustEffect();
+  mDustEffect.Adopt(effect);
   mDustEffectName = name;
 }
 

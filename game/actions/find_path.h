@@ -32,6 +32,7 @@
 #include "engine/math.h"
 #include "engine/timer.h"
 #include "game/actions/action.h"
+#include "game/actions/owned_effect.h"
 #include "game/actions/action_list.h"
 #include "game/routefinder/router_geometry.h"
 #include "game/routefinder/router_path.h"
@@ -202,7 +203,7 @@ class EActionFindPath : public EActionClass<EActionFindPath> {
   float GetTargetSpeed() const { return mTargetSpeed; }
   uint32_t GetPlanTime() const { return mPlanTime; }
   const ERouterPath& GetRoute(int i) const { return mRoutes[i]; }
-  ParticleEffect* GetDustEffect() const { return mDustEffect; }
+  ParticleEffect* GetDustEffect() const { return mDustEffect.Get(); }
   const BLString& GetDustEffectName() const { return mDustEffectName; }
   // Takes the effect (made by the particle manager) as the dust effect under the name.
   void SetDustEffect(ParticleEffect* effect, const BLString& name);
@@ -373,7 +374,7 @@ class EActionFindPath : public EActionClass<EActionFindPath> {
   float mIndicatorMark = 0.0f;
   uint32_t mIndicatorSide = 0;
   uint32_t mWaterStreets = 0;
-  ParticleEffect* mDustEffect = nullptr;
+  OwnedEffect mDustEffect{nullptr};  // made by mDustEffectName
   BLString mDustEffectName;
   // Not saved: an "EActionRedirectCar" was queued in the owner's list at Init.
   bool mRedirectQueued = false;

@@ -97,11 +97,7 @@ bool EActionFindPath::SerializeTo(BLArchive& archive) {
   archive.WriteFloat(mIndicatorMark);
   archive.WriteUInt32(mIndicatorSide);
   archive.WriteUInt32(mWaterStreets);
-  archive.WriteBool(mDustEffect != nullptr);
-  if (mDustEffect != nullptr) {
-    ParticleEffectState state(*mDustEffect);
-    archive.WriteParticleEffect(state);
-  }
+  mDustEffect.Write(archive);
   archive.WriteString(mDustEffectName);
   return !archive.HasFailed();
 }

@@ -424,15 +424,16 @@ void EActionFindPath::UpdateDust(const eng::Vec3& position) {
     ReleaseDustEffect();
     return;
   }
-  if (mDustEffect == nullptr || !(name == mDustEffectName)) {
+  // The dust of the zone's name, made anew when the name changed or the manager let it go.
+  ParticleEffect* dust = name == mDustEffectName ? mDustEffect.Get() : nullptr;
+  if (dust == nullptr) {
     ReleaseDustEffect();
-    ParticleEffect* effect = particles->CreateEffect(name.GetText());
+    ParticleEffect* effect = mDustEffect.Use(name.GetText());
     if (effect == nullptr) return;
     effect->SetPosition(position);
-    mDustEffect = effect;
     mDustEffectName = name;
     BroadcastParticleEffect(*effect);
     return;
   }
-  mDustEffect->SetPosition(position);
+  dust->SetPosition(position);
 }

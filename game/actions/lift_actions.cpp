@@ -97,7 +97,8 @@ EActionResult EActionLiftPerson::Update() {
       if (mState == kDiverDone) return AR_FINISHED;
       mState = mState == 0 ? 3 : (mState == 3 || mState == 4) ? mState + 1 : 0;
       const eng::Vec3& at = person->mPosition;
-      lifter->MoveToOnObject(APM_NOW, person, eng::Vec4{at.x, at.y, at.z, 1.0f}, false);
+      // The walk goes in front of the lift, which resumes when he has arrived.
+      lifter->MoveToOnObject(APM_NEXT, person, eng::Vec4{at.x, at.y, at.z, 1.0f}, false);
       return AR_RUNNING;
     }
     if (lifter->HasAnimation("swimperson")) {

@@ -243,20 +243,12 @@ EActionInfo& EActionMove::GetInfo(EActionInfo& out) {
 // Dust
 
 void EActionMove::FreezeDust() {
-  ParticleManager* manager = ParticleManager::Get();
-  if (mDustEffect != nullptr && manager != nullptr && manager->IsLive(mDustEffect) && !mDustEffect->IsFrozen())
-    mDustEffect->Freeze();
+  if (ParticleEffect* dust = mDustEffect.Get(); dust != nullptr && !dust->IsFrozen()) dust->Freeze();
 }
 
 void EActionMove::ReleaseDust() {
-  ParticleManager* manager = ParticleManager::Get();
-  if (mDustEffect != nullptr && manager != nullptr && manager->IsLive(mDustEffect)) {
-    // Frozen, then finished and released by the particle manager once its particles are gone.
-    mDustEffect->Freeze();
-    mDustEffect->Stop();
-    mDustEffect->SetAutoRelease(true);
-  }
-  mDustEffect = nullptr;
+  // Frozen, then finished and released by the particle manager once its particles are gone.
+  mDustEffect.LetGo(true);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -277,13 +269,7 @@ bool EActionMove::SerializeTo(BLArchive& archive) {
   archive.WriteFloat(mWaitTime);
   archive.WriteBool(mRamming);
   archive.WriteInt32(mSkippedTicks);
-  ParticleManager* manager = ParticleManager::Get();
-  const bool hasEffect = mDustEffect != nullptr && manager != nullptr && manager->IsLive(mDustEffect);
-  archive.WriteBool(hasEffect);
-  if (hasEffect) {
-    ParticleEffectState state(*mDustEffect);
-    archive.WriteParticleEffect(state);
-  }
+  mDustEffect.Write(archive);
   archive.WriteString(mDustEffectName);
   archive.WriteFloat(mIndicatorMark);
   archive.WriteUInt32(mIndicatorSide);
@@ -351,7 +337,7 @@ bool EActionMove::SerializeFrom(BLArchive& archive) {
   mWaitTime = waitTime;
   mRamming = ramming;
   mSkippedTicks = skippedTicks;
-  mDustEffect = effect;
+  mDustEffect.Adopt(effect);
   mDustEffectName = name;
   mIndicatorMark = indicatorMark;
   mIndicatorSide = indicatorSide;

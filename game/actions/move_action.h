@@ -23,6 +23,7 @@
 #include "baselib/blstring.h"
 #include "engine/math.h"
 #include "game/actions/action.h"
+#include "game/actions/owned_effect.h"
 #include "game/actions/action_list.h"
 #include "game/routefinder/router_path.h"
 
@@ -140,7 +141,7 @@ class EActionMove : public EActionClass<EActionMove> {
   float mWaitTime = 0.0f;
   bool mRamming = false;
   int32_t mSkippedTicks = 0;
-  ParticleEffect* mDustEffect = nullptr;
+  OwnedEffect mDustEffect{nullptr};  // made by mDustEffectName
   BLString mDustEffectName;
   float mIndicatorMark = 0.0f;
   uint32_t mIndicatorSide = 0;

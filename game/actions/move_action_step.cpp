@@ -452,22 +452,21 @@ void EActionMove::UpdateDustEffect(const eng::Vec3& position) {
       }
     }
   }
-  const bool live = mDustEffect != nullptr && particles->IsLive(mDustEffect);
+  ParticleEffect* dust = mDustEffect.Get();
   if (name.IsEmpty()) {
-    if (live) mDustEffect->Stop();
+    if (dust != nullptr) dust->Stop();
     return;
   }
-  if (live && name == mDustEffectName) {
-    if (mDustEffect->IsFrozen()) mDustEffect->Unfreeze();
-    if (mDustEffect->IsFinished()) mDustEffect->Reset();
-    mDustEffect->SetPosition(position);
+  if (dust != nullptr && name == mDustEffectName) {
+    if (dust->IsFrozen()) dust->Unfreeze();
+    if (dust->IsFinished()) dust->Reset();
+    dust->SetPosition(position);
     return;
   }
   ReleaseDust();
-  ParticleEffect* effect = particles->CreateEffect(name.GetText());
+  ParticleEffect* effect = mDustEffect.Use(name.GetText());
   if (effect == nullptr) return;
   effect->SetPosition(position);
-  mDustEffect = effect;
   mDustEffectName = name;
   BroadcastParticleEffect(*effect);
 }

@@ -19,6 +19,7 @@
 
 #include "engine/math.h"
 #include "game/actions/action.h"
+#include "game/actions/owned_effect.h"
 
 class Actor;
 class EGenericObject;
@@ -221,7 +222,7 @@ class EActionDive : public EActionClass<EActionDive> {
   int32_t GetFoundId() const { return mFoundId; }
   int32_t GetBuoyId() const { return mBuoyId; }
   float GetTimer() const { return mTimer; }
-  bool HasEffect() const { return mEffect != nullptr; }
+  bool HasEffect() const { return mEffect.Get() != nullptr; }
 
  private:
   void StartSplash();
@@ -234,6 +235,6 @@ class EActionDive : public EActionClass<EActionDive> {
   int32_t mFoundId = -1;
   int32_t mBuoyId = -1;
   float mTimer = 0.0f;
-  ParticleEffect* mEffect = nullptr;  // not stored
+  OwnedEffect mEffect{unloading::kSplashEffect};  // not stored
   bool mRestoreControl = true;
 };

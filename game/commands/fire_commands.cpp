@@ -48,10 +48,12 @@ enum FireApproach : int32_t {
 };
 
 constexpr float kFireTurnTime = 0.0f;
-constexpr float kFireRangeExtinguisher = 12.5f;
-constexpr float kFireRangeHose = 20.0f;
-constexpr float kFireBasketCoolRange = 100.0f;
-constexpr float kFireBasketExtinguishRange = 25.0f;
+// The strengths the fire commands give their water actions: heat taken a second off each fire
+// object the water reaches (the fire materials are balanced against them, media/Tables).
+constexpr float kExtinguisherStrength = 12.5f;
+constexpr float kHoseStrength = 20.0f;
+constexpr float kBasketCoolStrength = 100.0f;
+constexpr float kBasketExtinguishStrength = 25.0f;
 
 EMission* FireMission() { return RunningMission(); }
 
@@ -159,14 +161,14 @@ void FirePrepareLadder(GenericObject& ladder, const GameObject& target, int32_t 
 }
 
 // The basket cannon: turn the base first unless the ladder supports an object.
-void FirePushBasketCannon(const Person& person, const GameObject& target, float range, bool cooling) {
+void FirePushBasketCannon(const Person& person, const GameObject& target, float strength, bool cooling) {
   GenericObject self(person);
   EActionPushMode mode = APM_REPLACE;
   if (person.GetBasketTargetId() == -1) {
     self.PushActionTurnBase(APM_REPLACE, &target);
     mode = APM_APPEND;
   }
-  self.PushActionCannonExtinguish(mode, &target, range, cooling ? 1 : 0);
+  self.PushActionCannonExtinguish(mode, &target, strength, cooling ? 1 : 0);
 }
 
 // Whether a cannon vehicle's jet reaches the target already.
@@ -264,7 +266,7 @@ class CoolCommand : public FireWaterCommand {
     GenericObject unit(caller);
     const bool coupled = FireIsPerson(caller) && decision.connectHoseFirst && PushHoseCoupling(unit, GenericObject(target), childId);
     if (decision.useBasketCannon) {
-      FirePushBasketCannon(Person(caller), target, kFireBasketCoolRange, true);
+      FirePushBasketCannon(Person(caller), target, kBasketCoolStrength, true);
       return;
     }
     const int32_t type = FireVehicleType(caller);
@@ -338,7 +340,7 @@ class ExtinguishCommand : public FireWaterCommand {
     GenericObject unit(caller);
     const bool coupled = FireIsPerson(caller) && decision.connectHoseFirst && PushHoseCoupling(unit, GenericObject(target), childId);
     if (decision.useBasketCannon) {
-      FirePushBasketCannon(Person(caller), target, kFireBasketExtinguishRange, false);
+      FirePushBasketCannon(Person(caller), target, kBasketExtinguishStrength, false);
       return;
     }
     if (!FireIsVehicle(caller)) {
@@ -346,19 +348,20 @@ class ExtinguishCommand : public FireWaterCommand {
       return;
     }
     const int32_t type = FireVehicleType(caller);
-    const float range = VehicleRange(type);
+    const float strength = CannonStrength(type);
     if (type == VT_DLK) {
       FirePrepareLadder(unit, target, kFireApproachTurnTarget);
-      unit.PushActionCannonExtinguish(APM_APPEND, &target, range, 0);
+      unit.PushActionCannonExtinguish(APM_APPEND, &target, strength, 0);
     } else if (FireCannonInReach(caller, target)) {
-      unit.PushActionExtinguish(APM_REPLACE, &target, range);
+      unit.PushActionExtinguish(APM_REPLACE, &target, strength);
     } else {
       unit.MoveToObject(APM_REPLACE, &target, kFireApproachTarget);
-      unit.PushActionExtinguish(APM_APPEND, &target, range);
+      unit.PushActionExtinguish(APM_APPEND, &target, strength);
     }
   }
 
-  static float VehicleRange(int32_t type) {
+  // The strength of a fire-fighting vehicle's water.
+  static float CannonStrength(int32_t type) {
     switch (type) {
       case VT_DLK:
       case VT_TLF:
@@ -406,7 +409,7 @@ class ExtinguishCommand : public FireWaterCommand {
       unit.PushActionEnterHouse(APM_APPEND, &target);
       unit.MoveToObject(APM_APPEND, &target, kFireApproachInside);
       unit.PushActionTurnToPosition(APM_APPEND, target.GetApproachPoint(&unit, kFireApproachTurnInside), kFireTurnTime);
-      unit.PushActionExtinguish(APM_APPEND, &target, kFireRangeExtinguisher);
+      unit.PushActionExtinguish(APM_APPEND, &target, kExtinguisherStrength);
       return;
     }
     if (coupled)
@@ -415,7 +418,7 @@ class ExtinguishCommand : public FireWaterCommand {
       unit.MoveToObject(APM_REPLACE, &target, kFireApproachExtinguish);
     unit.PushActionTurnToPosition(APM_APPEND, target.GetApproachPoint(&unit, kFireApproachTurnTarget), kFireTurnTime);
     const bool hose = (equipment & EQUIP_FIREHOSE) != 0;
-    unit.PushActionExtinguish(APM_APPEND, &target, hose ? kFireRangeHose : kFireRangeExtinguisher);
+    unit.PushActionExtinguish(APM_APPEND, &target, hose ? kHoseStrength : kExtinguisherStrength);
   }
 };
 

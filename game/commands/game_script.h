@@ -124,7 +124,8 @@ class GameScript {
   // Runs the named command's actions on the caller (at the target, none for null) without any
   // check. False for an invalid caller, in a session kind that does not allow it ("Game::
   // ExecuteCommand() not allowed in multiplayer mode") and for an unknown name ("?Unknown
-  // GameObject command '%s'").
+  // GameObject command '%s'") and for a target that stands for no object (removed or not a
+  // model-bearing actor).
   static bool ExecuteCommand(const char* command, const GenericObject& caller, const GameObject* target);
   static bool ExecuteCommandOn(const char* command, const GenericObject& caller);
   // The running mission's category counter of the flag's name is above 0; false for a flag

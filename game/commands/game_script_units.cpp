@@ -108,9 +108,16 @@ bool GameScript::ExecuteCommand(const char* command, const GenericObject& caller
     BLConsolePrintf("?Unknown GameObject command '%s'", command != nullptr ? command : "");
     return false;
   }
-  // A null target goes as an empty handle, which the pushes read as "no target".
-  const GameObject none;
-  found->PushActions(caller, target != nullptr ? *target : none, 0);
+  // The object form, as the click handling calls it: the later commands override only that form,
+  // and the base hands it on to the handle form of the built-in ones. A target that was given but
+  // stands for no object any more (removed, or not a model-bearing actor) is no call to run
+  // without a target: the call is refused.
+  EGenericObject* targetObject = nullptr;
+  if (target != nullptr) {
+    targetObject = GenericObject(*target).GetGenericObject();
+    if (targetObject == nullptr) return false;
+  }
+  found->PushActionsDispatch(caller.GetGenericObject(), targetObject, 0);
   return true;
 }
 

@@ -1,6 +1,6 @@
 // The particle manager: the template cache with its 'missing' stand-in, names from outside,
-// the live registry with auto-release and the listener, suspension, network identifiers and
-// shut-down.
+// the live registry with auto-release and the listener, suspension, network identifiers, the
+// effects' own identifiers and shut-down.
 #include "particles_test_support.h"
 
 using namespace ptest;
@@ -200,6 +200,46 @@ TEST_F(ManagerTest, StaleNetworkIdentifiersDoNotStopReleasing) {
   EXPECT_FALSE(manager->IsLive(renumbered));
   delete outsider;
   EXPECT_EQ(manager->GetNetworkCount(), 0);
+}
+
+// An effect's identifier resolves while the effect lives. Its slot goes to the next effect made
+// (the last freed first), under a serial never given before, so the released effect's identifier
+// names nothing, neither after shut-down nor in a manager made anew; effects the manager did not
+// make have none.
+TEST_F(ManagerTest, AReleasedEffectsIdentifierNamesNothingWhenANewcomerTakesItsSlot) {
+  ParticleEffect* kept = manager->CreateEffect("missing");
+  ParticleEffect* first = manager->CreateEffect("missing");
+  const ParticleEffectId stale = first->GetId();
+  ASSERT_FALSE(stale.IsNone());
+  EXPECT_NE(kept->GetId(), stale);
+  EXPECT_EQ(manager->FindEffect(stale), first);
+  EXPECT_EQ(manager->FindEffect(kept->GetId()), kept);
+
+  manager->ReleaseEffect(first);
+  EXPECT_EQ(manager->FindEffect(stale), nullptr);
+  ParticleEffect* newcomer = manager->CreateEffect("missing");
+  ASSERT_EQ(newcomer->GetId().slot, stale.slot) << "the freed slot is taken again";
+  EXPECT_NE(newcomer->GetId().serial, stale.serial);
+  EXPECT_EQ(manager->FindEffect(stale), nullptr);
+  EXPECT_EQ(manager->FindEffect(newcomer->GetId()), newcomer);
+
+  // Identifiers that name no slot, and effects the manager does not own.
+  for (const ParticleEffectId id : {ParticleEffectId{}, ParticleEffectId{-3, stale.serial},
+                                    ParticleEffectId{1000, stale.serial}, ParticleEffectId{stale.slot, 0}})
+    EXPECT_EQ(manager->FindEffect(id), nullptr) << id.slot << " " << id.serial;
+  ParticleEffect outsider;
+  EXPECT_TRUE(outsider.GetId().IsNone());
+
+  // Shut-down and a new manager: the slots start again, the serials do not.
+  const ParticleEffectId before = newcomer->GetId();
+  manager->DestroyAll();
+  EXPECT_EQ(manager->FindEffect(before), nullptr);
+  ParticleManager::Destroy();
+  manager = ParticleManager::Create();
+  ParticleEffect* again = manager->CreateEffect("missing");
+  ASSERT_EQ(again->GetId().slot, 0);
+  for (const ParticleEffectId id : {stale, before}) EXPECT_EQ(manager->FindEffect(id), nullptr) << id.slot;
+  EXPECT_EQ(manager->FindEffect(again->GetId()), again);
 }
 
 TEST_F(ManagerTest, ShutDownDestroysEverythingWithoutTellingTheListener) {

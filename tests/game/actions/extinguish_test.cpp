@@ -1,7 +1,8 @@
 // Extinguishing and cooling over the vehicle tests' world: the heat taken per tick, how the
 // actions end, the choice of the fire object, the hose carrier's back-off, the cannon's aim, the
-// ladder's cannon and its search for the next fire, the switches, and the records of every class
-// (written, read and written again in typed and plain archives; cut records fail).
+// ladder's cannon and its search for the next fire, the switches, the order in which the water
+// actions and the lift run what they push, and the records of every class (written, read and
+// written again in typed and plain archives; cut records fail).
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -15,7 +16,9 @@
 #include "baselib/archive.h"
 #include "baselib/devices.h"
 #include "game/actions/cannon_actions.h"
+#include "game/actions/equipment_use_actions.h"
 #include "game/actions/extinguish_actions.h"
+#include "game/actions/lift_actions.h"
 #include "game/actions/small_actions.h"
 #include "game/actions/unit_action_support.h"
 #include "game/actors/firehose.h"
@@ -77,6 +80,15 @@ class Extinguish : public unitactiontest::World {
   }
   // The fixture makes every firefighter a squad member and every truck a cannon vehicle; a test
   // that finds otherwise stops here rather than reading through a null pointer.
+  // A squad kind that dives (it offers "Dive" and swims a person in tow).
+  Prototype* DiverKind() {
+    personworld::PrototypeTraits traits;
+    traits.role = PRT_SQUAD;
+    traits.commands = {"Dive"};
+    traits.animations = {"swimperson"};
+    personPrototypes.push_back(personworld::MakePrototype(traits));
+    return personPrototypes.back().get();
+  }
   static PersonRoleSquad* Squad(EPerson* person) {
     return Present(dynamic_cast<PersonRoleSquad*>(person->GetRole()), "squad role");
   }
@@ -130,6 +142,7 @@ class Extinguish : public unitactiontest::World {
   FreeJets jets;
   std::vector<std::unique_ptr<EFirehose>> hoses;
   std::vector<std::unique_ptr<VehiclePrototype>> prototypes;
+  std::vector<std::unique_ptr<PersonPrototype>> personPrototypes;
 };
 
 // ---------------------------------------------------------------------------------------------
@@ -317,6 +330,70 @@ TEST_F(Extinguish, TheHoseCarrierBacksOffOnce) {
   EXPECT_TRUE(unit_actions::IsPlaying(*person, "usehose"));
   hoses.clear();
   EXPECT_EQ(action->Update(), AR_FINISHED) << "no hose any more";
+}
+
+// Where the water actions and the lift put what they push: for each push, the action that heads
+// the unit's list after the pushing update and the one behind it ("" for none). A walk pushed by
+// a running action goes in front of it, so the unit walks first and the action resumes after.
+TEST_F(Extinguish, PushedActionsRunInTheirOrder) {
+  Prototype* diverKind = DiverKind();
+  // A firefighter with the equipment told to extinguish an object burning that far off.
+  const auto sprayer = [this](int32_t equipment, float fireAt) {
+    EPerson* person = Firefighter({0, 0, 0}, equipment);
+    const float strength = equipment == water_actions::kHose ? 20.0f : 12.5f;
+    person->PushAction<EActionExtinguish>(APM_APPEND, static_cast<EGenericObject*>(Burning({fireAt, 0, 0})), strength);
+    return person;
+  };
+  // A diver on land told to lift a drowning person, the walks he made so far finished.
+  const auto diver = [&](int walksDone) {
+    EPerson* unit = AddPerson(diverKind, {0, 0, 0});
+    unit->SetRole(PRT_SQUAD, true);
+    EPerson* swimmer = AddPersonAt({100, 0, 0});
+    swimmer->SetRole(PRT_DROWNING, true);
+    unit->PushAction<EActionLiftPerson>(APM_APPEND, static_cast<EGenericObject*>(swimmer));
+    for (int walk = 0; walk < walksDone; ++walk) {
+      Step(*unit);
+      unit->GetActionList().RemoveCurrent();
+    }
+    return unit;
+  };
+  struct Case {
+    const char* name;
+    // Queues the actions on a new unit and answers it; the list is then stepped once.
+    std::function<EPerson*()> arrange;
+    const char* head;
+    const char* second;
+  };
+  const Case cases[] = {
+      {"a hose carrier too close to the fire backs off before he sprays",
+       [&] { return sprayer(water_actions::kHose, 150.0f); }, "EActionFindPath", "EActionExtinguish"},
+      {"a hose carrier far enough off sprays at once", [&] { return sprayer(water_actions::kHose, 600.0f); },
+       "EActionExtinguish", ""},
+      {"an extinguisher carrier sprays at once", [&] { return sprayer(water_actions::kExtinguisher, 150.0f); },
+       "EActionExtinguish", ""},
+      {"a hose carrier's walk with the hose runs before the extinguishing queued behind it",
+       [&] {
+         EPerson* person = Firefighter({0, 0, 0}, water_actions::kHose);
+         person->PushAction<EActionMoveWithHose>(APM_APPEND, 300.0f, 0.0f, 0.0f);
+         person->PushAction<EActionExtinguish>(APM_APPEND, static_cast<EGenericObject*>(Burning({800, 0, 0})), 20.0f);
+         return person;
+       },
+       "EActionFindPath", "EActionExtinguish"},
+      {"a diver on land walks to the person before the lift goes on", [&] { return diver(0); }, "EActionFindPath",
+       "EActionLiftPerson"},
+      {"so he does a second time", [&] { return diver(1); }, "EActionFindPath", "EActionLiftPerson"},
+      {"and a third time", [&] { return diver(2); }, "EActionFindPath", "EActionLiftPerson"},
+      {"after the third walk the lift ends", [&] { return diver(3); }, "", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EPerson* unit = c.arrange();
+    Step(*unit);
+    const std::vector<std::string> names = Names(*unit);
+    EXPECT_EQ(names.size() > 0 ? names[0] : "", c.head);
+    EXPECT_EQ(names.size() > 1 ? names[1] : "", c.second);
+    unit->ClearActions();
+  }
 }
 
 // The extinguisher carrier turns to face the fire it sprays.

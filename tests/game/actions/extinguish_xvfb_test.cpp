@@ -163,9 +163,9 @@ TEST_F(ExtinguishWindow, HalfWayTheSprayAndTheJetReachTheBurningCrates) {
   ASSERT_EQ(Burning(*crate2), 4);
   const eng::Image before = DrawExtinguish();
 
-  auto* spraying =
-      firefighter->PushAction<EActionExtinguish>(APM_APPEND, crate, PersonRoleSquad::kExtinguisherValue * 5.0f);
-  auto* jetting = tlf->PushAction<EActionExtinguish>(APM_APPEND, crate2, 100.0f);
+  // Each with its own strength: the squad's extinguisher and the TLF's cannon.
+  auto* spraying = firefighter->PushAction<EActionExtinguish>(APM_APPEND, crate, PersonRoleSquad::kExtinguisherValue);
+  auto* jetting = tlf->PushAction<EActionExtinguish>(APM_APPEND, crate2, cannon->mPower);
   ASSERT_NE(spraying, nullptr);
   ASSERT_NE(jetting, nullptr);
   Run(*firefighter, *tlf, 80);

@@ -17,6 +17,7 @@
 #include "game/actions/action_list.h"
 #include "game/actions/action_registry.h"
 #include "game/actions/anim_actions.h"
+#include "game/actions/owned_effect.h"
 #include "game/actions/become_actions.h"
 #include "game/actions/placement_actions.h"
 #include "game/actions/small_actions.h"
@@ -670,6 +671,59 @@ TEST_F(Scripting, AnEffectIsSentToPeersOncePerEffectWhileHosting) {
     EXPECT_EQ(RunOut(*person) + (c.ticks > 1 ? 2 : 1), c.ticks) << c.duration;
     EXPECT_EQ(peers.effects.size(), c.events) << c.hosting << " " << c.duration;
   }
+  if (created != nullptr) ParticleManager::Destroy();
+}
+
+// An owned effect that the manager let go of is gone for its owner even when a newcomer took the
+// effect's slot in the manager: the owner neither hands out nor releases the newcomer, makes its
+// own anew on use and releases that when it goes. The emitting action, an owner, makes its own
+// effect anew instead of moving the newcomer, and its end leaves the newcomer alone.
+TEST_F(Scripting, AnOwnedEffectLetGoByTheManagerStaysGoneWhenANewcomerTakesItsSlot) {
+  ParticleManager* created = ParticleManager::Get() == nullptr ? ParticleManager::Create() : nullptr;
+  ParticleManager& particles = *ParticleManager::Get();
+  // The effect the owner held is released behind its back and its slot taken by a newcomer.
+  const auto replace = [&particles](ParticleEffect* held) {
+    const ParticleEffectId stale = held->GetId();
+    particles.ReleaseEffect(held);
+    ParticleEffect* newcomer = particles.CreateEffect("smoke");
+    EXPECT_EQ(newcomer->GetId().slot, stale.slot);
+    return newcomer;
+  };
+  ParticleEffect* newcomer = nullptr;
+  ParticleEffectId remade;
+  {
+    OwnedEffect owner("smoke");
+    newcomer = replace(owner.Create());
+    EXPECT_EQ(owner.Get(), nullptr);
+    owner.Release();
+    EXPECT_EQ(particles.FindEffect(newcomer->GetId()), newcomer) << "not the stale owner's to release";
+    ParticleEffect* own = owner.Use("smoke");
+    ASSERT_NE(own, nullptr);
+    EXPECT_NE(own, newcomer);
+    remade = own->GetId();
+  }
+  EXPECT_EQ(particles.FindEffect(remade), nullptr) << "released with its owner";
+  EXPECT_EQ(particles.FindEffect(newcomer->GetId()), newcomer);
+  particles.ReleaseEffect(newcomer);
+
+  EPerson* person = Person({250.0f, 0.0f, 0.0f});
+  auto* action = person->PushAction<EActionEmitParticles>(APM_APPEND, "smoke", 1.0f);
+  ASSERT_NE(action, nullptr);
+  Tick(*person);
+  ASSERT_NE(action->GetEffect(), nullptr);
+  newcomer = replace(action->GetEffect());
+  newcomer->SetPosition({0.0f, 0.0f, 0.0f});
+  person->mPosition.x = 260.0f;
+  Tick(*person);
+  ASSERT_NE(action->GetEffect(), nullptr);
+  EXPECT_NE(action->GetEffect(), newcomer);
+  EXPECT_FLOAT_EQ(action->GetEffect()->GetPosition().x, 260.0f);
+  EXPECT_FLOAT_EQ(newcomer->GetPosition().x, 0.0f) << "the newcomer is not the action's";
+  const ParticleEffectId own = action->GetEffect()->GetId();
+  RunOut(*person);
+  EXPECT_EQ(particles.FindEffect(own), nullptr) << "released at the action's end";
+  EXPECT_EQ(particles.FindEffect(newcomer->GetId()), newcomer);
+  particles.ReleaseEffect(newcomer);
   if (created != nullptr) ParticleManager::Destroy();
 }
 

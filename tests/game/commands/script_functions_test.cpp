@@ -8,6 +8,9 @@
 #include <vector>
 
 #include "audio/ambient.h"
+#include "game/actions/action.h"
+#include "game/actions/action_list.h"
+#include "game/actions/action_registry.h"
 #include "game/commands/command.h"
 #include "game/commands/command_cursor.h"
 #include "game/commands/game_script.h"
@@ -122,6 +125,52 @@ TEST_F(ScriptFunctions, ExecuteCommandBySessionKind) {
   scene->RemoveActor(caller);
   EXPECT_FALSE(GameScript::ExecuteCommand("ScriptFunctionsPush", callerHandle, nullptr)) << "removed caller";
   EXPECT_EQ(command.pushes, before);
+  EXPECT_TRUE(LinesSince(mark).empty());
+}
+
+// A command that overrides only the object form of the push (here the dog handler's sending to
+// the picked place) runs by name as a click runs it: its actions are pushed. A target handle whose
+// object has left the scene is refused and pushes nothing.
+// The game's own commands in a registry of their own, made once the world's commands are
+// registered and kept until the scene and its persons (whose command entries name its commands)
+// are gone.
+class ScriptFunctionsGameCommands : public ScriptFunctions {
+ protected:
+  void SetUp() override {
+    ScriptFunctions::SetUp();
+    commands = std::make_unique<ECommandRegistry>();
+    ECommandRegistry::CreateAllCommands();
+    EnsureActionClassesRegistered();
+  }
+  std::unique_ptr<ECommandRegistry> commands;
+};
+
+TEST_F(ScriptFunctionsGameCommands, ExecuteCommandRunsTheObjectFormOfThePush) {
+  EPerson* handler = AddSquad(2, {"SendDog"});
+  EPerson* dog = AddCivilian({100.0f, 0.0f, 0.0f});
+  EPerson* bystander = AddCivilian({300.0f, 0.0f, 0.0f});
+  handler->mCompanionID = dog->GetId();
+  const auto names = [](const EGenericObject& unit) {
+    std::vector<std::string> list;
+    const EActionList& actions = unit.GetActionList();
+    for (int index = 0; index < actions.GetCount(); ++index)
+      if (const EAction* action = actions.GetAt(index)) list.emplace_back(action->GetName());
+    return list;
+  };
+  const GenericObject handlerHandle(handler);
+  const GameObject bystanderHandle(bystander);
+
+  ASSERT_TRUE(GameScript::ExecuteCommand("PickSendDogPosition", handlerHandle, &bystanderHandle));
+  EXPECT_EQ(names(*handler),
+            (std::vector<std::string>{"EActionUnlinkPerson", "EActionSwitchAnim", "EActionWait", "EActionSwitchAnim"}));
+  EXPECT_FALSE(names(*dog).empty()) << "the dog runs to the place";
+
+  handler->ClearActions();
+  scene->RemoveActor(bystander);
+  const size_t mark = console.Lines().size();
+  EXPECT_FALSE(GameScript::ExecuteCommand("PickSendDogPosition", handlerHandle, &bystanderHandle))
+      << "removed target";
+  EXPECT_TRUE(names(*handler).empty());
   EXPECT_TRUE(LinesSince(mark).empty());
 }
 
