@@ -402,16 +402,11 @@ TEST(VehicleDoorUses, EveryCatalogueAndSquadVehicleHasTheDoorsItsActionsOpen) {
       if (text->find("Driver=\"mod:Prototypes/Persons/Squad/") == std::string::npos) continue;
       vehicles.emplace(fs::relative(entry.path(), media / "Prototypes").string(), false);
     }
-  // The LF's own prototype (not the tool's) still has a single door of no use and no lockers: its
-  // crew gets out where the earthquake play's rescue expects it. Its doors come with its rework;
-  // this fails once it has them, or lacks more.
-  const std::map<std::string, std::set<int>> lacking = {{"Vehicles/Fire/lf01.zqp", {1, 2}}};
   for (const auto& [prototype, equipment] : vehicles) {
     SCOPED_TRACE(prototype);
     const auto text = testsupport::ReadFileBytes(media / "Prototypes" / prototype);
     ASSERT_TRUE(text) << "missing in media/Prototypes";
-    const auto known = lacking.find(prototype);
-    EXPECT_EQ(MissingDoorUses(*text, equipment), known != lacking.end() ? known->second : std::set<int>{});
+    EXPECT_EQ(MissingDoorUses(*text, equipment), std::set<int>{});
     // Every door names a part prototype that names a model.
     const std::size_t doors = text->find("<Doors>");
     if (doors == std::string::npos) continue;

@@ -15,7 +15,9 @@
 //   medical case tvkcase.glb)
 // modelgen --prototypes OUTDIR STAMP: writes the models of the bundled prototypes below OUTDIR
 //   (the media folder's "Models"), the empty stand-in "Objects/Misc/empty.glb", the swaying tree
-//   "Objects/Trees/tree02.glb" (a morph target and the looping clip "sway"), the unit preview's
+//   "Objects/Trees/tree02.glb" (a morph target and the looping clip "sway"), the felled tree's log
+//   "Objects/Trees/log01.glb", the shrub "Objects/Bushes/bush01.glb" and its flattened state
+//   "destroyedbush.glb", the unit preview's
 //   floor "Misc/plane.glb", and the persons:
 //   the default clip set "Persons/adult_anim.glb" (the humanoid skeleton of
 //   tools/modelgen/person_clips.h with every clip of its table), the humanoid bodies (civilians,
@@ -3753,6 +3755,36 @@ bool WriteTree(const std::string& path, const char* name, Burn burn) {
   return model.Write(path, name);
 }
 
+// "Objects/Bushes/bush01": a low, round shrub of lumpy leaf balls on the ground, which the wheel
+// loader flattens into "Objects/Bushes/destroyedbush": the same leaves squashed flat, broken
+// twigs standing out.
+bool WriteBush(const std::string& path, bool flattened) {
+  GameModel model;
+  const int leaves = model.Paint("bush leaves", flattened ? 0.3f : 0.22f, flattened ? 0.36f : 0.46f, 0.14f, 0.9f);
+  const int shade = model.Paint("bush leaves dark", flattened ? 0.22f : 0.15f, flattened ? 0.26f : 0.35f, 0.11f, 0.9f);
+  const float h = flattened ? 0.18f : 1.0f;
+  model.Ball(leaves, {0, 0, 70 * h}, {95, 90, 75 * h}, 0.15f);
+  model.Ball(shade, {45, 40, 95 * h}, {60, 55, 50 * h}, 0.15f);
+  model.Ball(shade, {20, -60, 60 * h}, {65, 60, 50 * h}, 0.15f);
+  if (flattened) {
+    const int twig = model.Paint("bush twigs", 0.35f, 0.26f, 0.16f, 1.0f);
+    model.Box(twig, {-80, -4, 10}, {70, 4, 18});
+    model.Box(twig, {-4, -70, 8}, {4, 60, 16});
+  }
+  return model.Write(path, flattened ? "destroyedbush" : "bush01");
+}
+
+// "Objects/Trees/log01": the trunk a felled tree leaves lying on the ground, its sawn ends pale.
+bool WriteLog(const std::string& path) {
+  GameModel model;
+  const int bark = model.Paint("log bark", 0.36f, 0.25f, 0.16f, 1.0f);
+  const int cut = model.Paint("log cut", 0.78f, 0.64f, 0.42f, 0.8f);
+  model.Box(bark, {-170, -18, 0}, {170, 18, 36});
+  model.Box(cut, {-174, -15, 3}, {-170, 15, 33});
+  model.Box(cut, {170, -15, 3}, {174, 15, 33});
+  return model.Write(path, "log01");
+}
+
 // "Objects/Trees/tree02", a tree whose crown sways: a trunk and a rounded crown, each a primitive
 // with one morph target that leans it sideways (more the higher), and the looping morph-weight
 // clip "sway" (two seconds).
@@ -3952,7 +3984,7 @@ int WritePrototypeModels(const std::string& dir, const char* stampPath) {
   };
   std::error_code error;
   bool ok = true;
-  for (const char* folder : {"Objects/Street", "Objects/Trees", "Objects/Misc", "Houses/Town", "Persons/Civil",
+  for (const char* folder : {"Objects/Street", "Objects/Trees", "Objects/Bushes", "Objects/Misc", "Houses/Town", "Persons/Civil",
                              "Vehicles/Fire", "Vehicles/Civil", "OpenHouses/Shop",
                              "OpenHouses/Town", "Objects/Dummy", "Objects/Equipment", "Misc"})
     std::filesystem::create_directories(dir + "/" + folder, error);
@@ -3974,7 +4006,9 @@ int WritePrototypeModels(const std::string& dir, const char* stampPath) {
   ok = ok && WriteTree(dir + "/Objects/Trees/tree01.glb", "tree01", Burn::Intact) &&
        WriteTree(dir + "/Objects/Trees/tree01_hbrnd.glb", "tree01_hbrnd", Burn::Half) &&
        WriteTree(dir + "/Objects/Trees/tree01_fbrnd.glb", "tree01_fbrnd", Burn::Full);
-  ok = ok && WriteSwayingTree(dir + "/Objects/Trees/tree02.glb");
+  ok = ok && WriteSwayingTree(dir + "/Objects/Trees/tree02.glb") && WriteLog(dir + "/Objects/Trees/log01.glb");
+  ok = ok && WriteBush(dir + "/Objects/Bushes/bush01.glb", false) &&
+       WriteBush(dir + "/Objects/Bushes/destroyedbush.glb", true);
   ok = ok && WriteHydrant(dir + "/Objects/Street/hydrant.glb") && WriteStreetLamp(dir + "/Objects/Street/streetlamp01.glb");
   // The time bomb a bomber plants.
   ok = ok && WriteBomb(dir + "/Objects/Misc/bomb01.glb");

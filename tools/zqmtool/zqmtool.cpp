@@ -37,12 +37,14 @@
 //                                                 and of the terrain class (default "Freely
 //                                                 accessible"); the route finder plans vehicle
 //                                                 routes over the streets
-//     <Actor kind="Virtual object" name height class><Point x y z/>...</Actor>
+//     <Actor kind="Virtual object" name height class snow><Point x y z/>...</Actor>
 //                                                 an invisible zone: the closed polygon through
 //                                                 its points (none, or three or more) raised by the height
 //                                                 (default 512), of the terrain class (default
-//                                                 none); a traffic light "traffic_G_P_S" stops
-//                                                 cars at the zone named "traffic_G_P"
+//                                                 none); snow="1" makes it a snow field (a rescue
+//                                                 dog digs there); a traffic light
+//                                                 "traffic_G_P_S" stops cars at the zone named
+//                                                 "traffic_G_P"
 //     <Actor kind="Liquid" name type width border level updateheight><Point x y z/>...</Actor>
 //                                                 water: a lake filling the closed outline
 //                                                 through its points (type 0, the default,
@@ -69,8 +71,11 @@
 //                                                 (0 land, 1 water, 2 air) for a vehicle type
 //                                                 (500: every squad vehicle), facing along
 //                                                 (dx, dy), with its drive-in length
+//     <MessageList name><Message text/>...</MessageList>
+//                                                 a message list: the answers its persons give
+//                                                 when the police question them
 //     <Object prototype="mod:Prototypes/Objects/Misc/crate.zqp" name x y z yaw pitch roll
-//             placement burning role behaviour path house/>
+//             placement burning role behaviour path house messages/>
 //                                                 a game object of a bundled prototype; with
 //                                                 placement 0 (the default) z is its height;
 //                                                 burning="1" lights its fire objects, a person
@@ -81,7 +86,9 @@
 //                                                 person stands in the enterable house named
 //                                                 by house (an object listed before it);
 //                                                 megaphone="1" lets units talk to the object
-//                                                 through the megaphone (its object flag)
+//                                                 through the megaphone (its object flag); a
+//                                                 person answers from the message list named
+//                                                 by messages (listed before it)
 //   </Map>
 // Game objects take their prototypes from the data tree beside the tool ("../media/", as the
 // build tree and an installation lay it out).
@@ -344,6 +351,7 @@ bool FillActor(const BLXmlElement* element, EScene& scene, Actor& actor) {
     points.mClosed = true;
     zone->SetPolygon(points);
     zone->AddTerrainClass(className);
+    zone->mSnowEffects = Integer(element, "snow", 0) != 0;
     zone->SetHeight(height);
     return true;
   }
@@ -504,6 +512,19 @@ bool FillObject(const BLXmlElement* element, EGenericObject& object) {
     std::fprintf(stderr, "zqmtool: \"%s\" takes no behaviour %d\n", Text(element, "name", "").GetText(), behaviour);
     return false;
   }
+  // A witness: the person answers the police's questions from the named message list of the map
+  // (listed before it) in place of the map's default list.
+  if (const char16_t* messages = element->Attribute("messages")) {
+    EScene* scene = EScene::Get();
+    const BLString pool = BLWString(messages).ToNarrow();
+    if (person == nullptr || scene == nullptr || scene->FindMessageList(pool.GetText()) == nullptr) {
+      std::fprintf(stderr, "zqmtool: \"%s\" is no person to answer from a message list \"%s\"\n",
+                   Text(element, "name", "").GetText(), pool.GetText());
+      return false;
+    }
+    person->mUseDefaultMessagePool = false;
+    person->mMessagePool = pool;
+  }
   const char16_t* path = element->Attribute("path");
   if (path == nullptr) return true;
   if (person != nullptr) {
@@ -591,6 +612,25 @@ bool BuildScene(const fs::path& source, EScene& scene) {
     scene.AddCameraPoint(Text(point, "name", ""),
                          eng::Vec4{Number(point, "x", 0.0f), Number(point, "y", 0.0f), Number(point, "z", 0.0f), 1.0f},
                          eng::Vec4{Number(point, "yaw", 0.0f), Number(point, "pitch", 0.0f), Number(point, "roll", 0.0f), 1.0f});
+  }
+  // The message lists: what the persons of a list answer when the police question them.
+  for (const BLXmlElement* list = map->FirstChildElement("MessageList"); list != nullptr;
+       list = list->NextSiblingElement("MessageList")) {
+    const BLString name = Text(list, "name", "");
+    if (name.IsEmpty() || scene.FindMessageList(name.GetText()) != nullptr) {
+      std::fprintf(stderr, "zqmtool: a message list needs a name of its own (\"%s\")\n", name.GetText());
+      return false;
+    }
+    MessageList* made = scene.CreateMessageList(name);
+    for (const BLXmlElement* message = list->FirstChildElement("Message"); message != nullptr;
+         message = message->NextSiblingElement("Message")) {
+      const char16_t* text = message->Attribute("text");
+      if (text == nullptr || *text == 0) {
+        std::fprintf(stderr, "zqmtool: a message of the list \"%s\" has no text\n", name.GetText());
+        return false;
+      }
+      made->mMessages.AddTail(BLWString(text));
+    }
   }
   // Map actors of the registered classes, made empty by kind (its name, "Trigger", or its bit)
   // and named; game objects need their prototypes and are made by the editor.

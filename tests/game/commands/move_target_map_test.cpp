@@ -63,9 +63,10 @@ std::string MoveTargetMapPoint(const eng::Vec3& v) {
 }
 
 TEST_F(MoveTargetMap, AFirefightersMoveToFiveMarkedPoints) {
-  EScene scene(false);
+  // The ground outlives the scene: the scene's clearing traces the vertices under what it removes.
   testsupport::FlatGround ground;
   ground.height = 1280.0f;
+  EScene scene(false);
   scene.mGrid.SetRayCaster(&ground);
   const std::u16string map = testsupport::U16(ZUN_BUILD_MEDIA "/Maps/default/default.zqm");
   ASSERT_TRUE(LoadMapFile(scene, map.c_str())) << console_.Lines().back();

@@ -427,14 +427,14 @@ TEST_F(TypedPrototypes, BundledDataReadsAsTheirKinds) {
     EXPECT_EQ(wheel->mPrototype->mKind, Prototype::PT_OBJECT_4);
     EXPECT_EQ(static_cast<const PrototypeVehicleWheel*>(wheel)->mSteering, wheel->mPosition.y > 0.0f);
   }
-  ASSERT_EQ(lf->mDoors.size(), 1u);
+  ASSERT_EQ(lf->mDoors.size(), 4u);  // the crew's two doors and the two lockers
   EXPECT_EQ(lf->mDriver, BLWString(u"mod:Prototypes/Persons/Squad/ff01.zqp"));
   EXPECT_EQ(lf->mMaterial, "Car");
   EXPECT_EQ(lf->GetExplosionEffectName(), BLWString(u"explosioncar01"));
   EXPECT_EQ(host_.effects, std::vector<std::string>{"explosioncar01"});
   std::vector<BLWString> parts;
   lf->CollectChildPrototypes(parts);
-  EXPECT_EQ(parts.size(), 5u);
+  EXPECT_EQ(parts.size(), 8u);
 
   auto* shop =
       dynamic_cast<HousePrototype*>(manager_->GetPrototype(u"mod:Prototypes/OpenHouses/Shop/shop01_floor.zqp"));
