@@ -762,17 +762,6 @@ bool ParticleLayer::IsVisible() const {
 }
 
 void ParticleLayer::FillVertices() {
-  // The live list drops the particles that expired or were freed whether the layer is drawn or
-  // not, so that the live count follows the particles also out of view (a fading fire waits for
-  // it to reach 0).
-  for (int i = 0; i < mLiveCount;) {
-    const Particle* p = mLive[i];
-    if (!p->mAlive || p->mExpired) {
-      mLive[i] = mLive[--mLiveCount];
-    } else {
-      ++i;
-    }
-  }
   if (mActive && mRenderMask == 0) {
     if (mRenderObject != nullptr) mRenderObject->Fill(*this, nullptr, 0);
     return;

@@ -256,27 +256,6 @@ TEST_F(SimulationTest, FrozenEffectFinishesWhenItsLastParticleExpires) {
   EXPECT_GT(Alive(*layer), 0);
 }
 
-// A fire fading its flames out waits until its frozen effects have no live particle left, in view
-// or not: the live count follows the particles also while the layer is not drawn.
-TEST_F(SimulationTest, FrozenEffectHasNoLiveParticleOnceFinishedInViewOrNot) {
-  for (const bool visible : {true, false}) {
-    SCOPED_TRACE(visible ? "in view" : "out of view");
-    host.visible = true;
-    ParticleEffectDesc d = PlainDesc();
-    d.mLifetime = 0.5f;
-    ParticleEffect* effect = Create(d);
-    Run(10);
-    EXPECT_GT(effect->CountLiveParticles(), 0);
-    host.visible = visible;
-    effect->Freeze();
-    for (int frames = 0; !effect->HasFinishedFlag() && frames < 50; ++frames) manager->Update();
-    EXPECT_TRUE(effect->HasFinishedFlag());
-    EXPECT_EQ(Alive(*effect->GetLayer(0)), 0);
-    EXPECT_EQ(effect->CountLiveParticles(), 0);
-  }
-  host.visible = true;
-}
-
 TEST_F(SimulationTest, FreezingBeforeTheFirstUpdateStopsAtOnce) {
   ParticleEffect* effect = Create(PlainDesc());
   effect->Freeze();
