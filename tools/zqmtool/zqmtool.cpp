@@ -37,14 +37,12 @@
 //                                                 and of the terrain class (default "Freely
 //                                                 accessible"); the route finder plans vehicle
 //                                                 routes over the streets
-//     <Actor kind="Virtual object" name height class snow><Point x y z/>...</Actor>
+//     <Actor kind="Virtual object" name height class><Point x y z/>...</Actor>
 //                                                 an invisible zone: the closed polygon through
 //                                                 its points (none, or three or more) raised by the height
 //                                                 (default 512), of the terrain class (default
-//                                                 none); snow="1" makes it a snow field (a rescue
-//                                                 dog digs there); a traffic light
-//                                                 "traffic_G_P_S" stops cars at the zone named
-//                                                 "traffic_G_P"
+//                                                 none); a traffic light "traffic_G_P_S" stops
+//                                                 cars at the zone named "traffic_G_P"
 //     <Actor kind="Liquid" name type width border level updateheight><Point x y z/>...</Actor>
 //                                                 water: a lake filling the closed outline
 //                                                 through its points (type 0, the default,
@@ -351,7 +349,6 @@ bool FillActor(const BLXmlElement* element, EScene& scene, Actor& actor) {
     points.mClosed = true;
     zone->SetPolygon(points);
     zone->AddTerrainClass(className);
-    zone->mSnowEffects = Integer(element, "snow", 0) != 0;
     zone->SetHeight(height);
     return true;
   }
