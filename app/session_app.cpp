@@ -1,6 +1,7 @@
 #include "app/session_app.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -318,6 +319,7 @@ std::unique_ptr<MissionPlayer> gAppMissionPlayer;
 bool gAppMissionPlayerChecked = false;
 AppPlayerClick gAppPlayerClick = nullptr;
 AppPlayerValue gAppPlayerValue = nullptr;
+AppPlayerLocate gAppPlayerLocate = nullptr;
 
 // The player's "shot NAME": NAME.png in the folder of ZUN_PLAY_SHOTS (the test's output folder),
 // else in the pictures folder, taken from the next drawn frame. Empty without a window (headless).
@@ -338,6 +340,33 @@ std::string AppPlayerShot(const std::string& name) {
   const std::u16string wide = FSWideFromNative(file.string().c_str());
   if (!RequestScreenshot(BLWString(wide.c_str()))) return std::string();
   return file.string();
+}
+
+// The player's mouse steps: the engine's mouse events at a point of the window, as the window's
+// back end posts a player's mouse, so they take the input manager's path to the GUI and the game.
+bool PostAppPlayerMouse(MissionPlayer::MouseAct act, bool right, float x, float y, std::string& why) {
+  eng::Window* window = gApp != nullptr ? gApp->GetWindow() : nullptr;
+  if (window == nullptr || window->IsHeadless()) {
+    why = "no window";
+    return false;
+  }
+  const int px = static_cast<int>(std::lround(x));
+  const int py = static_cast<int>(std::lround(y));
+  if (px < 0 || py < 0 || px >= window->GetWidth() || py >= window->GetHeight()) {
+    char text[96];
+    std::snprintf(text, sizeof(text), "the point %d %d is off the %d x %d window", px, py, window->GetWidth(),
+                  window->GetHeight());
+    why = text;
+    return false;
+  }
+  int oldX = 0, oldY = 0;
+  eng::GetMousePosition(oldX, oldY);
+  if (act == MissionPlayer::MouseAct::Move)
+    eng::PostEvent(eng::Event::Motion(px, py, px - oldX, py - oldY));
+  else
+    eng::PostEvent(eng::Event::Button(right ? eng::MouseButton::Right : eng::MouseButton::Left,
+                                      act == MissionPlayer::MouseAct::Press, px, py));
+  return true;
 }
 
 void PostAppPlayerKey(int keyCode, bool down) {
@@ -390,6 +419,14 @@ bool MakeAppMissionPlayer() {
     }
     return gAppPlayerValue(name.c_str(), value, why);
   });
+  gAppMissionPlayer->SetMouseServices(
+      &PostAppPlayerMouse, [](const std::vector<std::string>& name, float& x, float& y, std::string& why) {
+        if (gAppPlayerLocate == nullptr) {
+          why = "no GUI";
+          return false;
+        }
+        return gAppPlayerLocate(name, x, y, why);
+      });
   std::string error;
   if (!gAppMissionPlayer->Load(script.str(), error)) EndAppMissionPlay({"?Play script refused: " + error}, 1);
   return true;
@@ -428,6 +465,7 @@ bool AppPlayDrawsViews() { return gAppMissionPlayer != nullptr && gAppMissionPla
 
 void SetAppPlayerClick(AppPlayerClick click) { gAppPlayerClick = click; }
 void SetAppPlayerValue(AppPlayerValue value) { gAppPlayerValue = value; }
+void SetAppPlayerLocate(AppPlayerLocate locate) { gAppPlayerLocate = locate; }
 
 void StepAppMissionPlayer() {
   // A step may load a map, whose end calls here again: that call waits for the next frame.

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 struct AppHooks;
 class BLArchive;
@@ -47,3 +48,7 @@ void SetAppPlayerClick(AppPlayerClick click);
 // not know); the HUD installs it. Null: the condition fails.
 using AppPlayerValue = bool (*)(const char* name, double& value, std::string& why);
 void SetAppPlayerValue(AppPlayerValue value);
+// The window point (pixels) of a named HUD element's centre for the player's mouse steps (false
+// with `why` when it is not shown); the HUD installs it. Null: a step at a HUD element fails.
+using AppPlayerLocate = bool (*)(const std::vector<std::string>& name, float& x, float& y, std::string& why);
+void SetAppPlayerLocate(AppPlayerLocate locate);

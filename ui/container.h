@@ -63,10 +63,11 @@ class UIContainer : public UIElement {
     mChildOffsetY = y;
   }
   bool WasDrawn() const { return mDrawn; }
+  // The combined transform translated by the child offset: what the children are drawn and hit
+  // tested in.
+  UITransform ChildTransform(const UITransform& parent) const;
 
  protected:
-  // The combined transform translated by the child offset.
-  UITransform ChildTransform(const UITransform& parent) const;
   void RemoveAllChildren();
 
  private:

@@ -534,6 +534,14 @@ void UIManager::WindowToVirtual(float px, float py, float& x, float& y) const {
   y = (py - mapping.offsetY) / mapping.scale;
 }
 
+void UIManager::VirtualToWindow(float x, float y, float& px, float& py) const {
+  float width = 0.0f, height = 0.0f;
+  GetWindowSize(width, height);
+  const eng::OverlayTransform mapping = eng::GuiScreenMapping(width, height);
+  px = x * mapping.scale + mapping.offsetX;
+  py = y * mapping.scale + mapping.offsetY;
+}
+
 void UIManager::GetMousePosition(float& x, float& y) const {
   x = y = 0.0f;
   InputManager* input = InputManager::Get();

@@ -150,6 +150,10 @@ class UIManager {
   void GetWindowSize(float& width, float& height) const;
   // A window pixel in logical units.
   void WindowToVirtual(float px, float py, float& x, float& y) const;
+  // The transform the root draws and hit tests its windows in.
+  const UITransform& GetScreenTransform() const { return mScreenTransform; }
+  // A logical point in window pixels (the inverse).
+  void VirtualToWindow(float x, float y, float& px, float& py) const;
   // The mouse in logical units; (0, 0) without a mouse.
   void GetMousePosition(float& x, float& y) const;
   // The GUI's coordinates are logical already: these keep the layout's numbers.

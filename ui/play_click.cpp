@@ -1,5 +1,8 @@
 #include "ui/play_click.h"
 
+#include <vector>
+
+#include "baselib/codepage.h"
 #include "ui/container.h"
 #include "ui/element.h"
 #include "ui/manager.h"
@@ -46,4 +49,52 @@ bool UIClickWindowButton(const char* windowId, const char* buttonId, std::string
   }
   button->OnLeftUp(x, y);
   return true;
+}
+
+bool UILocateShown(const UIElement* element, const char* name, float& x, float& y, std::string& why) {
+  UIManager* manager = UIManager::Get();
+  if (manager == nullptr) {
+    why = "no GUI";
+    return false;
+  }
+  if (element == nullptr || UIClickAsleep(element)) {
+    why = std::string("the element ") + name + " is not shown";
+    return false;
+  }
+  // The rectangle the hit test sees: the element's transform in its parents' child transforms,
+  // from the root's screen transform down, clipped by each.
+  std::vector<const UIContainer*> parents;
+  for (const UIElement* parent = element->GetParent(); parent != nullptr; parent = parent->GetParent()) {
+    const auto* container = dynamic_cast<const UIContainer*>(parent);
+    if (container != nullptr) parents.push_back(container);
+  }
+  UITransform frame = manager->GetScreenTransform();
+  for (auto parent = parents.rbegin(); parent != parents.rend(); ++parent) frame = (*parent)->ChildTransform(frame);
+  UITransform own = element->GetTransform();
+  own.Combine(frame);
+  if (own.IsEmpty()) {
+    why = std::string("the element ") + name + " is clipped away";
+    return false;
+  }
+  manager->VirtualToWindow(own.GetAbsoluteLeft() + own.mWidth * 0.5f, own.GetAbsoluteTop() + own.mHeight * 0.5f, x, y);
+  return true;
+}
+
+bool UILocateElement(const char* windowId, const char* elementId, float& x, float& y, std::string& why) {
+  UIManager* manager = UIManager::Get();
+  if (manager == nullptr) {
+    why = "no GUI";
+    return false;
+  }
+  // Windows of one layout share its id (the departments' vehicle browsers, the closed ones slid
+  // off the screen): the first whose element is on the screen counts.
+  UIContainer& root = manager->GetRoot();
+  why = std::string("the window ") + windowId + " is not open";
+  for (int i = 0; i < root.GetChildCount(); ++i) {
+    UIElement* window = root.GetChild(i);
+    if (window->IsSleeping() || BLAnsiCompareNoCase(window->GetId().GetText(), windowId) != 0) continue;
+    UIElement* element = elementId != nullptr ? window->FindElement(elementId) : window;
+    if (UILocateShown(element, elementId != nullptr ? elementId : windowId, x, y, why)) return true;
+  }
+  return false;
 }

@@ -30,6 +30,7 @@
 #include "game/routefinder/local_search.h"
 #include "game/routefinder/route_finder.h"
 #include "game/scene/escene.h"
+#include "game/scene/scene_seams.h"
 #include "game/scene/weather.h"
 #include "game/session/command_panel.h"
 #include "game/session/game.h"
@@ -428,6 +429,76 @@ std::vector<std::string> PlayerCameraActions(const std::string& motion, bool pos
 
 // A picture's name becomes a file name in the output folder: letters, digits, "_" and "-" only,
 // so that it never leaves the folder.
+// Whether the words name a mouse step's target: "X Y", "gui NAME", "actor SEL" or "ground X Y".
+bool PlayerMouseTargetKnown(const std::vector<std::string>& words) {
+  double x = 0.0, y = 0.0;
+  if (words.size() == 2 && PlayerNumber(words[0], x) && PlayerNumber(words[1], y)) return true;
+  if (words.size() >= 2 && words[0] == "gui") return true;
+  if (words.size() >= 2 && words[0] == "actor")
+    return PlayerSelectorKnown(std::vector<std::string>(words.begin() + 1, words.end()));
+  return words.size() == 3 && words[0] == "ground" && PlayerNumber(words[1], x) && PlayerNumber(words[2], y);
+}
+
+// The index of the "to" that parts a drag's two targets (a selector may hold "to" itself: the
+// first one with a target on each side); 0 when there is none.
+size_t PlayerDragSplit(const std::vector<std::string>& args) {
+  for (size_t i = 3; i + 1 < args.size(); ++i) {
+    if (args[i] != "to") continue;
+    if (PlayerMouseTargetKnown(std::vector<std::string>(args.begin() + 2, args.begin() + static_cast<std::ptrdiff_t>(i))) &&
+        PlayerMouseTargetKnown(std::vector<std::string>(args.begin() + static_cast<std::ptrdiff_t>(i) + 1, args.end())))
+      return i;
+  }
+  return 0;
+}
+
+// Whether the words after "mouse" are a mouse step.
+bool PlayerMouseStepKnown(const std::vector<std::string>& args) {
+  if (args.size() >= 2 && args[0] == "move") return PlayerMouseTargetKnown(std::vector<std::string>(args.begin() + 1, args.end()));
+  if (args.size() < 3 || (args[1] != "left" && args[1] != "right")) return false;
+  if (args[0] == "drag") return PlayerDragSplit(args) != 0;
+  return (args[0] == "press" || args[0] == "release" || args[0] == "click") &&
+         PlayerMouseTargetKnown(std::vector<std::string>(args.begin() + 2, args.end()));
+}
+
+// The window point a player clicks on an actor: a point of its body (up its middle, then to its
+// sides) where the game's own pick of a click finds it, so that a unit behind another or behind
+// a vehicle is clicked where it shows. An object that is no unit (a burning house, a hydrant)
+// counts where the pick finds it or no unit stands in front of it. False with `why` when the
+// actor is behind the camera or covered at every point.
+bool PlayerActorScreenPoint(EGenericObject& actor, const std::string& name, float& x, float& y, std::string& why) {
+  Game* game = Game::Get();
+  eng::BoundingBox box{{0.0f, 0.0f, 0.0f}, {0.0f, 0.0f, 0.0f}};
+  actor.GetLocalBox(box);
+  const float height = box.max.z - box.min.z;
+  const float halfX = (box.max.x - box.min.x) * 0.25f;
+  const float halfY = (box.max.y - box.min.y) * 0.25f;
+  const bool unit = actor.GetKind() == AK_PERSON || actor.GetKind() == AK_VEHICLE;
+  static constexpr float kUp[] = {0.75f, 0.5f, 0.9f, 0.3f};
+  static constexpr float kSide[][2] = {{0.0f, 0.0f}, {1.0f, 0.0f}, {-1.0f, 0.0f}, {0.0f, 1.0f}, {0.0f, -1.0f}};
+  bool inFront = false;
+  std::string covering;
+  for (const float up : kUp) {
+    for (const auto& side : kSide) {
+      const eng::Vec3 world{actor.mPosition.x + side[0] * halfX, actor.mPosition.y + side[1] * halfY,
+                            actor.mPosition.z + box.min.z + height * up};
+      float px = 0.0f, py = 0.0f;
+      if (!GetSceneApplication().ProjectToScreen(world, px, py)) continue;
+      inFront = true;
+      EGenericObject* picked = game != nullptr ? game->PickObjectAt(px, py) : nullptr;
+      const bool pickedUnit = picked != nullptr && (picked->GetKind() == AK_PERSON || picked->GetKind() == AK_VEHICLE);
+      if (picked == &actor || (!unit && !pickedUnit)) {
+        x = px;
+        y = py;
+        return true;
+      }
+      if (picked != nullptr && covering.empty()) covering = picked->GetName().GetText();
+    }
+  }
+  why = !inFront ? "the actor " + name + " is behind the camera"
+                 : "the actor " + name + " is covered (a click on it picks " + (covering.empty() ? "nothing" : covering) + ")";
+  return false;
+}
+
 bool PlayerShotNameValid(const std::string& name) {
   if (name.empty() || name.size() > 64) return false;
   for (const char c : name) {
@@ -501,6 +572,11 @@ void MissionPlayer::SetGuiServices(ClickService click, ShotService shot) {
   mShot = std::move(shot);
 }
 
+void MissionPlayer::SetMouseServices(MouseService mouse, LocateService locate) {
+  mMouse = std::move(mouse);
+  mLocate = std::move(locate);
+}
+
 void MissionPlayer::SetGuiValues(ValueService value) { mGuiValue = std::move(value); }
 
 int MissionPlayer::KeyCode(const std::string& name) {
@@ -560,6 +636,8 @@ bool MissionPlayer::Load(const std::string& script, std::string& error) {
                PlayerSelectorKnown(std::vector<std::string>(args.begin() + 1, args.end())));
     } else if (step.verb == "click") {
       known = args.size() == 2;
+    } else if (step.verb == "mouse") {
+      known = PlayerMouseStepKnown(args);
     } else if (step.verb == "shot") {
       known = args.size() == 1 && PlayerShotNameValid(args[0]);
     } else if (step.verb == "select") {
@@ -694,6 +772,7 @@ bool MissionPlayer::Run(const Step& step) {
   if (step.verb == "commands") return RunCommandWalk(step);
   if (step.verb == "camera") return RunCamera(step);
   if (step.verb == "shot") return RunShot(step);
+  if (step.verb == "mouse") return RunMouse(step);
   if (step.verb == "click") {
     std::string why = "no GUI";
     if (!mClick || !mClick(args[0], args[1], why)) {
@@ -1215,3 +1294,101 @@ void MissionPlayer::OnFreeplayEarnings(int32_t amount, const char* text) {
 }
 
 void MissionPlayer::OnFreeplayFinished(bool failed) { Record(failed ? "freeplay lost" : "freeplay finished"); }
+
+bool MissionPlayer::MousePoint(const std::vector<std::string>& target, float& x, float& y, std::string& why) const {
+  double a = 0.0, b = 0.0;
+  if (target.size() == 2 && PlayerNumber(target[0], a) && PlayerNumber(target[1], b)) {
+    x = static_cast<float>(a);
+    y = static_cast<float>(b);
+    return true;
+  }
+  if (target[0] == "gui") {
+    if (!mLocate) {
+      why = "no GUI";
+      return false;
+    }
+    return mLocate(std::vector<std::string>(target.begin() + 1, target.end()), x, y, why);
+  }
+  const std::string name = PlayerJoin(target, 1, target.size());
+  if (target[0] == "actor") {
+    EGenericObject* actor = PlayerFindActor(std::vector<std::string>(target.begin() + 1, target.end()));
+    if (actor == nullptr) {
+      why = "no actor " + name;
+      return false;
+    }
+    if (actor->IsHidden()) {
+      why = "the actor " + name + " is hidden";
+      return false;
+    }
+    return PlayerActorScreenPoint(*actor, name, x, y, why);
+  }
+  EScene* scene = EScene::Get();
+  if (scene == nullptr) {
+    why = "no scene";
+    return false;
+  }
+  PlayerNumber(target[1], a);
+  PlayerNumber(target[2], b);
+  eng::Vec3 ground{static_cast<float>(a), static_cast<float>(b), 0.0f};
+  ground.z = scene->mGrid.GetGroundHeight(eng::Vec3{ground.x, ground.y, kPlayerGroundSearchHeight});
+  if (!GetSceneApplication().ProjectToScreen(ground, x, y)) {
+    why = "the ground " + name + " is behind the camera";
+    return false;
+  }
+  return true;
+}
+
+bool MissionPlayer::PostMouse(const Step& step, MouseAct act, bool right, const std::vector<std::string>& target) {
+  float x = 0.0f, y = 0.0f;
+  std::string why = "no mouse";
+  if (!MousePoint(target, x, y, why) || !mMouse || !mMouse(act, right, x, y, why)) {
+    Fail(step, why);
+    return false;
+  }
+  return true;
+}
+
+// Each frame of a mouse step posts one event: the motion to the target first, then the button's
+// press or release there, so that the pointer rests where the button goes down as a player's
+// does. A drag moves in kDragFrames steps between its press and its release. The step ends
+// kMouseSettleFrames frames after its last event, once the game and the HUD have taken it: the
+// game takes a click in the frame after its release, and the command panel shows the new
+// selection's buttons in the frame after that, when the next step may look for them.
+bool MissionPlayer::RunMouse(const Step& step) {
+  const std::vector<std::string>& args = step.words;
+  const int32_t phase = ++mWait;
+  const bool right = args.size() > 1 && args[1] == "right";
+  std::vector<std::string> from, to;
+  std::vector<std::pair<MouseAct, const std::vector<std::string>*>> events;
+  if (args[0] == "move") {
+    to.assign(args.begin() + 1, args.end());
+    events = {{MouseAct::Move, &to}};
+  } else if (args[0] == "drag") {
+    const size_t split = PlayerDragSplit(args);
+    from.assign(args.begin() + 2, args.begin() + static_cast<std::ptrdiff_t>(split));
+    to.assign(args.begin() + static_cast<std::ptrdiff_t>(split) + 1, args.end());
+    events = {{MouseAct::Move, &from}, {MouseAct::Press, &from}};
+    for (int32_t i = 0; i < kDragFrames; ++i) events.emplace_back(MouseAct::Move, nullptr);
+    events.emplace_back(MouseAct::Release, &to);
+  } else {
+    to.assign(args.begin() + 2, args.end());
+    events = {{MouseAct::Move, &to}};
+    if (args[0] != "release") events.emplace_back(MouseAct::Press, &to);
+    if (args[0] != "press") events.emplace_back(MouseAct::Release, &to);
+  }
+  if (static_cast<size_t>(phase) >= events.size() + kMouseSettleFrames - 1) return true;
+  if (static_cast<size_t>(phase) >= events.size()) return false;
+  const auto& [act, target] = events[static_cast<size_t>(phase)];
+  if (target != nullptr) {
+    PostMouse(step, act, right, *target);
+    return false;
+  }
+  // A drag's way between its targets, a step a frame.
+  float x0 = 0.0f, y0 = 0.0f, x1 = 0.0f, y1 = 0.0f;
+  std::string why = "no mouse";
+  const float t = static_cast<float>(phase - 1) / static_cast<float>(kDragFrames);
+  if (!MousePoint(from, x0, y0, why) || !MousePoint(to, x1, y1, why) || !mMouse ||
+      !mMouse(MouseAct::Move, right, x0 + (x1 - x0) * t, y0 + (y1 - y0) * t, why))
+    Fail(step, why);
+  return false;
+}

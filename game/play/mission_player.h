@@ -22,6 +22,21 @@
 //                              that it looks at the unit (fails without the unit)
 //   click WINDOW BUTTON        presses and releases the button of the open GUI window through the
 //                              GUI (the program's click service; without one the step fails)
+//   mouse move TARGET          moves the pointer to the target, as a player's mouse does (the
+//                              program's mouse service posts the motion into the input path)
+//   mouse press|release|click left|right TARGET
+//                              the same, then on the next frame presses or lets go of the button
+//                              there (click: presses, and lets go on the frame after)
+//   mouse drag left|right TARGET to TARGET
+//                              presses the button at the first target, moves to the second over
+//                              a few frames and lets go there (a selection rectangle)
+//                              A mouse step ends two frames after its last event. TARGET is "X Y"
+//                              (window pixels), "gui NAME" (the on-screen centre of a HUD element
+//                              the program's locate service knows: "WINDOW ELEMENT", "command
+//                              NAME", "equipment NAME", "unit ID"), "actor SEL" (a point of the
+//                              actor's body where the game's click pick finds it) or "ground X Y"
+//                              (the ground at the map point); an actor hidden, behind the camera
+//                              or covered, a point off the window or no service fails the step
 //   shot NAME                  a picture of the next drawn frame, NAME.png (letters, digits, "_"
 //                              and "-"), waited for; without a window it is logged and skipped
 //   select SEL                 selects the unit alone for the active player, as a click does (the
@@ -125,6 +140,19 @@ class MissionPlayer final : public MissionObserver, public FreeplayObserver {
   // Reads a named value of the GUI into `value`; false with `why` for a name it does not know or
   // a window that is not there.
   using ValueService = std::function<bool(const std::string& name, double& value, std::string& why)>;
+  // What a mouse step does at a window point (pixels): moves the pointer there, or presses or
+  // lets go of a button there.
+  enum class MouseAct { Move, Press, Release };
+  // Posts the mouse event into the program's input; false with `why` for a point outside the
+  // window or without one.
+  using MouseService = std::function<bool(MouseAct act, bool right, float x, float y, std::string& why)>;
+  // The window point (pixels) of a named HUD element's centre; false with `why` when it is not
+  // shown.
+  using LocateService = std::function<bool(const std::vector<std::string>& name, float& x, float& y, std::string& why)>;
+  // The frames a drag step moves the pointer over from its first target to its second.
+  static constexpr int32_t kDragFrames = 8;
+  // The frames a mouse step waits after its last event before the next step runs.
+  static constexpr int32_t kMouseSettleFrames = 2;
   // The frames a shot step waits for its picture.
   static constexpr int32_t kShotFrames = 100;
 
@@ -133,6 +161,8 @@ class MissionPlayer final : public MissionObserver, public FreeplayObserver {
   void SetSlotServices(SlotService save, SlotService load);
   // The GUI services of the click and shot steps.
   void SetGuiServices(ClickService click, ShotService shot);
+  // The mouse of the mouse steps.
+  void SetMouseServices(MouseService mouse, LocateService locate);
   // The GUI's values of the "gui" condition.
   void SetGuiValues(ValueService value);
   ~MissionPlayer() override;
@@ -190,6 +220,11 @@ class MissionPlayer final : public MissionObserver, public FreeplayObserver {
   bool RunCameraOver(const Step& step);
   bool RunCamera(const Step& step);
   bool RunShot(const Step& step);
+  bool RunMouse(const Step& step);
+  // The window point of a mouse step's target words; false with `why`.
+  bool MousePoint(const std::vector<std::string>& target, float& x, float& y, std::string& why) const;
+  // Posts one mouse event at the target; false (the step failed) when it could not.
+  bool PostMouse(const Step& step, MouseAct act, bool right, const std::vector<std::string>& target);
   void Record(const std::string& event);
   void Fail(const Step& step, const std::string& why);
   // Lets the held keys go, then the camera step's keys in the reverse order of their press.
@@ -218,6 +253,8 @@ class MissionPlayer final : public MissionObserver, public FreeplayObserver {
   ClickService mClick;
   ShotService mShot;
   ValueService mGuiValue;
+  MouseService mMouse;
+  LocateService mLocate;
   // The picture the current shot step waits for.
   std::string mShotFile;
   std::vector<Step> mSteps;

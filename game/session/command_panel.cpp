@@ -512,13 +512,17 @@ void CommandPanel::SetBlinkingButton(int index) {
 }
 
 void CommandPanel::SetBlinkingButtonByName(const char* name) {
-  if (name == nullptr) return;
-  for (size_t i = 0; i < mOfferedList.size(); ++i) {
-    if (CommandPanelSameName(mOfferedList[i]->GetName().GetText(), name)) {
-      mBlinkingButton = ButtonOf(static_cast<int>(i));
-      return;
-    }
+  if (const int button = FindButtonByName(name, false); button >= 0) mBlinkingButton = button;
+}
+
+int CommandPanel::FindButtonByName(const char* name, bool equipment) const {
+  if (name == nullptr) return -1;
+  const std::vector<ECommand*>& list = equipment ? mEquipmentCommands : mOfferedList;
+  for (size_t i = 0; i < list.size(); ++i) {
+    if (!CommandPanelSameName(list[i]->GetName().GetText(), name)) continue;
+    return equipment ? static_cast<int>(i) : ButtonOf(static_cast<int>(i));
   }
+  return -1;
 }
 
 void CommandPanel::SetBlinkingEquipmentButton(int index) {
@@ -528,13 +532,7 @@ void CommandPanel::SetBlinkingEquipmentButton(int index) {
 }
 
 void CommandPanel::SetBlinkingEquipmentButtonByName(const char* name) {
-  if (name == nullptr) return;
-  for (size_t i = 0; i < mEquipmentCommands.size(); ++i) {
-    if (CommandPanelSameName(mEquipmentCommands[i]->GetName().GetText(), name)) {
-      SetBlinkingEquipmentButton(static_cast<int>(i));
-      return;
-    }
-  }
+  if (const int button = FindButtonByName(name, true); button >= 0) SetBlinkingEquipmentButton(button);
 }
 
 void CommandPanel::Reset() {

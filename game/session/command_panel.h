@@ -118,6 +118,9 @@ class CommandPanel {
   void SetBlinkingButtonByName(const char* name);
   void SetBlinkingEquipmentButton(int index);
   void SetBlinkingEquipmentButtonByName(const char* name);
+  // The button of the offered command of that name (case ignored), or with `equipment` the
+  // equipment button of that equipment command; -1 without one.
+  int FindButtonByName(const char* name, bool equipment) const;
   bool IsEquipmentOpen() const { return mEquipmentMode; }
   // Empties the lists; an armed command is disarmed with its buttons untoggled (mission end).
   void Reset();

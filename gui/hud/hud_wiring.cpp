@@ -2,12 +2,14 @@
 
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "app/app_hooks.h"
 #include "app/engine_app.h"
 #include "app/savegame.h"
 #include "app/session_app.h"
 #include "baselib/archive.h"
+#include "baselib/codepage.h"
 #include "baselib/console.h"
 #include "game/freeplay/freeplay_hud.h"
 #include "game/missions/mission.h"
@@ -40,11 +42,14 @@
 #include "gui/hud/thermal_page.h"
 #include "gui/hud/thermal_view.h"
 #include "gui/hud/transevac_menu.h"
+#include "gui/hud/trv_actions.h"
 #include "gui/hud/vehicle_browser.h"
 #include "game/session/session_selection.h"
 #include "input/inputmgr.h"
 #include "ui/cursor.h"
 #include "ui/manager.h"
+#include "ui/button.h"
+#include "ui/play_click.h"
 
 namespace {
 
@@ -63,6 +68,43 @@ bool TrvHudPlayerValue(const char* name, double& value, std::string& why) {
   }
   why = std::string("no GUI value ") + name;
   return false;
+}
+
+// The window point of a HUD element for the scripted player's mouse steps: "command NAME" and
+// "equipment NAME" (the command panel's button of the offered command), "unit ID" (the row of a
+// shown vehicle browser offering the unit), else "WINDOW [ELEMENT]" of the open GUI.
+bool TrvHudPlayerLocate(const std::vector<std::string>& name, float& x, float& y, std::string& why) {
+  const std::string joined = name.size() >= 2 ? name[0] + " " + name[1] : name.empty() ? std::string() : name[0];
+  if (name.size() == 2 && (name[0] == "command" || name[0] == "equipment")) {
+    auto* actions = dynamic_cast<CTrvActions*>(TRVInterface::gActions);
+    Game* game = Game::Get();
+    const bool equipment = name[0] == "equipment";
+    const int index = game != nullptr ? game->GetCommandPanel().FindButtonByName(name[1].c_str(), equipment) : -1;
+    if (actions == nullptr || index < 0) {
+      why = "the command panel offers no " + joined;
+      return false;
+    }
+    return UILocateShown(equipment ? actions->GetEquipmentButton(index) : actions->GetButton(index), joined.c_str(), x,
+                         y, why);
+  }
+  if (name.size() == 2 && name[0] == "unit") {
+    for (CTrvVehicleBrowser* browser : TRVInterface::gVehicleBrowsers) {
+      UITrvVehicleList* list = browser != nullptr && !browser->IsSleeping() ? browser->GetList() : nullptr;
+      for (int i = 0; list != nullptr && i < list->GetChildCount(); ++i) {
+        auto* row = dynamic_cast<UITrvVehicleListElement*>(list->GetChild(i));
+        const VehicleListEntry* entry = row != nullptr ? list->GetEntry(row->GetEntryIndex()) : nullptr;
+        if (entry == nullptr || BLAnsiCompareNoCase(entry->unitId.ToNarrow().GetText(), name[1].c_str()) != 0) continue;
+        if (UILocateShown(row->GetSelectButton(), joined.c_str(), x, y, why)) return true;
+      }
+    }
+    why = "no open vehicle browser shows a row of the unit " + name[1];
+    return false;
+  }
+  if (name.size() > 2) {
+    why = "no HUD element " + joined + " ...";
+    return false;
+  }
+  return UILocateElement(name[0].c_str(), name.size() == 2 ? name[1].c_str() : nullptr, x, y, why);
 }
 
 // The start of the HUD that fits the running game: a campaign mission, the freeplay
@@ -357,6 +399,7 @@ bool ReadHudWindowRecord(int window, BLArchive& archive) {
 
 void InstallHudHooks(AppHooks& hooks) {
   SetAppPlayerValue(&TrvHudPlayerValue);
+  SetAppPlayerLocate(&TrvHudPlayerLocate);
   if (hooks.frontEnd.registerGuiElementTypes != &TrvHudRegisterTypes) {
     gTrvHudPreviousRegister = hooks.frontEnd.registerGuiElementTypes;
     hooks.frontEnd.registerGuiElementTypes = &TrvHudRegisterTypes;

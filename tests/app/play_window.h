@@ -34,14 +34,15 @@ struct PlayWindowRun {
   std::string logTail;  // the log's last 20 lines
 };
 
-// Plays `script` with the program `binary` on the default map, 0.05 s a frame and at most 4000
-// frames (one in `drawInterval` drawn, and those of shots and GUI waits), writing its shots into
-// `shots` (emptied first); a run still going after `deadline` is ended and counts as not exited
-// (a long play passes a longer one).
+// Plays `script` with the program `binary` on the default map, 0.05 s a frame and at most
+// `maxFrames` frames (one in `drawInterval` drawn, and those of shots and GUI waits), writing its
+// shots into `shots` (emptied first); a run still going after `deadline` is ended and counts as
+// not exited (a long play passes a longer one and more frames). The last frame ends the program
+// as a quit does, so a play cut off by the limit does not pass.
 inline PlayWindowRun PlayScriptInWindow(const char* binary, const std::string& script,
                                         const std::filesystem::path& shots,
                                         std::chrono::milliseconds deadline = 4 * child::kDeadline,
-                                        int drawInterval = kPlayDrawInterval) {
+                                        int drawInterval = kPlayDrawInterval, int maxFrames = 4000) {
   PlayWindowRun run;
   TempHome home;
   EXPECT_TRUE(home.IsValid());
@@ -51,7 +52,7 @@ inline PlayWindowRun PlayScriptInWindow(const char* binary, const std::string& s
   std::filesystem::create_directories(shots);
   std::vector<std::string> env = home.Environment();
   env.push_back("ZUN_FRAME_STEP=0.05");
-  env.push_back("ZUN_MAX_FRAMES=4000");
+  env.push_back("ZUN_MAX_FRAMES=" + std::to_string(maxFrames));
   // One frame in `drawInterval` drawn, and every frame a shot or a wait for a GUI value needs:
   // the software GL drew each frame in about a third of a processor second, nearly all of a
   // play's cost, for pictures of a few frames. The undrawn frames play as drawn ones do. A

@@ -108,6 +108,14 @@ class UIButtonFixture : public UITreeFixture {
     return element;
   }
 
+  // An 80 x 30 button of the row at y 100 named `id`, the window named "panel" (the player's tests).
+  UIButton* PanelButton(float x, const char* id) {
+    log->SetId("panel");
+    auto* button = Add<UIButton>(x, 100, 80, 30);
+    button->SetId(id);
+    return button;
+  }
+
   static bool Set(UIElement* element, const UILoadContext& context, const char* name, const char16_t* value) {
     return element->ProcessAttribute(context, name, value);
   }
@@ -243,15 +251,10 @@ TEST_F(UIButtonStates, MouseClickThroughTheManager) {
 // button that is missing, asleep, no button at all, disabled or held back by the button filter is
 // refused with the reason, and the window asleep hides all its buttons.
 TEST_F(UIButtonStates, PlayerClickPressesTheButtonOfAnOpenWindow) {
-  log->SetId("panel");
-  auto* ok = Add<UIButton>(100, 100, 80, 30);
-  ok->SetId("btnOk");
-  auto* off = Add<UIButton>(300, 100, 80, 30);
-  off->SetId("btnOff");
+  auto* ok = PanelButton(100, "btnOk");
+  auto* off = PanelButton(300, "btnOff");
   off->Disable();
-  auto* sleepy = Add<UIButton>(500, 100, 80, 30);
-  sleepy->SetId("btnSleepy");
-  sleepy->Sleep();
+  PanelButton(500, "btnSleepy")->Sleep();
   auto* area = Add<UISensitiveArea>(700, 100, 80, 30);
   area->SetId("area");
   std::string why;
@@ -292,6 +295,42 @@ TEST_F(UIButtonStates, PlayerClickPressesTheButtonOfAnOpenWindow) {
   log->Sleep();
   EXPECT_FALSE(UIClickWindowButton("panel", "btnOk", why));
   EXPECT_EQ(why, "the window panel is not open");
+}
+
+// The scripted player's mouse finds a shown element's centre in window pixels, through the
+// mapping that draws the GUI into the window, at the rectangle the hit test sees; an element that
+// is missing, asleep or in a window that is not open is refused with the reason.
+TEST_F(UIButtonStates, PlayerMouseFindsTheCentreOfAShownElementInWindowPixels) {
+  auto* ok = PanelButton(100, "btnOk");
+  PanelButton(500, "btnSleepy")->Sleep();
+  float x = 0.0f, y = 0.0f;
+  std::string why;
+  manager->SetWindowSize(1024, 768);
+  ASSERT_TRUE(UILocateElement("PANEL", "btnok", x, y, why)) << why;
+  EXPECT_FLOAT_EQ(x, 140.0f);
+  EXPECT_FLOAT_EQ(y, 115.0f);
+  UIElement* hit = nullptr;
+  EXPECT_TRUE(manager->GetRoot().HitTest(x, y, manager->GetScreenTransform(), &hit));
+  EXPECT_EQ(hit, ok);
+  // Half the size: half the pixels.
+  manager->SetWindowSize(512, 384);
+  ASSERT_TRUE(UILocateElement("panel", "btnOk", x, y, why)) << why;
+  EXPECT_FLOAT_EQ(x, 70.0f);
+  EXPECT_FLOAT_EQ(y, 57.5f);
+  manager->SetWindowSize(0, 0);
+  const struct {
+    const char* window;
+    const char* element;
+    const char* why;
+  } refused[] = {
+      {"nowhere", "btnOk", "the window nowhere is not open"},
+      {"panel", "btnMissing", "the element btnMissing is not shown"},
+      {"panel", "btnSleepy", "the element btnSleepy is not shown"},
+  };
+  for (const auto& c : refused) {
+    EXPECT_FALSE(UILocateElement(c.window, c.element, x, y, why)) << c.element;
+    EXPECT_EQ(why, c.why);
+  }
 }
 
 TEST_F(UIButtonStates, HotspotMaskAcceptsEveryPointAndServesEveryState) {

@@ -142,6 +142,17 @@ TEST_F(MissionPlayerTest, AScriptItCannotReadIsRefusedWithItsLine) {
       {"shot\n", "line 1: shot"},
       {"shot ../rain\n", "line 1: shot ../rain"},
       {"shot rain now\n", "line 1: shot rain now"},
+      {"mouse\n", "line 1: mouse"},
+      {"mouse move\n", "line 1: mouse move"},
+      {"mouse move 10\n", "line 1: mouse move 10"},
+      {"mouse click 10 20\n", "line 1: mouse click 10 20"},
+      {"mouse click middle 10 20\n", "line 1: mouse click middle 10 20"},
+      {"mouse tap left 10 20\n", "line 1: mouse tap left 10 20"},
+      {"mouse click left gui\n", "line 1: mouse click left gui"},
+      {"mouse click left actor nearest pilot to p1\n", "line 1: mouse click left actor nearest pilot to p1"},
+      {"mouse click left ground 5\n", "line 1: mouse click left ground 5"},
+      {"mouse drag left 0 0 80 40\n", "line 1: mouse drag left 0 0 80 40"},
+      {"mouse drag left 0 0 to\n", "line 1: mouse drag left 0 0 to"},
   };
   for (const Case& c : cases) {
     MissionPlayer player(nullptr);
@@ -613,6 +624,90 @@ TEST_F(MissionPlayerTest, ClickAndShotStepsGoThroughTheGuiServices) {
   noService.Frame();
   EXPECT_TRUE(noService.HasPassed()) << noService.GetFailure();
   std::filesystem::remove_all(folder);
+}
+
+// A mouse step posts one event a frame through the mouse service (the motion to the target, then
+// the button there) and ends two frames after its last; a HUD element's point comes from the
+// locate service. A target the services cannot give fails the step with their reason.
+TEST_F(MissionPlayerTest, MouseStepsPostTheirEventsAFrameApartThroughTheMouseService) {
+  NewSandbox();
+  std::vector<std::string> posted;
+  auto make = [&](const std::string& script) {
+    auto player = std::make_unique<MissionPlayer>(nullptr);
+    player->SetMouseServices(
+        [&](MissionPlayer::MouseAct act, bool right, float x, float y, std::string& why) {
+          if (x < 0.0f) {
+            why = "the point is off the window";
+            return false;
+          }
+          const char* acts[] = {"move", "press", "release"};
+          posted.push_back(std::string(acts[static_cast<int>(act)]) + (right ? " right " : " left ") +
+                           std::to_string(static_cast<int>(x)) + " " + std::to_string(static_cast<int>(y)));
+          return true;
+        },
+        [](const std::vector<std::string>& name, float& x, float& y, std::string& why) {
+          if (name.size() != 2 || name[0] != "panel") {
+            why = "the window " + name[0] + " is not open";
+            return false;
+          }
+          x = 30.0f;
+          y = 40.0f;
+          return true;
+        });
+    std::string error;
+    EXPECT_TRUE(player->Load(script, error)) << error;
+    return player;
+  };
+  auto frames = [&](MissionPlayer& player) {
+    int count = 0;
+    for (; count < 100 && !player.IsDone(); ++count) {
+      if (count > 0) Tick();
+      player.Frame();
+    }
+    return count;
+  };
+
+  auto clicking = make("mouse click left 10 20\nmouse click right gui panel btnOk\nmouse move 5 6\n");
+  // A click's three events and two frames of settling, the next step starting in the last of
+  // them; the move's one event and its two.
+  EXPECT_EQ(frames(*clicking), 4 + 4 + 3);
+  EXPECT_TRUE(clicking->HasPassed()) << clicking->GetFailure();
+  EXPECT_EQ(posted, (std::vector<std::string>{"move left 10 20", "press left 10 20", "release left 10 20",
+                                              "move right 30 40", "press right 30 40", "release right 30 40",
+                                              "move left 5 6"}));
+  posted.clear();
+  auto dragging = make("mouse drag left 0 0 to 80 40\n");
+  frames(*dragging);
+  EXPECT_TRUE(dragging->HasPassed()) << dragging->GetFailure();
+  ASSERT_EQ(posted.size(), static_cast<size_t>(MissionPlayer::kDragFrames + 3));
+  EXPECT_EQ(posted[1], "press left 0 0");
+  EXPECT_EQ(posted[posted.size() - 2], "move left 80 40");
+  EXPECT_EQ(posted.back(), "release left 80 40");
+
+  const struct {
+    const char* script;
+    const char* failure;
+  } failures[] = {
+      {"mouse click left gui radar btnZoom\n", "line 1: mouse click left gui radar btnZoom (the window radar is not open)"},
+      {"mouse move -5 6\n", "line 1: mouse move -5 6 (the point is off the window)"},
+      {"mouse click left actor ghost\n", "line 1: mouse click left actor ghost (no actor ghost)"},
+      // The scene has no main view to project into.
+      {"mouse move actor ToExplode\n", "line 1: mouse move actor ToExplode (the actor ToExplode is behind the camera)"},
+      {"mouse move ground 5 5\n", "line 1: mouse move ground 5 5 (the ground 5 5 is behind the camera)"},
+  };
+  for (const auto& c : failures) {
+    auto failing = make(c.script);
+    frames(*failing);
+    EXPECT_EQ(failing->GetFailure(), c.failure);
+  }
+  MissionPlayer noMouse(nullptr);
+  std::string error;
+  ASSERT_TRUE(noMouse.Load("mouse press left 1 2\n", error));
+  noMouse.Frame();
+  EXPECT_EQ(noMouse.GetFailure(), "line 1: mouse press left 1 2 (no mouse)");
+  ASSERT_TRUE(noMouse.Load("mouse press left gui panel btnOk\n", error));
+  noMouse.Frame();
+  EXPECT_EQ(noMouse.GetFailure(), "line 1: mouse press left gui panel btnOk (no GUI)");
 }
 
 // "gui NAME OP N" compares a value the GUI reports: "until" waits for it, an unknown name fails

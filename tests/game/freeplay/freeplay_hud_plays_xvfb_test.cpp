@@ -1,0 +1,38 @@
+// The program in a window on a virtual display of its own plays the demo map as a player does,
+// driven by the mouse alone (the plays' mouse steps): units are ordered from the HUD's order
+// menu, selected by clicks, given commands by the command panel's buttons and by right clicks.
+// hud_fire_crew.play: a fire engine ordered to a burning house, its crew out, one firefighter
+// with an extinguisher sent to the house and one with a hose. A play passes by the player's own
+// verdict; one cut off by its frame limit ends without it and fails.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "tests/app/play_window.h"
+
+namespace {
+
+struct HudPlay {
+  const char* name;  // the script in tests/freeplay/play/, without ".play"
+  int frames;        // the frame limit: 0.05 s each, at the game speed the play sets
+};
+
+class FreeplayHudPlay : public ::testing::TestWithParam<HudPlay> {};
+
+TEST_P(FreeplayHudPlay, PlaysToItsEnd) {
+  const std::string name = GetParam().name;
+  const std::filesystem::path output = std::filesystem::path(ZUN_TEST_OUTPUT) / (name + "_shots");
+  const apptest::PlayWindowRun run = apptest::PlayScriptInWindow(
+      child::GameProgram(ZUN_BINARY), std::string(ZUN_FREEPLAY_PLAY_DIR) + "/" + name + ".play", output,
+      20 * child::kDeadline, apptest::kPlayDrawInterval, GetParam().frames);
+  ASSERT_TRUE(run.exited) << run.logTail;
+  EXPECT_EQ(run.code, 0) << run.logTail;
+  // The player's own verdict: a play cut off by the frame limit ends the program without it.
+  EXPECT_NE(run.logTail.find("PLAY PASSED"), std::string::npos) << run.logTail;
+}
+
+INSTANTIATE_TEST_SUITE_P(Plays, FreeplayHudPlay, ::testing::Values(HudPlay{"hud_fire_crew", 6000}),
+                         [](const ::testing::TestParamInfo<HudPlay>& play) { return std::string(play.param.name); });
+
+}  // namespace
