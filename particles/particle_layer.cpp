@@ -280,6 +280,17 @@ void ParticleLayer::FreeExpiredSlots() {
   }
 }
 
+void ParticleLayer::DropDeadLiveEntries() {
+  for (int i = 0; i < mLiveCount;) {
+    const Particle* p = mLive[i];
+    if (!p->mAlive || p->mExpired) {
+      mLive[i] = mLive[--mLiveCount];
+    } else {
+      ++i;
+    }
+  }
+}
+
 void ParticleLayer::Restart() {
   mStopped = false;
   mFrozen = false;
@@ -591,6 +602,10 @@ bool ParticleLayer::Update() {
     }
   }
 
+  // The live list follows the slots every update, drawn or not: a layer out of view (and every
+  // layer of a game without a view) keeps no expired particle in it, so its live count reaches 0
+  // once its last particle expired.
+  if (!mDesc.mHasChildEmitter) DropDeadLiveEntries();
   if (mLight != nullptr) UpdateLight();
   // The time outside the view counts from the last frame the layer was seen.
   if (!culled) mOutOfViewTime = 0.0f;

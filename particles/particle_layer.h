@@ -176,6 +176,8 @@ class ParticleLayer {
   bool Bounce(const eng::Vec3& from, const eng::Vec3& to, eng::Vec3& direction) const;
   void PreFill(int count);
   void FreeExpiredSlots();
+  // Removes the entries whose particle expired or was freed from the live list (swap-removal).
+  void DropDeadLiveEntries();
   void ResetBox();
   void SetupLight();
 

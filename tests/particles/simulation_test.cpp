@@ -256,6 +256,35 @@ TEST_F(SimulationTest, FrozenEffectFinishesWhenItsLastParticleExpires) {
   EXPECT_GT(Alive(*layer), 0);
 }
 
+// The live list follows the slots on every update, whether the layer is drawn or not: a frozen
+// effect out of view (every effect of a game without a view) has no live particle once its last
+// particle expired, so a fading fire that waits for its live count to reach 0 ends.
+TEST_F(SimulationTest, ExpiredParticlesLeaveTheLiveListInViewOrNot) {
+  for (const bool visible : {true, false}) {
+    SCOPED_TRACE(visible ? "in view" : "out of view");
+    host.visible = true;
+    ParticleEffectDesc d = PlainDesc();
+    d.mLifetime = 0.5f;
+    ParticleEffect* effect = Create(d);
+    ParticleLayer* layer = effect->GetLayer(0);
+    Run(10);
+    EXPECT_GT(effect->CountLiveParticles(), 0);
+    host.visible = visible;
+    effect->Freeze();
+    for (int frames = 0; !effect->HasFinishedFlag() && frames < 50; ++frames) {
+      manager->Update();
+      int unexpired = 0;
+      for (int i = 0; i < layer->GetSlotCount(); ++i)
+        if (layer->GetParticle(i).mAlive && !layer->GetParticle(i).mExpired) ++unexpired;
+      EXPECT_EQ(layer->GetLiveCount(), unexpired);
+    }
+    EXPECT_TRUE(effect->HasFinishedFlag());
+    EXPECT_EQ(Alive(*layer), 0);
+    EXPECT_EQ(effect->CountLiveParticles(), 0);
+  }
+  host.visible = true;
+}
+
 TEST_F(SimulationTest, FreezingBeforeTheFirstUpdateStopsAtOnce) {
   ParticleEffect* effect = Create(PlainDesc());
   effect->Freeze();
