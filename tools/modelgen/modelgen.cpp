@@ -2755,8 +2755,15 @@ float SlidingDoorAt(const VehicleFamily& v) {
   return v.length / 2 - 200;
 }
 
+// The families whose crew loads through the back without transport seats of their own: the
+// evacuation transport's paramedics carry their patients through it, the drone carrier's drone
+// goes out and in through it.
+bool LoadsThroughTheBack(const VehicleFamily& v) {
+  return std::strcmp(v.name, "transevac01") == 0 || std::strcmp(v.name, "sekdf") == 0;
+}
+
 bool HasRearDoors(const VehicleFamily& v) {
-  return v.squad && !IsCarrierFamily(v) && SlidingDoorAt(v) == 0 && v.transports > 0;
+  return v.squad && !IsCarrierFamily(v) && SlidingDoorAt(v) == 0 && (v.transports > 0 || LoadsThroughTheBack(v));
 }
 
 bool HasLockers(const VehicleFamily& v) {
