@@ -126,6 +126,17 @@ int32_t WalkFreshActor() {
   return -1;
 }
 
+// Whether a crew person of the walk is on its way out of its vehicle (its head action the
+// leaving of a vehicle): a player lets the crew get out before the vehicle drives on, since a
+// vehicle that leaves takes the persons still getting out along.
+bool WalkCrewGettingOut(const std::vector<int32_t>& crew) {
+  return std::any_of(crew.begin(), crew.end(), [](int32_t id) {
+    const EGenericObject* person = WalkFind(id);
+    const EAction* head = person != nullptr ? person->GetCurrentAction() : nullptr;
+    return head != nullptr && std::string(head->GetName()) == "EActionLeaveCar";
+  });
+}
+
 }  // namespace
 
 CommandWalk::CommandWalk(int32_t vehicleId) : mVehicleId(vehicleId) { AddUnit(vehicleId); }
@@ -316,6 +327,11 @@ bool CommandWalk::Frame(const Recorder& record, std::string& failure) {
     if (commands.empty()) continue;
     // The next command waits until the unit rests, or until a player would click on.
     if (working && (unit.ticks < kSettleTicks || !caller->IsInterruptible())) continue;
+    // The vehicle waits for its crew to get out.
+    if (!unit.person && WalkCrewGettingOut(mCrew)) {
+      busy = true;
+      continue;
+    }
     // Persons go in before their vehicle leaves (those still out, with a last command offered).
     if (mFinal && !unit.person && std::any_of(mUnits.begin(), mUnits.end(), [](const Unit& other) {
           const EGenericObject* person = WalkFind(other.id);

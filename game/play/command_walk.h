@@ -16,7 +16,7 @@
 // offered only while that test passes, as the command panel shows them; one never offered is no
 // failure, only noted. A command that finds no target yet is tried
 // again later, since another command may bring what it needs (equipment fetched, a person carried,
-// the crew out).
+// the crew out). The vehicle is given nothing while a crew person is still getting out of it.
 // The commands that take a unit off the map or into a vehicle or house are given last, the
 // persons' before the vehicle's, once nothing else can be given; a unit sent home by one of the
 // two home commands is not given the other. The walk fails when a command's
