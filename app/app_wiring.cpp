@@ -39,6 +39,7 @@
 #include "baselib/filesystem.h"
 #include "baselib/moddevice.h"
 #include "baselib/modmanager.h"
+#include "net/net_startup.h"
 #include "engine/render/files.h"
 #include "engine/render/line_renderer.h"
 #include "engine/render/model.h"
@@ -179,6 +180,21 @@ class GameAudioClock final : public eng::Clock {
 };
 
 GameAudioClock gAudioClock;
+
+// The network layer keeps a registration with the game clock from its start to its end. The
+// registration is only handed back, never followed: the clock ignores one it does not hold.
+GameClockHandle* gNetworkClockRegistration = nullptr;
+
+bool NetworkStartup() {
+  if (GameClock* clock = GameClock::Get()) gNetworkClockRegistration = clock->Register();
+  return NetStartup();
+}
+
+void NetworkCleanup() {
+  NetShutdown();
+  if (GameClock* clock = GameClock::Get()) clock->Unregister(gNetworkClockRegistration);
+  gNetworkClockRegistration = nullptr;
+}
 
 // InitAudio announces itself ("Init Audio..."), as DeInitAudio does ("Destroy Audio...").
 bool AudioInit() {
@@ -873,6 +889,9 @@ void WireSubsystems(AppHooks& hooks) {
   hooks.audio.deInit = &AudioDeInit;
   hooks.audio.update = &AudioUpdate;
   hooks.audio.silenceAll = &AudioSilenceAll;
+
+  hooks.network.startup = &NetworkStartup;
+  hooks.network.cleanup = &NetworkCleanup;
 
   hooks.services.musicPlayer.create = &MusicCreate;
   // The freeplay weather, kept from game to game; it reads its states at start-up.

@@ -205,6 +205,15 @@ class AppKeyActionHost final : public KeyActionHost {
   void OpenChat() override {
     if (gAppSessionHud.openChat != nullptr) gAppSessionHud.openChat();
   }
+  void OpenOrderMenu(int32_t page) override {
+    if (gAppSessionHud.openOrderMenu != nullptr) gAppSessionHud.openOrderMenu(page);
+  }
+  bool IsVehicleBrowserOpen() const override {
+    return gAppSessionHud.isVehicleBrowserOpen != nullptr && gAppSessionHud.isVehicleBrowserOpen();
+  }
+  bool IsTransEvacMode() const override {
+    return gAppSessionHud.isTransEvacMode != nullptr && gAppSessionHud.isTransEvacMode();
+  }
   void UnlockCampaignProgress() override {
     if (ECampaignProgress* campaign = ECampaignProgress::Get()) campaign->UnlockAll();
   }

@@ -32,6 +32,12 @@ struct AppSessionHud {
   bool (*readHudWindow)(int window, BLArchive& archive) = nullptr;
   // The multiplayer award notice for the local player.
   void (*openAwardWindow)() = nullptr;
+  // The department keys: the order menu's page of a department (0 fire, 1 police, 2 ambulance,
+  // 3 technical relief) opens or closes, whether one of its pages is open, and whether the
+  // transport and evacuation menu has the HUD.
+  void (*openOrderMenu)(int page) = nullptr;
+  bool (*isVehicleBrowserOpen)() = nullptr;
+  bool (*isTransEvacMode)() = nullptr;
 };
 void SetAppSessionHud(const AppSessionHud& hud);
 // --- Sandbox mission ---

@@ -251,10 +251,14 @@ void KeyboardDevice::TextEvents(int keyCode, bool down) {
 bool KeyboardDevice::Poll() {
   const float dt = mManager.GetFrameTime();
   const int count = GetControlCount();
-  for (int index = 0; index < count; ++index) {
-    InputControl* control = GetControl(index);
+  // The modifiers first: a key pressed or let go with Shift, Ctrl or Alt in the same poll sees
+  // them as they now are, whatever the order of the controls.
+  auto isModifier = [](int code) { return code >= kKeyLShift && code <= kKeyRAlt; };
+  for (int step = 0; step < 2 * count; ++step) {
+    InputControl* control = GetControl(step % count);
     const int code = control->GetCode();
     if (code < 0 || code >= static_cast<int>(mKeyStates.size())) continue;
+    if (isModifier(code) != (step < count)) continue;
     const bool down = mBackend.IsKeyDown(code);
     const bool wasDown = mKeyStates[static_cast<size_t>(code)] != 0;
     // Let go and pressed again since the last poll: the release, then the new press.

@@ -81,6 +81,9 @@ bool EngineInputBackend::Init() {
   if (mInitialized) return true;
   eng::GetMousePosition(mCursorX, mCursorY);
   mScancodeDown.reset();
+  mChangedThisPoll.reset();
+  mKeyChangedThisPoll = false;
+  mWaitingKeys.clear();
   mTapped.fill(false);
   mMotionX = mMotionY = 0;
   mWheel = 0.0f;
@@ -98,7 +101,6 @@ void EngineInputBackend::DeInit() {
 
 bool EngineInputBackend::IsKeyDown(int keyCode) const {
   if (keyCode < 0 || keyCode >= static_cast<int>(mTapped.size())) return false;
-  if (mTapped[static_cast<size_t>(keyCode)]) return true;
   for (const auto& [position, code] : kPositions)
     if (code == keyCode && mScancodeDown.test(static_cast<size_t>(position))) return true;
   return false;
@@ -108,7 +110,38 @@ bool EngineInputBackend::WasKeyPressed(int keyCode) const {
   return keyCode >= 0 && keyCode < static_cast<int>(mTapped.size()) && mTapped[static_cast<size_t>(keyCode)];
 }
 
-void EngineInputBackend::KeyboardPolled() { mTapped.fill(false); }
+void EngineInputBackend::KeyboardPolled() {
+  mTapped.fill(false);
+  mChangedThisPoll.reset();
+  mKeyChangedThisPoll = false;
+  // The waiting changes in order, as far as they fit the coming poll.
+  while (!mWaitingKeys.empty() && FitsThisPoll(mWaitingKeys.front())) {
+    Apply(mWaitingKeys.front());
+    mWaitingKeys.pop_front();
+  }
+}
+
+bool EngineInputBackend::IsModifier(eng::Scancode code) {
+  return code == Scancode::LShift || code == Scancode::RShift || code == Scancode::LCtrl || code == Scancode::RCtrl ||
+         code == Scancode::LAlt || code == Scancode::RAlt;
+}
+
+bool EngineInputBackend::FitsThisPoll(const KeyChange& change) const {
+  if (mChangedThisPoll.test(static_cast<size_t>(change.code))) return false;
+  // A modifier let go after another key changed: that key is seen with the modifier still held.
+  return change.down || !IsModifier(change.code) || !mKeyChangedThisPoll;
+}
+
+void EngineInputBackend::Apply(const KeyChange& change) {
+  const auto index = static_cast<size_t>(change.code);
+  if (mScancodeDown.test(index) == change.down) return;  // no change: a release of a key not held
+  mScancodeDown.set(index, change.down);
+  mChangedThisPoll.set(index);
+  if (!IsModifier(change.code)) mKeyChangedThisPoll = true;
+  if (!change.down) return;
+  const int code = KeyCodeOf(change.code);
+  if (code >= 0) mTapped[static_cast<size_t>(code)] = true;
+}
 
 void EngineInputBackend::TakeMouseMotion(int& dx, int& dy, float& wheel) {
   dx = mMotionX;
@@ -130,18 +163,27 @@ uint32_t EngineInputBackend::GetTickCount() const {
 
 void EngineInputBackend::OnEvent(const eng::Event& event) {
   switch (event.type) {
-    case eng::EventType::KeyDown: {
-      if (event.repeat) break;  // the keyboard repeats keys itself
-      const auto index = static_cast<size_t>(event.scancode);
-      if (index >= mScancodeDown.size()) break;
-      mScancodeDown.set(index);
-      const int code = KeyCodeOf(event.scancode);
-      if (code >= 0) mTapped[static_cast<size_t>(code)] = true;
-      break;
-    }
+    case eng::EventType::KeyDown:
     case eng::EventType::KeyUp: {
-      const auto index = static_cast<size_t>(event.scancode);
-      if (index < mScancodeDown.size()) mScancodeDown.reset(index);
+      if (event.repeat) break;  // the keyboard repeats keys itself
+      if (static_cast<size_t>(event.scancode) >= mScancodeDown.size()) break;
+      const KeyChange change{event.scancode, event.type == eng::EventType::KeyDown};
+      // A modifier pressed again right after its release, which still waits, was never seen let
+      // go: it stays held (the next chord of a tool's typing keeps its Shift or Ctrl).
+      if (change.down && IsModifier(change.code) && !mWaitingKeys.empty() &&
+          mWaitingKeys.back().code == change.code && !mWaitingKeys.back().down) {
+        mWaitingKeys.pop_back();
+        break;
+      }
+      if (mWaitingKeys.empty() && FitsThisPoll(change)) {
+        Apply(change);
+        break;
+      }
+      if (mWaitingKeys.size() >= kMaxWaitingKeys) {
+        Apply(mWaitingKeys.front());
+        mWaitingKeys.pop_front();
+      }
+      mWaitingKeys.push_back(change);
       break;
     }
     case eng::EventType::TextInput:
@@ -153,6 +195,7 @@ void EngineInputBackend::OnEvent(const eng::Event& event) {
     case eng::EventType::FocusLost:
       // Keys let go in another window never report their release here.
       mScancodeDown.reset();
+      mWaitingKeys.clear();
       break;
     case eng::EventType::MouseMotion:
       mCursorX = event.x;

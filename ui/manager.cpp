@@ -382,6 +382,7 @@ void UIManager::RemoveRootElement(UIElement* element) {
   ShowCursorByRoot();
   element->OnHidden();
   mLastMouseX = mLastMouseY = -1;
+  mPointerTaken = false;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -560,6 +561,22 @@ void UIManager::SetDrawSkipQuery(bool (*query)()) {
 void UIManager::Update() {
   if (!mActive) return;
   ++mUpdating;
+  // The screen spans the whole window: veils and click catchers (what covers the logical
+  // screen) reach into the bands beside it, and points there are tested like any other.
+  float width = 0.0f, height = 0.0f;
+  GetWindowSize(width, height);
+  const eng::OverlayTransform mapping = eng::GuiScreenMapping(width, height);
+  UIWindowArea area;
+  area.left = -mapping.offsetX / mapping.scale;
+  area.top = -mapping.offsetY / mapping.scale;
+  area.width = width / mapping.scale;
+  area.height = height / mapping.scale;
+  if (!(area.width >= eng::kGuiScreenWidth) || !(area.height >= eng::kGuiScreenHeight)) area = UIWindowArea{};
+  UISetWindowArea(area);
+  mScreenTransform.mLeft = area.left;
+  mScreenTransform.mTop = area.top;
+  mScreenTransform.mWidth = area.width;
+  mScreenTransform.mHeight = area.height;
   ProcessMouse();
   ProcessTextInput();
   mRoot.Update();
@@ -631,8 +648,10 @@ void UIManager::ProcessMouse() {
 
 void UIManager::UpdateHover(float x, float y) {
   UIElement* hit = nullptr;
-  if (x >= 0.0f && x < eng::kGuiScreenWidth && y >= 0.0f && y < eng::kGuiScreenHeight)
-    mRoot.HitTest(x, y, mScreenTransform, &hit);
+  const UIWindowArea& area = UIGetWindowArea();
+  mPointerTaken = false;
+  if (x >= area.left && x < area.Right() && y >= area.top && y < area.Bottom())
+    mPointerTaken = mRoot.HitTest(x, y, mScreenTransform, &hit);
   mElementUnderCursor = hit;
   UISelectable* candidate = hit != nullptr ? hit->AsSelectable() : nullptr;
   if (candidate != nullptr && mButtonFilter && candidate->IsGeneralButton() && !candidate->IsBlinking() &&
@@ -643,7 +662,8 @@ void UIManager::UpdateHover(float x, float y) {
 
 void UIManager::UpdateSensitiveArea(float x, float y) {
   UISensitiveArea* area = nullptr;
-  if (x >= 0.0f && x < eng::kGuiScreenWidth && y >= 0.0f && y < eng::kGuiScreenHeight)
+  const UIWindowArea& window = UIGetWindowArea();
+  if (x >= window.left && x < window.Right() && y >= window.top && y < window.Bottom())
     mRoot.FindSensitiveArea(x, y, mScreenTransform, false, &area);
   if (area != mSensitiveArea) {
     UISensitiveArea* old = mSensitiveArea;
@@ -726,6 +746,8 @@ void UIManager::UpdateTooltip(float x, float y) {
   BLColor color = mTooltipTextColor;
   color.a = static_cast<std::uint8_t>(std::lround(static_cast<float>(color.a) * mTooltipFade));
   texts->SetColor(color);
+  // The font's own line height, whatever height the text drawn before it left set.
+  texts->SetTextHeight(1.0f);
   texts->SetCharSpacing(mTooltipCharSpacing);
   texts->SetLineSpacing(mTooltipLineSpacing);
   const float lineHeight = texts->GetTextHeight();

@@ -121,6 +121,9 @@ class UIManager {
   bool IsTextInputOn() const { return mTextInput; }
   UISelectable* GetFocus() const { return mFocus; }
   UIElement* GetElementUnderCursor() const { return mElementUnderCursor; }
+  // Whether the GUI has the pointer: an element is under it, or a modal dialog takes the point
+  // although none of its elements lies there. What the GUI has does not reach the world.
+  bool HasPointer() const { return mElementUnderCursor != nullptr || mPointerTaken; }
   UISensitiveArea* GetSensitiveArea() const { return mSensitiveArea; }
   UISelectable* GetTextInputElement() const { return mTextInputElement; }
   // The cursor's visibility (shown while the root has children).
@@ -195,6 +198,7 @@ class UIManager {
   bool mTextInput = false;
   UISelectable* mTextInputElement = nullptr;
   UIElement* mElementUnderCursor = nullptr;
+  bool mPointerTaken = false;
   bool mButtonFilter = false;
   int mMouseNavigation = 1;
   BLWString mTooltipFont;

@@ -5,6 +5,7 @@
 
 #include "app/bitmap_manager.h"
 #include "app/text_manager.h"
+#include "engine/overlay/overlay.h"
 
 void UITransform::SetAnchor(float x, float y) {
   mAnchorX = x;
@@ -25,13 +26,46 @@ void UITransform::RebuildMatrix() {
   std::copy(m, m + 9, mMatrix);
 }
 
+namespace {
+
+UIWindowArea gUIWindowArea;
+
+// The rectangle grown to the whole window when it covers the logical screen.
+void UICoverWindow(float& x0, float& y0, float& x1, float& y1) {
+  if (!UICoversLogicalScreen(x0, y0, x1, y1)) return;
+  x0 = std::min(x0, gUIWindowArea.left);
+  y0 = std::min(y0, gUIWindowArea.top);
+  x1 = std::max(x1, gUIWindowArea.Right());
+  y1 = std::max(y1, gUIWindowArea.Bottom());
+}
+
+}  // namespace
+
+void UISetWindowArea(const UIWindowArea& area) { gUIWindowArea = area; }
+const UIWindowArea& UIGetWindowArea() { return gUIWindowArea; }
+
+bool UICoversLogicalScreen(float left, float top, float right, float bottom) {
+  return left <= 0.0f && top <= 0.0f && right >= eng::kGuiScreenWidth && bottom >= eng::kGuiScreenHeight;
+}
+
 void UITransform::Combine(const UITransform& parent) {
-  const float x0 = GetAbsoluteLeft() + parent.mAnchorX + parent.mOffsetX;
-  const float y0 = GetAbsoluteTop() + parent.mAnchorY + parent.mOffsetY;
-  const float px0 = parent.GetAbsoluteLeft(), py0 = parent.GetAbsoluteTop();
+  float x0 = GetAbsoluteLeft() + parent.mAnchorX + parent.mOffsetX;
+  float y0 = GetAbsoluteTop() + parent.mAnchorY + parent.mOffsetY;
+  float x1 = x0 + mWidth, y1 = y0 + mHeight;
+  float px0 = parent.GetAbsoluteLeft(), py0 = parent.GetAbsoluteTop();
+  float px1 = px0 + parent.mWidth, py1 = py0 + parent.mHeight;
+  if (UICoversLogicalScreen(x0, y0, x1, y1)) {
+    UICoverWindow(x0, y0, x1, y1);
+  } else {
+    // Anything else stays on the logical screen: a window slid off it is not seen in a band.
+    px0 = std::max(px0, 0.0f);
+    py0 = std::max(py0, 0.0f);
+    px1 = std::min(px1, eng::kGuiScreenWidth);
+    py1 = std::min(py1, eng::kGuiScreenHeight);
+  }
   const float left = std::max(x0, px0), top = std::max(y0, py0);
-  const float right = std::min(x0 + mWidth, px0 + parent.mWidth);
-  const float bottom = std::min(y0 + mHeight, py0 + parent.mHeight);
+  const float right = std::min(x1, px1);
+  const float bottom = std::min(y1, py1);
   mAnchorX += parent.mAnchorX;
   mAnchorY += parent.mAnchorY;
   mOffsetX += parent.mOffsetX;
@@ -84,7 +118,17 @@ void UITransform::DrawBitmap(ScreenBitmap* bitmap, float x, float y, float width
     return;
   }
   const float clipX0 = GetAbsoluteLeft(), clipY0 = GetAbsoluteTop();
-  const float qx0 = mAnchorX + mOffsetX + x, qy0 = mAnchorY + mOffsetY + y;
+  float qx0 = mAnchorX + mOffsetX + x, qy0 = mAnchorY + mOffsetY + y;
+  // A fill (a texture of at most 64 × 64 texels, no picture) over the whole logical screen is a
+  // veil: it covers the whole window.
+  float tw = 0.0f, th = 0.0f;
+  bitmap->GetTextureSize(tw, th);
+  if (tw <= 64.0f && th <= 64.0f) {
+    float qx1 = qx0 + width, qy1 = qy0 + height;
+    UICoverWindow(qx0, qy0, qx1, qy1);
+    width = qx1 - qx0;
+    height = qy1 - qy0;
+  }
   float vx0 = std::max(qx0, clipX0), vy0 = std::max(qy0, clipY0);
   float vx1 = std::min(qx0 + width, clipX0 + mWidth), vy1 = std::min(qy0 + height, clipY0 + mHeight);
   if (vx1 <= vx0 || vy1 <= vy0) {
@@ -92,8 +136,6 @@ void UITransform::DrawBitmap(ScreenBitmap* bitmap, float x, float y, float width
     return;
   }
   // The visible part of the picture, in proportion to the texture's size over the quad's.
-  float tw = 0.0f, th = 0.0f;
-  bitmap->GetTextureSize(tw, th);
   const float sx = tw / width, sy = th / height;
   bitmap->SetSourceRect((vx0 - qx0) * sx, (vy0 - qy0) * sy, (vx1 - qx0) * sx, (vy1 - qy0) * sy);
   if (snap) {

@@ -7,12 +7,26 @@
 
 class ScreenBitmap;
 
+// The window in the logical screen's units: wider or taller than 1024 × 768 when the window's
+// shape leaves bands beside or above the pillarboxed logical screen (left or top then below 0).
+// The UI manager sets it each frame; until then it is the logical screen.
+struct UIWindowArea {
+  float left = 0.0f, top = 0.0f, width = 1024.0f, height = 768.0f;
+  float Right() const { return left + width; }
+  float Bottom() const { return top + height; }
+};
+void UISetWindowArea(const UIWindowArea& area);
+const UIWindowArea& UIGetWindowArea();
+// Whether the rectangle covers the whole logical screen: a veil or a click catcher, which then
+// covers the whole window, bands included.
+bool UICoversLogicalScreen(float left, float top, float right, float bottom);
+
 class UITransform {
  public:
   UITransform() = default;
 
   // Anchors add, offsets add, the rectangle becomes the intersection of this one's absolute
-  // rectangle with the parent's, rotations add, matrices multiply, colours multiply, and the
+  // rectangle (grown to the whole window when it covers the logical screen) with the parent's, rotations add, matrices multiply, colours multiply, and the
   // drawn bounds reset.
   void Combine(const UITransform& parent);
 

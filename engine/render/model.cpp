@@ -306,7 +306,7 @@ void Model::UpdateBounds() {
         box.max = {std::max(box.max.x, p.x), std::max(box.max.y, p.y), std::max(box.max.z, p.z)};
       }
       // Limbs swing beyond the bind pose; a quarter of the size on every side covers the clips.
-      const Vec3 margin = (box.max - box.min) * 0.25f;
+      const Vec3 margin = (box.max - box.min) * kSkinnedBoundsMargin;
       box.min -= margin;
       box.max += margin;
     }

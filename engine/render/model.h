@@ -18,6 +18,10 @@ namespace eng {
 class Image;
 class Texture;
 
+// A skinned model's bounds reach this share of its bind pose's size beyond it on every side, for
+// the limbs its clips swing out.
+inline constexpr float kSkinnedBoundsMargin = 0.25f;
+
 struct Material {
   std::string name;
   float baseColor[4] = {1.0f, 1.0f, 1.0f, 1.0f};

@@ -579,6 +579,7 @@ void MissionPlayer::SetMouseServices(MouseService mouse, LocateService locate) {
 
 void MissionPlayer::SetGuiValues(ValueService value) { mGuiValue = std::move(value); }
 
+
 int MissionPlayer::KeyCode(const std::string& name) {
   if (BLAnsiCompareNoCase(name.c_str(), "Shift") == 0) return kKeyLShift;
   if (BLAnsiCompareNoCase(name.c_str(), "Ctrl") == 0) return kKeyLCtrl;
@@ -1244,8 +1245,9 @@ void MissionPlayer::Fail(const Step& step, const std::string& why) {
 }
 
 void MissionPlayer::ReleaseKeys() {
-  for (const int code : mHeld) {
-    if (mKeys) mKeys(code, false);
+  // The last key pressed is let go first: the 2 of "Shift+2" goes while Shift is still held.
+  for (auto code = mHeld.rbegin(); code != mHeld.rend(); ++code) {
+    if (mKeys) mKeys(*code, false);
   }
   mHeld.clear();
   for (auto code = mCameraKeys.rbegin(); code != mCameraKeys.rend(); ++code) {

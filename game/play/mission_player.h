@@ -11,7 +11,8 @@
 //   mission N|NAME             the session's "mission" command
 //   run S                      lets S seconds of play pass
 //   until COND within S        waits until the condition holds; fails after S seconds
-//   key NAME [TICKS]           holds the key ("F1", "Shift+Ctrl+F5", "Space") for the ticks (1)
+//   key NAME [TICKS]           holds the key ("F1", "Shift+Ctrl+F5", "Space") for the ticks (1);
+//                              a chord's keys are pressed in order and let go last first
 //   camera move|rotate|zoom V  holds the keys bound to the camera's named input actions (in the
 //                              input manager's current context) for |V| ticks, V a whole number
 //                              not 0: move scrolls forward ("Up", V > 0) or back ("Down"), rotate

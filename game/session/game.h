@@ -150,6 +150,10 @@ class Game final : public SceneGameSession, public GameScript {
   // visited), the traffic lights and spawn points, and the hundred category counters, which go
   // to the running mission in their fixed order. Allocates nothing.
   void UpdateObjects();
+  // The category counters of the objects as they stand, without their ticks, given to the
+  // running mission as the per-tick pass gives them (a scenario runner that ticks the objects
+  // itself counts them so before a command's checks read them).
+  void CountObjects();
   // A category counter of the last pass by its index (session_counters::Counter); 0 outside.
   int32_t GetCategoryCount(int counter) const;
   // The fire objects' turn: one group in zq_firesteps per tick. The start index moves on by
@@ -954,6 +958,8 @@ class Game final : public SceneGameSession, public GameScript {
   int32_t mFirePhase = 0;
   // The category counters of the last object pass (session_counters::kNames order).
   std::array<int32_t, 100> mCounters{};
+  // The fixed counters set, then all of them to the running mission.
+  void PublishCounters();
   // Running game.
   EMission* mMission = nullptr;
   bool mIsFreeplay = false;

@@ -250,6 +250,32 @@ void CountSessionFlags(const EGenericObject& object, std::array<int32_t, kCount>
   }
 }
 
+// Counts one object of the update list into the categories by its kind and flags, and answers
+// whether its tick runs. An object of the person or vehicle kind of no such class (a route
+// test's bare mover) is counted by its flags alone.
+bool CountSessionObject(EGenericObject& object, bool client, std::array<int32_t, kCount>& counters) {
+  bool runs = true;
+  switch (object.GetKind()) {
+    case AK_VEHICLE:
+      if (auto* vehicle = dynamic_cast<EVehicle*>(&object)) CountSessionVehicle(*vehicle, counters);
+      break;
+    case AK_PERSON:
+      if (auto* person = dynamic_cast<EPerson*>(&object)) CountSessionPerson(*person, counters);
+      break;
+    case AK_OBJECT:
+    case AK_HOUSE:
+    case AK_OPEN_HOUSE: runs = CountSessionBuilding(object, client, counters); break;
+    default: runs = false; break;
+  }
+  CountSessionFlags(object, counters);
+  return runs;
+}
+
+// Static scenery never enters the update list; it still counts as objects.
+void CountStaticScenery(const EScene& scene, std::array<int32_t, kCount>& counters) {
+  counters[kObjects] += std::max(0, scene.GetGenericObjectCount() - scene.GetUpdateObjects().GetCount());
+}
+
 }  // namespace
 
 void Game::UpdateObjects() {
@@ -264,16 +290,7 @@ void Game::UpdateObjects() {
       Actor* actor = list.Get(slot);
       EGenericObject* object = AsGameObject(actor);
       if (object == nullptr) break;
-      bool runs = true;
-      switch (object->GetKind()) {
-        case AK_VEHICLE: CountSessionVehicle(static_cast<EVehicle&>(*object), mCounters); break;
-        case AK_PERSON: CountSessionPerson(static_cast<EPerson&>(*object), mCounters); break;
-        case AK_OBJECT:
-        case AK_HOUSE:
-        case AK_OPEN_HOUSE: runs = CountSessionBuilding(*object, client, mCounters); break;
-        default: runs = false; break;
-      }
-      CountSessionFlags(*object, mCounters);
+      const bool runs = CountSessionObject(*object, client, mCounters);
       // The owner's tick, or on a client the replica's (the object's own dispatch).
       if (runs && !object->IsStatic()) object->TickObject();
       // What the tick asked to remove goes now; when that took this object out of its slot, the
@@ -281,8 +298,7 @@ void Game::UpdateObjects() {
       scene->RemoveActorsAfterTick();
       if (slot < list.GetCount() && list.Get(slot) == actor) ++slot;
     }
-    // Static scenery never enters the update list; it still counts as objects.
-    mCounters[kObjects] += std::max(0, scene->GetGenericObjectCount() - list.GetCount());
+    CountStaticScenery(*scene, mCounters);
     // The crossings' traffic lights and the spawn points step with the objects (the spawn
     // points do nothing on a client); what they removed goes at once.
     UpdateTrafficLightGroups(*scene);
@@ -292,6 +308,26 @@ void Game::UpdateObjects() {
     scene->mSpawnPoints.SetIterating(false);
     scene->RemoveActorsAfterTick();
   }
+  PublishCounters();
+}
+
+void Game::CountObjects() {
+  EScene* scene = EScene::Get();
+  mCounters.fill(0);
+  if (scene != nullptr) {
+    const bool client = IsClientSession(*this);
+    const ActorList& list = scene->GetUpdateObjects();
+    for (int slot = 0; slot < list.GetCount() && slot < EScene::kMaxUpdateObjects; ++slot) {
+      EGenericObject* object = AsGameObject(list.Get(slot));
+      if (object == nullptr) break;
+      CountSessionObject(*object, client, mCounters);
+    }
+    CountStaticScenery(*scene, mCounters);
+  }
+  PublishCounters();
+}
+
+void Game::PublishCounters() {
   mCounters[kCoolableAll] = 1;
   mCounters[kCoolableNb] = 1;
   mCounters[kHiddenNb] = 0;

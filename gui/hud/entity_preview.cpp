@@ -32,6 +32,18 @@ float PreviewLargestEdge(const eng::BoundingBox& box) {
   return std::max({size.x, size.y, size.z, 0.0f});
 }
 
+// A person turning in the unit help, framed whole by its figure: seen level from the middle of
+// its height, far enough that the view's 30 degrees hold it with a tenth of its height to spare
+// above the head and below the feet.
+UIEntityPreview::Camera PreviewFramePerson(float bottom, float height) {
+  UIEntityPreview::Camera c;
+  const float half = height * 0.5f;
+  c.distance = half * 1.2f / std::tan(UIEntityPreview::kFieldOfView * 0.5f * eng::kDegToRad);
+  c.target = bottom + half;
+  c.eye = c.target;
+  return c;
+}
+
 // The model name without a leading '\' or '/'.
 std::string PreviewModelName(const BLWString& name) {
   std::string narrow = name.ToNarrow().GetText() != nullptr ? name.ToNarrow().GetText() : "";
@@ -66,7 +78,9 @@ UIEntityPreview::Camera UIEntityPreview::PreviewCamera(const Subject& s) {
     c = {s.largestEdge + 180.0f, 40.0f, 450.0f};
     if (PreviewBaseNameBegins(s.modelFile, "flb")) c = {c.distance - 50.0f, 10.0f, 1120.0f};
   } else if (s.kind == 0) {
-    if (s.rotating)
+    if (s.rotating && s.figureHeight > 0.0f)
+      c = PreviewFramePerson(s.figureBottom, s.figureHeight);
+    else if (s.rotating)
       c = {200.0f, 45.0f, 45.0f};
     else if (PreviewBaseNameBegins(s.modelFile, "paramedic"))
       c = {315.0f, 40.0f, 200.0f};
@@ -206,6 +220,11 @@ void UIEntityPreview::SetPrototype(const Prototype* prototype, bool rotating, bo
   mSubject.modelFile = PreviewModelName(prototype->mModelName);
   if (!model) return;
   mSubject.largestEdge = PreviewLargestEdge(model->GetBounds());
+  // The figure: the box without the margin a skinned model's box has for its clips' reach.
+  const eng::BoundingBox& box = model->GetBounds();
+  const float reach = model->IsSkinned() ? eng::kSkinnedBoundsMargin : 0.0f;
+  mSubject.figureHeight = std::max(box.max.z - box.min.z, 0.0f) / (1.0f + 2.0f * reach);
+  mSubject.figureBottom = box.min.z + reach * mSubject.figureHeight;
   eng::ModelEntity* main = AddModelEntity(model, {}, nullptr);
   if (!withChildren) {
     if (!prototype->mAnimations.empty()) PlayIdle(*main);

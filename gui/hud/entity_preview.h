@@ -50,6 +50,8 @@ class UIEntityPreview final : public UIRenderView {
     bool withChildren = false;   // a prototype shown with its children
     bool rotating = false;
     float largestEdge = 0.0f;    // the model box's largest edge
+    float figureBottom = 0.0f;   // the model's lowest and its height (0: unknown), without the
+    float figureHeight = 0.0f;   // reach its box allows a skinned model's clips
     std::string modelFile;       // the model's file name
   };
   // Distance, target height and eye height above the main entity.

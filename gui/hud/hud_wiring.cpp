@@ -29,6 +29,7 @@
 #include "gui/hud/ingame_menus.h"
 #include "gui/hud/interface.h"
 #include "gui/hud/objectives.h"
+#include "gui/hud/order_menu.h"
 #include "gui/hud/radar.h"
 #include "gui/hud/tips_box.h"
 #include "gui/hud/tutorial_pages.h"
@@ -55,7 +56,7 @@ namespace {
 
 // The HUD's values for the scripted player's "gui" condition: "thermal.persons" is the number of
 // persons well inside the drone camera's picture on its last rendered frame, 0 until the picture
-// has fully faded in.
+// has fully faded in; the windows' values are TRVInterface::HudWindowValue's.
 bool TrvHudPlayerValue(const char* name, double& value, std::string& why) {
   if (std::strcmp(name, "thermal.persons") == 0) {
     const UIThermalView* view = TRVInterface::gThermalView != nullptr ? TRVInterface::gThermalView->GetView() : nullptr;
@@ -66,8 +67,7 @@ bool TrvHudPlayerValue(const char* name, double& value, std::string& why) {
     value = view->GetVisibility() >= 1.0f ? view->GetPersonsInPicture() : 0;
     return true;
   }
-  why = std::string("no GUI value ") + name;
-  return false;
+  return TRVInterface::HudWindowValue(name, value, why);
 }
 
 // The window point of a HUD element for the scripted player's mouse steps: "command NAME" and
@@ -107,17 +107,6 @@ bool TrvHudPlayerLocate(const std::vector<std::string>& name, float& x, float& y
   return UILocateElement(name[0].c_str(), name.size() == 2 ? name[1].c_str() : nullptr, x, y, why);
 }
 
-// The start of the HUD that fits the running game: a campaign mission, the freeplay
-// controller's campaign kind, or any other freeplay game.
-void TrvHudStartForSession(bool campaign, bool freeplay) {
-  if (!freeplay)
-    TRVInterface::StartMissionHud();
-  else if (campaign)
-    TRVInterface::StartFreeplayCampaignHud();
-  else
-    TRVInterface::StartFreeplayHud();
-}
-
 // What starting and ending a game and its cut scenes ask of the HUD; the rest of the front end
 // keeps the do-nothing answers until the menus are built.
 class TrvHudFrontEnd final : public SessionFrontEnd {
@@ -128,7 +117,7 @@ class TrvHudFrontEnd final : public SessionFrontEnd {
     const Game* game = Game::Get();
     if (!mStarted && game != nullptr && game->GetMission() != nullptr) {
       const UnitCatalogueFreeplay* freeplay = GetUnitCatalogueFreeplay();
-      TrvHudStartForSession(freeplay != nullptr && freeplay->GetStartKind() == 2, game->IsFreeplayStyle());
+      TRVInterface::StartHudForGame(freeplay != nullptr && freeplay->GetStartKind() == 2, game->IsFreeplayStyle());
       mStarted = true;
     }
     UIManager* manager = UIManager::Get();
@@ -142,7 +131,7 @@ class TrvHudFrontEnd final : public SessionFrontEnd {
   }
   // A mission's set-up comes without tips; the freeplay's with them.
   void SetupHud(bool campaign, const char* tipsTextId) override {
-    TrvHudStartForSession(campaign, tipsTextId != nullptr);
+    TRVInterface::StartHudForGame(campaign, tipsTextId != nullptr);
     mStarted = true;
   }
   void RefreshMoney() override { TRVInterface::RefreshMoney(); }
@@ -307,6 +296,19 @@ void TrvHudOpenChat() {
   if (TRVInterface::gObjectives != nullptr) TRVInterface::gObjectives->OnChatKey(1.0f);
 }
 
+// The department keys open the order menu's pages as its department buttons do.
+void TrvHudOpenOrderMenu(int page) {
+  if (CTrvOrderMenu* menu = TRVInterface::gOrderMenu) menu->OnDepartmentClicked(page);
+}
+bool TrvHudIsVehicleBrowserOpen() {
+  for (const CTrvVehicleBrowser* browser : TRVInterface::gVehicleBrowsers)
+    if (browser != nullptr && browser->IsShown()) return true;
+  return false;
+}
+bool TrvHudIsTransEvacMode() {
+  return TRVInterface::gTransEvacMenu != nullptr && TRVInterface::gTransEvacMenu->IsShown();
+}
+
 // The multiplayer award of the local player.
 void TrvHudOpenAwardWindow() { TRVInterface::GetAwardNotice().Show(); }
 
@@ -351,6 +353,9 @@ void TrvHudCreate() {
   sessionHud.writeHudWindow = &TrvHudWriteWindowRecord;
   sessionHud.readHudWindow = &TrvHudReadWindowRecord;
   sessionHud.openAwardWindow = &TrvHudOpenAwardWindow;
+  sessionHud.openOrderMenu = &TrvHudOpenOrderMenu;
+  sessionHud.isVehicleBrowserOpen = &TrvHudIsVehicleBrowserOpen;
+  sessionHud.isTransEvacMode = &TrvHudIsTransEvacMode;
   SetAppSessionHud(sessionHud);
   GetSaveGameHooks().showNotice = &TrvHudShowSaveNotice;
   GetSaveGameHooks().closeNotice = &TrvHudCloseSaveNotice;

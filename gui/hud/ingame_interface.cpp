@@ -3,6 +3,9 @@
 #include <initializer_list>
 
 #include <memory>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "baselib/codepage.h"
 #include "baselib/console.h"
@@ -44,41 +47,52 @@
 #include "game/objects/prototype.h"
 #include "ui/cursor.h"
 #include "ui/manager.h"
+#include "ui/static_elements.h"
 
 namespace TRVInterface {
 
-CTrvBasePage* gIngamePage = nullptr;
-CTrvPopUpMenu* gPopupMenu = nullptr;
-CTrvChatWindow* gChatWindow = nullptr;
-CTrvNavigator* gNavigator = nullptr;
-CTrvAchievementWindow* gAchievementWindow = nullptr;
-CTrvOrderMenu* gOrderMenu = nullptr;
-CTrvInfos* gInfos = nullptr;
-CTrvBaseWindow* gActions = nullptr;
-CTrvSupervisorWindow* gSupervisor = nullptr;
-CTrvMPAlarm* gMPAlarm = nullptr;
-CTrvTipsBox* gTipsBox = nullptr;
-CTrvMapIconList* gMapIconList = nullptr;
-CTrvQuestBox* gQuestBox = nullptr;
-CTrvHelpTextWindow* gHelpText = nullptr;
-CTrvVehicleBrowser* gVehicleBrowsers[kVehicleBrowsers] = {};
-Radar* gRadar = nullptr;
-CTrvHudWindow* gDerrick = nullptr;
-CTrvHudWindow* gGameFiles = nullptr;
-CTrvThermalViewWindow* gThermalView = nullptr;
-CTrvHudWindow* gMPFreeplayScore = nullptr;
-CTrvHudWindow* gMedalReward = nullptr;
-CTrvTutorialNotice* gTutorialNotice = nullptr;
-CTrvGameSpeedWindow* gGameSpeed = nullptr;
-CTrvTransevacMenu* gTransEvacMenu = nullptr;
-CTrvPausePage* gPausePage = nullptr;
-CTrvHudWindow* gExtendedProgress = nullptr;
-CTrvHudWindow* gCurrentProgress = nullptr;
-CTrvHudWindow* gCurrentEndScreen = nullptr;
-
 namespace {
 
-// What HideIngameGui put away, for ShowIngameGui.
+// The HUD's windows, in the order of their creation; each null before CreateIngameGui and after
+// DestroyIngameGui.
+struct HudWindows {
+  CTrvBasePage* ingamePage = nullptr;
+  CTrvPopUpMenu* popupMenu = nullptr;
+  CTrvChatWindow* chatWindow = nullptr;
+  CTrvNavigator* navigator = nullptr;
+  CTrvAchievementWindow* achievementWindow = nullptr;
+  CTrvOrderMenu* orderMenu = nullptr;
+  CTrvInfos* infos = nullptr;
+  CTrvBaseWindow* actions = nullptr;
+  CTrvSupervisorWindow* supervisor = nullptr;
+  CTrvMPAlarm* mpAlarm = nullptr;
+  CTrvTopPanel* topPanel = nullptr;
+  CTrvTipsBox* tipsBox = nullptr;
+  CTrvMapIconList* mapIconList = nullptr;
+  CTrvObjectives* objectives = nullptr;
+  CTrvMessageTicker* messageTicker = nullptr;
+  CTrvQuestBox* questBox = nullptr;
+  CTrvHelpTextWindow* helpText = nullptr;
+  CTrvVehicleInfo* vehicleInfo = nullptr;
+  CTrvVehicleBrowser* vehicleBrowsers[kVehicleBrowsers] = {};
+  Radar* radar = nullptr;
+  CTrvHudWindow* derrick = nullptr;
+  CTrvHudWindow* gameFiles = nullptr;
+  CTrvThermalViewWindow* thermalView = nullptr;
+  CTrvHudWindow* mpFreeplayScore = nullptr;
+  CTrvHudWindow* medalReward = nullptr;
+  CTrvTutorialNotice* tutorialNotice = nullptr;
+  CTrvGameSpeedWindow* gameSpeed = nullptr;
+  CTrvTransevacMenu* transEvacMenu = nullptr;
+  CTrvPausePage* pausePage = nullptr;
+  CTrvCameraIcon* cameraIcon = nullptr;
+  CTrvHudWindow* extendedProgress = nullptr;
+  CTrvHudWindow* currentProgress = nullptr;
+  CTrvHudWindow* currentEndScreen = nullptr;
+};
+
+// What HideIngameGui put away, for ShowIngameGui: the windows that were awake, and those that
+// were shown and slid out.
 struct TrvHiddenHud {
   bool pageAwake = false;
   bool topPanelAwake = false;
@@ -100,8 +114,73 @@ struct TrvHiddenHud {
   bool navigatorOpen = false;
 };
 
-TrvHiddenHud gHidden;
-bool gDepartmentKeysLocked = false;
+// The in-game interface's whole state: its windows, what a hide put away for the show after
+// it, and the department-keys lock. A game's start (Start) decides which windows a player sees:
+// a window it puts to sleep or closes loses what an earlier hide remembered of it, so the show
+// that brings the HUD back after the loading screen restores none of it, whichever of the
+// start and the hide came first.
+class IngameHud {
+ public:
+  HudWindows windows;
+
+  void Reset();
+  void Start(HudStart kind);
+  void Hide(bool slideOut);
+  void Show(bool slideIn, bool openObjectives);
+  void ForgetHidden() { mHidden = TrvHiddenHud{}; }
+  void SetDepartmentKeysLocked(bool locked) { mDepartmentKeysLocked = locked; }
+  bool AreDepartmentKeysLocked() const { return mDepartmentKeysLocked; }
+
+ private:
+  void StartFreeplay();
+  void StartFreeplayCampaign();
+  void StartMission();
+  // A start puts the window to sleep for the game: what a hide remembered of it is forgotten.
+  static void SleepForGame(UIElement* window, bool& awakeBefore, bool* openBefore);
+
+  TrvHiddenHud mHidden;
+  bool mDepartmentKeysLocked = false;
+};
+
+IngameHud gHud;
+
+}  // namespace
+
+CTrvBasePage*& gIngamePage = gHud.windows.ingamePage;
+CTrvPopUpMenu*& gPopupMenu = gHud.windows.popupMenu;
+CTrvChatWindow*& gChatWindow = gHud.windows.chatWindow;
+CTrvNavigator*& gNavigator = gHud.windows.navigator;
+CTrvAchievementWindow*& gAchievementWindow = gHud.windows.achievementWindow;
+CTrvOrderMenu*& gOrderMenu = gHud.windows.orderMenu;
+CTrvInfos*& gInfos = gHud.windows.infos;
+CTrvBaseWindow*& gActions = gHud.windows.actions;
+CTrvSupervisorWindow*& gSupervisor = gHud.windows.supervisor;
+CTrvMPAlarm*& gMPAlarm = gHud.windows.mpAlarm;
+CTrvTopPanel*& gTopPanel = gHud.windows.topPanel;
+CTrvTipsBox*& gTipsBox = gHud.windows.tipsBox;
+CTrvMapIconList*& gMapIconList = gHud.windows.mapIconList;
+CTrvObjectives*& gObjectives = gHud.windows.objectives;
+CTrvMessageTicker*& gMessageTicker = gHud.windows.messageTicker;
+CTrvQuestBox*& gQuestBox = gHud.windows.questBox;
+CTrvHelpTextWindow*& gHelpText = gHud.windows.helpText;
+CTrvVehicleInfo*& gVehicleInfo = gHud.windows.vehicleInfo;
+CTrvVehicleBrowser* (&gVehicleBrowsers)[kVehicleBrowsers] = gHud.windows.vehicleBrowsers;
+Radar*& gRadar = gHud.windows.radar;
+CTrvHudWindow*& gDerrick = gHud.windows.derrick;
+CTrvHudWindow*& gGameFiles = gHud.windows.gameFiles;
+CTrvThermalViewWindow*& gThermalView = gHud.windows.thermalView;
+CTrvHudWindow*& gMPFreeplayScore = gHud.windows.mpFreeplayScore;
+CTrvHudWindow*& gMedalReward = gHud.windows.medalReward;
+CTrvTutorialNotice*& gTutorialNotice = gHud.windows.tutorialNotice;
+CTrvGameSpeedWindow*& gGameSpeed = gHud.windows.gameSpeed;
+CTrvTransevacMenu*& gTransEvacMenu = gHud.windows.transEvacMenu;
+CTrvPausePage*& gPausePage = gHud.windows.pausePage;
+CTrvCameraIcon*& gCameraIcon = gHud.windows.cameraIcon;
+CTrvHudWindow*& gExtendedProgress = gHud.windows.extendedProgress;
+CTrvHudWindow*& gCurrentProgress = gHud.windows.currentProgress;
+CTrvHudWindow*& gCurrentEndScreen = gHud.windows.currentEndScreen;
+
+namespace {
 
 bool TrvAwake(const UIElement* element) { return element != nullptr && !element->IsSleeping(); }
 bool TrvAsleep(const UIElement* element) { return element != nullptr && element->IsSleeping(); }
@@ -177,14 +256,15 @@ void TrvRefillBrowsers(bool freeplayStock) {
 
 bool CreateIngameGui() {
   DestroyIngameGui();
-  // 1. The in-game page.
+  // The in-game page first: without it there is no HUD.
   gIngamePage = new UITrvPage();
   gIngamePage->ShowPage();
   if (gIngamePage->GetParent() == nullptr) {
     BLConsolePrintf("?Unable to initialize IngameGui");
     return false;
   }
-  // 2-10.
+  // The command popup menu, the chat, the navigator, the achievement popup, the order menu, the
+  // unit info bar, the command panel, the supervisor window and the multiplayer alarm.
   gPopupMenu = new CTrvPopUpMenu();
   gChatWindow = new CTrvChatWindow();
   TrvShowClosed(gChatWindow);
@@ -207,11 +287,12 @@ bool CreateIngameGui() {
   gMPAlarm = new CTrvMPAlarm();
   TrvShowClosed(gMPAlarm);
   gMPAlarm->Sleep();
-  // 11. The top panel, opened at the root and asleep until a game starts.
+  // The top panel, opened at the root and asleep until a game starts.
   gTopPanel = new CTrvTopPanel();
   if (!gTopPanel->OpenDialog(nullptr)) BLConsolePrintf("?TRVInterface: the top panel could not be opened");
   gTopPanel->Sleep();
-  // 12-18.
+  // The tips box and the minimap icons, the objectives window with its message ticker, the
+  // quest box, the unit help text and the vehicle info window.
   gTipsBox = new CTrvTipsBox();
   gTipsBox->Bind();
   gMapIconList = new CTrvMapIconList(0);
@@ -230,14 +311,14 @@ bool CreateIngameGui() {
   TrvShowClosed(gHelpText);
   gVehicleInfo = new CTrvVehicleInfo();
   TrvShowClosed(gVehicleInfo);
-  // 19-22. The vehicle browsers, one per department.
+  // The vehicle browsers, one per department.
   for (int i = 0; i < kVehicleBrowsers; ++i) {
     gVehicleBrowsers[i] = new CTrvVehicleBrowser();
     TrvShowClosed(gVehicleBrowsers[i]);
     gVehicleBrowsers[i]->SetDepartment(BLWString(kBrowserDepartments[i]));
   }
   MPVehicleBrowserEvent::InstallReceivers(true);
-  // 23-26.
+  // The radar, the derrick window, the game files screen and the thermal-view page.
   gRadar = new Radar();
   TrvShowClosed(gRadar);
   // The objectives window reaches into the radar's corner; it and the top panel stay in front.
@@ -254,14 +335,15 @@ bool CreateIngameGui() {
     dialog->ShowDialog();
     dialog->Sleep();
   }
-  // 27-28.
+  // The multiplayer freeplay score and the medal reward, opened and asleep.
   gMPFreeplayScore = TrvStandIn("CTrvFreeplayMPScore", "");
   gMPFreeplayScore->OpenDialog(nullptr);
   gMPFreeplayScore->Sleep();
   gMedalReward = TrvStandIn("CTrvMedalReward", "");
   gMedalReward->ShowDialog();
   gMedalReward->Sleep();
-  // 29-32.
+  // The tutorial notice, the game speed window, the transport and evacuation menu and the
+  // pause page.
   gTutorialNotice = new CTrvTutorialNotice();
   gGameSpeed = new CTrvGameSpeedWindow();
   TrvShowClosed(gGameSpeed);
@@ -271,7 +353,7 @@ bool CreateIngameGui() {
   gPausePage = new CTrvPausePage();
   gPausePage->OpenDialog(nullptr);
   gPausePage->Sleep();
-  // 33-36.
+  // The camera icon, the two progress windows and the end screen, closed until needed.
   gCameraIcon = new CTrvCameraIcon();
   gCameraIcon->ShowDialog();
   if (gCameraIcon->IsOpen()) gCameraIcon->Close();
@@ -340,14 +422,22 @@ bool Shutdown() {
   DestroyIngameGui();
   DestroyMenus();
   DestroyEndScreen();
-  gHidden = TrvHiddenHud{};
+  gHud.ForgetHidden();
   ShutdownUI();
   return true;
 }
 
 bool IsIngameGuiShown() { return gTopPanel != nullptr && gTopPanel->GetParent() != nullptr && !gTopPanel->IsSleeping(); }
 
-void ResetHud() {
+namespace {
+
+void IngameHud::SleepForGame(UIElement* window, bool& awakeBefore, bool* openBefore) {
+  TrvSleep(window);
+  awakeBefore = false;
+  if (openBefore != nullptr) *openBefore = false;
+}
+
+void IngameHud::Reset() {
   if (gInfos != nullptr) {
     gInfos->WakeUp();
     gInfos->SetOpened();
@@ -368,10 +458,12 @@ void ResetHud() {
     gTopPanel->WakeUp();
     gTopPanel->ResetForNewGame();
   }
-  TrvSleep(gPopupMenu);
-  for (CTrvVehicleBrowser* browser : gVehicleBrowsers) {
-    TrvSetClosed(browser);
-    TrvWake(browser);
+  SleepForGame(gPopupMenu, mHidden.popupAwake, nullptr);
+  // The browsers stand closed: none slides back in after the loading screen.
+  for (int i = 0; i < kVehicleBrowsers; ++i) {
+    TrvSetClosed(gVehicleBrowsers[i]);
+    TrvWake(gVehicleBrowsers[i]);
+    mHidden.browserOpen[i] = false;
   }
   TrvSleep(gTransEvacMenu);
   TrvSleep(gMPFreeplayScore);
@@ -383,10 +475,27 @@ void ResetHud() {
   if (gNavigator != nullptr) gNavigator->HideCountdownBackground(true);
 }
 
-void StartFreeplayHud() {
-  ResetHud();
+void IngameHud::Start(HudStart kind) {
+  Reset();
+  switch (kind) {
+    case HudStart::kFreeplay:
+      StartFreeplay();
+      break;
+    case HudStart::kFreeplayCampaign:
+      StartFreeplayCampaign();
+      break;
+    case HudStart::kMission:
+      StartMission();
+      break;
+  }
+}
+
+void IngameHud::StartFreeplay() {
   TrvRefillBrowsers(true);
   if (gTipsBox != nullptr) gTipsBox->ShowTips(BLWString(u"FREEPLAY_TIPS"));
+  // The top panel opens its quests and tips at once, and again when the player has been away
+  // from them for 150 seconds.
+  if (gTopPanel != nullptr) gTopPanel->SetAutoOpenPage(CTrvTopPanel::kQuestsPage, 150.0f);
   if (gObjectives != nullptr) {
     gObjectives->Setup(CTrvObjectives::kSetupFreeplay);
     gObjectives->SlideIn(0.0f);
@@ -400,12 +509,13 @@ void StartFreeplayHud() {
   }
   if (gNavigator != nullptr) gNavigator->SetupForFreeplay();
   if (gThermalView != nullptr) {
+    // The page stands closed until the drone goes up; without the drone's vehicle it sleeps.
+    mHidden.thermalOpen = false;
     if (TrvThermalVehicleAvailable()) {
       gThermalView->WakeUp();
       gThermalView->SlideOut();
     } else {
-      gThermalView->Sleep();
-      gHidden.thermalAwake = false;
+      SleepForGame(gThermalView, mHidden.thermalAwake, nullptr);
     }
   }
   const Game* game = Game::Get();
@@ -415,13 +525,12 @@ void StartFreeplayHud() {
   }
 }
 
-void StartFreeplayCampaignHud() {
-  ResetHud();
+void IngameHud::StartFreeplayCampaign() {
   TrvRefillBrowsers(false);
   if (gTipsBox != nullptr) gTipsBox->ShowTips(BLWString(u"FREEPLAY_TIPS"));
   if (gObjectives != nullptr) gObjectives->Setup(CTrvObjectives::kSetupCampaign);
   TrvSetOpened(gNavigator);
-  TrvSleep(gOrderMenu);
+  SleepForGame(gOrderMenu, mHidden.orderMenuAwake, nullptr);
   for (CTrvBaseWindow* window : std::initializer_list<CTrvBaseWindow*>{gRadar, gDerrick}) {
     TrvSetOpened(window);
     TrvWake(window);
@@ -430,8 +539,7 @@ void StartFreeplayCampaignHud() {
   if (gNavigator != nullptr) gNavigator->SetupForCampaign();
 }
 
-void StartMissionHud() {
-  ResetHud();
+void IngameHud::StartMission() {
   TrvRefillBrowsers(false);
   for (CTrvBaseWindow* window : std::initializer_list<CTrvBaseWindow*>{gRadar, gDerrick}) {
     TrvWake(window);
@@ -447,37 +555,38 @@ void StartMissionHud() {
     gNavigator->WakeUp();
     gNavigator->SetOpened();
   }
-  TrvSleep(gSupervisor);
+  SleepForGame(gSupervisor, mHidden.supervisorAwake, nullptr);
   if (gThermalView != nullptr) {
+    // Only the drone mission (number 12) shows the thermal-view page.
     const Game* game = Game::Get();
     const EMission* mission = game != nullptr ? game->GetMission() : nullptr;
     if (mission != nullptr && mission->GetMissionIndex() == 12) {
       gThermalView->WakeUp();
       gThermalView->SetOpened();
     } else {
-      gThermalView->Sleep();
+      SleepForGame(gThermalView, mHidden.thermalAwake, &mHidden.thermalOpen);
     }
   }
-  TrvSleep(gOrderMenu);
+  SleepForGame(gOrderMenu, mHidden.orderMenuAwake, nullptr);
   if (gVehicleInfo != nullptr) gVehicleInfo->SetFreeplayMode(false);
   if (gNavigator != nullptr) gNavigator->SetupForCampaign();
 }
 
-void HideIngameGui(bool slideOut) {
-  // The top panel's flag is cleared by ShowIngameGui, which uses it.
-  const bool topPanelAwake = gHidden.topPanelAwake;
-  gHidden = TrvHiddenHud{};
-  gHidden.topPanelAwake = topPanelAwake;
+void IngameHud::Hide(bool slideOut) {
+  // The top panel's flag is cleared by Show, which uses it.
+  const bool topPanelAwake = mHidden.topPanelAwake;
+  mHidden = TrvHiddenHud{};
+  mHidden.topPanelAwake = topPanelAwake;
   if (TrvAwake(gIngamePage)) {
     gIngamePage->Sleep();
-    gHidden.pageAwake = true;
+    mHidden.pageAwake = true;
   }
-  gHidden.navigatorAwake = TrvPutAway(gNavigator, slideOut, &gHidden.navigatorOpen);
+  mHidden.navigatorAwake = TrvPutAway(gNavigator, slideOut, &mHidden.navigatorOpen);
   if (TrvAwake(gTopPanel)) {
     gTopPanel->Sleep();
-    gHidden.topPanelAwake = true;
+    mHidden.topPanelAwake = true;
   }
-  gHidden.gameSpeedAwake = TrvPutAway(gGameSpeed, false, nullptr);
+  mHidden.gameSpeedAwake = TrvPutAway(gGameSpeed, false, nullptr);
   if (gVehicleInfo != nullptr) gVehicleInfo->SlideOut();
   for (int i = 0; i < kVehicleBrowsers; ++i) {
     CTrvVehicleBrowser* browser = gVehicleBrowsers[i];
@@ -485,25 +594,25 @@ void HideIngameGui(bool slideOut) {
     browser->Sleep();
     if (slideOut && browser->IsShown()) {
       browser->SlideOut();
-      gHidden.browserOpen[i] = true;
+      mHidden.browserOpen[i] = true;
     }
   }
   TrvSleep(gHelpText);
-  gHidden.infosAwake = TrvPutAway(gInfos, slideOut, &gHidden.infosOpen);
-  gHidden.actionsAwake = TrvPutAway(gActions, false, nullptr);
-  gHidden.radarAwake = TrvPutAway(gRadar, slideOut, &gHidden.radarOpen);
+  mHidden.infosAwake = TrvPutAway(gInfos, slideOut, &mHidden.infosOpen);
+  mHidden.actionsAwake = TrvPutAway(gActions, false, nullptr);
+  mHidden.radarAwake = TrvPutAway(gRadar, slideOut, &mHidden.radarOpen);
   TrvPutAway(gDerrick, slideOut, nullptr);
-  gHidden.objectivesAwake = TrvPutAway(gObjectives, slideOut, &gHidden.objectivesOpen);
+  mHidden.objectivesAwake = TrvPutAway(gObjectives, slideOut, &mHidden.objectivesOpen);
   if (TrvAwake(gPopupMenu)) {
     gPopupMenu->Sleep();
-    gHidden.popupAwake = true;
+    mHidden.popupAwake = true;
   }
-  gHidden.thermalAwake = TrvPutAway(gThermalView, slideOut, &gHidden.thermalOpen);
+  mHidden.thermalAwake = TrvPutAway(gThermalView, slideOut, &mHidden.thermalOpen);
   TrvPutAway(gTransEvacMenu, false, nullptr);
   if (UIManager* manager = UIManager::Get())
     if (UICursor* cursor = manager->GetCursor()) cursor->Hide();
-  gHidden.supervisorAwake = TrvPutAway(gSupervisor, false, nullptr);
-  gHidden.orderMenuAwake = TrvPutAway(gOrderMenu, false, nullptr);
+  mHidden.supervisorAwake = TrvPutAway(gSupervisor, false, nullptr);
+  mHidden.orderMenuAwake = TrvPutAway(gOrderMenu, false, nullptr);
   if (gMPAlarm != nullptr) {
     gMPAlarm->SetClosed();
     gMPAlarm->Sleep();
@@ -511,7 +620,7 @@ void HideIngameGui(bool slideOut) {
   TrvSleep(gCameraIcon);
 }
 
-void ShowIngameGui(bool slideIn, bool openObjectives) {
+void IngameHud::Show(bool slideIn, bool openObjectives) {
   float delay = 0.0f;
   // A window awake before the hide and asleep now wakes; its flag is used up.
   auto restore = [](UIElement* window, bool& awakeBefore) {
@@ -529,84 +638,98 @@ void ShowIngameGui(bool slideIn, bool openObjectives) {
     openBefore = false;
     delay += 0.5f;
   };
-  // 1.
+  // The tutorial's instruction box gives way to the HUD.
   CTrvTutorialInstruction& tutorial = GetTutorialInstruction();
   if (!tutorial.IsSleeping()) tutorial.Sleep();
-  // 2.
-  restore(gIngamePage, gHidden.pageAwake);
-  gHidden.pageAwake = false;
-  restore(gTopPanel, gHidden.topPanelAwake);
-  gHidden.topPanelAwake = false;
-  restore(gActions, gHidden.actionsAwake);
-  gHidden.actionsAwake = false;
-  // 3. The objectives window sleeps and wakes again so that its wake-up runs.
-  if (gHidden.objectivesAwake && TrvAsleep(gObjectives)) {
+  // The in-game page, the top panel and the command panel come back first.
+  restore(gIngamePage, mHidden.pageAwake);
+  mHidden.pageAwake = false;
+  restore(gTopPanel, mHidden.topPanelAwake);
+  mHidden.topPanelAwake = false;
+  restore(gActions, mHidden.actionsAwake);
+  mHidden.actionsAwake = false;
+  // The objectives window sleeps and wakes again so that its wake-up runs; when it was shown it
+  // is the first to slide back.
+  if (mHidden.objectivesAwake && TrvAsleep(gObjectives)) {
     gObjectives->Sleep();
     gObjectives->WakeUp();
-    gHidden.objectivesAwake = false;
-    if (slideIn && gHidden.objectivesOpen) {
+    mHidden.objectivesAwake = false;
+    if (slideIn && mHidden.objectivesOpen) {
       gObjectives->SlideIn(0.0f);
       delay = 0.5f;
-      gHidden.objectivesOpen = false;
+      mHidden.objectivesOpen = false;
       if (openObjectives) gObjectives->SlideIn(0.5f);
     }
   }
-  // 4.
-  if (restore(gRadar, gHidden.radarAwake)) {
-    if (slideIn && gHidden.radarOpen) {
+  // The radar, slid back in after the objectives window.
+  if (restore(gRadar, mHidden.radarAwake)) {
+    if (slideIn && mHidden.radarOpen) {
       gRadar->SlideIn(delay);
-      gHidden.radarOpen = false;
+      mHidden.radarOpen = false;
       delay += 0.5f;
     }
     if (openObjectives && gObjectives != nullptr) gObjectives->SlideIn(0.0f);
   }
-  // 5. The derrick window follows the radar (whose open flag is still set when the radar was
-  // not woken).
+  // The derrick window follows the radar (whose open flag is still set when the radar was not
+  // woken).
   if (TrvAsleep(gDerrick)) gDerrick->WakeUp();
-  if (slideIn && gHidden.radarOpen && gDerrick != nullptr) {
+  if (slideIn && mHidden.radarOpen && gDerrick != nullptr) {
     gDerrick->SlideIn(delay);
     delay += 0.5f;
   }
   if (openObjectives && gObjectives != nullptr) gObjectives->SlideIn(0.0f);
-  // 6.
-  restore(gPopupMenu, gHidden.popupAwake);
-  gHidden.popupAwake = false;
-  // 7.
-  if (gHidden.thermalAwake && gThermalView != nullptr) {
+  // The command popup menu.
+  restore(gPopupMenu, mHidden.popupAwake);
+  mHidden.popupAwake = false;
+  // The thermal-view page; it slides back only when the objectives window is not opened.
+  if (mHidden.thermalAwake && gThermalView != nullptr) {
     gThermalView->WakeUp();
-    gHidden.thermalAwake = false;
+    mHidden.thermalAwake = false;
   }
-  if (!openObjectives) slideBack(gThermalView, gHidden.thermalOpen);
-  // 8.
-  restore(gNavigator, gHidden.navigatorAwake);
-  slideBack(gNavigator, gHidden.navigatorOpen);
+  if (!openObjectives) slideBack(gThermalView, mHidden.thermalOpen);
+  // The navigator.
+  restore(gNavigator, mHidden.navigatorAwake);
+  slideBack(gNavigator, mHidden.navigatorOpen);
   if (openObjectives && gObjectives != nullptr) gObjectives->SlideIn(0.5f);
-  // 9.
-  if (gHidden.gameSpeedAwake) TrvWake(gGameSpeed);
-  gHidden.gameSpeedAwake = false;
-  // 10.
-  restore(gInfos, gHidden.infosAwake);
-  if (!openObjectives) slideBack(gInfos, gHidden.infosOpen);
-  // 11. The browsers always wake.
+  // The game speed window.
+  if (mHidden.gameSpeedAwake) TrvWake(gGameSpeed);
+  mHidden.gameSpeedAwake = false;
+  // The unit info bar.
+  restore(gInfos, mHidden.infosAwake);
+  if (!openObjectives) slideBack(gInfos, mHidden.infosOpen);
+  // The browsers always wake; the ones that were shown slide back one after the other.
   for (int i = 0; i < kVehicleBrowsers; ++i) {
     if (gVehicleBrowsers[i] == nullptr) continue;
     gVehicleBrowsers[i]->WakeUp();
-    if (!openObjectives) slideBack(gVehicleBrowsers[i], gHidden.browserOpen[i]);
+    if (!openObjectives) slideBack(gVehicleBrowsers[i], mHidden.browserOpen[i]);
   }
-  // 12.
-  if (gHidden.supervisorAwake) TrvWake(gSupervisor);
-  gHidden.supervisorAwake = false;
-  if (gHidden.orderMenuAwake) TrvWake(gOrderMenu);
-  gHidden.orderMenuAwake = false;
-  // 13. The camera icon opens itself again when a camera needs it.
+  // The supervisor window and the order menu.
+  if (mHidden.supervisorAwake) TrvWake(gSupervisor);
+  mHidden.supervisorAwake = false;
+  if (mHidden.orderMenuAwake) TrvWake(gOrderMenu);
+  mHidden.orderMenuAwake = false;
+  // The camera icon opens itself again when a camera needs it.
   if (gCameraIcon != nullptr) {
     gCameraIcon->WakeUp();
     if (gCameraIcon->IsOpen()) gCameraIcon->Close();
   }
-  // 14.
+  // Last the mouse cursor.
   if (UIManager* manager = UIManager::Get())
     if (UICursor* cursor = manager->GetCursor()) cursor->Show();
 }
+
+}  // namespace
+
+void ResetHud() { gHud.Reset(); }
+void StartHud(HudStart kind) { gHud.Start(kind); }
+void StartHudForGame(bool campaign, bool freeplay) {
+  StartHud(!freeplay ? HudStart::kMission : campaign ? HudStart::kFreeplayCampaign : HudStart::kFreeplay);
+}
+void StartFreeplayHud() { StartHud(HudStart::kFreeplay); }
+void StartFreeplayCampaignHud() { StartHud(HudStart::kFreeplayCampaign); }
+void StartMissionHud() { StartHud(HudStart::kMission); }
+void HideIngameGui(bool slideOut) { gHud.Hide(slideOut); }
+void ShowIngameGui(bool slideIn, bool openObjectives) { gHud.Show(slideIn, openObjectives); }
 
 BLWString CleanChatText(const BLWString& text) {
   BLWString clean;
@@ -694,7 +817,65 @@ void OnObjectRemoved(EGenericObject* object) {
     if (browser != nullptr) browser->OnVehicleLeft(name, object->IsWrecked());
 }
 
-void SetDepartmentKeysLocked(bool locked) { gDepartmentKeysLocked = locked; }
-bool AreDepartmentKeysLocked() { return gDepartmentKeysLocked; }
+namespace {
+
+// The HUD's windows by the names the scripted player's "gui" condition gives them.
+std::vector<std::pair<const char*, UIElement*>> TrvNamedWindows() {
+  std::vector<std::pair<const char*, UIElement*>> named = {
+      {"page", gIngamePage},         {"popup", gPopupMenu},          {"chat", gChatWindow},
+      {"navigator", gNavigator},     {"achievement", gAchievementWindow}, {"ordermenu", gOrderMenu},
+      {"infobar", gInfos},           {"commandpanel", gActions},     {"supervisor", gSupervisor},
+      {"mpalarm", gMPAlarm},         {"toppanel", gTopPanel},        {"objectives", gObjectives},
+      {"helptext", gHelpText},       {"vehicleinfo", gVehicleInfo},  {"radar", gRadar},
+      {"derrick", gDerrick},         {"gamefiles", gGameFiles},      {"thermal", gThermalView},
+      {"mpscore", gMPFreeplayScore}, {"medalreward", gMedalReward},  {"tutorialnotice", gTutorialNotice},
+      {"gamespeed", gGameSpeed},     {"transevac", gTransEvacMenu},  {"pausepage", gPausePage},
+      {"cameraicon", gCameraIcon},   {"extendedprogress", gExtendedProgress},
+      {"currentprogress", gCurrentProgress}, {"endscreen", gCurrentEndScreen}};
+  static constexpr const char* kBrowserNames[kVehicleBrowsers] = {"browser1", "browser2", "browser3", "browser4"};
+  for (int i = 0; i < kVehicleBrowsers; ++i) named.emplace_back(kBrowserNames[i], gVehicleBrowsers[i]);
+  return named;
+}
+
+// The whole number in a shown text ("12.500 €" reads 12500); 0 without digits.
+double TrvDigitsOf(const BLWString& text) {
+  double number = 0.0;
+  for (int i = 0; i < text.GetLength(); ++i)
+    if (text[i] >= u'0' && text[i] <= u'9') number = number * 10.0 + static_cast<double>(text[i] - u'0');
+  return number;
+}
+
+}  // namespace
+
+bool HudWindowValue(const std::string& name, double& value, std::string& why) {
+  const size_t dot = name.find('.');
+  const std::string kind = name.substr(0, dot == std::string::npos ? 0 : dot);
+  const std::string rest = dot == std::string::npos ? std::string() : name.substr(dot + 1);
+  if (kind == "awake" || kind == "shown") {
+    for (const auto& [windowName, window] : TrvNamedWindows()) {
+      if (rest != windowName) continue;
+      // Awake: open (in the GUI's tree) and not asleep. Shown: a HUD window that is also slid in.
+      const bool awake = window != nullptr && window->GetParent() != nullptr && !window->IsSleeping();
+      const auto* base = dynamic_cast<const CTrvBaseWindow*>(window);
+      value = kind == "awake" ? awake : awake && base != nullptr && base->IsShown();
+      return true;
+    }
+    why = "no HUD window " + rest;
+    return false;
+  }
+  if (name == "toppanel.state" && gTopPanel != nullptr) {
+    value = gTopPanel->GetState();
+    return true;
+  }
+  if (name == "vehicleinfo.budget" && gVehicleInfo != nullptr && gVehicleInfo->GetBudgetText() != nullptr) {
+    value = TrvDigitsOf(gVehicleInfo->GetBudgetText()->GetText());
+    return true;
+  }
+  why = "no HUD value " + name;
+  return false;
+}
+
+void SetDepartmentKeysLocked(bool locked) { gHud.SetDepartmentKeysLocked(locked); }
+bool AreDepartmentKeysLocked() { return gHud.AreDepartmentKeysLocked(); }
 
 }  // namespace TRVInterface

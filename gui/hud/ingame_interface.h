@@ -5,6 +5,8 @@
 // gui/hud/interface.h. Main thread only.
 #pragma once
 
+#include <string>
+
 #include "baselib/blstring.h"
 
 class CTrvAchievementWindow;
@@ -36,36 +38,37 @@ namespace TRVInterface {
 class Radar;
 
 // The HUD's windows in the order of their creation (the top panel, the vehicle info window,
-// the objectives window, the message ticker and the camera icon are in interface.h).
-extern CTrvBasePage* gIngamePage;
-extern CTrvPopUpMenu* gPopupMenu;
-extern CTrvChatWindow* gChatWindow;
-extern CTrvNavigator* gNavigator;
-extern CTrvAchievementWindow* gAchievementWindow;
-extern CTrvOrderMenu* gOrderMenu;
-extern CTrvInfos* gInfos;
-extern CTrvBaseWindow* gActions;
-extern CTrvSupervisorWindow* gSupervisor;
-extern CTrvMPAlarm* gMPAlarm;
-extern CTrvTipsBox* gTipsBox;
-extern CTrvMapIconList* gMapIconList;
-extern CTrvQuestBox* gQuestBox;
-extern CTrvHelpTextWindow* gHelpText;
+// the objectives window, the message ticker and the camera icon are in interface.h): names for
+// the windows of the interface's one state, which ingame_interface.cpp keeps.
+extern CTrvBasePage*& gIngamePage;
+extern CTrvPopUpMenu*& gPopupMenu;
+extern CTrvChatWindow*& gChatWindow;
+extern CTrvNavigator*& gNavigator;
+extern CTrvAchievementWindow*& gAchievementWindow;
+extern CTrvOrderMenu*& gOrderMenu;
+extern CTrvInfos*& gInfos;
+extern CTrvBaseWindow*& gActions;
+extern CTrvSupervisorWindow*& gSupervisor;
+extern CTrvMPAlarm*& gMPAlarm;
+extern CTrvTipsBox*& gTipsBox;
+extern CTrvMapIconList*& gMapIconList;
+extern CTrvQuestBox*& gQuestBox;
+extern CTrvHelpTextWindow*& gHelpText;
 inline constexpr int kVehicleBrowsers = 4;
-extern CTrvVehicleBrowser* gVehicleBrowsers[kVehicleBrowsers];
-extern Radar* gRadar;
-extern CTrvHudWindow* gDerrick;
-extern CTrvHudWindow* gGameFiles;
-extern CTrvThermalViewWindow* gThermalView;
-extern CTrvHudWindow* gMPFreeplayScore;
-extern CTrvHudWindow* gMedalReward;
-extern CTrvTutorialNotice* gTutorialNotice;
-extern CTrvGameSpeedWindow* gGameSpeed;
-extern CTrvTransevacMenu* gTransEvacMenu;
-extern CTrvPausePage* gPausePage;
-extern CTrvHudWindow* gExtendedProgress;
-extern CTrvHudWindow* gCurrentProgress;
-extern CTrvHudWindow* gCurrentEndScreen;
+extern CTrvVehicleBrowser* (&gVehicleBrowsers)[kVehicleBrowsers];
+extern Radar*& gRadar;
+extern CTrvHudWindow*& gDerrick;
+extern CTrvHudWindow*& gGameFiles;
+extern CTrvThermalViewWindow*& gThermalView;
+extern CTrvHudWindow*& gMPFreeplayScore;
+extern CTrvHudWindow*& gMedalReward;
+extern CTrvTutorialNotice*& gTutorialNotice;
+extern CTrvGameSpeedWindow*& gGameSpeed;
+extern CTrvTransevacMenu*& gTransEvacMenu;
+extern CTrvPausePage*& gPausePage;
+extern CTrvHudWindow*& gExtendedProgress;
+extern CTrvHudWindow*& gCurrentProgress;
+extern CTrvHudWindow*& gCurrentEndScreen;
 
 // The departments of the four browsers, in creation order.
 inline constexpr const char16_t* kBrowserDepartments[kVehicleBrowsers] = {u"Ambulance", u"Fire Dept", u"Police",
@@ -80,7 +83,14 @@ inline constexpr int kFirstPlayerChatPalette = 6;
 // closed windows are skipped. Always true.
 bool DestroyIngameGui();
 
-// The three starts of a game, each beginning with ResetHud.
+// The three starts of a game, each beginning with ResetHud. A start decides which windows a
+// player sees: what it puts to sleep or closes stays so through the ShowIngameGui that brings
+// the HUD back after the loading screen, whether a HideIngameGui came before the start or not.
+enum class HudStart { kFreeplay, kFreeplayCampaign, kMission };
+void StartHud(HudStart kind);
+// The start for the running game: a campaign mission (not `freeplay`), the freeplay
+// controller's campaign kind (`campaign`), or any other freeplay game.
+void StartHudForGame(bool campaign, bool freeplay);
 void StartFreeplayHud();
 void StartFreeplayCampaignHud();
 void StartMissionHud();
@@ -111,6 +121,15 @@ void RefreshMoney();
 // goes back to the browsers: a wrecked one is only no longer in use, a whole one can be ordered
 // again.
 void OnObjectRemoved(EGenericObject* object);
+// The HUD's values for the scripted player's "gui" condition: "awake.WINDOW" (1 when the window
+// is open and awake; WINDOW one of page, popup, chat, navigator, achievement, ordermenu,
+// infobar, commandpanel, supervisor, mpalarm, toppanel, objectives, helptext, vehicleinfo,
+// radar, derrick, gamefiles, thermal, mpscore, medalreward, tutorialnotice, gamespeed,
+// transevac, pausepage, cameraicon, extendedprogress, currentprogress, endscreen, browser1 to
+// browser4), "shown.WINDOW" (awake and slid in), "toppanel.state" (0 closed, 1 half open, 2
+// open) and "vehicleinfo.budget" (the budget the vehicle info window shows). False with `why`
+// for another name.
+bool HudWindowValue(const std::string& name, double& value, std::string& why);
 void SetDepartmentKeysLocked(bool locked);
 bool AreDepartmentKeysLocked();
 

@@ -40,12 +40,6 @@ BLCVar tpelan_freeplay_endless("tpelan_freeplay_endless", true, BLCVF_SAVE);
 
 namespace TRVInterface {
 
-CTrvTopPanel* gTopPanel = nullptr;
-CTrvVehicleInfo* gVehicleInfo = nullptr;
-CTrvMessageTicker* gMessageTicker = nullptr;
-CTrvObjectives* gObjectives = nullptr;
-CTrvCameraIcon* gCameraIcon = nullptr;
-
 CTrvTutorialInstruction& GetTutorialInstruction() {
   static CTrvTutorialInstruction instruction;
   return instruction;

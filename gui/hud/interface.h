@@ -15,11 +15,11 @@ class CTrvVehicleInfo;
 
 namespace TRVInterface {
 
-extern CTrvTopPanel* gTopPanel;
-extern CTrvVehicleInfo* gVehicleInfo;
-extern CTrvMessageTicker* gMessageTicker;
-extern CTrvObjectives* gObjectives;
-extern CTrvCameraIcon* gCameraIcon;
+extern CTrvTopPanel*& gTopPanel;
+extern CTrvVehicleInfo*& gVehicleInfo;
+extern CTrvMessageTicker*& gMessageTicker;
+extern CTrvObjectives*& gObjectives;
+extern CTrvCameraIcon*& gCameraIcon;
 
 // The tutorial's instruction box: a static screen, made on first use, reset by Shutdown.
 CTrvTutorialInstruction& GetTutorialInstruction();

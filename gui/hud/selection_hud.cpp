@@ -27,7 +27,7 @@ void TrvSelectionHud::PlaySound(const char* file, bool allPlayers) {
 
 bool TrvSelectionHud::IsMouseOverGui() const {
   const UIManager* manager = UIManager::Get();
-  return manager != nullptr && manager->IsActive() && manager->GetElementUnderCursor() != nullptr;
+  return manager != nullptr && manager->IsActive() && manager->HasPointer();
 }
 
 bool TrvSelectionHud::IsInputCaptured() const {

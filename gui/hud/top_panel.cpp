@@ -14,6 +14,7 @@
 #include "gui/hud/quest_box.h"
 #include "gui/hud/vehicle_info.h"
 #include "ui/button.h"
+#include "ui/event.h"
 #include "ui/time.h"
 
 bool CTrvTopPanel::LoadLayout() {
@@ -118,6 +119,9 @@ void CTrvTopPanel::Slide(bool close) {
   if (close || (!mStoredHalfOpen && !mScriptHalfOpen)) {
     if (mState == kClosed) return;
     StartSlide(kClosed);
+    // Leaving the auto-open page starts its delay, even while the panel was still sliding open
+    // for it (when the update does not count the time on the page).
+    if (mAutoOpenPage != 0 && mPage == mAutoOpenPage) mAutoOpenStart = UIGetFrameTimes().runningTime;
     mPage = 0;
   } else {
     if (mState == kHalfOpen) return;
@@ -239,5 +243,17 @@ void CTrvTopPanel::Update() {
 bool CTrvTopPanel::HandleEvent(const UIEvent& event) {
   if (TRVInterface::gQuestBox != nullptr && TRVInterface::gTopPanel == this && TRVInterface::gQuestBox->HandleEvent(event))
     return true;
+  if (event.code == kUIEventClick && event.sender != nullptr) {
+    if (event.sender == mOpenButton) {
+      OpenPage(kQuestsPage);
+      return true;
+    }
+    if (event.sender == mCloseButton) {
+      // From open the panel goes back to where it rests (half open while a flag holds it
+      // there); from half open it closes.
+      Slide(mState != kOpen);
+      return true;
+    }
+  }
   return UINonModalDialog::HandleEvent(event);
 }

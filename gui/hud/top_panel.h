@@ -19,6 +19,9 @@ class CTrvTopPanel : public UINonModalDialog {
   static constexpr int kHalfOpen = 1;
   static constexpr int kOpen = 2;
   static constexpr int kTabButtons = 5;
+  // The page of the freeplay quests and the tips (the one the open button and the freeplay's
+  // auto-open show).
+  static constexpr int kQuestsPage = 1;
   static constexpr float kSlideSeconds = 0.2f;
   // The vertical position of each state, relative to the panel's parent.
   static constexpr float kStateY[3] = {-200.0f, -150.0f, 0.0f};
@@ -32,7 +35,9 @@ class CTrvTopPanel : public UINonModalDialog {
   // The dialog's update, then the waiting opening, the slide, the auto-open page, and the
   // ticker's and objectives window's updates.
   void Update() override;
-  // The quest box is offered the panel's events before the panel's own elements.
+  // The quest box is offered the panel's events first. A click of the open button opens the
+  // panel for the quests page; one of the close button slides it from open back to where it
+  // rests (Slide(false)) and from half open closed.
   bool HandleEvent(const UIEvent& event) override;
 
   // Opens fully for the page (only records it when open already).

@@ -312,9 +312,7 @@ void CTrvVehicleInfo::ShowCrewTypes() {
     button.SetValue(i);
     button.WakeUp();
   }
-  const int32_t money = VehicleInfoMoney();
-  mBudget->SetText(FormatGroupedNumber(money, true));
-  mMoneyLeft = money - mInfo.price;
+  ShowBudget();
   RefreshConfirm();
   mPersonnelPic->Sleep();
 }
@@ -450,9 +448,17 @@ void CTrvVehicleInfo::RefreshButtons() {
   RefreshParking();
 }
 
+void CTrvVehicleInfo::ShowBudget() {
+  const int32_t money = VehicleInfoMoney();
+  mBudget->SetText(FormatGroupedNumber(money, true));
+  mMoneyLeft = money - mInfo.price;
+}
+
 void CTrvVehicleInfo::RefreshPrices() {
   ++mPriceRefreshes;
   if (!mLayoutLoaded) return;
+  // The budget follows the money: a buy or a sale shows the new one at once.
+  ShowBudget();
   int32_t perVehicle = mInfo.price;
   for (int i = 0; i < mChosenCount; ++i) {
     const int type = GetChosenCrewType(i);

@@ -63,9 +63,14 @@ class CTrvVehicleInfo : public CTrvBaseWindow {
 
   // --- prices and buttons ---
   void RefreshMoney() { ShowCrewTypes(); }
+  // The budget, the totals and the buttons that the money and the chosen crew decide.
   void RefreshPrices();
   void RefreshButtons();
   void ShowCrewTypes();
+  // The running mission's money in the budget text, and what is left after the unit's price.
+  void ShowBudget();
+  // The budget text (null before the layout is loaded).
+  const UIStaticText* GetBudgetText() const { return mBudget; }
   // The crew type's price now: in freeplay it grows by the controller's increase with every
   // person of its prototypes on the map and among the chosen crew.
   int32_t CrewPrice(const CrewSlotInfo& crew) const;

@@ -66,31 +66,28 @@ void CTrvVoiceCalibrationWindow::HideDialog() {
 }
 
 void CTrvVoiceCalibrationWindow::ShowRestartQuestion() {
-  // 1.
+  // A beep, and the text asks whether to calibrate again.
   if (ESoundSystem* sound = ESoundSystem::Get()) sound->PlayLocalSample2D(kRestartBeep, false);
-  // 2.
   if (mText != nullptr) mText->SetTextId(BLWString(kRestartTextId));
-  // 3.
+  // Only the yes and no buttons answer it.
   for (UIElement* asleep : {mOk, mStart})
     if (asleep != nullptr) asleep->Sleep();
   for (UIElement* awake : {mYes, mNo})
     if (awake != nullptr) awake->WakeUp();
   if (mCancel != nullptr) mCancel->Sleep();
-  // 4.
   mState = kStateRestartQuestion;
-  // 5.
+  // The main menu's theme music starts again.
   TRVInterface::RestartMenuMusic();
 }
 
 void CTrvVoiceCalibrationWindow::SetProgress(float progress) {
-  // 1.
   if (!IsOpen() || mProgressBar == nullptr) return;
-  // 2. (a value that is no number counts as none)
+  // A value that is no number counts as none; the bar never runs past full.
   if (!(progress >= 0.0f)) progress = 0.0f;
   progress = std::min(progress, 1.0f);
-  // 3.
+  // Steps smaller than the bar's step are not drawn, except the last one to full.
   if (progress != 1.0f && std::fabs(progress - mShownProgress) < kProgressStep) return;
-  // 4. to 6.
+  // The bar and its picture take the new width (the picture at least one unit wide).
   mShownProgress = progress;
   mProgressBar->SetWidth(progress * mFullWidth);
   mProgressBar->SetImageWidth(std::max(progress * mFullWidth, 1.0f));

@@ -1,6 +1,7 @@
-// The program in an 800 x 600 window (the test runs under zun_xvfb_run) playing a script with
-// ZUN_PLAY_SCRIPT: the script's "shot" pictures go into a fresh folder, and the run answers how
-// the program ended with the last lines of its log. For the window tests of play scripts.
+// The program in a window (800 x 600 unless asked otherwise; the test runs under zun_xvfb_run)
+// playing a script with ZUN_PLAY_SCRIPT: the script's "shot" pictures go into a fresh folder, and
+// the run answers how the program ended with the last lines of its log. For the window tests of
+// play scripts.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -38,15 +39,17 @@ struct PlayWindowRun {
 // `maxFrames` frames (one in `drawInterval` drawn, and those of shots and GUI waits), writing its
 // shots into `shots` (emptied first); a run still going after `deadline` is ended and counts as
 // not exited (a long play passes a longer one and more frames). The last frame ends the program
-// as a quit does, so a play cut off by the limit does not pass.
+// as a quit does, so a play cut off by the limit does not pass. The window is `width` × `height`
+// pixels.
 inline PlayWindowRun PlayScriptInWindow(const char* binary, const std::string& script,
                                         const std::filesystem::path& shots,
                                         std::chrono::milliseconds deadline = 4 * child::kDeadline,
-                                        int drawInterval = kPlayDrawInterval, int maxFrames = 4000) {
+                                        int drawInterval = kPlayDrawInterval, int maxFrames = 4000,
+                                        int width = 800, int height = 600) {
   PlayWindowRun run;
   TempHome home;
   EXPECT_TRUE(home.IsValid());
-  EXPECT_TRUE(home.WriteWindowedConfig(800, 600));
+  EXPECT_TRUE(home.WriteWindowedConfig(width, height));
   std::error_code ignored;
   std::filesystem::remove_all(shots, ignored);
   std::filesystem::create_directories(shots);

@@ -30,12 +30,7 @@ int RunHeadless(const apptest::TempHome& home, std::vector<std::string> extra) {
   std::vector<std::string> env = home.Environment();
   env.push_back("ZUN_HEADLESS=1");
   env.insert(env.end(), extra.begin(), extra.end());
-  child::Process program(ZUN_BINARY, env);
-  if (!program.IsStarted()) return -1;
-  int status = 0;
-  if (!program.WaitForExit(child::kDeadline, status)) return -2;
-  if (!WIFEXITED(status)) return -3;
-  return WEXITSTATUS(status);
+  return child::RunToExit(ZUN_BINARY, env);
 }
 
 TEST(WiredProgram, SubsystemsStartAndStopOnceInOrder) {

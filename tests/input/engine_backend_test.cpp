@@ -4,6 +4,7 @@
 
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "baselib/command.h"
@@ -100,15 +101,33 @@ TEST_F(EngineInputTest, KeyBoundWithTheConsoleRunsItsAction) {
   Frame();
   EXPECT_EQ(TakeCalls(), (EngineBackendCalls{{"F", -1.0f}}));
 
-  // Held, then let go and pressed again within one frame: the release and the new press.
+  // Held, then let go and pressed again within one frame: the release in that frame, the new
+  // press in the next (a frame sees a key change once), and the release after it a frame later.
   eng::PostEvent(Event::Key(Scancode::Space, true));
   Frame();
   eng::PostEvent(Event::Key(Scancode::Space, false));
   eng::PostEvent(Event::Key(Scancode::Space, true));
   Frame();
+  EXPECT_EQ(TakeCalls(), (EngineBackendCalls{{"F", 1.0f}, {"F", -1.0f}}));
   eng::PostEvent(Event::Key(Scancode::Space, false));
   Frame();
-  EXPECT_EQ(TakeCalls(), (EngineBackendCalls{{"F", 1.0f}, {"F", -1.0f}, {"F", 1.0f}, {"F", -1.0f}}));
+  EXPECT_EQ(TakeCalls(), (EngineBackendCalls{{"F", 1.0f}}));
+  Frame();
+  EXPECT_EQ(TakeCalls(), (EngineBackendCalls{{"F", -1.0f}}));
+
+  // A chord typed at once (Shift down, Space down, Space up, Shift up before one frame): Space
+  // goes down with Shift, is let go while Shift is still held, and Shift goes last.
+  input->RegisterAction("Shift", &RecordAction<'S'>);
+  ASSERT_TRUE(input->Bind("Keyboard0.LShift", "Shift"));
+  for (const auto& [code, down] : {std::pair{Scancode::LShift, true}, std::pair{Scancode::Space, true},
+                                   std::pair{Scancode::Space, false}, std::pair{Scancode::LShift, false}})
+    eng::PostEvent(Event::Key(code, down));
+  Frame();
+  EXPECT_EQ(TakeCalls(), (EngineBackendCalls{{"S", 1.0f}, {"F", 1.0f}}));
+  Frame();
+  EXPECT_EQ(TakeCalls(), (EngineBackendCalls{{"F", -1.0f}}));
+  Frame();
+  EXPECT_EQ(TakeCalls(), (EngineBackendCalls{{"S", -1.0f}}));
 
   // German Z is where US keyboards have Y.
   eng::PostEvent(Event::Key(Scancode::Y, true));

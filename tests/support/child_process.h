@@ -231,6 +231,18 @@ class Process {
   bool mEnded = false;
 };
 
+// Runs `path` to its end, within kDeadline: its exit code; -1 when it did not start, -2 when it
+// outlived the deadline (it is killed), -3 when a signal ended it.
+inline int RunToExit(const char* path, const std::vector<std::string>& extra,
+                     const std::vector<std::string>& args = {}) {
+  Process program(path, extra, args);
+  if (!program.IsStarted()) return -1;
+  int status = 0;
+  if (!program.WaitForExit(kDeadline, status)) return -2;
+  if (!WIFEXITED(status)) return -3;
+  return WEXITSTATUS(status);
+}
+
 // Waits up to `timeout` until `done` holds for the lines of `file` (a log the program writes as
 // it goes). False at the deadline, or at once when `process` is given and ends first.
 inline bool WaitForLines(const std::filesystem::path& file,

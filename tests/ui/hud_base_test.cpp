@@ -28,6 +28,7 @@
 #include "gui/hud/message_ticker.h"
 #include "gui/hud/objectives.h"
 #include "gui/hud/top_panel.h"
+#include "ui/event.h"
 #include "gui/hud/tutorial_pages.h"
 #include "gui/hud/vehicle_info.h"
 #include "tests/game/scene/scene_test_support.h"
@@ -450,6 +451,51 @@ TEST_F(HudBase, AutoOpenPageOpensAtOnceAndAgainAfterItsDelaySinceThePlayerLeftIt
   Step({panel}, 1.0f);
   EXPECT_TRUE(panel->IsSlidingPanel());
   EXPECT_EQ(panel->GetPage(), 1);
+  // Closed while it still slides open for the page, it waits the whole delay again.
+  Step({panel}, 0.1f);
+  panel->Slide(true);
+  Step({panel}, 0.2f);
+  Step({panel}, 100.0f);
+  EXPECT_EQ(panel->GetState(), CTrvTopPanel::kClosed);
+  EXPECT_FALSE(panel->IsSlidingPanel());
+}
+
+// A click of the open button opens the panel on its quests page; one of the close button slides
+// it back to where it rests (half open while a flag holds it there), and from there closed.
+TEST_F(HudBase, PanelButtonsOpenItOnTheQuestsAndSlideItBack) {
+  CTrvTopPanel* panel = OpenPanel();
+  panel->ResetPosition(true);
+  auto click = [&](UIElement* button) {
+    UIEvent event;
+    event.code = kUIEventClick;
+    event.sender = button;
+    return panel->HandleEvent(event);
+  };
+  for (bool halfOpen : {false, true}) {
+    SCOPED_TRACE(halfOpen ? "held half open" : "no flag");
+    panel->SetScriptHalfOpen(halfOpen);
+    panel->ResetPosition(true);
+    EXPECT_TRUE(click(panel->GetOpenButton()));
+    Step({panel}, 0.25f);
+    EXPECT_EQ(panel->GetState(), CTrvTopPanel::kOpen);
+    EXPECT_EQ(panel->GetPage(), CTrvTopPanel::kQuestsPage);
+    EXPECT_TRUE(click(panel->GetCloseButton()));
+    Step({panel}, 0.25f);
+    EXPECT_EQ(panel->GetState(), halfOpen ? CTrvTopPanel::kHalfOpen : CTrvTopPanel::kClosed);
+    if (halfOpen) {
+      EXPECT_TRUE(click(panel->GetCloseButton()));
+      Step({panel}, 0.25f);
+      EXPECT_EQ(panel->GetState(), CTrvTopPanel::kClosed);
+    }
+    EXPECT_FLOAT_EQ(panel->GetPanelY(), -200.0f);
+  }
+  // A press (not a click) and a tab's click are not the panel's.
+  UIEvent press;
+  press.code = kUIEventPressed;
+  press.sender = panel->GetOpenButton();
+  EXPECT_FALSE(panel->HandleEvent(press));
+  EXPECT_FALSE(click(panel->GetTabButton(0)));
+  EXPECT_EQ(panel->GetState(), CTrvTopPanel::kClosed);
 }
 
 TEST_F(HudBase, PanelRecordIsTheHalfOpenFlagAndThePage) {

@@ -326,6 +326,50 @@ TEST_F(HudInterface, CampaignAndMissionStartsSetUpTheirWindows) {
   }
 }
 
+// A game starts while the HUD is hidden (the loading screen comes between a hide and the show):
+// what the start put to sleep or closed stays so through the show, while the windows the hide
+// put away and the start left alone come back.
+TEST_F(HudInterface, AStartBetweenAHideAndTheShowKeepsWhatItPutAway) {
+  for (bool mission : {true, false}) {
+    SCOPED_TRACE(mission ? "mission" : "freeplay campaign");
+    ASSERT_TRUE(ti::CreateIngameGui());
+    Game& session = MakeGame(session_kind::kSinglePlayer);
+    auto* running = new EMission();
+    running->SetMissionIndex(3);
+    session.SetMission(running);
+    ti::StartFreeplayHud();
+    for (CTrvBaseWindow* window : std::initializer_list<CTrvBaseWindow*>{
+             ti::gOrderMenu, ti::gThermalView, ti::gSupervisor, ti::gGameSpeed, ti::gVehicleBrowsers[1]}) {
+      window->WakeUp();
+      window->SetOpened();
+    }
+    ti::gPopupMenu->OpenDialog(nullptr);
+    ti::gPopupMenu->WakeUp();
+    ti::HideIngameGui(true);
+    if (mission)
+      ti::StartMissionHud();
+    else
+      ti::StartFreeplayCampaignHud();
+    ti::ShowIngameGui(true, false);
+    // Put to sleep or closed by the start.
+    EXPECT_TRUE(ti::gOrderMenu->IsSleeping());
+    EXPECT_TRUE(ti::gPopupMenu->IsSleeping());
+    EXPECT_FALSE(ti::gVehicleBrowsers[1]->IsSleeping());
+    EXPECT_FALSE(ti::gVehicleBrowsers[1]->IsShown());
+    EXPECT_FALSE(ti::gVehicleBrowsers[1]->IsSliding());
+    // Woken by the start, or left alone by it and back from the hide.
+    EXPECT_FALSE(ti::gRadar->IsSleeping());
+    EXPECT_TRUE(ti::gRadar->IsShown());
+    EXPECT_FALSE(ti::gGameSpeed->IsSleeping());
+    EXPECT_FALSE(ti::gIngamePage->IsSleeping());
+    EXPECT_TRUE(ti::IsIngameGuiShown());
+    if (mission) {
+      EXPECT_TRUE(ti::gThermalView->IsSleeping());
+      EXPECT_TRUE(ti::gSupervisor->IsSleeping());
+    }
+  }
+}
+
 // --- Cut scenes ---
 
 // The windows a cut-scene table sets up open before the hide.

@@ -12,8 +12,9 @@ namespace {
 // The navigator's dark panel (its backdrop 101820), and the screen behind the HUD (141414).
 bool HudNavigatorPanel(const GuilabRgb& c) { return c.b > c.r + 8 && c.b > 24 && c.b < 64; }
 bool HudScreen(const GuilabRgb& c) { return c.r < 30 && c.g < 30 && c.b < 30 && c.b <= c.r + 4; }
-// The top panel's closed strip (its steel blue frame) at the top centre.
-bool HudTopPanel(const GuilabRgb& c) { return c.b > 70 && c.b > c.r + 20; }
+// The top panel's closed tab at the top centre: its amber open button.
+bool HudTopPanel(const GuilabRgb& c) { return c.r > 150 && c.g > 80 && c.b < 80; }
+constexpr int kTopPanelTab[2] = {496, 22};
 
 // The navigator's open and closed corners and the centres of its two buttons (relative).
 constexpr int kNavigatorOpenX = 767;
@@ -47,7 +48,7 @@ TEST_F(HudInterfaceWindow, FreeplayHudStandsInItsStartStateAndTheNavigatorSlides
   // The drone carrier can be ordered, so the thermal view stands awake, slid out.
   EXPECT_TRUE(LogShows("window CTrvThermalView open 1 asleep 0 shown 0"));
   EXPECT_TRUE(Eventually([&] { return HudNavigatorPanel(Pixel(kPanelPoint[0], kPanelPoint[1])); }));
-  EXPECT_TRUE(HudTopPanel(Pixel(300, 10)));
+  EXPECT_TRUE(HudTopPanel(Pixel(kTopPanelTab[0], kTopPanelTab[1])));
   KeepPicture("start");
 
   Click(kNavigatorOpenX + kCloseButton[0], kNavigatorY + kCloseButton[1]);
@@ -71,7 +72,7 @@ TEST_F(HudInterfaceWindow, MissionHudOpensTheObjectivesAndPutsTheOrderMenuAndThe
   EXPECT_TRUE(LogShows("window CTrvSupervisor open 1 asleep 1"));
   EXPECT_TRUE(LogShows("window CTrvThermalView open 1 asleep 1"));
   EXPECT_TRUE(Eventually([&] { return HudNavigatorPanel(Pixel(kPanelPoint[0], kPanelPoint[1])); }));
-  EXPECT_TRUE(HudTopPanel(Pixel(300, 10)));
+  EXPECT_TRUE(HudTopPanel(Pixel(kTopPanelTab[0], kTopPanelTab[1])));
   // Between the top panel and the navigator the screen is the game's (no map here).
   EXPECT_TRUE(HudScreen(Pixel(512, 400)));
   KeepPicture("start");
@@ -112,13 +113,13 @@ TEST_F(HudInterfaceWindow, ThePauseButtonShowsThePausePageOverTheHudAndAClickRes
   EXPECT_TRUE(LogShowsLine(NavigatorAt(1, kNavigatorOpenX)));
   EXPECT_TRUE(LogShowsLine("window CTrvPausePage open 1 asleep 1 captions 1"));
   EXPECT_TRUE(Eventually([&] { return HudNavigatorPanel(Pixel(kPanelPoint[0], kPanelPoint[1])); }));
-  const GuilabRgb before = Pixel(300, 10);
+  const GuilabRgb before = Pixel(kTopPanelTab[0], kTopPanelTab[1]);
   ASSERT_TRUE(HudTopPanel(before));
   Click(kNavigatorOpenX + kPauseButton[0], kNavigatorY + kPauseButton[1]);
   EXPECT_TRUE(LogShowsLine("window CTrvPausePage open 1 asleep 0 captions 1"));
   EXPECT_TRUE(LogShowsLine("navigator speed 0"));
-  // The veil darkens the HUD: the top panel's strip is dimmer than before.
-  EXPECT_TRUE(Eventually([&] { return Pixel(300, 10).b + 15 < before.b; }));
+  // The veil darkens the HUD: the top panel's tab is dimmer than before.
+  EXPECT_TRUE(Eventually([&] { return Pixel(kTopPanelTab[0], kTopPanelTab[1]).r + 15 < before.r; }));
   // The captions stand in the middle of the screen: bright text on the veil.
   EXPECT_TRUE(Eventually([&] {
     const GuilabCapture picture = Capture();
@@ -135,7 +136,7 @@ TEST_F(HudInterfaceWindow, ThePauseButtonShowsThePausePageOverTheHudAndAClickRes
   Click(300, 300);
   EXPECT_TRUE(Eventually([&] { return CountLines("window CTrvPausePage open 1 asleep 1 captions 1") == 2; }));
   EXPECT_TRUE(LogShowsLine("navigator speed 1"));
-  EXPECT_TRUE(Eventually([&] { return HudTopPanel(Pixel(300, 10)); }));
+  EXPECT_TRUE(Eventually([&] { return HudTopPanel(Pixel(kTopPanelTab[0], kTopPanelTab[1])); }));
 }
 
 TEST_F(HudInterfaceWindow, TheAchievementKeyShowsMedalNineInThePopupAndPausesTheMission) {

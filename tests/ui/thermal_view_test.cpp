@@ -75,6 +75,14 @@ UIEntityPreview::Subject PreviewModel(int32_t kind, bool rotating, const char* f
   return s;
 }
 
+// A turning person's prototype whose figure stands from `bottom` and is `height` tall.
+UIEntityPreview::Subject PreviewFigure(float bottom, float height) {
+  UIEntityPreview::Subject s = PreviewModel(0, true, "models/persons/fireman.MODEL", false, height * 1.5f);
+  s.figureBottom = bottom;
+  s.figureHeight = height;
+  return s;
+}
+
 TEST(EntityPreviewCamera, TheTableChoosesDistanceTargetAndEyeByWhatIsShown) {
   const PreviewCameraCase cases[] = {
       {"vehicle with a 400 edge", PreviewObject(8, 400.0f), 600.0f, 52.5f, 150.0f},
@@ -86,7 +94,11 @@ TEST(EntityPreviewCamera, TheTableChoosesDistanceTargetAndEyeByWhatIsShown) {
        450.0f},
       {"fire boat prototype", PreviewModel(0, true, "models/vehicles/FLB_boat.MODEL", true, 300.0f), 430.0f, 10.0f,
        1120.0f},
-      {"kind 0 turning", PreviewModel(0, true, "models/persons/paramedic.MODEL"), 200.0f, 45.0f, 45.0f},
+      {"kind 0 turning without bounds", PreviewModel(0, true, "models/persons/paramedic.MODEL"), 200.0f, 45.0f, 45.0f},
+      // A person 180 tall standing 2 low, seen level from its middle: the 30 degrees span 1.2 times
+      // its height.
+      {"kind 0 turning, 180 tall", PreviewFigure(-2.0f, 180.0f), 90.0f * 1.2f / std::tan(15.0f * eng::kDegToRad),
+       88.0f, 88.0f},
       {"kind 0 still", PreviewModel(0, false, "models/persons/fireman.MODEL"), 135.0f, 60.0f, 200.0f},
       {"kind 0 still paramedic", PreviewModel(0, false, "models\\persons/PARAMEDIC_w.MODEL"), 315.0f, 40.0f, 200.0f},
       {"paramedic only as the base name's start", PreviewModel(0, false, "models/paramedic/medic.MODEL"), 135.0f,

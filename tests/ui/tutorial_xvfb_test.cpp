@@ -35,15 +35,15 @@ TEST_F(TutorialWindow, TheMessageSpeaksCentredOverTheDimmedScreenFadesAndItsAbor
   ASSERT_NO_FATAL_FAILURE(Start("tutorial_message", {"--hud", "mission", "--size", "1024x768"}));
   ASSERT_TRUE(LogShowsLine("tutorial message open 0 voice 0 alpha 0.0"));
   MoveTo(100, 300);
-  // The top panel's strip before the overlay.
-  ASSERT_TRUE(Eventually([&] { return Pixel(300, 10).b > 70; }));
-  const GuilabRgb before = Pixel(300, 10);
+  // The top panel's tab (its amber open button) before the overlay.
+  ASSERT_TRUE(Eventually([&] { return Pixel(496, 22).r > 150; }));
+  const GuilabRgb before = Pixel(496, 22);
   Xdotool("key t");
   EXPECT_TRUE(LogShowsLine("tutorial message open 1 voice 1 alpha 1.0"));
   EXPECT_TRUE(LogShowsLine("tutorial overlay open 1 awake 1"));
   // The overlay dims the HUD; the box stands in the middle of the screen, its plate left of the
   // text.
-  EXPECT_TRUE(Eventually([&] { return Pixel(300, 10).b + 15 < before.b; }));
+  EXPECT_TRUE(Eventually([&] { return Pixel(496, 22).r + 15 < before.r; }));
   EXPECT_TRUE(Eventually([&] { return TutorialPlate(Pixel(284, 384)); })) << Pixel(284, 384).b;
   KeepPicture("message");
   // The voice ends (2.5 s), then the message fades out over half a second.

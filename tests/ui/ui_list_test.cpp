@@ -56,7 +56,7 @@ std::string UIListSnippet(int items, const std::string& attributes = "", const s
 // A scroll text of 280 x 100 with a line template and a slider; `parts` leaves some out.
 std::string UIScrollSnippet(const std::string& attributes = "",
                             const std::string& parts = "textwindow texttemplate slider",
-                            const std::string& font = "font=\"base:Fonts/arial_10\"") {
+                            const std::string& font = "font=\"base:Fonts/label\"") {
   std::string xml = "<TrvScrollText id=\"scroll\" x=\"100\" y=\"300\" width=\"300\" height=\"100\" " + attributes + ">";
   if (parts.find("textwindow") != std::string::npos)
     xml += "<textwindow id=\"window\" x=\"0\" y=\"0\" width=\"280\" height=\"100\" />";

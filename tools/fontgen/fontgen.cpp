@@ -4,13 +4,16 @@
 //
 // Each manifest line (blank lines and text after '#' are ignored) names one font:
 //
-//   NAME  TRUETYPE_FILE  PIXELS
+//   NAME  TRUETYPE_FILE  PIXELS  [ADVANCES]
 //
 // and writes OUTPUT_FOLDER/Fonts/NAME.fnt (the XML form of the AngelCode bitmap-font
 // description) and OUTPUT_FOLDER/Fonts/NAME.dds (one uncompressed page: white with the glyph
 // coverage as alpha). The glyphs are the printable characters of Windows-1252 and, as code 0,
 // the font's sign for a missing character. The game adds 6 pixels to every advance it reads
-// from a ".fnt" file, so the file stores each advance less 6. Writes a stamp file when done.
+// from a ".fnt" file. ADVANCES "plain" (the default) stores each advance less 6, for text drawn
+// without character spacing; "spaced" stores the font's own advances, for text whose negative
+// character spacing takes the 6 pixels back (the tooltips draw with -60 % of a space: with a
+// space of 4 pixels, 6 pixels less per character). Writes a stamp file when done.
 #include <ft2build.h>
 #include FT_FREETYPE_H
 
@@ -39,6 +42,7 @@ struct FontSpec {
   std::string file;
   int pixels = 0;
   int line = 0;
+  int advanceLess = kAdvanceExtra;  // taken off each advance in the file
 };
 
 struct GlyphBitmap {
@@ -78,10 +82,13 @@ bool ReadManifest(const std::string& path, std::vector<FontSpec>& fonts) {
     std::istringstream words(text);
     FontSpec spec;
     if (!(words >> spec.name)) continue;
-    if (!(words >> spec.file >> spec.pixels) || spec.pixels < 4 || spec.pixels > 128) {
-      std::cerr << path << ":" << line << ": expected NAME FILE PIXELS\n";
+    std::string advances = "plain";
+    if (!(words >> spec.file >> spec.pixels) || spec.pixels < 4 || spec.pixels > 128 ||
+        (words >> advances && advances != "plain" && advances != "spaced")) {
+      std::cerr << path << ":" << line << ": expected NAME FILE PIXELS [plain|spaced]\n";
       return false;
     }
+    if (advances == "spaced") spec.advanceLess = 0;
     spec.line = line;
     fonts.push_back(spec);
   }
@@ -200,7 +207,7 @@ bool MakeFont(FT_Library library, const fs::path& fontFolder, const fs::path& ou
   for (const GlyphBitmap& glyph : glyphs) {
     xml << "    <char id=\"" << glyph.code << "\" x=\"" << glyph.x << "\" y=\"" << glyph.y << "\" width=\""
         << glyph.width << "\" height=\"" << glyph.height << "\" xoffset=\"" << glyph.left << "\" yoffset=\""
-        << (ascender - glyph.top) << "\" xadvance=\"" << (glyph.advance - kAdvanceExtra)
+        << (ascender - glyph.top) << "\" xadvance=\"" << (glyph.advance - spec.advanceLess)
         << "\" page=\"0\" chnl=\"15\"/>\n";
   }
   xml << "  </chars>\n</font>\n";

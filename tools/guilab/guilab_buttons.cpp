@@ -8,7 +8,7 @@
 
 namespace {
 
-const char16_t* const kGuilabFont = u"base:/Fonts/arial_10";
+const char16_t* const kGuilabFont = u"base:/Fonts/label";
 
 // A face per state from the demo's textures, a text per state and a tooltip.
 template <class T>

@@ -441,6 +441,9 @@ bool GuilabHudDemo::Build(std::FILE* log, const std::string& kind) {
     TRVInterface::StartFreeplayCampaignHud();
   else
     TRVInterface::StartFreeplayHud();
+  // The demo shows the windows in their start states: the freeplay's top panel, which would open
+  // by itself on its quests, stays closed until the key V opens it.
+  if (CTrvTopPanel* panel = TRVInterface::gTopPanel) panel->SetAutoOpenPage(0, 0.0f);
   if (match) mGame->SetTurnPlayer(0);
   if (!mission) {
     mUnits = std::make_unique<GuilabHudUnits>();

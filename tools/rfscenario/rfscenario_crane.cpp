@@ -66,10 +66,10 @@ bool OrderRunner::HandleCrane(const std::string& word, std::istringstream& line,
     Named* named = Find(name);
     if (named == nullptr) return putBack();
     handled = true;
-    if (what == "recoverable") {
-      named->unit->SetFlag(OF_RECOVERABLE);
-    } else if (what == "flotsam") {
-      named->unit->SetFlag(OF_FLOTSAM);
+    if (what == "recoverable" || what == "flotsam") {
+      // What an object is good for is its prototype's (the bundled debris and flotsam).
+      error = "mark NAME " + what + ": flags come from the prototype";
+      return false;
     } else if (what == "signal") {
       named->unit->SetName(BLString(EActionLiftWithCrane::kSignalName).ToWide());
     } else if (what == "sunk") {

@@ -53,6 +53,8 @@
 #include "game/routefinder/route_finder.h"
 #include "game/scene/scene_seams.h"
 #include "game/scene/floor_grid.h"
+#include "game/session/command_panel.h"
+#include "game/session/game.h"
 #include "game/commands/script_services.h"
 
 namespace rfscenario {
@@ -119,8 +121,8 @@ struct OrderRunner::Session : SceneGameSession {
   bool FindVehicleUnit(const BLString& unitName, VehicleUnitEntry& entry) const override {
     return FindCatalogueUnit(unitName, entry);
   }
-  EMission* GetMission() const override { return mission.get(); }
-  std::unique_ptr<EMission> mission;
+  EMission* GetMission() const override { return game != nullptr ? game->GetMission() : nullptr; }
+  Game* game = nullptr;  // the runner's game session, which owns the mission
   int64_t ticks = 0;
 };
 
@@ -683,10 +685,26 @@ bool OrderRunner::Handle(const std::string& word, std::istringstream& line, std:
   return false;
 }
 
-// A named command for a named unit, on another named unit or at a position, the way the game
-// session gives it to one selected unit: the session's pre-check of the unit (its command, the
-// mission's permission, the target test), the mission's hook before, the push of
-// the unit's actions, the hook after, and the command's note that it was issued.
+// The game session the commands are issued through, made with the first command or arrival: it
+// registers itself as the scene's game session, which stays the runner's (its clock, its
+// catalogue), and owns the plain mission, which the runner's session answers with.
+Game& OrderRunner::GameSession() {
+  if (mGame == nullptr) {
+    mGame = std::make_unique<Game>();
+    mSession->game = mGame.get();
+    SetSceneGameSession(mSession.get());
+    // A map is played with a mission: the plain one, which registers itself with the session.
+    mGame->SetMission(new EMission());
+  }
+  return *mGame;
+}
+
+// A named command for a named unit, on another named unit or at a position, the way a player
+// gives it: the unit alone is selected and the command goes through the game session's issue
+// (Game::IssueCommand) with all of its pre-checks (every selected unit may execute it: the unit
+// offers it enabled, the mission allows it, the caller and target tests pass), the mission's
+// hooks, the push of the unit's actions and the command's note that it was issued. What a
+// player cannot order is refused.
 bool OrderRunner::IssueCommand(std::istringstream& line, std::string& error) {
   std::string unitName, commandName, where;
   if (!(line >> unitName >> commandName >> where)) {
@@ -722,30 +740,30 @@ bool OrderRunner::IssueCommand(std::istringstream& line, std::string& error) {
   }
   int32_t child = 0;
   if (std::string word; line >> word) child = std::atoi(word.c_str());
+  Game& game = GameSession();
+  // The checks read the category counters the session's object pass gives the mission; the
+  // runner ticks the objects itself, so they are counted as they stand now.
+  game.CountObjects();
   SetCursorPosition(position);
+  game.GetCommandPanel().SetTargetPosition(position);
   EGenericObject* unit = named->unit;
   const char* name = command->GetName().GetText();
-  EMission* mission = GetSceneGameSession().GetMission();
-  // The session's pre-check of a selected unit: the unit offers the command and has it enabled,
-  // the mission allows it, and the target passes the command's test. The caller tests read the
-  // category lists that the game session keeps of the map's objects, which the runner has not.
-  const char* refusal = nullptr;
-  if (!unit->HasCommand(name) || !unit->IsCommandEnabled(name)) {
-    refusal = "the unit, which does not offer it";
-  } else if (mission != nullptr && !mission->IsCommandAllowed(name, unit, target)) {
-    refusal = "the mission";
-  } else if (!command->CheckTargetFiltered(unit, target, child)) {
-    refusal = "its target test";
+  EScene& scene = mScene.GetScene();
+  scene.DeselectAll(false);
+  // A unit the player cannot select (not the player's, hidden, blocked or wrecked) takes no order.
+  const bool selected = scene.Select(unit, false) && unit->IsSelected();
+  bool issued = selected && game.IssueCommand(command, target, child, false, false);
+  // A command aimed at the selected unit that needs a picked target is armed, not issued.
+  if (issued && game.GetCommandPanel().GetBlinkCommand() == command) {
+    game.GetCommandPanel().SetBlinkCommand(nullptr);
+    issued = false;
   }
-  named->commands[commandName] = refusal == nullptr;
-  if (refusal != nullptr) {
-    std::printf("command %s for %s: refused by %s\n", name, unitName.c_str(), refusal);
+  scene.DeselectAll(false);
+  named->commands[commandName] = issued;
+  if (!issued) {
+    std::printf("command %s for %s: refused%s\n", name, unitName.c_str(), selected ? "" : " (not selectable)");
     return true;
   }
-  if (mission != nullptr) mission->OnBeforeCommand(name, unit, target);
-  command->PushActionsDispatch(unit, target, child);
-  if (mission != nullptr) mission->OnAfterCommand(name, unit, target);
-  command->OnIssued(unit, target, child);
   const EActionList& queued = unit->GetActionList();
   std::string classes;
   for (int index = 0; index < queued.GetCount(); ++index)
@@ -987,7 +1005,7 @@ bool OrderRunner::PushOrder(Named& named, const std::string& className, std::ist
                         std::strtof(words[2].c_str(), nullptr)};
     vehicle->mTargetPosition = {v[0], v[1], 0.0f, 1.0f};
     vehicle->mTargetRotation = eng::RotationZ(v[2] * kDegrees);
-    if (mSession->mission == nullptr) mSession->mission = std::make_unique<EMission>();
+    GameSession();  // with its plain mission
     // Silent: the plain mission has nothing to do with the arrival.
     if (vehicle->PushAction<EActionUnitArrived>(APM_APPEND, true) == nullptr) {
       error = "the push was refused";
@@ -1316,8 +1334,6 @@ bool OrderRunner::AddPrototypeUnit(const std::string& name, const std::string& f
     return false;
   }
   bool burning = false;
-  long equipment = -1;
-  unsigned long flags = 0;  // object flags set beside the prototype's (e.g. Coolable, 0x20)
   eng::Vec3 size{100.0f, 100.0f, 100.0f};
   bool sized = false;  // Bridge laying: a vehicle's box from the line (the layer's reach)
   for (std::string option; options >> option;) {
@@ -1329,13 +1345,14 @@ bool OrderRunner::AddPrototypeUnit(const std::string& name, const std::string& f
         error = "box W D H needs three sizes above 0";
         return false;
       }
-    } else if (option == "flags") {
-      if (!(options >> std::hex >> flags >> std::dec) || flags > 0xffffffffUL) {
-        error = "flags N needs object flags in hexadecimal";
-        return false;
-      }
-    } else if (option != "equipment" || !(options >> equipment) || equipment < 0) {
-      error = "a prototype unit's options are \"burning\", \"equipment N\", \"flags HEX\" and \"box W D H\"";
+    } else if (option == "equipment" || option == "flags") {
+      // What a bundled unit carries and what an object is good for come from the shipped data,
+      // as the player has them: equipment is fetched from a vehicle that hands it out.
+      error = "a bundled prototype's " + option +
+              " cannot be set: a person fetches equipment (a Get command), and flags come from the prototype";
+      return false;
+    } else {
+      error = "a prototype unit's options are \"burning\" and \"box W D H\"";
       return false;
     }
   }
@@ -1374,15 +1391,6 @@ bool OrderRunner::AddPrototypeUnit(const std::string& name, const std::string& f
   }
   // Removed from the scene while the commands its prototype names still exist.
   mTreatmentPersons.push_back(unit);
-  if (equipment >= 0) {
-    auto* carrier = dynamic_cast<EPerson*>(unit);
-    if (carrier == nullptr) {
-      error = "only a person carries equipment";
-      return false;
-    }
-    carrier->SetEquipment(static_cast<int32_t>(equipment));
-  }
-  if (flags != 0) unit->SetFlag(static_cast<uint32_t>(flags));
   if (burning) {
     // Heat past each fire object's combustion: it ignites at its next fire turn, at full heat.
     for (Actor* actor : unit->mFireObjects) {

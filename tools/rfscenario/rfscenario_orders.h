@@ -53,11 +53,11 @@
 //   expect LADDER aims OTHER                               the turntable ladder needs no turn to aim
 //                                                          at the other unit
 // Objects the actions place (a jump pad) run their own action lists with the units.
-// Commands (every command of the game's table, as the session's issue loop gives one to a unit):
+// Commands (every command of the game's table, as a player gives one to the unit selected alone):
 //   command NAME COMMAND @TARGET [CHILD]                   on the named unit
 //   command NAME COMMAND X Y Z [CHILD]                     at a position (no target object)
 //   expect NAME issued|refused COMMAND                     the unit's last such command was issued
-//                                                          or refused (target test or mission)
+//                                                          or refused (any pre-check of the issue)
 // Treatment:
 //   unit NAME doctor|dying X Y HEADING                     a doctor (squad, the command "Heal"), or a
 //                                                          civilian dying at life -10
@@ -115,14 +115,15 @@
 //   expect NAME levelled                                   the object became flat debris (terrain
 //                                                          class 10, no longer bulldozable)
 // Bundled prototypes and fire (the scenario starts with "media", before its scene):
-//   unit NAME mod:FILE X Y HEADING [burning] [equipment N] [box W D H]
+//   unit NAME mod:FILE X Y HEADING [burning] [box W D H]
 //                                                          a person, vehicle, plain object or
 //                                                          enterable house of the prototype;
 //                                                          "burning" lights its fire objects
 //                                                          (they burn from the next fire turn),
-//                                                          "equipment" sets what a person carries,
 //                                                          "box" an object's or a vehicle's size
-//                                                          (an object's 100 cubed by default)
+//                                                          (an object's 100 cubed by default); its
+//                                                          equipment and flags are the data's (a
+//                                                          person fetches equipment with a command)
 //   EActionExtinguish @TARGET STRENGTH                     the unit fights the target's fire
 //   EActionCool @TARGET                                    the unit cools the target
 //   expect NAME burning|out                                a fire object of the unit burns, or it
@@ -153,8 +154,11 @@
 //                                                          beyond end B (on the bridge's axis)
 // Crane lifting, picking up and dropping:
 //   diverzone X0 Y0 SIZE TOP                               a "Diver" zone 300 deep below its top
-//   mark NAME recoverable|flotsam|signal|sunk DEPTH        flags the unit, names it "fgrr_signal",
-//                                                          or lays it DEPTH below the ground
+//   mark NAME signal|sunk DEPTH                            names the unit "fgrr_signal", or lays
+//                                                          it DEPTH below the ground (its flags
+//                                                          are its prototype's: the bundled
+//                                                          debris is recoverable, the flotsam
+//                                                          flotsam)
 //   mark CRANE arm L0 L1 L2 L3                             the crane's boom section lengths (the
 //                                                          runner loads no models)
 //   landing X Y RADIUS HEADING                             a fire boat's landing stage
@@ -224,6 +228,7 @@
 class BridgeInstallPoint;
 class ECommandRegistry;
 class FireTurn;
+class Game;
 struct FloorTriangle;
 class PersonPrototype;
 class VirtualObject;
@@ -304,7 +309,7 @@ class OrderRunner {
   static constexpr const char16_t* kTowTruckModel = u"mod:Models/Vehicles/TEC/asf.MODEL";
   static constexpr float kTowTruckRedeployDelay = 5.0f;
   // --- Bundled prototypes and fire ---
-  // "unit NAME mod:FILE X Y HEADING [burning] [equipment N]".
+  // "unit NAME mod:FILE X Y HEADING [burning] [box W D H]".
   bool AddPrototypeUnit(const std::string& name, const std::string& file, float x, float y, float heading,
                         std::istringstream& options, std::string& error);
   // Whether a fire object of the unit burns; how many it has.
@@ -409,7 +414,7 @@ class OrderRunner {
   static void DeleteUnloadingWorld(UnloadingWorld* world);
   std::unique_ptr<UnloadingWorld, void (*)(UnloadingWorld*)> mUnloading{nullptr, &DeleteUnloadingWorld};
   // --- Crane lifting, picking up and dropping ---
-  // "diverzone X0 Y0 SIZE TOP", "mark NAME recoverable|flotsam|signal|sunk DEPTH|arm L0 L1 L2 L3",
+  // "diverzone X0 Y0 SIZE TOP", "mark NAME signal|sunk DEPTH|arm L0 L1 L2 L3",
   // "landing X Y RADIUS HEADING" (a fire boat's landing stage), the orders EActionLiftWithCrane
   // @TARGET, EActionDropWithCrane X Y Z, EActionPickUp @TARGET and EActionDrop, and "expect NAME
   // hooked CRANE | carries OTHER | near X Y RANGE | removed | folded | transports COUNT";
@@ -437,6 +442,8 @@ class OrderRunner {
   struct GameClock;
   std::unique_ptr<GameClock> mClock;  // the route finder's and the searches' clock
   std::unique_ptr<ECommandRegistry> mCommands;  // the game's commands, made with the runner
+  Game& GameSession();
+  std::unique_ptr<Game> mGame;  // made with the first command or arrival; goes before the commands
 };
 
 }  // namespace rfscenario

@@ -147,7 +147,20 @@ TEST_F(ExtinguishWindow, HalfWayTheSprayAndTheJetReachTheBurningCrates) {
   tlf->SetRotation(eng::EulerToMatrix({90.0f, 0.0f, 0.0f}));
   tlf->PushTransform();
   firefighter->SetRole(PRT_SQUAD, true);
-  firefighter->SetEquipment(EQUIP_EXTINGUISHER);
+  // He fetches his extinguisher from the TLF, which hands them out, standing beside it, and is put
+  // back at his place before the crate.
+  const eng::Vec3 place = firefighter->mPosition;
+  const eng::Mat3 facing = firefighter->mRotation;
+  firefighter->SetTransform({-200.0f, -300.0f, 0.0f}, facing);
+  ASSERT_NE(firefighter->PushActionGetEquipment(APM_APPEND, tlf, EQUIP_EXTINGUISHER), nullptr);
+  for (int tick = 0; tick < 200 && firefighter->HasActions(); ++tick) {
+    session_.time += 0.05f;
+    eng::AdvanceAnimations(eng::GetRenderWorld(), nullptr, 0.05f);
+    firefighter->TickActions();
+  }
+  ASSERT_EQ(firefighter->GetEquipment(), static_cast<uint32_t>(EQUIP_EXTINGUISHER)) << "fetched from the TLF";
+  firefighter->SetTransform(place, facing);
+  firefighter->PushTransform();
   if (auto* shown = dynamic_cast<eng::ModelEntity*>(firefighter->mEntity)) shown->SetAlwaysAnimate(true);
   firefighter->PlayIdleAnim();
   if (EVehicleFunction* module = tlf->GetFunction(); module != nullptr && module->mAttachedObjects.empty())

@@ -117,9 +117,11 @@ TEST_F(HostilePictures, AGunShotShowsItsMuzzleFlashAndTheBlood) {
   ASSERT_NE(officer, nullptr);
   ASSERT_NE(gangster, nullptr);
   if (officer == nullptr || gangster == nullptr) return;
-  officer->SetEquipment(static_cast<int32_t>(firearms::kGun));
   officer->SetUpgradeLevel(firearms::kSteadyUpgradeLevel);  // a straight shot
-  officer->UpdateEquipmentModel();
+  // He draws his gun first, as the command "DrawWeapon" has him do.
+  ASSERT_NE(officer->PushActionEquipWeapon(APM_APPEND, 1), nullptr);
+  for (int tick = 0; tick < 100 && officer->HasActions(); ++tick) Tick();
+  ASSERT_EQ(officer->GetEquipment(), static_cast<uint32_t>(firearms::kGun)) << "the gun is drawn";
   auto* shot = officer->PushAction<EActionShoot>(APM_APPEND, static_cast<EGenericObject*>(gangster), -1);
   ASSERT_NE(shot, nullptr);
   for (int tick = 0; tick < 60 && gangster->mHealth == gangster->mMaxHealth; ++tick) Tick();

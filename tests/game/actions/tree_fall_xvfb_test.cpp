@@ -35,7 +35,6 @@ TEST_F(TreeFallWindow, AtThreeQuartersOfTheFallTheTreeLeansTowardsItsDirection) 
   if (tree == nullptr) return;
   const float height = tree->GetBoxMax().z - tree->GetBoxMin().z;
   ASSERT_GE(height, technical_actions::kFallingTreeHeight) << "the bundled tree is tall enough to fall";
-  tree->SetFlag(OF_CUTABLE);
   const eng::Image standing = DrawScene(0.0f);
 
   auto* fall = tree->PushAction<EActionTreeChopped>(APM_REPLACE, eng::Vec3{1.0f, 0.0f, 0.0f});

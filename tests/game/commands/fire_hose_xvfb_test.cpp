@@ -23,7 +23,9 @@
 #include "game/objects/prototype.h"
 #include "game/objects/prototype_child.h"
 #include "game/persons/person.h"
+#include "game/scene/escene.h"
 #include "game/scene/scene_seams.h"
+#include "game/session/command_panel.h"
 #include "game/session/game.h"
 #include "tests/app/default_mission_window.h"
 #include "tests/app/drawn_frames.h"
@@ -56,7 +58,19 @@ TEST(FireHoseWindow, AttachFireHoseCouplesAtTheHydrantAndTheWalkLaysTheHose) {
   ASSERT_NE(engine, nullptr);
   EPerson* firefighter = apptest::TakeNearestNamedUnit(*scene, "firefighter", *engine);
   ASSERT_NE(firefighter, nullptr);
-  firefighter->SetEquipment(EQUIP_FIREHOSE);
+  // He fetches a hose from the engine, as a player has him do (the engine hands hoses out).
+  ECommand* fetch = ECommandRegistry::Find("GetFirehose");
+  ASSERT_NE(fetch, nullptr);
+  scene->DeselectAll(false);
+  ASSERT_TRUE(scene->Select(firefighter, false));
+  game->GetCommandPanel().SetTargetPosition({engine->mPosition.x, engine->mPosition.y, engine->mPosition.z, 1.0f});
+  ASSERT_TRUE(game->IssueCommand(fetch, engine, 0, false, false));
+  scene->DeselectAll(false);
+  auto fetched = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+  while ((firefighter->GetEquipment() & EQUIP_FIREHOSE) == 0 || firefighter->HasActions()) {
+    ASSERT_LT(std::chrono::steady_clock::now(), fetched) << "the hose was never fetched from the engine";
+    ASSERT_TRUE(app.Run());
+  }
 
   // Away from the engine: the hydrant to one side of the firefighter, the walk's end beyond him.
   const eng::Vec3 at = firefighter->mPosition;

@@ -35,7 +35,13 @@ TEST_F(GangsterLedWindow, TheArrestedGangsterIsLedAtTheOfficersSide) {
   ASSERT_NE(gangster, nullptr);
   if (officer == nullptr || gangster == nullptr) return;
   officer->SetRole(officer->GetRoleType(), true);
-  officer->SetEquipment(EQUIP_HANDCUFFS);
+  // He takes his handcuffs out first, as the command "GetHandcuffs" has him do.
+  ASSERT_NE(officer->PushActionGetEquipment(APM_APPEND, nullptr, EQUIP_HANDCUFFS), nullptr);
+  for (int tick = 0; tick < 200 && officer->HasActions(); ++tick) {
+    officer->TickActions();
+    officer->FinishAnimations();
+  }
+  ASSERT_EQ(officer->GetEquipment() & EQUIP_HANDCUFFS, static_cast<uint32_t>(EQUIP_HANDCUFFS)) << "the handcuffs are out";
   auto* arrest = officer->PushAction<EActionArrestPerson>(APM_APPEND, static_cast<EGenericObject*>(gangster), true);
   ASSERT_NE(arrest, nullptr);
   for (int tick = 0; tick < 200 && officer->mCompanionID != gangster->GetId(); ++tick) {

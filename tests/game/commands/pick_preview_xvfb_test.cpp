@@ -7,6 +7,7 @@
 // test's build folder.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <string>
 
@@ -95,7 +96,16 @@ TEST_F(PickPreviewWindow, TheTapePreviewIsGreenOverAStreetAndRedAgainstAWall) {
   ASSERT_NE(officer, nullptr);
   ASSERT_TRUE(officer->HasCommand("Halt"));
   ASSERT_TRUE(officer->HasCommand("PickHaltPosition"));
-  officer->SetEquipment(EQUIP_BARRIERTAPE);
+  // He takes the tape out, as a player has him do.
+  ECommand* tape = ECommandRegistry::Find("GetBarrierTape");
+  ASSERT_NE(tape, nullptr);
+  ASSERT_TRUE(tape->CheckTargetFiltered(officer, officer, 0));
+  tape->PushActionsDispatch(officer, officer, 0);
+  const auto taken = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while ((officer->GetEquipment() & EQUIP_BARRIERTAPE) == 0 || officer->HasActions()) {
+    ASSERT_LT(std::chrono::steady_clock::now(), taken) << "the tape was never taken out";
+    ASSERT_TRUE(app.Run());
+  }
   officer->DisableOtherCommands("PickHaltPosition");
 
   // Over a street: the first point along the map's streets where the tape fits, facing along it.

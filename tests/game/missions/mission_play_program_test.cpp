@@ -1,7 +1,8 @@
 // The program itself, headless with one tick a frame, plays the scripts of play/ through
 // ZUN_PLAY_SCRIPT: the sandbox script passes, prints its transcript and exits 0, twice with the
 // same transcript, and saved and loaded halfway (with the transcript of the play without the save
-// and load); a failing script exits 1 with its failing line,
+// and load); the sandbox is played to its achievement with its own units; a failing script exits
+// 1 with its failing line,
 // a refused one with its line; without a window the shots are logged and skipped, and a click
 // reaches the GUI.
 #include <gtest/gtest.h>
@@ -110,6 +111,22 @@ TEST(MissionPlayProgram, TheSandboxSavedAndLoadedHalfwayPlaysOnToItsEnd) {
   EXPECT_EQ(run.code, 0);
   ASSERT_FALSE(run.lines.empty());
   EXPECT_EQ(run.lines.back(), "PLAY PASSED");
+}
+
+// The sandbox played to the success it reports with its own units on its own map: both
+// firefighters ride the fire engine east, get out, and one fetches its shears, which unlocks
+// achievement 0; its result stays 0 (the sandbox never ends by itself). A play cut off by the
+// frame limit ends without "PLAY PASSED".
+TEST(MissionPlayProgram, TheSandboxIsPlayedToItsAchievementWithItsOwnUnits) {
+  const PlayRun run = RunPlayScript(std::string(ZUN_PLAY_DIR) + "/sandbox_units.play");
+  EXPECT_EQ(run.code, 0);
+  ASSERT_FALSE(run.lines.empty());
+  EXPECT_EQ(run.lines.back(), "PLAY PASSED");
+  std::vector<std::string> events;
+  for (const std::string& line : run.lines)
+    if (line.size() > 10 && line[0] == '[' && line.find("] objective ") == std::string::npos)
+      events.push_back(line.substr(10));
+  EXPECT_EQ(events, std::vector<std::string>{"achievement 0"});
 }
 
 TEST(MissionPlayProgram, AFailingOrRefusedScriptEndsWithOneAndItsLine) {

@@ -111,11 +111,12 @@ TEST(CommandHudWindow, ADragOverTheFireEngineDrawsTheFrameSelectsItAndShowsItsBu
       firefighter = object;
   }
   ASSERT_NE(firefighter, nullptr);
-  // Both are the player's. The firefighter's prototype gives him the equipment commands, and the
-  // engine's hands out hoses and extinguishers: the game counts it among the sources on the map.
+  // Both are the player's as the map's start made them. The firefighter's prototype gives him the
+  // equipment commands, and the engine's hands out hoses and extinguishers: the game counts it
+  // among the sources on the map.
   for (EGenericObject* unit : {engine, firefighter}) {
-    unit->SetControllable(true, false);
-    unit->mPlayerUnit = true;
+    EXPECT_TRUE(unit->IsLocalPlayerUnit()) << unit->GetName().GetText();
+    EXPECT_TRUE(unit->mPlayerUnit) << unit->GetName().GetText();
   }
   ASSERT_TRUE(firefighter->HasCommand("GetFirehose"));
   ASSERT_TRUE(engine->HasFlag(OF_WITH_HOSE));

@@ -1,9 +1,15 @@
-// The session's key actions driven through the input manager on the hand-driven back end, over
-// a scene built in code, a recording mission and a fake key-action host (clock, windows, menus):
-// the default bindings, the start-up's direct handlers giving way, speed and group keys with
-// their latches, the camera key state, pause, the developer keys and sequences, the camera jumps,
-// the zoom limits and the unit keys.
+// The session's key actions driven through the input manager on the engine's back end (key
+// events posted to the engine's event queue, as the window posts them), over a scene built in
+// code, a recording mission and a fake key-action host (clock, windows, menus): the default
+// bindings, the start-up's direct handlers giving way, speed and group keys with their latches,
+// the camera key state, pause, the developer keys and sequences, the camera jumps, the zoom
+// limits and the unit keys; every key of the default bindings reaches its action, also with
+// Shift or Ctrl held and all of a chord's events arriving before one frame.
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <utility>
 
 #include <map>
 #include <memory>
@@ -21,7 +27,8 @@
 #include "game/session/session_cvars.h"
 #include "game/session/session_host.h"
 #include "input/devices.h"
-#include "input/fake_backend.h"
+#include "engine/events.h"
+#include "input/engine_backend.h"
 #include "input/inputmgr.h"
 #include "tests/vehicles/vehicle_world.h"
 
@@ -95,9 +102,9 @@ class KeyActionsTest : public vehicleworld::World {
  protected:
   void SetUp() override {
     World::SetUp();
-    auto backend = std::make_unique<FakeInputBackend>();
-    fake = backend.get();
-    ASSERT_TRUE(InitInput(false, std::move(backend)));
+    eng::ClearEvents();
+    eng::ResetInputState();
+    ASSERT_TRUE(InitInput(false, std::make_unique<EngineInputBackend>()));
     input = InputManager::Get();
     input->SetFrameTimeSource([] { return 0.016f; });
     SetSessionHost(&sessionHost);
@@ -119,6 +126,8 @@ class KeyActionsTest : public vehicleworld::World {
     game.reset();
     registry.reset();
     DeInitInput();
+    eng::ClearEvents();
+    eng::ResetInputState();
     SetKeyActionHost(nullptr);
     SetSessionHost(nullptr);
     GetKeyActionState().Reset();
@@ -130,15 +139,24 @@ class KeyActionsTest : public vehicleworld::World {
   }
 
   void Frame() {
-    fake->AdvanceTicks(16);
+    eng::PumpMessages();
     UpdateInput();
   }
+  // Posts the key's event as the window does, without a frame.
+  static void Post(int key, bool down) {
+    for (int scancode = 0; scancode < eng::kScancodeCount; ++scancode) {
+      if (EngineInputBackend::KeyCodeOf(static_cast<eng::Scancode>(scancode)) != key) continue;
+      eng::PostEvent(eng::Event::Key(static_cast<eng::Scancode>(scancode), down));
+      return;
+    }
+    ADD_FAILURE() << "no key position has the code " << key;
+  }
   void Down(int key) {
-    fake->SetKey(key, true);
+    Post(key, true);
     Frame();
   }
   void Up(int key) {
-    fake->SetKey(key, false);
+    Post(key, false);
     Frame();
   }
   void Tap(int key) {
@@ -185,7 +203,6 @@ class KeyActionsTest : public vehicleworld::World {
     return entry;
   }
 
-  FakeInputBackend* fake = nullptr;
   InputManager* input = nullptr;
   KeyTestHost host;
   KeyTestSessionHost sessionHost;
@@ -243,6 +260,75 @@ TEST_F(KeyActionsTest, KeyOneRecallsGroupZeroAndHomeJumpsToTheEntryInsteadOfTheS
   Tap(kc::k1);
   EXPECT_TRUE(engine->IsSelected());
   EXPECT_EQ(gStartupKeyCalls, 0);
+}
+
+// Each action of the default bindings records its calls, with the modifiers held at each, in a
+// slot of its own (a recorder is a plain function, one per slot).
+struct KeyTestCall {
+  float value;
+  bool shift;
+  bool ctrl;
+};
+std::array<std::vector<KeyTestCall>, 64> gKeyTestCalls;
+template <size_t N>
+void KeyTestRecord(float value) {
+  gKeyTestCalls[N].push_back({value, KeyActionShiftHeld(), KeyActionCtrlHeld()});
+}
+template <size_t... N>
+constexpr std::array<InputAction, sizeof...(N)> KeyTestRecorders(std::index_sequence<N...>) {
+  return {&KeyTestRecord<N>...};
+}
+constexpr std::array<InputAction, 64> kKeyTestRecorders = KeyTestRecorders(std::make_index_sequence<64>());
+
+TEST_F(KeyActionsTest, EveryKeyOfTheDefaultBindingsReachesItsActionAloneAndInAChordTypedAtOnce) {
+  std::vector<std::string> actions;
+  for (const DefaultKeyBinding& row : kDefaultKeyBindings) {
+    const std::string action = std::string(row.binding).substr(3);  // after "ui."
+    if (std::find(actions.begin(), actions.end(), action) == actions.end()) actions.push_back(action);
+  }
+  ASSERT_LE(actions.size(), kKeyTestRecorders.size());
+  for (size_t i = 0; i < actions.size(); ++i) input->RegisterAction(actions[i].c_str(), kKeyTestRecorders[i]);
+  game->BindDefaultKeys();
+  struct Modifier {
+    const char* name;
+    int key;  // -1 none
+    bool shift;
+    bool ctrl;
+  };
+  const Modifier modifiers[] = {{"alone", -1, false, false}, {"Shift", kc::kLShift, true, false}, {"Ctrl", kc::kLCtrl, false, true}};
+  int keys = 0;
+  for (const DefaultKeyBinding& row : kDefaultKeyBindings) {
+    if (std::string(row.control).rfind("Keyboard0.", 0) != 0) continue;
+    const InputControl* control = input->FindControl(row.control);
+    ASSERT_NE(control, nullptr) << row.control;
+    const int code = control->GetCode();
+    const bool isModifier = code == kc::kLShift || code == kc::kLShift + 1 || code == kc::kLCtrl || code == kc::kRCtrl;
+    const size_t slot = static_cast<size_t>(
+        std::find(actions.begin(), actions.end(), std::string(row.binding).substr(3)) - actions.begin());
+    ++keys;
+    for (const Modifier& modifier : modifiers) {
+      if (modifier.key >= 0 && isModifier) continue;
+      SCOPED_TRACE(std::string(row.control) + " " + modifier.name);
+      for (std::vector<KeyTestCall>& calls : gKeyTestCalls) calls.clear();
+      // The chord's events all come before one frame, as a tool types them.
+      if (modifier.key >= 0) Post(modifier.key, true);
+      Post(code, true);
+      Post(code, false);
+      if (modifier.key >= 0) Post(modifier.key, false);
+      for (int frame = 0; frame < 4; ++frame) Frame();
+      const std::vector<KeyTestCall>& calls = gKeyTestCalls[slot];
+      ASSERT_EQ(calls.size(), 2u);
+      EXPECT_EQ(calls[0].value, 1.0f);
+      EXPECT_EQ(calls[1].value, -1.0f);
+      // The modifiers held at both calls (a Ctrl key holds itself down while it is pressed).
+      for (const KeyTestCall& call : calls) {
+        if (isModifier) continue;
+        EXPECT_EQ(call.shift, modifier.shift);
+        EXPECT_EQ(call.ctrl, modifier.ctrl);
+      }
+    }
+  }
+  EXPECT_GT(keys, 40);
 }
 
 // ---------------------------------------------------------------------------------------------

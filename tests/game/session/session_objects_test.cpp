@@ -114,6 +114,34 @@ class SessionObjectsTest : public vehicleworld::World {
   std::unique_ptr<VehiclePrototype> car;
 };
 
+// The count without the ticks (what a runner that ticks the objects itself asks for before a
+// command's checks) gives the mission the counters the pass gives, and ticks nothing; a bare
+// object of the person kind (a route test's mover, no person) counts by its flags alone.
+TEST_F(SessionObjectsTest, CountingWithoutTheTicksGivesThePassCountersAndTicksNothing) {
+  int ticks = 0;
+  auto* busy = static_cast<CountingObject*>(scene->AddActor(new CountingObject(), false));
+  busy->ticks = &ticks;
+  busy->mFlags = OF_USABLE;
+  AddFire(busy, true);
+  busy->UpdateStaticFlag();
+  if (!scene->IsUpdateObject(busy)) scene->AddUpdateObject(busy);
+  AddFire(AddPlainObject(OF_COOLABLE), false);
+  AddPerson(civilian.get());
+  auto* mover = static_cast<EGenericObject*>(scene->AddActor(new EGenericObject(AK_PERSON), false));
+  mover->mFlags = OF_USABLE;
+  if (!scene->IsUpdateObject(mover)) scene->AddUpdateObject(mover);
+  game->CountObjects();
+  EXPECT_EQ(ticks, 0) << "counting ticks nothing";
+  const std::map<std::string, int32_t> counted = mission->values;
+  EXPECT_EQ(counted.at("Persons"), 1) << "the mover is no person";
+  EXPECT_EQ(counted.at("Usable Objects"), 2) << "the mover counts by its flags";
+  EXPECT_EQ(counted.at("Burning Objects"), 1);
+  EXPECT_EQ(counted.at("Coolable_Objects"), 1);
+  game->UpdateObjects();
+  EXPECT_EQ(ticks, 1);
+  EXPECT_EQ(mission->values, counted);
+}
+
 TEST_F(SessionObjectsTest, ObjectsCountByFireStateAndEligibleFlags) {
   EObject* burning = AddPlainObject(OF_COOLABLE);
   AddFire(burning, true);

@@ -1,0 +1,141 @@
+// The HUD of "zun -game default" as a player meets it, in a window on a virtual display of its own
+// (ctest starts this test under zun_xvfb_run), driven by play scripts whose keys and pointer go
+// through the engine's events (tests/ui/play):
+// - hud_tooltip.play: the "2x" button's tooltip at 1024 x 768; its letters stand apart.
+// - hud_speed_keys.play: Shift+2 doubles the game's pace and Shift+1 brings it back.
+// - hud_wide_pause.play: at 1920 x 1080 the pause veil darkens the bands beside the logical
+//   screen too, and a click in a band reaches the pause page's click catcher.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "engine/render/image.h"
+#include "tests/app/play_window.h"
+
+namespace {
+
+std::filesystem::path HudPlayOutput(const char* name) { return std::filesystem::path(ZUN_TEST_OUTPUT) / name; }
+
+// Plays the script of tests/ui/play in a window of the size.
+apptest::PlayWindowRun HudPlayInWindow(const char* script, const std::filesystem::path& output, int width, int height) {
+  return apptest::PlayScriptInWindow(child::GameProgram(ZUN_BINARY), std::string(ZUN_HUD_PLAY_DIR) + "/" + script, output,
+                                     4 * child::kDeadline, apptest::kPlayDrawInterval, 4000, width, height);
+}
+
+bool HudPlayInk(const eng::Color& c) { return c.r > 150 && c.g > 150 && c.b > 150; }
+
+// The runs of columns with ink in the rows [top, bottom) between left and right: one run a glyph
+// when no two glyphs touch.
+std::vector<std::pair<int, int>> HudPlayInkRuns(const eng::Image& picture, int left, int right, int top, int bottom) {
+  std::vector<std::pair<int, int>> runs;
+  bool inside = false;
+  for (int x = left; x < right; ++x) {
+    bool ink = false;
+    for (int y = top; y < bottom && !ink; ++y) ink = HudPlayInk(picture.GetPixel(x, y));
+    if (ink && !inside) runs.emplace_back(x, x);
+    if (ink) runs.back().second = x;
+    inside = ink;
+  }
+  return runs;
+}
+
+// The tooltip's box stands at the window's lower right corner (moved in from beyond it); its white
+// text is the only ink in the bottom rows there.
+TEST(HudPlay, ATooltipsLettersStandApartAndItsSpaceShows) {
+  const std::filesystem::path output = HudPlayOutput("hud_tooltip_shots");
+  const apptest::PlayWindowRun run = HudPlayInWindow("hud_tooltip.play", output, 1024, 768);
+  ASSERT_TRUE(run.exited) << run.logTail;
+  ASSERT_EQ(run.code, 0) << run.logTail;
+  const eng::Image picture = apptest::ReadPlayPicture(output / "tooltip.png");
+  ASSERT_EQ(picture.GetWidth(), 1024);
+  ASSERT_EQ(picture.GetHeight(), 768);
+  // "Double speed": eleven letters in the rows below the mouse cursor's arrow (which ends in row
+  // 752 left of column 930), from its tip at column 930 to the window's edge.
+  const std::vector<std::pair<int, int>> runs = HudPlayInkRuns(picture, 930, 1024, 753, 768);
+  ASSERT_EQ(runs.size(), 11u) << "letters touching or missing";
+  int widest = 0, widestAt = -1;
+  for (size_t i = 1; i < runs.size(); ++i) {
+    const int gap = runs[i].first - runs[i - 1].second - 1;
+    EXPECT_GE(gap, 1) << "between letters " << i - 1 << " and " << i;
+    if (gap > widest) {
+      widest = gap;
+      widestAt = static_cast<int>(i);
+    }
+  }
+  // The space between "Double" and "speed" is the widest gap, wider than any letter gap.
+  EXPECT_EQ(widestAt, 6);
+  EXPECT_GE(widest, 3);
+}
+
+// The freeplay clock of the play's report lines ("[01:00.0] freeplay 06:23 score ..."), in
+// minutes of the day.
+std::vector<int> HudPlayReportedClocks(const std::string& log) {
+  std::vector<int> clocks;
+  std::istringstream lines(log);
+  std::string line;
+  while (std::getline(lines, line)) {
+    const size_t at = line.find("] freeplay ");
+    int hour = 0, minute = 0;
+    if (at != std::string::npos && std::sscanf(line.c_str() + at + 11, "%d:%d", &hour, &minute) == 2)
+      clocks.push_back(hour * 60 + minute);
+  }
+  return clocks;
+}
+
+TEST(HudPlay, ShiftTwoDoublesTheGamesPaceAndShiftOneBringsItBack) {
+  const std::filesystem::path output = HudPlayOutput("hud_speed_shots");
+  const apptest::PlayWindowRun run = HudPlayInWindow("hud_speed_keys.play", output, 1024, 768);
+  ASSERT_TRUE(run.exited) << run.logTail;
+  ASSERT_EQ(run.code, 0) << run.logTail;
+  const std::vector<int> clocks = HudPlayReportedClocks(run.logTail);
+  ASSERT_EQ(clocks.size(), 3u) << run.logTail;
+  // The game starts at 06:00; a minute of play moves the clock by some twenty minutes.
+  const int normal = clocks[0] - 6 * 60;
+  const int doubled = clocks[1] - clocks[0];
+  const int again = clocks[2] - clocks[1];
+  ASSERT_GT(normal, 10) << run.logTail;
+  EXPECT_NEAR(doubled, 2 * normal, 2) << run.logTail;
+  EXPECT_NEAR(again, normal, 2) << run.logTail;
+}
+
+// The mean brightness (0 to 765) of the rectangle.
+double HudPlayBrightness(const eng::Image& picture, int left, int top, int right, int bottom) {
+  double sum = 0.0;
+  for (int y = top; y < bottom; ++y)
+    for (int x = left; x < right; ++x) {
+      const eng::Color c = picture.GetPixel(x, y);
+      sum += c.r + c.g + c.b;
+    }
+  return sum / ((right - left) * (bottom - top));
+}
+
+TEST(HudPlay, AtSixteenToNineThePauseVeilCoversTheBandsAndABandClickReachesItsCatcher) {
+  const std::filesystem::path output = HudPlayOutput("hud_wide_shots");
+  const apptest::PlayWindowRun run = HudPlayInWindow("hud_wide_pause.play", output, 1920, 1080);
+  ASSERT_TRUE(run.exited) << run.logTail;
+  // The play waits for the clock to go on after the click in the band: the pause page took it.
+  EXPECT_EQ(run.code, 0) << run.logTail;
+  const eng::Image playing = apptest::ReadPlayPicture(output / "playing.png");
+  const eng::Image paused = apptest::ReadPlayPicture(output / "paused.png");
+  ASSERT_EQ(playing.GetWidth(), 1920);
+  ASSERT_EQ(paused.GetWidth(), 1920);
+  ASSERT_EQ(paused.GetHeight(), 1080);
+  // The logical screen is 1440 pixels wide in the middle; the bands are 240 pixels each. Each
+  // band and the middle are darker paused than playing (the paused game stands still, so the
+  // scene is the same).
+  struct Area {
+    const char* name;
+    int left, right;
+  };
+  for (const Area& area : {Area{"left band", 0, 240}, Area{"middle", 700, 1220}, Area{"right band", 1680, 1920}}) {
+    const double before = HudPlayBrightness(playing, area.left, 300, area.right, 600);
+    const double after = HudPlayBrightness(paused, area.left, 300, area.right, 600);
+    EXPECT_LT(after, 0.8 * before) << area.name << ": " << before << " -> " << after;
+  }
+}
+
+}  // namespace
