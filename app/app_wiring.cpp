@@ -40,6 +40,7 @@
 #include "baselib/moddevice.h"
 #include "baselib/modmanager.h"
 #include "net/net_startup.h"
+#include "net/version_query.h"
 #include "engine/render/files.h"
 #include "engine/render/line_renderer.h"
 #include "engine/render/model.h"
@@ -892,6 +893,10 @@ void WireSubsystems(AppHooks& hooks) {
 
   hooks.network.startup = &NetworkStartup;
   hooks.network.cleanup = &NetworkCleanup;
+  // The version query with the HTTP request layer it asks through. Nothing is asked until the
+  // query is started, and with no address configured (zq_versionservices) it asks nobody.
+  hooks.services.versionQuery.create = [] { VersionQuery::Create(); };
+  hooks.services.versionQuery.destroy = &VersionQuery::Destroy;
 
   hooks.services.musicPlayer.create = &MusicCreate;
   // The freeplay weather, kept from game to game; it reads its states at start-up.

@@ -3,6 +3,7 @@
 #include "app/entry.h"
 #include "app/app_hooks.h"
 #include "app/game_app.h"
+#include "gui/frontend/frontend_wiring.h"
 #include "gui/hud/hud_wiring.h"
 #include "ui/wiring.h"
 
@@ -11,6 +12,8 @@ int main(int argc, char** argv) {
   // --- HUD base --- the HUD's windows, made with the GUI service and ended before the framework:
   // installed first, so that the framework's own hooks wrap them.
   InstallHudHooks(GetAppHooks());
+  // The front end's answers, handed out once the HUD exists and taken back before it ends.
+  InstallFrontEndHooks(GetAppHooks());
   // The GUI framework's frame step and start-up join the program's hook table.
   InstallUiHooks(GetAppHooks());
   GameApp app;

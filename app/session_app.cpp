@@ -52,6 +52,7 @@
 namespace {
 
 AppSessionHud gAppSessionHud;
+AppEscapeHandler gAppEscapeHandler = nullptr;
 
 class AppSessionHost final : public SessionHost {
  public:
@@ -190,6 +191,7 @@ AppSessionSaveHost gSessionSaveHost;
 class AppKeyActionHost final : public KeyActionHost {
  public:
   void LoadSavegame(const char* url) override { (void)LoadGameNarrow(url); }
+  bool OfferEscapeToWindows() override { return gAppEscapeHandler != nullptr && gAppEscapeHandler(); }
   void PauseWithPausePage() override {
     if (gAppSessionHud.pauseWithPausePage != nullptr)
       gAppSessionHud.pauseWithPausePage();
@@ -493,6 +495,7 @@ void StepAppMissionPlayer() {
 SessionHost& GetAppSessionHost() { return gSessionHost; }
 
 void SetAppSessionHud(const AppSessionHud& hud) { gAppSessionHud = hud; }
+void SetAppEscapeHandler(AppEscapeHandler handler) { gAppEscapeHandler = handler; }
 
 void WireGameSession(AppHooks& hooks) {
   hooks.services.gameSession.create = &GameSessionCreate;

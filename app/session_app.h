@@ -40,6 +40,10 @@ struct AppSessionHud {
   bool (*isTransEvacMode)() = nullptr;
 };
 void SetAppSessionHud(const AppSessionHud& hud);
+// The Escape key's offer to the open front-end screens (true: a screen took it); the front end
+// installs it. Null: no screen takes the key.
+using AppEscapeHandler = bool (*)();
+void SetAppEscapeHandler(AppEscapeHandler handler);
 // --- Sandbox mission ---
 // ZUN_PLAY_SCRIPT (tests only): the scripted mission player's frame, first once the map named at
 // start is loaded, then after every frame of the game session. When the script has ended it

@@ -460,12 +460,27 @@ bool PlayerMouseStepKnown(const std::vector<std::string>& args) {
          PlayerMouseTargetKnown(std::vector<std::string>(args.begin() + 2, args.end()));
 }
 
+// Whether a right click at the window point gives its command to the actor: the command panel's
+// pick (the ray through the point, the terrain winning where it lies above the hit) meets the
+// actor itself (an entity of its own), not a house or another unit in front of it.
+bool PlayerCommandPickHits(const EGenericObject& actor, float x, float y) {
+  CommandPanelWorld& world = GetCommandPanelWorld();
+  eng::Vec3 point{0.0f, 0.0f, 0.0f};
+  EGenericObject* object = nullptr;
+  int32_t childId = 0;
+  if (!world.TraceScreenPoint(x, y, point, object, childId) || object != &actor) return false;
+  eng::Vec3 terrain;
+  return !world.TerrainUnderScreenPoint(x, y, terrain) || terrain.z - CommandPanel::kTerrainMargin <= point.z;
+}
+
 // The window point a player clicks on an actor: a point of its body (up its middle, then to its
 // sides) where the game's own pick of a click finds it, so that a unit behind another or behind
 // a vehicle is clicked where it shows. An object that is no unit (a burning house, a hydrant)
-// counts where the pick finds it or no unit stands in front of it. False with `why` when the
-// actor is behind the camera or covered at every point.
-bool PlayerActorScreenPoint(EGenericObject& actor, const std::string& name, float& x, float& y, std::string& why) {
+// counts where the pick finds it or no unit stands in front of it. With `commandTarget` (a right
+// click) the point must also be one where the command panel's pick meets the actor. False with
+// `why` when the actor is behind the camera or covered at every point.
+bool PlayerActorScreenPoint(EGenericObject& actor, const std::string& name, bool commandTarget, float& x, float& y,
+                            std::string& why) {
   Game* game = Game::Get();
   eng::BoundingBox box{{0.0f, 0.0f, 0.0f}, {0.0f, 0.0f, 0.0f}};
   actor.GetLocalBox(box);
@@ -473,7 +488,8 @@ bool PlayerActorScreenPoint(EGenericObject& actor, const std::string& name, floa
   const float halfX = (box.max.x - box.min.x) * 0.25f;
   const float halfY = (box.max.y - box.min.y) * 0.25f;
   const bool unit = actor.GetKind() == AK_PERSON || actor.GetKind() == AK_VEHICLE;
-  static constexpr float kUp[] = {0.75f, 0.5f, 0.9f, 0.3f};
+  // From the chest down to the ground: a lying person's box stands as high as a standing one's.
+  static constexpr float kUp[] = {0.75f, 0.5f, 0.9f, 0.3f, 0.15f, 0.05f};
   static constexpr float kSide[][2] = {{0.0f, 0.0f}, {1.0f, 0.0f}, {-1.0f, 0.0f}, {0.0f, 1.0f}, {0.0f, -1.0f}};
   bool inFront = false;
   std::string covering;
@@ -486,12 +502,12 @@ bool PlayerActorScreenPoint(EGenericObject& actor, const std::string& name, floa
       inFront = true;
       EGenericObject* picked = game != nullptr ? game->PickObjectAt(px, py) : nullptr;
       const bool pickedUnit = picked != nullptr && (picked->GetKind() == AK_PERSON || picked->GetKind() == AK_VEHICLE);
-      if (picked == &actor || (!unit && !pickedUnit)) {
+      if ((picked == &actor || (!unit && !pickedUnit)) && (!commandTarget || PlayerCommandPickHits(actor, px, py))) {
         x = px;
         y = py;
         return true;
       }
-      if (picked != nullptr && covering.empty()) covering = picked->GetName().GetText();
+      if (picked != nullptr && picked != &actor && covering.empty()) covering = picked->GetName().GetText();
     }
   }
   why = !inFront ? "the actor " + name + " is behind the camera"
@@ -1297,7 +1313,8 @@ void MissionPlayer::OnFreeplayEarnings(int32_t amount, const char* text) {
 
 void MissionPlayer::OnFreeplayFinished(bool failed) { Record(failed ? "freeplay lost" : "freeplay finished"); }
 
-bool MissionPlayer::MousePoint(const std::vector<std::string>& target, float& x, float& y, std::string& why) const {
+bool MissionPlayer::MousePoint(const std::vector<std::string>& target, bool right, float& x, float& y,
+                               std::string& why) const {
   double a = 0.0, b = 0.0;
   if (target.size() == 2 && PlayerNumber(target[0], a) && PlayerNumber(target[1], b)) {
     x = static_cast<float>(a);
@@ -1322,7 +1339,7 @@ bool MissionPlayer::MousePoint(const std::vector<std::string>& target, float& x,
       why = "the actor " + name + " is hidden";
       return false;
     }
-    return PlayerActorScreenPoint(*actor, name, x, y, why);
+    return PlayerActorScreenPoint(*actor, name, right, x, y, why);
   }
   EScene* scene = EScene::Get();
   if (scene == nullptr) {
@@ -1343,7 +1360,7 @@ bool MissionPlayer::MousePoint(const std::vector<std::string>& target, float& x,
 bool MissionPlayer::PostMouse(const Step& step, MouseAct act, bool right, const std::vector<std::string>& target) {
   float x = 0.0f, y = 0.0f;
   std::string why = "no mouse";
-  if (!MousePoint(target, x, y, why) || !mMouse || !mMouse(act, right, x, y, why)) {
+  if (!MousePoint(target, right, x, y, why) || !mMouse || !mMouse(act, right, x, y, why)) {
     Fail(step, why);
     return false;
   }
@@ -1389,7 +1406,7 @@ bool MissionPlayer::RunMouse(const Step& step) {
   float x0 = 0.0f, y0 = 0.0f, x1 = 0.0f, y1 = 0.0f;
   std::string why = "no mouse";
   const float t = static_cast<float>(phase - 1) / static_cast<float>(kDragFrames);
-  if (!MousePoint(from, x0, y0, why) || !MousePoint(to, x1, y1, why) || !mMouse ||
+  if (!MousePoint(from, right, x0, y0, why) || !MousePoint(to, right, x1, y1, why) || !mMouse ||
       !mMouse(MouseAct::Move, right, x0 + (x1 - x0) * t, y0 + (y1 - y0) * t, why))
     Fail(step, why);
   return false;

@@ -222,8 +222,9 @@ class MissionPlayer final : public MissionObserver, public FreeplayObserver {
   bool RunCamera(const Step& step);
   bool RunShot(const Step& step);
   bool RunMouse(const Step& step);
-  // The window point of a mouse step's target words; false with `why`.
-  bool MousePoint(const std::vector<std::string>& target, float& x, float& y, std::string& why) const;
+  // The window point of a mouse step's target words; false with `why`. An actor given a right
+  // click is met where the command panel's pick finds it too (its command goes to what that hits).
+  bool MousePoint(const std::vector<std::string>& target, bool right, float& x, float& y, std::string& why) const;
   // Posts one mouse event at the target; false (the step failed) when it could not.
   bool PostMouse(const Step& step, MouseAct act, bool right, const std::vector<std::string>& target);
   void Record(const std::string& event);

@@ -69,6 +69,8 @@ namespace TRVInterface {
 
 namespace {
 
+void (*gStaticScreenCloser)() = nullptr;
+
 // A front-end screen that stays a closed empty dialog until its own class lands.
 CTrvHudWindow* TrvMenuStandIn(const char* name) { return new CTrvHudWindow(name, ""); }
 
@@ -114,10 +116,13 @@ bool DestroyMenus() {
   TrvDeleteScreen(gFreeplayQuit);
   for (CTrvHudWindow*& screen : gFreeplayResultScreens) TrvDeleteScreen(screen);
   TrvDeleteScreen(gMenuBackground);
+  if (gStaticScreenCloser != nullptr) gStaticScreenCloser();
   TrvDeleteScreen(gMainMenuInGame);
   TrvDeleteScreen(gMainMenu);
   return true;
 }
+
+void SetStaticScreenCloser(void (*closer)()) { gStaticScreenCloser = closer; }
 
 bool CreateEndScreen() {
   DestroyEndScreen();

@@ -71,9 +71,12 @@ extern CTrvEndScreen* gEndScreen;
 // The menu background opened at the root and asleep, then the loading, download, main, in-game
 // and options screens. False ("Unable to initialize Main Menu") when the main menu is missing.
 bool CreateMenus();
-// Closes and deletes the front end's screens (the main menu last); null globals are skipped.
-// Always true.
+// Closes and deletes the front end's screens: the loading, download and options screens and
+// the background, then the static screens still open (the closer the front end installs), then
+// the in-game menu and the main menu. Null globals are skipped. Always true.
 bool DestroyMenus();
+// The front end's closing of its static screens at shut-down (null: none to close).
+void SetStaticScreenCloser(void (*closer)());
 // Makes the end screen and runs its set-up; false ("?Unable to initialize End Screen") when
 // that fails.
 bool CreateEndScreen();

@@ -1,6 +1,7 @@
 // The program starts and ends the network layer: run headless for three frames, its log shows both
 // announcements, and the host variable holds the machine's name (copied, once the map named at
 // start is loaded, into a saved variable, which the configuration written at the end shows).
+// With its default settings the program asks no web service.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -13,6 +14,16 @@
 #include "tests/support/child_process.h"
 
 namespace {
+
+// The configuration written at the end, with its zero bytes dropped (it is UTF-16; the entries
+// read here are ASCII).
+std::string ReadConfig(const apptest::TempHome& home) {
+  std::ifstream file(home.SaveFolder() / "zun.cfg", std::ios::binary);
+  std::string config;
+  for (auto c = std::istreambuf_iterator<char>(file); c != std::istreambuf_iterator<char>(); ++c)
+    if (*c != '\0') config += *c;
+  return config;
+}
 
 TEST(NetworkProgram, StartsAndEndsTheNetworkAndNamesTheHost) {
   apptest::TempHome home;
@@ -34,13 +45,23 @@ TEST(NetworkProgram, StartsAndEndsTheNetworkAndNamesTheHost) {
   EXPECT_EQ(started, 1);
   EXPECT_EQ(ended, 1);
 
-  // The configuration is UTF-16; a host name is ASCII, so dropping the zero bytes reads it.
-  std::ifstream file(home.SaveFolder() / "zun.cfg", std::ios::binary);
-  std::string config;
-  for (auto c = std::istreambuf_iterator<char>(file); c != std::istreambuf_iterator<char>(); ++c)
-    if (*c != '\0') config += *c;
+  const std::string config = ReadConfig(home);
   const std::string entry = std::string("<var name=\"zq_playername\" value=\"") + host + "\" />";
   EXPECT_NE(config.find(entry), std::string::npos) << entry;
+}
+
+TEST(NetworkProgram, DefaultSettingsAskNoWebService) {
+  apptest::TempHome home;
+  ASSERT_TRUE(home.IsValid());
+  std::vector<std::string> env = home.Environment();
+  env.insert(env.end(), {"ZUN_HEADLESS=1", "ZUN_MAX_FRAMES=30"});
+  ASSERT_EQ(child::RunToExit(ZUN_BINARY, env, {}), 0);
+
+  const std::vector<std::string> log = home.ReadLog("zun");
+  ASSERT_FALSE(log.empty());
+  for (const std::string& line : log) EXPECT_EQ(line.find("GDurOzoLayer"), std::string::npos) << line;
+  // The version service addresses are a saved setting, empty unless the player sets them.
+  EXPECT_NE(ReadConfig(home).find("<var name=\"zq_versionservices\" value=\"\" />"), std::string::npos);
 }
 
 }  // namespace

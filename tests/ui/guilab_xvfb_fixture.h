@@ -80,6 +80,11 @@ class GuilabWindowFixture : public ::testing::Test {
     Xdotool("mousemove --window " + std::to_string(mWindow.id) + " " + std::to_string(x) + " " + std::to_string(y));
   }
 
+  // A left click at the point.
+  void ClickAt(int x, int y) {
+    MoveTo(x, y);
+    Xdotool("click 1");
+  }
   // The window's picture now (empty when it cannot be read).
   GuilabCapture Capture() {
     GuilabCapture capture;

@@ -13,8 +13,9 @@
 // below UNITS_DIR, "icon.dds" and "unit.dds" in the same folder below MEDIA_DIR/Units, and
 // "icon_TAG.dds" and "unit_TAG.dds" for every tag name a variant of the file gives (an empty
 // name gives "icon_.dds"). Each shows the unit's id on a plate of its department's colour.
-// Beside them the unit info bar's pictures: "big.dds", the unit's portrait (a person's head and
-// shoulders or a vehicle, with the id), and for personnel "icon_infobar_on.dds",
+// Beside them the unit info bar's pictures: "big.dds", the unit's portrait (96 x 96, the size the
+// info bar shows it: a person of the unit's trade or a vehicle of its kind, portrait_art.cpp,
+// without text; equipment's shows a figure with its id, as the browsers' pictures do), and for personnel "icon_infobar_on.dds",
 // "icon_infobar_ov.dds" and "icon_infobar_cl.dds", its seat icons; for a vehicle "info.dds"
 // (128 x 160), its picture in the unit help window.
 //
@@ -35,6 +36,7 @@
 #include <vector>
 
 #include "game/commands/command_names.h"
+#include "portrait_art.h"
 
 namespace {
 
@@ -315,19 +317,38 @@ void DrawUnitFigure(Picture& picture, bool person, Rgba figure) {
     }
 }
 
-// The unit's portrait for the unit info bar ("big.dds"): the figure on the department's plate,
-// the id on a dark band along the bottom.
-Picture UnitPortrait(const std::string& id, const std::string& folder) {
+// The id in capitals on a dark band along the bottom of a 64 x 64 picture.
+void IdBand(Picture& picture, const std::string& id) {
+  picture.Fill(2, 50, kSize - 2, kSize - 2, Rgba{20, 20, 24, 255});
+  std::string upper = id;
+  for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  DrawText(picture, upper, 3, 51, kSize - 3, kSize - 3, Rgba{255, 255, 255, 255}, Rgba{0, 0, 0, 255});
+}
+
+bool IsVehicleFolder(const std::string& folder) { return Lower(folder).rfind("vehicles", 0) == 0; }
+
+// The size of the unit info bar's portrait slot: "big.dds" is painted at it.
+constexpr int kPortraitSize = 96;
+
+// The unit's figure (a person's head and shoulders or a vehicle) on the department's plate, the id
+// on a dark band along the bottom, 64 x 64: the browsers' pictures and equipment's portrait.
+Picture UnitPlatePortrait(const std::string& id, const std::string& folder) {
   const Rgba plate = DepartmentPlate(folder);
   Picture picture;
   picture.Fill(0, 0, kSize, kSize, Rgba{20, 20, 20, 255});
   picture.Fill(2, 2, kSize - 2, kSize - 2, plate);
   const bool light = plate.r > 180;
   DrawUnitFigure(picture, IsPersonnelFolder(folder), light ? Rgba{40, 60, 90, 255} : Rgba{236, 232, 220, 255});
-  picture.Fill(2, 50, kSize - 2, kSize - 2, Rgba{20, 20, 24, 255});
-  std::string upper = id;
-  for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  DrawText(picture, upper, 3, 51, kSize - 3, kSize - 3, Rgba{255, 255, 255, 255}, Rgba{0, 0, 0, 255});
+  IdBand(picture, id);
+  return picture;
+}
+
+// The unit info bar's portrait: a person's or a vehicle's art at the bar's size, equipment's
+// plate picture.
+Picture UnitPortrait(const std::string& id, const std::string& folder) {
+  if (!IsPersonnelFolder(folder) && !IsVehicleFolder(folder)) return UnitPlatePortrait(id, folder);
+  Picture picture(kPortraitSize, kPortraitSize);
+  picture.rgba = portrait::PortraitArt(id, folder, kPortraitSize);
   return picture;
 }
 
@@ -408,11 +429,11 @@ Picture UnitPicture(const std::string& id, const std::string& tag, const std::st
 }
 
 // A vehicle browser's or squad list's button picture of the unit in one state ("on" normal,
-// "ov" mouse over, "cl" pressed, "dis" disabled): the portrait in a frame of the state's colour;
-// disabled, the plate is greyed.
-Picture UnitBrowserPicture(const std::string& id, const std::string& folder, int state) {
+// "ov" mouse over, "cl" pressed, "dis" disabled): the unit's plate picture (`plate`) in a frame of
+// the state's colour; disabled, the plate is greyed.
+Picture UnitBrowserPicture(const Picture& plate, int state) {
   static constexpr Rgba kFrames[4] = {{20, 20, 20, 255}, {250, 210, 60, 255}, {120, 90, 20, 255}, {70, 70, 70, 255}};
-  Picture picture = UnitPortrait(id, folder);
+  Picture picture = plate;
   for (int y = 0; y < kSize; ++y)
     for (int x = 0; x < kSize; ++x) {
       const bool frame = x < 3 || y < 3 || x >= kSize - 3 || y >= kSize - 3;
@@ -458,18 +479,19 @@ int PaintUnitPictures(const fs::path& units, const fs::path& media) {
     // The browsers' button pictures: a vehicle's "browser_on" and so on, a person's
     // "browser_<id>_on" (its portrait names the folder).
     static constexpr const char* kBrowserStates[4] = {"on", "ov", "cl", "dis"};
-    const bool ordered = IsPersonnelFolder(unitFolder) || Lower(unitFolder).rfind("vehicles", 0) == 0;
+    const Picture platePicture = UnitPlatePortrait(id, unitFolder);
+    const bool ordered = IsPersonnelFolder(unitFolder) || IsVehicleFolder(unitFolder);
     for (int state = 0; state < 4 && written && ordered; ++state) {
       const std::string name = IsPersonnelFolder(unitFolder)
                                    ? "browser_" + Lower(id) + "_" + kBrowserStates[state] + ".dds"
                                    : std::string("browser_") + kBrowserStates[state] + ".dds";
-      written = WriteDxt(out / name, UnitBrowserPicture(id, unitFolder, state), false);
+      written = WriteDxt(out / name, UnitBrowserPicture(platePicture, state), false);
     }
     // The transport and evacuation menu's slot pictures of a vehicle: "icon_on", "icon_ov", "icon_cl".
     static constexpr const char* kSlotStates[3] = {"on", "ov", "cl"};
-    const bool vehicleFolder = Lower(unitFolder).rfind("vehicles", 0) == 0;
+    const bool vehicleFolder = IsVehicleFolder(unitFolder);
     for (int state = 0; state < 3 && written && vehicleFolder; ++state)
-      written = WriteDxt(out / (std::string("icon_") + kSlotStates[state] + ".dds"), UnitBrowserPicture(id, unitFolder, state), false);
+      written = WriteDxt(out / (std::string("icon_") + kSlotStates[state] + ".dds"), UnitBrowserPicture(platePicture, state), false);
     // The unit help window's picture of a vehicle.
     if (written && vehicleFolder) written = WriteDxt(out / "info.dds", UnitInfoPicture(id, unitFolder), false);
     if (!written) {

@@ -47,6 +47,9 @@
 //   In a mission's HUD the keys T (a tutorial message with its voice over the dimming overlay),
 //   K and J (the voice calibration window recording from a made-up and from the real
 //   microphone) show the tutorial pages (tools/guilab/guilab_tutorial.h).
+// --menu notice: a front-end screen over a demo screen, the interface's other screens standing
+//   as their closed empty dialogs (tools/guilab/guilab_menu.h); the demo screen logs the answer
+//   it reads as the notice's owner ("answer for 'GuilabMenuScreen': false").
 // --- Text edit and cursors ---
 // --set: gives a console variable a value before the GUI starts ("--set ui_hardwarecursor=0"
 //   draws the pointer as a bitmap, so that it shows in pictures); the mouse hint shows beside
@@ -93,6 +96,7 @@
 #include "tools/guilab/guilab_layout.h"
 #include "tools/guilab/guilab_list.h"
 #include "tools/guilab/guilab_lists.h"
+#include "tools/guilab/guilab_menu.h"
 #include "tools/guilab/guilab_video.h"
 #include "ui/cursor.h"
 #include "ui/manager.h"
@@ -113,11 +117,13 @@ struct GuilabOptions {
   std::vector<std::string> settings;  // --- text edit and cursors ---: "NAME=VALUE"
   int hudState = 0;  // --- HUD base ---: the top panel's starting state
   std::string hud;  // --- in-game interface ---: the kind of game the HUD starts for
+  std::string menu;  // the front-end screen shown over the demo screen
 };
 
 void GuilabUsage() {
   std::fprintf(stderr, "usage: guilab --demo tree|buttons|lists|video|hudbase|preview|thermal|supervisor [--size WxH] [--frames N] [--shot FILE.png] [--log FILE]\n"
                        "       guilab --hud freeplay|campaign|mission|multiplayer [--size WxH] [--frames N] [--shot FILE.png] [--log FILE]\n"
+                       "       guilab --menu notice [--size WxH] [--frames N] [--shot FILE.png] [--log FILE]\n"
                        "       guilab LAYOUT [--dump] [--size WxH] [--frames N] [--shot FILE.png] [--log FILE]\n"
                        "       (either form) [--set NAME=VALUE]...\n");
 }
@@ -168,6 +174,12 @@ bool GuilabParse(int argc, char** argv, GuilabOptions& options) {
                      options.hud.c_str());
         return false;
       }
+    } else if (arg == "--menu" && hasValue) {
+      options.menu = argv[++i];
+      if (!GuilabMenuDemo::IsMenu(options.menu)) {
+        std::fprintf(stderr, "guilab: bad menu '%s' (notice)\n", options.menu.c_str());
+        return false;
+      }
     } else if (arg == "--dump") {
       options.dump = true;
     } else if (!arg.empty() && arg[0] != '-' && options.layout.empty()) {
@@ -177,9 +189,9 @@ bool GuilabParse(int argc, char** argv, GuilabOptions& options) {
       return false;
     }
   }
-  if (!options.hud.empty()) {
-    if (!options.demo.empty() || !options.layout.empty()) {
-      std::fprintf(stderr, "guilab: --hud stands alone (no demo, no layout)\n");
+  if (!options.hud.empty() || !options.menu.empty()) {
+    if (!options.demo.empty() || !options.layout.empty() || (!options.hud.empty() && !options.menu.empty())) {
+      std::fprintf(stderr, "guilab: --hud and --menu stand alone (no demo, no layout)\n");
       return false;
     }
     return true;
@@ -301,6 +313,7 @@ int main(int argc, char** argv) {
   GuilabTutorialDemo tutorial;
   GuilabPreviewDemo preview;
   GuilabThermalDemo thermal;
+  GuilabMenuDemo menu;
   int status = 0;
   if (!options.hud.empty()) {
     BLStringTable::CreateInstance()->LoadMetaList("mod:Specs/metastrings.xml");
@@ -312,6 +325,13 @@ int main(int argc, char** argv) {
     // --- tutorial pages and voice calibration --- the keys T, K and J of a mission's HUD.
     if (status == 0 && options.hud == "mission" && !tutorial.Build(log))
       std::fprintf(stderr, "guilab: no sound for the tutorial keys\n");
+  } else if (!options.menu.empty()) {
+    BLStringTable::CreateInstance()->LoadMetaList("mod:Specs/metastrings.xml");
+    if (!menu.Build(log, options.menu)) {
+      std::fprintf(stderr, "guilab: the %s menu cannot start\n", options.menu.c_str());
+      status = 1;
+      options.frames = 0;
+    }
   } else if (!options.layout.empty()) {
     BLStringTable::CreateInstance()->LoadMetaList("mod:Specs/metastrings.xml");
     if (!layout.Open(options.layout, log)) {
@@ -413,6 +433,7 @@ int main(int argc, char** argv) {
   thermal.Destroy();
   tutorial.Destroy();
   hud.Destroy();
+  menu.Destroy();
   layout.Destroy();
   BLStringTable::DestroyInstance();
   ShutdownUI();

@@ -4,7 +4,9 @@
 // optionally a shape: "arrow" paints a pointer whose tip is the top-left pixel (its hot spot
 // (0, 0)) in the colour with a black outline on a transparent ground; "tip X Y" paints an arrow
 // that points from the picture's centre to the pixel (X, Y), its tip there (the hot spot of the
-// scroll-direction cursors). Empty lines and lines starting with '#' are skipped.
+// scroll-direction cursors); "panel RRGGBBAA" paints a menu button or window: the colour shaded
+// from light at the top to dark at the bottom inside a border of the second colour, its corners
+// rounded off (transparent). Empty lines and lines starting with '#' are skipped.
 //
 // Usage: guitexgen MANIFEST MEDIA_DIR
 #include <algorithm>
@@ -51,6 +53,44 @@ bool GuiTexTipInside(int x, int y, int width, int height, int tx, int ty) {
   return along > head && along <= length + 0.1f * size && across <= 0.09f * size;
 }
 
+// The panel's texel at (x, y): the fill shaded by height inside a border, transparent beyond the
+// rounded corners.
+void GuiTexPanelTexel(int x, int y, int width, int height, const float fill[4], const float border[4], float* texel) {
+  const int radius = std::max(1, std::min(width, height) / 5);
+  const int borderWidth = std::max(1, std::min(width, height) / 16);
+  // How far the pixel's centre lies inside the nearest corner's square, on each axis.
+  const float px = static_cast<float>(x) + 0.5f, py = static_cast<float>(y) + 0.5f;
+  const float r = static_cast<float>(radius);
+  const float dx = std::max({r - px, px - (static_cast<float>(width) - r), 0.0f});
+  const float dy = std::max({r - py, py - (static_cast<float>(height) - r), 0.0f});
+  float edge = std::min(std::min(px, static_cast<float>(width) - px), std::min(py, static_cast<float>(height) - py));
+  if (dx > 0.0f && dy > 0.0f) {
+    const float distance = std::sqrt(dx * dx + dy * dy);
+    if (distance > r) {
+      for (int c = 0; c < 4; ++c) texel[c] = 0.0f;
+      return;
+    }
+    edge = r - distance;
+  }
+  if (edge < static_cast<float>(borderWidth)) {
+    for (int c = 0; c < 4; ++c) texel[c] = border[c];
+    return;
+  }
+  const float shade = 1.3f - 0.6f * static_cast<float>(y) / static_cast<float>(std::max(1, height - 1));
+  for (int c = 0; c < 3; ++c) texel[c] = std::min(1.0f, fill[c] * shade);
+  texel[3] = fill[3];
+}
+
+// The colour RRGGBBAA as four channels 0..1; false when it is not eight hexadecimal digits.
+bool GuiTexColour(const std::string& text, float channels[4]) {
+  if (text.size() != 8) return false;
+  char* end = nullptr;
+  const unsigned long rgba = std::strtoul(text.c_str(), &end, 16);
+  if (end == nullptr || *end != '\0') return false;
+  for (int c = 0; c < 4; ++c) channels[c] = static_cast<float>((rgba >> (24 - 8 * c)) & 0xFF) / 255.0f;
+  return true;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -73,24 +113,24 @@ int main(int argc, char** argv) {
     std::string path, colour, shape;
     int width = 0, height = 0, tipX = -1, tipY = -1;
     const bool hasShape = static_cast<bool>(fields >> path >> width >> height >> colour) && static_cast<bool>(fields >> shape);
-    const bool shapeOk = !hasShape || shape == "arrow" || (shape == "tip" && (fields >> tipX >> tipY) && tipX >= 0 &&
-                                                           tipY >= 0 && tipX < width && tipY < height);
+    std::string borderColour;
+    float border[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+    const bool shapeOk = !hasShape || shape == "arrow" ||
+                         (shape == "tip" && (fields >> tipX >> tipY) && tipX >= 0 && tipY >= 0 && tipX < width &&
+                          tipY < height) ||
+                         (shape == "panel" && (fields >> borderColour) && GuiTexColour(borderColour, border));
     if (path.empty() || colour.empty() || !shapeOk || width < 1 || height < 1 || width > 4096 || height > 4096 ||
         colour.size() != 8 || path.find("..") != std::string::npos) {
-      std::fprintf(stderr, "guitexgen: %s:%d: expected 'PATH WIDTH HEIGHT RRGGBBAA [arrow | tip X Y]'\n", argv[1],
+      std::fprintf(stderr, "guitexgen: %s:%d: expected 'PATH WIDTH HEIGHT RRGGBBAA [arrow | tip X Y | panel RRGGBBAA]'\n", argv[1],
                    lineNumber);
       return 1;
     }
-    char* end = nullptr;
-    const unsigned long rgba = std::strtoul(colour.c_str(), &end, 16);
-    if (end == nullptr || *end != '\0') {
+    float channels[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+    if (!GuiTexColour(colour, channels)) {
       std::fprintf(stderr, "guitexgen: %s:%d: bad colour '%s'\n", argv[1], lineNumber, colour.c_str());
       return 1;
     }
     texgen::Picture picture(width, height);
-    const float channels[4] = {static_cast<float>((rgba >> 24) & 0xFF) / 255.0f,
-                               static_cast<float>((rgba >> 16) & 0xFF) / 255.0f,
-                               static_cast<float>((rgba >> 8) & 0xFF) / 255.0f, static_cast<float>(rgba & 0xFF) / 255.0f};
     const bool arrow = shape == "arrow";
     const bool tip = shape == "tip";
     const auto inShape = [&](int px, int py) {
@@ -99,6 +139,10 @@ int main(int argc, char** argv) {
     for (int y = 0; y < height; ++y)
       for (int x = 0; x < width; ++x) {
         float* texel = picture.At(x, y);
+        if (shape == "panel") {
+          GuiTexPanelTexel(x, y, width, height, channels, border, texel);
+          continue;
+        }
         if (!arrow && !tip) {
           for (int c = 0; c < 4; ++c) texel[c] = channels[c];
           continue;

@@ -3479,7 +3479,7 @@ class GameModel {
       float s = 1.0f;
       if (i > 0 && i < stacks) {
         std::uint32_t h = static_cast<std::uint32_t>(i * 73856093) ^ static_cast<std::uint32_t>((j % slices) * 19349663) ^
-                          static_cast<std::uint32_t>(centre.z * 7.0f + centre.x * 3.0f);
+                          static_cast<std::uint32_t>(static_cast<std::int32_t>(centre.z * 7.0f + centre.x * 3.0f));
         h = (h ^ (h >> 13)) * 1274126177u;
         s += lumps * (static_cast<float>((h >> 8) & 0xFF) / 127.5f - 1.0f);
       }
@@ -3632,29 +3632,74 @@ constexpr float kSmallHalfX = 210.0f, kSmallHalfY = 250.0f, kSmallEaves = 540.0f
 constexpr float kSmallNicheX0 = 45.0f, kSmallNicheX1 = 135.0f, kSmallNicheDepth = 45.0f;
 constexpr float kSmallNicheFloor = 240.0f, kSmallParapet = 310.0f, kSmallNicheTop = 490.0f;
 
+// The materials every house model shares; the walls and the roof in the house's own colours.
+struct HousePaints {
+  int wall, plinth, frame, glass, roof, room;
+};
+
+HousePaints PaintHouse(GameModel& model, const char* wallName, V3 wall, V3 roof) {
+  HousePaints paint{};
+  paint.wall = model.Paint(wallName, wall.x, wall.y, wall.z, 0.9f);
+  paint.plinth = model.Paint("plinth", 0.5f, 0.48f, 0.46f, 0.9f);
+  paint.frame = model.Paint("frame", 0.93f, 0.92f, 0.88f, 0.6f);
+  paint.glass = model.Paint("glass", 0.2f, 0.27f, 0.36f, 0.15f);
+  paint.roof = model.Paint("roof", roof.x, roof.y, roof.z, 0.8f);
+  paint.room = model.Paint("room", 0.16f, 0.13f, 0.11f, 1.0f);
+  return paint;
+}
+
+// An opening in a house's front (y = -hy) from x0 to x1 and from floor to top, set `depth` into
+// the wall, with the dark room behind it and a frame from `frameFrom` up.
+struct Recess {
+  float x0, x1, depth, floor, frameFrom, top;
+};
+
+// The walls of a house `hx` by `hy` from the middle up to `eaves` around the recess in its front
+// (the house behind it, the front's slab beside, below and above it), the room and the frame.
+void FrontRecess(GameModel& model, const HousePaints& paint, float hx, float hy, float eaves, const Recess& r) {
+  const float back = -hy + r.depth;
+  model.Box(paint.wall, {-hx, back, 0}, {hx, hy, eaves});
+  model.Box(paint.wall, {-hx, -hy, 0}, {r.x0, back, eaves});
+  model.Box(paint.wall, {r.x1, -hy, 0}, {hx, back, eaves});
+  model.Box(paint.wall, {r.x0, -hy, 0}, {r.x1, back, r.floor});
+  model.Box(paint.wall, {r.x0, -hy, r.top}, {r.x1, back, eaves});
+  model.Box(paint.room, {r.x0, back - 1, r.floor}, {r.x1, back, r.top});
+  model.Box(paint.frame, {r.x0 - 9, -hy - 3, r.frameFrom}, {r.x0, -hy + 2, r.top + 9});
+  model.Box(paint.frame, {r.x1, -hy - 3, r.frameFrom}, {r.x1 + 9, -hy + 2, r.top + 9});
+  model.Box(paint.frame, {r.x0, -hy - 3, r.top}, {r.x1, -hy + 2, r.top + 9});
+}
+
+// A gable roof over walls `hx` by `hy` from the middle, the eaves at `eaves` and the ridge along
+// the front at `ridge`: the gables on the sides, the two roof faces with their undersides, the
+// eaves boards and the ridge; the roof reaches 25 beyond the walls on every side.
+void SmallGableRoof(GameModel& model, int wall, int roof, float hx, float hy, float eaves, float ridge) {
+  constexpr float kOver = 25.0f, kThick = 12.0f;
+  const float slope = (ridge - eaves) / hy;
+  const float low = eaves - kOver * slope;
+  const float xo = hx + kOver, yo = hy + kOver;
+  model.Polygon(wall, {{hx, -hy, eaves}, {hx, hy, eaves}, {hx, 0, ridge}});
+  model.Polygon(wall, {{-hx, hy, eaves}, {-hx, -hy, eaves}, {-hx, 0, ridge}});
+  for (const float s : {-1.0f, 1.0f}) {
+    const std::vector<V3> top = {{s * xo, s * yo, low}, {-s * xo, s * yo, low}, {-s * xo, 0, ridge}, {s * xo, 0, ridge}};
+    model.Polygon(roof, top);
+    std::vector<V3> under;
+    for (auto it = top.rbegin(); it != top.rend(); ++it) under.push_back({it->x, it->y, it->z - kThick});
+    model.Polygon(roof, under);
+    model.Box(roof, {-xo, s > 0 ? yo - 6 : -yo, low - kThick - 6}, {xo, s > 0 ? yo : -yo + 6, low + 2});
+  }
+  model.Box(roof, {-xo - 4, -12, ridge - 8}, {xo + 4, 12, ridge + 12});
+}
+
 bool WriteSmallHouse(const std::string& path, const char* name) {
   GameModel model;
-  const int wall = model.Paint("house02 wall", 0.86f, 0.79f, 0.66f, 0.9f);
-  const int plinth = model.Paint("plinth", 0.5f, 0.48f, 0.46f, 0.9f);
-  const int frame = model.Paint("frame", 0.93f, 0.92f, 0.88f, 0.6f);
-  const int glass = model.Paint("glass", 0.2f, 0.27f, 0.36f, 0.15f);
+  const HousePaints paint = PaintHouse(model, "house02 wall", {0.86f, 0.79f, 0.66f}, {0.62f, 0.25f, 0.16f});
+  const int wall = paint.wall, plinth = paint.plinth, frame = paint.frame, glass = paint.glass, roof = paint.roof;
   const int door = model.Paint("door", 0.35f, 0.2f, 0.12f, 0.7f);
-  const int roof = model.Paint("roof", 0.62f, 0.25f, 0.16f, 0.8f);
-  const int room = model.Paint("room", 0.16f, 0.13f, 0.11f, 1.0f);
-  const float hx = kSmallHalfX, hy = kSmallHalfY, back = -hy + kSmallNicheDepth;
-  // The walls around the open window's recess: the house behind it, and the front's slab beside,
-  // below and above it, with the parapet in front of the recess's floor.
-  model.Box(wall, {-hx, back, 0}, {hx, hy, kSmallEaves});
-  model.Box(wall, {-hx, -hy, 0}, {kSmallNicheX0, back, kSmallEaves});
-  model.Box(wall, {kSmallNicheX1, -hy, 0}, {hx, back, kSmallEaves});
-  model.Box(wall, {kSmallNicheX0, -hy, 0}, {kSmallNicheX1, back, kSmallNicheFloor});
-  model.Box(wall, {kSmallNicheX0, -hy, kSmallNicheTop}, {kSmallNicheX1, back, kSmallEaves});
+  const float hx = kSmallHalfX, hy = kSmallHalfY;
+  // The walls around the open window's recess, with the parapet in front of the recess's floor.
+  FrontRecess(model, paint, hx, hy, kSmallEaves, {kSmallNicheX0, kSmallNicheX1, kSmallNicheDepth, kSmallNicheFloor,
+                                                  kSmallParapet, kSmallNicheTop});
   model.Box(wall, {kSmallNicheX0, -hy, kSmallNicheFloor}, {kSmallNicheX1, -hy + 10, kSmallParapet});
-  // The dark room behind the open window, its frame and the sill on the parapet.
-  model.Box(room, {kSmallNicheX0, back - 1, kSmallNicheFloor}, {kSmallNicheX1, back, kSmallNicheTop});
-  model.Box(frame, {kSmallNicheX0 - 9, -hy - 3, kSmallParapet}, {kSmallNicheX0, -hy + 2, kSmallNicheTop + 9});
-  model.Box(frame, {kSmallNicheX1, -hy - 3, kSmallParapet}, {kSmallNicheX1 + 9, -hy + 2, kSmallNicheTop + 9});
-  model.Box(frame, {kSmallNicheX0, -hy - 3, kSmallNicheTop}, {kSmallNicheX1, -hy + 2, kSmallNicheTop + 9});
   model.Box(plinth, {kSmallNicheX0 - 12, -hy - 14, kSmallParapet - 8}, {kSmallNicheX1 + 12, -hy + 10, kSmallParapet});
   model.Box(plinth, {-hx - 5, -hy - 5, 0}, {hx + 5, hy + 5, 25});
   // Front (-y): the door and a window below, the closed window upstairs beside the open one;
@@ -3670,24 +3715,71 @@ bool WriteSmallHouse(const std::string& path, const char* name) {
     HouseOpeningAt(model, frame, glass, plinth, 0, side, hx, 0, 90, 190, 90, false);
     HouseOpeningAt(model, frame, glass, plinth, 0, side, hx, 0, 340, 450, 90, false);
   }
-  // The gables on the sides, the two roof faces with their undersides, the eaves boards and the
-  // ridge; the roof reaches 25 beyond the walls on every side.
-  constexpr float kOver = 25.0f, kThick = 12.0f;
-  const float slope = (kSmallRidge - kSmallEaves) / hy;
-  const float low = kSmallEaves - kOver * slope;
-  const float xo = hx + kOver, yo = hy + kOver;
-  model.Polygon(wall, {{hx, -hy, kSmallEaves}, {hx, hy, kSmallEaves}, {hx, 0, kSmallRidge}});
-  model.Polygon(wall, {{-hx, hy, kSmallEaves}, {-hx, -hy, kSmallEaves}, {-hx, 0, kSmallRidge}});
-  for (const float s : {-1.0f, 1.0f}) {
-    const std::vector<V3> top = {{s * xo, s * yo, low}, {-s * xo, s * yo, low}, {-s * xo, 0, kSmallRidge}, {s * xo, 0, kSmallRidge}};
-    model.Polygon(roof, top);
-    std::vector<V3> under;
-    for (auto it = top.rbegin(); it != top.rend(); ++it) under.push_back({it->x, it->y, it->z - kThick});
-    model.Polygon(roof, under);
-    model.Box(roof, {-xo, s > 0 ? yo - 6 : -yo, low - kThick - 6}, {xo, s > 0 ? yo : -yo + 6, low + 2});
-  }
-  model.Box(roof, {-xo - 4, -12, kSmallRidge - 8}, {xo + 4, 12, kSmallRidge + 12});
+  SmallGableRoof(model, wall, roof, hx, hy, kSmallEaves, kSmallRidge);
   return model.Write(path, name);
+}
+
+// "OpenHouses/Town/house03", the enterable house with a balcony: 600 along its front (x) and 500
+// deep (y), its front (y = -250) to the street. Two storeys under a tiled gable roof (eaves 600,
+// ridge 800). The ground floor has windows only; the house is entered upstairs through the
+// balcony door in the middle of the front (100 wide, 225 high, its sill at the balcony's floor,
+// 300 above the ground), which opens onto a balcony 300 wide reaching 160 out over the street
+// side, with a railing 100 high on its three open sides; a turntable ladder's basket or a
+// helicopter's rope fetches persons from there. The door leaf is the prototype's door part.
+constexpr float kBalconyHalfX = 300.0f, kBalconyHalfY = 250.0f, kBalconyEaves = 600.0f, kBalconyRidge = 800.0f;
+constexpr float kBalconyFloor = 300.0f, kBalconyOut = 160.0f, kBalconyHalfWidth = 150.0f, kBalconyRail = 100.0f;
+constexpr float kBalconyDoorHalf = 50.0f, kBalconyDoorTop = kBalconyFloor + 225.0f;
+
+bool WriteBalconyHouse(const std::string& path, const char* name) {
+  GameModel model;
+  const HousePaints paint = PaintHouse(model, "house03 wall", {0.8f, 0.84f, 0.78f}, {0.55f, 0.22f, 0.15f});
+  const int plinth = paint.plinth, frame = paint.frame, glass = paint.glass;
+  const int slab = model.Paint("balcony", 0.62f, 0.6f, 0.56f, 0.9f);
+  const int rail = model.Paint("railing", 0.18f, 0.2f, 0.22f, 0.5f);
+  const float hx = kBalconyHalfX, hy = kBalconyHalfY, d = kBalconyDoorHalf;
+  // The walls around the balcony doorway, and the dark room seen through it.
+  FrontRecess(model, paint, hx, hy, kBalconyEaves, {-d, d, 20.0f, kBalconyFloor, kBalconyFloor, kBalconyDoorTop});
+  model.Box(plinth, {-hx - 5, -hy - 5, 0}, {hx + 5, hy + 5, 25});
+  // The balcony: its slab, the posts and the top rail on its three open sides, and bars between.
+  const float bx = kBalconyHalfWidth, front = -hy - kBalconyOut, top = kBalconyFloor + kBalconyRail;
+  model.Box(slab, {-bx, front, kBalconyFloor - 20}, {bx, -hy, kBalconyFloor});
+  model.Box(rail, {-bx, front, top - 6}, {bx, front + 6, top});
+  for (const float s : {-1.0f, 1.0f}) {
+    const float x0 = s < 0 ? -bx : bx - 6, x1 = x0 + 6;
+    model.Box(rail, {x0, front, top - 6}, {x1, -hy, top});
+    for (float y = front; y < -hy; y += 40.0f) model.Box(rail, {x0, y, kBalconyFloor}, {x1, y + 4, top});
+  }
+  for (float x = -bx; x < bx; x += 40.0f) model.Box(rail, {x, front, kBalconyFloor}, {x + 4, front + 6, top});
+  // Windows: two on the ground floor's front, one each side of the balcony upstairs, two on the
+  // back on each floor and one on each side on each floor.
+  for (const float x : {-180.0f, 180.0f}) {
+    HouseOpeningAt(model, frame, glass, plinth, 1, -1, hy, x, 90, 200, 100, false);
+    HouseOpeningAt(model, frame, glass, plinth, 1, -1, hy, x * 1.2f, 370, 480, 80, false);
+    HouseOpeningAt(model, frame, glass, plinth, 1, 1, hy, x, 90, 200, 100, false);
+    HouseOpeningAt(model, frame, glass, plinth, 1, 1, hy, x, 370, 480, 100, false);
+  }
+  for (const float side : {-1.0f, 1.0f}) {
+    HouseOpeningAt(model, frame, glass, plinth, 0, side, hx, 0, 90, 200, 90, false);
+    HouseOpeningAt(model, frame, glass, plinth, 0, side, hx, 0, 370, 480, 90, false);
+  }
+  SmallGableRoof(model, paint.wall, paint.roof, hx, hy, kBalconyEaves, kBalconyRidge);
+  return model.Write(path, name);
+}
+
+// "Objects/Misc/snowfield01", a field of snow lying on the ground where a rescue dog searches for
+// the buried: a white sheet 600 by 400, a few centimetres thick, with low drifts and mounds on it.
+bool WriteSnowField(const std::string& path) {
+  GameModel model;
+  const int snow = model.Paint("snow", 0.94f, 0.96f, 0.99f, 0.45f);
+  const int shade = model.Paint("snow shade", 0.82f, 0.86f, 0.92f, 0.5f);
+  model.Box(snow, {-300, -200, 0}, {300, 200, 4});
+  model.Box(shade, {-290, -190, 4}, {290, 190, 6});
+  const V3 mounds[] = {{-180, -60, 0}, {-40, 90, 0}, {120, -40, 0}, {220, 110, 0}, {20, -130, 0}};
+  for (std::size_t i = 0; i < std::size(mounds); ++i) {
+    const float r = 50.0f + 15.0f * static_cast<float>(i % 3);
+    model.Ball(snow, mounds[i], {r * 1.4f, r, r * 0.35f}, 0.15f);
+  }
+  return model.Write(path, "snowfield01");
 }
 
 // The shop's upper storey (a model child standing on the shop's ceiling, its origin there): walls
@@ -4006,7 +4098,8 @@ int WritePrototypeModels(const std::string& dir, const char* stampPath) {
   ok = ok && WriteBoxGroups(dir + "/Objects/Misc/window01.glb", "window01",
                             {{{{{-70.0f, -4.0f, 330.0f}, {70.0f, 4.0f, 450.0f}}}, 0.55f, 0.5f, 0.38f}});
   // The town house, the trees, the hydrant and the street lamp.
-  ok = ok && WriteSmallHouse(dir + "/OpenHouses/Town/house02.glb", "house02");
+  ok = ok && WriteSmallHouse(dir + "/OpenHouses/Town/house02.glb", "house02") &&
+       WriteBalconyHouse(dir + "/OpenHouses/Town/house03.glb", "house03");
   ok = ok && WriteTownHouse(dir + "/Houses/Town/house01.glb", "house01", Burn::Intact) &&
        WriteTownHouse(dir + "/Houses/Town/house01_hbrnd.glb", "house01_hbrnd", Burn::Half) &&
        WriteTownHouse(dir + "/Houses/Town/house01_fbrnd.glb", "house01_fbrnd", Burn::Full);
@@ -4018,7 +4111,7 @@ int WritePrototypeModels(const std::string& dir, const char* stampPath) {
        WriteBush(dir + "/Objects/Bushes/destroyedbush.glb", true);
   ok = ok && WriteHydrant(dir + "/Objects/Street/hydrant.glb") && WriteStreetLamp(dir + "/Objects/Street/streetlamp01.glb");
   // The time bomb a bomber plants.
-  ok = ok && WriteBomb(dir + "/Objects/Misc/bomb01.glb");
+  ok = ok && WriteBomb(dir + "/Objects/Misc/bomb01.glb") && WriteSnowField(dir + "/Objects/Misc/snowfield01.glb");
   // The traffic light of the default map's crossing.
   ok = ok && WriteStreetTrafficLight(dir + "/Objects/Street/trafficlight01.glb");
   ok = ok && WriteStreet(dir + "/Objects/Street/street01.glb") && WriteFootpath(dir + "/Objects/Street/footpath01.glb");

@@ -37,12 +37,14 @@
 //                                                 and of the terrain class (default "Freely
 //                                                 accessible"); the route finder plans vehicle
 //                                                 routes over the streets
-//     <Actor kind="Virtual object" name height class><Point x y z/>...</Actor>
+//     <Actor kind="Virtual object" name height class snow><Point x y z/>...</Actor>
 //                                                 an invisible zone: the closed polygon through
 //                                                 its points (none, or three or more) raised by the height
 //                                                 (default 512), of the terrain class (default
-//                                                 none); a traffic light "traffic_G_P_S" stops
-//                                                 cars at the zone named "traffic_G_P"
+//                                                 none); snow="1" makes it a snow field (a rescue
+//                                                 dog digs there); a traffic light
+//                                                 "traffic_G_P_S" stops cars at the zone named
+//                                                 "traffic_G_P"
 //     <Actor kind="Liquid" name type width border level updateheight><Point x y z/>...</Actor>
 //                                                 water: a lake filling the closed outline
 //                                                 through its points (type 0, the default,
@@ -82,7 +84,12 @@
 //                                                 role's behaviour number, a person or
 //                                                 vehicle the path it follows from the start; a
 //                                                 person stands in the enterable house named
-//                                                 by house (an object listed before it);
+//                                                 by house (an object listed before it), and
+//                                                 with rescue="1" waits there to be fetched
+//                                                 (the house's rescue link names him);
+//                                                 injured="1" makes a person start hurt, lying,
+//                                                 buried="1" hurt and buried out of sight until
+//                                                 a rescue dog finds him;
 //                                                 megaphone="1" lets units talk to the object
 //                                                 through the megaphone (its object flag); a
 //                                                 person answers from the message list named
@@ -349,6 +356,7 @@ bool FillActor(const BLXmlElement* element, EScene& scene, Actor& actor) {
     points.mClosed = true;
     zone->SetPolygon(points);
     zone->AddTerrainClass(className);
+    zone->mSnowEffects = Integer(element, "snow", 0) != 0;
     zone->SetHeight(height);
     return true;
   }
@@ -491,6 +499,28 @@ bool FillObject(const BLXmlElement* element, EGenericObject& object) {
       return false;
     }
     person->SetOpenHouse(house);
+    // The house's rescue link: the person waits in it for a turntable ladder's basket.
+    if (Integer(element, "rescue", 0) != 0) {
+      house->mLinkName2 = object.GetName().ToWide();
+      house->mLinkEnabled2 = true;
+    }
+  } else if (Integer(element, "rescue", 0) != 0) {
+    std::fprintf(stderr, "zqmtool: \"%s\" waits for rescue in no enterable house\n", Text(element, "name", "").GetText());
+    return false;
+  }
+  const bool buried = Integer(element, "buried", 0) != 0;
+  if (buried || Integer(element, "injured", 0) != 0) {
+    if (person == nullptr) {
+      std::fprintf(stderr, "zqmtool: \"%s\" is no person to be injured\n", Text(element, "name", "").GetText());
+      return false;
+    }
+    person->Injure(IR_UNKNOWN, false, -1);
+    if (person->GetInjuryState() != 1) {
+      std::fprintf(stderr, "zqmtool: \"%s\" cannot be injured\n", Text(element, "name", "").GetText());
+      return false;
+    }
+    // Buried: hidden from the units until a rescue dog's search uncovers him.
+    if (buried) person->SetFlag(OF_HIDDEN);
   }
   // A person's role in place of its prototype's (a walker of a gangster's model living as a
   // civilian until an event turns him), before the behaviour, which the role takes.

@@ -15,6 +15,7 @@
 
 #include "game/actions/action_registry.h"
 #include "game/actors/liquid.h"
+#include "game/actors/virtual_object.h"
 #include "game/commands/command.h"
 #include "game/commands/command_cursor.h"
 #include "game/objects/generic_object.h"
@@ -43,6 +44,7 @@ struct MapSite {
 };
 
 constexpr const char16_t* kFirefighter = u"mod:Prototypes/Persons/Squad/ff01.zqp";
+constexpr const char16_t* kTurntableLadder = u"mod:Prototypes/Vehicles/Fire/dlk01.zqp";
 
 const MapSite kMapSites[] = {
     {"fell a tree with the chainsaw", "UseChainSaw", kFirefighter, EQUIP_CHAINSAW, false},
@@ -53,6 +55,17 @@ const MapSite kMapSites[] = {
     {"cool an object with the extinguisher", "Cool", kFirefighter, EQUIP_EXTINGUISHER, false},
     {"question a witness", "AskPerson", u"mod:Prototypes/Persons/Squad/police01.zqp", EQUIP_NONE, false},
     {"dive for what lies in the water", "Dive", u"mod:Prototypes/Persons/Squad/diver01.zqp", EQUIP_NONE, true},
+};
+
+// Rescues from a height, on the default map: a house entered only upstairs with a person waiting
+// in it for the turntable ladder (its rescue link), and a hurt person outside houses for the
+// helicopters' ropes. The demo freeplay map has none: its seeded plays draw over every person of
+// the map, and a hurt one raises the freeplay's rating from the start.
+const MapSite kHeightSites[] = {
+    {"install the turntable ladder at a house where someone waits upstairs", "Install", kTurntableLadder, EQUIP_NONE, false},
+    {"fetch the person waiting upstairs with the turntable ladder", "Save", kTurntableLadder, EQUIP_NONE, false},
+    {"lift a hurt person onto the rescue helicopter's rope", "LiftWithRope", u"mod:Prototypes/Vehicles/TEC/bh01.zqp", EQUIP_NONE, false},
+    {"lift a hurt person onto the police helicopter's rope", "LiftWithRope", u"mod:Prototypes/Vehicles/Police/sekhc01.zqp", EQUIP_NONE, false},
 };
 
 class MapSites : public handlemap::DefaultMapFixture {
@@ -153,6 +166,13 @@ TEST_F(MapSites, TheDemoFreeplayMapAndTheDefaultMapHaveASiteForEveryActionOfTheT
   }
 }
 
+TEST_F(MapSites, TheDefaultMapHasTheRescuesFromAHeight) {
+  EScene scene(false);
+  const std::u16string map = testsupport::U16(ZUN_BUILD_MEDIA "/Maps/default/default.zqm");
+  ASSERT_TRUE(LoadMapFile(scene, map.c_str())) << console_.Lines().back();
+  EXPECT_EQ(Missing(scene, kHeightSites), std::vector<std::string>{});
+}
+
 TEST_F(MapSites, TheCranesDemoMapHasALoadItsCraneLifts) {
   EScene scene(false);
   const std::u16string map = testsupport::U16(ZUN_BUILD_MEDIA "/Maps/crane/crane.zqm");
@@ -161,14 +181,53 @@ TEST_F(MapSites, TheCranesDemoMapHasALoadItsCraneLifts) {
   EXPECT_EQ(Missing(scene, lift), std::vector<std::string>{});
 }
 
-// The check fails on a map without the sites: the crane's map has no tree, witness or water.
+// The names of the hurt persons buried out of sight (for a rescue dog to find) in a snow field of
+// the scene, where the dog digs.
+std::vector<std::string> BuriedInSnow(EScene& scene) {
+  std::vector<std::string> names;
+  for (auto* person = scene.mPersons.First(); person != nullptr; person = scene.mPersons.Next(person)) {
+    const auto* buried = dynamic_cast<const EPerson*>(person->mValue);
+    if (buried == nullptr || buried->GetInjuryState() != 1 || !buried->HasFlag(OF_HIDDEN)) continue;
+    for (auto* zone = scene.mVirtualObjects.First(); zone != nullptr; zone = scene.mVirtualObjects.Next(zone)) {
+      const auto* field = dynamic_cast<const VirtualObject*>(zone->mValue);
+      const Polygon* area = field != nullptr ? field->GetPolygon() : nullptr;
+      if (field != nullptr && field->mSnowEffects && area != nullptr && area->Contains(buried->mPosition.x, buried->mPosition.y)) {
+        names.push_back(buried->GetName().GetText());
+        break;
+      }
+    }
+  }
+  return names;
+}
+
+// The rescue dog's search takes its handler as the target and finds whoever is hurt; it digs
+// only in snow, so the default map holds a snow field with a buried person, and the crane's map
+// none.
+TEST_F(MapSites, TheDefaultMapHasSomeoneBuriedInSnowForTheRescueDog) {
+  {
+    EScene scene(false);
+    const std::u16string map = testsupport::U16(ZUN_BUILD_MEDIA "/Maps/default/default.zqm");
+    ASSERT_TRUE(LoadMapFile(scene, map.c_str())) << console_.Lines().back();
+    EXPECT_EQ(BuriedInSnow(scene), std::vector<std::string>{"buried man"});
+  }
+  EScene scene(false);
+  const std::u16string map = testsupport::U16(ZUN_BUILD_MEDIA "/Maps/crane/crane.zqm");
+  ASSERT_TRUE(LoadMapFile(scene, map.c_str())) << console_.Lines().back();
+  EXPECT_EQ(BuriedInSnow(scene), std::vector<std::string>{});
+}
+
+// The check fails on a map without the sites: the crane's map has no tree, witness, water, house
+// with someone waiting upstairs or hurt person.
 TEST_F(MapSites, AMapWithoutTheSitesIsReported) {
   EScene scene(false);
   const std::u16string map = testsupport::U16(ZUN_BUILD_MEDIA "/Maps/crane/crane.zqm");
   ASSERT_TRUE(LoadMapFile(scene, map.c_str())) << console_.Lines().back();
-  const MapSite sites[] = {kMapSites[0], kMapSites[6], kMapSites[7]};
+  const MapSite sites[] = {kMapSites[0], kMapSites[6], kMapSites[7], kHeightSites[0], kHeightSites[1], kHeightSites[2]};
   EXPECT_EQ(Missing(scene, sites),
-            (std::vector<std::string>{"fell a tree with the chainsaw", "question a witness", "dive for what lies in the water"}));
+            (std::vector<std::string>{"fell a tree with the chainsaw", "question a witness", "dive for what lies in the water",
+                                      "install the turntable ladder at a house where someone waits upstairs",
+                                      "fetch the person waiting upstairs with the turntable ladder",
+                                      "lift a hurt person onto the rescue helicopter's rope"}));
 }
 
 }  // namespace

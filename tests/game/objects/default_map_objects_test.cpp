@@ -68,6 +68,10 @@ TEST_F(DefaultMapObjects, LoadsItsBundledObjects) {
     EXPECT_TRUE(object->mMissingPrototypeName.IsEmpty());
     const std::string file = object->GetPrototype()->mFileName.ToNarrow().GetText();
     if (placed.count(file) == 0) continue;
+    // The persons of the rescue sites behind the houses (the balcony house's waiting woman and
+    // hurt man, the man buried in the snow field) stand apart from the street scene.
+    const std::string name = object->GetName().GetText();
+    if (name == "waiting woman" || name == "hurt man" || name == "buried man") continue;
     ++prototypes[file];
     if (object->IsBurning()) ++burning;
     // On the flat ground, in the street scene in front of the start camera.

@@ -287,6 +287,37 @@ TEST_F(ObjectModelWindow, HouseShowsItsChimneyAndTheFireSignal) {
   EXPECT_EQ(signal->mValue->entity, nullptr);
 }
 
+// The rescue sites' models show where their prototypes stand: the balcony house's balcony, its
+// slab and railing in front of the upstairs door, and the snow field, white on the meadow.
+TEST_F(ObjectModelWindow, TheRescueSitesShowTheirBalconyAndSnow) {
+  struct Site {
+    const char16_t* prototype;
+    uint32_t kind;
+    eng::Vec3 eye, target, mark;
+    bool white;
+  };
+  const Site sites[] = {
+      {u"mod:Prototypes/OpenHouses/Town/house03_floor.zqp", AK_OPEN_HOUSE, {-700, -1300, 700}, {0, 0, 380}, {0, -400, 300}, false},
+      {u"mod:Prototypes/Objects/Misc/snowfield01.zqp", AK_OBJECT, {-300, -700, 500}, {0, 0, 0}, {0, 0, 4}, true},
+  };
+  for (const Site& site : sites) {
+    const std::string name = BLWString(site.prototype).ToNarrow().GetText();
+    SCOPED_TRACE(name);
+    ASSERT_NO_FATAL_FAILURE(Stage(site.eye, site.target));
+    const std::string file = name.substr(name.rfind('/') + 1, name.rfind('.') - name.rfind('/') - 1);
+    const eng::Image bare = Shot((file + "_bare").c_str());
+    EGenericObject* object = Place(site.prototype, site.kind, {0, 0, 0});
+    ASSERT_NE(object, nullptr);
+    const eng::Image shown = Shot(file.c_str());
+    const Area mark = Around(site.mark, 10);
+    EXPECT_GT(Changed(shown, bare, mark, 30), 200);
+    if (site.white) {
+      EXPECT_GT(Brightness(Mean(shown, mark)), Brightness(Mean(bare, mark)) + 150.0f);
+    }
+    scene_->RemoveActor(object);
+  }
+}
+
 TEST_F(ObjectModelWindow, EveryStateTechniqueIsBuilt) {
   for (const char* name : {"model_fade2cam", "model_alphablend", "highlite_mouseover", "highlite_fwdrone",
                            "highlite_tutorial", "model_darken", "model_occluded"}) {

@@ -137,11 +137,11 @@ TEST(KeyActionsWindow, TheJumpKeyCentresTheViewOnTheFireEngine) {
               start.middle, start.x, start.y, jumped.count, jumped.middle, jumped.x, jumped.y);
   // The start view has the engine at its left edge, nothing of its red in the middle (a walker's
   // red coat may cross it: about 30 pixels); after the jump most of the picture's red is there
-  // (the rest: the firefighters' coats, the roofs' edges).
+  // (the rest: the firefighters' coats, the roofs' edges, the balcony house's roof behind).
   EXPECT_LT(start.middle, kEnginePixels / 3);
   EXPECT_GT(std::hypot(start.x - kMiddleX, start.y - kMiddleY), 2.0 * kCentredWithin);
   EXPECT_GE(jumped.middle, kEnginePixels);
-  EXPECT_GE(jumped.middle * 10, jumped.count * 7);
+  EXPECT_GE(jumped.middle * 10, jumped.count * 6);
 }
 
 }  // namespace

@@ -7,8 +7,10 @@
 // offer, whose prototype exists and whose crew are catalogue units.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <memory>
 #include <regex>
 #include <span>
@@ -792,6 +794,24 @@ TEST_F(UnitCatalogueTest, BundledUnitsReadWithoutErrorsAndHaveTheirPictures) {
   for (const auto& unit : units.GetPersonnel())
     for (const auto& variant : unit->mVariants) EXPECT_TRUE(painted(variant->mTexts.mIconPath));
   for (const auto& unit : units.GetEquipment()) EXPECT_TRUE(painted(unit->mTexts.mIconPath));
+  // Every person's and vehicle's info bar portrait is painted at the slot's 96 x 96 and shows its
+  // own kind: no two of them are alike.
+  std::map<std::string, std::string> portraits;  // the file's bytes -> its unit folder
+  for (const char* kind : {"Personnel", "Vehicles"})
+    for (const auto& entry : fs::recursive_directory_iterator(fs::path(ZUN_BUILD_MEDIA) / "Units" / kind)) {
+      if (entry.path().filename() != "big.dds") continue;
+      std::ifstream in(entry.path(), std::ios::binary);
+      const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+      ASSERT_GT(bytes.size(), 20u) << entry.path();
+      uint32_t size[2] = {};
+      std::memcpy(size, bytes.data() + 12, sizeof(size));  // the height, then the width
+      EXPECT_EQ(size[0], 96u) << entry.path();
+      EXPECT_EQ(size[1], 96u) << entry.path();
+      const std::string folder = entry.path().parent_path().filename().string();
+      const auto [at, added] = portraits.emplace(bytes, folder);
+      EXPECT_TRUE(added) << folder << " has the portrait of " << at->second;
+    }
+  EXPECT_EQ(portraits.size(), units.GetVehicles().size() + units.GetPersonnel().size());
 
   // The ambulance's two campaign variants share mission 3 (the first wins); mission 5 has the
   // tagged one. The patrol car is hidden in mission 2.

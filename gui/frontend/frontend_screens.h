@@ -1,0 +1,33 @@
+// The front end's screens, each one instance for the whole run. The screens held by pointer are
+// made by the interface's start-up (TRVInterface::CreateMenus: the video background opened at
+// the root and put to sleep, then the loading, download, main, in-game and options screens;
+// without a main menu the start-up fails with "Unable to initialize Main Menu") and ended by
+// its shut-down; the static screens (the notice) exist from before the start-up to the
+// program's exit, and the shut-down only closes them. Screens whose classes are not built stand
+// as the interface's closed empty dialogs. Main thread only.
+#pragma once
+
+#include <vector>
+
+class CTrvBaseWindow;
+class CTrvMenuNotice;
+
+namespace FrontEnd {
+
+// The shared notice dialog.
+CTrvMenuNotice& GetMenuNotice();
+
+// The screens that the Escape key asks, in their order: the pointer-held screens that stand
+// over others first (options, in-game menu, download, loading), the main menu last. Null
+// entries are screens that do not exist now.
+std::vector<CTrvBaseWindow*> GetEscapeScreens();
+
+// The Escape key: while the notice shows, it takes the key and nothing happens; else the first
+// open and awake screen of GetEscapeScreens goes back (its Back; a screen whose class is not
+// built is closed). False when no screen is open.
+bool OfferEscape();
+
+// Closes the static screens that are still open (the interface's shut-down).
+void CloseStaticScreens();
+
+}  // namespace FrontEnd

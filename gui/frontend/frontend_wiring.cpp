@@ -1,0 +1,104 @@
+#include "gui/frontend/frontend_wiring.h"
+
+#include "app/app_hooks.h"
+#include "app/engine_app.h"
+#include "app/savegame.h"
+#include "app/session_app.h"
+#include "game/session/multiplayer_front_end.h"
+#include "gui/frontend/frontend_screens.h"
+#include "gui/frontend/menu_notice.h"
+#include "gui/hud/ingame_menus.h"
+
+namespace {
+
+// The multiplayer session's front end with the menu notice; everything else is asked of the
+// front end installed before it (the HUD's alarm window).
+class TrvFrontEndMultiplayer final : public MultiplayerFrontEnd {
+ public:
+  void SetNext(MultiplayerFrontEnd* next) { mNext = next; }
+  MultiplayerFrontEnd* GetNext() const { return mNext; }
+
+  bool IsMenuNoticeShown() const override { return FrontEnd::GetMenuNotice().IsShowing(); }
+  // The message with its OK button and no owner; the value is the modal flag.
+  void ShowMenuNotice(const char* textId, int value) override {
+    FrontEnd::GetMenuNotice().Show(BLWString(textId != nullptr ? textId : ""), value != 0, false, nullptr);
+  }
+  bool IsAlarmWindowShown() const override { return Next().IsAlarmWindowShown(); }
+  void CloseAlarmWindow() override { Next().CloseAlarmWindow(); }
+  void OnActivePlayerChanged() override { Next().OnActivePlayerChanged(); }
+  bool IsOrderWindowOpen() const override { return Next().IsOrderWindowOpen(); }
+  bool HasForcedResult() const override { return Next().HasForcedResult(); }
+  BLWString GetOfferedVersion() const override { return Next().GetOfferedVersion(); }
+  void ShowDownloadScreen(const BLWString& text, float progress) override { Next().ShowDownloadScreen(text, progress); }
+
+ private:
+  MultiplayerFrontEnd& Next() const { return mNext != nullptr ? *mNext : mNone; }
+
+  MultiplayerFrontEnd* mNext = nullptr;
+  mutable MultiplayerFrontEnd mNone;
+};
+
+TrvFrontEndMultiplayer gTrvFrontEndMultiplayer;
+
+// The save shows the modal notice without buttons while it writes, drawn at once since the
+// frame does not end before the file is written; it closes however the save ends.
+void TrvFrontEndShowSaveNotice(const char* textId) {
+  FrontEnd::GetMenuNotice().Show(BLWString(textId != nullptr ? textId : ""), true, true, nullptr);
+  if (gApp != nullptr) gApp->PresentOverlayNow();
+}
+void TrvFrontEndCloseSaveNotice() {
+  CTrvMenuNotice& notice = FrontEnd::GetMenuNotice();
+  if (notice.IsOpen()) notice.Close();
+}
+
+void (*gTrvFrontEndPreviousCreate)() = nullptr;
+void (*gTrvFrontEndPreviousDestroy)() = nullptr;
+
+void TrvFrontEndCreate() {
+  if (gTrvFrontEndPreviousCreate != nullptr) gTrvFrontEndPreviousCreate();
+  FrontEnd::InstallScreenHooks(true);
+}
+
+void TrvFrontEndDestroy() {
+  FrontEnd::InstallScreenHooks(false);
+  if (gTrvFrontEndPreviousDestroy != nullptr) gTrvFrontEndPreviousDestroy();
+  TRVInterface::SetStaticScreenCloser(nullptr);
+}
+
+}  // namespace
+
+namespace FrontEnd {
+
+void InstallScreenHooks(bool install) {
+  SaveGameHooks& save = GetSaveGameHooks();
+  if (install) {
+    if (&GetMultiplayerFrontEnd() != &gTrvFrontEndMultiplayer) {
+      gTrvFrontEndMultiplayer.SetNext(&GetMultiplayerFrontEnd());
+      SetMultiplayerFrontEnd(&gTrvFrontEndMultiplayer);
+    }
+    save.showNotice = &TrvFrontEndShowSaveNotice;
+    save.closeNotice = &TrvFrontEndCloseSaveNotice;
+    SetAppEscapeHandler(&OfferEscape);
+    TRVInterface::SetStaticScreenCloser(&CloseStaticScreens);
+    return;
+  }
+  if (&GetMultiplayerFrontEnd() == &gTrvFrontEndMultiplayer) SetMultiplayerFrontEnd(gTrvFrontEndMultiplayer.GetNext());
+  gTrvFrontEndMultiplayer.SetNext(nullptr);
+  if (save.showNotice == &TrvFrontEndShowSaveNotice) save.showNotice = nullptr;
+  if (save.closeNotice == &TrvFrontEndCloseSaveNotice) save.closeNotice = nullptr;
+  SetAppEscapeHandler(nullptr);
+  // The closer stays: the interface's shut-down that follows still closes the static screens.
+}
+
+}  // namespace FrontEnd
+
+void InstallFrontEndHooks(AppHooks& hooks) {
+  if (hooks.services.gui.create != &TrvFrontEndCreate) {
+    gTrvFrontEndPreviousCreate = hooks.services.gui.create;
+    hooks.services.gui.create = &TrvFrontEndCreate;
+  }
+  if (hooks.services.gui.destroy != &TrvFrontEndDestroy) {
+    gTrvFrontEndPreviousDestroy = hooks.services.gui.destroy;
+    hooks.services.gui.destroy = &TrvFrontEndDestroy;
+  }
+}

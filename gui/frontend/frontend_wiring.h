@@ -1,0 +1,18 @@
+// The front end in the running program: InstallFrontEndHooks (called by app/main.cpp after
+// InstallHudHooks) runs after the HUD's creation in the GUI service and hands the program the
+// front end's answers: the menu notice for the multiplayer session's notices (the reasons a
+// connection ended) and for the save's "ID_GAME_IS_SAVED" while it writes, the Escape key's
+// offer to the open screens, and the closing of the static screens at the interface's
+// shut-down. They are taken back before the HUD ends.
+#pragma once
+
+struct AppHooks;
+
+void InstallFrontEndHooks(AppHooks& hooks);
+
+namespace FrontEnd {
+
+// Installs (or takes back) the answers above; the running program's GUI service does it.
+void InstallScreenHooks(bool install);
+
+}  // namespace FrontEnd

@@ -1,0 +1,76 @@
+#include "tools/guilab/guilab_menu.h"
+
+#include "gui/frontend/frontend_screens.h"
+#include "gui/frontend/menu_notice.h"
+#include "gui/frontend/menu_screen.h"
+#include "gui/hud/ingame_menus.h"
+#include "ui/button.h"
+#include "ui/event.h"
+#include "ui/manager.h"
+
+namespace {
+
+// A front-end screen of the demo's own: a coloured page with one button, the owner of the
+// notice's question.
+class GuilabMenuScreen final : public CTrvMenuScreen {
+ public:
+  static constexpr const char* kLayoutFile = "base:gui/test/menu_demo.xml";
+  explicit GuilabMenuScreen(std::FILE* log) : CTrvMenuScreen("GuilabMenuScreen", kLayoutFile), mLog(log) {}
+
+  bool HandleEvent(const UIEvent& event) override {
+    std::string button;
+    bool confirmed = false;
+    if (TakeNoticeAnswer(event, button, confirmed)) {
+      Log(std::string("answer for '") + GetScreenName() + "': " + (confirmed ? "true" : "false"));
+      return true;
+    }
+    if (event.code == kUIEventClick && event.sender != nullptr && event.sender == mBehind) {
+      Log("event 2 from 'btnBehind'");
+      return true;
+    }
+    return CTrvMenuScreen::HandleEvent(event);
+  }
+
+ protected:
+  bool Bind(CTrvMenuBinder& bind) override {
+    bind.Required("btnBehind", mBehind);
+    return true;
+  }
+  void Unbind() override { mBehind = nullptr; }
+
+ private:
+  void Log(const std::string& line) {
+    if (mLog == nullptr) return;
+    std::fprintf(mLog, "%s\n", line.c_str());
+    std::fflush(mLog);
+  }
+
+  std::FILE* mLog;
+  UIGeneralButton* mBehind = nullptr;
+};
+
+}  // namespace
+
+bool GuilabMenuDemo::Build(std::FILE* log, const std::string& name) {
+  if (!IsMenu(name)) return false;
+  mMenusMade = TRVInterface::CreateMenus();
+  auto* screen = new GuilabMenuScreen(log);
+  mScreen = screen;
+  screen->ShowDialog();
+  if (!screen->IsOpen()) return false;
+  screen->NoticePending().Set("btnBehind");
+  CTrvMenuNotice& notice = FrontEnd::GetMenuNotice();
+  notice.Ask(BLWString(u"ID_REALLY_QUIT"), true, screen, BLWString(u"ID_MENUNOTICE_DEMO_TITLE"));
+  return notice.IsShowing();
+}
+
+void GuilabMenuDemo::Destroy() {
+  FrontEnd::CloseStaticScreens();
+  if (mScreen != nullptr) {
+    if (mScreen->IsOpen()) mScreen->Close();
+    UIDeleteElement(mScreen);
+    mScreen = nullptr;
+  }
+  if (mMenusMade) TRVInterface::DestroyMenus();
+  mMenusMade = false;
+}
