@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <initializer_list>
 #include <utility>
 
 #include "baselib/blstring.h"
@@ -17,8 +18,74 @@
 namespace {
 
 // The commands that take a unit off the map, or into a vehicle or a house, where it offers no
-// more of its own: given last.
-constexpr const char* kWalkLastCommands[] = {"GoHome", "GoHomeButton", "EnterCar", "EnterHouse", "M12EnterRoom"};
+// more of its own: given last, in this order (a person in a house still boards its vehicle, one
+// aboard or sent home enters no house).
+constexpr const char* kWalkLastCommands[] = {"EnterHouse", "M12EnterRoom", "EnterCar", "GoHome", "GoHomeButton"};
+
+// The place of a last command in that order.
+size_t WalkLastRank(const std::string& name) {
+  size_t rank = 0;
+  for (const char* last : kWalkLastCommands) {
+    if (BLAnsiCompareNoCase(name.c_str(), last) == 0) return rank;
+    ++rank;
+  }
+  return rank;
+}
+
+// The commands whose target or caller state only an earlier command of the walk brings, with those
+// openers: the equipment fetched, a pulling begun, a road block or jump pad set down. Such a
+// command waits until one of its openers was given and is then given first, also while its unit
+// still works on the opener (a pulling is stopped while it goes on); its unit is given nothing
+// else meanwhile, so that no other command puts the equipment away. One whose openers were never
+// given (its unit's vehicle carries no jump pad) is not offered to the player either: only noted.
+struct WalkOpening {
+  const char* command;
+  std::initializer_list<const char*> openers;
+};
+const WalkOpening kWalkOpenings[] = {
+    {"UseChainSaw", {"GetChainsaw"}},
+    {"UseShears", {"GetShears"}},
+    {"UseJumppad", {"GetJumppad"}},
+    {"AttachFireHose", {"GetFirehose"}},
+    {"StopPull", {"Pull"}},
+    {"PickUp", {"UseJumppad", "UseRoadBlock"}},
+    // The basket of a turntable ladder set up, a person in it, its cannon sprayed from it.
+    {"EnterBasket", {"Install"}},
+    {"BasketDown", {"Install"}},
+    {"BasketUp", {"BasketDown"}},
+    {"StopUseCannon", {"EnterBasket"}},
+    // An officer's road block and barrier tape fetched.
+    {"UseRoadBlock", {"GetRoadBlock"}},
+    {"Halt", {"GetBarrierTape"}},
+};
+
+// The commands the walk does not give, each with the reason no player of the shipped game can.
+struct WalkSkip {
+  const char* command;
+  const char* reason;
+};
+constexpr WalkSkip kWalkSkipped[] = {
+    {"CheckVictim", "offered in freeplay only while the freeplay parameters enable the victim check, which the "
+                    "shipped parameters never do"},
+    {"SendPeople", "its target test asks for the caller itself, a kind its target kinds leave out, so that no "
+                   "click passes it; only scripts give it"},
+    {"TutThrow", "its target is the practice object \"field_grenade\" of the throwing lesson, which no shipped map "
+                 "has"},
+};
+
+const WalkOpening* WalkOpeningOf(const std::string& name) {
+  for (const WalkOpening& opening : kWalkOpenings) {
+    if (BLAnsiCompareNoCase(name.c_str(), opening.command) == 0) return &opening;
+  }
+  return nullptr;
+}
+
+const char* WalkSkipReason(const std::string& name) {
+  for (const WalkSkip& skip : kWalkSkipped) {
+    if (BLAnsiCompareNoCase(name.c_str(), skip.command) == 0) return skip.reason;
+  }
+  return nullptr;
+}
 
 // The ground points a command without a target object is tried at: rings around the unit,
 // nearest first (a player clicking around it until the cursor takes the order).
@@ -151,9 +218,15 @@ void CommandWalk::AddUnit(int32_t id) {
   for (const CommandEntry& entry : object->GetCommandEntries()) {
     if (entry.mCommand == nullptr || !entry.mEnabled) continue;
     const std::string name = entry.mCommand->GetName().GetText();
+    if (WalkSkipReason(name) != nullptr) {
+      if (std::find(unit.skipped.begin(), unit.skipped.end(), name) == unit.skipped.end()) unit.skipped.push_back(name);
+      continue;
+    }
     std::vector<std::string>& list = WalkIsLast(name) ? unit.last : unit.pending;
     if (std::find(list.begin(), list.end(), name) == list.end()) list.push_back(name);
   }
+  std::stable_sort(unit.last.begin(), unit.last.end(),
+                   [](const std::string& left, const std::string& right) { return WalkLastRank(left) < WalkLastRank(right); });
   if (const Prototype* prototype = object->GetPrototype()) mPrototypes.push_back(prototype->GetFileName().GetText());
   mUnits.push_back(std::move(unit));
 }
@@ -213,8 +286,23 @@ bool CommandWalk::Give(Unit& unit, const std::string& name) {
   return false;
 }
 
-bool CommandWalk::GiveNext(Unit& unit, std::vector<std::string>& commands) {
+bool CommandWalk::Opened(const std::string& name) const {
+  const WalkOpening* opening = WalkOpeningOf(name);
+  if (opening == nullptr) return true;
+  return std::any_of(opening->openers.begin(), opening->openers.end(), [this](const char* opener) {
+    return std::any_of(mGivenNames.begin(), mGivenNames.end(),
+                       [opener](const std::string& given) { return BLAnsiCompareNoCase(given.c_str(), opener) == 0; });
+  });
+}
+
+bool CommandWalk::Due(const std::vector<std::string>& commands) const {
+  return std::any_of(commands.begin(), commands.end(),
+                     [this](const std::string& name) { return WalkOpeningOf(name) != nullptr && Opened(name); });
+}
+
+bool CommandWalk::GiveNext(Unit& unit, std::vector<std::string>& commands, bool dueOnly) {
   for (auto name = commands.begin(); name != commands.end(); ++name) {
+    if (!Opened(*name) || (dueOnly && WalkOpeningOf(*name) == nullptr)) continue;
     EGenericObject* before = WalkFind(unit.id);
     ECommand* command = ECommandRegistry::Find(name->c_str());
     if (before != nullptr && command != nullptr && WalkOfferedByCaller(*command)) {
@@ -228,6 +316,7 @@ bool CommandWalk::GiveNext(Unit& unit, std::vector<std::string>& commands) {
     unit.pushed = unit.actor >= 0;
     unit.actedAtOnce = !unit.pushed && caller != nullptr && WalkOwnState(*caller) != state;
     unit.current = *name;
+    mGivenNames.push_back(*name);
     unit.sentHome = unit.sentHome || WalkIsHome(*name);
     commands.erase(name);
     ++mGiven;
@@ -299,7 +388,12 @@ std::string CommandWalk::Remaining() const {
   for (const Unit& unit : mUnits) {
     for (const std::vector<std::string>* list : {&unit.pending, &unit.last}) {
       for (const std::string& name : *list) {
-        if (Offered(unit, name)) text += (text.empty() ? "" : ", ") + name + " of " + unit.label;
+        if (!Offered(unit, name) || !Opened(name)) continue;
+        // Whether the unit could give the command at all at the end, or only found no target.
+        ECommand* command = ECommandRegistry::Find(name.c_str());
+        EGenericObject* caller = WalkFind(unit.id);
+        const bool callerPasses = command != nullptr && caller != nullptr && command->CheckCallerDispatch(caller);
+        text += (text.empty() ? "" : ", ") + name + " of " + unit.label + (callerPasses ? "" : " (caller test fails)");
       }
     }
   }
@@ -325,6 +419,18 @@ bool CommandWalk::Frame(const Recorder& record, std::string& failure) {
     if (working && ++unit.ticks < kSettleTicks) busy = true;
     std::vector<std::string>& commands = mFinal ? unit.last : unit.pending;
     if (commands.empty()) continue;
+    // A command its opener made ready goes before any other, while the unit works too; while the
+    // unit works on the opener it is given nothing else.
+    if (Due(commands)) {
+      if (GiveNext(unit, commands, true)) {
+        progress = true;
+        continue;
+      }
+      if (working) {
+        busy = true;
+        continue;
+      }
+    }
     // The next command waits until the unit rests, or until a player would click on.
     if (working && (unit.ticks < kSettleTicks || !caller->IsInterruptible())) continue;
     // The vehicle waits for its crew to get out.
@@ -375,14 +481,21 @@ bool CommandWalk::Frame(const Recorder& record, std::string& failure) {
   if (!mFinal) {
     mFinal = true;
     mStall = 0;
+    const std::string remaining = Remaining();
+    record("the last commands now" + (remaining.empty() ? std::string() : "; left without a target: " + remaining));
     return true;
   }
   for (const Unit& unit : mUnits) {
     for (const std::vector<std::string>* list : {&unit.pending, &unit.last}) {
       for (const std::string& name : *list) {
         if (!Offered(unit, name)) record(name + " of " + unit.label + ": never offered (its caller test never passed)");
+        if (Offered(unit, name) && !Opened(name))
+          record(name + " of " + unit.label + ": never offered (none of the commands that bring its state was given)");
       }
     }
+  }
+  for (const Unit& unit : mUnits) {
+    for (const std::string& name : unit.skipped) record(name + " of " + unit.label + ": not given, " + WalkSkipReason(name));
   }
   const std::string remaining = Remaining();
   if (!remaining.empty()) failure = "no valid target on the map for " + remaining;

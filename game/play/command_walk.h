@@ -16,7 +16,11 @@
 // offered only while that test passes, as the command panel shows them; one never offered is no
 // failure, only noted. A command that finds no target yet is tried
 // again later, since another command may bring what it needs (equipment fetched, a person carried,
-// the crew out). The vehicle is given nothing while a crew person is still getting out of it.
+// the crew out). A command whose state only another command brings (a tool used once fetched, a
+// pulling stopped once begun) waits for one of those openers, is then given before any other,
+// also while its unit still works on the opener, and is only noted when no opener was ever given;
+// a few commands no player of the shipped game can give are only noted, with their reason, from
+// one skip table. The vehicle is given nothing while a crew person is still getting out of it.
 // The commands that take a unit off the map or into a vehicle or house are given last, the
 // persons' before the vehicle's, once nothing else can be given; a unit sent home by one of the
 // two home commands is not given the other. The walk fails when a command's
@@ -76,6 +80,8 @@ class CommandWalk {
     bool person = false;
     // Given one of the two home commands.
     bool sentHome = false;
+    // The commands of the skip table that the unit offers.
+    std::vector<std::string> skipped;
     // The commands offered only by their caller test whose test passed at least once.
     std::vector<std::string> shown;
   };
@@ -86,8 +92,14 @@ class CommandWalk {
   std::string Aboard() const;
   // Whether the unit offered the command: one offered only by its caller test once that passed.
   static bool Offered(const Unit& unit, const std::string& command);
-  // Gives the unit its first command that has a target now; true when one was given.
-  bool GiveNext(Unit& unit, std::vector<std::string>& commands);
+  // Whether a command that waits for an opener (one given before that brings its state) may be
+  // given: true for every other command.
+  bool Opened(const std::string& command) const;
+  // Whether the commands hold one that an opener made ready.
+  bool Due(const std::vector<std::string>& commands) const;
+  // Gives the unit its first command that has a target now, of those made ready by an opener only
+  // when `dueOnly`; true when one was given.
+  bool GiveNext(Unit& unit, std::vector<std::string>& commands, bool dueOnly = false);
   // Tries the command at its targets nearest first; true when the session issued it.
   bool Give(Unit& unit, const std::string& command);
   // Steps a unit that has a command running; false with `failure` set when its first action did
@@ -99,6 +111,8 @@ class CommandWalk {
   // The crew persons seen in the vehicle, and the prototypes of the persons walked.
   std::vector<int32_t> mCrew;
   std::vector<std::string> mPrototypes;
+  // The names of the commands given, by any unit of the walk.
+  std::vector<std::string> mGivenNames;
   // The last commands are given once the others are done.
   bool mFinal = false;
   int32_t mStall = 0;
