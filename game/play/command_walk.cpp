@@ -41,8 +41,13 @@ size_t WalkLastRank(const std::string& name) {
 struct WalkOpening {
   const char* command;
   std::initializer_list<const char*> openers;
+  // Whether only a person's command waits (a vehicle's cannon sprays without equipment).
+  bool personsOnly = false;
 };
 const WalkOpening kWalkOpenings[] = {
+    // A firefighter sprays with an extinguisher or a hose, or from a ladder's basket.
+    {"Extinguish", {"GetExtinguisher", "GetFirehose", "EnterBasket"}, true},
+    {"Cool", {"GetExtinguisher", "GetFirehose", "EnterBasket"}, true},
     {"UseChainSaw", {"GetChainsaw"}},
     {"UseShears", {"GetShears"}},
     {"UseJumppad", {"GetJumppad"}},
@@ -73,9 +78,10 @@ constexpr WalkSkip kWalkSkipped[] = {
                  "has"},
 };
 
-const WalkOpening* WalkOpeningOf(const std::string& name) {
+// The opening a command of a unit (a person or not) waits for; null for none.
+const WalkOpening* WalkOpeningOf(const std::string& name, bool person) {
   for (const WalkOpening& opening : kWalkOpenings) {
-    if (BLAnsiCompareNoCase(name.c_str(), opening.command) == 0) return &opening;
+    if (BLAnsiCompareNoCase(name.c_str(), opening.command) == 0 && (person || !opening.personsOnly)) return &opening;
   }
   return nullptr;
 }
@@ -86,6 +92,12 @@ const char* WalkSkipReason(const std::string& name) {
   }
   return nullptr;
 }
+
+// What a person carrying equipment is given once more before the last commands when one of them
+// enters a house, which no one enters with a hose in hand: the equipment put away, or else another
+// one fetched, for which a hose carrier first lays the hose down.
+constexpr const char* kWalkPutAwayCommands[] = {"RemoveEquipment", "GetExtinguisher", "GetChainsaw", "GetJumppad",
+                                                "GetShears"};
 
 // The ground points a command without a target object is tried at: rings around the unit,
 // nearest first (a player clicking around it until the cursor takes the order).
@@ -286,8 +298,8 @@ bool CommandWalk::Give(Unit& unit, const std::string& name) {
   return false;
 }
 
-bool CommandWalk::Opened(const std::string& name) const {
-  const WalkOpening* opening = WalkOpeningOf(name);
+bool CommandWalk::Opened(const Unit& unit, const std::string& name) const {
+  const WalkOpening* opening = WalkOpeningOf(name, unit.person);
   if (opening == nullptr) return true;
   return std::any_of(opening->openers.begin(), opening->openers.end(), [this](const char* opener) {
     return std::any_of(mGivenNames.begin(), mGivenNames.end(),
@@ -295,14 +307,15 @@ bool CommandWalk::Opened(const std::string& name) const {
   });
 }
 
-bool CommandWalk::Due(const std::vector<std::string>& commands) const {
-  return std::any_of(commands.begin(), commands.end(),
-                     [this](const std::string& name) { return WalkOpeningOf(name) != nullptr && Opened(name); });
+bool CommandWalk::Due(const Unit& unit, const std::vector<std::string>& commands) const {
+  return std::any_of(commands.begin(), commands.end(), [this, &unit](const std::string& name) {
+    return WalkOpeningOf(name, unit.person) != nullptr && Opened(unit, name);
+  });
 }
 
 bool CommandWalk::GiveNext(Unit& unit, std::vector<std::string>& commands, bool dueOnly) {
   for (auto name = commands.begin(); name != commands.end(); ++name) {
-    if (!Opened(*name) || (dueOnly && WalkOpeningOf(*name) == nullptr)) continue;
+    if (!Opened(unit, *name) || (dueOnly && WalkOpeningOf(*name, unit.person) == nullptr)) continue;
     EGenericObject* before = WalkFind(unit.id);
     ECommand* command = ECommandRegistry::Find(name->c_str());
     if (before != nullptr && command != nullptr && WalkOfferedByCaller(*command)) {
@@ -310,7 +323,11 @@ bool CommandWalk::GiveNext(Unit& unit, std::vector<std::string>& commands, bool 
       if (std::find(unit.shown.begin(), unit.shown.end(), *name) == unit.shown.end()) unit.shown.push_back(*name);
     }
     const std::string state = before != nullptr ? WalkOwnState(*before) : "";
-    if (!Give(unit, *name)) continue;
+    if (!Give(unit, *name)) {
+      // A person's last commands go in their order: one that finds no target yet is waited for.
+      if (mFinal && unit.person && Offered(unit, *name)) return false;
+      continue;
+    }
     const EGenericObject* caller = WalkFind(unit.id);
     unit.actor = caller != nullptr && caller->GetCurrentAction() != nullptr ? unit.id : WalkFreshActor();
     unit.pushed = unit.actor >= 0;
@@ -320,6 +337,29 @@ bool CommandWalk::GiveNext(Unit& unit, std::vector<std::string>& commands, bool 
     unit.sentHome = unit.sentHome || WalkIsHome(*name);
     commands.erase(name);
     ++mGiven;
+    unit.starting = true;
+    unit.ticks = 0;
+    return true;
+  }
+  return false;
+}
+
+bool CommandWalk::PutAway(Unit& unit, const Recorder& record) {
+  if (unit.putAway || !unit.person) return false;
+  EGenericObject* caller = WalkFind(unit.id);
+  const bool entersHouse = std::any_of(unit.last.begin(), unit.last.end(), [](const std::string& name) {
+    return BLAnsiCompareNoCase(name.c_str(), "EnterHouse") == 0 || BLAnsiCompareNoCase(name.c_str(), "M12EnterRoom") == 0;
+  });
+  if (caller == nullptr || !entersHouse || (caller->GetEquipment() & ~static_cast<uint32_t>(EQUIP_GLOVES)) == 0)
+    return false;
+  unit.putAway = true;
+  for (const char* name : kWalkPutAwayCommands) {
+      if (!caller->HasCommand(name) || !caller->IsCommandEnabled(name) || !Give(unit, name)) continue;
+    record(std::string(name) + " of " + unit.label + ": given again, to put the equipment away before a house");
+    unit.current = name;
+    unit.actor = unit.id;
+    unit.pushed = caller->GetCurrentAction() != nullptr;
+    unit.actedAtOnce = false;
     unit.starting = true;
     unit.ticks = 0;
     return true;
@@ -388,7 +428,7 @@ std::string CommandWalk::Remaining() const {
   for (const Unit& unit : mUnits) {
     for (const std::vector<std::string>* list : {&unit.pending, &unit.last}) {
       for (const std::string& name : *list) {
-        if (!Offered(unit, name) || !Opened(name)) continue;
+        if (!Offered(unit, name) || !Opened(unit, name)) continue;
         // Whether the unit could give the command at all at the end, or only found no target.
         ECommand* command = ECommandRegistry::Find(name.c_str());
         EGenericObject* caller = WalkFind(unit.id);
@@ -421,7 +461,7 @@ bool CommandWalk::Frame(const Recorder& record, std::string& failure) {
     if (commands.empty()) continue;
     // A command its opener made ready goes before any other, while the unit works too; while the
     // unit works on the opener it is given nothing else.
-    if (Due(commands)) {
+    if (Due(unit, commands)) {
       if (GiveNext(unit, commands, true)) {
         progress = true;
         continue;
@@ -431,7 +471,12 @@ bool CommandWalk::Frame(const Recorder& record, std::string& failure) {
         continue;
       }
     }
-    // The next command waits until the unit rests, or until a player would click on.
+    // The next command waits until the unit rests, or until a player would click on; a person
+    // putting its equipment away before a house is let finish.
+    if (working && mFinal && unit.putAway) {
+      busy = true;
+      continue;
+    }
     if (working && (unit.ticks < kSettleTicks || !caller->IsInterruptible())) continue;
     // The vehicle waits for its crew to get out.
     if (!unit.person && WalkCrewGettingOut(mCrew)) {
@@ -448,6 +493,10 @@ bool CommandWalk::Frame(const Recorder& record, std::string& failure) {
       continue;
     if (unit.retry > 0) {
       --unit.retry;
+      continue;
+    }
+    if (mFinal && PutAway(unit, record)) {
+      progress = true;
       continue;
     }
     if (GiveNext(unit, commands)) {
@@ -489,7 +538,7 @@ bool CommandWalk::Frame(const Recorder& record, std::string& failure) {
     for (const std::vector<std::string>* list : {&unit.pending, &unit.last}) {
       for (const std::string& name : *list) {
         if (!Offered(unit, name)) record(name + " of " + unit.label + ": never offered (its caller test never passed)");
-        if (Offered(unit, name) && !Opened(name))
+        if (Offered(unit, name) && !Opened(unit, name))
           record(name + " of " + unit.label + ": never offered (none of the commands that bring its state was given)");
       }
     }

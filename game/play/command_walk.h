@@ -80,6 +80,8 @@ class CommandWalk {
     bool person = false;
     // Given one of the two home commands.
     bool sentHome = false;
+    // Given its equipment put away before the last commands.
+    bool putAway = false;
     // The commands of the skip table that the unit offers.
     std::vector<std::string> skipped;
     // The commands offered only by their caller test whose test passed at least once.
@@ -94,12 +96,14 @@ class CommandWalk {
   static bool Offered(const Unit& unit, const std::string& command);
   // Whether a command that waits for an opener (one given before that brings its state) may be
   // given: true for every other command.
-  bool Opened(const std::string& command) const;
+  bool Opened(const Unit& unit, const std::string& command) const;
   // Whether the commands hold one that an opener made ready.
-  bool Due(const std::vector<std::string>& commands) const;
+  bool Due(const Unit& unit, const std::vector<std::string>& commands) const;
   // Gives the unit its first command that has a target now, of those made ready by an opener only
   // when `dueOnly`; true when one was given.
   bool GiveNext(Unit& unit, std::vector<std::string>& commands, bool dueOnly = false);
+  // Has a person about to enter a house put away what it carries; true when a command went on.
+  bool PutAway(Unit& unit, const Recorder& record);
   // Tries the command at its targets nearest first; true when the session issued it.
   bool Give(Unit& unit, const std::string& command);
   // Steps a unit that has a command running; false with `failure` set when its first action did
