@@ -18,9 +18,10 @@
 namespace {
 
 // The commands that take a unit off the map, or into a vehicle or a house, where it offers no
-// more of its own: given last, in this order (a person in a house still boards its vehicle, one
-// aboard or sent home enters no house).
-constexpr const char* kWalkLastCommands[] = {"EnterHouse", "M12EnterRoom", "EnterCar", "GoHome", "GoHomeButton"};
+// more of its own, or that bind it to another for good (a helicopter following a unit lets no one
+// down): given last, in this order (a person in a house still boards its vehicle, one aboard or
+// sent home enters no house).
+constexpr const char* kWalkLastCommands[] = {"EnterHouse", "M12EnterRoom", "EnterCar", "Follow", "GoHome", "GoHomeButton"};
 
 // The place of a last command in that order.
 size_t WalkLastRank(const std::string& name) {
@@ -137,11 +138,13 @@ std::string WalkLabel(const EGenericObject& unit) {
   return label;
 }
 
-// Selects the unit alone for the active player, as a click on it does.
+// Selects the unit alone for the active player, as a click on it does. A unit selected alone
+// already stays so: a deselection ends the picking mode its arming command began.
 bool WalkSelect(EGenericObject& unit) {
   EScene* scene = EScene::Get();
   if (scene == nullptr) return false;
   const int player = EScene::GetActivePlayer();
+  if (unit.IsSelectedByPlayer(player) && scene->GetSelection().GetCount() == 1) return true;
   scene->DeselectAllForPlayer(player, false);
   return scene->SelectForPlayer(player, &unit, false) && unit.IsSelectedByPlayer(player);
 }
@@ -189,6 +192,21 @@ bool WalkOfferedByCaller(const ECommand& command) {
   const bool picking = name.size() > pick.size() + position.size() && name.compare(0, pick.size(), pick) == 0 &&
                        name.compare(name.size() - position.size(), position.size(), position) == 0;
   return command.GetCursorPriority() < 0 || picking || BLAnsiCompareNoCase(name.c_str(), "EnterCar") == 0;
+}
+
+// Whether the unit is in a picking mode: its picking command ("Pick...Position") enabled while
+// another of its commands, the arming one, is not. Selecting another unit would end the mode.
+bool WalkInPickingMode(const EGenericObject& unit) {
+  bool picking = false;
+  bool disabled = false;
+  for (const CommandEntry& entry : unit.GetCommandEntries()) {
+    if (entry.mCommand == nullptr) continue;
+    const std::string name = entry.mCommand->GetName().GetText();
+    const bool pick = name.rfind("Pick", 0) == 0 && name.size() > 8 && name.compare(name.size() - 8, 8, "Position") == 0;
+    if (pick && entry.mEnabled) picking = true;
+    if (!pick && !entry.mEnabled) disabled = true;
+  }
+  return picking && disabled;
 }
 
 // The object whose head action has not run yet, right after a command went on: the game's update
@@ -256,7 +274,9 @@ void CommandWalk::TakeCrew() {
     const bool walking =
         std::any_of(mUnits.begin(), mUnits.end(), [id](const Unit& unit) { return unit.id == id; });
     EPerson* person = ToPerson(WalkFind(id));
-    if (walking || person == nullptr || person->IsHidden() || person->GetVehicleId() >= 0) continue;
+    // Out means able to take orders: an officer still on the rope is not yet.
+    if (walking || person == nullptr || person->IsHidden() || person->GetVehicleId() >= 0 || !person->IsControllable())
+      continue;
     const Prototype* prototype = person->GetPrototype();
     const std::string file = prototype != nullptr ? prototype->GetFileName().GetText() : "";
     if (std::find(mPrototypes.begin(), mPrototypes.end(), file) != mPrototypes.end()) continue;
@@ -409,6 +429,11 @@ std::string CommandWalk::Aboard() const {
         std::any_of(mUnits.begin(), mUnits.end(), [id](const Unit& unit) { return unit.id == id; });
     const Prototype* prototype = person != nullptr ? person->GetPrototype() : nullptr;
     if (walking || prototype == nullptr) continue;
+    // A crew member that takes no orders of its own (a rescue dog) has none to give.
+    const std::vector<CommandEntry>& entries = person->GetCommandEntries();
+    if (!person->IsControllable() &&
+        std::none_of(entries.begin(), entries.end(), [](const CommandEntry& entry) { return entry.mEnabled; }))
+      continue;
     const std::string file = prototype->GetFileName().GetText();
     if (std::find(mPrototypes.begin(), mPrototypes.end(), file) != mPrototypes.end()) continue;
     text += (text.empty() ? "" : ", ") + WalkLabel(*person);
@@ -445,7 +470,16 @@ bool CommandWalk::Frame(const Recorder& record, std::string& failure) {
   TakeCrew();
   bool progress = false;
   bool busy = false;
+  // A unit in a picking mode is the only one the player clicks for until it picked its place.
+  const auto picking = std::find_if(mUnits.begin(), mUnits.end(), [](const Unit& unit) {
+    const EGenericObject* object = WalkFind(unit.id);
+    return object != nullptr && WalkInPickingMode(*object);
+  });
   for (Unit& unit : mUnits) {
+    if (picking != mUnits.end() && &unit != &*picking) {
+      busy = true;
+      continue;
+    }
     if (unit.starting) {
       busy = true;
       if (!Watch(unit, record, failure)) return false;

@@ -20,7 +20,9 @@
 // pulling stopped once begun) waits for one of those openers, is then given before any other,
 // also while its unit still works on the opener, and is only noted when no opener was ever given;
 // a few commands no player of the shipped game can give are only noted, with their reason, from
-// one skip table. The vehicle is given nothing while a crew person is still getting out of it.
+// one skip table. The vehicle is given nothing while a crew person is still getting out of it,
+// and while a unit is in a picking mode no other unit is selected (a deselection ends the mode);
+// a crew person joins once it takes orders (an officer on the rope does not yet).
 // The commands that take a unit off the map or into a vehicle or house are given last, the
 // persons' before the vehicle's, once nothing else can be given; a unit sent home by one of the
 // two home commands is not given the other. The walk fails when a command's
