@@ -18,10 +18,9 @@
 namespace {
 
 // The commands that take a unit off the map, or into a vehicle or a house, where it offers no
-// more of its own, or that bind it to another for good (a helicopter following a unit lets no one
-// down): given last, in this order (a person in a house still boards its vehicle, one aboard or
-// sent home enters no house).
-constexpr const char* kWalkLastCommands[] = {"EnterHouse", "M12EnterRoom", "EnterCar", "Follow", "GoHome", "GoHomeButton"};
+// more of its own: given last, in this order (a person in a house still boards its vehicle, one
+// aboard or sent home enters no house).
+constexpr const char* kWalkLastCommands[] = {"EnterHouse", "M12EnterRoom", "EnterCar", "GoHome", "GoHomeButton"};
 
 // The place of a last command in that order.
 size_t WalkLastRank(const std::string& name) {
