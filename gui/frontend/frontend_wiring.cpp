@@ -5,7 +5,10 @@
 #include "app/savegame.h"
 #include "app/session_app.h"
 #include "game/session/multiplayer_front_end.h"
+#include "engine/render/image.h"
+#include "game/session/session_front_end.h"
 #include "gui/frontend/frontend_screens.h"
+#include "gui/frontend/main_menu.h"
 #include "gui/frontend/menu_notice.h"
 #include "gui/hud/ingame_menus.h"
 
@@ -51,10 +54,30 @@ void TrvFrontEndCloseSaveNotice() {
   if (notice.IsOpen()) notice.Close();
 }
 
+// The save's picture: the one the main menu kept of the game it covers, else the screen now.
+bool TrvFrontEndCaptureScreenshot(eng::Image& picture) {
+  CTrvMainMenu* menu = CTrvMainMenu::Get();
+  return menu != nullptr && menu->GetCapture(picture);
+}
+
+CTrvBaseWindow* TrvFrontEndMakeMainMenu() { return new CTrvMainMenu(); }
+
+// The start-up shows the main menu after the intro videos.
+void TrvFrontEndShowMainMenu() { GetSessionFrontEnd().ShowMainMenu(); }
+// The main menu or the loading screen covers the game, which then does not advance.
+bool TrvFrontEndIsUp() {
+  const SessionFrontEnd& frontEnd = GetSessionFrontEnd();
+  return frontEnd.IsMainMenuShown() || frontEnd.IsLoadingScreenShown();
+}
+
 void (*gTrvFrontEndPreviousCreate)() = nullptr;
 void (*gTrvFrontEndPreviousDestroy)() = nullptr;
 
 void TrvFrontEndCreate() {
+  // The interface's start-up (the HUD's create) makes the front end's own screens.
+  TRVInterface::MenuMakers makers;
+  makers.mainMenu = &TrvFrontEndMakeMainMenu;
+  TRVInterface::SetMenuMakers(makers);
   if (gTrvFrontEndPreviousCreate != nullptr) gTrvFrontEndPreviousCreate();
   FrontEnd::InstallScreenHooks(true);
 }
@@ -63,6 +86,7 @@ void TrvFrontEndDestroy() {
   FrontEnd::InstallScreenHooks(false);
   if (gTrvFrontEndPreviousDestroy != nullptr) gTrvFrontEndPreviousDestroy();
   TRVInterface::SetStaticScreenCloser(nullptr);
+  TRVInterface::SetMenuMakers(TRVInterface::MenuMakers{});
 }
 
 }  // namespace
@@ -78,6 +102,7 @@ void InstallScreenHooks(bool install) {
     }
     save.showNotice = &TrvFrontEndShowSaveNotice;
     save.closeNotice = &TrvFrontEndCloseSaveNotice;
+    save.captureScreenshot = &TrvFrontEndCaptureScreenshot;
     SetAppEscapeHandler(&OfferEscape);
     TRVInterface::SetStaticScreenCloser(&CloseStaticScreens);
     return;
@@ -86,6 +111,7 @@ void InstallScreenHooks(bool install) {
   gTrvFrontEndMultiplayer.SetNext(nullptr);
   if (save.showNotice == &TrvFrontEndShowSaveNotice) save.showNotice = nullptr;
   if (save.closeNotice == &TrvFrontEndCloseSaveNotice) save.closeNotice = nullptr;
+  if (save.captureScreenshot == &TrvFrontEndCaptureScreenshot) save.captureScreenshot = nullptr;
   SetAppEscapeHandler(nullptr);
   // The closer stays: the interface's shut-down that follows still closes the static screens.
 }
@@ -93,6 +119,8 @@ void InstallScreenHooks(bool install) {
 }  // namespace FrontEnd
 
 void InstallFrontEndHooks(AppHooks& hooks) {
+  hooks.frontEnd.showMainMenu = &TrvFrontEndShowMainMenu;
+  hooks.frontEnd.isUp = &TrvFrontEndIsUp;
   if (hooks.services.gui.create != &TrvFrontEndCreate) {
     gTrvFrontEndPreviousCreate = hooks.services.gui.create;
     hooks.services.gui.create = &TrvFrontEndCreate;
