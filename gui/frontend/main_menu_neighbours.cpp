@@ -1,6 +1,7 @@
 // The running program's answers to the main menu.
 #include "gui/frontend/main_menu_neighbours.h"
 
+#include "app/app_hooks.h"
 #include "app/engine_app.h"
 #include "audio/manager.h"
 #include "audio/music.h"
@@ -172,7 +173,13 @@ void CTrvMainMenuNeighbours::DownloadPatch(const BLString& url) {
 }
 
 void CTrvMainMenuNeighbours::StartFreeplay() {
-  if (Game* game = Game::Get()) game->StartGame(0, BLWString(kTrvFreeplayMap));
+  Game* game = Game::Get();
+  if (game == nullptr) return;
+  const BLWString map(kTrvFreeplayMap);
+  game->StartGame(0, map);
+  // A map that could not be read ends at the main menu without a mission.
+  if (game->GetMission() != nullptr)
+    CallHook(GetAppHooks().ground.loadForSession, Game::GetStartMapUrl(0, map).GetText());
 }
 
 bool CTrvMainMenuNeighbours::ShowScreen(const char* screen) {
