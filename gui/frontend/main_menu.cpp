@@ -6,7 +6,6 @@
 #include "app/app_cvars.h"
 #include "app/savegame.h"
 #include "baselib/stringtable.h"
-#include "baselib/system.h"
 #include "engine/render/image.h"
 #include "gui/frontend/menu_notice.h"
 #include "gui/frontend/frontend_screens.h"
@@ -224,11 +223,9 @@ void CTrvMainMenu::ApplyEditionLook() {
   const char* tip = kalen ? "ID_MM_TOOLTIP_TVPELAN" : "ID_MM_TOOLTIP_TVKALEN";
   const BLStringTable* strings = BLStringTable::GetInstance();
   p.tvkalen->SetTooltip(strings != nullptr ? strings->Lookup(tip) : BLWString(tip));
-  if (!kalen && !Neighbours().HasCampaignProgress()) {
-    // The button filter lets the blinking switch be pressed.
-    p.tvkalen->SetBlinking(true);
-    p.tvkalen->ResetState();
-  }
+  // Without campaign progress the switch to the current edition blinks (the button filter lets a
+  // blinking button be pressed).
+  p.tvkalen->SetBlinking(!kalen && !Neighbours().HasCampaignProgress());
   TrvSetBitmap(p.bmpSliderTopLeft, std::string(kFolder) + "sm_menubtn-frame01-04" + (kalen ? "_violet" : "") + ".dds");
   TrvSetBitmap(p.bmpBackground, std::string(kFolder) + "bg_" + (kalen ? "Kalen" : "Pelan") + ".dds");
 }
@@ -254,7 +251,7 @@ void CTrvMainMenu::ShowDialog() {
 void CTrvMainMenu::Close() {
   mCaptureValid = false;
   CTrvMainMenuNeighbours& n = Neighbours();
-  if (BLSystem::IsRunning()) {
+  if (n.IsProgramRunning()) {
     if (!n.IsPausePageShown() && n.IsSinglePlayerGameRunning()) n.ResumeGame();
     StopMusic();
     n.ResumeMusicPlayer();

@@ -194,4 +194,6 @@ bool CTrvMainMenuNeighbours::IsScreenOpen(const char* screen) const {
   return window != nullptr && window->IsOpen();
 }
 
+bool CTrvMainMenuNeighbours::IsProgramRunning() const { return BLSystem::IsRunning(); }
+
 void CTrvMainMenuNeighbours::Quit() { BLSystem::Quit(); }

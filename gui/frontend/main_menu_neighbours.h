@@ -76,5 +76,7 @@ class CTrvMainMenuNeighbours {
   virtual bool IsScreenOpen(const char* screen) const;
 
   // --- The program ---
+  // False once the program is told to quit.
+  virtual bool IsProgramRunning() const;
   virtual void Quit();
 };
