@@ -158,10 +158,11 @@ bool GameApp::Init(LaunchMode mode, const BLString& mapName) {
     return true;
   }
 
-  StartFrontEnd(mapName);
+  const bool mapLoaded = StartFrontEnd(mapName);
   CallHook(hooks.frontEnd.hideIngameGui, false);
   PlayIntroVideos();
-  CallHook(hooks.frontEnd.showMainMenu);
+  // A map named on the command line is shown at once; otherwise the player starts at the menu.
+  if (!mapLoaded) CallHook(hooks.frontEnd.showMainMenu);
   return true;
 }
 
@@ -183,7 +184,7 @@ void GameApp::CreateGameServices() {
   CallHook(hooks.scene.makeCameraActive);
 }
 
-void GameApp::StartFrontEnd(const BLString& mapName) {
+bool GameApp::StartFrontEnd(const BLString& mapName) {
   const AppHooks& hooks = GetAppHooks();
   CallHook(hooks.toolkit.deactivateDesktop);
 
@@ -198,14 +199,15 @@ void GameApp::StartFrontEnd(const BLString& mapName) {
 
   CallHook(hooks.frontEnd.precachePrototypes, u"mod:Specs/protoprecache.xml");
 
-  if (mapName.IsEmpty()) return;
+  if (mapName.IsEmpty()) return false;
   const BLWString url = MapUrl(mapName);
   if (url.IsEmpty()) {
     BLConsolePrintf("?Refusing map name '%s': it leaves the map folder", mapName.GetText());
-    return;
+    return false;
   }
   CallHook(hooks.game.loadMap, url.GetText());
   CallHook(hooks.ground.load, url.GetText());
+  return true;
 }
 
 BLWString GameApp::MapUrl(const BLString& mapName) {
