@@ -106,8 +106,9 @@ void PlayIntroVideos() {
     return;
   }
   frontEnd.playVideo(u"../media/video/lvx_480p.ogv");
-  const BLWString publisher = BLFileSystem::TransformFilename(u"lang:video/publisher_480p.ogv");
-  frontEnd.playVideo(publisher.GetText());
+  // The language pack's publisher video, when the pack has one.
+  const char16_t* const publisher = u"lang:video/publisher_480p.ogv";
+  frontEnd.playVideo(BLFileSystem::TransformFilename(publisher).IsEmpty() ? u"" : publisher);
   frontEnd.playVideo(u"../media/video/intro_ostrel_480p.ogg");
 }
 

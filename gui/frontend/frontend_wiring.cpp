@@ -7,7 +7,9 @@
 #include "game/session/multiplayer_front_end.h"
 #include "engine/render/image.h"
 #include "game/session/session_front_end.h"
+#include "gui/frontend/download_screen.h"
 #include "gui/frontend/frontend_screens.h"
+#include "gui/frontend/fullscreen_video.h"
 #include "gui/frontend/main_menu.h"
 #include "gui/frontend/menu_notice.h"
 #include "gui/hud/ingame_menus.h"
@@ -32,7 +34,17 @@ class TrvFrontEndMultiplayer final : public MultiplayerFrontEnd {
   bool IsOrderWindowOpen() const override { return Next().IsOrderWindowOpen(); }
   bool HasForcedResult() const override { return Next().HasForcedResult(); }
   BLWString GetOfferedVersion() const override { return Next().GetOfferedVersion(); }
-  void ShowDownloadScreen(const BLWString& text, float progress) override { Next().ShowDownloadScreen(text, progress); }
+  // The download screen with the text and the progress (drawn at once).
+  void ShowDownloadScreen(const BLWString& text, float progress) override {
+    CTrvDownloadScreen* screen = CTrvDownloadScreen::Get();
+    if (screen == nullptr) {
+      Next().ShowDownloadScreen(text, progress);
+      return;
+    }
+    screen->ShowDialog();
+    screen->SetMessage(text);
+    screen->SetProgress(progress);
+  }
 
  private:
   MultiplayerFrontEnd& Next() const { return mNext != nullptr ? *mNext : mNone; }
@@ -61,6 +73,7 @@ bool TrvFrontEndCaptureScreenshot(eng::Image& picture) {
 }
 
 CTrvBaseWindow* TrvFrontEndMakeMainMenu() { return new CTrvMainMenu(); }
+CTrvBaseWindow* TrvFrontEndMakeDownloadScreen() { return new CTrvDownloadScreen(); }
 
 // The start-up shows the main menu after the intro videos.
 void TrvFrontEndShowMainMenu() { GetSessionFrontEnd().ShowMainMenu(); }
@@ -77,6 +90,7 @@ void TrvFrontEndCreate() {
   // The interface's start-up (the HUD's create) makes the front end's own screens.
   TRVInterface::MenuMakers makers;
   makers.mainMenu = &TrvFrontEndMakeMainMenu;
+  makers.downloadScreen = &TrvFrontEndMakeDownloadScreen;
   TRVInterface::SetMenuMakers(makers);
   if (gTrvFrontEndPreviousCreate != nullptr) gTrvFrontEndPreviousCreate();
   FrontEnd::InstallScreenHooks(true);
@@ -119,6 +133,7 @@ void InstallScreenHooks(bool install) {
 }  // namespace FrontEnd
 
 void InstallFrontEndHooks(AppHooks& hooks) {
+  hooks.frontEnd.playVideo = &CTrvFullscreenVideo::Play;
   hooks.frontEnd.showMainMenu = &TrvFrontEndShowMainMenu;
   hooks.frontEnd.isUp = &TrvFrontEndIsUp;
   if (hooks.services.gui.create != &TrvFrontEndCreate) {

@@ -7,9 +7,12 @@
 #include <string>
 #include <vector>
 
+#include "app/fullscreen_video.h"
 #include "baselib/stringtable.h"
 #include "engine/render/image.h"
+#include "gui/frontend/download_screen.h"
 #include "gui/frontend/frontend_screens.h"
+#include "gui/frontend/fullscreen_video.h"
 #include "gui/frontend/main_menu.h"
 #include "gui/frontend/main_menu_neighbours.h"
 #include "gui/frontend/menu_notice.h"
@@ -21,6 +24,7 @@
 #include "ui/event.h"
 #include "ui/static_elements.h"
 #include "ui/time.h"
+#include "video/video_player.h"
 
 namespace main_menu_test {
 
@@ -95,6 +99,7 @@ class FakeNeighbours final : public CTrvMainMenuNeighbours {
 };
 
 CTrvBaseWindow* MakeMainMenu() { return new CTrvMainMenu(); }
+CTrvBaseWindow* MakeDownloadScreen() { return new CTrvDownloadScreen(); }
 
 class MainMenuTest : public UILayoutFixture {
  protected:
@@ -106,6 +111,7 @@ class MainMenuTest : public UILayoutFixture {
     CTrvMainMenu::SetNeighbours(&fake);
     ti::MenuMakers makers;
     makers.mainMenu = &MakeMainMenu;
+    makers.downloadScreen = &MakeDownloadScreen;
     ti::SetMenuMakers(makers);
     ASSERT_TRUE(ti::CreateMenus());
     menu = CTrvMainMenu::Get();
@@ -607,6 +613,158 @@ TEST_F(MainMenuTest, ThePatchCheckWaitsForTheQueryThenOffersThePatchOrSaysTheGam
     EXPECT_EQ(fake.queryUpdates, updates) << "the check has ended";
     menu->HideDialog();
   }
+}
+
+// --- The download screen ---
+
+int gDownloadFrames = 0;
+
+TEST_F(MainMenuTest, TheDownloadScreenDrawsAFrameForEachHundredthAndAlwaysForTheEnd) {
+  CTrvDownloadScreen* screen = CTrvDownloadScreen::Get();
+  ASSERT_NE(screen, nullptr);
+  gDownloadFrames = 0;
+  CTrvDownloadScreen::SetFrameRunner([] { ++gDownloadFrames; });
+  // Before the layout: nothing.
+  screen->SetProgress(0.5f);
+  EXPECT_EQ(gDownloadFrames, 0);
+  EXPECT_FLOAT_EQ(screen->GetLastProgress(), -1.0f);
+
+  fake.cursor = true;
+  screen->ShowDialog();
+  ASSERT_TRUE(screen->IsOpen()) << (Printed().empty() ? "" : Printed().front());
+  EXPECT_FALSE(fake.cursor);
+  EXPECT_FLOAT_EQ(screen->GetLastProgress(), 0.0f) << "shown at 0 without a frame";
+  EXPECT_EQ(gDownloadFrames, 0);
+  const float full = screen->GetFullBarWidth();
+  EXPECT_GT(full, 0.0f);
+  EXPECT_FLOAT_EQ(screen->GetProgressBar()->GetWidth(), 0.0f);
+  struct Step {
+    float fraction;
+    int frames;  // frames drawn so far
+    float shown;
+  };
+  const Step steps[] = {{0.004f, 0, 0.0f},   {0.008f, 0, 0.0f}, {0.011f, 1, 0.011f}, {0.5f, 2, 0.5f},
+                        {0.995f, 3, 0.995f}, {1.0f, 4, 1.0f},   {1.0f, 5, 1.0f},     {0.999f, 5, 1.0f}};
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.fraction);
+    screen->SetProgress(step.fraction);
+    EXPECT_EQ(gDownloadFrames, step.frames);
+    EXPECT_FLOAT_EQ(screen->GetLastProgress(), step.shown);
+    EXPECT_NEAR(screen->GetProgressBar()->GetWidth(), step.shown * full, 0.01f);
+  }
+  // Without a frame the bar still follows.
+  screen->SetProgress(0.25f, true);
+  EXPECT_EQ(gDownloadFrames, 5);
+  EXPECT_NEAR(screen->GetProgressBar()->GetWidth(), 0.25f * full, 0.01f);
+  screen->SetMessage(BLWString(u"Version 2.1"));
+  EXPECT_EQ(Narrow(screen->GetBriefing()->GetText()), "Version 2.1");
+  screen->HideDialog();
+  EXPECT_TRUE(fake.cursor);
+  EXPECT_FALSE(screen->IsActive());
+  screen->SetProgress(0.75f);
+  EXPECT_EQ(gDownloadFrames, 5) << "closed";
+  CTrvDownloadScreen::SetFrameRunner(nullptr);
+}
+
+// --- Full-screen videos ---
+
+TEST_F(MainMenuTest, AVideoNameGetsItsSizeItsDeviceAndItsStart) {
+  struct Case {
+    const char16_t* name;
+    bool multiCore;
+    const char* chosen;
+    const char* file;  // "" refused
+    float start;
+  };
+  const Case cases[] = {
+      {u"../media/video/intro_ostrel_480p.ogg", true, "../media/video/intro_ostrel_720p.ogg",
+       "base:video/intro_ostrel_720p.ogg", 0.0f},
+      {u"../media/video/intro_ostrel_480p.ogg", false, "../media/video/intro_ostrel_480p.ogg",
+       "base:video/intro_ostrel_480p.ogg", 0.0f},
+      {u"base:../media/video/outro_720p.ogg", false, "base:../media/video/outro_480p.ogg",
+       "base:video/outro_480p.ogg", 0.0f},
+      {u"base:../media/video/outro_720p.ogg", true, "base:../media/video/outro_720p.ogg",
+       "base:video/outro_720p.ogg", 0.0f},
+      {u"lang:video/publisher_480p.ogv", true, "lang:video/publisher_720p.ogv", "lang:video/publisher_720p.ogv", 0.0f},
+      {u"base:video/clip.ogv", false, "base:video/clip.ogv", "base:video/clip.ogv", 0.0f},
+      // The late start only for the exact name; on one processor the name is the 480p one.
+      {u"base:../media/video/m08_720p.ogg", true, "base:../media/video/m08_720p.ogg", "base:video/m08_720p.ogg",
+       0.75f},
+      {u"BASE:../Media/Video/M08_720P.OGG", true, "BASE:../Media/Video/M08_720P.OGG", "base:video/M08_720P.OGG",
+       0.75f},
+      {u"base:../media/video/m08_720p.ogg", false, "base:../media/video/m08_480p.ogg", "base:video/m08_480p.ogg",
+       0.0f},
+      {u"../media/video/m08_720p.ogg", true, "../media/video/m08_720p.ogg", "base:video/m08_720p.ogg", 0.0f},
+      {u"base:video/m08_720p.ogg", true, "base:video/m08_720p.ogg", "base:video/m08_720p.ogg", 0.0f},
+      // Names that leave their device.
+      {u"../media/video/../../../etc/passwd", true, "../media/video/../../../etc/passwd", "", 0.0f},
+      {u"../secret/clip.ogv", true, "../secret/clip.ogv", "", 0.0f},
+      {u"/tmp/clip.ogv", true, "/tmp/clip.ogv", "", 0.0f},
+      {u"base:../../clip.ogv", true, "base:../../clip.ogv", "", 0.0f},
+  };
+  for (const Case& c : cases) {
+    const FullscreenVideoFile video = ChooseFullscreenVideo(c.name, c.multiCore);
+    SCOPED_TRACE(Narrow(BLWString(c.name)) + (c.multiCore ? ", two processors" : ", one processor"));
+    EXPECT_EQ(Narrow(BLWString(video.name.c_str())), c.chosen);
+    EXPECT_EQ(Narrow(BLWString(video.file.c_str())), c.file);
+    EXPECT_FLOAT_EQ(video.startSeconds, c.start);
+  }
+}
+
+TEST_F(MainMenuTest, AVideoOpensAtItsStartAndAnUnreadableOneReturnsAtOnce) {
+  struct Case {
+    const char* name;
+    FullscreenVideoFile video;
+    bool opens;
+    float playTime;
+  };
+  const Case cases[] = {
+      {"a clip from its start", {u"clip", u"base:video/test/bars_640x360.ogv", 0.0f}, true, 0.0f},
+      {"a clip started later", {u"clip", u"base:video/test/bars_640x360.ogv", 0.75f}, true, 0.75f},
+      {"a file that is no video", {u"layout", u"base:layouts/frontend_screen.xml", 0.0f}, false, 0.0f},
+      {"a file that is not there", {u"none", u"base:video/none_480p.ogv", 0.0f}, false, 0.0f},
+      {"a refused name", {u"../../etc/passwd", u"", 0.0f}, false, 0.0f},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    console.Clear();
+    VideoPlayer player;
+    EXPECT_EQ(OpenFullscreenVideo(player, c.video), c.opens);
+    EXPECT_EQ(player.IsOpen(), c.opens);
+    if (c.opens) {
+      EXPECT_NEAR(player.GetPlayTime(), c.playTime, 0.05f);
+    } else {
+      ASSERT_FALSE(Printed().empty());
+      EXPECT_EQ(Printed().front().rfind("?PlayFullscreenVideo(): ", 0), 0u) << Printed().front();
+    }
+    player.Close();
+  }
+}
+
+std::vector<bool> gCursorWhilePlaying;
+std::vector<std::string> gPlayed;
+
+TEST_F(MainMenuTest, TheCursorHidesWhileAVideoPlaysAndAHiddenOneStaysHidden) {
+  gCursorWhilePlaying.clear();
+  gPlayed.clear();
+  static FakeNeighbours* neighbours = nullptr;
+  neighbours = &fake;
+  CTrvFullscreenVideo::SetPlayer([](const char16_t* name) {
+    gCursorWhilePlaying.push_back(neighbours->cursor);
+    gPlayed.push_back(Narrow(BLWString(name)));
+  });
+  for (bool shown : {true, false}) {
+    SCOPED_TRACE(shown ? "a shown cursor" : "a hidden cursor");
+    fake.cursor = shown;
+    CTrvFullscreenVideo::Play(u"../media/video/lvx_480p.ogv");
+    EXPECT_EQ(fake.cursor, shown);
+  }
+  EXPECT_EQ(gCursorWhilePlaying, (std::vector<bool>{false, false}));
+  // No name plays nothing.
+  CTrvFullscreenVideo::Play(nullptr);
+  CTrvFullscreenVideo::Play(u"");
+  EXPECT_EQ(gPlayed.size(), 2u);
+  CTrvFullscreenVideo::SetPlayer(nullptr);
 }
 
 }  // namespace main_menu_test

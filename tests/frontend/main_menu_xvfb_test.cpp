@@ -98,7 +98,7 @@ TEST(MainMenuWindow, TheIntroLeadsToTheMainMenuWhoseSwitchAndQuitWork) {
 
   // The intro videos: the first one's picture, then a click on each video that still plays.
   const char* const videos[] = {"PlayFullscreenVideo(): playing '../media/video/lvx_",
-                                "PlayFullscreenVideo(): playing '../data/lang/any/video/publisher_",
+                                "PlayFullscreenVideo(): playing 'lang:video/publisher_",
                                 "PlayFullscreenVideo(): playing '../media/video/intro_ostrel_"};
   bool barsSeen = false;
   for (int i = 0; i < 3; ++i) {

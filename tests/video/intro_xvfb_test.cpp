@@ -79,7 +79,7 @@ TEST(IntroVideos, TheWindowShowsThePictureOfEachIntroVideo) {
   const std::vector<std::string> log = program.Log();
   EXPECT_TRUE(allPlayed);
   EXPECT_EQ(CountLines(log, "PlayFullscreenVideo(): playing '../media/video/lvx_"), 1);
-  EXPECT_EQ(CountLines(log, "PlayFullscreenVideo(): playing '../data/lang/any/video/publisher_"), 1);
+  EXPECT_EQ(CountLines(log, "PlayFullscreenVideo(): playing 'lang:video/publisher_"), 1);
   EXPECT_EQ(CountLines(log, "PlayFullscreenVideo(): playing '../media/video/intro_ostrel_"), 1);
   EXPECT_EQ(CountLines(log, "failed open video file"), 0);
   // Each picture is shown once (and the black screen before the first): a frame between two
@@ -122,7 +122,7 @@ TEST(IntroVideos, OneShortTapOrClickSkipsEachVideo) {
     const std::string* press;
   };
   const Video videos[] = {{"PlayFullscreenVideo(): playing '../media/video/lvx_", &tap},
-                          {"PlayFullscreenVideo(): playing '../data/lang/any/video/publisher_", &tap},
+                          {"PlayFullscreenVideo(): playing 'lang:video/publisher_", &tap},
                           {"PlayFullscreenVideo(): playing '../media/video/intro_ostrel_", &click}};
   int skips = 0;
   for (const Video& video : videos) {
