@@ -14,6 +14,7 @@
 
 #include "engine/render/image.h"
 #include "tests/app/temp_home.h"
+#include "tests/support/intro_pictures.h"
 #include "tests/support/program_window.h"
 
 namespace {
@@ -21,10 +22,7 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 int CountLines(const std::vector<std::string>& log, const std::string& text) {
-  int count = 0;
-  for (const std::string& line : log)
-    if (line.find(text) != std::string::npos) ++count;
-  return count;
+  return testsupport::CountLinesWith(log, text);
 }
 
 // A capture of the window.
@@ -34,16 +32,8 @@ struct Shot {
   const std::uint8_t* At(int x, int y) const { return &rgb[(static_cast<size_t>(y) * width + x) * 3]; }
   bool Blue(int x, int y) const { return At(x, y)[2] > At(x, y)[0] + 30; }
   bool Violet(int x, int y) const { return At(x, y)[0] > At(x, y)[1] + 12 && At(x, y)[2] > At(x, y)[1] + 12; }
-  // Pixels of the test pattern's yellow and cyan bars.
-  int Bars() const {
-    int yellow = 0, cyan = 0;
-    for (size_t i = 0; i + 2 < rgb.size(); i += 3) {
-      const int r = rgb[i], g = rgb[i + 1], b = rgb[i + 2];
-      if (r > 190 && g > 190 && b < 70) ++yellow;
-      if (r < 70 && g > 190 && b > 190) ++cyan;
-    }
-    return std::min(yellow, cyan);
-  }
+  // Pixels of the intro videos' test pattern.
+  int Bars() const { return testsupport::VideoBarPixels(rgb); }
   bool Save(const std::string& name) const {
     eng::Image picture(width, height);
     for (int i = 0; i < width * height; ++i) {
