@@ -103,7 +103,9 @@ TEST(MainMenuWindow, TheIntroLeadsToTheMainMenuWhoseSwitchAndQuitWork) {
       Shot shot;
       barsSeen = CaptureUntil(program, shot, [&](const Shot& s) { return s.Bars() >= 2000 || ended(); }) &&
                  shot.Bars() >= 2000;
-      if (barsSeen) EXPECT_TRUE(shot.Save("main_menu_intro.png"));
+      if (barsSeen) {
+        EXPECT_TRUE(shot.Save("main_menu_intro.png"));
+      }
     }
     if (!ended()) {
       std::string error;
@@ -138,7 +140,9 @@ TEST(MainMenuWindow, TheIntroLeadsToTheMainMenuWhoseSwitchAndQuitWork) {
     if (!same) std::this_thread::sleep_for(std::chrono::milliseconds(300));
     return same;
   });
-  if (!menu.rgb.empty()) EXPECT_TRUE(menu.Save("main_menu.png"));
+  if (!menu.rgb.empty()) {
+    EXPECT_TRUE(menu.Save("main_menu.png"));
+  }
   ASSERT_TRUE(settled) << "the main menu never settled in the blue look (its switch to the violet edition)";
 
   // The edition switch: the upper panel's frame and the background turn violet.
@@ -149,7 +153,9 @@ TEST(MainMenuWindow, TheIntroLeadsToTheMainMenuWhoseSwitchAndQuitWork) {
   const bool violet = CaptureUntil(program, kalen, [&](const Shot& s) {
     return s.Violet(kPanelX, kPanelY) && s.Violet(kBackgroundX, kBackgroundY) && s.Blue(kSwitchX, kSwitchY);
   });
-  if (!kalen.rgb.empty()) EXPECT_TRUE(kalen.Save("main_menu_kalen.png"));
+  if (!kalen.rgb.empty()) {
+    EXPECT_TRUE(kalen.Save("main_menu_kalen.png"));
+  }
   ASSERT_TRUE(violet) << "the switch left the look as it was";
 
   // "quit", then OK of the question: the program ends with status 0.
