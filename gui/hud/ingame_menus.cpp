@@ -12,8 +12,8 @@ namespace TRVInterface {
 
 CTrvMenuBackground* gMenuBackground = nullptr;
 CTrvHudWindow* gLoadingScreen = nullptr;
-CTrvHudWindow* gDownloadScreen = nullptr;
-CTrvHudWindow* gMainMenu = nullptr;
+CTrvBaseWindow* gDownloadScreen = nullptr;
+CTrvBaseWindow* gMainMenu = nullptr;
 CTrvHudWindow* gMainMenuInGame = nullptr;
 CTrvHudWindow* gOptionsMenu = nullptr;
 CTrvFreeplayQuit* gFreeplayQuit = nullptr;
@@ -70,6 +70,7 @@ namespace TRVInterface {
 namespace {
 
 void (*gStaticScreenCloser)() = nullptr;
+MenuMakers gMenuMakers;
 
 // A front-end screen that stays a closed empty dialog until its own class lands.
 CTrvHudWindow* TrvMenuStandIn(const char* name) { return new CTrvHudWindow(name, ""); }
@@ -91,8 +92,9 @@ bool CreateMenus() {
     BLConsolePrintf("?TRVInterface: the menu background could not be opened");
   gMenuBackground->Sleep();
   gLoadingScreen = TrvMenuStandIn("CTrvLoadingScreen");
-  gDownloadScreen = TrvMenuStandIn("CTrvDownloadScreen");
-  gMainMenu = TrvMenuStandIn("CTrvMainMenu");
+  gDownloadScreen = gMenuMakers.downloadScreen != nullptr ? gMenuMakers.downloadScreen()
+                                                          : TrvMenuStandIn("CTrvDownloadScreen");
+  gMainMenu = gMenuMakers.mainMenu != nullptr ? gMenuMakers.mainMenu() : TrvMenuStandIn("CTrvMainMenu");
   gMainMenuInGame = TrvMenuStandIn("CTrvMainMenuInGame");
   gOptionsMenu = TrvMenuStandIn("CTrvOptionsMenu");
   gFreeplayQuit = new CTrvFreeplayQuit();
@@ -123,6 +125,9 @@ bool DestroyMenus() {
 }
 
 void SetStaticScreenCloser(void (*closer)()) { gStaticScreenCloser = closer; }
+
+void SetMenuMakers(const MenuMakers& makers) { gMenuMakers = makers; }
+const MenuMakers& GetMenuMakers() { return gMenuMakers; }
 
 bool CreateEndScreen() {
   DestroyEndScreen();

@@ -57,8 +57,8 @@ namespace TRVInterface {
 // The front end's screens: null before CreateMenus and after DestroyMenus.
 extern CTrvMenuBackground* gMenuBackground;
 extern CTrvHudWindow* gLoadingScreen;
-extern CTrvHudWindow* gDownloadScreen;
-extern CTrvHudWindow* gMainMenu;
+extern CTrvBaseWindow* gDownloadScreen;
+extern CTrvBaseWindow* gMainMenu;
 extern CTrvHudWindow* gMainMenuInGame;
 extern CTrvHudWindow* gOptionsMenu;
 extern CTrvFreeplayQuit* gFreeplayQuit;
@@ -67,6 +67,15 @@ inline constexpr int kFreeplayResultScreens = 4;
 extern CTrvHudWindow* gFreeplayResultScreens[kFreeplayResultScreens];
 // The end screen: null unless CreateEndScreen made it.
 extern CTrvEndScreen* gEndScreen;
+
+// Makers of the front end's own screens, installed by the front end above this layer; a screen
+// without a maker stands as a closed empty dialog.
+struct MenuMakers {
+  CTrvBaseWindow* (*downloadScreen)() = nullptr;
+  CTrvBaseWindow* (*mainMenu)() = nullptr;
+};
+void SetMenuMakers(const MenuMakers& makers);
+const MenuMakers& GetMenuMakers();
 
 // The menu background opened at the root and asleep, then the loading, download, main, in-game
 // and options screens. False ("Unable to initialize Main Menu") when the main menu is missing.
