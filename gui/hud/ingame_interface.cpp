@@ -867,6 +867,10 @@ bool HudWindowValue(const std::string& name, double& value, std::string& why) {
     value = gTopPanel->GetState();
     return true;
   }
+  if (name == "toppanel.page" && gTopPanel != nullptr) {
+    value = gTopPanel->GetShownPage();
+    return true;
+  }
   if (name == "vehicleinfo.budget" && gVehicleInfo != nullptr && gVehicleInfo->GetBudgetText() != nullptr) {
     value = TrvDigitsOf(gVehicleInfo->GetBudgetText()->GetText());
     return true;

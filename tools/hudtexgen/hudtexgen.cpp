@@ -320,8 +320,8 @@ void HudBlend(float* out, float r, float g, float b, float a) {
 }
 
 // The panel (640 x 240): a dark steel plate, rounded at the bottom, with a bright rim, a
-// lighter bottom strip for the open and close buttons, and two sunken fields for the quests and
-// the tips above the tab row.
+// lighter bottom strip for the open and close buttons, and the sunken field of the page above the
+// tab row.
 Picture HudPanel() {
   constexpr int kW = 640, kH = 240;
   Picture p(kW, kH);
@@ -343,13 +343,10 @@ Picture HudPanel() {
       if (std::fabs(fy - 200.5f) < 1.0f) HudBlend(out, 0.55f, 0.65f, 0.80f, 0.8f * cover);
       // The tab row's separator.
       if (std::fabs(fy - 154.5f) < 1.0f && fx > 12.0f && fx < kW - 12.0f) HudBlend(out, 0.45f, 0.55f, 0.70f, 0.6f);
-      // Sunken fields: the quests and the tips.
-      static constexpr float kFields[2][4] = {{14.0f, 12.0f, 394.0f, 152.0f}, {402.0f, 12.0f, 626.0f, 152.0f}};
-      for (const float* field : kFields) {
-        const float d = HudRoundedBox(fx, fy, field[0], field[1], field[2], field[3], 6.0f);
-        if (d < 0.5f) HudBlend(out, 0.05f, 0.07f, 0.11f, 0.75f * HudCover(d));
-        if (std::fabs(d) < 0.8f) HudBlend(out, 0.38f, 0.46f, 0.60f, 0.7f);
-      }
+      // The sunken field of the page shown (the quests or the tips).
+      const float d = HudRoundedBox(fx, fy, 14.0f, 12.0f, 626.0f, 152.0f, 6.0f);
+      if (d < 0.5f) HudBlend(out, 0.05f, 0.07f, 0.11f, 0.75f * HudCover(d));
+      if (std::fabs(d) < 0.8f) HudBlend(out, 0.38f, 0.46f, 0.60f, 0.7f);
       // The rim: bright along the edge, with an amber line inside along the bottom.
       if (plate > -2.0f) HudBlend(out, 0.62f, 0.72f, 0.88f, cover * Clamp01(plate + 2.0f));
       if (std::fabs(plate + 4.5f) < 0.8f && fy > 60.0f) HudBlend(out, 0.95f, 0.65f, 0.15f, 0.8f);
