@@ -52,6 +52,8 @@ bool CTrvTopPanel::LoadLayout() {
     }
   }
   ShowPageContents(mPage != 0 ? mPage : kQuestsPage);
+  // Kept to the top of the window (a tall window's, not the logical screen's).
+  SetScreenEdges(kUIEdgeNone, kUIEdgeMin);
   StandAt(mState);
   return true;
 }
