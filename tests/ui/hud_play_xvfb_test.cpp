@@ -5,6 +5,10 @@
 // - hud_speed_keys.play: Shift+2 doubles the game's pace and Shift+1 brings it back.
 // - hud_wide_pause.play: at 1920 x 1080 the pause veil darkens the bands beside the logical
 //   screen too, and a click in a band reaches the pause page's click catcher.
+// - hud_wide_edges.play: at 1920 x 1080 the windows placed at a screen edge stand at the
+//   window's edges, in the bands.
+// - hud_wide_quit.play: at 1920 x 1080 clicks in a band while the freeplay's modal pause dialog
+//   shows change nothing (a selected car gets no order); its "Continue" goes on with the game.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -136,6 +140,63 @@ TEST(HudPlay, AtSixteenToNineThePauseVeilCoversTheBandsAndABandClickReachesItsCa
     const double after = HudPlayBrightness(paused, area.left, 300, area.right, 600);
     EXPECT_LT(after, 0.8 * before) << area.name << ": " << before << " -> " << after;
   }
+}
+
+bool HudPlayMapGreen(const eng::Color& c) { return c.g > 150 && c.r < 150 && c.b < 150; }
+bool HudPlayButtonBlue(const eng::Color& c) { return c.b > 150 && c.r < 90; }
+bool HudPlayButtonRed(const eng::Color& c) { return c.r > 150 && c.g < 90 && c.b < 90; }
+
+// At 1920 x 1080 the logical screen is 1440 pixels wide in the middle (1024 units at 1.40625),
+// with bands of 240 pixels beside it. The windows placed at a screen edge stand at the window's
+// edge, in the bands: the radar's map at the top right, the navigator's menu button at the lower
+// right, the order menu's "Relief" button at the lower left. At the logical screen's edges they
+// would stand 240 pixels further in, and the bands there would show the world.
+TEST(HudPlay, AtSixteenToNineTheEdgeWindowsSitAtTheWindowsEdges) {
+  const std::filesystem::path output = HudPlayOutput("hud_edges_shots");
+  const apptest::PlayWindowRun run = HudPlayInWindow("hud_wide_edges.play", output, 1920, 1080);
+  ASSERT_TRUE(run.exited) << run.logTail;
+  ASSERT_EQ(run.code, 0) << run.logTail;
+  const eng::Image picture = apptest::ReadPlayPicture(output / "wide.png");
+  ASSERT_EQ(picture.GetWidth(), 1920);
+  ASSERT_EQ(picture.GetHeight(), 1080);
+  struct Look {
+    const char* what;
+    int left, top, right, bottom;
+    bool (*colour)(const eng::Color&);
+    int atLeast;
+  };
+  const Look looks[] = {
+      {"the radar's map in the right band", 1690, 40, 1900, 340, &HudPlayMapGreen, 8000},
+      {"the navigator's menu button in the right band", 1830, 866, 1900, 890, &HudPlayButtonRed, 400},
+      {"the order menu's relief button in the left band", 112, 925, 205, 980, &HudPlayButtonBlue, 2000},
+  };
+  for (const Look& look : looks) {
+    int count = 0;
+    for (int y = look.top; y < look.bottom; ++y)
+      for (int x = look.left; x < look.right; ++x)
+        if (look.colour(picture.GetPixel(x, y))) ++count;
+    EXPECT_GE(count, look.atLeast) << look.what;
+  }
+}
+
+// The play checks that the band's clicks leave the modal pause dialog, the paused game and the
+// selected car as they were; the picture shows the dialog's box in the middle.
+TEST(HudPlay, AtSixteenToNineABandClickDuringTheFreeplaysModalDialogChangesNothing) {
+  const std::filesystem::path output = HudPlayOutput("hud_quit_shots");
+  const apptest::PlayWindowRun run = HudPlayInWindow("hud_wide_quit.play", output, 1920, 1080);
+  ASSERT_TRUE(run.exited) << run.logTail;
+  EXPECT_EQ(run.code, 0) << run.logTail;
+  const eng::Image picture = apptest::ReadPlayPicture(output / "quit.png");
+  ASSERT_EQ(picture.GetWidth(), 1920);
+  // The dialog's green "Continue" button (the box at 332, 314 of the logical screen, the button
+  // at 120, 84 in it: pixels 877 to 1046 across, 560 to 604 down).
+  int green = 0;
+  for (int y = 566; y < 598; ++y)
+    for (int x = 890; x < 1030; ++x) {
+      const eng::Color c = picture.GetPixel(x, y);
+      if (c.g > 90 && c.g > c.r + 40 && c.g > c.b + 30) ++green;
+    }
+  EXPECT_GT(green, 2000);
 }
 
 }  // namespace
