@@ -180,7 +180,8 @@ TEST(HudPlay, AtSixteenToNineTheEdgeWindowsSitAtTheWindowsEdges) {
 }
 
 // The play checks that the band's clicks leave the modal pause dialog, the paused game and the
-// selected car as they were; the picture shows the dialog's box in the middle.
+// selected car as they were; the picture shows the dialog's box in the middle, in the window
+// frame of the game's dialogs.
 TEST(HudPlay, AtSixteenToNineABandClickDuringTheFreeplaysModalDialogChangesNothing) {
   const std::filesystem::path output = HudPlayOutput("hud_quit_shots");
   const apptest::PlayWindowRun run = HudPlayInWindow("hud_wide_quit.play", output, 1920, 1080);
@@ -197,6 +198,14 @@ TEST(HudPlay, AtSixteenToNineABandClickDuringTheFreeplaysModalDialogChangesNothi
       if (c.g > 90 && c.g > c.r + 40 && c.g > c.b + 30) ++green;
     }
   EXPECT_GT(green, 2000);
+  // The box's window frame: its pale blue left rim, 4 units (5.6 pixels) wide from pixel 707.
+  int rim = 0;
+  for (int y = 500; y < 620; ++y)
+    for (int x = 708; x < 712; ++x) {
+      const eng::Color c = picture.GetPixel(x, y);
+      if (c.b > 170 && c.g > 120 && c.r > 80 && c.r < c.b - 40) ++rim;
+    }
+  EXPECT_GT(rim, 400);
 }
 
 }  // namespace
