@@ -30,6 +30,29 @@ apptest::PlayWindowRun HudPlayInWindow(const char* script, const std::filesystem
                                      4 * child::kDeadline, apptest::kPlayDrawInterval, 4000, width, height);
 }
 
+// Plays the script in a window of the size into the build folder's `folder`; the run must end by
+// itself with 0. `picture` is the play's shot of that name.
+void HudPlayShot(const char* script, const char* folder, const char* shot, int width, int height,
+                 eng::Image& picture) {
+  const std::filesystem::path output = HudPlayOutput(folder);
+  const apptest::PlayWindowRun run = HudPlayInWindow(script, output, width, height);
+  ASSERT_TRUE(run.exited) << run.logTail;
+  ASSERT_EQ(run.code, 0) << run.logTail;
+  picture = apptest::ReadPlayPicture(output / (std::string(shot) + ".png"));
+  ASSERT_EQ(picture.GetWidth(), width);
+  ASSERT_EQ(picture.GetHeight(), height);
+}
+
+// The pixels of the rectangle [left, right) x [top, bottom) that pass the colour test.
+int HudPlayCount(const eng::Image& picture, int left, int top, int right, int bottom,
+                 bool (*colour)(const eng::Color&)) {
+  int count = 0;
+  for (int y = top; y < bottom; ++y)
+    for (int x = left; x < right; ++x)
+      if (colour(picture.GetPixel(x, y))) ++count;
+  return count;
+}
+
 bool HudPlayInk(const eng::Color& c) { return c.r > 150 && c.g > 150 && c.b > 150; }
 
 // The runs of columns with ink in the rows [top, bottom) between left and right: one run a glyph
@@ -50,13 +73,8 @@ std::vector<std::pair<int, int>> HudPlayInkRuns(const eng::Image& picture, int l
 // The tooltip's box stands at the window's lower right corner (moved in from beyond it); its white
 // text is the only ink in the bottom rows there.
 TEST(HudPlay, ATooltipsLettersStandApartAndItsSpaceShows) {
-  const std::filesystem::path output = HudPlayOutput("hud_tooltip_shots");
-  const apptest::PlayWindowRun run = HudPlayInWindow("hud_tooltip.play", output, 1024, 768);
-  ASSERT_TRUE(run.exited) << run.logTail;
-  ASSERT_EQ(run.code, 0) << run.logTail;
-  const eng::Image picture = apptest::ReadPlayPicture(output / "tooltip.png");
-  ASSERT_EQ(picture.GetWidth(), 1024);
-  ASSERT_EQ(picture.GetHeight(), 768);
+  eng::Image picture;
+  ASSERT_NO_FATAL_FAILURE(HudPlayShot("hud_tooltip.play", "hud_tooltip_shots", "tooltip", 1024, 768, picture));
   // "Double speed": eleven letters in the rows below the mouse cursor's arrow (which ends in row
   // 752 left of column 930), from its tip at column 930 to the window's edge.
   const std::vector<std::pair<int, int>> runs = HudPlayInkRuns(picture, 930, 1024, 753, 768);
@@ -152,13 +170,8 @@ bool HudPlayButtonRed(const eng::Color& c) { return c.r > 150 && c.g < 90 && c.b
 // right, the order menu's "Relief" button at the lower left. At the logical screen's edges they
 // would stand 240 pixels further in, and the bands there would show the world.
 TEST(HudPlay, AtSixteenToNineTheEdgeWindowsSitAtTheWindowsEdges) {
-  const std::filesystem::path output = HudPlayOutput("hud_edges_shots");
-  const apptest::PlayWindowRun run = HudPlayInWindow("hud_wide_edges.play", output, 1920, 1080);
-  ASSERT_TRUE(run.exited) << run.logTail;
-  ASSERT_EQ(run.code, 0) << run.logTail;
-  const eng::Image picture = apptest::ReadPlayPicture(output / "wide.png");
-  ASSERT_EQ(picture.GetWidth(), 1920);
-  ASSERT_EQ(picture.GetHeight(), 1080);
+  eng::Image picture;
+  ASSERT_NO_FATAL_FAILURE(HudPlayShot("hud_wide_edges.play", "hud_edges_shots", "wide", 1920, 1080, picture));
   struct Look {
     const char* what;
     int left, top, right, bottom;
@@ -170,42 +183,25 @@ TEST(HudPlay, AtSixteenToNineTheEdgeWindowsSitAtTheWindowsEdges) {
       {"the navigator's menu button in the right band", 1830, 866, 1900, 890, &HudPlayButtonRed, 400},
       {"the order menu's relief button in the left band", 112, 925, 205, 980, &HudPlayButtonBlue, 2000},
   };
-  for (const Look& look : looks) {
-    int count = 0;
-    for (int y = look.top; y < look.bottom; ++y)
-      for (int x = look.left; x < look.right; ++x)
-        if (look.colour(picture.GetPixel(x, y))) ++count;
-    EXPECT_GE(count, look.atLeast) << look.what;
-  }
+  for (const Look& look : looks)
+    EXPECT_GE(HudPlayCount(picture, look.left, look.top, look.right, look.bottom, look.colour), look.atLeast)
+        << look.what;
 }
+
+bool HudPlayContinueGreen(const eng::Color& c) { return c.g > 90 && c.g > c.r + 40 && c.g > c.b + 30; }
+bool HudPlayFrameRim(const eng::Color& c) { return c.b > 170 && c.g > 120 && c.r > 80 && c.r < c.b - 40; }
 
 // The play checks that the band's clicks leave the modal pause dialog, the paused game and the
 // selected car as they were; the picture shows the dialog's box in the middle, in the window
 // frame of the game's dialogs.
 TEST(HudPlay, AtSixteenToNineABandClickDuringTheFreeplaysModalDialogChangesNothing) {
-  const std::filesystem::path output = HudPlayOutput("hud_quit_shots");
-  const apptest::PlayWindowRun run = HudPlayInWindow("hud_wide_quit.play", output, 1920, 1080);
-  ASSERT_TRUE(run.exited) << run.logTail;
-  EXPECT_EQ(run.code, 0) << run.logTail;
-  const eng::Image picture = apptest::ReadPlayPicture(output / "quit.png");
-  ASSERT_EQ(picture.GetWidth(), 1920);
+  eng::Image picture;
+  ASSERT_NO_FATAL_FAILURE(HudPlayShot("hud_wide_quit.play", "hud_quit_shots", "quit", 1920, 1080, picture));
   // The dialog's green "Continue" button (the box at 332, 314 of the logical screen, the button
   // at 120, 84 in it: pixels 877 to 1046 across, 560 to 604 down).
-  int green = 0;
-  for (int y = 566; y < 598; ++y)
-    for (int x = 890; x < 1030; ++x) {
-      const eng::Color c = picture.GetPixel(x, y);
-      if (c.g > 90 && c.g > c.r + 40 && c.g > c.b + 30) ++green;
-    }
-  EXPECT_GT(green, 2000);
+  EXPECT_GT(HudPlayCount(picture, 890, 566, 1030, 598, &HudPlayContinueGreen), 2000);
   // The box's window frame: its pale blue left rim, 4 units (5.6 pixels) wide from pixel 707.
-  int rim = 0;
-  for (int y = 500; y < 620; ++y)
-    for (int x = 708; x < 712; ++x) {
-      const eng::Color c = picture.GetPixel(x, y);
-      if (c.b > 170 && c.g > 120 && c.r > 80 && c.r < c.b - 40) ++rim;
-    }
-  EXPECT_GT(rim, 400);
+  EXPECT_GT(HudPlayCount(picture, 708, 500, 712, 620, &HudPlayFrameRim), 400);
 }
 
 }  // namespace
