@@ -74,7 +74,7 @@
 #include "game/scene/terrain_host.h"
 #include "game/scene/camera_registry.h"
 #include "game/objects/anim_control.h"
-#include "game/objects/net_string_registry.h"
+#include "net/net_string_registry.h"
 #include "game/objects/selection_highlight.h"
 #include "game/objects/traffic_light.h"
 #include "game/persons/person.h"

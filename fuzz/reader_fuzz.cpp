@@ -20,7 +20,6 @@
 #include "fuzz_scene.h"
 #include "game/actors/user_vehicle_textures.h"
 #include "game/objects/actor.h"
-#include "game/objects/net_string_registry.h"
 #include "game/objects/prototype.h"
 #include "game/objects/prototype_manager.h"
 #include "game/scene/escene.h"
@@ -28,6 +27,7 @@
 #include "game/scene/scene_cvars.h"
 #include "game/scene/terrain_streamer.h"
 #include "net/bitstream.h"
+#include "net/net_string_registry.h"
 #include "net/netarchive.h"
 
 namespace {

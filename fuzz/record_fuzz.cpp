@@ -16,10 +16,10 @@
 #include "baselib/filesystem.h"
 #include "fuzz_scene.h"
 #include "game/objects/actor.h"
-#include "game/objects/net_string_registry.h"
 #include "game/scene/actor_classes.h"
 #include "game/scene/escene.h"
 #include "game/scene/record_versions.h"
+#include "net/net_string_registry.h"
 
 namespace {
 

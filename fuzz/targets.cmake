@@ -20,6 +20,7 @@ zun_fuzz_target(video_fuzz SOURCES video_fuzz.cpp DEPS video)
 zun_fuzz_target(map_fuzz SOURCES map_fuzz.cpp DEPS map_actor_classes)
 zun_fuzz_target(reader_fuzz SOURCES reader_fuzz.cpp DEPS app)
 zun_fuzz_target(record_fuzz SOURCES record_fuzz.cpp DEPS map_actor_classes)
+zun_fuzz_target(mpevent_fuzz SOURCES mpevent_fuzz.cpp DEPS net)
 # The map, reader and record targets read the bundled prototypes of the source tree.
 foreach(zun_fuzz_media_target map_fuzz map_fuzz_replay reader_fuzz reader_fuzz_replay record_fuzz record_fuzz_replay)
   if(TARGET ${zun_fuzz_media_target})

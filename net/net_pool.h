@@ -50,7 +50,9 @@ class NetObjectPool {
     void* memory = nullptr;
     {
       std::lock_guard<std::mutex> guard(mLock);
-      if (mFree.empty()) Grow(mOut.size());
+      // Doubling counts the items whose release is under way: they are neither handed out nor free
+      // for the moment, but they come back at once.
+      if (mFree.empty()) Grow(mOut.size() + mReleasing);
       memory = mFree.front();
       mFree.pop_front();
       mOut.insert(memory);
@@ -73,9 +75,11 @@ class NetObjectPool {
     {
       std::lock_guard<std::mutex> guard(mLock);
       if (mOut.erase(item) == 0) return;
+      ++mReleasing;
     }
     item->~T();
     std::lock_guard<std::mutex> guard(mLock);
+    --mReleasing;
     mFree.push_back(item);
   }
 
@@ -83,10 +87,10 @@ class NetObjectPool {
     std::lock_guard<std::mutex> guard(mLock);
     return mOut.size();
   }
-  // Items handed out and free.
+  // Items handed out, free and being given back.
   size_t Capacity() const {
     std::lock_guard<std::mutex> guard(mLock);
-    return mOut.size() + mFree.size();
+    return mOut.size() + mFree.size() + mReleasing;
   }
 
  private:
@@ -102,4 +106,5 @@ class NetObjectPool {
   mutable std::mutex mLock;
   std::set<void*> mOut;
   std::deque<void*> mFree;
+  size_t mReleasing = 0;  // items between leaving mOut and joining mFree
 };

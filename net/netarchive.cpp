@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "baselib/color.h"
+#include "net/net_string_table.h"
 
 namespace {
 
@@ -34,11 +35,11 @@ bool BLNetArchive::Check(bool ok) {
   return ok;
 }
 
-bool BLNetArchive::ReadLength(uint32_t& count, uint32_t unitBits) {
+bool BLNetArchive::ReadLength(uint32_t& count, uint32_t unitBits, uint32_t cap) {
   count = 0;
   uint32_t stored = 0;
   if (!Check(mStream->ReadU32(stored, 32))) return false;
-  if (stored > static_cast<uint32_t>(kMaxNetLength) ||
+  if (stored > std::min(cap, static_cast<uint32_t>(kMaxNetLength)) ||
       static_cast<uint64_t>(stored) * unitBits > mStream->GetUnreadBits()) {
     Fail("a stored length runs past the end of the message");
     return false;
@@ -235,10 +236,12 @@ int BLNetArchive::WriteWString(const char16_t* text) {
   return kCountBits + 16 * static_cast<int>(count);
 }
 
-int BLNetArchive::ReadString(BLString& text) {
+int BLNetArchive::ReadString(BLString& text) { return ReadString(text, kMaxNetLength); }
+
+int BLNetArchive::ReadString(BLString& text, uint32_t maxChars) {
   if (!CanRead()) return 0;
   uint32_t count = 0;
-  if (!ReadLength(count, 8)) return 0;
+  if (!ReadLength(count, 8, maxChars)) return 0;
   BLString read(static_cast<int>(count));
   char* buffer = read.GetBuffer();
   if (count > 0) mStream->ReadBytes(buffer, count);
@@ -259,10 +262,12 @@ int BLNetArchive::ReadString(char** text) {
   return kCountBits + 8 * static_cast<int>(count);
 }
 
-int BLNetArchive::ReadWString(BLWString& text) {
+int BLNetArchive::ReadWString(BLWString& text) { return ReadWString(text, kMaxNetLength); }
+
+int BLNetArchive::ReadWString(BLWString& text, uint32_t maxChars) {
   if (!CanRead()) return 0;
   uint32_t count = 0;
-  if (!ReadLength(count, 16)) return 0;
+  if (!ReadLength(count, 16, maxChars)) return 0;
   BLWString read(static_cast<int>(count));
   char16_t* buffer = read.GetBuffer();
   for (uint32_t i = 0; i < count; ++i) {
@@ -316,6 +321,80 @@ int BLNetArchive::ReadBlock(uint8_t** data) {
   mStream->ReadBytes(read.get(), size);
   if (data != nullptr) *data = read.release();
   return kCountBits + 8 * static_cast<int>(size);
+}
+
+int BLNetArchive::WriteBlock(const std::vector<uint8_t>& data) {
+  if (data.size() > static_cast<size_t>(kMaxNetLength)) {
+    Fail("a block is too long for a message");
+    return 0;
+  }
+  return WriteBlock(data.data(), static_cast<int>(data.size()));
+}
+
+int BLNetArchive::ReadBlock(std::vector<uint8_t>& data, uint32_t maxBytes) {
+  data.clear();
+  if (!CanRead()) return 0;
+  uint32_t size = 0;
+  if (!ReadLength(size, 8, maxBytes)) return 0;
+  data.resize(size);
+  if (size > 0) mStream->ReadBytes(data.data(), size);
+  return kCountBits + 8 * static_cast<int>(size);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Multiplayer wire kinds
+
+int BLNetArchive::Write64(uint64_t v) {
+  if (!CanWrite()) return 0;
+  mStream->WriteU32(static_cast<uint32_t>(v), 32);
+  mStream->WriteU32(static_cast<uint32_t>(v >> 32), 32);
+  return 64;
+}
+
+int BLNetArchive::Read64(uint64_t& v) {
+  v = 0;
+  if (!CanRead() || !Check(mStream->GetUnreadBits() >= 64)) return 0;
+  uint32_t low = 0;
+  uint32_t high = 0;
+  mStream->ReadU32(low, 32);
+  mStream->ReadU32(high, 32);
+  v = (static_cast<uint64_t>(high) << 32) | low;
+  return 64;
+}
+
+int BLNetArchive::WriteQuaternion(const eng::Vec4& q) { return WriteVec4(q); }
+int BLNetArchive::ReadQuaternion(eng::Vec4& q) { return ReadVec4(q); }
+
+int BLNetArchive::WriteRegistryString(const BLString& text) {
+  if (!CanWrite()) return 0;
+  const uint32_t before = mStream->GetBitLength();
+  GetNetStringTable().WriteString(*this, text);
+  return CanWrite() ? static_cast<int>(mStream->GetBitLength() - before) : 0;
+}
+
+int BLNetArchive::WriteRegistryString(const BLWString& text) { return WriteRegistryString(text.ToNarrow()); }
+
+int BLNetArchive::ReadRegistryString(BLString& text, uint32_t maxChars) {
+  if (!CanRead()) return 0;
+  const uint32_t before = mStream->GetReadPosition();
+  BLString read;
+  if (!GetNetStringTable().ReadString(*this, read) || HasFailed()) {
+    if (!HasFailed()) Fail("a network string could not be read");
+    return 0;
+  }
+  if (static_cast<uint32_t>(read.GetLength()) > maxChars) {
+    Fail("a network string is longer than its field allows");
+    return 0;
+  }
+  text = std::move(read);
+  return static_cast<int>(mStream->GetReadPosition() - before);
+}
+
+int BLNetArchive::ReadRegistryString(BLWString& text, uint32_t maxChars) {
+  BLString narrow;
+  const int bits = ReadRegistryString(narrow, maxChars);
+  if (bits > 0) text = narrow.ToWide();
+  return bits;
 }
 
 int BLNetArchive::WriteParticleEffect(BLPackedState& /*effect*/) { return 0; }

@@ -17,6 +17,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "baselib/archive.h"
 #include "net/bitstream.h"
@@ -116,6 +117,28 @@ class BLNetArchive : public BLArchive {
   // Reads `bits` bits and stores the result minus 1.
   int ReadCount(int32_t& value, int bits);
 
+  // The wire kinds of the multiplayer events beyond the archive's own.
+  // A 64-bit value as two uint32, the low word first (a double travels as its bit pattern).
+  int Write64(uint64_t v);
+  int Read64(uint64_t& v);
+  // A quaternion as x, y, z, w.
+  int WriteQuaternion(const eng::Vec4& q);
+  int ReadQuaternion(eng::Vec4& q);
+  // Texts and blocks read with a cap of their own: a stored length above `max` fails the read
+  // before anything is allocated.
+  int ReadString(BLString& text, uint32_t maxChars);
+  int ReadWString(BLWString& text, uint32_t maxChars);
+  // The stored size, then the bytes; a size of 0 leaves the block empty.
+  int WriteBlock(const std::vector<uint8_t>& data);
+  int ReadBlock(std::vector<uint8_t>& data, uint32_t maxBytes);
+  // A text through the installed network string table (net/net_string_table.h): in full the
+  // first time, as its index afterwards. Wide text travels as Windows-1252. A read text longer
+  // than `maxChars` fails the read. Answers the bits written or read, 0 on failure.
+  int WriteRegistryString(const BLString& text);
+  int WriteRegistryString(const BLWString& text);
+  int ReadRegistryString(BLString& text, uint32_t maxChars);
+  int ReadRegistryString(BLWString& text, uint32_t maxChars);
+
   // Replace the stream by its Huffman-compressed or expanded form. Decompress fails (and sets
   // the failure flag) when the message is not a valid compressed one.
   bool Compress();
@@ -137,7 +160,7 @@ class BLNetArchive : public BLArchive {
   bool CanWrite() const { return !mFailed; }
   bool CanRead() const { return !mFailed; }
   // Reads a 32-bit count and checks it against the cap and the bits left (`unitBits` each).
-  bool ReadLength(uint32_t& count, uint32_t unitBits);
+  bool ReadLength(uint32_t& count, uint32_t unitBits, uint32_t cap = kMaxNetLength);
   int WriteFloats(const float* v, int n);
   int ReadFloats(float* v, int n);
   // Writes or reads an integer of `bits` bits with the stream's operation; answers `bits`, or 0

@@ -28,7 +28,7 @@ cpus="${ZUN_BENCH_CPUS:-2-7}"
 programs=(baselib_bench xml_bench vfs_bench scene_bench:scene_grid_bench
           routefinder_bench:street_graph_bench,routefinder_search_bench,routefinder_frame_bench)
 if [[ "${1:-}" == "--all" ]]; then
-  programs+=(engine_bench physics_bench audio_bench video_bench lights_bench particles_bench terrain_bench
+  programs+=(engine_bench physics_bench audio_bench video_bench lights_bench particles_bench terrain_bench net_bench
              render_bench)
 fi
 targets=()

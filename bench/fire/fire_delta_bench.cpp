@@ -16,8 +16,8 @@
 #include "bench/support/folder_main.h"
 #include "game/objects/fire_object.h"
 #include "game/objects/material.h"
-#include "game/objects/net_string_registry.h"
 #include "game/scene/escene.h"
+#include "net/net_string_registry.h"
 #include "net/netarchive.h"
 
 // The source's own names, apart from those of the other sources of its folder's program.

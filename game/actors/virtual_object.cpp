@@ -13,7 +13,6 @@
 #include "game/actors/stream_bytes.h"
 #include "game/actors/zone_prism.h"
 #include "game/objects/generic_object.h"
-#include "game/objects/net_string_table.h"
 #include "game/scene/actor_classes.h"
 #include "game/scene/escene.h"
 #include "game/scene/game_running.h"
@@ -21,6 +20,7 @@
 #include "game/scene/record_versions.h"
 #include "game/scene/scene_grid.h"
 #include "game/scene/scene_seams.h"
+#include "net/net_string_table.h"
 
 namespace {
 

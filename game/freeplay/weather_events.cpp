@@ -4,9 +4,9 @@
 
 #include "baselib/archive.h"
 #include "baselib/console.h"
-#include "game/objects/net_string_table.h"
 #include "game/scene/scene_seams.h"
 #include "game/scene/session_kind.h"
+#include "net/net_string_table.h"
 #include "net/netarchive.h"
 
 namespace {

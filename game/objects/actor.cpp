@@ -5,12 +5,12 @@
 #include "baselib/archive.h"
 #include "baselib/console.h"
 #include "baselib/mapstream.h"
-#include "game/objects/net_string_table.h"
 #include "game/scene/escene.h"
 #include "game/scene/polygon.h"
 #include "game/scene/record_versions.h"
 #include "game/scene/scene_grid.h"
 #include "game/scene/scene_seams.h"
+#include "net/net_string_table.h"
 
 namespace {
 

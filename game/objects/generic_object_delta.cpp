@@ -20,12 +20,12 @@
 #include "game/commands/command.h"
 #include "game/objects/generic_object.h"
 #include "game/objects/generic_object_stored.h"
-#include "game/objects/net_string_table.h"
 #include "game/objects/prototype.h"
 #include "game/objects/stored_field_io.h"
 #include "game/routefinder/router_path.h"
 #include "game/scene/escene.h"
 #include "game/scene/scene_seams.h"
+#include "net/net_string_table.h"
 
 namespace {
 

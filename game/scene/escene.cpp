@@ -13,7 +13,6 @@
 #include "game/actors/waiting_point.h"
 #include "game/objects/actor.h"
 #include "game/objects/fire_object.h"
-#include "game/objects/net_string_table.h"
 #include "game/objects/prototype.h"
 #include "game/objects/prototype_child.h"
 #include "game/objects/prototype_manager.h"
@@ -31,6 +30,7 @@
 #include "game/scene/weather.h"
 #include "game/vehicles/vehicle.h"
 #include "game/vehicles/vehicle_function.h"
+#include "net/net_string_table.h"
 #include "net/netarchive.h"
 
 namespace {

@@ -12,7 +12,6 @@
 #include "baselib/moddevice.h"
 #include "baselib/stringtable.h"
 #include "game/objects/actor.h"
-#include "game/objects/net_string_registry.h"
 #include "game/objects/quaternion.h"
 #include "game/persons/person.h"
 #include "game/scene/actor_list.h"
@@ -24,6 +23,7 @@
 #include "game/session/session_front_end.h"
 #include "game/session/session_host.h"
 #include "game/session/unit_catalogue.h"
+#include "net/net_string_registry.h"
 #include "net/netarchive.h"
 
 namespace {

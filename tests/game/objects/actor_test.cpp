@@ -14,7 +14,7 @@
 #include "baselib/file.h"
 #include "baselib/filesystem.h"
 #include "baselib/mapstream.h"
-#include "game/objects/net_string_table.h"
+#include "net/net_string_table.h"
 #include "net/netarchive.h"
 #include "tests/game/scene/scene_test_support.h"
 #include "tests/support/temp_tree.h"

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "game/objects/actor.h"
-#include "game/objects/net_string_registry.h"
+#include "net/net_string_registry.h"
 #include "net/netarchive.h"
 
 namespace {

@@ -11,9 +11,9 @@
 #include "baselib/rand15.h"
 #include "game/actors/virtual_object.h"
 #include "game/actors/zone_prism.h"
-#include "game/objects/net_string_registry.h"
-#include "game/objects/net_string_table.h"
 #include "game/scene/actor_classes.h"
+#include "net/net_string_registry.h"
+#include "net/net_string_table.h"
 #include "net/netarchive.h"
 #include "tests/game/zones/zones_test_support.h"
 

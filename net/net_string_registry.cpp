@@ -1,4 +1,4 @@
-#include "game/objects/net_string_registry.h"
+#include "net/net_string_registry.h"
 
 #include <cstring>
 

@@ -1,4 +1,4 @@
-#include "game/objects/net_string_table.h"
+#include "net/net_string_table.h"
 
 #include <string>
 

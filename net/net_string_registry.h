@@ -26,7 +26,7 @@
 
 #include "baselib/blstring.h"
 #include "baselib/maptree.h"
-#include "game/objects/net_string_table.h"
+#include "net/net_string_table.h"
 
 class NetStringRegistry : public NetStringTable {
  public:
