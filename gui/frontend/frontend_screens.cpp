@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "gui/frontend/fullscreen_video.h"
 #include "gui/frontend/main_menu.h"
 #include "gui/frontend/menu_notice.h"
 #include "gui/hud/ingame_menus.h"
@@ -50,7 +51,8 @@ CTrvMenuNotice& GetMenuNotice() {
 
 std::vector<CTrvBaseWindow*> GetEscapeScreens() {
   using namespace TRVInterface;
-  std::vector<CTrvBaseWindow*> screens = {gOptionsMenu, gMainMenuInGame, gDownloadScreen, gLoadingScreen};
+  // A video over everything takes the key first: it stops the video.
+  std::vector<CTrvBaseWindow*> screens = {&CTrvFullscreenVideo::Get(), gOptionsMenu, gMainMenuInGame, gDownloadScreen, gLoadingScreen};
   for (CTrvHudWindow* standIn : StandIns().List()) screens.push_back(standIn);
   screens.push_back(gMainMenu);
   return screens;
@@ -72,6 +74,8 @@ bool OfferEscape() {
 void CloseStaticScreens() {
   CTrvMenuNotice& notice = GetMenuNotice();
   if (notice.IsOpen()) notice.Close();
+  CTrvFullscreenVideo& video = CTrvFullscreenVideo::Get();
+  if (video.IsOpen()) video.Close();
   for (CTrvHudWindow* standIn : StandIns().List())
     if (standIn->IsOpen()) standIn->Close();
 }

@@ -1,14 +1,74 @@
 #include "gui/frontend/fullscreen_video.h"
 
+#include <chrono>
+#include <cstdint>
+#include <thread>
+
+#include "app/engine_app.h"
 #include "app/fullscreen_video.h"
+#include "baselib/console.h"
+#include "baselib/cvar.h"
 #include "gui/frontend/main_menu.h"
 #include "gui/frontend/main_menu_neighbours.h"
+#include "input/devices.h"
+#include "input/inputmgr.h"
+#include "ui/static_video.h"
+#include "video/video_player.h"
 
 namespace {
 
+CTrvFullscreenVideo::FrameRunner gTrvVideoFrame = nullptr;
 CTrvFullscreenVideo::Player gTrvVideoPlayer = nullptr;
+bool gTrvVideoLoop = false;
+// The video's upload count when the program last drew (-1: not yet in this video).
+int gTrvDrawnUploads = -1;
+
+// How long a frame of the loop that drew nothing waits before the next: short beside a
+// picture's time (40 ms at 25 frames a second), so pictures and presses are taken in time.
+constexpr std::chrono::milliseconds kIdleWait(4);
+
+// The presses the keyboard and the mouse have reported so far. Two counts differ when a key or a
+// button went down between them, however short the press.
+uint64_t TrvPressCount() {
+  const InputManager* input = InputManager::Get();
+  if (input == nullptr) return 0;
+  uint64_t count = 0;
+  if (const KeyboardDevice* keyboard = input->GetKeyboard()) count += keyboard->GetPressCount();
+  if (const MouseDevice* mouse = input->GetMouse()) count += mouse->GetPressCount();
+  return count;
+}
+
+// One whole frame of the program. The picture is drawn when the video uploaded a new one since
+// the last drawing (and once at the start); the frames between keep the messages, the input,
+// the interface and the sound going without drawing the same picture again, and wait a moment
+// instead of spinning (without vertical sync, as on a virtual display, the loop drew the same
+// picture as fast as it could).
+void TrvProgramVideoFrame() {
+  EngineApp* app = gApp;
+  if (app == nullptr) return;
+  UIStaticVideo* video = CTrvFullscreenVideo::Get().GetVideo();
+  const int uploads = video != nullptr ? video->GetPlayer().GetUploadCount() : 0;
+  if (uploads != gTrvDrawnUploads) {
+    gTrvDrawnUploads = uploads;
+    app->UpdateAndRenderOnce();
+  } else {
+    app->RenderOverlayOnly(false);
+    std::this_thread::sleep_for(kIdleWait);
+  }
+}
+
+bool TrvProgramRunning() { return CTrvMainMenu::Neighbours().IsProgramRunning(); }
 
 }  // namespace
+
+CTrvFullscreenVideo::CTrvFullscreenVideo() : CTrvMenuScreen("CTrvFullscreenVideo", kLayoutFile) {}
+
+CTrvFullscreenVideo& CTrvFullscreenVideo::Get() {
+  static CTrvFullscreenVideo window;
+  return window;
+}
+
+void CTrvFullscreenVideo::SetFrameRunner(FrameRunner runner) { gTrvVideoFrame = runner; }
 
 void CTrvFullscreenVideo::SetPlayer(Player player) { gTrvVideoPlayer = player; }
 
@@ -17,6 +77,92 @@ void CTrvFullscreenVideo::Play(const char16_t* name) {
   CTrvMainMenuNeighbours& neighbours = CTrvMainMenu::Neighbours();
   const bool cursorShown = neighbours.IsCursorShown();
   neighbours.ShowCursor(false);
-  (gTrvVideoPlayer != nullptr ? gTrvVideoPlayer : &PlayFullscreenVideo)(name);
+  (gTrvVideoPlayer != nullptr ? gTrvVideoPlayer : &::PlayFullscreenVideo)(name);
   if (cursorShown) neighbours.ShowCursor(true);
+}
+
+bool CTrvFullscreenVideo::Bind(CTrvMenuBinder& bind) {
+  mVideo = bind.Optional<UIStaticVideo>("video");
+  mBack = bind.Optional<UIElement>("back");
+  FillScreen(mBack);
+  FillScreen(mVideo);
+  if (mVideo != nullptr && !mVideoName.IsEmpty()) SetVideo(mVideoName, mStartSeconds);
+  return true;
+}
+
+void CTrvFullscreenVideo::Unbind() {
+  mVideo = nullptr;
+  mBack = nullptr;
+}
+
+void CTrvFullscreenVideo::SetVideo(const BLWString& name, float startSeconds) {
+  mVideoName = name;
+  mStartSeconds = startSeconds;
+  if (mVideo == nullptr) return;
+  mVideo->SetSource(name);
+  mVideo->SetStartOffset(startSeconds);
+}
+
+bool CTrvFullscreenVideo::IsPlaying() const { return mVideo != nullptr && mVideo->IsPlaying(); }
+
+void CTrvFullscreenVideo::Stop() {
+  if (mVideo != nullptr) mVideo->Stop();
+}
+
+void CTrvFullscreenVideo::WakeUp() {
+  CTrvMenuScreen::WakeUp();
+  if (mBack != nullptr) mBack->WakeUp();
+  if (mVideo != nullptr) mVideo->WakeUp();
+}
+
+void CTrvFullscreenVideo::Sleep() {
+  if (mVideo != nullptr) mVideo->Sleep();
+  if (mBack != nullptr) mBack->Sleep();
+  CTrvMenuScreen::Sleep();
+}
+
+void CTrvFullscreenVideo::PlayFullscreenVideo(const char16_t* name) {
+  // Nothing new starts once the program is told to quit, nor inside a video's own frames.
+  if (name == nullptr || *name == u'\0' || gTrvVideoLoop || !TrvProgramRunning()) return;
+  const FullscreenVideoFile chosen = ChooseFullscreenVideo(name, gApp != nullptr && gApp->IsMultiCore());
+  const BLString shown(chosen.name.c_str());
+  if (chosen.file.empty()) {
+    BLConsolePrintf("?PlayFullscreenVideo(): refusing '%s': it leaves its device", shown.GetText());
+    return;
+  }
+  CTrvFullscreenVideo& window = Get();
+  window.SetVideo(BLWString(chosen.file.c_str()), chosen.startSeconds);
+  // The layout loads on the first video; the window then stays open, asleep between videos.
+  if (!window.IsOpen()) window.OpenDialog(nullptr);
+  window.BringToFront();
+  window.WakeUp();
+
+  CTrvMainMenuNeighbours& neighbours = CTrvMainMenu::Neighbours();
+  const bool cursorShown = neighbours.IsCursorShown();
+  neighbours.ShowCursor(false);
+  if (BLCVar* speed = BLCVarManager::GetInstance()->Find("zq_gamespeed")) speed->SetFloat(1.0f);
+
+  gTrvVideoLoop = true;
+  if (window.IsPlaying()) BLConsolePrintf("PlayFullscreenVideo(): playing '%s'", shown.GetText());
+  int decoded = 0;
+  float shortest = 0.0f, longest = 0.0f, average = 0.0f;
+  const long presentsBefore = gApp != nullptr ? gApp->GetPresentCount() : 0;
+  const uint64_t pressesBefore = TrvPressCount();
+  gTrvDrawnUploads = -1;
+  while (window.IsPlaying()) {
+    (gTrvVideoFrame != nullptr ? gTrvVideoFrame : &TrvProgramVideoFrame)();
+    if (!TrvProgramRunning()) break;
+    if (TrvPressCount() != pressesBefore) {
+      BLConsolePrintf("PlayFullscreenVideo(): skipped");
+      break;
+    }
+  }
+  // The player keeps its counts after the video stopped.
+  if (window.GetVideo() != nullptr) window.GetVideo()->GetPlayer().GetDecodeStats(&shortest, &longest, &average, &decoded);
+  gTrvVideoLoop = false;
+  window.Sleep();
+  if (cursorShown) neighbours.ShowCursor(true);
+  const long presented = gApp != nullptr ? gApp->GetPresentCount() - presentsBefore : 0;
+  BLConsoleLogPrintf("PlayFullscreenVideo(): %d frames decoded, %ld shown, %.2f ms average, %.2f ms longest", decoded,
+                     presented, static_cast<double>(average), static_cast<double>(longest));
 }

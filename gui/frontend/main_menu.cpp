@@ -239,9 +239,11 @@ void CTrvMainMenu::ShowDialog() {
   UIManager* manager = UIManager::Get();
   mFilterWasOn = manager != nullptr && manager->IsButtonFilterOn();
   if (manager != nullptr) manager->DisableButtonFilter();
+  n.PauseSupervisorVideo();
   if (n.IsSinglePlayerGameRunning() && !n.IsGamePaused()) n.PauseGame();
   CTrvMenuScreen::ShowDialog();
   if (!IsOpen()) return;
+  n.SleepTutorialInstruction();
   const bool blink = !n.HasCampaignProgress();
   for (UIDualButton* button : {mPanels->upper[0].button, mPanels->upper[0].caption})
     if (button != nullptr) button->SetBlinking(blink);
@@ -258,10 +260,12 @@ void CTrvMainMenu::Close() {
   } else {
     StopMusic();
   }
+  if (!n.IsPausePageShown()) n.ResumeSupervisorVideo();
   CTrvMenuScreen::Close();
   if (mFilterWasOn)
     if (UIManager* manager = UIManager::Get()) manager->EnableButtonFilter();
   mFilterWasOn = false;
+  n.WakeTutorialInstruction();
 }
 
 void CTrvMainMenu::StopMusic() { Neighbours().StopMenuMusic(); }

@@ -17,7 +17,10 @@
 #include "gui/frontend/frontend_screens.h"
 #include "gui/hud/base_window.h"
 #include "gui/hud/ingame_interface.h"
+#include "gui/hud/interface.h"
 #include "gui/hud/pause_page.h"
+#include "gui/hud/supervisor_window.h"
+#include "gui/hud/tutorial_pages.h"
 #include "net/version_query.h"
 #include "ui/cursor.h"
 #include "ui/manager.h"
@@ -192,6 +195,26 @@ bool CTrvMainMenuNeighbours::ShowScreen(const char* screen) {
 bool CTrvMainMenuNeighbours::IsScreenOpen(const char* screen) const {
   const CTrvBaseWindow* window = FrontEnd::FindScreen(screen);
   return window != nullptr && window->IsOpen();
+}
+
+void CTrvMainMenuNeighbours::PauseSupervisorVideo() {
+  CTrvSupervisorWindow* window = TRVInterface::gSupervisor;
+  if (window != nullptr && window->IsBusy()) window->PauseVideo();
+}
+
+void CTrvMainMenuNeighbours::ResumeSupervisorVideo() {
+  CTrvSupervisorWindow* window = TRVInterface::gSupervisor;
+  if (window != nullptr && window->IsBusy()) window->ResumeVideo();
+}
+
+void CTrvMainMenuNeighbours::SleepTutorialInstruction() {
+  CTrvTutorialInstruction& box = TRVInterface::GetTutorialInstruction();
+  if (box.IsActive()) box.Sleep();
+}
+
+void CTrvMainMenuNeighbours::WakeTutorialInstruction() {
+  CTrvTutorialInstruction& box = TRVInterface::GetTutorialInstruction();
+  if (box.IsActive()) box.WakeUp();
 }
 
 bool CTrvMainMenuNeighbours::IsProgramRunning() const { return BLSystem::IsRunning(); }

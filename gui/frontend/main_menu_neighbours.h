@@ -54,6 +54,15 @@ class CTrvMainMenuNeighbours {
   virtual bool IsPausePageShown() const;
   virtual TrvSaveFacts GetSaveFacts() const;
 
+  // --- Windows of the running game the menu covers ---
+  // The supervisor window's video pauses while the menu covers a window that slides or plays,
+  // and goes on afterwards.
+  virtual void PauseSupervisorVideo();
+  virtual void ResumeSupervisorVideo();
+  // The tutorial's instruction box, when it is up, sleeps under the menu and wakes after it.
+  virtual void SleepTutorialInstruction();
+  virtual void WakeTutorialInstruction();
+
   // --- The screen's picture ---
   // The last drawn frame, RGBA rows from the top; false when none can be read.
   virtual bool CaptureScreen(eng::Image& picture);

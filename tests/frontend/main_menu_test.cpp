@@ -23,6 +23,7 @@
 #include "ui/button.h"
 #include "ui/event.h"
 #include "ui/static_elements.h"
+#include "ui/static_video.h"
 #include "ui/time.h"
 #include "video/video_player.h"
 
@@ -57,6 +58,10 @@ class FakeNeighbours final : public CTrvMainMenuNeighbours {
     ++gameResumes;
   }
   bool IsPausePageShown() const override { return pausePage; }
+  void PauseSupervisorVideo() override { covered.push_back("supervisor paused"); }
+  void ResumeSupervisorVideo() override { covered.push_back("supervisor resumed"); }
+  void SleepTutorialInstruction() override { covered.push_back("tutorial asleep"); }
+  void WakeTutorialInstruction() override { covered.push_back("tutorial awake"); }
   TrvSaveFacts GetSaveFacts() const override { return facts; }
   bool CaptureScreen(eng::Image& picture) override {
     ++captures;
@@ -88,6 +93,7 @@ class FakeNeighbours final : public CTrvMainMenuNeighbours {
   bool cursor = false;
   bool singlePlayer = false, paused = false, pausePage = false;
   int gamePauses = 0, gameResumes = 0;
+  std::vector<std::string> covered;  // the covered windows' calls in order
   TrvSaveFacts facts;
   eng::Image screen;
   int captures = 0;
@@ -483,6 +489,31 @@ eng::Image Gradient(int width, int height) {
   return picture;
 }
 
+TEST_F(MainMenuTest, TheMenuPausesTheSupervisorVideoAndPutsTheTutorialBoxAwayWhileItIsUp) {
+  struct Case {
+    const char* name;
+    bool pausePage;
+    std::vector<std::string> shown, closed;
+  };
+  const Case cases[] = {
+      {"without the pause page", false, {"supervisor paused", "tutorial asleep"},
+       {"supervisor paused", "tutorial asleep", "supervisor resumed", "tutorial awake"}},
+      // The pause page keeps the supervisor's video paused after the menu.
+      {"under the pause page", true, {"supervisor paused", "tutorial asleep"},
+       {"supervisor paused", "tutorial asleep", "tutorial awake"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fake.covered.clear();
+    fake.pausePage = c.pausePage;
+    menu->ShowDialog();
+    ASSERT_TRUE(menu->IsOpen());
+    EXPECT_EQ(fake.covered, c.shown);
+    menu->HideDialog();
+    EXPECT_EQ(fake.covered, c.closed);
+  }
+}
+
 TEST_F(MainMenuTest, TheThumbnailIsAlways250By166PixelsOfTheCellsMeans) {
   struct Case {
     int width, height;
@@ -765,6 +796,119 @@ TEST_F(MainMenuTest, TheCursorHidesWhileAVideoPlaysAndAHiddenOneStaysHidden) {
   CTrvFullscreenVideo::Play(u"");
   EXPECT_EQ(gPlayed.size(), 2u);
   CTrvFullscreenVideo::SetPlayer(nullptr);
+}
+
+// The window's frames as the loop runs them: the cursor seen, and what ends the video.
+struct VideoFrames {
+  FakeNeighbours* neighbours = nullptr;
+  UIManualTimeSource* time = nullptr;
+  std::vector<bool> cursor;
+  int frames = 0;
+  int stopAfter = -1;  // the Escape action stops the video on this frame
+  int quitAfter = -1;  // the program is told to quit on this frame
+  int limit = 500;     // frames before the test gives up on the video
+};
+VideoFrames gVideoFrames;
+
+void RunVideoFrame() {
+  VideoFrames& f = gVideoFrames;
+  ++f.frames;
+  f.cursor.push_back(f.neighbours->cursor);
+  CTrvFullscreenVideo& window = CTrvFullscreenVideo::Get();
+  ASSERT_NE(window.GetVideo(), nullptr);
+  EXPECT_FALSE(window.IsSleeping());
+  EXPECT_FALSE(window.GetVideo()->IsSleeping());
+  // A whole frame of 40 ms: the interface's update advances the video.
+  f.time->Advance(0.04f);
+  window.Update();
+  if (f.frames == f.stopAfter) window.Back();
+  if (f.frames == f.quitAfter) f.neighbours->Quit();
+  if (f.frames >= f.limit) window.Stop();
+}
+
+TEST_F(MainMenuTest, TheVideoWindowPlaysUntilTheEndAStopOrAQuitAndPutsTheCursorBack) {
+  struct Case {
+    const char* name;
+    const char16_t* video;
+    bool cursor;     // shown before
+    int stopAfter;   // -1: not stopped
+    int quitAfter;   // -1: not told to quit
+    int frames;      // frames run (-1: more than ten, to the video's end)
+  };
+  const Case cases[] = {
+      {"a clip to its end", u"base:video/test/bars_640x360.ogv", true, -1, -1, -1},
+      {"a clip stopped by the Escape action", u"base:video/test/bars_640x360.ogv", true, 3, -1, 3},
+      {"a clip ended by a quit", u"base:video/test/bars_640x360.ogv", true, -1, 2, 2},
+      {"a hidden cursor stays hidden", u"base:video/test/bars_640x360.ogv", false, 1, -1, 1},
+      {"a file that is not there returns at once", u"base:video/none_480p.ogv", true, -1, -1, 0},
+      {"a file that is no video returns at once", u"base:layouts/frontend_screen.xml", true, -1, -1, 0},
+      {"a name that leaves its device", u"../../etc/passwd", true, -1, -1, 0},
+      {"no name", u"", true, -1, -1, 0},
+  };
+  CTrvFullscreenVideo::SetFrameRunner(&RunVideoFrame);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fake.quits = 0;
+    fake.cursor = c.cursor;
+    gVideoFrames = VideoFrames{};
+    gVideoFrames.neighbours = &fake;
+    gVideoFrames.time = &time;
+    gVideoFrames.stopAfter = c.stopAfter;
+    gVideoFrames.quitAfter = c.quitAfter;
+    console.Clear();
+    CTrvFullscreenVideo::PlayFullscreenVideo(c.video);
+    CTrvFullscreenVideo& window = CTrvFullscreenVideo::Get();
+    if (c.frames < 0) {
+      EXPECT_GT(gVideoFrames.frames, 10) << (Printed().empty() ? "" : Printed().back());
+      EXPECT_LT(gVideoFrames.frames, gVideoFrames.limit) << "the video never ended";
+    } else {
+      EXPECT_EQ(gVideoFrames.frames, c.frames);
+    }
+    EXPECT_EQ(gVideoFrames.cursor, std::vector<bool>(static_cast<size_t>(gVideoFrames.frames), false));
+    EXPECT_EQ(fake.cursor, c.cursor);
+    EXPECT_FALSE(window.IsPlaying());
+    if (window.IsOpen()) {
+      EXPECT_TRUE(window.IsSleeping());
+      ASSERT_NE(window.GetVideo(), nullptr);
+      EXPECT_TRUE(window.GetVideo()->IsSleeping());
+      EXPECT_EQ(window.GetVideo()->GetScreenBitmap(), nullptr) << "the picture is released";
+    }
+  }
+  fake.quits = 0;
+  CTrvFullscreenVideo::SetFrameRunner(nullptr);
+}
+
+TEST_F(MainMenuTest, TheVideoWindowBindsItsLayoutAndHandsItTheStoredNameAndTheLateStart) {
+  struct Case {
+    const char16_t* name;
+    bool multiCore;
+    const char* source;
+    float start;
+  };
+  const Case cases[] = {
+      {u"base:../media/video/m08_720p.ogg", true, "base:video/m08_720p.ogg", 0.75f},
+      {u"base:../media/video/m08_720p.ogg", false, "base:video/m08_480p.ogg", 0.0f},
+      {u"../media/video/intro_ostrel_480p.ogg", true, "base:video/intro_ostrel_720p.ogg", 0.0f},
+  };
+  CTrvFullscreenVideo window;
+  // Before the layout the name waits; the layout hands it over.
+  window.SetVideo(BLWString(u"base:video/test/bars_640x360.ogv"), 0.5f);
+  EXPECT_EQ(window.GetVideo(), nullptr);
+  EXPECT_FALSE(window.IsPlaying());
+  window.Stop();
+  ASSERT_TRUE(window.OpenDialog(nullptr)) << (Printed().empty() ? "" : Printed().front());
+  ASSERT_NE(window.GetVideo(), nullptr);
+  ASSERT_NE(window.GetBack(), nullptr);
+  EXPECT_EQ(Narrow(window.GetVideo()->GetSource()), "base:video/test/bars_640x360.ogv");
+  EXPECT_FLOAT_EQ(window.GetVideo()->GetStartOffset(), 0.5f);
+  EXPECT_TRUE(window.GetVideo()->GetFitRatio());
+  for (const Case& c : cases) {
+    const FullscreenVideoFile chosen = ChooseFullscreenVideo(c.name, c.multiCore);
+    window.SetVideo(BLWString(chosen.file.c_str()), chosen.startSeconds);
+    EXPECT_EQ(Narrow(window.GetVideo()->GetSource()), c.source);
+    EXPECT_FLOAT_EQ(window.GetVideo()->GetStartOffset(), c.start);
+  }
+  window.Close();
 }
 
 }  // namespace main_menu_test
