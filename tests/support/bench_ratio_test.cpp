@@ -25,6 +25,7 @@ void RegisterFixed(const std::string& name, double seconds) {
 }
 
 struct GoalCase {
+  const char* name;  // the test's name
   const char* what;
   double ours;       // seconds per iteration
   double reference;  // seconds per iteration
@@ -81,14 +82,19 @@ constexpr auto kSpeedup = benchratio::GoalKind::kSpeedupAtLeast;
 INSTANTIATE_TEST_SUITE_P(
     Goals, BenchRatioTest,
     ::testing::Values(
-        GoalCase{"ours at half the reference, goal at most 1", 0.001, 0.002, kAtMost, 1.0, true, true, 0},
-        GoalCase{"ours at twice the reference, goal at most 1.5: missed on purpose", 0.002, 0.001, kAtMost, 1.5, true,
-                 true, 1},
-        GoalCase{"ours 4 times faster, goal at least 3", 0.001, 0.004, kSpeedup, 3.0, true, true, 0},
-        GoalCase{"ours 2 times faster, goal at least 3: missed on purpose", 0.001, 0.002, kSpeedup, 3.0, true, true,
-                 1},
-        GoalCase{"no goal: the ratio is only printed", 0.003, 0.001, kAtMost, 0.0, true, true, 0},
-        GoalCase{"a measured figure misses its goal", 0.001, 0.002, kAtMost, 1.0, true, false, 1},
-        GoalCase{"the answers differ", 0.001, 0.002, kAtMost, 1.0, false, true, 1}));
+        GoalCase{"OursFasterMeetsAtMost", "ours at half the reference, goal at most 1", 0.001, 0.002, kAtMost,
+                 1.0, true, true, 0},
+        GoalCase{"OursSlowerMissesAtMost", "ours at twice the reference, goal at most 1.5: missed on purpose", 0.002,
+                 0.001, kAtMost, 1.5, true, true, 1},
+        GoalCase{"SpeedupMeetsItsGoal", "ours 4 times faster, goal at least 3", 0.001, 0.004, kSpeedup, 3.0, true,
+                 true, 0},
+        GoalCase{"SpeedupMissesItsGoal", "ours 2 times faster, goal at least 3: missed on purpose", 0.001, 0.002,
+                 kSpeedup, 3.0, true, true, 1},
+        GoalCase{"NoGoalOnlyPrints", "no goal: the ratio is only printed", 0.003, 0.001, kAtMost, 0.0, true, true,
+                 0},
+        GoalCase{"MeasuredFigureMisses", "a measured figure misses its goal", 0.001, 0.002, kAtMost, 1.0, true,
+                 false, 1},
+        GoalCase{"AnswersDiffer", "the answers differ", 0.001, 0.002, kAtMost, 1.0, false, true, 1}),
+    [](const ::testing::TestParamInfo<GoalCase>& each) { return std::string(each.param.name); });
 
 }  // namespace
