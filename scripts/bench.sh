@@ -99,7 +99,7 @@ printf '%s' "$rows" | grep -v '^$' | awk -F '\t' '
   { printf "%-22s %-60s %-16s %-8s %s\n", $1, $2, $3, $4, $5 }'
 missed="$(printf '%s' "$rows" | awk -F '\t' '$5 == "NOT met" || $5 == "FAILED"' | wc -l)"
 if [[ "$status" -ne 0 || "$missed" -ne 0 ]]; then
-  echo "bench.sh: $missed goals missed or programs failed"
+  echo "bench.sh: $missed rows of the table not met or failed"
   exit 1
 fi
 echo "bench.sh: every goal met"
