@@ -388,6 +388,21 @@ void FSSetCaseExactProgramRoot(const std::string& folder) { SetExactRoot(1, fold
 
 namespace {
 
+// The parts of `p` between its '/'s, reserved at once: every open of a name that is not where
+// it is written passes here (most of them names in no language folder).
+std::vector<std::string> SplitParts(const std::string& p) {
+  std::vector<std::string> parts;
+  parts.reserve(static_cast<size_t>(std::count(p.begin(), p.end(), '/')) + 1);
+  size_t start = 0;
+  for (;;) {
+    const size_t slash = p.find('/', start);
+    parts.push_back(p.substr(start, slash == std::string::npos ? std::string::npos : slash - start));
+    if (slash == std::string::npos) break;
+    start = slash + 1;
+  }
+  return parts;
+}
+
 bool Resolve(const std::string& path, bool missingAsWritten, std::string& out) {
   std::string p = path;
   for (char& c : p) {
@@ -401,17 +416,7 @@ bool Resolve(const std::string& path, bool missingAsWritten, std::string& out) {
     out = p;
     return true;
   }
-  // Every open of a name that is not where it is written passes here (most of them names in no
-  // language folder), so the parts are held without the vector growing part by part.
-  std::vector<std::string> parts;
-  parts.reserve(static_cast<size_t>(std::count(p.begin(), p.end(), '/')) + 1);
-  size_t start = 0;
-  for (;;) {
-    const size_t slash = p.find('/', start);
-    parts.push_back(p.substr(start, slash == std::string::npos ? std::string::npos : slash - start));
-    if (slash == std::string::npos) break;
-    start = slash + 1;
-  }
+  const std::vector<std::string> parts = SplitParts(p);
   // parts[0] is empty for an absolute path; a trailing '/' gives an empty last part.
   std::string resolved;
   resolved.reserve(p.size() + 16);
@@ -479,16 +484,8 @@ std::vector<std::string> FSResolveFolders(const std::string& path) {
     if (FSResolvePath(p, resolved) || p.empty()) folders.push_back(resolved);
     return folders;
   }
-  std::vector<std::string> parts;
-  size_t start = 0;
-  for (;;) {
-    const size_t slash = p.find('/', start);
-    parts.push_back(p.substr(start, slash == std::string::npos ? std::string::npos : slash - start));
-    if (slash == std::string::npos) break;
-    start = slash + 1;
-  }
   std::string walked;
-  CollectFolders(parts, 0, walked, folders);
+  CollectFolders(SplitParts(p), 0, walked, folders);
   return folders;
 }
 
