@@ -6,6 +6,7 @@
 #include "gui/hud/hud_bind.h"
 #include "gui/hud/navigator.h"
 #include "gui/hud/voice_calibration.h"
+#include "ui/event.h"
 #include "ui/manager.h"
 
 namespace TRVInterface {
@@ -26,11 +27,28 @@ void CTrvFreeplayQuit::OpenQuit() {
   ShowDialog();
   const Game* game = Game::Get();
   if (game != nullptr && !game->IsMultiplayerSession()) TRVInterface::HudPauseGame(true);
+  BringToFront();
 }
 
 void CTrvFreeplayQuit::CloseQuit() {
   TRVInterface::HudResumeGame();
   HideDialog();
+}
+
+bool CTrvFreeplayQuit::HandleEvent(const UIEvent& event) {
+  if (event.code == kUIEventClick && event.sender != nullptr && event.sender->GetId() == "btnContinue" &&
+      FindElement("btnContinue") == event.sender) {
+    CloseQuit();
+    return true;
+  }
+  return CTrvHudWindow::HandleEvent(event);
+}
+
+bool CTrvFreeplayQuit::HitTest(float x, float y, const UITransform& parent, UIElement** result) {
+  if (CTrvHudWindow::HitTest(x, y, parent, result)) return true;
+  if (!IsOpen() || IsSleeping()) return false;
+  if (result != nullptr) *result = nullptr;
+  return true;
 }
 
 bool CTrvMenuBackground::LoadLayout() {
