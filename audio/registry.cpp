@@ -6,6 +6,7 @@
 #include "audio/environment.h"
 #include "audio/manager.h"
 #include "baselib/console.h"
+#include "baselib/cvar_range.h"
 
 namespace {
 
@@ -32,6 +33,12 @@ BLCVar a_3dvolume("a_3dvolume", 1.0f, BLCVF_SAVE, OnVolumeChanged<&ASoundRegistr
 BLCVar a_voicevolume("a_voicevolume", 1.0f, BLCVF_SAVE, OnVolumeChanged<&ASoundRegistry::SetCategoryVolumeVoice>);
 BLCVar a_musicvolume("a_musicvolume", 0.3f, BLCVF_SAVE, OnVolumeChanged<&ASoundRegistry::SetMusicVolume>);
 BLCVar a_videovolume("a_videovolume", 1.0f, BLCVF_SAVE, OnVolumeChanged<&ASoundRegistry::SetVideoVolume>);
+// A volume is a factor from silent (0) to full (1).
+const BLCVarRange kVolumeRanges[] = {{a_2dvolume, 0.0, 1.0},
+                                     {a_3dvolume, 0.0, 1.0},
+                                     {a_voicevolume, 0.0, 1.0},
+                                     {a_musicvolume, 0.0, 1.0},
+                                     {a_videovolume, 0.0, 1.0}};
 BLCVar soundMaxDistance("soundMaxDistance", 3300.0f, BLCVF_SAVE);
 BLCVar a_debug("a_debug", false, 0u);
 

@@ -1,10 +1,26 @@
 // The configuration file of the persistent console variables, kept in the XML document model.
 #include "baselib/config.h"
 
+#include <filesystem>
+#include <system_error>
+
 #include "baselib/console.h"
 #include "baselib/devices.h"
 #include "baselib/filesystem.h"
 #include "baselib/xml.h"
+
+namespace {
+
+// Copies a file named by a URL or, without a device that knows it, by its operating-system name.
+bool KeepCopy(const BLWString& from, const BLWString& to) {
+  if (BLFileSystem::Copy(from.GetText(), to.GetText())) return true;
+  std::error_code error;
+  return std::filesystem::copy_file(from.ToNarrow().GetText(), to.ToNarrow().GetText(),
+                                    std::filesystem::copy_options::overwrite_existing, error) &&
+         !error;
+}
+
+}  // namespace
 
 BLWString BLConfigFilePath() {
   // The actual save folder chosen at start-up; before that, the application-data one.
@@ -29,7 +45,20 @@ bool BLXmlConfigStore::Read(BLList<BLConfigEntry>& entries) {
   // No file yet (the first start) is no error: the variables keep their defaults.
   if (!BLFileSystem::Exists(path.GetText(), true)) return false;
   BLXmlDocument doc(path.GetText());
-  if (!doc.LoadFile()) return false;
+  if (!doc.LoadFile()) {
+    // The defaults are written over it at exit: a copy keeps what it held.
+    const BLWString copy = path + BLWString(u".damaged");
+    if (!KeepCopy(path, copy)) {
+      BLConsolePrintf("!Could not read the configuration \"%s\": the settings start from their defaults (no copy "
+                      "could be kept)",
+                      path.ToNarrow().GetText());
+      return false;
+    }
+    BLConsolePrintf("!Could not read the configuration \"%s\": the settings start from their defaults, the file is "
+                    "kept as \"%s\"",
+                    path.ToNarrow().GetText(), copy.ToNarrow().GetText());
+    return false;
+  }
   const BLXmlNode* root = doc.FirstChildElement("config");
   if (root == nullptr) root = &doc;
   for (const BLXmlElement* var = root->FirstChildElement("var"); var != nullptr; var = var->NextSiblingElement("var")) {

@@ -1,4 +1,5 @@
 #include "baselib/cvar.h"
+#include "baselib/cvar_range.h"
 
 #include <locale.h>
 
@@ -8,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <map>
 #include <new>
 #include <string>
 #include <string_view>
@@ -52,6 +54,48 @@ int TruncateToInt(float value) {
   if (value >= 2147483648.0f) return INT_MAX;
   if (value <= -2147483648.0f) return INT_MIN;
   return static_cast<int>(value);
+}
+
+// The ranges of the variables that have one, by name (a variable object may be made again at
+// another address, a name stays).
+struct FileRange {
+  double least;
+  double greatest;
+};
+std::map<std::string, FileRange, std::less<>>& FileRanges() {
+  static std::map<std::string, FileRange, std::less<>> ranges;
+  return ranges;
+}
+
+// Whether a variable takes the text from the configuration file; otherwise why not.
+bool TakesFileValue(const BLCVar& var, const BLString& text, const char*& why) {
+  const BLString& type = var.GetType();
+  if (type != "f" && type != "i") return true;
+  const char* begin = text.GetText();
+  char* end = nullptr;
+  const locale_t locale = CLocale();
+  errno = 0;
+  const double value =
+      locale == static_cast<locale_t>(nullptr) ? std::strtod(begin, &end) : strtod_l(begin, &end, locale);
+  while (end != nullptr && (*end == ' ' || *end == '\t')) ++end;
+  if (end == begin || end == nullptr || *end != '\0') {
+    why = "not a number";
+    return false;
+  }
+  if (!std::isfinite(value) || errno == ERANGE) {
+    why = "not a finite number";
+    return false;
+  }
+  if (type == "i" && (value > INT_MAX || value < INT_MIN)) {
+    why = "too large for a whole number";
+    return false;
+  }
+  const auto range = FileRanges().find(std::string_view(var.GetName()));
+  if (range != FileRanges().end() && (value < range->second.least || value > range->second.greatest)) {
+    why = "out of range";
+    return false;
+  }
+  return true;
 }
 
 bool IsTrueWord(const char* text) {
@@ -484,7 +528,15 @@ void BLCVarManager::ApplyConfigEntries(const BLList<BLConfigEntry>& entries) {
     // The window resolution never comes from the file.
     if (name == "r_xres" || name == "r_yres") continue;
     BLCVar* var = Find(name);
-    if (var != nullptr && (var->mFlags & BLCVF_SAVE) != 0) var->SetWString(entry->mValue.value);
+    if (var == nullptr || (var->mFlags & BLCVF_SAVE) == 0) continue;
+    const BLString text = entry->mValue.value.ToNarrow();
+    const char* why = "";
+    if (!TakesFileValue(*var, text, why)) {
+      BLConsolePrintf("?Configuration: %s = \"%s\" is refused (%s); it keeps %s", var->mName, text.GetText(), why,
+                      var->mText.GetText());
+      continue;
+    }
+    var->SetWString(entry->mValue.value);
   }
   Impl::Walk walk(mImpl->vars);
   for (Impl::Map::Node* node = mImpl->vars.First(); node != nullptr; node = mImpl->vars.Next(node))
@@ -508,4 +560,8 @@ void BLCVarManager::RestoreAll() {
   Impl::Walk walk(mImpl->vars);
   for (Impl::Map::Node* node = mImpl->vars.First(); node != nullptr; node = mImpl->vars.Next(node))
     if ((node->mValue->mFlags & BLCVF_OVERRIDDEN) != 0) node->mValue->Restore();
+}
+
+BLCVarRange::BLCVarRange(const BLCVar& var, double least, double greatest) {
+  FileRanges()[var.GetName()] = FileRange{least, greatest};
 }

@@ -67,7 +67,11 @@ BLWString BLStringTable::Lookup(const char* id) const {
 bool BLStringTable::LoadMetaList(const char* fileName) {
   BLConsolePrintf("Loading strings meta list...");
   BLXmlDocument doc(fileName);
-  if (!doc.LoadFile()) return false;
+  if (!doc.LoadFile()) {
+    // Without the list no text is loaded: every text shows as its name.
+    BLConsolePrintf("?Could not read the string list %s: no text is loaded", fileName);
+    return false;
+  }
   const BLXmlElement* root = doc.FirstChildElement();
   if (root == nullptr) return true;
   for (const BLXmlElement* file = root->FirstChildElement("file"); file != nullptr;
@@ -78,13 +82,13 @@ bool BLStringTable::LoadMetaList(const char* fileName) {
     // The list comes with the data (a modification may bring its own): its names stay on
     // their devices.
     if (!BLUrlStaysInDevice(name)) {
-      BLConsolePrintf("Failed to load %s", narrow.GetText());
+      BLConsolePrintf("?Failed to load %s", narrow.GetText());
       continue;
     }
     if (AddFile(narrow.GetText())) {
       BLConsolePrintf("Loaded %s", narrow.GetText());
     } else {
-      BLConsolePrintf("Failed to load %s", narrow.GetText());
+      BLConsolePrintf("?Failed to load %s", narrow.GetText());
     }
   }
   return true;

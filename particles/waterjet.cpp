@@ -183,10 +183,11 @@ void WaterJetRenderer::Update() {
         }
       }
       if (d > 0.0f && mPointCount < kMaxPoints) mPoints[static_cast<size_t>(mPointCount++)] = Point(point);
+      // The stream ends at its last stored point; a far target tests no obstacles beyond it.
+      if (last || mPointCount == kMaxPoints) break;
       previous = point;
       x += sx;
       y += sy;
-      if (last) break;
     }
   }
   if (!hitSomething) mHitObject = nullptr;

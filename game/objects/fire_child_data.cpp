@@ -1,14 +1,27 @@
 #include "game/objects/fire_child_data.h"
 
 #include <algorithm>
+#include <limits>
 
 #include "game/actors/circle_billboard.h"
+#include "game/objects/child_id_counter.h"
 
 namespace {
 
-int32_t gNextFireChildId = 1;
+ChildIdCounter gFireChildIds;
 
 }  // namespace
+
+// The counter rule of every prototype record kind.
+int32_t ChildIdCounter::Take() {
+  const int32_t taken = mNext;
+  if (mNext < std::numeric_limits<int32_t>::max()) ++mNext;
+  return taken;
+}
+
+void ChildIdCounter::RaisePast(int32_t id) {
+  if (id >= mNext && id < std::numeric_limits<int32_t>::max()) mNext = id + 1;
+}
 
 FireChildData::FireChildData() = default;
 
@@ -19,7 +32,7 @@ FireChildData::FireChildData(const BLWString& name, const eng::Vec4& position, f
       mInnerRadius(innerRadius),
       mOuterRadius(outerRadius),
       mMaterialName(materialName),
-      mId(gNextFireChildId++),
+      mId(gFireChildIds.Take()),
       mSmutCenter(position),
       mRayRadius(outerRadius) {}
 
@@ -54,13 +67,11 @@ FireChildData::~FireChildData() {
   DestroyEffects(mLargeFires);
 }
 
-int32_t FireChildData::PeekNextId() { return gNextFireChildId; }
+int32_t FireChildData::PeekNextId() { return gFireChildIds.Peek(); }
 
-void FireChildData::RaiseNextIdPast(int32_t id) {
-  if (id >= gNextFireChildId && id < INT32_MAX) gNextFireChildId = id + 1;
-}
+void FireChildData::RaiseNextIdPast(int32_t id) { gFireChildIds.RaisePast(id); }
 
-void FireChildData::ResetNextId(int32_t next) { gNextFireChildId = next; }
+void FireChildData::ResetNextId(int32_t next) { gFireChildIds.Reset(next); }
 
 void FireChildData::SetInnerRadius(float radius) {
   radius = std::min(std::max(radius, 0.0f), mOuterRadius);

@@ -6,6 +6,7 @@
 #include "baselib/console.h"
 #include "baselib/pathcheck.h"
 #include "baselib/xml.h"
+#include "game/objects/child_id_counter.h"
 #include "game/objects/prototype.h"
 #include "game/objects/prototype_xml.h"
 
@@ -13,7 +14,7 @@ using namespace proto_xml;
 
 namespace {
 
-int32_t sNextChildId = 1;
+ChildIdCounter sChildIds;
 PrototypeLookup* sLookup = nullptr;
 
 BLWString FileNameOf(const Prototype* prototype) {
@@ -34,12 +35,10 @@ eng::Mat3 ParseRotation(const BLString& text) {
 void SetPrototypeLookup(PrototypeLookup* lookup) { sLookup = lookup; }
 PrototypeLookup* GetPrototypeLookup() { return sLookup; }
 
-int32_t PrototypeChild::PeekNextId() { return sNextChildId; }
-void PrototypeChild::RaiseNextIdPast(int32_t id) {
-  if (id >= sNextChildId) sNextChildId = id + 1;
-}
-void PrototypeChild::ResetNextId(int32_t next) { sNextChildId = next; }
-int32_t PrototypeChild::TakeNextId() { return sNextChildId++; }
+int32_t PrototypeChild::PeekNextId() { return sChildIds.Peek(); }
+void PrototypeChild::RaiseNextIdPast(int32_t id) { sChildIds.RaisePast(id); }
+void PrototypeChild::ResetNextId(int32_t next) { sChildIds.Reset(next); }
+int32_t PrototypeChild::TakeNextId() { return sChildIds.Take(); }
 
 PrototypeChild::PrototypeChild(Prototype* prototype)
     : mId(TakeNextId()), mFileName(FileNameOf(prototype)), mPrototype(prototype) {}

@@ -12,6 +12,7 @@
 #include "baselib/command.h"
 #include "baselib/console.h"
 #include "baselib/cvar.h"
+#include "baselib/cvar_range.h"
 #include "baselib/rand15.h"
 #include "game/scene/scene_grid.h"
 #include "game/session/game.h"
@@ -26,6 +27,9 @@ BLCVar zq_blackbar_height("zq_blackbar_height", 128.0f);
 BLCVar zq_blackbar_fadetime("zq_blackbar_fadetime", 1.0f);
 BLCVar game_server_port("game_server_port", 58282, BLCVF_SAVE);
 BLCVar match_making_port("match_making_port", 12345, BLCVF_SAVE);
+// A network port is a 16-bit number.
+const BLCVarRange kGameServerPortRange(game_server_port, 0.0, 65535.0);
+const BLCVarRange kMatchMakingPortRange(match_making_port, 0.0, 65535.0);
 BLCVar master_server_port("master_server_port", 54322);
 BLCVar master_server_addr("master_server_addr", "", BLCVF_SAVE);
 BLCVar zq_netcompression("zq_netcompression", true, BLCVF_READONLY);

@@ -1,5 +1,6 @@
 // The configuration file: persistent variables survive a restart, entries that are never loaded
-// stay out, and a failed write keeps the old file.
+// stay out, a failed write keeps the old file, a damaged file is kept aside, and numbers that do
+// not fit their variable are refused.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -7,6 +8,7 @@
 #include <vector>
 
 #include "baselib/config.h"
+#include "baselib/cvar_range.h"
 #include "tests/baselib/vfs_test_support.h"
 #include "tests/baselib/xml_test_util.h"
 
@@ -145,6 +147,60 @@ TEST_F(Config, BrokenOrMissingFilesChangeNothing) {
   EXPECT_EQ(entries.GetCount(), 0);
   BLCVarManager::GetInstance()->LoadConfig();
   EXPECT_EQ(vars.count.GetInt(), 1);
+  // The damaged file is kept beside it and named in a warning; writing the defaults at exit
+  // leaves the copy as it was.
+  const fs::path copy = bin_ / "zun.cfg.damaged";
+  const std::string cut = ReadBytes(path_);
+  EXPECT_EQ(ReadBytes(copy), cut);
+  EXPECT_TRUE(console_.Printed("!Could not read the configuration \"" + path_.string() +
+                               "\": the settings start from their defaults, the file is kept as \"" + copy.string() +
+                               "\""));
+  ASSERT_TRUE(BLCVarManager::GetInstance()->SaveConfig());
+  EXPECT_NE(ReadBytes(path_), cut);
+  EXPECT_EQ(ReadBytes(copy), cut);
+}
+
+TEST_F(Config, NumbersThatDoNotFitTheirVariableAreRefused) {
+  Variables vars;
+  BLCVar port("cfgtest_port", 80, BLCVF_SAVE);
+  const BLCVarRange portRange(port, 0.0, 65535.0);
+  BLCVar volume("cfgtest_volume", 0.5f, BLCVF_SAVE);
+  const BLCVarRange volumeRange(volume, 0.0, 1.0);
+  const struct Case {
+    const char* name;
+    const char* value;
+    const char* refusal;  // the reason printed, or null when the value is taken
+    const char* after;    // the variable's text afterwards
+  } cases[] = {
+      {"cfgtest_volume", "nan", "not a finite number", "0.5"},
+      {"cfgtest_volume", "-inf", "not a finite number", "0.5"},
+      {"cfgtest_volume", "1.5", "out of range", "0.5"},
+      {"cfgtest_volume", "loud", "not a number", "0.5"},
+      {"cfgtest_volume", "0.25", nullptr, "0.25"},
+      {"cfgtest_port", "99999999999", "too large for a whole number", "80"},
+      {"cfgtest_port", "70000", "out of range", "80"},
+      {"cfgtest_port", "-1", "out of range", "80"},
+      {"cfgtest_port", "8080", nullptr, "8080"},
+      {"cfgtest_speed", "1e999", "not a finite number", "1"},
+      {"cfgtest_speed", "", "not a number", "1"},
+      {"cfgtest_speed", "-40.5", nullptr, "-40.5"},
+      {"cfgtest_count", "12abc", "not a number", "3"},
+      {"cfgtest_count", " 12 ", nullptr, " 12 "},
+      {"cfgtest_name", "nan", nullptr, "nan"},  // a text variable takes any text
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.name) + " = " + c.value);
+    BLCVar* var = BLCVarManager::GetInstance()->Find(c.name);
+    ASSERT_NE(var, nullptr);
+    const std::string before = var->GetString().GetText();
+    WriteBytes(path_, std::string("<config><var name=\"") + c.name + "\" value=\"" + c.value + "\"/></config>");
+    BLCVarManager::GetInstance()->LoadConfig();
+    EXPECT_EQ(std::string(var->GetString().GetText()), c.after);
+    const std::string line = std::string("?Configuration: ") + c.name + " = \"" + c.value + "\" is refused (" +
+                             (c.refusal != nullptr ? c.refusal : "") + "); it keeps " + before;
+    EXPECT_EQ(console_.Printed(line), c.refusal != nullptr) << line;
+    var->SetString(BLString(before.c_str()));
+  }
 }
 
 TEST_F(Config, FailedWriteKeepsTheOldFile) {

@@ -78,11 +78,11 @@ TEST_F(StringTable, MetaListFirstDefinitionWins) {
   EXPECT_TRUE(console_.Printed("Loading strings meta list..."));
   EXPECT_TRUE(console_.Printed("Loaded base:lang/first.xml"));
   EXPECT_TRUE(console_.Printed("Loaded base:lang/second.XML"));
-  EXPECT_TRUE(console_.Printed("Failed to load base:lang/missing.xml"));
+  EXPECT_TRUE(console_.Printed("?Failed to load base:lang/missing.xml"));
   EXPECT_TRUE(console_.Printed("Loaded base:lang/notes.txt"));
   // Names that leave their device are refused and not remembered.
-  EXPECT_TRUE(console_.Printed("Failed to load base:../../outside.xml"));
-  EXPECT_TRUE(console_.Printed("Failed to load /etc/outside.xml"));
+  EXPECT_TRUE(console_.Printed("?Failed to load base:../../outside.xml"));
+  EXPECT_TRUE(console_.Printed("?Failed to load /etc/outside.xml"));
   EXPECT_EQ(table.Find("ID_OUTSIDE"), nullptr);
   // Every named file is remembered, read or not.
   EXPECT_EQ(table.GetFiles().GetCount(), 4);
@@ -101,7 +101,19 @@ TEST_F(StringTable, FileResults) {
   // A document without "strings" reads fine and adds nothing.
   WriteBytes(media_ / "lang" / "other.xml", "<other/>");
   EXPECT_TRUE(table.LoadFile("base:lang/other.xml"));
-  EXPECT_FALSE(table.LoadMetaList("base:Specs/none.xml"));
+  // A missing or damaged list loads nothing and says so with the list's name.
+  const struct {
+    const char* name;
+    const char* content;  // null: no file
+  } lists[] = {{"base:Specs/none.xml", nullptr}, {"base:Specs/cut.xml", "<files><file name=\"base:lang/other.xml\""}};
+  for (const auto& list : lists) {
+    SCOPED_TRACE(list.name);
+    if (list.content != nullptr) WriteBytes(media_ / "Specs" / "cut.xml", list.content);
+    const int files = table.GetFiles().GetCount();
+    EXPECT_FALSE(table.LoadMetaList(list.name));
+    EXPECT_EQ(table.GetFiles().GetCount(), files);
+    EXPECT_TRUE(console_.Printed(std::string("?Could not read the string list ") + list.name + ": no text is loaded"));
+  }
   table.Clear();
   EXPECT_EQ(table.GetFiles().GetCount(), 0);
 }

@@ -101,12 +101,16 @@ TEST_F(WaterJetTest, ArcTable) {
       {"elevation below the least", {1000.0f, 0.0f, 100.0f}, -20.0f, 21, false},
       {"4950 away", {4950.0f, 0.0f, 100.0f}, 1.0f, 100, false},
       {"more than 4950 away", {9000.0f, 0.0f, 100.0f}, 1.0f, 100, false},
+      {"a million away", {1.0e6f, 0.0f, 100.0f}, 1.0f, 100, false},
       {"straight above the nozzle", {0.0f, 0.0f, 900.0f}, 45.0f, 0, true},
   };
   for (const Case& c : cases) {
+    const int testsBefore = env.tests;
     auto jet = Aim(nozzle, c.target, c.elevation);
     SCOPED_TRACE(c.what);
     ASSERT_EQ(jet->GetPointCount(), c.points);
+    // One obstacle test per stored point: the walk ends at the last point the stream keeps.
+    EXPECT_EQ(env.tests - testsBefore, c.points);
     EXPECT_EQ(jet->IsTargetOutOfReach(), c.outOfReach);
     EXPECT_EQ(jet->GetHitObject(), nullptr);
     const float distance = std::hypot(c.target.x - nozzle.x, c.target.y - nozzle.y);

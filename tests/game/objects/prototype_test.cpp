@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <limits>
 #include <map>
 #include <string>
 #include <vector>
@@ -504,6 +505,46 @@ TEST_F(Prototypes, FireChildIdsAndRayRadius) {
   EXPECT_EQ(drawn->mFireChildren[1]->GetData()->mId, 13);
   EXPECT_EQ(drawn->mFireChildren[2]->GetData()->mId, 50);
   EXPECT_EQ(FireChildData::PeekNextId(), 51);
+}
+
+// Child and fire-child identifiers near the top of the range: reading them never steps either
+// counter past INT32_MAX, and a counter at the top hands that value out again. A fire child
+// read takes one identifier before its own is read.
+TEST_F(Prototypes, ChildIdsAtTheTopOfTheRangeKeepTheCountersInRange) {
+  constexpr int32_t kTop = std::numeric_limits<int32_t>::max();
+  struct Counter {
+    int32_t next;   // after the read
+    int32_t taken;  // the identifier a new record takes then
+    int32_t after;  // after that
+  };
+  const struct Case {
+    const char* what;
+    int32_t start;   // both counters before the read
+    int32_t readId;  // the identifier in the file
+    Counter child, fire;
+  } cases[] = {
+      {"below the top", 20, kTop - 1, {kTop, kTop, kTop}, {kTop, kTop, kTop}},
+      {"at the top", 20, kTop, {20, 20, 21}, {21, 21, 22}},
+      {"at the top with the counter there", kTop, kTop, {kTop, kTop, kTop}, {kTop, kTop, kTop}},
+      {"below the counter", 30, 5, {30, 30, 31}, {31, 31, 32}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    PrototypeChild::ResetNextId(c.start);
+    FireChildData::ResetNextId(c.start);
+    const std::string id = std::to_string(c.readId);
+    auto p = Read(PrototypeRoot("", "<Child Type=\"0\" ID=\"" + id + "\" /><FireChild ID=\"" + id + "\" />"));
+    ASSERT_EQ(p->mChildren.size(), 1u);
+    ASSERT_EQ(p->mFireChildren.size(), 1u);
+    EXPECT_EQ(p->mChildren[0]->mId, c.readId);
+    EXPECT_EQ(p->mFireChildren[0]->GetData()->mId, c.readId);
+    EXPECT_EQ(PrototypeChild::PeekNextId(), c.child.next);
+    EXPECT_EQ(FireChildData::PeekNextId(), c.fire.next);
+    EXPECT_EQ(p->AddChild(nullptr)->mId, c.child.taken);
+    EXPECT_EQ(FireChildData(u"x", eng::Vec4{0.0f, 0.0f, 0.0f, 1.0f}, 1.0f, 2.0f, "").GetId(), c.fire.taken);
+    EXPECT_EQ(PrototypeChild::PeekNextId(), c.child.after);
+    EXPECT_EQ(FireChildData::PeekNextId(), c.fire.after);
+  }
 }
 
 TEST_F(Prototypes, SmutFileNames) {
