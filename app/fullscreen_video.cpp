@@ -30,17 +30,6 @@ bool gPlaying = false;
 // picture's time (40 ms at 25 frames a second), so pictures and presses are taken in time.
 constexpr std::chrono::milliseconds kIdleWait(4);
 
-// The presses the keyboard and the mouse have reported so far. Two counts differ when a key or a
-// button went down between them, however short the press and whatever state it left.
-uint64_t PressCount() {
-  const InputManager* input = InputManager::Get();
-  if (input == nullptr) return 0;
-  uint64_t count = 0;
-  if (const KeyboardDevice* keyboard = input->GetKeyboard()) count += keyboard->GetPressCount();
-  if (const MouseDevice* mouse = input->GetMouse()) count += mouse->GetPressCount();
-  return count;
-}
-
 // The bitmaps and textures of one video on the screen.
 class VideoScreen {
  public:
@@ -139,6 +128,15 @@ bool SameIgnoringCase(const std::u16string& a, size_t offset, const std::u16stri
 
 }  // namespace
 
+uint64_t FullscreenVideoPressCount() {
+  const InputManager* input = InputManager::Get();
+  if (input == nullptr) return 0;
+  uint64_t count = 0;
+  if (const KeyboardDevice* keyboard = input->GetKeyboard()) count += keyboard->GetPressCount();
+  if (const MouseDevice* mouse = input->GetMouse()) count += mouse->GetPressCount();
+  return count;
+}
+
 FullscreenVideoFile ChooseFullscreenVideo(const char16_t* name, bool multiCore) {
   FullscreenVideoFile video;
   if (name == nullptr) return video;
@@ -195,7 +193,7 @@ void PlayFullscreenVideo(const char16_t* name) {
   if (BLCVar* speed = BLCVarManager::GetInstance()->Find("zq_gamespeed")) speed->SetFloat(1.0f);
 
   gPlaying = true;
-  const uint64_t pressesBefore = PressCount();
+  const uint64_t pressesBefore = FullscreenVideoPressCount();
   auto last = std::chrono::steady_clock::now();
   // The screen is drawn when the player has uploaded a new picture (and once at the start); the
   // frames between two pictures keep the messages, the input and the sound going without
@@ -213,7 +211,7 @@ void PlayFullscreenVideo(const char16_t* name) {
     if (newPicture) drawnUploads = player.GetUploadCount();
     app->RenderOverlayOnly(newPicture);
     if (!BLSystem::IsRunning()) break;
-    if (PressCount() != pressesBefore) {
+    if (FullscreenVideoPressCount() != pressesBefore) {
       BLConsolePrintf("PlayFullscreenVideo(): skipped");
       break;
     }

@@ -14,6 +14,7 @@
 // refused.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 class VideoPlayer;
@@ -31,6 +32,10 @@ FullscreenVideoFile ChooseFullscreenVideo(const char16_t* name, bool multiCore);
 // Opens the file in the player and skips to its start; false (logged) when it is refused or
 // cannot be read.
 bool OpenFullscreenVideo(VideoPlayer& player, const FullscreenVideoFile& video);
+
+// The presses the keyboard and the mouse have reported so far: two counts differ when a key or
+// a button went down between them, however short the press (a skip of a video).
+uint64_t FullscreenVideoPressCount();
 
 // Plays the video to its end (the `frontEnd.playVideo` hook). Null or empty names do nothing.
 void PlayFullscreenVideo(const char16_t* name);

@@ -1,7 +1,6 @@
 #include "gui/frontend/fullscreen_video.h"
 
 #include <chrono>
-#include <cstdint>
 #include <thread>
 
 #include "app/engine_app.h"
@@ -10,8 +9,6 @@
 #include "baselib/cvar.h"
 #include "gui/frontend/main_menu.h"
 #include "gui/frontend/main_menu_neighbours.h"
-#include "input/devices.h"
-#include "input/inputmgr.h"
 #include "ui/static_video.h"
 #include "video/video_player.h"
 
@@ -26,17 +23,6 @@ int gTrvDrawnUploads = -1;
 // How long a frame of the loop that drew nothing waits before the next: short beside a
 // picture's time (40 ms at 25 frames a second), so pictures and presses are taken in time.
 constexpr std::chrono::milliseconds kIdleWait(4);
-
-// The presses the keyboard and the mouse have reported so far. Two counts differ when a key or a
-// button went down between them, however short the press.
-uint64_t TrvPressCount() {
-  const InputManager* input = InputManager::Get();
-  if (input == nullptr) return 0;
-  uint64_t count = 0;
-  if (const KeyboardDevice* keyboard = input->GetKeyboard()) count += keyboard->GetPressCount();
-  if (const MouseDevice* mouse = input->GetMouse()) count += mouse->GetPressCount();
-  return count;
-}
 
 // One whole frame of the program. The picture is drawn when the video uploaded a new one since
 // the last drawing (and once at the start); the frames between keep the messages, the input,
@@ -147,12 +133,12 @@ void CTrvFullscreenVideo::PlayFullscreenVideo(const char16_t* name) {
   int decoded = 0;
   float shortest = 0.0f, longest = 0.0f, average = 0.0f;
   const long presentsBefore = gApp != nullptr ? gApp->GetPresentCount() : 0;
-  const uint64_t pressesBefore = TrvPressCount();
+  const uint64_t pressesBefore = FullscreenVideoPressCount();
   gTrvDrawnUploads = -1;
   while (window.IsPlaying()) {
     (gTrvVideoFrame != nullptr ? gTrvVideoFrame : &TrvProgramVideoFrame)();
     if (!TrvProgramRunning()) break;
-    if (TrvPressCount() != pressesBefore) {
+    if (FullscreenVideoPressCount() != pressesBefore) {
       BLConsolePrintf("PlayFullscreenVideo(): skipped");
       break;
     }
