@@ -198,7 +198,7 @@ TEST_F(UdpSocketTest, EachDatagramIsReadAsItsHeaderSays) {
   const std::vector<Case> cases = {
       {"reply kind", Datagram(0, 0x8000 | 14, fourteen), {}, {"abc=123;game=x"}},
       {"query kind", Datagram(0, 0x000E, fourteen), {"abc=123;game=x"}, {}},
-      {"length 3000", Datagram(0, 3000, std::string(3000, 'a')), {}, {}},
+      {"length 3000", Datagram(0, 3000, "a=" + std::string(2998, 'a')), {}, {}},
       {"two bytes", std::string("\x00\x01", 2), {}, {}},
       {"longer than announced", Datagram(0, 6, fourteen), {}, {}},
       {"shorter than announced", Datagram(0, 20, fourteen), {}, {}},
