@@ -93,10 +93,7 @@ bool NetUdpSocket::OpenOn(uint16_t port, NetUdpListener* listener, bool acceptEv
 }
 
 uint16_t NetUdpSocket::GetPort() const {
-  sockaddr_in address{};
-  socklen_t size = sizeof(address);
-  if (mSocket < 0 || getsockname(mSocket, reinterpret_cast<sockaddr*>(&address), &size) != 0) return 0;
-  return NetAddress(address).GetPort();
+  return NetLocalPort(mSocket);
 }
 
 void NetUdpSocket::Close() {

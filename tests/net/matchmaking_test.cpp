@@ -442,7 +442,9 @@ TEST_F(MatchmakingTest, AnswersAreListedByModificationWithTheirPing) {
     MatchmakingService service(host, 0);
     service.OnReply("127.0.0.9", *Set(test.answer), test.seconds);
     ASSERT_EQ(host.servers.size(), test.listed ? 1u : 0u);
-    if (test.listed) EXPECT_EQ(host.servers.front().ping, test.ping);
+    if (test.listed) {
+      EXPECT_EQ(host.servers.front().ping, test.ping);
+    }
   }
 }
 
