@@ -1,5 +1,7 @@
 #include "net/matchmaking.h"
 
+#include <arpa/inet.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
@@ -109,18 +111,23 @@ void MatchmakingService::OnQuery(const char* sender, const NetPropertySet& query
   replies.push_back(std::move(description));
 }
 
-bool MatchmakingService::IsFromMasterServer(const char* sender) const {
+bool MatchmakingService::IsFromMasterServer(const char* sender) {
+  // A name is looked up once per configured text, not once per answer.
   const std::string master = mHost.GetMasterServerAddress();
-  if (master.empty()) return false;
-  NetAddress address;
-  return address.Set(master.c_str()) && address.ToStringNoPort() == sender;
+  if (master != mMasterText) {
+    mMasterText = master;
+    NetAddress address;
+    mMasterAddress = !master.empty() && address.Set(master.c_str()) ? address.ToStringNoPort().GetText() : "";
+  }
+  return !mMasterAddress.empty() && mMasterAddress == sender;
 }
 
 void MatchmakingService::OnReply(const char* sender, const NetPropertySet& answer, float seconds) {
   // Only the master server may name another host; anyone else is listed at its own address.
   const bool fromMaster = IsFromMasterServer(sender);
   std::string address = fromMaster ? Value(answer, "server_addr") : std::string();
-  if (address.empty() || NetAddress(address.c_str()).ToStringNoPort() != address.c_str()) address = sender;
+  in_addr dotted{};
+  if (address.empty() || inet_pton(AF_INET, address.c_str(), &dotted) != 1) address = sender;
   const double now = mHost.GetGameTime();
   const bool running = IntValue(answer, "run") != 0;
   BLString unused;

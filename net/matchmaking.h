@@ -105,13 +105,16 @@ class MatchmakingService final : public NetUdpListener {
   static std::string CleanText(const std::string& text, size_t limit);
 
  private:
-  bool IsFromMasterServer(const char* sender) const;
+  bool IsFromMasterServer(const char* sender);
 
   MatchmakingHost& mHost;
   NetUdpSocketPtr mSocket;
   // Internet hosts queried directly, with the game-clock time of the query.
   std::map<std::string, double> mPending;
   std::vector<std::string> mListed;
+  // The configured master server's text and its dotted address ("" when it names none).
+  std::string mMasterText;
+  std::string mMasterAddress;
   // The sources answered lately, with the time of the answer.
   std::map<std::string, double> mAnswered;
 };

@@ -478,6 +478,33 @@ TEST_F(MatchmakingTest, OnlyTheMasterServerNamesOtherHosts) {
   EXPECT_EQ(host.servers.back().address, "127.0.0.200");
 }
 
+// Names the master server "master.test" and counts the look-ups.
+class CountingResolver final : public NetResolver {
+ public:
+  bool Resolve(const char* name, uint32_t& address) override {
+    ++lookups;
+    if (std::string(name) != "master.test") return false;
+    address = NetAddress("127.0.0.200").GetAddress();
+    return true;
+  }
+  bool ReverseLookup(uint32_t, BLString&) override { return false; }
+  int lookups = 0;
+};
+
+TEST_F(MatchmakingTest, AMasterServerNameIsLookedUpOnceAndServerAddressesMustBeDotted) {
+  CountingResolver resolver;
+  NetSetResolver(&resolver);
+  host.master = "master.test";
+  MatchmakingService service(host, 0);
+  for (int i = 0; i < 50; ++i) service.OnReply("127.0.0.200", *Set("inet=1;server_addr=127.0.0.77"), 0.5f);
+  // A name in "server_addr" is never looked up: the master server's own address is queried.
+  service.OnReply("127.0.0.200", *Set("inet=1;server_addr=far.test"), 0.5f);
+  NetSetResolver(nullptr);
+  EXPECT_EQ(resolver.lookups, 1);
+  EXPECT_EQ(host.directQueries.size(), 51u);
+  EXPECT_EQ(host.directQueries.back(), "127.0.0.200 game=TVPELAN");
+}
+
 TEST_F(MatchmakingTest, AnswersAreCleanedAndTheListsBounded) {
   host.inputs.mod = "";
   MatchmakingService service(host, 0);
