@@ -140,7 +140,14 @@ bool NetUdpSocket::Receive() {
   pollfd ready{mSocket, POLLIN, 0};
   const int polled = poll(&ready, 1, 0);
   if (polled < 0) return false;
-  if (polled == 0 || (ready.revents & POLLIN) == 0) return (ready.revents & (POLLERR | POLLNVAL)) == 0;
+  if (polled == 0) return true;
+  if ((ready.revents & POLLIN) == 0) {
+    if ((ready.revents & POLLNVAL) != 0) return false;
+    // A pending error (an unreachable port reported back) is read, which clears it.
+    int error = 0;
+    socklen_t size = sizeof(error);
+    return getsockopt(mSocket, SOL_SOCKET, SO_ERROR, &error, &size) == 0;
+  }
 
   uint8_t header[kHeaderSize] = {};
   const ssize_t peeked = recv(mSocket, header, kHeaderSize, MSG_PEEK);
