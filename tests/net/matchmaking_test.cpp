@@ -24,21 +24,12 @@
 #include "net/tcp_transport.h"
 #include "net/udp_socket.h"
 #include "tests/support/recording_console.h"
+#include "tests/support/wait_for.h"
 
 namespace matchmaking {
 namespace {
 
-using Clock = std::chrono::steady_clock;
-constexpr auto kPatience = std::chrono::seconds(30);
-
-bool WaitFor(const std::function<bool()>& step) {
-  const auto deadline = Clock::now() + kPatience;
-  while (!step()) {
-    if (Clock::now() >= deadline) return false;
-    std::this_thread::yield();
-  }
-  return true;
-}
+using testsupport::WaitFor;
 
 class StepClock final : public NetClock {
  public:
