@@ -21,6 +21,7 @@
 #include "audio/registry.h"
 #include "baselib/archive.h"
 #include "baselib/devices.h"
+#include "baselib/random.h"
 #include "baselib/xml.h"
 #include "game/actors/trigger.h"
 #include "game/freeplay/destruction_marker.h"
@@ -650,6 +651,39 @@ TEST_F(FreeplayRecord, ARecordOfTheEarlierLayoutFailsAtTheRostersCountAndLeavesT
   EXPECT_EQ(controller->GetDestructionMarkers().GetCount(), 1);
   EXPECT_EQ(controller->GetObservers().Size(), 1u);
   EXPECT_EQ(controller->GetQuestTasks().size(), 4u);
+}
+
+// From the version that stores them the scheduler's random numbers go on after a load where the
+// saved game left them, so that the loaded game draws the events the saved one would have; an
+// older record leaves the loading controller's own.
+TEST_F(FreeplayRecord, TheSchedulersDrawsGoOnAfterALoadFromTheVersionThatStoresThem) {
+  const struct {
+    int32_t version;
+    bool kept;
+  } cases[] = {{EFreeplay::kScheduleRandomVersion, true}, {EFreeplay::kScheduleRandomVersion - 1, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.version);
+    FreshController();
+    FillRunningGame();
+    controller->GetRandom().Seed(1234u);
+    for (int i = 0; i < 5; ++i) controller->GetRandom().Next();
+    const std::string file = Path("draws.ksv");
+    ASSERT_TRUE(Save(file, c.version));
+    std::vector<uint32_t> saved;
+    for (int i = 0; i < 8; ++i) saved.push_back(controller->GetRandom().Next());
+    FreshController();
+    controller->GetRandom().Seed(99u);
+    std::vector<uint32_t> own;
+    {
+      BLRandom copy;
+      copy.Seed(99u);
+      for (int i = 0; i < 8; ++i) own.push_back(copy.Next());
+    }
+    ASSERT_TRUE(Load(file, c.version));
+    std::vector<uint32_t> loaded;
+    for (int i = 0; i < 8; ++i) loaded.push_back(controller->GetRandom().Next());
+    EXPECT_EQ(loaded, c.kept ? saved : own);
+  }
 }
 
 // Each event of the record names its kind: a record whose kind name differs from the roster's
