@@ -69,47 +69,90 @@ BlockPoolState& Pool() {
 
 }  // namespace
 
+namespace {
+
+// Takes a free block (the pool doubles first when none is left). Called with the lock held.
+uint8_t* TakeBlock(BlockPoolState& pool) {
+  if (pool.free.empty()) pool.Grow(std::max<size_t>(pool.inUse, 1));
+  uint8_t* block = pool.free.back();
+  pool.free.pop_back();
+  size_t index = 0;
+  if (BlockChunk* chunk = pool.ChunkOf(block, index)) chunk->out[index] = true;
+  ++pool.inUse;
+  return block;
+}
+
+enum class GiveBack { kTaken, kForeign, kTwice };
+
+// Called with the lock held.
+GiveBack ReturnBlock(BlockPoolState& pool, uint8_t* block) {
+  size_t index = 0;
+  BlockChunk* chunk = pool.ChunkOf(block, index);
+  if (chunk == nullptr) return GiveBack::kForeign;
+  // Given back twice: taking it again would hand it out to two streams.
+  if (!chunk->out[index]) return GiveBack::kTwice;
+  chunk->out[index] = false;
+  pool.free.push_back(block);
+  --pool.inUse;
+  return GiveBack::kTaken;
+}
+
+void ReportRefusal(GiveBack outcome) {
+  if (outcome == GiveBack::kForeign) BLConsolePrintf("?BLNetBlockPool: refused to take back a block it never gave out");
+  if (outcome == GiveBack::kTwice) BLConsolePrintf("?BLNetBlockPool: refused a block given back twice");
+}
+
+}  // namespace
+
 uint8_t* BLNetBlockPool::Acquire() {
   BlockPoolState& pool = Pool();
   uint8_t* block;
   {
     std::lock_guard<std::mutex> guard(pool.lock);
-    // Doubles the pool: as many new blocks as are handed out.
-    if (pool.free.empty()) pool.Grow(std::max<size_t>(pool.inUse, 1));
-    block = pool.free.back();
-    pool.free.pop_back();
-    size_t index = 0;
-    if (BlockChunk* chunk = pool.ChunkOf(block, index)) chunk->out[index] = true;
-    ++pool.inUse;
+    block = TakeBlock(pool);
   }
   std::memset(block, 0, kBlockSize);
   return block;
 }
 
+void BLNetBlockPool::AcquireMany(size_t count, std::vector<uint8_t*>& out) {
+  if (count == 0) return;
+  BlockPoolState& pool = Pool();
+  const size_t first = out.size();
+  out.reserve(first + count);
+  {
+    std::lock_guard<std::mutex> guard(pool.lock);
+    for (size_t i = 0; i < count; ++i) out.push_back(TakeBlock(pool));
+  }
+  for (size_t i = first; i < out.size(); ++i) std::memset(out[i], 0, kBlockSize);
+}
+
 bool BLNetBlockPool::Release(uint8_t* block) {
   if (!block) return true;
   BlockPoolState& pool = Pool();
-  bool refused = false;
-  bool foreign = false;
+  GiveBack outcome;
   {
     std::lock_guard<std::mutex> guard(pool.lock);
-    size_t index = 0;
-    BlockChunk* chunk = pool.ChunkOf(block, index);
-    if (chunk == nullptr) {
-      refused = foreign = true;
-    } else if (!chunk->out[index]) {
-      refused = true;  // given back twice: taking it again would hand it out to two streams
-    } else {
-      chunk->out[index] = false;
-      pool.free.push_back(block);
-      --pool.inUse;
+    outcome = ReturnBlock(pool, block);
+  }
+  ReportRefusal(outcome);
+  return outcome == GiveBack::kTaken;
+}
+
+bool BLNetBlockPool::ReleaseMany(const std::vector<uint8_t*>& blocks) {
+  if (blocks.empty()) return true;
+  BlockPoolState& pool = Pool();
+  GiveBack worst = GiveBack::kTaken;
+  {
+    std::lock_guard<std::mutex> guard(pool.lock);
+    for (uint8_t* block : blocks) {
+      if (block == nullptr) continue;
+      const GiveBack outcome = ReturnBlock(pool, block);
+      if (outcome != GiveBack::kTaken && worst == GiveBack::kTaken) worst = outcome;
     }
   }
-  if (refused) {
-    BLConsolePrintf(foreign ? "?BLNetBlockPool: refused to take back a block it never gave out"
-                            : "?BLNetBlockPool: refused a block given back twice");
-  }
-  return !refused;
+  ReportRefusal(worst);
+  return worst == GiveBack::kTaken;
 }
 
 size_t BLNetBlockPool::InUse() {
@@ -137,6 +180,30 @@ uint64_t FromLittleEndian(const uint8_t* in, int width) {
 }
 
 }  // namespace
+
+NetBitStream NetBitStream::FromBlocks(BlockList&& blocks, uint32_t bitLength) {
+  NetBitStream stream;
+  stream.mBlocks.swap(blocks);
+  blocks.clear();
+  size_t usable = 0;
+  while (usable < stream.mBlocks.size() && stream.mBlocks[usable]) ++usable;
+  const uint32_t bits =
+      static_cast<uint32_t>(std::min<uint64_t>(bitLength, static_cast<uint64_t>(usable) * kBlockBits));
+  const size_t needed = (static_cast<size_t>(bits) + kBlockBits - 1) / kBlockBits;
+  if (stream.mBlocks.size() > needed) {
+    const BlockList extra(stream.mBlocks.begin() + static_cast<std::ptrdiff_t>(needed), stream.mBlocks.end());
+    BLNetBlockPool::ReleaseMany(extra);
+    stream.mBlocks.resize(needed);
+  }
+  // The last block's bytes past the end, then the bits of the last byte past the length.
+  const uint32_t bytes = BytesFor(bits);
+  if (bytes % kBlockSize != 0) {
+    std::memset(stream.mBlocks.back() + bytes % kBlockSize, 0, kBlockSize - bytes % kBlockSize);
+  }
+  stream.mBitLength = bytes * 8;
+  stream.Truncate(bits);
+  return stream;
+}
 
 NetBitStream::NetBitStream(const BlockList& blocks, uint32_t bitLength) {
   // Only the blocks actually given count; a null entry ends the list.
@@ -195,13 +262,13 @@ NetBitStream& NetBitStream::operator=(NetBitStream&& other) noexcept {
 NetBitStream::~NetBitStream() { ReleaseBlocks(); }
 
 void NetBitStream::ReleaseBlocks() {
-  for (uint8_t* block : mBlocks) BLNetBlockPool::Release(block);
+  BLNetBlockPool::ReleaseMany(mBlocks);
   mBlocks.clear();
 }
 
 void NetBitStream::EnsureCapacity(uint32_t bits) {
   const size_t blocksNeeded = (static_cast<size_t>(bits) + kBlockBits - 1) / kBlockBits;
-  while (mBlocks.size() < blocksNeeded) mBlocks.push_back(BLNetBlockPool::Acquire());
+  if (mBlocks.size() < blocksNeeded) BLNetBlockPool::AcquireMany(blocksNeeded - mBlocks.size(), mBlocks);
 }
 
 void NetBitStream::ClearBits() {

@@ -24,6 +24,11 @@ class BLNetBlockPool {
   // Gives a block back; null is ignored. A pointer that is not a block of the pool, or a block
   // that is not handed out (a second release), is refused and reported: false.
   static bool Release(uint8_t* block);
+  // `count` zero-filled blocks appended to `out`, taken under one lock.
+  static void AcquireMany(size_t count, std::vector<uint8_t*>& out);
+  // Gives back every block of the list under one lock, each as Release does (null entries are
+  // skipped); false when any was refused (one line reports it).
+  static bool ReleaseMany(const std::vector<uint8_t*>& blocks);
   // Blocks currently handed out (for diagnostics and tests).
   static size_t InUse();
 };
@@ -44,6 +49,10 @@ class NetBitStream {
   // A stream of `bitLength` bits copied out of `blocks` (32 bytes each). A length beyond
   // the bytes of the given blocks is cut to what they hold.
   NetBitStream(const BlockList& blocks, uint32_t bitLength);
+  // A stream of `bitLength` bits that takes over `blocks` (blocks of the pool, left empty) without
+  // copying them: blocks beyond those the bits need go back to the pool, and the bits past the
+  // length are cleared. A length beyond the blocks' bytes is cut to what they hold.
+  static NetBitStream FromBlocks(BlockList&& blocks, uint32_t bitLength);
   // Blocks and bit length copied; the read position starts at 0.
   NetBitStream(const NetBitStream& other);
   NetBitStream& operator=(const NetBitStream& other);

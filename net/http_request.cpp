@@ -1,6 +1,5 @@
 #include "net/http_request.h"
 
-#include <chrono>
 #include <cstring>
 #include <string>
 
@@ -14,14 +13,6 @@ namespace {
 constexpr int kHeadCapacity = 2048;
 
 GDurOzoLayer* gLayer = nullptr;
-
-class SteadyClock final : public NetClock {
- public:
-  double Seconds() const override {
-    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
-  }
-};
-const SteadyClock gSteadyClock;
 
 // Blanks and control characters cannot stand in a request line.
 bool IsSafeUrl(const char* url) {
@@ -78,7 +69,7 @@ GDurOzoLayer::~GDurOzoLayer() = default;
 
 void GDurOzoLayer::SetClock(const NetClock* clock) { mClock = clock; }
 
-double GDurOzoLayer::Now() const { return (mClock != nullptr ? mClock : &gSteadyClock)->Seconds(); }
+double GDurOzoLayer::Now() const { return (mClock != nullptr ? mClock : &NetSteadyClock())->Seconds(); }
 
 bool GDurOzoLayer::MakeRequest(const char* url) {
   if (mInProgress) {

@@ -8,16 +8,10 @@
 #include <memory>
 
 #include "baselib/blstring.h"
+#include "net/net_clock.h"
 
 class NetMessageBuffer;
 class NetSocket;
-
-// Seconds of some steady time; the layer's deadlines are measured with it.
-class NetClock {
- public:
-  virtual ~NetClock() = default;
-  virtual double Seconds() const = 0;
-};
 
 class GDurOzoLayer {
  public:

@@ -103,7 +103,7 @@ eng::Mat3 DoorAnimator::CurrentTurn() const {
 void DoorAnimator::Update() {
   SceneGameSession& session = GetSceneGameSession();
   if (!session.Exists()) return;
-  Advance(session.GetTickLength() * session.GetGameSpeedFactor());
+  Advance(session.GetTickLength());
 }
 
 void DoorAnimator::Advance(float seconds) {

@@ -85,7 +85,7 @@ void EGenericObject::UpdateChildPositions(const eng::Vec3& displacement) {
 
 void EGenericObject::Interpolate(float frameTime) {
   if (!mInterpolating || mPhysicsDriven || mEntity == nullptr) return;
-  const float tick = GetSceneGameSession().GetTickLength();
+  const float tick = GetSceneGameSession().GetTickInterval();
   if (tick > 0.0f) mInterpolation += frameTime / tick;
   float f = std::min(mInterpolation, 2.0f);
   const eng::Vec3 before = mEntity->GetPosition();

@@ -58,8 +58,13 @@ class SceneGameSession {
   virtual void ClearFireCursor() {}
   // An actor leaves the scene, before its fire objects do: the fire-update cursor moves off them.
   virtual void AdvanceFireCursor(Actor* removed) { (void)removed; }
-  // The length of one simulation tick in seconds (0 without a session: nothing fades).
+  // The length of one simulation tick in seconds: the game time a tick simulates, the same at
+  // every game speed (0 without a session: nothing fades). Rates per second of game time are
+  // multiplied by it.
   virtual float GetTickLength() const { return 0.0f; }
+  // The real time between two ticks in seconds: the tick length shortened by the game speed.
+  // Drawn objects blend a tick's step over it.
+  virtual float GetTickInterval() const { return GetTickLength(); }
   // The running session is paused (weather particles stand still, no new lightning).
   virtual bool IsPaused() const { return false; }
   // The loading screen's progress while a map is read (0 to 1).

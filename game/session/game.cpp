@@ -213,8 +213,7 @@ bool Game::IsReplicaSession() const { return session_kind::IsReplica(mSessionKin
 float Game::GetTickLength() const {
   // Asked many times a tick (moves, collision touches, look-aheads): the variable itself, not a
   // search for its name.
-  const float ticks = zq_tickspersecond.GetFloat();
-  return 1.0f / ticks / zq_gamespeed.GetFloat() / GetClientSpeedFactor();
+  return 1.0f / zq_tickspersecond.GetFloat();
 }
 
 float Game::GetGameSpeedFactor() const { return mPaused ? 0.001f : zq_gamespeed.GetFloat(); }

@@ -109,6 +109,8 @@ class Game final : public SceneGameSession, public GameScript {
   bool IsHostSession() const override;
   bool IsHostingPeers() const override;
   bool IsNetworkClient() const override;
+  // One tick of game time, 1 / zq_tickspersecond: a faster game runs its ticks more often, each
+  // simulating the same time.
   float GetTickLength() const override;
   bool IsPaused() const override { return mPaused; }
   float GetGameTime() const override { return mClock.gameTime; }
@@ -133,7 +135,7 @@ class Game final : public SceneGameSession, public GameScript {
   int RunTicks();
   // Real time between two ticks: one tick of game time at the game speed and the client's
   // catch-up factor, at least kMinTickInterval.
-  float GetTickInterval() const;
+  float GetTickInterval() const override;
   // Once per tick: the mission's tick and its result; a win or loss shows its screen and pauses.
   // A mission that asked to end (EMission::RequestEnd) is ended after the step, and the default
   // map loads when it asked for it.

@@ -415,3 +415,61 @@ TEST(NetBitStream, BlocksGoBackToThePool) {
   BLNetBlockPool::Release(nullptr);
   EXPECT_EQ(BLNetBlockPool::InUse(), before);
 }
+
+// Blocks taken and given back many at a time are checked one by one, as single ones are.
+TEST(NetBitStream, ThePoolTakesAndGivesBackManyUnderOneLock) {
+  const size_t before = BLNetBlockPool::InUse();
+  std::vector<uint8_t*> blocks = {nullptr};
+  BLNetBlockPool::AcquireMany(BLNetBlockPool::kInitialBlocks * 2, blocks);  // appended, beyond the fill
+  ASSERT_EQ(blocks.size(), BLNetBlockPool::kInitialBlocks * 2 + 1);
+  EXPECT_EQ(blocks[0], nullptr);
+  EXPECT_EQ(BLNetBlockPool::InUse(), before + BLNetBlockPool::kInitialBlocks * 2);
+  std::vector<uint8_t*> sorted(blocks.begin() + 1, blocks.end());
+  std::sort(sorted.begin(), sorted.end());
+  EXPECT_EQ(std::adjacent_find(sorted.begin(), sorted.end()), sorted.end());
+  for (size_t i = 1; i < blocks.size(); ++i) {
+    ASSERT_TRUE(std::all_of(blocks[i], blocks[i] + BLNetBlockPool::kBlockSize, [](uint8_t b) { return b == 0; }));
+  }
+  EXPECT_TRUE(BLNetBlockPool::ReleaseMany(blocks));  // the null entry is skipped
+  EXPECT_EQ(BLNetBlockPool::InUse(), before);
+  // Given back a second time: every one refused, nothing counted twice.
+  EXPECT_FALSE(BLNetBlockPool::ReleaseMany(blocks));
+  EXPECT_EQ(BLNetBlockPool::InUse(), before);
+  BLNetBlockPool::AcquireMany(0, blocks);
+  EXPECT_EQ(blocks.size(), BLNetBlockPool::kInitialBlocks * 2 + 1);
+}
+
+// A stream that takes blocks over keeps what the length covers and clears the rest: the bits of
+// the last byte past the length, the last block's bytes past it, and the blocks it does not need.
+TEST(NetBitStream, FromBlocksTakesTheBlocksOverAndClearsPastTheLength) {
+  struct Case {
+    size_t blocks;
+    uint32_t bits;
+    uint32_t length;  // what the stream holds
+    size_t kept;      // blocks it keeps
+  };
+  const Case cases[] = {
+      {1, 1, 1, 1}, {1, 256, 256, 1}, {2, 257, 257, 2}, {3, 260, 260, 2}, {1, 1000, 256, 1}, {2, 0, 0, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.bits);
+    const size_t before = BLNetBlockPool::InUse();
+    NetBitStream::BlockList blocks;
+    BLNetBlockPool::AcquireMany(c.blocks, blocks);
+    for (uint8_t* block : blocks) std::memset(block, 0xFF, BLNetBlockPool::kBlockSize);
+    const std::vector<uint8_t*> given = blocks;
+    {
+      NetBitStream s = NetBitStream::FromBlocks(std::move(blocks), c.bits);
+      EXPECT_TRUE(blocks.empty());
+      EXPECT_EQ(s.GetBitLength(), c.length);
+      ASSERT_EQ(s.GetBlocks().size(), c.kept);
+      for (size_t i = 0; i < c.kept; ++i) EXPECT_EQ(s.GetBlocks()[i], given[i]);  // not copied
+      EXPECT_EQ(BLNetBlockPool::InUse(), before + c.kept);
+      for (uint32_t bit = 0; bit < c.kept * NetBitStream::kBlockBits; ++bit) {
+        const bool set = (s.GetBlocks()[bit / NetBitStream::kBlockBits][(bit / 8) % 32] & (0x80u >> (bit % 8))) != 0;
+        ASSERT_EQ(set, bit < c.length) << bit;
+      }
+    }
+    EXPECT_EQ(BLNetBlockPool::InUse(), before);
+  }
+}

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "game/objects/fire_object.h"
+#include "game/objects/material.h"
 #include "game/objects/person_prototype.h"
 #include "game/objects/prototype_manager.h"
 #include "game/objects/prototype_models.h"
@@ -123,6 +125,36 @@ TEST_F(BundledPersons, TheParamedicTeamsLiftAnimationsRunOffScreen) {
     for (const char* animation : {"paramedicput", "paramedicget"}) {
       EXPECT_TRUE(prototype->GetAnimateAlways(BLString(animation))) << animation;
     }
+  }
+}
+
+// A person's fire resistance is its material's heat resistance, taken off the heat of every fire
+// step. A fully burning house gives maxtemp x falloff² each step to a person in its fire's reach
+// (the falloff 1 at the fire, 0.5 halfway out): the firefighters' clothing outlasts it halfway
+// out, where they spray from, but not in the fire itself; anyone else is burned halfway out too.
+TEST_F(BundledPersons, OnlyTheFirefightersOutlastAHouseFireWhereTheySpray) {
+  const Material* house = scene_->FindMaterial("House");
+  ASSERT_NE(house, nullptr);
+  const float step = GetFireStepSeconds();
+  const float halfway = house->mMaxTemp * 0.5f * 0.5f * step;
+  const float inFire = house->mMaxTemp * step;
+  struct Case {
+    const char* file;
+    bool burnedHalfway;
+  };
+  const Case cases[] = {
+      {"Squad/ff01.zqp", false},        {"Squad/ff02.zqp", false},     {"Squad/paramedics01.zqp", true},
+      {"Squad/doctor01.zqp", true},     {"Squad/police01.zqp", true},  {"Squad/engineer01.zqp", true},
+      {"Civil/man01.zqp", true},        {"Civil/woman01.zqp", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    PersonPrototype* prototype = Get(c.file);
+    ASSERT_NE(prototype, nullptr);
+    const Material* material = scene_->FindMaterial(prototype->mMaterial.GetText());
+    ASSERT_NE(material, nullptr) << prototype->mMaterial.GetText();
+    EXPECT_EQ(halfway > material->mHeatRes, c.burnedHalfway) << material->mHeatRes << " against " << halfway;
+    EXPECT_GT(inFire, material->mHeatRes);
   }
 }
 

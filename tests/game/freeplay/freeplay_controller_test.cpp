@@ -137,6 +137,7 @@ class FreeplayController : public ::testing::Test {
   }
   void TearDown() override {
     zq_gamespeed.SetFloat(1.0f);
+    zq_tickspersecond.SetInt(20);
     game.reset();
     scene.reset();
     SetAchievementPopupHost(nullptr);
@@ -592,10 +593,11 @@ TEST_F(FreeplayController, AnHourOfPlayUnlocksTheModesAchievementOnce) {
   FcPopup popup;
   SetAchievementPopupHost(&popup);
   EAchievements achievements;
-  // A tick of 5 s: 720 ticks are an hour.
-  zq_gamespeed.SetFloat(0.01f);
-  ASSERT_FLOAT_EQ(GetSceneGameSession().GetTickLength(), 5.0f);
-  for (int i = 0; i < 719; ++i) controller->Tick();
+  // One tick a second (play time counts the game seconds the ticks simulate, whatever the game
+  // speed): 3600 ticks are an hour.
+  zq_tickspersecond.SetInt(1);
+  ASSERT_FLOAT_EQ(GetSceneGameSession().GetTickLength(), 1.0f);
+  for (int i = 0; i < 3599; ++i) controller->Tick();
   EXPECT_FALSE(achievements.IsAchieved(20));
   controller->Tick();
   EXPECT_TRUE(achievements.IsAchieved(20));

@@ -529,9 +529,12 @@ TEST_F(SessionTest, GameSpeedRefusesValuesTheTickCannotDivideBy) {
   EXPECT_FALSE(zq_gamespeed.SetFloat(0.0f));
   EXPECT_FALSE(zq_gamespeed.SetFloat(std::numeric_limits<float>::infinity()));
   EXPECT_FALSE(zq_gamespeed.SetBool(false));
-  EXPECT_FLOAT_EQ(game->GetTickLength(), 1.0f / 20.0f / 2.0f);
+  // The ticks come twice as often in real time; each simulates the same twentieth of a second.
+  EXPECT_FLOAT_EQ(game->GetTickInterval(), 1.0f / 20.0f / 2.0f);
+  EXPECT_FLOAT_EQ(game->GetTickLength(), 1.0f / 20.0f);
   ASSERT_TRUE(zq_gamespeed.SetString(BLString("0.5")));
-  EXPECT_FLOAT_EQ(game->GetTickLength(), 0.1f);
+  EXPECT_FLOAT_EQ(game->GetTickInterval(), 0.1f);
+  EXPECT_FLOAT_EQ(game->GetTickLength(), 1.0f / 20.0f);
 }
 
 TEST_F(SessionTest, SpeedChangesAreReportedByAMatchHost) {

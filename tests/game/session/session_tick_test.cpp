@@ -3,6 +3,7 @@
 // mission, the mission result check and autosave.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -128,6 +129,10 @@ TEST_F(SessionTickTest, TicksRunByRealTimeAtTheGameSpeed) {
     EXPECT_NEAR(ran, row.ticks, 1) << row.what;
     EXPECT_NEAR(host.physicsTime, 0.05f * static_cast<float>(ran), 1e-3f) << row.what << ": h per tick";
     EXPECT_NEAR(game->GetClock().gameTime, 0.05f * static_cast<float>(ran), 1e-3f) << row.what;
+    // The step that every rate per second is multiplied by (walks, timers, water on a fire) is
+    // the same h: at triple speed a fire is fought as hard per game second as at normal speed.
+    EXPECT_FLOAT_EQ(game->GetTickLength(), 0.05f) << row.what;
+    EXPECT_NEAR(game->GetTickInterval(), std::max(0.05f / row.speed, Game::kMinTickInterval), 1e-6f) << row.what;
   }
 }
 
