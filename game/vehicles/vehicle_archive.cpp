@@ -191,9 +191,9 @@ bool EVehicle::SerializeTo(BLArchive& archive) {
   archive.WriteFloat(mWreckHopTime);
   archive.WriteBool(mWreckHopping);
   archive.WriteWString(mEnclosedPerson);
-  // A sound handle means nothing to another run: the siren's place holds 1 while it sounds and
-  // "none" otherwise.
-  archive.WriteInt32(mSirenSound > 0 ? 1 : -1);
+  // A sound handle means nothing to another run: the siren's place holds 1 while it sounds (or
+  // is to sound again once a load has finished) and "none" otherwise.
+  archive.WriteInt32(mSirenSound > 0 || mSirenRestartPending ? 1 : -1);
   archive.WriteFloat(mSirenTime);
   archive.WriteMat3(mWheelSpinLeft);
   archive.WriteMat3(mWheelSpinRight);
