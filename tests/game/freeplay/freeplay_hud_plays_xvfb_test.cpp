@@ -3,8 +3,10 @@
 // menu, selected by clicks, given commands by the command panel's buttons and by right clicks.
 // hud_fire_crew.play: a fire engine ordered to a burning house, its crew out, one firefighter
 // with an extinguisher sent to the house and one with a hose, the house put out and its event
-// solved. A play passes by the player's own verdict; one cut off by its frame limit ends without
-// it and fails.
+// solved. hud_med_rescue.play: an emergency doctor's car and an ambulance ordered to a heart
+// attack's patient, the doctor treating it, the paramedics carrying it aboard and the ambulance
+// driving it home, the event solved. A play passes by the player's own verdict; one cut off by
+// its frame limit ends without it and fails.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -33,7 +35,8 @@ TEST_P(FreeplayHudPlay, PlaysToItsEnd) {
   EXPECT_NE(run.logTail.find("PLAY PASSED"), std::string::npos) << run.logTail;
 }
 
-INSTANTIATE_TEST_SUITE_P(Plays, FreeplayHudPlay, ::testing::Values(HudPlay{"hud_fire_crew", 12000}),
+INSTANTIATE_TEST_SUITE_P(Plays, FreeplayHudPlay,
+                         ::testing::Values(HudPlay{"hud_fire_crew", 12000}, HudPlay{"hud_med_rescue", 14000}),
                          [](const ::testing::TestParamInfo<HudPlay>& play) { return std::string(play.param.name); });
 
 }  // namespace
