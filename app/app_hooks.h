@@ -148,6 +148,9 @@ struct AppHooks {
   // The base terrain of the loaded map, kept by the application until the scene owns it.
   struct Ground {
     void (*load)(const char16_t* mapUrl) = nullptr;  // the ground beside the map's file
+    // The map a game session has read into the scene itself (a game started from the menus):
+    // its environment, minimap area and ground, as the start-up's map load gives them.
+    void (*loadForSession)(const char16_t* mapUrl) = nullptr;
     void (*update)() = nullptr;                      // visibility pass and tile uploads
     void (*finishFrame)() = nullptr;                 // the frame's tiles, before rendering
     void (*destroy)() = nullptr;

@@ -441,6 +441,17 @@ void GroundLoad(const char16_t* mapUrl) {
   gApp->GetMainCamera().Set(eng::LookAtRotation(eng::Vec3{300.0f, 600.0f, -700.0f} - eye), eye);
 }
 
+void GroundLoadForSession(const char16_t* mapUrl) {
+  EScene* scene = EScene::Get();
+  if (scene == nullptr || mapUrl == nullptr) return;
+  // The session has read the map (its units and vehicles started): what the start-up's map load
+  // does after reading follows, and the ground takes the map's own heights and camera.
+  gSceneMapRead = true;
+  scene->ApplyEnvironment();
+  scene->UpdateMinimapArea();
+  GroundLoad(mapUrl);
+}
+
 void GroundUpdate() {
   if (gGround && gApp != nullptr) gGround->Update(&gApp->GetMainContext());
 }
@@ -923,6 +934,7 @@ void WireSubsystems(AppHooks& hooks) {
 
   hooks.game.loadMap = &GameLoadMap;
   hooks.ground.load = &GroundLoad;
+  hooks.ground.loadForSession = &GroundLoadForSession;
   hooks.ground.update = &GroundUpdate;
   hooks.ground.finishFrame = &GroundFinishFrame;
   hooks.ground.destroy = &GroundDestroy;

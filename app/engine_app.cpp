@@ -376,7 +376,7 @@ void EngineApp::DrawOverlay() {
   });
 }
 
-void EngineApp::RenderOverlayOnly(bool draw) {
+void EngineApp::UpdateOutsideFrame() {
   GetTimer().Update();
   if (GameClock* clock = GameClock::Get()) clock->Update();
   GetEntities().FreeRemovedEntities();
@@ -389,8 +389,26 @@ void EngineApp::RenderOverlayOnly(bool draw) {
   // A quit request that arrives during a long operation must not get lost.
   if (!pumped) Quit();
   RunUpdateLoop();
+}
+
+void EngineApp::RenderOverlayOnly(bool draw) {
+  UpdateOutsideFrame();
   if (draw) DrawOverlayFrame();
   mSkipRender = true;
+}
+
+void EngineApp::UpdateAndRenderOnce() {
+  if (mInUpdateAndRender) return;
+  mInUpdateAndRender = true;
+  UpdateOutsideFrame();
+  if (IsDeviceUsable()) {
+    OnRenderScene();
+    if (RendererSetup* renderer = RendererSetup::Get()) renderer->FinishScene();
+    if (GetUpdateScreen()) UpdateScreen();
+  }
+  EndFrame();
+  mSkipRender = true;
+  mInUpdateAndRender = false;
 }
 
 void EngineApp::PresentOverlayNow() {

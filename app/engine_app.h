@@ -57,6 +57,11 @@ class EngineApp : public eng::Application, public eng::CallbackHandler {
   // and audio, the engine's update loop, and, when `draw` is set, the main context with the 2D
   // overlay only. The next Run then skips its rendering.
   void RenderOverlayOnly(bool draw = true);
+  // One update and one rendered, presented frame of the whole application outside the frame
+  // loop (a blocking download shows its progress so): timers, messages, input, GUI and audio,
+  // the engine's update loop and the rendering, without the game step. A call made while one
+  // runs returns at once. The next Run then skips its rendering.
+  void UpdateAndRenderOnce();
   // The GUI's update and the 2D overlay drawn and presented at once, without messages, input or
   // the engine's update loop: what a blocking operation shows (the notice during a save) while
   // it runs inside a frame.
@@ -136,12 +141,16 @@ class EngineApp : public eng::Application, public eng::CallbackHandler {
   void DrawOverlay();
   // The main context with the 2D overlay only, presented.
   void DrawOverlayFrame();
+  // The update of a frame outside the frame loop: timers, messages, input, GUI, audio and the
+  // engine's update loop (a lost message pump quits).
+  void UpdateOutsideFrame();
 
   // The window and engine that Startup asks for.
   eng::VideoConfig mVideoConfig;
 
  private:
   bool mSkipRender = false;
+  bool mInUpdateAndRender = false;
   eng::Frustum mViewFrustum;
   float mAnimationSpeed = 1.0f;
   bool mMultiCore = false;

@@ -12,6 +12,7 @@
 #include "baselib/console.h"
 #include "baselib/cvar.h"
 #include "baselib/filesystem.h"
+#include "baselib/pathcheck.h"
 #include "baselib/system.h"
 #include "engine/render/device.h"
 #include "engine/render/technique.h"
@@ -117,6 +118,61 @@ class VideoScreen {
 
 }  // namespace
 
+namespace {
+
+// The old install's video folders, played from "base:video/".
+constexpr const char16_t* kOldVideoFolders[] = {u"base:../media/video/", u"../media/video/"};
+// The campaign's video that starts past its first frames.
+constexpr const char16_t* kLateStartVideo = u"base:../media/video/m08_720p.ogg";
+constexpr float kLateStartSeconds = 0.75f;
+
+bool SameIgnoringCase(const std::u16string& a, size_t offset, const std::u16string& b) {
+  if (a.size() < offset + b.size()) return false;
+  for (size_t i = 0; i < b.size(); ++i) {
+    char16_t x = a[offset + i], y = b[i];
+    if (x >= u'A' && x <= u'Z') x = static_cast<char16_t>(x - u'A' + u'a');
+    if (y >= u'A' && y <= u'Z') y = static_cast<char16_t>(y - u'A' + u'a');
+    if (x != y) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+FullscreenVideoFile ChooseFullscreenVideo(const char16_t* name, bool multiCore) {
+  FullscreenVideoFile video;
+  if (name == nullptr) return video;
+  video.name = ChooseVideoVariant(name, multiCore);
+  const std::u16string lateStart(kLateStartVideo);
+  if (video.name.size() == lateStart.size() && SameIgnoringCase(video.name, 0, lateStart))
+    video.startSeconds = kLateStartSeconds;
+  for (const char16_t* folder : kOldVideoFolders) {
+    const std::u16string prefix(folder);
+    if (SameIgnoringCase(video.name, 0, prefix)) {
+      const std::u16string rest = video.name.substr(prefix.size());
+      if (BLPathStaysInDevice(rest.c_str())) video.file = u"base:video/" + rest;
+      return video;
+    }
+  }
+  if (BLUrlStaysInDevice(video.name.c_str())) video.file = video.name;
+  return video;
+}
+
+bool OpenFullscreenVideo(VideoPlayer& player, const FullscreenVideoFile& video) {
+  const BLString shown(video.name.c_str());
+  if (video.file.empty()) {
+    BLConsolePrintf("?PlayFullscreenVideo(): refusing '%s': it leaves its device", shown.GetText());
+    return false;
+  }
+  const BLWString path = BLFileSystem::TransformFilenameWithMounts(video.file.c_str());
+  if (path.IsEmpty() || !player.Start(path.GetText(), false)) {
+    BLConsolePrintf("?PlayFullscreenVideo(): failed open video file '%s'", shown.GetText());
+    return false;
+  }
+  if (video.startSeconds > 0.0f) player.SkipTo(video.startSeconds);
+  return true;
+}
+
 bool IsFullscreenVideoAsleep() { return !gPlaying; }
 
 void PlayFullscreenVideo(const char16_t* name) {
@@ -126,13 +182,10 @@ void PlayFullscreenVideo(const char16_t* name) {
   // Without a window there is nothing to show the video on.
   if (app == nullptr || !eng::RenderDevice::IsAvailable()) return;
 
-  const std::u16string chosen = ChooseVideoVariant(name, app->IsMultiCore());
-  const BLWString path = BLFileSystem::TransformFilename(chosen.c_str());
+  const FullscreenVideoFile video = ChooseFullscreenVideo(name, app->IsMultiCore());
+  const std::u16string& chosen = video.name;
   VideoPlayer player;
-  if (path.IsEmpty() || !player.Start(path.GetText(), false)) {
-    BLConsolePrintf("?PlayFullscreenVideo(): failed open video file '%s'", BLString(chosen.c_str()).GetText());
-    return;
-  }
+  if (!OpenFullscreenVideo(player, video)) return;
   VideoScreen screen;
   if (player.HasVideo() && !screen.Create(player)) {
     BLConsolePrintf("?PlayFullscreenVideo(): cannot show '%s'", BLString(chosen.c_str()).GetText());

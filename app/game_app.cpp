@@ -106,8 +106,9 @@ void PlayIntroVideos() {
     return;
   }
   frontEnd.playVideo(u"../media/video/lvx_480p.ogv");
-  const BLWString publisher = BLFileSystem::TransformFilename(u"lang:video/publisher_480p.ogv");
-  frontEnd.playVideo(publisher.GetText());
+  // The language pack's publisher video, when the pack has one.
+  const char16_t* const publisher = u"lang:video/publisher_480p.ogv";
+  frontEnd.playVideo(BLFileSystem::TransformFilename(publisher).IsEmpty() ? u"" : publisher);
   frontEnd.playVideo(u"../media/video/intro_ostrel_480p.ogg");
 }
 
@@ -158,10 +159,11 @@ bool GameApp::Init(LaunchMode mode, const BLString& mapName) {
     return true;
   }
 
-  StartFrontEnd(mapName);
+  const bool mapLoaded = StartFrontEnd(mapName);
   CallHook(hooks.frontEnd.hideIngameGui, false);
   PlayIntroVideos();
-  CallHook(hooks.frontEnd.showMainMenu);
+  // A map named on the command line is shown at once; otherwise the player starts at the menu.
+  if (!mapLoaded) CallHook(hooks.frontEnd.showMainMenu);
   return true;
 }
 
@@ -183,7 +185,7 @@ void GameApp::CreateGameServices() {
   CallHook(hooks.scene.makeCameraActive);
 }
 
-void GameApp::StartFrontEnd(const BLString& mapName) {
+bool GameApp::StartFrontEnd(const BLString& mapName) {
   const AppHooks& hooks = GetAppHooks();
   CallHook(hooks.toolkit.deactivateDesktop);
 
@@ -198,14 +200,15 @@ void GameApp::StartFrontEnd(const BLString& mapName) {
 
   CallHook(hooks.frontEnd.precachePrototypes, u"mod:Specs/protoprecache.xml");
 
-  if (mapName.IsEmpty()) return;
+  if (mapName.IsEmpty()) return false;
   const BLWString url = MapUrl(mapName);
   if (url.IsEmpty()) {
     BLConsolePrintf("?Refusing map name '%s': it leaves the map folder", mapName.GetText());
-    return;
+    return false;
   }
   CallHook(hooks.game.loadMap, url.GetText());
   CallHook(hooks.ground.load, url.GetText());
+  return true;
 }
 
 BLWString GameApp::MapUrl(const BLString& mapName) {

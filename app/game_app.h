@@ -28,7 +28,8 @@ class GameApp : public EngineApp {
   void DestroyGameServices();
   // The front end of the game: progress, the game's GUI and session, precached prototypes, and
   // the map named on the command line ("mod:/maps/NAME.zqm" or "mod:/maps/FOLDER/NAME.zqm").
-  void StartFrontEnd(const BLString& mapName);
+  // True when such a map was loaded.
+  bool StartFrontEnd(const BLString& mapName);
 
   // The url StartFrontEnd loads for a map name; empty when the name is empty or would leave the
   // device.

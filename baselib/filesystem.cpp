@@ -366,6 +366,35 @@ void BLFileSystem::FindClose(FSFind* find) { delete find; }
 
 // --- Names and folders --------------------------------------------------------------------
 
+BLWString BLFileSystem::TransformFilenameWithMounts(const char16_t* url) {
+  const BLWString whole(url);
+  BLWString name = TransformFilename(url);
+  if (!name.IsEmpty()) return name;
+  const char16_t* text = whole.GetText();
+  int colon = 0;
+  while (text[colon] != 0 && text[colon] != u':') ++colon;
+  // No device name (a local path or a drive letter): nothing is mounted there.
+  if (text[colon] != u':' || colon < 2) return name;
+  FSDevice* device = GetDevice(whole.Left(colon).GetText());
+  if (device == nullptr) return name;
+  std::u16string path(text + colon + 1);
+  for (char16_t& c : path)
+    if (c == u'\\') c = u'/';
+  for (auto* node = device->GetMounts().GetHead(); node != nullptr; node = node->GetNext()) {
+    const FSMount& mount = *node->mValue;
+    const std::u16string prefix(mount.prefix.GetText());
+    if (path.size() < prefix.size()) continue;
+    bool matches = true;
+    for (std::size_t i = 0; i < prefix.size() && matches; ++i)
+      matches = BLWideToLower(path[i]) == BLWideToLower(prefix[i]);
+    if (!matches) continue;
+    const std::u16string mapped = std::u16string(mount.target.GetText()) + path.substr(prefix.size());
+    name = TransformFilename(mapped.c_str());
+    if (!name.IsEmpty()) return name;
+  }
+  return name;
+}
+
 BLWString BLFileSystem::TransformFilename(const char16_t* url) {
   BLWString path;
   FSDevice* device = SplitUrl(url, path, false, UnknownDevice::kTransformFilename);

@@ -173,6 +173,9 @@ class BLFileSystem {
 
   // The physical name of an existing file, else the empty string. No mounts are tried.
   static BLWString TransformFilename(const char16_t* url);
+  // The same, else the first existing file a mount of the URL's device maps it to (the data
+  // is mounted as "base:", which the device alone does not see).
+  static BLWString TransformFilenameWithMounts(const char16_t* url);
   // The operating-system name of the URL's path, or null when there is no device. The text
   // lives in a buffer of the device that the next call overwrites.
   static const char16_t* GetNativePath(const char16_t* url);

@@ -139,6 +139,13 @@ class UIElement : public UIBase {
 
   UIElement* GetParent() const { return mParent; }
   UITransform& GetTransform() { return mTransform; }
+  // The window edges the element keeps to on a window of another shape than the logical
+  // screen's (UIScreenEdge on each axis): a HUD window placed at a screen edge sits at the
+  // window's edge, not at the edge of the pillarboxed logical screen.
+  void SetScreenEdges(int horizontal, int vertical) {
+    mTransform.mScreenEdgeX = horizontal;
+    mTransform.mScreenEdgeY = vertical;
+  }
   const UITransform& GetTransform() const { return mTransform; }
   void GetAbsoluteTransform(UITransform& out) const;
   void GetAbsolutePosition(float& x, float& y) const;

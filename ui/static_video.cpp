@@ -49,45 +49,6 @@ void UIStaticVideoClearPlane(eng::Texture* texture, int plane) {
   texture->UpdateRect(0, 0, w, h, bytes.data(), w);
 }
 
-// The physical name of a video URL: the device's own file, else the first file a mount of the
-// device maps it to (the data is mounted as "base:", which the device alone does not see).
-// Empty when there is none.
-BLWString UIStaticVideoPhysicalName(const BLWString& url) {
-  BLWString name = BLFileSystem::TransformFilename(url.GetText());
-  if (!name.IsEmpty()) return name;
-  const char16_t* text = url.GetText();
-  int colon = 0;
-  while (text[colon] != 0 && text[colon] != u':') ++colon;
-  // No device name (a local path or a drive letter): nothing is mounted there.
-  if (text[colon] != u':' || colon < 2) return name;
-  FSDevice* device = BLFileSystem::GetDevice(url.Left(colon).GetText());
-  if (device == nullptr) return name;
-  std::u16string path(text + colon + 1);
-  for (char16_t& c : path)
-    if (c == u'\\') c = u'/';
-  for (auto* node = device->GetMounts().GetHead(); node != nullptr; node = node->GetNext()) {
-    const FSMount& mount = *node->mValue;
-    const std::u16string prefix(mount.prefix.GetText());
-    if (path.size() < prefix.size()) continue;
-    bool matches = true;
-    for (std::size_t i = 0; i < prefix.size() && matches; ++i)
-      matches = BLWideToLower(path[i]) == BLWideToLower(prefix[i]);
-    if (!matches) continue;
-    const std::u16string mapped = std::u16string(mount.target.GetText()) + path.substr(prefix.size());
-    name = BLFileSystem::TransformFilename(mapped.c_str());
-    if (!name.IsEmpty()) return name;
-  }
-  return name;
-}
-
-// Decodes forward to `seconds` of play time. The player takes steps of at most 0.1 s while its
-// sound does not lead, and its first step starts the clock at 0.
-void UIStaticVideoSkip(VideoPlayer& player, float seconds) {
-  player.Update(0.0f);
-  const int steps = static_cast<int>(seconds / 0.1f) + 16;
-  for (int i = 0; i < steps && player.IsVideoActive() && player.GetPlayTime() < seconds - 1e-4f; ++i)
-    player.Update(std::min(0.1f, seconds - player.GetPlayTime()));
-}
 
 }  // namespace
 
@@ -149,7 +110,7 @@ bool UIStaticVideo::StartVideo(float limit, int sound) {
 
   const BLString shown(mSource.GetText());
   // A name from a layout or a caller never leaves its device.
-  const BLWString path = BLUrlStaysInDevice(mSource.GetText()) ? UIStaticVideoPhysicalName(mSource) : BLWString();
+  const BLWString path = BLUrlStaysInDevice(mSource.GetText()) ? BLFileSystem::TransformFilenameWithMounts(mSource.GetText()) : BLWString();
   if (path.IsEmpty() || !mPlayer->Start(path.GetText(), limit > 0.0f)) {
     BLConsolePrintf("?UIStaticVideo::StartVideo(): failed open video file '%s'", shown.GetText());
     mPlayer->Close();
@@ -166,7 +127,7 @@ bool UIStaticVideo::StartVideo(float limit, int sound) {
   }
 
   if (mPlayer->HasVideo()) {
-    if (mStartOffset > 0.0f) UIStaticVideoSkip(*mPlayer, mStartOffset);
+    if (mStartOffset > 0.0f) mPlayer->SkipTo(mStartOffset);
     const int lumaW = mPlayer->GetPlaneWidth(0), lumaH = mPlayer->GetPlaneHeight(0);
     const int chromaW = mPlayer->GetPlaneWidth(1), chromaH = mPlayer->GetPlaneHeight(1);
     std::shared_ptr<eng::Texture> planes[3] = {GetCachedTexture(lumaW, lumaH, 0), GetCachedTexture(chromaW, chromaH, 1),

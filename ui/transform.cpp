@@ -39,6 +39,14 @@ void UICoverWindow(float& x0, float& y0, float& x1, float& y1) {
   y1 = std::max(y1, gUIWindowArea.Bottom());
 }
 
+// How far an element kept to a screen edge moves: to the window's edge from the logical
+// screen's (0 for no edge, and on an axis where the window has no band).
+float UIBandShift(int edge, float windowMin, float windowMax, float screenSize) {
+  if (edge == kUIEdgeMin) return std::min(windowMin, 0.0f);
+  if (edge == kUIEdgeMax) return std::max(windowMax - screenSize, 0.0f);
+  return 0.0f;
+}
+
 }  // namespace
 
 void UISetWindowArea(const UIWindowArea& area) { gUIWindowArea = area; }
@@ -49,27 +57,32 @@ bool UICoversLogicalScreen(float left, float top, float right, float bottom) {
 }
 
 void UITransform::Combine(const UITransform& parent) {
-  float x0 = GetAbsoluteLeft() + parent.mAnchorX + parent.mOffsetX;
-  float y0 = GetAbsoluteTop() + parent.mAnchorY + parent.mOffsetY;
+  const float shiftX = UIBandShift(mScreenEdgeX, gUIWindowArea.left, gUIWindowArea.Right(), eng::kGuiScreenWidth);
+  const float shiftY = UIBandShift(mScreenEdgeY, gUIWindowArea.top, gUIWindowArea.Bottom(), eng::kGuiScreenHeight);
+  float x0 = GetAbsoluteLeft() + parent.mAnchorX + parent.mOffsetX + shiftX;
+  float y0 = GetAbsoluteTop() + parent.mAnchorY + parent.mOffsetY + shiftY;
   float x1 = x0 + mWidth, y1 = y0 + mHeight;
   float px0 = parent.GetAbsoluteLeft(), py0 = parent.GetAbsoluteTop();
   float px1 = px0 + parent.mWidth, py1 = py0 + parent.mHeight;
+  mBandShiftX = parent.mBandShiftX + shiftX;
+  mBandShiftY = parent.mBandShiftY + shiftY;
   if (UICoversLogicalScreen(x0, y0, x1, y1)) {
     UICoverWindow(x0, y0, x1, y1);
   } else {
-    // Anything else stays on the logical screen: a window slid off it is not seen in a band.
-    px0 = std::max(px0, 0.0f);
-    py0 = std::max(py0, 0.0f);
-    px1 = std::min(px1, eng::kGuiScreenWidth);
-    py1 = std::min(py1, eng::kGuiScreenHeight);
+    // Anything else stays on the logical screen (moved with a window kept to a screen edge): a
+    // window slid off it is not seen in a band.
+    px0 = std::max(px0, mBandShiftX);
+    py0 = std::max(py0, mBandShiftY);
+    px1 = std::min(px1, eng::kGuiScreenWidth + mBandShiftX);
+    py1 = std::min(py1, eng::kGuiScreenHeight + mBandShiftY);
   }
   const float left = std::max(x0, px0), top = std::max(y0, py0);
   const float right = std::min(x1, px1);
   const float bottom = std::min(y1, py1);
   mAnchorX += parent.mAnchorX;
   mAnchorY += parent.mAnchorY;
-  mOffsetX += parent.mOffsetX;
-  mOffsetY += parent.mOffsetY;
+  mOffsetX += parent.mOffsetX + shiftX;
+  mOffsetY += parent.mOffsetY + shiftY;
   mLeft = left - mAnchorX - mOffsetX;
   mTop = top - mAnchorY - mOffsetY;
   mWidth = right - left;

@@ -21,13 +21,20 @@ const UIWindowArea& UIGetWindowArea();
 // covers the whole window, bands included.
 bool UICoversLogicalScreen(float left, float top, float right, float bottom);
 
+// The edge of the window that a window placed at an edge of the logical screen keeps to, on
+// each axis: none (it stays where the logical screen puts it), the left or top edge (min) or
+// the right or bottom edge (max).
+enum UIScreenEdge : int { kUIEdgeNone = 0, kUIEdgeMin = -1, kUIEdgeMax = 1 };
+
 class UITransform {
  public:
   UITransform() = default;
 
   // Anchors add, offsets add, the rectangle becomes the intersection of this one's absolute
-  // rectangle (grown to the whole window when it covers the logical screen) with the parent's, rotations add, matrices multiply, colours multiply, and the
-  // drawn bounds reset.
+  // rectangle (grown to the whole window when it covers the logical screen) with the parent's,
+  // rotations add, matrices multiply, colours multiply, and the drawn bounds reset. A transform
+  // kept to a screen edge moves by the width (or height) of the band beside that edge, it and
+  // what lies in it, and the logical screen that clips them moves with them.
   void Combine(const UITransform& parent);
 
   void SetAnchor(float x, float y);
@@ -67,6 +74,10 @@ class UITransform {
   BLColor mColor{255, 255, 255, 255};
   mutable float mDrawnMinX = 1e8f, mDrawnMinY = 1e8f, mDrawnMaxX = -1e8f, mDrawnMaxY = -1e8f;
   float mOffsetX = 0.0f, mOffsetY = 0.0f;
+  // The window edges this element keeps to (UIScreenEdge), and, in a combined transform, how far
+  // it and its parents were moved for them (the logical screen's clip moves as far).
+  int mScreenEdgeX = kUIEdgeNone, mScreenEdgeY = kUIEdgeNone;
+  float mBandShiftX = 0.0f, mBandShiftY = 0.0f;
 
  private:
   void RebuildMatrix();

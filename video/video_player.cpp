@@ -558,6 +558,13 @@ void VideoPlayer::Upload(const Frame& frame) {
   ++mUploads;
 }
 
+void VideoPlayer::SkipTo(float seconds) {
+  Update(0.0f);
+  const int steps = static_cast<int>(seconds / 0.1f) + 16;
+  for (int i = 0; i < steps && IsVideoActive() && GetPlayTime() < seconds - 1e-4f; ++i)
+    Update(std::min(0.1f, seconds - GetPlayTime()));
+}
+
 void VideoPlayer::Update(float seconds) {
   if (!mOpen || mPaused) return;
   if (!(seconds >= 0.0f)) seconds = 0.0f;

@@ -74,6 +74,9 @@ class VideoPlayer {
 
   // Advances playback by the frame's time (seconds).
   void Update(float seconds);
+  // Decodes forward to `seconds` of play time (a start past the beginning), in steps of at most
+  // 0.1 s while the sound does not lead; the first step starts the clock at 0.
+  void SkipTo(float seconds);
   // Decodes the picture ahead to `seconds` without dropping, then sets the play time back to 0.
   void Prebuffer(float seconds);
   void Pause();

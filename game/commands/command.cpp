@@ -246,3 +246,9 @@ bool ECommand::CheckCaller(const GameObject& caller) {
 }
 
 bool ECommand::CheckCallerDispatch(EGenericObject* caller) { return CheckCaller(GameObject(caller)); }
+
+int ECommand::GetCursorPriorityOn(EGenericObject* caller, EGenericObject* target) const {
+  (void)caller;
+  (void)target;
+  return GetCursorPriority();
+}

@@ -108,6 +108,10 @@ class ECommand {
   // 0 or more: a cursor command (the highest value among the ready ones is armed); below 0: a
   // button command.
   virtual int GetCursorPriority() const { return 2; }
+  // The priority with which the command competes to be armed for this caller over this target,
+  // among the cursor commands ready for it; the base answers GetCursorPriority. A command may
+  // rank higher over the targets a click on which should give it rather than an equal one.
+  virtual int GetCursorPriorityOn(EGenericObject* caller, EGenericObject* target) const;
   // A command that never counts as ready for the object under the cursor.
   virtual bool IsPanelOnly() const { return false; }
 

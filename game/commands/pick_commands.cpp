@@ -206,7 +206,8 @@ class PickLetDownPolicePositionCommand : public PickCommandBase {
     const EVehicleFunctionHeli* heli = PickHeliModule(vehicle);
     if (heli == nullptr) return false;
     const EPerson* person = PickFirstSeated(vehicle->GetPassengers());
-    return person != nullptr && heli->CanLetDownAt(person, nullptr, PickPlace());
+    // No object is clicked; the officer on the first seat is the one set down at the place.
+    return person != nullptr && heli->CanLetDownAt(nullptr, person, PickPlace());
   }
   void PushActionsDispatch(EGenericObject* caller, EGenericObject* target, int32_t childId) override {
     (void)childId;

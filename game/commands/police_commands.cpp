@@ -64,6 +64,15 @@ bool PoliceHasAnswers(const Person& person) {
   return person.IsValid() && police_work::HasAnswers(*person.GetPerson());
 }
 
+// A gangster running away or holding a firearm: a click on him should stop him, not talk to him.
+bool PoliceIsOffenderToStop(const Person& suspect) {
+  if (!PoliceUninjured(suspect) || !PoliceIsGangster(suspect)) return false;
+  const EPerson* person = suspect.GetPerson();
+  const PersonRoleInfo* role = person->GetRole();
+  const uint32_t held = person->GetEquipment();
+  return (role != nullptr && role->IsEscaping()) || held == kPoliceGun || held == kPoliceRifle;
+}
+
 // A valid person leading nobody, not aboard a vehicle.
 bool PoliceFreeOnFoot(const Person& person) {
   return person.IsValid() && !person.HasCompanion() && !IsAboard(person);
@@ -184,6 +193,14 @@ class ArrestCommand : public ECommand {
   bool CheckCaller(const GameObject& caller) override {
     const Person person(caller);
     return PoliceFreeOnFoot(person) && !person.IsPhysicsActive();
+  }
+  // Over an offender who flees or is armed the arrest outranks the talking commands of equal
+  // priority (Negotiate comes first in the panel's order), so that a click arrests him; a
+  // gangster who stays put and unarmed is still talked to by the click.
+  int GetCursorPriorityOn(EGenericObject* caller, EGenericObject* target) const override {
+    (void)caller;
+    const int priority = GetCursorPriority();
+    return target != nullptr && PoliceIsOffenderToStop(Person(GameObject(target))) ? priority + 1 : priority;
   }
   bool CheckTarget(const GameObject& caller, const GameObject& target, int32_t) override {
     if (!ValidAndDifferent(caller, target)) return false;

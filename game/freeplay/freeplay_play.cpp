@@ -30,6 +30,9 @@
 
 namespace {
 
+// The height the ground under an order's point is searched down from.
+constexpr float kFreeplayPlayGroundSearchHeight = 100000.0f;
+
 struct FreeplayPlayClass {
   int32_t type = -1;
   FreeplayPlayMaker maker = nullptr;
@@ -356,6 +359,17 @@ bool FreeplayPlayOrder(const std::vector<std::string>& args, std::string& error)
     order.target = eng::Vec4{static_cast<float>(x), static_cast<float>(y), 0.0f, 1.0f};
   }
   game->GetOrderStack().Push(order);
+  // An order that waits to be placed (the fire plane, sent over a point rather than driven to it)
+  // gets its point as the player's click on the ground there gives it.
+  if (game->IsOrderPlacement() && order.hasTarget) {
+    eng::Vec4 ground = order.target;
+    if (EScene* scene = EScene::Get())
+      ground.z = scene->mGrid.GetGroundHeight(eng::Vec3{ground.x, ground.y, kFreeplayPlayGroundSearchHeight});
+    if (!game->ConfirmOrderPosition(ground)) {
+      error = "the order could not be placed there";
+      return false;
+    }
+  }
   return true;
 }
 

@@ -25,6 +25,7 @@
 #include "game/missions/mission_achievements.h"
 #include "game/missions/mission.h"
 #include "game/objects/prototype_child.h"
+#include "game/play/command_walk.h"
 #include "game/persons/person.h"
 #include "game/routefinder/local_search.h"
 #include "game/routefinder/route_finder.h"
@@ -44,6 +45,8 @@ namespace {
 constexpr int32_t kPlayerTicksPerSecond = 20;
 // The height the ground under a command's point is searched down from.
 constexpr float kPlayerGroundSearchHeight = 100000.0f;
+// The vehicle type of the fire plane's module.
+constexpr int32_t kPlayerFirePlaneType = 9;
 
 std::vector<std::string> PlayerSplitWords(const std::string& line) {
   std::istringstream stream(line);
@@ -668,6 +671,9 @@ bool MissionPlayer::Load(const std::string& script, std::string& error) {
                std::find(args.begin(), args.end(), "offset") == args.end() &&
                PlayerSelectorKnown(std::vector<std::string>(args.begin() + 2, args.begin() + static_cast<std::ptrdiff_t>(end)))) ||
               (args.size() == 4 && args[1] == "at" && PlayerNumber(args[2], value) && PlayerNumber(args[3], y));
+    } else if (step.verb == "commands") {
+      known = args.size() == 4 && args[0] == "of" && PlayerKindKnown(args[1]) && args[2] == "within" &&
+              PlayerNumber(args[3], value) && value >= 0.0;
     } else if (step.verb == "expect") {
       known = (!args.empty() && args[0] == "never" && args.size() >= 2) || PlayerConditionKnown(args);
     } else if (step.verb == "until") {
@@ -780,6 +786,7 @@ bool MissionPlayer::Run(const Step& step) {
   }
   if (step.verb == "select") return RunSelect(step);
   if (step.verb == "command") return RunCommand(step);
+  if (step.verb == "commands") return RunCommandWalk(step);
   if (step.verb == "camera") return RunCamera(step);
   if (step.verb == "shot") return RunShot(step);
   if (step.verb == "mouse") return RunMouse(step);
@@ -1102,6 +1109,60 @@ bool MissionPlayer::RunCommand(const Step& step) {
   return true;
 }
 
+bool MissionPlayer::RunCommandWalk(const Step& step) {
+  const std::string& kind = step.words[1];
+  if (mWait < 0) {
+    double seconds = 0.0;
+    PlayerNumber(step.words[3], seconds);
+    mWait = PlayerTicks(seconds);
+    mWalk.reset();
+    mFlyOverId = -1;
+  }
+  EScene* scene = EScene::Get();
+  if (mWalk == nullptr && scene != nullptr) {
+    // The unit's vehicle once it has arrived and stands idle. The fire plane never does: sent over
+    // its point when ordered, it flies its run and leaves the map, and takes no commands.
+    bool flying = false;
+    for (auto* node = scene->mVehicles.First(); node != nullptr; node = scene->mVehicles.Next(node)) {
+      auto* vehicle = dynamic_cast<EVehicle*>(node->mValue);
+      if (vehicle == nullptr || vehicle->IsHidden() || !PlayerIsOfKind(*vehicle, kind)) continue;
+      if (vehicle->GetFunctionType() == kPlayerFirePlaneType) {
+        mFlyOverId = vehicle->GetId();
+        flying = true;
+        continue;
+      }
+      if (vehicle->GetCurrentAction() != nullptr) continue;
+      mWalk = std::make_unique<CommandWalk>(vehicle->GetId());
+      break;
+    }
+    if (mWalk == nullptr && !flying && mFlyOverId >= 0) {
+      Record("commands of " + kind + ": none, it flew its run over its point and left");
+      mFlyOverId = -1;
+      return true;
+    }
+  }
+  if (mWalk != nullptr) {
+    std::string failure;
+    if (!mWalk->Frame([this](const std::string& line) { Record(line); }, failure)) {
+      const int32_t given = mWalk->GetGivenCount();
+      mWalk.reset();
+      if (!failure.empty()) {
+        Fail(step, failure);
+        return false;
+      }
+      Record("commands of " + kind + ": " + std::to_string(given) + " given");
+      return true;
+    }
+  }
+  if (mWait == 0) {
+    Fail(step, mWalk == nullptr ? "no " + kind + " came to rest" : "the time ran out for " + mWalk->Remaining());
+    mWalk.reset();
+    return false;
+  }
+  --mWait;
+  return false;
+}
+
 bool MissionPlayer::RunCamera(const Step& step) {
   if (step.words[0] == "over") return RunCameraOver(step);
   if (mWait < 0) {
@@ -1303,6 +1364,17 @@ bool MissionPlayer::PostMouse(const Step& step, MouseAct act, bool right, const 
     Fail(step, why);
     return false;
   }
+  mMouseX = x;
+  mMouseY = y;
+  return true;
+}
+
+bool MissionPlayer::PostMouseAtLast(const Step& step, MouseAct act, bool right) {
+  std::string why = "no mouse";
+  if (!mMouse || !mMouse(act, right, mMouseX, mMouseY, why)) {
+    Fail(step, why);
+    return false;
+  }
   return true;
 }
 
@@ -1311,7 +1383,11 @@ bool MissionPlayer::PostMouse(const Step& step, MouseAct act, bool right, const 
 // does. A drag moves in kDragFrames steps between its press and its release. The step ends
 // kMouseSettleFrames frames after its last event, once the game and the HUD have taken it: the
 // game takes a click in the frame after its release, and the command panel shows the new
-// selection's buttons in the frame after that, when the next step may look for them.
+// selection's buttons in the frame after that, when the next step may look for them. A click on
+// a HUD element is pressed and released where its move went, as a player's button goes down and
+// up where the pointer rests: what the press starts (a command button's command) may change or
+// hide the element before the release. A click on an actor follows it, as a player's hand follows
+// a unit that walks.
 bool MissionPlayer::RunMouse(const Step& step) {
   const std::vector<std::string>& args = step.words;
   const int32_t phase = ++mWait;
@@ -1337,6 +1413,10 @@ bool MissionPlayer::RunMouse(const Step& step) {
   if (static_cast<size_t>(phase) >= events.size() + kMouseSettleFrames - 1) return true;
   if (static_cast<size_t>(phase) >= events.size()) return false;
   const auto& [act, target] = events[static_cast<size_t>(phase)];
+  if (args[0] == "click" && act != MouseAct::Move && to.front() == "gui") {
+    PostMouseAtLast(step, act, right);
+    return false;
+  }
   if (target != nullptr) {
     PostMouse(step, act, right, *target);
     return false;

@@ -56,6 +56,13 @@
 //   command NAME near SEL offset DX DY
 //                              the same at the one ground point DX east and DY north of the unit
 //                              (at most 1600 each way), so that units sent one by one stand apart
+//   commands of KIND within S  gives each command that the vehicle of the catalogue unit KIND (the
+//                              first of the scene's, once it stands idle) and its crew persons,
+//                              once they are out, offer once, at a target found on the map by the
+//                              command's own check, through the session's command issue, and
+//                              sees each command's first action start (game/play/command_walk.h);
+//                              fails naming the command and the unit when one finds no target or
+//                              its first action does not start, or after S seconds
 //   expect COND                the condition holds now
 //   expect never EVENT         the transcript shows no line ending in EVENT from here on
 //   save SLOT / load SLOT      writes or reads the savegame of the slot (through the savegame
@@ -106,6 +113,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -113,6 +121,7 @@
 #include "game/freeplay/freeplay_observer_seam.h"
 #include "game/missions/mission_observer.h"
 
+class CommandWalk;
 class EMission;
 
 class MissionPlayer final : public MissionObserver, public FreeplayObserver {
@@ -208,6 +217,7 @@ class MissionPlayer final : public MissionObserver, public FreeplayObserver {
   bool RunSelect(const Step& step);
   bool RunCommand(const Step& step);
   bool RunOrderNear(const Step& step);
+  bool RunCommandWalk(const Step& step);
   bool RunCameraOver(const Step& step);
   bool RunCamera(const Step& step);
   bool RunShot(const Step& step);
@@ -215,8 +225,11 @@ class MissionPlayer final : public MissionObserver, public FreeplayObserver {
   // The window point of a mouse step's target words; false with `why`. An actor given a right
   // click is met where the command panel's pick finds it too (its command goes to what that hits).
   bool MousePoint(const std::vector<std::string>& target, bool right, float& x, float& y, std::string& why) const;
-  // Posts one mouse event at the target; false (the step failed) when it could not.
+  // Posts one mouse event at the target; false (the step failed) when it could not. The point
+  // is kept as the last one posted to.
   bool PostMouse(const Step& step, MouseAct act, bool right, const std::vector<std::string>& target);
+  // Posts one mouse event at the last point posted to.
+  bool PostMouseAtLast(const Step& step, MouseAct act, bool right);
   void Record(const std::string& event);
   void Fail(const Step& step, const std::string& why);
   // Lets the held keys go, then the camera step's keys in the reverse order of their press.
@@ -253,6 +266,9 @@ class MissionPlayer final : public MissionObserver, public FreeplayObserver {
   size_t mNext = 0;
   // The frames the current step still waits (run, key, until).
   int32_t mWait = -1;
+  // The window point of the last mouse event posted.
+  float mMouseX = 0.0f;
+  float mMouseY = 0.0f;
   std::vector<int> mHeld;
   // The keys the current camera step holds, in the order they were pressed.
   std::vector<int> mCameraKeys;
@@ -264,6 +280,10 @@ class MissionPlayer final : public MissionObserver, public FreeplayObserver {
   // The script turned the freeplay scheduler's draws off (kept over a load).
   bool mDrawsOff = false;
   int32_t mLastResult = 0;
+  // The walk of the current "commands of" step, once its vehicle is there.
+  std::unique_ptr<CommandWalk> mWalk;
+  // The fire plane of the current "commands of" step while it flies its run, -1 for none.
+  int32_t mFlyOverId = -1;
   // The objectives seen, by id, with their solved state.
   std::map<std::string, bool> mObjectives;
 };

@@ -320,6 +320,7 @@ const std::vector<ECommand*>& CommandPanel::CollectCommands(float x, float y, fl
       const int32_t priority = command->GetCursorPriority();
       bool someUnit = false;
       bool onTarget = false;
+      int32_t armPriority = priority;
       // A button command shows only while every selected unit passes its group check: all of
       // them are asked, also those after the first unit found ready for the target.
       const bool groupVisible =
@@ -339,6 +340,7 @@ const std::vector<ECommand*>& CommandPanel::CollectCommands(float x, float y, fl
         }
         if (command->mGroup == kCommandPanelEquipmentGroup || command->IsPanelOnly()) continue;
         onTarget = true;
+        if (priority >= 0) armPriority = command->GetCursorPriorityOn(unit, unitTarget);
         break;
       }
       CommandButtonState state = CBS_NORMAL;
@@ -351,9 +353,9 @@ const std::vector<ECommand*>& CommandPanel::CollectCommands(float x, float y, fl
       if (priority >= 0 || !groupVisible) state = CBS_HIDDEN;
       // A command past the last button has no state.
       if (i < static_cast<size_t>(kButtons)) mButtonStates[i] = state;
-      if (someUnit && onTarget && priority >= 0 && (best == nullptr || priority > bestPriority)) {
+      if (someUnit && onTarget && priority >= 0 && (best == nullptr || armPriority > bestPriority)) {
         best = command;
-        bestPriority = priority;
+        bestPriority = armPriority;
       }
       // The evaluation's trace while "s_debug" is on.
       if (s_debug.GetBool()) BLConsolePrintf("%s: level %i (pos %i)", name, maxLevel, static_cast<int>(i) + 1);

@@ -1,9 +1,47 @@
 #include "gui/frontend/frontend_screens.h"
 
+#include <cstring>
+
+#include "gui/frontend/main_menu.h"
 #include "gui/frontend/menu_notice.h"
 #include "gui/hud/ingame_menus.h"
 
 namespace FrontEnd {
+
+namespace {
+
+// The sub-screens of the main menu whose classes are not built yet.
+struct TrvStandInScreens {
+  CTrvHudWindow campaign{CTrvMainMenu::kCampaignMenu, ""};
+  CTrvHudWindow campaignPelan{CTrvMainMenu::kCampaignMenuPelan, ""};
+  CTrvHudWindow matchmaking{CTrvMainMenu::kMatchmaking, ""};
+  CTrvHudWindow achievements{CTrvMainMenu::kAchievements, ""};
+  CTrvHudWindow credits{CTrvMainMenu::kCredits, ""};
+  std::vector<CTrvHudWindow*> List() { return {&campaign, &campaignPelan, &matchmaking, &achievements, &credits}; }
+};
+
+TrvStandInScreens& StandIns() {
+  static TrvStandInScreens screens;
+  return screens;
+}
+
+}  // namespace
+
+CTrvBaseWindow* FindScreen(const char* name) {
+  if (name == nullptr) return nullptr;
+  if (std::strcmp(name, CTrvMainMenu::kOptions) == 0) return TRVInterface::gOptionsMenu;
+  for (CTrvHudWindow* screen : StandIns().List())
+    if (std::strcmp(screen->GetWindowName(), name) == 0) return screen;
+  return nullptr;
+}
+
+bool IsStandIn(const UIElement* screen) {
+  if (screen == nullptr) return false;
+  if (screen == TRVInterface::gOptionsMenu) return dynamic_cast<const CTrvMenuScreen*>(screen) == nullptr;
+  for (CTrvHudWindow* standIn : StandIns().List())
+    if (screen == standIn) return true;
+  return false;
+}
 
 CTrvMenuNotice& GetMenuNotice() {
   static CTrvMenuNotice notice;
@@ -12,7 +50,10 @@ CTrvMenuNotice& GetMenuNotice() {
 
 std::vector<CTrvBaseWindow*> GetEscapeScreens() {
   using namespace TRVInterface;
-  return {gOptionsMenu, gMainMenuInGame, gDownloadScreen, gLoadingScreen, gMainMenu};
+  std::vector<CTrvBaseWindow*> screens = {gOptionsMenu, gMainMenuInGame, gDownloadScreen, gLoadingScreen};
+  for (CTrvHudWindow* standIn : StandIns().List()) screens.push_back(standIn);
+  screens.push_back(gMainMenu);
+  return screens;
 }
 
 bool OfferEscape() {
@@ -31,6 +72,8 @@ bool OfferEscape() {
 void CloseStaticScreens() {
   CTrvMenuNotice& notice = GetMenuNotice();
   if (notice.IsOpen()) notice.Close();
+  for (CTrvHudWindow* standIn : StandIns().List())
+    if (standIn->IsOpen()) standIn->Close();
 }
 
 }  // namespace FrontEnd

@@ -5,7 +5,12 @@
 #include "app/savegame.h"
 #include "app/session_app.h"
 #include "game/session/multiplayer_front_end.h"
+#include "engine/render/image.h"
+#include "game/session/session_front_end.h"
+#include "gui/frontend/download_screen.h"
 #include "gui/frontend/frontend_screens.h"
+#include "gui/frontend/fullscreen_video.h"
+#include "gui/frontend/main_menu.h"
 #include "gui/frontend/menu_notice.h"
 #include "gui/hud/ingame_menus.h"
 
@@ -29,7 +34,17 @@ class TrvFrontEndMultiplayer final : public MultiplayerFrontEnd {
   bool IsOrderWindowOpen() const override { return Next().IsOrderWindowOpen(); }
   bool HasForcedResult() const override { return Next().HasForcedResult(); }
   BLWString GetOfferedVersion() const override { return Next().GetOfferedVersion(); }
-  void ShowDownloadScreen(const BLWString& text, float progress) override { Next().ShowDownloadScreen(text, progress); }
+  // The download screen with the text and the progress (drawn at once).
+  void ShowDownloadScreen(const BLWString& text, float progress) override {
+    CTrvDownloadScreen* screen = CTrvDownloadScreen::Get();
+    if (screen == nullptr) {
+      Next().ShowDownloadScreen(text, progress);
+      return;
+    }
+    screen->ShowDialog();
+    screen->SetMessage(text);
+    screen->SetProgress(progress);
+  }
 
  private:
   MultiplayerFrontEnd& Next() const { return mNext != nullptr ? *mNext : mNone; }
@@ -51,10 +66,32 @@ void TrvFrontEndCloseSaveNotice() {
   if (notice.IsOpen()) notice.Close();
 }
 
+// The save's picture: the one the main menu kept of the game it covers, else the screen now.
+bool TrvFrontEndCaptureScreenshot(eng::Image& picture) {
+  CTrvMainMenu* menu = CTrvMainMenu::Get();
+  return menu != nullptr && menu->GetCapture(picture);
+}
+
+CTrvBaseWindow* TrvFrontEndMakeMainMenu() { return new CTrvMainMenu(); }
+CTrvBaseWindow* TrvFrontEndMakeDownloadScreen() { return new CTrvDownloadScreen(); }
+
+// The start-up shows the main menu after the intro videos.
+void TrvFrontEndShowMainMenu() { GetSessionFrontEnd().ShowMainMenu(); }
+// The main menu or the loading screen covers the game, which then does not advance.
+bool TrvFrontEndIsUp() {
+  const SessionFrontEnd& frontEnd = GetSessionFrontEnd();
+  return frontEnd.IsMainMenuShown() || frontEnd.IsLoadingScreenShown();
+}
+
 void (*gTrvFrontEndPreviousCreate)() = nullptr;
 void (*gTrvFrontEndPreviousDestroy)() = nullptr;
 
 void TrvFrontEndCreate() {
+  // The interface's start-up (the HUD's create) makes the front end's own screens.
+  TRVInterface::MenuMakers makers;
+  makers.mainMenu = &TrvFrontEndMakeMainMenu;
+  makers.downloadScreen = &TrvFrontEndMakeDownloadScreen;
+  TRVInterface::SetMenuMakers(makers);
   if (gTrvFrontEndPreviousCreate != nullptr) gTrvFrontEndPreviousCreate();
   FrontEnd::InstallScreenHooks(true);
 }
@@ -63,6 +100,7 @@ void TrvFrontEndDestroy() {
   FrontEnd::InstallScreenHooks(false);
   if (gTrvFrontEndPreviousDestroy != nullptr) gTrvFrontEndPreviousDestroy();
   TRVInterface::SetStaticScreenCloser(nullptr);
+  TRVInterface::SetMenuMakers(TRVInterface::MenuMakers{});
 }
 
 }  // namespace
@@ -78,6 +116,7 @@ void InstallScreenHooks(bool install) {
     }
     save.showNotice = &TrvFrontEndShowSaveNotice;
     save.closeNotice = &TrvFrontEndCloseSaveNotice;
+    save.captureScreenshot = &TrvFrontEndCaptureScreenshot;
     SetAppEscapeHandler(&OfferEscape);
     TRVInterface::SetStaticScreenCloser(&CloseStaticScreens);
     return;
@@ -86,6 +125,7 @@ void InstallScreenHooks(bool install) {
   gTrvFrontEndMultiplayer.SetNext(nullptr);
   if (save.showNotice == &TrvFrontEndShowSaveNotice) save.showNotice = nullptr;
   if (save.closeNotice == &TrvFrontEndCloseSaveNotice) save.closeNotice = nullptr;
+  if (save.captureScreenshot == &TrvFrontEndCaptureScreenshot) save.captureScreenshot = nullptr;
   SetAppEscapeHandler(nullptr);
   // The closer stays: the interface's shut-down that follows still closes the static screens.
 }
@@ -93,6 +133,9 @@ void InstallScreenHooks(bool install) {
 }  // namespace FrontEnd
 
 void InstallFrontEndHooks(AppHooks& hooks) {
+  hooks.frontEnd.playVideo = &CTrvFullscreenVideo::Play;
+  hooks.frontEnd.showMainMenu = &TrvFrontEndShowMainMenu;
+  hooks.frontEnd.isUp = &TrvFrontEndIsUp;
   if (hooks.services.gui.create != &TrvFrontEndCreate) {
     gTrvFrontEndPreviousCreate = hooks.services.gui.create;
     hooks.services.gui.create = &TrvFrontEndCreate;

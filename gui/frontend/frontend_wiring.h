@@ -1,9 +1,12 @@
 // The front end in the running program: InstallFrontEndHooks (called by app/main.cpp after
-// InstallHudHooks) runs after the HUD's creation in the GUI service and hands the program the
-// front end's answers: the menu notice for the multiplayer session's notices (the reasons a
-// connection ended) and for the save's "ID_GAME_IS_SAVED" while it writes, the Escape key's
-// offer to the open screens, and the closing of the static screens at the interface's
-// shut-down. They are taken back before the HUD ends.
+// InstallHudHooks) hands the start-up its intro videos (the cursor hidden meanwhile), the main
+// menu shown after them and the question whether a menu covers the game; the GUI service's
+// creation then makes the main menu (the interface's start-up) and, after the HUD's creation,
+// hands out the front end's answers: the save's picture of the game the main menu covers, the
+// menu notice for the multiplayer session's notices (the reasons a connection ended) and for
+// the save's "ID_GAME_IS_SAVED" while it writes, the Escape key's offer to the open screens,
+// and the closing of the static screens at the interface's shut-down. They are taken back
+// before the HUD ends.
 #pragma once
 
 struct AppHooks;

@@ -1,18 +1,116 @@
-// CTrvMainMenu: the hub of the front end. Other screens call its shared operations: the button
-// pair's reveal and hide animations, the edition look of buttons and of the menu's frame, and
-// which edition look is active. Durations and delays are milliseconds. Main thread only.
+// CTrvMainMenu: the hub of the front end, from which every mode is reached. Its panels slide in
+// and its buttons grow when it opens, and slide out before the pressed button's screen comes
+// (the press waits for that); it plays the menu's music, switches between the two editions'
+// looks, checks for a patch, asks before the program quits, and keeps the picture of the game
+// it covered for the save's thumbnail.
+//
+// Other screens call its shared operations: the button pair's reveal and hide animations, the
+// edition look of buttons and of the menu's frame, and which edition look is active. Durations
+// and delays are milliseconds. Main thread only.
 #pragma once
 
-#include "baselib/blstring.h"
+#include <cstdint>
+#include <memory>
 
+#include "baselib/blstring.h"
+#include "gui/frontend/menu_screen.h"
+
+class CTrvMainMenuNeighbours;
 class UIElement;
 class UIGeneralButton;
 class UIButton;
 class UIDualButton;
 class UIStaticBitmap;
+struct TrvSaveFacts;
 
-class CTrvMainMenu {
+namespace eng {
+class Image;
+}
+
+class CTrvMainMenu final : public CTrvMenuScreen {
  public:
+  static constexpr const char* kLayoutFile = "base:gui/MainMenu/mainmenu.xml";
+  static constexpr const char16_t* kMusicFile = u"base:Audio/Soundtracks/01_maintheme.ogg";
+  static constexpr const char* kFolder = "base:gui/MainMenu/";
+  // The menu's states.
+  static constexpr int kStateIdle = 0;
+  static constexpr int kStateClosing = 1;
+  static constexpr int kStateClosed = 2;
+  static constexpr int kStateOpening = 3;
+  // The save's thumbnail: 250 × 166 pixels of blue, green and red.
+  static constexpr int kThumbnailWidth = 250;
+  static constexpr int kThumbnailHeight = 166;
+  static constexpr int kThumbnailBytes = kThumbnailWidth * kThumbnailHeight * 3;
+  // The buttons of the upper and of the lower panel, each with its caption NAME2.
+  static constexpr const char* kUpperPairs[4] = {"campaign", "multiplayer", "freeplay", "achievements"};
+  static constexpr const char* kLowerPairs[4] = {"options", "checkpatch", "credits", "quit"};
+  // The screens the buttons lead to (the classes' names).
+  static constexpr const char* kCampaignMenu = "CTrvCampaignMenu";
+  static constexpr const char* kCampaignMenuPelan = "CTrvCampaignMenuPelan";
+  static constexpr const char* kMatchmaking = "CTrvMatchmaking";
+  static constexpr const char* kAchievements = "CTrvAchievementsMenu";
+  static constexpr const char* kCredits = "CTrvCredits";
+  static constexpr const char* kOptions = "CTrvOptionsMenu";
+
+  // Starts in the predecessor edition's look; the first update with time plays the opening.
+  CTrvMainMenu();
+  ~CTrvMainMenu() override;
+
+  // The main menu of the running program (null while the interface has none of this class).
+  static CTrvMainMenu* Get();
+  // The neighbours asked from now on (null: the running program's).
+  static void SetNeighbours(CTrvMainMenuNeighbours* neighbours);
+  static CTrvMainMenuNeighbours& Neighbours();
+
+  // Shows the cursor, keeps the covered game's picture when it may be saved, pauses the music
+  // player and the single-player game, switches the button filter off, opens and applies the
+  // edition look; both campaign buttons blink while the campaign has no progress.
+  void ShowDialog() override;
+  // Resumes what ShowDialog paused (unless the program is quitting), stops the menu's music and
+  // closes; the button filter comes back when it was on.
+  void Close() override;
+  // The Escape key: the quit question when the menu is idle.
+  void Back() override;
+  // The animations, the menu's state, the pending press, the patch check and the music.
+  void Update() override;
+  bool HandleEvent(const UIEvent& event) override;
+
+  // The open choreography (only when forced or the upper panel is not at rest).
+  void PlayOpenAnimation(bool force);
+  // The close choreography (nothing when the upper panel is already parked).
+  void PlayCloseAnimation();
+  // Parks both left panels off the screen at once: closed, no opening pending.
+  void HideImmediately();
+  // The menu's music starts again two updates later; StopMusic ends it now.
+  void RestartMusic() { mMusicCountdown = 2; }
+  void StopMusic();
+  // The quit question, unless the notice is open.
+  void RequestQuit();
+  // The images, tips and blinking of the current edition's look.
+  void ApplyEditionLook();
+
+  // Keeps the screen's picture; false when none can be read.
+  bool CaptureScreen();
+  // The kept picture (a capture now when none is kept); false when none can be made.
+  bool GetCapture(eng::Image& picture);
+  // The save's thumbnail into `out` (kThumbnailBytes): rows from the top, blue, green, red, each
+  // pixel the mean of its cell of the picture. The byte count, or -1 without a picture.
+  int GetSaveThumbnail(uint8_t* out, int& width, int& height, int& bytesPerPixel);
+  // A running single-player mission that may be saved now.
+  static bool IsSaveAllowed();
+  static bool IsSaveAllowed(const TrvSaveFacts& facts);
+
+  int GetState() const { return mState; }
+  int GetMusicCountdown() const { return mMusicCountdown; }
+  bool IsOpenAnimationPending() const { return mOpenAnimationPending; }
+  bool IsPatchCheckPending() const { return mPatchCheckPending; }
+  bool IsCaptureValid() const { return mCaptureValid; }
+  int GetCaptureWidth() const { return mCaptureWidth; }
+  int GetCaptureHeight() const { return mCaptureHeight; }
+  float GetButtonFullWidth() const { return mButtonFullWidth; }
+  // A bound child by its name (null when the layout has none or the menu is closed).
+  UIElement* Child(const char* name) { return IsOpen() ? FindElement(name) : nullptr; }
+
   // How long a caption fades in when its pair is revealed, and out when it is hidden.
   static constexpr float kRevealCaptionFadeMs = 400.0f;
   static constexpr float kHideCaptionFadeMs = 100.0f;
@@ -43,7 +141,41 @@ class CTrvMainMenu {
   // The main menu's frame picture, or null.
   static UIStaticBitmap* FindFrame();
 
+
+ protected:
+  bool Bind(CTrvMenuBinder& bind) override;
+  void Unbind() override;
+
  private:
+  struct Panels;
+  // The press's screen or look once the close animation has ended.
+  void RunPendingAction(const std::string& button);
+  void UpdateState();
+  void UpdatePatchCheck();
+  void UpdateMusic();
+  void StartPatchCheck();
+  // Whether the element slides, resizes or fades.
+  static bool IsAnimating(const UIElement* element);
+  // Either element of a pair: the pair's button name ("tvkalen" for itself), else null.
+  const char* PairOf(const UIElement* sender) const;
+  // A sub-screen closed: wakes the menu (and the plain frame for some).
+  bool OnSubScreenClosed(const UIElement* screen);
+
+  std::unique_ptr<Panels> mPanels;
+  float mButtonFullWidth = 0.0f;
+  float mTopLeftRestX = 0.0f;
+  float mDownRightRestX = 0.0f;
+  bool mOpenAnimationPending = true;
+  bool mPatchCheckPending = false;
+  bool mDownloadRunning = false;
+  bool mFilterWasOn = false;
+  int mMusicCountdown = -1;
+  int mState = kStateClosed;
+  bool mCaptureValid = false;
+  int mCaptureWidth = -1;
+  int mCaptureHeight = -1;
+  std::unique_ptr<eng::Image> mCapture;
+
   static void SetEditionImages(UIGeneralButton* button, const char* folder, const char* pelanName,
                                const char* kalenName);
 };

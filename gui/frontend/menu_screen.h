@@ -84,6 +84,8 @@ class CTrvMenuScreen : public CTrvBaseWindow {
     mPendingAction.Set(button);
     mPendingActive = true;
   }
+  // The press's action runs: no action is pending, the button stays remembered.
+  void FinishPendingAction() { mPendingActive = false; }
   void ClearPendingAction() {
     mPendingAction.Clear();
     mPendingActive = false;

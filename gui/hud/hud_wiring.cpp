@@ -111,6 +111,20 @@ bool TrvHudPlayerLocate(const std::vector<std::string>& name, float& x, float& y
 // keeps the do-nothing answers until the menus are built.
 class TrvHudFrontEnd final : public SessionFrontEnd {
  public:
+  // The main menu's window: shown while open and awake.
+  bool IsMainMenuShown() const override {
+    const CTrvBaseWindow* menu = TRVInterface::gMainMenu;
+    return menu != nullptr && menu->IsOpen() && !menu->IsSleeping();
+  }
+  // The GUI takes the mouse and the keys while the menu shows.
+  void ShowMainMenu() override {
+    UIManager* manager = UIManager::Get();
+    if (manager != nullptr && !manager->IsActive()) manager->Activate();
+    if (CTrvBaseWindow* menu = TRVInterface::gMainMenu) menu->ShowDialog();
+  }
+  void HideMainMenu() override {
+    if (CTrvBaseWindow* menu = TRVInterface::gMainMenu) menu->HideDialog();
+  }
   void ShowHud() override {
     // A game that started without the HUD's set-up (the console's "mission") gets the start
     // of its kind before the HUD comes back.

@@ -831,7 +831,7 @@ std::vector<std::pair<const char*, UIElement*>> TrvNamedWindows() {
       {"mpscore", gMPFreeplayScore}, {"medalreward", gMedalReward},  {"tutorialnotice", gTutorialNotice},
       {"gamespeed", gGameSpeed},     {"transevac", gTransEvacMenu},  {"pausepage", gPausePage},
       {"cameraicon", gCameraIcon},   {"extendedprogress", gExtendedProgress},
-      {"currentprogress", gCurrentProgress}, {"endscreen", gCurrentEndScreen}};
+      {"currentprogress", gCurrentProgress}, {"endscreen", gCurrentEndScreen}, {"freeplayquit", gFreeplayQuit}};
   static constexpr const char* kBrowserNames[kVehicleBrowsers] = {"browser1", "browser2", "browser3", "browser4"};
   for (int i = 0; i < kVehicleBrowsers; ++i) named.emplace_back(kBrowserNames[i], gVehicleBrowsers[i]);
   return named;
@@ -865,6 +865,10 @@ bool HudWindowValue(const std::string& name, double& value, std::string& why) {
   }
   if (name == "toppanel.state" && gTopPanel != nullptr) {
     value = gTopPanel->GetState();
+    return true;
+  }
+  if (name == "toppanel.page" && gTopPanel != nullptr) {
+    value = gTopPanel->GetShownPage();
     return true;
   }
   if (name == "vehicleinfo.budget" && gVehicleInfo != nullptr && gVehicleInfo->GetBudgetText() != nullptr) {

@@ -125,10 +125,10 @@ void OnObjectRemoved(EGenericObject* object);
 // is open and awake; WINDOW one of page, popup, chat, navigator, achievement, ordermenu,
 // infobar, commandpanel, supervisor, mpalarm, toppanel, objectives, helptext, vehicleinfo,
 // radar, derrick, gamefiles, thermal, mpscore, medalreward, tutorialnotice, gamespeed,
-// transevac, pausepage, cameraicon, extendedprogress, currentprogress, endscreen, browser1 to
-// browser4), "shown.WINDOW" (awake and slid in), "toppanel.state" (0 closed, 1 half open, 2
-// open) and "vehicleinfo.budget" (the budget the vehicle info window shows). False with `why`
-// for another name.
+// transevac, pausepage, cameraicon, extendedprogress, currentprogress, endscreen, freeplayquit,
+// browser1 to browser4), "shown.WINDOW" (awake and slid in), "toppanel.state" (0 closed, 1 half open, 2
+// open), "toppanel.page" (the page whose contents show, 0 none) and "vehicleinfo.budget" (the
+// budget the vehicle info window shows). False with `why` for another name.
 bool HudWindowValue(const std::string& name, double& value, std::string& why);
 void SetDepartmentKeysLocked(bool locked);
 bool AreDepartmentKeysLocked();

@@ -6,14 +6,15 @@
 #include "gui/hud/hud_bind.h"
 #include "gui/hud/navigator.h"
 #include "gui/hud/voice_calibration.h"
+#include "ui/event.h"
 #include "ui/manager.h"
 
 namespace TRVInterface {
 
 CTrvMenuBackground* gMenuBackground = nullptr;
 CTrvHudWindow* gLoadingScreen = nullptr;
-CTrvHudWindow* gDownloadScreen = nullptr;
-CTrvHudWindow* gMainMenu = nullptr;
+CTrvBaseWindow* gDownloadScreen = nullptr;
+CTrvBaseWindow* gMainMenu = nullptr;
 CTrvHudWindow* gMainMenuInGame = nullptr;
 CTrvHudWindow* gOptionsMenu = nullptr;
 CTrvFreeplayQuit* gFreeplayQuit = nullptr;
@@ -26,11 +27,28 @@ void CTrvFreeplayQuit::OpenQuit() {
   ShowDialog();
   const Game* game = Game::Get();
   if (game != nullptr && !game->IsMultiplayerSession()) TRVInterface::HudPauseGame(true);
+  BringToFront();
 }
 
 void CTrvFreeplayQuit::CloseQuit() {
   TRVInterface::HudResumeGame();
   HideDialog();
+}
+
+bool CTrvFreeplayQuit::HandleEvent(const UIEvent& event) {
+  if (event.code == kUIEventClick && event.sender != nullptr && event.sender->GetId() == "btnContinue" &&
+      FindElement("btnContinue") == event.sender) {
+    CloseQuit();
+    return true;
+  }
+  return CTrvHudWindow::HandleEvent(event);
+}
+
+bool CTrvFreeplayQuit::HitTest(float x, float y, const UITransform& parent, UIElement** result) {
+  if (CTrvHudWindow::HitTest(x, y, parent, result)) return true;
+  if (!IsOpen() || IsSleeping()) return false;
+  if (result != nullptr) *result = nullptr;
+  return true;
 }
 
 bool CTrvMenuBackground::LoadLayout() {
@@ -70,6 +88,7 @@ namespace TRVInterface {
 namespace {
 
 void (*gStaticScreenCloser)() = nullptr;
+MenuMakers gMenuMakers;
 
 // A front-end screen that stays a closed empty dialog until its own class lands.
 CTrvHudWindow* TrvMenuStandIn(const char* name) { return new CTrvHudWindow(name, ""); }
@@ -91,8 +110,9 @@ bool CreateMenus() {
     BLConsolePrintf("?TRVInterface: the menu background could not be opened");
   gMenuBackground->Sleep();
   gLoadingScreen = TrvMenuStandIn("CTrvLoadingScreen");
-  gDownloadScreen = TrvMenuStandIn("CTrvDownloadScreen");
-  gMainMenu = TrvMenuStandIn("CTrvMainMenu");
+  gDownloadScreen = gMenuMakers.downloadScreen != nullptr ? gMenuMakers.downloadScreen()
+                                                          : TrvMenuStandIn("CTrvDownloadScreen");
+  gMainMenu = gMenuMakers.mainMenu != nullptr ? gMenuMakers.mainMenu() : TrvMenuStandIn("CTrvMainMenu");
   gMainMenuInGame = TrvMenuStandIn("CTrvMainMenuInGame");
   gOptionsMenu = TrvMenuStandIn("CTrvOptionsMenu");
   gFreeplayQuit = new CTrvFreeplayQuit();
@@ -123,6 +143,9 @@ bool DestroyMenus() {
 }
 
 void SetStaticScreenCloser(void (*closer)()) { gStaticScreenCloser = closer; }
+
+void SetMenuMakers(const MenuMakers& makers) { gMenuMakers = makers; }
+const MenuMakers& GetMenuMakers() { return gMenuMakers; }
 
 bool CreateEndScreen() {
   DestroyEndScreen();

@@ -41,15 +41,24 @@ class CTrvEndScreen final : public CTrvHudWindow {
   bool Setup() { return true; }
 };
 
-// The freeplay quit dialog, until its own class lands: a closed empty dialog whose opening
-// pauses a single-player game and whose closing resumes the game.
+// The freeplay quit dialog, a modal dialog: while it shows it takes every click, in the bands
+// beside the logical screen too, so nothing reaches the world or the pause page below it. Its
+// opening pauses a single-player game, its "btnContinue" and its closing resume the game.
+// Finishing the game from it comes with the front end's screens.
 class CTrvFreeplayQuit final : public CTrvHudWindow {
  public:
-  CTrvFreeplayQuit() : CTrvHudWindow("CTrvFreeplayQuit", "") {}
-  // Shows the dialog; a single-player game pauses (without the pause page's captions).
+  static constexpr const char* kLayoutFile = "base:gui/Freeplay/FreeplayQuit.xml";
+  CTrvFreeplayQuit() : CTrvHudWindow("CTrvFreeplayQuit", kLayoutFile) {}
+  // Shows the dialog; a single-player game pauses (without the pause page's captions), and the
+  // dialog stands above the pause page.
   void OpenQuit();
   // Resumes the game and hides the dialog.
   void CloseQuit();
+  // A click of "btnContinue" closes the dialog (CloseQuit).
+  bool HandleEvent(const UIEvent& event) override;
+  // Every point is the dialog's while it is open and awake; a point over none of its elements
+  // yields no element.
+  bool HitTest(float x, float y, const UITransform& parent, UIElement** result) override;
 };
 
 namespace TRVInterface {
@@ -57,8 +66,8 @@ namespace TRVInterface {
 // The front end's screens: null before CreateMenus and after DestroyMenus.
 extern CTrvMenuBackground* gMenuBackground;
 extern CTrvHudWindow* gLoadingScreen;
-extern CTrvHudWindow* gDownloadScreen;
-extern CTrvHudWindow* gMainMenu;
+extern CTrvBaseWindow* gDownloadScreen;
+extern CTrvBaseWindow* gMainMenu;
 extern CTrvHudWindow* gMainMenuInGame;
 extern CTrvHudWindow* gOptionsMenu;
 extern CTrvFreeplayQuit* gFreeplayQuit;
@@ -67,6 +76,15 @@ inline constexpr int kFreeplayResultScreens = 4;
 extern CTrvHudWindow* gFreeplayResultScreens[kFreeplayResultScreens];
 // The end screen: null unless CreateEndScreen made it.
 extern CTrvEndScreen* gEndScreen;
+
+// Makers of the front end's own screens, installed by the front end above this layer; a screen
+// without a maker stands as a closed empty dialog.
+struct MenuMakers {
+  CTrvBaseWindow* (*downloadScreen)() = nullptr;
+  CTrvBaseWindow* (*mainMenu)() = nullptr;
+};
+void SetMenuMakers(const MenuMakers& makers);
+const MenuMakers& GetMenuMakers();
 
 // The menu background opened at the root and asleep, then the loading, download, main, in-game
 // and options screens. False ("Unable to initialize Main Menu") when the main menu is missing.

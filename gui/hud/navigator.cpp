@@ -103,6 +103,8 @@ bool CTrvNavigator::LoadLayout() {
   const float w = eng::kGuiScreenWidth;
   const float h = eng::kGuiScreenHeight;
   SetSlide(w - kOpenInset, h - kBottomInset, w - kClosedInset, h - kBottomInset, kSlideSeconds, false);
+  // Kept to the lower right corner of the window (a wide window's, not the logical screen's).
+  SetScreenEdges(kUIEdgeMax, kUIEdgeMax);
   ShowOpenButton(false);
   if (!TRVInterface::IsTutorialMissionRunning())
     if (UIManager* manager = UIManager::Get()) manager->DisableButtonFilter();

@@ -211,6 +211,8 @@ void CTrvObjectives::SetupSlide() {
     SetSlide(x, 0.0f, x, kVisibleStrip - kHeight, kSlideSeconds, false);
   }
   mPeeking = false;
+  // Kept to the top of the window (a tall window's, not the logical screen's).
+  SetScreenEdges(kUIEdgeNone, kUIEdgeMin);
 }
 
 void CTrvObjectives::SetOpenY(float y) {

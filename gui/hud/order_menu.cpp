@@ -31,6 +31,8 @@ bool CTrvOrderMenu::LoadLayout() {
   }
   const float top = eng::kGuiScreenHeight - kHeightAboveBottom;
   SetSlide(kOpenX, top, kClosedX, top, kSlideSeconds, false);
+  // Kept to the lower left corner of the window (a wide window's, not the logical screen's).
+  SetScreenEdges(kUIEdgeMin, kUIEdgeMax);
   mClose->Sleep();
   mOpen->WakeUp();
   return true;

@@ -41,6 +41,7 @@ void QuestBoxPlaySound() {
 
 bool CTrvQuestBox::Bind(UIElement* panel) {
   mBox = panel != nullptr ? panel->FindElement("boxQuests") : nullptr;
+  mNoQuests = panel != nullptr ? panel->FindElement("q_none") : nullptr;
   for (int k = 0; k < kRows; ++k) {
     mToggles[k] = nullptr;
     mBuy[k] = nullptr;
@@ -62,6 +63,12 @@ void CTrvQuestBox::Refresh() {
   if (mBox == nullptr || mBox->IsSleeping()) return;
   EFreeplay* freeplay = QuestBoxFreeplay();
   const EMission* mission = freeplay;
+  if (mNoQuests != nullptr) {
+    if (freeplay != nullptr && freeplay->GetQuestCount() > 0)
+      mNoQuests->Sleep();
+    else
+      mNoQuests->WakeUp();
+  }
   float y = 5.0f;
   for (int k = 0; k < kRows; ++k) {
     UIToggleButton* toggle = mToggles[k];

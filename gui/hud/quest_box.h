@@ -26,16 +26,19 @@ class CTrvQuestBox {
   // A left press on a row's buy button buys the row's quest (true); any other event is not the
   // box's (false).
   virtual bool HandleEvent(const UIEvent& event);
-  // Binds "boxQuests" and the rows' elements inside `panel` (the top panel), disables the ticks
-  // and reads the text colour. True.
+  // Binds "boxQuests", the rows' elements and the line "q_none" (optional: it says that the game
+  // has no quests) inside `panel` (the top panel), disables the ticks and reads the text colour.
+  // True.
   virtual bool Bind(UIElement* panel);
-  // The rows show the freeplay controller's quests (nothing while the box sleeps).
+  // The rows show the freeplay controller's quests, "q_none" only when there is none (nothing
+  // while the box sleeps).
   virtual void Refresh();
 
   UIElement* GetBox() const { return mBox; }
   UIToggleButton* GetToggle(int row) const { return row >= 0 && row < kRows ? mToggles[row] : nullptr; }
   UIStaticText* GetText(int row) const { return row >= 0 && row < kRows ? mTexts[row] : nullptr; }
   UIGeneralButton* GetBuyButton(int row) const { return row >= 0 && row < kRows ? mBuy[row] : nullptr; }
+  UIElement* GetNoQuestsLine() const { return mNoQuests; }
   const BLColor& GetNormalColor() const { return mNormalColor; }
   float GetBoxHeight() const { return mBoxHeight; }
 
@@ -44,6 +47,7 @@ class CTrvQuestBox {
   UIToggleButton* mToggles[kRows] = {};
   UIStaticText* mTexts[kRows] = {};
   UIGeneralButton* mBuy[kRows] = {};
+  UIElement* mNoQuests = nullptr;
   BLColor mNormalColor{255, 255, 255, 255};
   float mBoxHeight = 0.0f;
 };

@@ -224,6 +224,8 @@ bool Radar::LoadLayout() {
   mMapButton->SetUnfiltered(true);
   const float w = eng::kGuiScreenWidth;
   SetSlide(w - kOpenInset, 0.0f, w - kClosedInset, 0.0f, kSlideSeconds, false);
+  // Kept to the top right corner of the window (a wide window's, not the logical screen's).
+  SetScreenEdges(kUIEdgeMax, kUIEdgeMin);
   SetMapSize(mMap->GetWidth(), mMap->GetHeight());
   for (int i = 0; i < 4; ++i) SetFilterImages(i, true);
   mLastRefresh = 0.0;

@@ -81,6 +81,8 @@ bool CTrvSupervisorWindow::LoadLayout() {
   const float w = eng::kGuiScreenWidth;
   const float h = eng::kGuiScreenHeight;
   SetSlide(w - kOpenInset, h - kBottomInset, w - kClosedInset, h - kBottomInset, kSlideSeconds, false);
+  // Kept to the right edge of the window (a wide window's, not the logical screen's).
+  SetScreenEdges(kUIEdgeMax, kUIEdgeMax);
   return true;
 }
 

@@ -37,6 +37,8 @@ bool CTrvThermalViewWindow::LoadLayout() {
   title->SetTextId(BLWString(u"ID_HEADLINE_THERMALVIEW"));
   const float w = eng::kGuiScreenWidth;
   SetSlide(w - kOpenInset, kTop, w - kClosedInset, kTop, kSlideSeconds, false);
+  // Kept to the right edge of the window, below the radar (a wide window's, not the logical screen's).
+  SetScreenEdges(kUIEdgeMax, kUIEdgeMin);
   return true;
 }
 

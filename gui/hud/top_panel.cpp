@@ -17,9 +17,14 @@
 #include "ui/event.h"
 #include "ui/time.h"
 
-bool CTrvTopPanel::LoadLayout() {
+void CTrvTopPanel::ForgetElements() {
   mOpenButton = mCloseButton = nullptr;
   for (UIGeneralButton*& tab : mTabs) tab = nullptr;
+  for (UIElement*& page : mPages) page = nullptr;
+}
+
+bool CTrvTopPanel::LoadLayout() {
+  ForgetElements();
   if (!LoadFromFile(mLayoutFile)) return false;
   TrvLayoutBinder bind(*this, "CTrvTopPanel");
   bind.Required("btnOpen", mOpenButton);
@@ -28,16 +33,49 @@ bool CTrvTopPanel::LoadLayout() {
     char name[32];
     std::snprintf(name, sizeof(name), "btn%d", i + 1);
     if (bind.Required(name, mTabs[i])) mTabs[i]->Disable();
+    std::snprintf(name, sizeof(name), "page%d", i + 1);
+    mPages[i] = bind.Optional<UIElement>(name);
   }
   if (!bind.Ok()) {
     // Nothing of a half-bound layout stays to be reached.
-    mOpenButton = mCloseButton = nullptr;
-    for (UIGeneralButton*& tab : mTabs) tab = nullptr;
+    ForgetElements();
     Clear();
     return false;
   }
+  // A tab opens its page: the tabs of the pages the layout has are offered, the others not shown.
+  for (int i = 0; i < kTabButtons; ++i) {
+    if (mPages[i] != nullptr) {
+      mTabs[i]->Enable();
+      mTabs[i]->WakeUp();
+    } else {
+      mTabs[i]->Sleep();
+    }
+  }
+  ShowPageContents(mPage != 0 ? mPage : kQuestsPage);
+  // Kept to the top of the window (a tall window's, not the logical screen's).
+  SetScreenEdges(kUIEdgeNone, kUIEdgeMin);
   StandAt(mState);
   return true;
+}
+
+UIElement* CTrvTopPanel::GetPageContents(int page) const {
+  return page >= 1 && page <= kTabButtons ? mPages[page - 1] : nullptr;
+}
+
+int CTrvTopPanel::GetShownPage() const {
+  for (int i = 0; i < kTabButtons; ++i)
+    if (mPages[i] != nullptr && !mPages[i]->IsSleeping()) return i + 1;
+  return 0;
+}
+
+void CTrvTopPanel::ShowPageContents(int page) {
+  for (int i = 0; i < kTabButtons; ++i) {
+    if (mPages[i] == nullptr) continue;
+    if (i + 1 == page)
+      mPages[i]->WakeUp();
+    else
+      mPages[i]->Sleep();
+  }
 }
 
 float CTrvTopPanel::GetPanelY() const { return GetTransform().mAnchorY + GetTransform().mOffsetY; }
@@ -100,6 +138,7 @@ void CTrvTopPanel::StartOpening() {
 }
 
 void CTrvTopPanel::OpenPage(int page) {
+  ShowPageContents(page);
   if (mState == kOpen) {
     mPage = page;
     return;
@@ -183,6 +222,7 @@ bool CTrvTopPanel::ReadState(BLArchive& archive) {
   if (page != 0) {
     StandAt(kOpen);
     mPage = page;
+    ShowPageContents(page);
   } else {
     StandAt(halfOpen ? kHalfOpen : kClosed);
     mPage = 0;
@@ -248,6 +288,11 @@ bool CTrvTopPanel::HandleEvent(const UIEvent& event) {
       OpenPage(kQuestsPage);
       return true;
     }
+    for (int i = 0; i < kTabButtons; ++i)
+      if (event.sender == mTabs[i] && mPages[i] != nullptr) {
+        OpenPage(i + 1);
+        return true;
+      }
     if (event.sender == mCloseButton) {
       // From open the panel goes back to where it rests (half open while a flag holds it
       // there); from half open it closes.

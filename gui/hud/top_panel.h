@@ -19,9 +19,10 @@ class CTrvTopPanel : public UINonModalDialog {
   static constexpr int kHalfOpen = 1;
   static constexpr int kOpen = 2;
   static constexpr int kTabButtons = 5;
-  // The page of the freeplay quests and the tips (the one the open button and the freeplay's
-  // auto-open show).
+  // The page of the freeplay quests (the one the open button and the freeplay's auto-open show)
+  // and the page of the running game's tips. Tab button k opens page k.
   static constexpr int kQuestsPage = 1;
+  static constexpr int kTipsPage = 2;
   static constexpr float kSlideSeconds = 0.2f;
   // The vertical position of each state, relative to the panel's parent.
   static constexpr float kStateY[3] = {-200.0f, -150.0f, 0.0f};
@@ -29,18 +30,20 @@ class CTrvTopPanel : public UINonModalDialog {
   // The layout file (tests give their own).
   explicit CTrvTopPanel(const char* layoutFile = kTrvTopPanelLayout) : mLayoutFile(layoutFile) {}
 
-  // Loads the layout and binds "btnOpen", "btnClose" and "btn1" to "btn5" (the tab buttons
-  // are disabled); false when the file fails or a name is missing.
+  // Loads the layout and binds "btnOpen", "btnClose" and "btn1" to "btn5" (disabled) and the
+  // pages "page1" to "page5" (optional): the tab of a page the layout has is enabled, a tab
+  // without one sleeps. False when the file fails or a required name is missing.
   bool LoadLayout() override;
   // The dialog's update, then the waiting opening, the slide, the auto-open page, and the
   // ticker's and objectives window's updates.
   void Update() override;
   // The quest box is offered the panel's events first. A click of the open button opens the
-  // panel for the quests page; one of the close button slides it from open back to where it
-  // rests (Slide(false)) and from half open closed.
+  // panel for the quests page, one of a tab for the tab's page; one of the close button slides
+  // it from open back to where it rests (Slide(false)) and from half open closed.
   bool HandleEvent(const UIEvent& event) override;
 
-  // Opens fully for the page (only records it when open already).
+  // Opens fully for the page (only records it when open already) and shows that page's
+  // contents alone (none for a page the layout lacks).
   void OpenPage(int page);
   // close: slides closed (page 0). Else: half open when a half-open flag is set, closed
   // otherwise. A request for the state the panel is in (or sliding to) does nothing.
@@ -75,6 +78,10 @@ class CTrvTopPanel : public UINonModalDialog {
   UIGeneralButton* GetOpenButton() const { return mOpenButton; }
   UIGeneralButton* GetCloseButton() const { return mCloseButton; }
   UIGeneralButton* GetTabButton(int index) const { return mTabs[index]; }
+  // The contents of page 1 to 5 ("page1" to "page5"), null for a page the layout lacks.
+  UIElement* GetPageContents(int page) const;
+  // The page whose contents are awake (0: none).
+  int GetShownPage() const;
 
  private:
   void StartSlide(int state);
@@ -83,11 +90,14 @@ class CTrvTopPanel : public UINonModalDialog {
   void ShowButtonsFor(int state);
   void SetPanelY(float y);
   void MoveVehicleInfo(bool afterPanel);
+  void ShowPageContents(int page);
+  void ForgetElements();
 
   const char* mLayoutFile;
   UIGeneralButton* mOpenButton = nullptr;
   UIGeneralButton* mCloseButton = nullptr;
   UIGeneralButton* mTabs[kTabButtons] = {};
+  UIElement* mPages[kTabButtons] = {};
   int mState = kClosed;
   bool mSliding = false;
   bool mStoredHalfOpen = false;

@@ -126,6 +126,8 @@ CTrvInfos::CTrvInfos() : mPortraits(&TrvLessNoCase) {
   CentreOnScreen(kWidth, kHeight, x, y);
   const float openY = eng::kGuiScreenHeight - kHeight;
   SetSlide(x, openY, x, eng::kGuiScreenHeight - kClosedVisible, kSlideSeconds, false);
+  // Kept to the bottom of the window (a tall window's, not the logical screen's).
+  SetScreenEdges(kUIEdgeNone, kUIEdgeMax);
 }
 
 CTrvInfos::~CTrvInfos() { StopEcgSound(); }

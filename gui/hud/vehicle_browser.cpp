@@ -253,6 +253,8 @@ bool CTrvVehicleBrowser::LoadLayout() {
     return false;
   }
   SetSlide(0.0f, 0.0f, kClosedX, 0.0f, kSlideSeconds, false);
+  // Kept to the top left corner of the window (a wide window's, not the logical screen's).
+  SetScreenEdges(kUIEdgeMin, kUIEdgeMin);
   mLayoutLoaded = true;
   mActionButtons[kHelpEquip]->Sleep();
   for (UIElement* button : mActionButtons)

@@ -158,6 +158,8 @@ bool CTrvVehicleInfo::LoadLayout() {
   for (UIElement* element : {mFreeplayBox, mBuy, mSell, static_cast<UIElement*>(mParking)}) element->Sleep();
   mLayoutLoaded = true;
   SetSlide(0.0f, 0.0f, kClosedX, 0.0f, kSlideSeconds, false);
+  // Kept to the top left corner of the window (a wide window's, not the logical screen's).
+  SetScreenEdges(kUIEdgeMin, kUIEdgeMin);
   mFreeplay = false;
   mWaitingForTarget = false;
   mPendingShow = false;

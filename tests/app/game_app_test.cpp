@@ -310,13 +310,16 @@ TEST_F(GameAppTest, MapNamedOnTheCommandLineIsLoadedAfterThePrecache) {
             (std::vector<std::string>{"frontEnd.precachePrototypes mod:Specs/protoprecache.xml",
                                       "game.loadMap mod:/maps/fp/Pelan_fp1.zqm",
                                       "frontEnd.hideIngameGui false"}));
+  // The map is shown at once, without the main menu over it.
+  EXPECT_TRUE(Filter(gCalls, {"frontEnd.showMainMenu"}).empty());
   app.Shutdown();
 
-  // A name that would leave the map folder loads nothing.
+  // A name that would leave the map folder loads nothing: the player starts at the main menu.
   gCalls.clear();
   TestGameApp hostile;
   ASSERT_TRUE(hostile.Init(LaunchMode::Game, "../../etc/passwd"));
   EXPECT_TRUE(Filter(gCalls, {"game.loadMap"}).empty());
+  EXPECT_EQ(Filter(gCalls, {"frontEnd.showMainMenu"}), std::vector<std::string>{"frontEnd.showMainMenu"});
   hostile.Shutdown();
 }
 

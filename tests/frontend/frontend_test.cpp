@@ -350,8 +350,8 @@ TEST_F(FrontEndTest, EditionImagesAndTheFrameFollowTheEditionLook) {
   // The frame: nothing while the main menu has no frame, then the violet and the plain picture.
   EXPECT_EQ(CTrvMainMenu::FindFrame(), nullptr);
   CTrvMainMenu::SetFrameLook(true);
-  CTrvHudWindow*& mainMenu = ti::gMainMenu;
-  CTrvHudWindow* standIn = mainMenu;
+  CTrvBaseWindow*& mainMenu = ti::gMainMenu;
+  CTrvBaseWindow* standIn = mainMenu;
   auto* withFrame = new CTrvHudWindow("CTrvMainMenu", "base:layouts/frontend_mainmenu.xml");
   mainMenu = withFrame;
   withFrame->ShowDialog();

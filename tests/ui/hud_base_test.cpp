@@ -304,10 +304,21 @@ TEST_F(HudBase, PanelLayoutBindsItsButtonsAndCarriesTheNamesOtherWindowsRead) {
   ASSERT_NE(panel->GetParent(), nullptr);
   ASSERT_NE(panel->GetOpenButton(), nullptr);
   ASSERT_NE(panel->GetCloseButton(), nullptr);
+  // The tabs of the quests and the tips open their pages; the others have none and are not
+  // shown.
   for (int i = 0; i < CTrvTopPanel::kTabButtons; ++i) {
+    SCOPED_TRACE(i);
     ASSERT_NE(panel->GetTabButton(i), nullptr);
-    EXPECT_TRUE(panel->GetTabButton(i)->IsDisabled()) << i;
+    const bool hasPage = i + 1 == CTrvTopPanel::kQuestsPage || i + 1 == CTrvTopPanel::kTipsPage;
+    EXPECT_EQ(panel->GetPageContents(i + 1) != nullptr, hasPage);
+    EXPECT_EQ(panel->GetTabButton(i)->IsDisabled(), !hasPage);
+    EXPECT_EQ(panel->GetTabButton(i)->IsSleeping(), !hasPage);
   }
+  EXPECT_EQ(panel->GetShownPage(), CTrvTopPanel::kQuestsPage);
+  ASSERT_NE(panel->GetPageContents(CTrvTopPanel::kQuestsPage), nullptr);
+  ASSERT_NE(panel->GetPageContents(CTrvTopPanel::kTipsPage), nullptr);
+  EXPECT_NE(panel->GetPageContents(CTrvTopPanel::kQuestsPage)->FindElement("boxQuests"), nullptr);
+  EXPECT_NE(panel->GetPageContents(CTrvTopPanel::kTipsPage)->FindElement("scrollTipps"), nullptr);
   EXPECT_FALSE(panel->GetOpenButton()->IsSleeping());
   EXPECT_TRUE(panel->GetCloseButton()->IsSleeping());
   EXPECT_FLOAT_EQ(panel->GetPanelY(), -200.0f);
@@ -489,13 +500,57 @@ TEST_F(HudBase, PanelButtonsOpenItOnTheQuestsAndSlideItBack) {
     }
     EXPECT_FLOAT_EQ(panel->GetPanelY(), -200.0f);
   }
-  // A press (not a click) and a tab's click are not the panel's.
+  // A press (not a click) and the click of a tab without a page are not the panel's.
   UIEvent press;
   press.code = kUIEventPressed;
   press.sender = panel->GetOpenButton();
   EXPECT_FALSE(panel->HandleEvent(press));
-  EXPECT_FALSE(click(panel->GetTabButton(0)));
+  EXPECT_FALSE(click(panel->GetTabButton(2)));
   EXPECT_EQ(panel->GetState(), CTrvTopPanel::kClosed);
+}
+
+// A tab opens the closed panel for its page or turns the open panel to it; only that page's
+// contents show.
+TEST_F(HudBase, PanelTabsOpenTheirPagesAndShowThemAlone) {
+  CTrvTopPanel* panel = OpenPanel();
+  auto click = [&](UIGeneralButton* button) {
+    UIEvent event;
+    event.code = kUIEventClick;
+    event.sender = button;
+    return panel->HandleEvent(event);
+  };
+  struct Case {
+    const char* name;
+    int tab;
+    bool fromOpen;
+    int page;
+  };
+  const Case cases[] = {
+      {"tips tab on the closed panel", 1, false, CTrvTopPanel::kTipsPage},
+      {"quests tab on the closed panel", 0, false, CTrvTopPanel::kQuestsPage},
+      {"tips tab on the open quests page", 1, true, CTrvTopPanel::kTipsPage},
+      {"quests tab on the open tips page", 0, true, CTrvTopPanel::kQuestsPage},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    panel->ResetPosition(true);
+    if (c.fromOpen) {
+      panel->OpenPage(c.page == CTrvTopPanel::kQuestsPage ? CTrvTopPanel::kTipsPage : CTrvTopPanel::kQuestsPage);
+      Step({panel}, 0.25f);
+      ASSERT_EQ(panel->GetState(), CTrvTopPanel::kOpen);
+      ASSERT_NE(panel->GetShownPage(), c.page);
+    }
+    EXPECT_TRUE(click(panel->GetTabButton(c.tab)));
+    Step({panel}, 0.25f);
+    EXPECT_EQ(panel->GetState(), CTrvTopPanel::kOpen);
+    EXPECT_EQ(panel->GetPage(), c.page);
+    EXPECT_EQ(panel->GetShownPage(), c.page);
+    const int other = c.page == CTrvTopPanel::kQuestsPage ? CTrvTopPanel::kTipsPage : CTrvTopPanel::kQuestsPage;
+    EXPECT_TRUE(panel->GetPageContents(other)->IsSleeping());
+  }
+  // A page the layout lacks shows no contents at all.
+  panel->OpenPage(3);
+  EXPECT_EQ(panel->GetShownPage(), 0);
 }
 
 TEST_F(HudBase, PanelRecordIsTheHalfOpenFlagAndThePage) {
@@ -531,6 +586,8 @@ TEST_F(HudBase, PanelRecordIsTheHalfOpenFlagAndThePage) {
     EXPECT_EQ(loaded->GetState(), c.state);
     EXPECT_FLOAT_EQ(loaded->GetPanelY(), c.y);
     EXPECT_EQ(loaded->GetPage(), c.page);
+    // A panel restored open shows the page it was open for.
+    if (c.page != 0) EXPECT_EQ(loaded->GetShownPage(), c.page);
     EXPECT_EQ(loaded->GetCloseButton()->IsSleeping(), c.state != CTrvTopPanel::kOpen);
     // A record cut short: refused, the panel as it was.
     EXPECT_FALSE(loaded->ReadState(*in));

@@ -8,6 +8,7 @@
 #include <initializer_list>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/app_hooks.h"
@@ -691,10 +692,14 @@ TEST_F(HudInterface, MenusMakeTheVideoBackgroundAsleepAndTheScreensClosedAndGoAg
       EXPECT_EQ(cover->GetWidth(), 1024.0f);
       EXPECT_EQ(cover->GetHeight(), 768.0f);
     }
-    for (CTrvHudWindow* screen :
-         {ti::gLoadingScreen, ti::gDownloadScreen, ti::gMainMenu, ti::gMainMenuInGame, ti::gOptionsMenu}) {
+    const std::pair<const char*, CTrvBaseWindow*> screens[] = {{"loading", ti::gLoadingScreen},
+                                                               {"download", ti::gDownloadScreen},
+                                                               {"main menu", ti::gMainMenu},
+                                                               {"in-game menu", ti::gMainMenuInGame},
+                                                               {"options", ti::gOptionsMenu}};
+    for (const auto& [name, screen] : screens) {
+      SCOPED_TRACE(name);
       ASSERT_NE(screen, nullptr);
-      SCOPED_TRACE(screen->GetWindowName());
       EXPECT_FALSE(screen->IsOpen());
     }
     EXPECT_TRUE(ti::DestroyMenus());

@@ -5,6 +5,10 @@
 // - hud_speed_keys.play: Shift+2 doubles the game's pace and Shift+1 brings it back.
 // - hud_wide_pause.play: at 1920 x 1080 the pause veil darkens the bands beside the logical
 //   screen too, and a click in a band reaches the pause page's click catcher.
+// - hud_wide_edges.play: at 1920 x 1080 the windows placed at a screen edge stand at the
+//   window's edges, in the bands.
+// - hud_wide_quit.play: at 1920 x 1080 clicks in a band while the freeplay's modal pause dialog
+//   shows change nothing (a selected car gets no order); its "Continue" goes on with the game.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -24,6 +28,29 @@ std::filesystem::path HudPlayOutput(const char* name) { return std::filesystem::
 apptest::PlayWindowRun HudPlayInWindow(const char* script, const std::filesystem::path& output, int width, int height) {
   return apptest::PlayScriptInWindow(child::GameProgram(ZUN_BINARY), std::string(ZUN_HUD_PLAY_DIR) + "/" + script, output,
                                      4 * child::kDeadline, apptest::kPlayDrawInterval, 4000, width, height);
+}
+
+// Plays the script in a window of the size into the build folder's `folder`; the run must end by
+// itself with 0. `picture` is the play's shot of that name.
+void HudPlayShot(const char* script, const char* folder, const char* shot, int width, int height,
+                 eng::Image& picture) {
+  const std::filesystem::path output = HudPlayOutput(folder);
+  const apptest::PlayWindowRun run = HudPlayInWindow(script, output, width, height);
+  ASSERT_TRUE(run.exited) << run.logTail;
+  ASSERT_EQ(run.code, 0) << run.logTail;
+  picture = apptest::ReadPlayPicture(output / (std::string(shot) + ".png"));
+  ASSERT_EQ(picture.GetWidth(), width);
+  ASSERT_EQ(picture.GetHeight(), height);
+}
+
+// The pixels of the rectangle [left, right) x [top, bottom) that pass the colour test.
+int HudPlayCount(const eng::Image& picture, int left, int top, int right, int bottom,
+                 bool (*colour)(const eng::Color&)) {
+  int count = 0;
+  for (int y = top; y < bottom; ++y)
+    for (int x = left; x < right; ++x)
+      if (colour(picture.GetPixel(x, y))) ++count;
+  return count;
 }
 
 bool HudPlayInk(const eng::Color& c) { return c.r > 150 && c.g > 150 && c.b > 150; }
@@ -46,13 +73,8 @@ std::vector<std::pair<int, int>> HudPlayInkRuns(const eng::Image& picture, int l
 // The tooltip's box stands at the window's lower right corner (moved in from beyond it); its white
 // text is the only ink in the bottom rows there.
 TEST(HudPlay, ATooltipsLettersStandApartAndItsSpaceShows) {
-  const std::filesystem::path output = HudPlayOutput("hud_tooltip_shots");
-  const apptest::PlayWindowRun run = HudPlayInWindow("hud_tooltip.play", output, 1024, 768);
-  ASSERT_TRUE(run.exited) << run.logTail;
-  ASSERT_EQ(run.code, 0) << run.logTail;
-  const eng::Image picture = apptest::ReadPlayPicture(output / "tooltip.png");
-  ASSERT_EQ(picture.GetWidth(), 1024);
-  ASSERT_EQ(picture.GetHeight(), 768);
+  eng::Image picture;
+  ASSERT_NO_FATAL_FAILURE(HudPlayShot("hud_tooltip.play", "hud_tooltip_shots", "tooltip", 1024, 768, picture));
   // "Double speed": eleven letters in the rows below the mouse cursor's arrow (which ends in row
   // 752 left of column 930), from its tip at column 930 to the window's edge.
   const std::vector<std::pair<int, int>> runs = HudPlayInkRuns(picture, 930, 1024, 753, 768);
@@ -136,6 +158,50 @@ TEST(HudPlay, AtSixteenToNineThePauseVeilCoversTheBandsAndABandClickReachesItsCa
     const double after = HudPlayBrightness(paused, area.left, 300, area.right, 600);
     EXPECT_LT(after, 0.8 * before) << area.name << ": " << before << " -> " << after;
   }
+}
+
+bool HudPlayMapGreen(const eng::Color& c) { return c.g > 150 && c.r < 150 && c.b < 150; }
+bool HudPlayButtonBlue(const eng::Color& c) { return c.b > 150 && c.r < 90; }
+bool HudPlayButtonRed(const eng::Color& c) { return c.r > 150 && c.g < 90 && c.b < 90; }
+
+// At 1920 x 1080 the logical screen is 1440 pixels wide in the middle (1024 units at 1.40625),
+// with bands of 240 pixels beside it. The windows placed at a screen edge stand at the window's
+// edge, in the bands: the radar's map at the top right, the navigator's menu button at the lower
+// right, the order menu's "Relief" button at the lower left. At the logical screen's edges they
+// would stand 240 pixels further in, and the bands there would show the world.
+TEST(HudPlay, AtSixteenToNineTheEdgeWindowsSitAtTheWindowsEdges) {
+  eng::Image picture;
+  ASSERT_NO_FATAL_FAILURE(HudPlayShot("hud_wide_edges.play", "hud_edges_shots", "wide", 1920, 1080, picture));
+  struct Look {
+    const char* what;
+    int left, top, right, bottom;
+    bool (*colour)(const eng::Color&);
+    int atLeast;
+  };
+  const Look looks[] = {
+      {"the radar's map in the right band", 1690, 40, 1900, 340, &HudPlayMapGreen, 8000},
+      {"the navigator's menu button in the right band", 1830, 866, 1900, 890, &HudPlayButtonRed, 400},
+      {"the order menu's relief button in the left band", 112, 925, 205, 980, &HudPlayButtonBlue, 2000},
+  };
+  for (const Look& look : looks)
+    EXPECT_GE(HudPlayCount(picture, look.left, look.top, look.right, look.bottom, look.colour), look.atLeast)
+        << look.what;
+}
+
+bool HudPlayContinueGreen(const eng::Color& c) { return c.g > 90 && c.g > c.r + 40 && c.g > c.b + 30; }
+bool HudPlayFrameRim(const eng::Color& c) { return c.b > 170 && c.g > 120 && c.r > 80 && c.r < c.b - 40; }
+
+// The play checks that the band's clicks leave the modal pause dialog, the paused game and the
+// selected car as they were; the picture shows the dialog's box in the middle, in the window
+// frame of the game's dialogs.
+TEST(HudPlay, AtSixteenToNineABandClickDuringTheFreeplaysModalDialogChangesNothing) {
+  eng::Image picture;
+  ASSERT_NO_FATAL_FAILURE(HudPlayShot("hud_wide_quit.play", "hud_quit_shots", "quit", 1920, 1080, picture));
+  // The dialog's green "Continue" button (the box at 332, 314 of the logical screen, the button
+  // at 120, 84 in it: pixels 877 to 1046 across, 560 to 604 down).
+  EXPECT_GT(HudPlayCount(picture, 890, 566, 1030, 598, &HudPlayContinueGreen), 2000);
+  // The box's window frame: its pale blue left rim, 4 units (5.6 pixels) wide from pixel 707.
+  EXPECT_GT(HudPlayCount(picture, 708, 500, 712, 620, &HudPlayFrameRim), 400);
 }
 
 }  // namespace

@@ -461,6 +461,15 @@ TEST_F(NavigatorTest, TheMenuButtonOpensTheMenuOfTheKindOfGameOnlyWhenItMay) {
     if (c.opens) {
       // The freeplay quit dialog pauses a single-player game; a second press closes and resumes.
       EXPECT_EQ(game->IsPaused(), c.freeplayKind >= 0);
+      if (c.freeplayKind >= 0) {
+        // It is modal: a point beside its box (in a band of a wide window too) is its own, over
+        // no element.
+        for (float x : {10.0f, -100.0f}) {
+          UIElement* hit = menu;
+          EXPECT_TRUE(menu->HitTest(x, 10.0f, manager->GetScreenTransform(), &hit)) << x;
+          EXPECT_EQ(hit, nullptr) << x;
+        }
+      }
       EXPECT_TRUE(Send(kUIEventPressed, navigator->GetMenuButton()));
       EXPECT_FALSE(menu->IsOpen());
       EXPECT_FALSE(game->IsPaused());

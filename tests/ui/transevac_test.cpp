@@ -550,7 +550,13 @@ TEST_F(QuestBox, RowsFollowTheQuestsAndABuyBeyondTheBudgetIsDisabledAndChangesNo
   EFreeplay::Quest vehicle = Quest(EFreeplay::Quest::kKindBuyVehicle, "ID_QUEST_BUY_TURNTABLE", 8000);
   vehicle.unitName = BLWString(u"TV_PUMP");
   vehicle.blink = true;
+  // Without quests the page says so; the line goes once there is one.
+  ASSERT_NE(box->GetNoQuestsLine(), nullptr);
+  box->Refresh();
+  EXPECT_FALSE(box->GetNoQuestsLine()->IsSleeping());
   ASSERT_TRUE(freeplay->AddQuest(vehicle));
+  box->Refresh();
+  EXPECT_TRUE(box->GetNoQuestsLine()->IsSleeping());
   ASSERT_TRUE(freeplay->AddQuest(Quest(EFreeplay::Quest::kKindInformation, "ID_QUEST_INFO_RESCUED", 5)));
   // A text from a table is no printf format: only its one number is put in; "%n" and "%x" stay
   // as written.

@@ -15,8 +15,9 @@ constexpr int kFirstRowY = 44 + 96 + 5 + 36;
 constexpr int kFourthSlotX = 112 + 684 + 45;
 constexpr int kFourthSlotY = 44 + 122 + 35;
 // The first quest's buy button in the open top panel: the panel at (192, 0), the box at
-// (16, 14), the button at (330, 5), 40 x 12; an amber plate.
-constexpr int kFirstBuyX = 192 + 16 + 330 + 6;
+// (16, 14) (its page at (14, 12), the box at (2, 2) in it), the button at (540, 5), 40 x 12; an
+// amber plate.
+constexpr int kFirstBuyX = 192 + 16 + 540 + 6;
 constexpr int kFirstBuyY = 14 + 5 + 6;
 bool TransevacBuyButton(const GuilabRgb& c) { return c.r > 150 && c.b < 110 && c.r > c.b + 60; }
 // A point of the menu's plate (dark blue).

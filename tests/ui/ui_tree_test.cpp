@@ -90,6 +90,57 @@ TEST_F(UITransforms, UnsetSizeCoversMoreThanAnyWindow) {
   EXPECT_EQ(sized.GetHeight(), 6.0f);
 }
 
+// In a 1920 x 1080 window the logical screen (1024 units at 1.40625) leaves bands of 170.67
+// units beside it. A window kept to a screen edge moves into the band beside that edge, what it
+// holds with it, and the logical screen that clips them moves as far; on the axis without bands
+// nothing moves.
+TEST_F(UITransforms, AWindowKeptToAScreenEdgeStandsAtTheWindowsEdgeAndIsClippedThere) {
+  SetWindow(1920, 1080);
+  const float side = (1920.0f / 1.40625f - 1024.0f) / 2.0f;
+  struct Case {
+    const char* name;
+    int edgeX, edgeY;
+    float x;
+    float drawnX, drawnWidth;
+  };
+  const Case cases[] = {
+      {"no edge", kUIEdgeNone, kUIEdgeNone, 824.0f, 824.0f, 200.0f},
+      {"the right edge", kUIEdgeMax, kUIEdgeNone, 824.0f, 824.0f + side, 200.0f},
+      {"the left edge", kUIEdgeMin, kUIEdgeNone, 0.0f, -side, 200.0f},
+      {"the bottom edge, where no band lies", kUIEdgeNone, kUIEdgeMax, 824.0f, 824.0f, 200.0f},
+      {"slid partly off the logical screen", kUIEdgeNone, kUIEdgeNone, 1000.0f, 1000.0f, 24.0f},
+      {"slid partly off the window's right edge", kUIEdgeMax, kUIEdgeNone, 1000.0f, 1000.0f + side, 24.0f},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    UIContainer* window = OpenContainer(c.x, 300, 200, 100);
+    window->SetScreenEdges(c.edgeX, c.edgeY);
+    auto* quad = new UITreeQuad();
+    quad->SetRect(0, 0, 200, 100);
+    window->AddChildBack(quad);
+    Frame();
+    ASSERT_TRUE(quad->bitmap->IsVisible());
+    float x = 0.0f, y = 0.0f;
+    quad->bitmap->GetPosition(x, y);
+    EXPECT_NEAR(x, c.drawnX, 0.01f);
+    EXPECT_NEAR(y, 300.0f, 0.01f);
+    EXPECT_NEAR(UITreeBitmapWidth(*quad->bitmap), c.drawnWidth, 0.01f);
+    window->Close();
+    delete window;
+  }
+  // A button of a window kept to the right edge is hit where it is drawn, in the band.
+  UIContainer* window = OpenContainer(824, 300, 200, 100);
+  window->SetScreenEdges(kUIEdgeMax, kUIEdgeNone);
+  auto* button = new UITreeButton();
+  button->SetRect(0, 0, 200, 100);
+  window->AddChildBack(button);
+  Frame();
+  manager->UpdateHover(1100.0f, 350.0f);
+  EXPECT_EQ(manager->GetFocus(), button);
+  manager->UpdateHover(900.0f, 350.0f);
+  EXPECT_EQ(manager->GetFocus(), nullptr);
+}
+
 TEST_F(UITransforms, XIsAnAnchorOnTheScreenAndAnOffsetInsideASmallerParent) {
   struct Case {
     float parentWidth, parentHeight;

@@ -15,6 +15,9 @@
 #include "baselib/archive.h"
 #include "game/actions/action.h"
 #include "game/actors/waiting_point.h"
+#include "game/commands/command.h"
+#include "game/commands/command_cursor.h"
+#include "game/commands/pick_commands.h"
 #include "game/objects/object.h"
 #include "game/objects/prototype_child.h"
 #include "game/objects/prototype_manager.h"
@@ -570,6 +573,27 @@ TEST_F(Helicopters, LandingHeadingsInOrder) {
       EXPECT_EQ(margin, 8.0f);
     }
   }
+}
+
+// The special forces' place for letting an officer down: the officer on the first seat is the
+// one set down there, no object being clicked, so the "squad" column and the officer's shapes on
+// the ground decide; with no one aboard there is no place.
+TEST_F(Helicopters, ThePoliceLetDownPlaceSetsDownTheOfficerOfTheFirstSeat) {
+  EVehicle* heli = AddHeli(VT_SEKHC, 2000.0f);
+  const std::unique_ptr<ECommand> pick(MakePickLetDownPolicePositionCommand());
+  SetCursorPosition(eng::Vec4{500.0f, 0.0f, 0.0f, 1.0f});
+  routeFinder.free = {0};
+  EXPECT_FALSE(pick->CheckTargetFiltered(heli, nullptr, 0));
+  EPerson* officer = AddPerson(nullptr, {100.0f, 0.0f, 0.0f});
+  heli->SetPassengerCapacity(1, true);
+  ASSERT_TRUE(heli->AddPassenger(officer));
+  EXPECT_TRUE(pick->CheckTargetFiltered(heli, nullptr, 0));
+  EXPECT_EQ(routeFinder.margins.back(), 45.0f);
+  routeFinder.terrain = 0.0f;
+  EXPECT_FALSE(pick->CheckTargetFiltered(heli, nullptr, 0));
+  routeFinder.terrain = 1.0f;
+  routeFinder.free.clear();
+  EXPECT_FALSE(pick->CheckTargetFiltered(heli, nullptr, 0));
 }
 
 // Letting down needs an object; without a person the "squad" column decides; the object's

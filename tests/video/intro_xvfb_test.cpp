@@ -14,6 +14,7 @@
 
 #include "engine/render/image.h"
 #include "tests/app/temp_home.h"
+#include "tests/support/intro_pictures.h"
 #include "tests/support/program_window.h"
 
 namespace {
@@ -21,22 +22,10 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 int CountLines(const std::vector<std::string>& log, const std::string& text) {
-  int count = 0;
-  for (const std::string& line : log)
-    if (line.find(text) != std::string::npos) ++count;
-  return count;
+  return testsupport::CountLinesWith(log, text);
 }
 
-// Pixels of the test pattern's yellow and cyan bars in an RGB picture.
-int BarPixels(const std::vector<std::uint8_t>& rgb) {
-  int yellow = 0, cyan = 0;
-  for (size_t i = 0; i + 2 < rgb.size(); i += 3) {
-    const int r = rgb[i], g = rgb[i + 1], b = rgb[i + 2];
-    if (r > 190 && g > 190 && b < 70) ++yellow;
-    if (r < 70 && g > 190 && b > 190) ++cyan;
-  }
-  return std::min(yellow, cyan);
-}
+int BarPixels(const std::vector<std::uint8_t>& rgb) { return testsupport::VideoBarPixels(rgb); }
 
 TEST(IntroVideos, TheWindowShowsThePictureOfEachIntroVideo) {
   apptest::TempHome home;
@@ -79,7 +68,7 @@ TEST(IntroVideos, TheWindowShowsThePictureOfEachIntroVideo) {
   const std::vector<std::string> log = program.Log();
   EXPECT_TRUE(allPlayed);
   EXPECT_EQ(CountLines(log, "PlayFullscreenVideo(): playing '../media/video/lvx_"), 1);
-  EXPECT_EQ(CountLines(log, "PlayFullscreenVideo(): playing '../data/lang/any/video/publisher_"), 1);
+  EXPECT_EQ(CountLines(log, "PlayFullscreenVideo(): playing 'lang:video/publisher_"), 1);
   EXPECT_EQ(CountLines(log, "PlayFullscreenVideo(): playing '../media/video/intro_ostrel_"), 1);
   EXPECT_EQ(CountLines(log, "failed open video file"), 0);
   // Each picture is shown once (and the black screen before the first): a frame between two
@@ -122,7 +111,7 @@ TEST(IntroVideos, OneShortTapOrClickSkipsEachVideo) {
     const std::string* press;
   };
   const Video videos[] = {{"PlayFullscreenVideo(): playing '../media/video/lvx_", &tap},
-                          {"PlayFullscreenVideo(): playing '../data/lang/any/video/publisher_", &tap},
+                          {"PlayFullscreenVideo(): playing 'lang:video/publisher_", &tap},
                           {"PlayFullscreenVideo(): playing '../media/video/intro_ostrel_", &click}};
   int skips = 0;
   for (const Video& video : videos) {

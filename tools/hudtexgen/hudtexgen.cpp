@@ -19,7 +19,7 @@
 // Writes MEDIA_DIR/textures/{crosshair,PlainWhite,DroneScan_BG,DroneScan_ScanLines,
 // DroneScan_RayDown,DroneScan_TextBox}.dds and MEDIA_DIR/Textures/{escape_person,contam_atomic,
 // contam_chemical,contam_biologic,contam_ostrel,number0..number9,voice_vehicle}.dds and (--- HUD base ---)
-// MEDIA_DIR/gui/BaseWindow/{panel,tab,arrow_down,arrow_up,quest_box,quest_tick,buy,scroll_knob,
+// MEDIA_DIR/gui/BaseWindow/{panel,panel_tab,tab,arrow_down,arrow_up,quest_box,quest_tick,buy,scroll_knob,
 // scroll_track}.dds and MEDIA_DIR/gui/CameraUnderHeliIcon/camera.dds: the top panel and camera icon,
 // and (--- navigator ---) MEDIA_DIR/gui/Navigator/{panel,group,speed,speed_on,menu,budget,points}.dds.
 // (--- objectives ---) MEDIA_DIR/gui/Objectives/{background,tab,again,tick_box,tick}.dds.
@@ -319,42 +319,52 @@ void HudBlend(float* out, float r, float g, float b, float a) {
   out[3] = alpha;
 }
 
-// The panel (640 x 240): a dark steel plate, rounded at the bottom, with a bright rim, a
-// lighter bottom strip for the open and close buttons, and two sunken fields for the quests and
-// the tips above the tab row.
-Picture HudPanel() {
-  constexpr int kW = 640, kH = 240;
-  Picture p(kW, kH);
-  for (int y = 0; y < kH; ++y)
-    for (int x = 0; x < kW; ++x) {
+// The top panel's steel: a dark plate of w x h whose top runs on above the picture (so that only
+// its bottom corners, of the radius, are round), with brushed lines, a bright rim and an amber
+// line inside along the bottom; `lighter` brightens it as the bottom strip round the buttons.
+// `decorate` adds what lies on the plate.
+template <class Decorate>
+Picture HudSteel(int w, int h, float radius, bool lighter, Decorate decorate) {
+  Picture p(w, h);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
       const float fx = static_cast<float>(x) + 0.5f, fy = static_cast<float>(y) + 0.5f;
       float* out = p.At(x, y);
-      // The plate reaches above the picture so that only its bottom corners are round.
-      const float plate = HudRoundedBox(fx, fy, 0.5f, -40.0f, kW - 0.5f, kH - 0.5f, 18.0f);
+      const float plate = HudRoundedBox(fx, fy, 0.5f, -40.0f, w - 0.5f, h - 0.5f, radius);
       const float cover = HudCover(plate);
       if (cover <= 0.0f) continue;
-      const float shade = 0.16f + 0.08f * (1.0f - fy / kH);
+      const float shade = 0.16f + 0.08f * (1.0f - fy / 240.0f);
       HudBlend(out, shade * 0.8f, shade * 0.95f, shade * 1.25f, 0.9f * cover);
       // Brushed lines.
       const float grain = 0.02f * std::sin(fy * 1.7f + std::sin(fx * 0.05f));
       for (int c = 0; c < 3; ++c) out[c] = Clamp01(out[c] + grain);
-      // The bottom strip.
-      if (fy > 200.0f) HudBlend(out, 0.30f, 0.36f, 0.46f, 0.55f * cover);
-      if (std::fabs(fy - 200.5f) < 1.0f) HudBlend(out, 0.55f, 0.65f, 0.80f, 0.8f * cover);
-      // The tab row's separator.
-      if (std::fabs(fy - 154.5f) < 1.0f && fx > 12.0f && fx < kW - 12.0f) HudBlend(out, 0.45f, 0.55f, 0.70f, 0.6f);
-      // Sunken fields: the quests and the tips.
-      static constexpr float kFields[2][4] = {{14.0f, 12.0f, 394.0f, 152.0f}, {402.0f, 12.0f, 626.0f, 152.0f}};
-      for (const float* field : kFields) {
-        const float d = HudRoundedBox(fx, fy, field[0], field[1], field[2], field[3], 6.0f);
-        if (d < 0.5f) HudBlend(out, 0.05f, 0.07f, 0.11f, 0.75f * HudCover(d));
-        if (std::fabs(d) < 0.8f) HudBlend(out, 0.38f, 0.46f, 0.60f, 0.7f);
-      }
+      if (lighter) HudBlend(out, 0.30f, 0.36f, 0.46f, 0.55f * cover);
+      decorate(out, fx, fy);
       // The rim: bright along the edge, with an amber line inside along the bottom.
       if (plate > -2.0f) HudBlend(out, 0.62f, 0.72f, 0.88f, cover * Clamp01(plate + 2.0f));
-      if (std::fabs(plate + 4.5f) < 0.8f && fy > 60.0f) HudBlend(out, 0.95f, 0.65f, 0.15f, 0.8f);
+      if (std::fabs(plate + 4.5f) < 0.8f && fy > std::min(60.0f, h * 0.5f)) HudBlend(out, 0.95f, 0.65f, 0.15f, 0.8f);
     }
   return p;
+}
+
+// The panel's body (640 x 200): the plate, rounded at the bottom, with the tab row's separator
+// and the sunken field of the page shown (the quests or the tips) above it.
+Picture HudPanel() {
+  constexpr int kW = 640, kH = 200;
+  return HudSteel(kW, kH, 18.0f, false, [](float* out, float fx, float fy) {
+    if (std::fabs(fy - 154.5f) < 1.0f && fx > 12.0f && fx < kW - 12.0f) HudBlend(out, 0.45f, 0.55f, 0.70f, 0.6f);
+    const float d = HudRoundedBox(fx, fy, 14.0f, 12.0f, 626.0f, 152.0f, 6.0f);
+    if (d < 0.5f) HudBlend(out, 0.05f, 0.07f, 0.11f, 0.75f * HudCover(d));
+    if (std::fabs(d) < 0.8f) HudBlend(out, 0.38f, 0.46f, 0.60f, 0.7f);
+  });
+}
+
+// The tab below the body (160 x 44) round the open and close buttons: the lighter strip of the
+// same steel, rounded at the bottom.
+Picture HudPanelTab() {
+  return HudSteel(160, 44, 12.0f, true, [](float* out, float, float fy) {
+    if (std::fabs(fy - 4.5f) < 1.0f) HudBlend(out, 0.55f, 0.65f, 0.80f, 0.8f);
+  });
 }
 
 // A raised button plate of w x h with a vertical gradient from `top` to `bottom` colours.
@@ -925,6 +935,7 @@ int main(int argc, char** argv) {
     Picture picture;
   };
   const HudOutput hudOutputs[] = {{panel / "panel.dds", HudPanel()},
+                                  {panel / "panel_tab.dds", HudPanelTab()},
                                   {panel / "tab.dds", HudTab()},
                                   {panel / "arrow_down.dds", HudArrow(true)},
                                   {panel / "arrow_up.dds", HudArrow(false)},

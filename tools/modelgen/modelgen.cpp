@@ -2930,14 +2930,16 @@ std::vector<const char*> VehicleUnitCommands(const VehicleFamily& v) {
   return {};
 }
 // The flight and homeward commands a squad vehicle offers after its unit commands: the
-// helicopters fly and land where they are sent, the ambulances drive their patients home, the
-// patrol car the persons it has arrested and the tow truck the wreck it loaded up.
+// helicopters fly where they are sent and land there, but for the winch and the special forces
+// helicopters (kinds 102 and 301), which the landing refuses and which let their crews down by
+// rope; the ambulances drive their patients home, the patrol car the persons it has arrested and
+// the tow truck the wreck it loaded up.
 std::vector<const char*> VehicleTravelCommands(const VehicleFamily& v) {
   static const std::set<std::string> kHomeward = {"ambulance01", "rhc01", "rtw", "transevac01", "police01", "asf"};
   std::vector<const char*> commands;
   if (IsHeliFamily(v) && std::string(v.folder) != "Civil") {
     commands.push_back("FlyTo");
-    commands.push_back("FlyToLanding");
+    if (v.taskType != 102 && v.taskType != 301) commands.push_back("FlyToLanding");
   }
   if (kHomeward.count(v.name) != 0) {
     commands.push_back("GoHome");

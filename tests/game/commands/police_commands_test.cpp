@@ -5,7 +5,7 @@
 // tackle of a gangster, its lead of a civilian and its way in from the ladder's basket; LeadAway
 // with and without the gloves; the gun drawn and holstered with what the officer held; the flash
 // grenade thrown from near and far; ReleaseArrested's marker; Redirect only as a button; the
-// questions and negotiations by target.
+// questions and negotiations by target; the command the panel arms over a hovered person.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -28,6 +28,7 @@
 #include "game/commands/command_cursor.h"
 #include "game/commands/object_handle.h"
 #include "game/commands/police_commands.h"
+#include "game/session/command_panel.h"
 #include "game/objects/house_prototype.h"
 #include "game/objects/object.h"
 #include "game/objects/open_house.h"
@@ -564,6 +565,66 @@ TEST_F(PoliceCommandScene, AskPersonAndNegotiateByTarget) {
   gangster->mInjuryState = 1;
   EXPECT_FALSE(Check("Negotiate", officer, gangster));
   gangster->mInjuryState = 0;
+}
+
+// --- The command a hovered person arms ---
+
+// The picking ray hits the object the test names.
+class PolicePickWorld final : public CommandPanelWorld {
+ public:
+  bool TraceScreenPoint(float, float, eng::Vec3& point, EGenericObject*& object, int32_t& childId) override {
+    if (hit == nullptr) return false;
+    point = hit->mPosition;
+    object = hit;
+    childId = 0;
+    return true;
+  }
+  bool TerrainUnderScreenPoint(float, float, eng::Vec3&) override { return false; }
+  EGenericObject* hit = nullptr;
+};
+
+// The shipped officer offers both Negotiate and Arrest (in this order, and Arrest in a group, so
+// that Negotiate comes first in the panel's order at equal cursor priority). An offender who
+// flees or holds a firearm is arrested by the click; a person who stays put, unarmed, is talked
+// to; an officer without the handcuffs can only talk.
+TEST_F(PoliceCommandScene, TheHoveredPersonArmsArrestForAFleeingOrArmedOffenderElseNegotiate) {
+  enum Target { kGangster, kFleeing, kArmed, kPanicking };
+  const std::vector<const char*> officerCommands = {"MoveTo",   "EnterHouse",    "Negotiate",   "Arrest",
+                                                    "LeadAway", "ReleaseArrested", "AskPerson", "CatchPerson",
+                                                    "UncatchPerson", "Shoot"};
+  const struct {
+    const char* name;
+    uint32_t officerHolds;
+    Target target;
+    const char* armed;
+  } cases[] = {
+      {"handcuffs, fleeing offender", 0x800000, kFleeing, "Arrest"},
+      {"handcuffs, armed offender", 0x800000, kArmed, "Arrest"},
+      {"handcuffs, gangster standing still unarmed", 0x800000, kGangster, "Negotiate"},
+      {"handcuffs, panicking civilian", 0x800000, kPanicking, "Negotiate"},
+      {"no handcuffs, fleeing offender", 0, kFleeing, "Negotiate"},
+  };
+  PolicePickWorld world;
+  SetCommandPanelWorld(&world);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EPerson* officer = AddOfficer({0.0f, 0.0f, 0.0f}, c.officerHolds, officerCommands);
+    officer->mPlayerUnit = true;
+    officer->SetControllable(true, false);
+    EPerson* person = c.target == kPanicking ? AddCivilian({300.0f, 0.0f, 0.0f}) : AddGangster({300.0f, 0.0f, 0.0f});
+    if (c.target == kPanicking) person->SetBehaviour(6);
+    if (c.target == kFleeing) person->GetRole()->SetEscaping(true);
+    if (c.target == kArmed) person->SetEquipment(static_cast<int32_t>(EQUIP_GUN));
+    scene->DeselectAll(false);
+    ASSERT_TRUE(scene->Select(officer, false));
+    world.hit = person;
+    CommandPanel panel;
+    panel.CollectCommands(1.0f, 1.0f, 0.0f, false);
+    ASSERT_NE(panel.GetBlinkCommand(), nullptr);
+    EXPECT_EQ(std::string(panel.GetBlinkCommand()->GetName().GetText()), c.armed);
+    scene->DeselectAll(false);
+  }
+  SetCommandPanelWorld(nullptr);
 }
 
 }  // namespace

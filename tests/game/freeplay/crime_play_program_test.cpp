@@ -2,10 +2,14 @@
 // map with the draws off, each as its own case: a running amok or a pickpocket left alone reaches
 // the open end of its escape path and the event fails; police arrest a running amok, a
 // pickpocket or a murderer and drive him away (the murderer's victim rescued by the ambulance); a
-// car thief drives off the map, or is stopped by a patrol car on his path and arrested.
+// car thief drives off the map, or is stopped by a patrol car on his path and arrested. Police
+// ordered only after the announcement, from the west entry where bought units come in, still
+// catch a pickpocket, a shoplifter, a car thief and a murderer: the offenders' ways out are long
+// enough for them to get there.
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -93,5 +97,36 @@ TEST(CrimePlayProgram, PoliceStopTheStolenCarAndArrestTheThiefSolvingTheEvent) {
 TEST(CrimePlayProgram, PoliceArrestAMurdererAndHisVictimIsRescuedSolvingTheEvent) {
   CrimePlayPasses("crime_murderer_arrest.play", "started EFPBecomingMurderer", kFspPlayDeadline, true);
 }
+
+// Police bought only once the crime is announced come in at the main street's west entry, are sent
+// onto the offender's way out, take the handcuffs there and arrest him; he is driven away and the
+// event ends solved. Each play asserts that no patrol car was on the map before the announcement.
+// One case a kind, each a test of its own so that the plays run side by side.
+struct CrimeOrderedPlay {
+  const char* name;
+  const char* script;
+  const char* started;
+  bool doorsReported;
+};
+void PrintTo(const CrimeOrderedPlay& value, std::ostream* out) { *out << value.script; }
+
+class CrimeOrderedPlayProgram : public ::testing::TestWithParam<CrimeOrderedPlay> {};
+
+TEST_P(CrimeOrderedPlayProgram, PoliceOrderedAfterTheAnnouncementCatchTheOffender) {
+  const CrimeOrderedPlay& play = GetParam();
+  CrimePlayPasses(play.script, play.started, kFspPlayDeadline, play.doorsReported);
+}
+
+const CrimeOrderedPlay kCrimeOrderedPlays[] = {
+    {"Pickpocket", "crime_pickpocket_ordered.play", "started EFPPickpocketing", false},
+    {"Shoplifter", "crime_shoplifting_ordered.play", "started EFPEventShopLifting", false},
+    {"CarThief", "crime_cartheft_ordered.play", "started EFPEventCarTheft", false},
+    {"Murderer", "crime_murderer_ordered.play", "started EFPBecomingMurderer", true},
+};
+
+INSTANTIATE_TEST_SUITE_P(Kinds, CrimeOrderedPlayProgram, ::testing::ValuesIn(kCrimeOrderedPlays),
+                         [](const ::testing::TestParamInfo<CrimeOrderedPlay>& played) {
+                           return std::string(played.param.name);
+                         });
 
 }  // namespace

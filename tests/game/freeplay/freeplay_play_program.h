@@ -6,6 +6,9 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -36,17 +39,16 @@ inline bool FspIsBlockedSpawnReport(const std::string& line) {
 // CPU-minute there, a frame-limited one several).
 inline constexpr std::chrono::seconds kFspPlayDeadline = 15 * child::kDeadline;
 
-// The program's play on the default map with the script: its exit code, the player's lines and
-// the console's error lines.
-// A play longer than ten game minutes passes its own frame limit.
-FspRun FspPlay(const std::string& script, std::chrono::seconds deadline = kFspPlayDeadline, int maxFrames = 12000) {
-  apptest::TempHome home;
+// The program's play of the script file with the home: its exit code, the player's lines and the
+// console's error lines. A play longer than ten game minutes passes its own frame limit.
+inline FspRun FspPlayIn(const apptest::TempHome& home, const std::string& path, std::chrono::seconds deadline = kFspPlayDeadline,
+                        int maxFrames = 12000) {
   EXPECT_TRUE(home.IsValid());
   std::vector<std::string> env = home.Environment();
   env.push_back("ZUN_HEADLESS=1");
   env.push_back("ZUN_FRAME_STEP=0.05");
   env.push_back("ZUN_MAX_FRAMES=" + std::to_string(maxFrames));
-  env.push_back(std::string("ZUN_PLAY_SCRIPT=") + ZUN_FREEPLAY_PLAY_DIR + "/" + script);
+  env.push_back("ZUN_PLAY_SCRIPT=" + path);
   child::Process program(child::GameProgram(ZUN_BINARY), env, {"-game", "default"});
   EXPECT_TRUE(program.IsStarted());
   FspRun run;
@@ -58,6 +60,30 @@ FspRun FspPlay(const std::string& script, std::chrono::seconds deadline = kFspPl
     if (line.rfind("?", 0) == 0 && !FspIsBlockedSpawnReport(line)) run.errors.push_back(line);
   }
   return run;
+}
+
+// The program's play on the default map with the script of the play folder.
+inline FspRun FspPlay(const std::string& script, std::chrono::seconds deadline = kFspPlayDeadline, int maxFrames = 12000) {
+  apptest::TempHome home;
+  return FspPlayIn(home, std::string(ZUN_FREEPLAY_PLAY_DIR) + "/" + script, deadline, maxFrames);
+}
+
+// The script shape of the play folder with every "KIND" replaced by the kind, written into the home
+// as a play file: its path, empty when the shape lacks `mark` (a line that names the kind) or the
+// file could not be written.
+inline std::string FspWriteShape(const apptest::TempHome& home, const std::string& shapeFile, const std::string& mark,
+                                 const std::string& kind) {
+  std::ifstream file(std::string(ZUN_FREEPLAY_PLAY_DIR) + "/" + shapeFile);
+  std::stringstream shape;
+  shape << file.rdbuf();
+  std::string script = shape.str();
+  if (script.find(mark) == std::string::npos) return "";
+  for (size_t at = script.find("KIND"); at != std::string::npos; at = script.find("KIND", at + kind.size()))
+    script.replace(at, 4, kind);
+  const std::filesystem::path path = home.Root() / "shape.play";
+  std::ofstream out(path);
+  out << script;
+  return out.good() ? path.string() : "";
 }
 
 }  // namespace

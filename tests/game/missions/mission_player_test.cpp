@@ -687,6 +687,37 @@ TEST_F(MissionPlayerTest, MouseStepsPostTheirEventsAFrameApartThroughTheMouseSer
   EXPECT_EQ(posted[posted.size() - 2], "move left 80 40");
   EXPECT_EQ(posted.back(), "release left 80 40");
 
+  // A click on a HUD element goes down and up where its move went: what the press starts may
+  // take the element away (a command button's command changes the panel's buttons), and the
+  // release does not look for it again.
+  posted.clear();
+  bool pressed = false;
+  MissionPlayer vanishing(nullptr);
+  vanishing.SetMouseServices(
+      [&](MissionPlayer::MouseAct act, bool right, float x, float y, std::string&) {
+        pressed = pressed || act == MissionPlayer::MouseAct::Press;
+        const char* acts[] = {"move", "press", "release"};
+        posted.push_back(std::string(acts[static_cast<int>(act)]) + (right ? " right " : " left ") +
+                         std::to_string(static_cast<int>(x)) + " " + std::to_string(static_cast<int>(y)));
+        return true;
+      },
+      [&](const std::vector<std::string>&, float& x, float& y, std::string& why) {
+        if (pressed) {
+          why = "the panel offers no such button";
+          return false;
+        }
+        x = 70.0f;
+        y = 80.0f;
+        return true;
+      });
+  {
+    std::string error;
+    ASSERT_TRUE(vanishing.Load("mouse click left gui command GetHandcuffs\n", error)) << error;
+  }
+  frames(vanishing);
+  EXPECT_TRUE(vanishing.HasPassed()) << vanishing.GetFailure();
+  EXPECT_EQ(posted, (std::vector<std::string>{"move left 70 80", "press left 70 80", "release left 70 80"}));
+
   const struct {
     const char* script;
     const char* failure;

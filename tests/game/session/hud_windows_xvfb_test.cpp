@@ -60,12 +60,18 @@ void HpxPlayAndLook(const std::string& name, std::initializer_list<HpxLook> look
   }
 }
 
-// The freeplay opens the panel by itself; its tab's arrow closes and opens it.
+// The freeplay opens the panel by itself on its quests (the demo map's game sets none, and the
+// page says so in a short line); its tabs turn it to the tips (a line across the page) and back;
+// its tab's arrow closes and opens it.
 TEST(HudPlayWindow, TheTopPanelOpensAndClosesWithItsQuestsAndTips) {
   HpxPlayAndLook("top_panel", {
-      {"the tips' white letters in the open panel's right box", "opened", 466, 15, 595, 60, &HpxWhite, true, 40},
-      {"the tips again when it is opened again", "reopened", 466, 15, 595, 60, &HpxWhite, true, 40},
-      {"no tips in the closed panel", "closed", 466, 15, 595, 60, &HpxWhite, false, 5},
+      {"the quests page's line in the open panel", "opened", 160, 8, 300, 30, &HpxWhite, true, 40},
+      {"no tips beyond the quests page's line", "opened", 330, 8, 520, 30, &HpxWhite, false, 5},
+      {"the tips' letters across the tips page", "tips", 330, 8, 520, 30, &HpxWhite, true, 40},
+      {"the quests page's line again", "quests", 160, 8, 300, 30, &HpxWhite, true, 40},
+      {"no tips again on the quests page", "quests", 330, 8, 520, 30, &HpxWhite, false, 5},
+      {"the quests page when it is opened again", "reopened", 160, 8, 300, 30, &HpxWhite, true, 40},
+      {"no letters of the closed panel's pages", "closed", 466, 15, 595, 60, &HpxWhite, false, 5},
       {"the closed panel's tab with its arrow at the top edge", "closed", 375, 0, 425, 30, &HpxOrange, true, 100},
   });
 }

@@ -1,0 +1,585 @@
+#include "game/play/command_walk.h"
+
+#include <algorithm>
+#include <cmath>
+#include <initializer_list>
+#include <utility>
+
+#include "baselib/blstring.h"
+#include "game/actions/action.h"
+#include "game/commands/command.h"
+#include "game/objects/prototype.h"
+#include "game/persons/person.h"
+#include "game/scene/escene.h"
+#include "game/session/command_panel.h"
+#include "game/session/game.h"
+#include "game/vehicles/vehicle.h"
+
+namespace {
+
+// The commands that take a unit off the map, or into a vehicle or a house, where it offers no
+// more of its own: given last, in this order (a person in a house still boards its vehicle, one
+// aboard or sent home enters no house).
+constexpr const char* kWalkLastCommands[] = {"EnterHouse", "M12EnterRoom", "EnterCar", "GoHome", "GoHomeButton"};
+
+// The place of a last command in that order.
+size_t WalkLastRank(const std::string& name) {
+  size_t rank = 0;
+  for (const char* last : kWalkLastCommands) {
+    if (BLAnsiCompareNoCase(name.c_str(), last) == 0) return rank;
+    ++rank;
+  }
+  return rank;
+}
+
+// The commands whose target or caller state only an earlier command of the walk brings, with those
+// openers: the equipment fetched, a pulling begun, a road block or jump pad set down. Such a
+// command waits until one of its openers was given and is then given first, also while its unit
+// still works on the opener (a pulling is stopped while it goes on); its unit is given nothing
+// else meanwhile, so that no other command puts the equipment away. One whose openers were never
+// given (its unit's vehicle carries no jump pad) is not offered to the player either: only noted.
+struct WalkOpening {
+  const char* command;
+  std::initializer_list<const char*> openers;
+  // Whether only a person's command waits (a vehicle's cannon sprays without equipment).
+  bool personsOnly = false;
+};
+const WalkOpening kWalkOpenings[] = {
+    // A firefighter sprays with an extinguisher or a hose, or from a ladder's basket.
+    {"Extinguish", {"GetExtinguisher", "GetFirehose", "EnterBasket"}, true},
+    {"Cool", {"GetExtinguisher", "GetFirehose", "EnterBasket"}, true},
+    {"UseChainSaw", {"GetChainsaw"}},
+    {"UseShears", {"GetShears"}},
+    {"UseJumppad", {"GetJumppad"}},
+    {"AttachFireHose", {"GetFirehose"}},
+    {"StopPull", {"Pull"}},
+    {"PickUp", {"UseJumppad", "UseRoadBlock"}},
+    // The basket of a turntable ladder set up, a person in it, its cannon sprayed from it.
+    {"EnterBasket", {"Install"}},
+    {"BasketDown", {"Install"}},
+    {"BasketUp", {"BasketDown"}},
+    {"StopUseCannon", {"EnterBasket"}},
+    // An officer's road block and barrier tape fetched.
+    {"UseRoadBlock", {"GetRoadBlock"}},
+    {"Halt", {"GetBarrierTape"}},
+};
+
+// The commands the walk does not give, each with the reason no player of the shipped game can.
+struct WalkSkip {
+  const char* command;
+  const char* reason;
+};
+constexpr WalkSkip kWalkSkipped[] = {
+    {"CheckVictim", "offered in freeplay only while the freeplay parameters enable the victim check, which the "
+                    "shipped parameters never do"},
+    {"SendPeople", "its target test asks for the caller itself, a kind its target kinds leave out, so that no "
+                   "click passes it; only scripts give it"},
+    {"TutThrow", "its target is the practice object \"field_grenade\" of the throwing lesson, which no shipped map "
+                 "has"},
+};
+
+// The opening a command of a unit (a person or not) waits for; null for none.
+const WalkOpening* WalkOpeningOf(const std::string& name, bool person) {
+  for (const WalkOpening& opening : kWalkOpenings) {
+    if (BLAnsiCompareNoCase(name.c_str(), opening.command) == 0 && (person || !opening.personsOnly)) return &opening;
+  }
+  return nullptr;
+}
+
+const char* WalkSkipReason(const std::string& name) {
+  for (const WalkSkip& skip : kWalkSkipped) {
+    if (BLAnsiCompareNoCase(name.c_str(), skip.command) == 0) return skip.reason;
+  }
+  return nullptr;
+}
+
+// What a person carrying equipment is given once more before the last commands when one of them
+// enters a house, which no one enters with a hose in hand: the equipment put away, or else another
+// one fetched, for which a hose carrier first lays the hose down.
+constexpr const char* kWalkPutAwayCommands[] = {"RemoveEquipment", "GetExtinguisher", "GetChainsaw", "GetJumppad",
+                                                "GetShears"};
+
+// The ground points a command without a target object is tried at: rings around the unit,
+// nearest first (a player clicking around it until the cursor takes the order).
+constexpr int32_t kWalkRings = 6;
+constexpr int32_t kWalkDirections = 8;
+constexpr float kWalkRingStep = 300.0f;
+// The height the ground under a point is searched down from.
+constexpr float kWalkGroundSearchHeight = 100000.0f;
+
+// The two commands that send a unit home: once one is given the other has nothing left to do.
+bool WalkIsHome(const std::string& name) {
+  return BLAnsiCompareNoCase(name.c_str(), "GoHome") == 0 || BLAnsiCompareNoCase(name.c_str(), "GoHomeButton") == 0;
+}
+
+bool WalkIsLast(const std::string& name) {
+  for (const char* last : kWalkLastCommands) {
+    if (BLAnsiCompareNoCase(name.c_str(), last) == 0) return true;
+  }
+  return false;
+}
+
+EGenericObject* WalkFind(int32_t id) {
+  EScene* scene = EScene::Get();
+  return scene != nullptr && id >= 0 ? scene->FindGenericObject(id) : nullptr;
+}
+
+// The unit's name and prototype file ("LF lf01.zqp"), as a failure names it.
+std::string WalkLabel(const EGenericObject& unit) {
+  std::string label = unit.GetName().GetText();
+  if (label == "Unnamed") label.clear();
+  if (const Prototype* prototype = unit.GetPrototype()) {
+    std::string file = prototype->GetFileName().GetText();
+    const size_t slash = file.find_last_of("/\\");
+    if (slash != std::string::npos) file = file.substr(slash + 1);
+    label += (label.empty() ? "" : " ") + file;
+  }
+  return label;
+}
+
+// Selects the unit alone for the active player, as a click on it does. A unit selected alone
+// already stays so: a deselection ends the picking mode its arming command began.
+bool WalkSelect(EGenericObject& unit) {
+  EScene* scene = EScene::Get();
+  if (scene == nullptr) return false;
+  const int player = EScene::GetActivePlayer();
+  if (unit.IsSelectedByPlayer(player) && scene->GetSelection().GetCount() == 1) return true;
+  scene->DeselectAllForPlayer(player, false);
+  return scene->SelectForPlayer(player, &unit, false) && unit.IsSelectedByPlayer(player);
+}
+
+// The shown objects of the scene other than the unit, nearest to it first.
+std::vector<int32_t> WalkTargets(const EGenericObject& unit) {
+  std::vector<std::pair<float, int32_t>> found;
+  EScene* scene = EScene::Get();
+  if (scene == nullptr) return {};
+  for (auto* node = scene->mGenericObjects.First(); node != nullptr; node = scene->mGenericObjects.Next(node)) {
+    auto* object = dynamic_cast<EGenericObject*>(node->mValue);
+    if (object == nullptr || object == &unit || object->IsHidden()) continue;
+    const float dx = object->mPosition.x - unit.mPosition.x;
+    const float dy = object->mPosition.y - unit.mPosition.y;
+    found.emplace_back(dx * dx + dy * dy, object->GetId());
+  }
+  std::stable_sort(found.begin(), found.end(),
+                   [](const auto& left, const auto& right) { return left.first < right.first; });
+  std::vector<int32_t> ids;
+  ids.reserve(found.size());
+  for (const auto& entry : found) ids.push_back(entry.second);
+  return ids;
+}
+
+// What a command may change on its unit at once, without an action: the special lights, the
+// equipment carried, whether the unit is shown, and which of its commands are enabled (a command
+// mode begun or ended).
+std::string WalkOwnState(const EGenericObject& unit) {
+  std::string state = std::to_string(unit.GetEquipment()) + (unit.IsSpecialLightOn() ? "L" : "l") +
+                      (unit.IsHidden() ? "H" : "h");
+  for (const CommandEntry& entry : unit.GetCommandEntries()) state += entry.mEnabled ? '1' : '0';
+  return state;
+}
+
+// The panel offers a command only while its caller test passes. For these commands that test asks
+// which units and equipment the map holds or which mode the unit is in, not which sites: the
+// button commands (an equipment fetch needs a source on the map, the home button), boarding (a
+// vehicle on the map that takes the person's kind) and the picking commands ("Pick...Position",
+// offered only in the picking mode their arming command begins). A unit that never passes the
+// test never offers the command.
+bool WalkOfferedByCaller(const ECommand& command) {
+  const std::string name = command.GetName().GetText();
+  const std::string pick = "Pick";
+  const std::string position = "Position";
+  const bool picking = name.size() > pick.size() + position.size() && name.compare(0, pick.size(), pick) == 0 &&
+                       name.compare(name.size() - position.size(), position.size(), position) == 0;
+  return command.GetCursorPriority() < 0 || picking || BLAnsiCompareNoCase(name.c_str(), "EnterCar") == 0;
+}
+
+// Whether the unit is in a picking mode: its picking command ("Pick...Position") enabled while
+// another of its commands, the arming one, is not. Selecting another unit would end the mode.
+bool WalkInPickingMode(const EGenericObject& unit) {
+  bool picking = false;
+  bool disabled = false;
+  for (const CommandEntry& entry : unit.GetCommandEntries()) {
+    if (entry.mCommand == nullptr) continue;
+    const std::string name = entry.mCommand->GetName().GetText();
+    const bool pick = name.rfind("Pick", 0) == 0 && name.size() > 8 && name.compare(name.size() - 8, 8, "Position") == 0;
+    if (pick && entry.mEnabled) picking = true;
+    if (!pick && !entry.mEnabled) disabled = true;
+  }
+  return picking && disabled;
+}
+
+// The object whose head action has not run yet, right after a command went on: the game's update
+// of the frame has stepped every list, so such an action came from the command. A command may
+// have its work done by another than its caller (a called drone, a released person). -1 for none.
+int32_t WalkFreshActor() {
+  EScene* scene = EScene::Get();
+  if (scene == nullptr) return -1;
+  for (auto* node = scene->mGenericObjects.First(); node != nullptr; node = scene->mGenericObjects.Next(node)) {
+    const auto* object = dynamic_cast<EGenericObject*>(node->mValue);
+    const EAction* head = object != nullptr ? object->GetCurrentAction() : nullptr;
+    if (head != nullptr && !head->IsStarted()) return object->GetId();
+  }
+  return -1;
+}
+
+// Whether a crew person of the walk is on its way out of its vehicle (its head action the
+// leaving of a vehicle): a player lets the crew get out before the vehicle drives on, since a
+// vehicle that leaves takes the persons still getting out along.
+bool WalkCrewGettingOut(const std::vector<int32_t>& crew) {
+  return std::any_of(crew.begin(), crew.end(), [](int32_t id) {
+    const EGenericObject* person = WalkFind(id);
+    const EAction* head = person != nullptr ? person->GetCurrentAction() : nullptr;
+    return head != nullptr && std::string(head->GetName()) == "EActionLeaveCar";
+  });
+}
+
+}  // namespace
+
+CommandWalk::CommandWalk(int32_t vehicleId) : mVehicleId(vehicleId) { AddUnit(vehicleId); }
+
+void CommandWalk::AddUnit(int32_t id) {
+  EGenericObject* object = WalkFind(id);
+  if (object == nullptr) return;
+  Unit unit;
+  unit.id = id;
+  unit.label = WalkLabel(*object);
+  unit.person = ToPerson(object) != nullptr;
+  for (const CommandEntry& entry : object->GetCommandEntries()) {
+    if (entry.mCommand == nullptr || !entry.mEnabled) continue;
+    const std::string name = entry.mCommand->GetName().GetText();
+    if (WalkSkipReason(name) != nullptr) {
+      if (std::find(unit.skipped.begin(), unit.skipped.end(), name) == unit.skipped.end()) unit.skipped.push_back(name);
+      continue;
+    }
+    std::vector<std::string>& list = WalkIsLast(name) ? unit.last : unit.pending;
+    if (std::find(list.begin(), list.end(), name) == list.end()) list.push_back(name);
+  }
+  std::stable_sort(unit.last.begin(), unit.last.end(),
+                   [](const std::string& left, const std::string& right) { return WalkLastRank(left) < WalkLastRank(right); });
+  if (const Prototype* prototype = object->GetPrototype()) mPrototypes.push_back(prototype->GetFileName().GetText());
+  mUnits.push_back(std::move(unit));
+}
+
+void CommandWalk::TakeCrew() {
+  if (const EVehicle* vehicle = ToVehicle(WalkFind(mVehicleId))) {
+    for (const std::vector<int32_t>* seats : {&vehicle->GetPassengers(), &vehicle->GetTransported()}) {
+      for (const int32_t id : *seats) {
+        if (std::find(mCrew.begin(), mCrew.end(), id) == mCrew.end()) mCrew.push_back(id);
+      }
+    }
+  }
+  // A crew person joins the walk once it is out, when no person of its prototype walks yet.
+  for (const int32_t id : mCrew) {
+    const bool walking =
+        std::any_of(mUnits.begin(), mUnits.end(), [id](const Unit& unit) { return unit.id == id; });
+    EPerson* person = ToPerson(WalkFind(id));
+    // Out means able to take orders: an officer still on the rope is not yet.
+    if (walking || person == nullptr || person->IsHidden() || person->GetVehicleId() >= 0 || !person->IsControllable())
+      continue;
+    const Prototype* prototype = person->GetPrototype();
+    const std::string file = prototype != nullptr ? prototype->GetFileName().GetText() : "";
+    if (std::find(mPrototypes.begin(), mPrototypes.end(), file) != mPrototypes.end()) continue;
+    AddUnit(id);
+  }
+}
+
+bool CommandWalk::Give(Unit& unit, const std::string& name) {
+  Game* game = Game::Get();
+  EScene* scene = EScene::Get();
+  ECommand* command = ECommandRegistry::Find(name.c_str());
+  EGenericObject* caller = WalkFind(unit.id);
+  if (game == nullptr || scene == nullptr || command == nullptr || caller == nullptr || !WalkSelect(*caller))
+    return false;
+  CommandPanel& panel = game->GetCommandPanel();
+  // The unit itself, unless the command then waits for a picked target.
+  if (!command->mNeedsPickedTarget && command->CheckTargetFiltered(caller, caller, 0)) {
+    panel.SetTargetPosition(eng::Vec4{caller->mPosition.x, caller->mPosition.y, caller->mPosition.z, 1.0f});
+    if (game->IssueCommand(command, caller, 0, false, false)) return true;
+  }
+  for (const int32_t id : WalkTargets(*caller)) {
+    EGenericObject* target = WalkFind(id);
+    if (target == nullptr || !command->CheckTargetFiltered(caller, target, 0)) continue;
+    panel.SetTargetPosition(eng::Vec4{target->mPosition.x, target->mPosition.y, target->mPosition.z, 1.0f});
+    if (game->IssueCommand(command, target, 0, false, false)) return true;
+  }
+  constexpr float kTurn = 6.28318530718f;
+  for (int32_t ring = 1; ring <= kWalkRings; ++ring) {
+    const float radius = kWalkRingStep * static_cast<float>(ring);
+    for (int32_t direction = 0; direction < kWalkDirections; ++direction) {
+      const float angle = kTurn * static_cast<float>(direction) / static_cast<float>(kWalkDirections);
+      const float x = caller->mPosition.x + radius * std::cos(angle);
+      const float y = caller->mPosition.y + radius * std::sin(angle);
+      const float z = scene->mGrid.GetGroundHeight(eng::Vec3{x, y, kWalkGroundSearchHeight});
+      panel.SetTargetPosition(eng::Vec4{x, y, z, 1.0f});
+      if (game->IssueCommand(command, nullptr, 0, false, false)) return true;
+    }
+  }
+  return false;
+}
+
+bool CommandWalk::Opened(const Unit& unit, const std::string& name) const {
+  const WalkOpening* opening = WalkOpeningOf(name, unit.person);
+  if (opening == nullptr) return true;
+  return std::any_of(opening->openers.begin(), opening->openers.end(), [this](const char* opener) {
+    return std::any_of(mGivenNames.begin(), mGivenNames.end(),
+                       [opener](const std::string& given) { return BLAnsiCompareNoCase(given.c_str(), opener) == 0; });
+  });
+}
+
+bool CommandWalk::Due(const Unit& unit, const std::vector<std::string>& commands) const {
+  return std::any_of(commands.begin(), commands.end(), [this, &unit](const std::string& name) {
+    return WalkOpeningOf(name, unit.person) != nullptr && Opened(unit, name);
+  });
+}
+
+bool CommandWalk::GiveNext(Unit& unit, std::vector<std::string>& commands, bool dueOnly) {
+  for (auto name = commands.begin(); name != commands.end(); ++name) {
+    if (!Opened(unit, *name) || (dueOnly && WalkOpeningOf(*name, unit.person) == nullptr)) continue;
+    EGenericObject* before = WalkFind(unit.id);
+    ECommand* command = ECommandRegistry::Find(name->c_str());
+    if (before != nullptr && command != nullptr && WalkOfferedByCaller(*command)) {
+      if (!command->CheckCallerDispatch(before)) continue;
+      if (std::find(unit.shown.begin(), unit.shown.end(), *name) == unit.shown.end()) unit.shown.push_back(*name);
+    }
+    const std::string state = before != nullptr ? WalkOwnState(*before) : "";
+    if (!Give(unit, *name)) {
+      // A person's last commands go in their order: one that finds no target yet is waited for.
+      if (mFinal && unit.person && Offered(unit, *name)) return false;
+      continue;
+    }
+    const EGenericObject* caller = WalkFind(unit.id);
+    unit.actor = caller != nullptr && caller->GetCurrentAction() != nullptr ? unit.id : WalkFreshActor();
+    unit.pushed = unit.actor >= 0;
+    unit.actedAtOnce = !unit.pushed && caller != nullptr && WalkOwnState(*caller) != state;
+    unit.current = *name;
+    mGivenNames.push_back(*name);
+    unit.sentHome = unit.sentHome || WalkIsHome(*name);
+    commands.erase(name);
+    ++mGiven;
+    unit.starting = true;
+    unit.ticks = 0;
+    return true;
+  }
+  return false;
+}
+
+bool CommandWalk::PutAway(Unit& unit, const Recorder& record) {
+  if (unit.putAway || !unit.person) return false;
+  EGenericObject* caller = WalkFind(unit.id);
+  const bool entersHouse = std::any_of(unit.last.begin(), unit.last.end(), [](const std::string& name) {
+    return BLAnsiCompareNoCase(name.c_str(), "EnterHouse") == 0 || BLAnsiCompareNoCase(name.c_str(), "M12EnterRoom") == 0;
+  });
+  if (caller == nullptr || !entersHouse || (caller->GetEquipment() & ~static_cast<uint32_t>(EQUIP_GLOVES)) == 0)
+    return false;
+  unit.putAway = true;
+  for (const char* name : kWalkPutAwayCommands) {
+      if (!caller->HasCommand(name) || !caller->IsCommandEnabled(name) || !Give(unit, name)) continue;
+    record(std::string(name) + " of " + unit.label + ": given again, to put the equipment away before a house");
+    unit.current = name;
+    unit.actor = unit.id;
+    unit.pushed = caller->GetCurrentAction() != nullptr;
+    unit.actedAtOnce = false;
+    unit.starting = true;
+    unit.ticks = 0;
+    return true;
+  }
+  return false;
+}
+
+bool CommandWalk::Watch(Unit& unit, const Recorder& record, std::string& failure) {
+  const EGenericObject* caller = WalkFind(unit.actor);
+  ++unit.ticks;
+  // A command that works without an action (a search light switched) changed the unit at once.
+  if (unit.actedAtOnce) {
+    record(unit.current + " of " + unit.label + ": done at once");
+    unit.starting = false;
+    unit.ticks = 0;
+    return true;
+  }
+  if (!unit.pushed) {
+    failure = unit.current + " pushed no action on " + unit.label + " and changed nothing on it";
+    return false;
+  }
+  const EAction* head = caller != nullptr ? caller->GetCurrentAction() : nullptr;
+  // The first action ran when it is marked started, or when it already ended (the unit idle,
+  // or gone with it: a vehicle driving off the map).
+  const std::string on = unit.actor == unit.id || caller == nullptr ? "" : " on " + WalkLabel(*caller);
+  if (head != nullptr && head->IsStarted()) {
+    record(unit.current + " of " + unit.label + ": " + head->GetName() + " started" + on);
+  } else if (head == nullptr) {
+    record(unit.current + " of " + unit.label + ": ran and ended" + on);
+  } else if (unit.ticks >= kStartTicks) {
+    failure = "the first action " + std::string(head->GetName()) + " of " + unit.current + " never started on " +
+              unit.label;
+    return false;
+  } else {
+    return true;
+  }
+  unit.starting = false;
+  unit.ticks = 0;
+  return true;
+}
+
+std::string CommandWalk::Aboard() const {
+  std::string text;
+  for (const int32_t id : mCrew) {
+    const EGenericObject* person = WalkFind(id);
+    const bool walking =
+        std::any_of(mUnits.begin(), mUnits.end(), [id](const Unit& unit) { return unit.id == id; });
+    const Prototype* prototype = person != nullptr ? person->GetPrototype() : nullptr;
+    if (walking || prototype == nullptr) continue;
+    // A crew member that takes no orders of its own (a rescue dog) has none to give.
+    const std::vector<CommandEntry>& entries = person->GetCommandEntries();
+    if (!person->IsControllable() &&
+        std::none_of(entries.begin(), entries.end(), [](const CommandEntry& entry) { return entry.mEnabled; }))
+      continue;
+    const std::string file = prototype->GetFileName().GetText();
+    if (std::find(mPrototypes.begin(), mPrototypes.end(), file) != mPrototypes.end()) continue;
+    text += (text.empty() ? "" : ", ") + WalkLabel(*person);
+  }
+  return text;
+}
+
+bool CommandWalk::Offered(const Unit& unit, const std::string& name) {
+  const ECommand* command = ECommandRegistry::Find(name.c_str());
+  return command == nullptr || !WalkOfferedByCaller(*command) ||
+         std::find(unit.shown.begin(), unit.shown.end(), name) != unit.shown.end();
+}
+
+std::string CommandWalk::Remaining() const {
+  std::string text = Aboard();
+  if (!text.empty()) text = "the commands of the crew still aboard (" + text + ")";
+  for (const Unit& unit : mUnits) {
+    for (const std::vector<std::string>* list : {&unit.pending, &unit.last}) {
+      for (const std::string& name : *list) {
+        if (!Offered(unit, name) || !Opened(unit, name)) continue;
+        // Whether the unit could give the command at all at the end, or only found no target.
+        ECommand* command = ECommandRegistry::Find(name.c_str());
+        EGenericObject* caller = WalkFind(unit.id);
+        const bool callerPasses = command != nullptr && caller != nullptr && command->CheckCallerDispatch(caller);
+        text += (text.empty() ? "" : ", ") + name + " of " + unit.label + (callerPasses ? "" : " (caller test fails)");
+      }
+    }
+  }
+  return text;
+}
+
+bool CommandWalk::Frame(const Recorder& record, std::string& failure) {
+  failure.clear();
+  TakeCrew();
+  bool progress = false;
+  bool busy = false;
+  // A unit in a picking mode is the only one the player clicks for until it picked its place.
+  const auto picking = std::find_if(mUnits.begin(), mUnits.end(), [](const Unit& unit) {
+    const EGenericObject* object = WalkFind(unit.id);
+    return object != nullptr && WalkInPickingMode(*object);
+  });
+  for (Unit& unit : mUnits) {
+    if (picking != mUnits.end() && &unit != &*picking) {
+      busy = true;
+      continue;
+    }
+    if (unit.starting) {
+      busy = true;
+      if (!Watch(unit, record, failure)) return false;
+      continue;
+    }
+    EGenericObject* caller = WalkFind(unit.id);
+    if (caller == nullptr || caller->IsHidden()) continue;
+    // A unit still working on its last command (walking back to its vehicle) keeps the walk from
+    // giving up, until a player would click on.
+    const bool working = caller->GetCurrentAction() != nullptr;
+    if (working && ++unit.ticks < kSettleTicks) busy = true;
+    std::vector<std::string>& commands = mFinal ? unit.last : unit.pending;
+    if (commands.empty()) continue;
+    // A command its opener made ready goes before any other, while the unit works too; while the
+    // unit works on the opener it is given nothing else.
+    if (Due(unit, commands)) {
+      if (GiveNext(unit, commands, true)) {
+        progress = true;
+        continue;
+      }
+      if (working) {
+        busy = true;
+        continue;
+      }
+    }
+    // The next command waits until the unit rests, or until a player would click on; a person
+    // putting its equipment away before a house is let finish.
+    if (working && mFinal && unit.putAway) {
+      busy = true;
+      continue;
+    }
+    if (working && (unit.ticks < kSettleTicks || !caller->IsInterruptible())) continue;
+    // The vehicle waits for its crew to get out.
+    if (!unit.person && WalkCrewGettingOut(mCrew)) {
+      busy = true;
+      continue;
+    }
+    // Persons go in before their vehicle leaves (those still out, with a last command offered).
+    if (mFinal && !unit.person && std::any_of(mUnits.begin(), mUnits.end(), [](const Unit& other) {
+          const EGenericObject* person = WalkFind(other.id);
+          return other.person && person != nullptr && !person->IsHidden() &&
+                 std::any_of(other.last.begin(), other.last.end(),
+                             [&other](const std::string& name) { return Offered(other, name); });
+        }))
+      continue;
+    if (unit.retry > 0) {
+      --unit.retry;
+      continue;
+    }
+    if (mFinal && PutAway(unit, record)) {
+      progress = true;
+      continue;
+    }
+    if (GiveNext(unit, commands)) {
+      progress = true;
+      // A unit sent home is on its way off the map: the other home command has nothing to do.
+      if (unit.sentHome) {
+        for (auto name = unit.last.begin(); name != unit.last.end();) {
+          if (!WalkIsHome(*name)) {
+            ++name;
+            continue;
+          }
+          record(*name + " of " + unit.label + ": not given, the unit is already sent home");
+          name = unit.last.erase(name);
+        }
+      }
+    } else {
+      unit.retry = kRetryTicks;
+    }
+  }
+  // Nothing on the panel stays armed by a command the walk tried.
+  if (Game* game = Game::Get()) game->GetCommandPanel().SetBlinkCommand(nullptr);
+  // A crew person of a prototype not walked yet still has its commands to give once it is out.
+  const bool left = std::any_of(mUnits.begin(), mUnits.end(),
+                                [this](const Unit& unit) { return !(mFinal ? unit.last : unit.pending).empty(); }) ||
+                    (!mFinal && !Aboard().empty());
+  if (progress || busy) {
+    mStall = 0;
+    return true;
+  }
+  if (left && ++mStall < kStallTicks) return true;
+  if (!mFinal) {
+    mFinal = true;
+    mStall = 0;
+    const std::string remaining = Remaining();
+    record("the last commands now" + (remaining.empty() ? std::string() : "; left without a target: " + remaining));
+    return true;
+  }
+  for (const Unit& unit : mUnits) {
+    for (const std::vector<std::string>* list : {&unit.pending, &unit.last}) {
+      for (const std::string& name : *list) {
+        if (!Offered(unit, name)) record(name + " of " + unit.label + ": never offered (its caller test never passed)");
+        if (Offered(unit, name) && !Opened(unit, name))
+          record(name + " of " + unit.label + ": never offered (none of the commands that bring its state was given)");
+      }
+    }
+  }
+  for (const Unit& unit : mUnits) {
+    for (const std::string& name : unit.skipped) record(name + " of " + unit.label + ": not given, " + WalkSkipReason(name));
+  }
+  const std::string remaining = Remaining();
+  if (!remaining.empty()) failure = "no valid target on the map for " + remaining;
+  return false;
+}

@@ -1,0 +1,126 @@
+// CommandWalk (tests only): gives every command that a vehicle and, once they are out, its crew
+// offer once, as a player would, and sees each command's first action start on its unit. The
+// play step "commands of KIND within S" of the scripted player runs one.
+//
+// Each unit (the vehicle, then each crew person of a prototype not walked yet, as it leaves the
+// vehicle) works through the entries of its command list: when it has no action running, it takes
+// the first of its remaining commands that has a target on the map, found by the command's own
+// target check (the unit itself, then the shown actors nearest first, then ground points around
+// the unit), and the command goes through the session's full issue (Game::IssueCommand with its
+// pre-checks and the mission's permission) with the unit alone selected. The command's first
+// action must then start within kStartTicks on the unit, or on the one it set to work (a drone
+// called back); a command that works without an action (a search light switched) must have
+// changed its unit at once (its lights, equipment, visibility or enabled commands). A button command
+// (GetCursorPriority below 0), EnterCar and a picking command, whose caller tests ask for an
+// equipment source or a vehicle of the person's kind on the map or for the picking mode, are
+// offered only while that test passes, as the command panel shows them; one never offered is no
+// failure, only noted. A command that finds no target yet is tried
+// again later, since another command may bring what it needs (equipment fetched, a person carried,
+// the crew out). A command whose state only another command brings (a tool used once fetched, a
+// pulling stopped once begun) waits for one of those openers, is then given before any other,
+// also while its unit still works on the opener, and is only noted when no opener was ever given;
+// a few commands no player of the shipped game can give are only noted, with their reason, from
+// one skip table. The vehicle is given nothing while a crew person is still getting out of it,
+// and while a unit is in a picking mode no other unit is selected (a deselection ends the mode);
+// a crew person joins once it takes orders (an officer on the rope does not yet).
+// The commands that take a unit off the map or into a vehicle or house are given last, the
+// persons' before the vehicle's, once nothing else can be given; a unit sent home by one of the
+// two home commands is not given the other. The walk fails when a command's
+// first action does not start, or when the units have been waiting kStallTicks with commands left
+// that found no target: the failure names those commands with their units.
+//
+// Holds identifiers only; main thread only.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+class CommandWalk {
+ public:
+  // Writes a transcript line ("EmptyCar of LF lf01: EActionEmptyCar started").
+  using Recorder = std::function<void(const std::string& line)>;
+
+  // The ticks a command's first action has to start, and those the units may all wait in vain for
+  // a target before the walk gives up on the commands left.
+  static constexpr int32_t kStartTicks = 100;
+  static constexpr int32_t kStallTicks = 400;
+  // A unit that is not idle this long after its command went on is given the next command anyway
+  // (as a player clicks on while a unit works).
+  static constexpr int32_t kSettleTicks = 400;
+  // A unit that found no target looks again after this many ticks.
+  static constexpr int32_t kRetryTicks = 20;
+
+  // The walk of the vehicle of the identifier and its crew.
+  explicit CommandWalk(int32_t vehicleId);
+
+  // One tick, after the game's update: false while the walk goes on. Once it has ended,
+  // `failure` is empty when every command was given and its first action started.
+  bool Frame(const Recorder& record, std::string& failure);
+
+  // The commands given so far.
+  int32_t GetGivenCount() const { return mGiven; }
+  // The commands not given yet, each with its unit ("UseShears of ff02.zqp, GoHome of LF lf01.zqp").
+  std::string Remaining() const;
+
+ private:
+  struct Unit {
+    int32_t id = -1;
+    std::string label;
+    std::vector<std::string> pending;
+    std::vector<std::string> last;
+    // The command given last, and whether its first action is still to be seen started.
+    std::string current;
+    bool starting = false;
+    bool pushed = false;
+    // The unit whose first action is watched: the caller, or the one the command set to work.
+    int32_t actor = -1;
+    bool actedAtOnce = false;
+    int32_t ticks = 0;
+    int32_t retry = 0;
+    bool person = false;
+    // Given one of the two home commands.
+    bool sentHome = false;
+    // Given its equipment put away before the last commands.
+    bool putAway = false;
+    // The commands of the skip table that the unit offers.
+    std::vector<std::string> skipped;
+    // The commands offered only by their caller test whose test passed at least once.
+    std::vector<std::string> shown;
+  };
+
+  void AddUnit(int32_t id);
+  void TakeCrew();
+  // The crew persons of prototypes not walked yet that are not out ("ff01.zqp, doctor01.zqp").
+  std::string Aboard() const;
+  // Whether the unit offered the command: one offered only by its caller test once that passed.
+  static bool Offered(const Unit& unit, const std::string& command);
+  // Whether a command that waits for an opener (one given before that brings its state) may be
+  // given: true for every other command.
+  bool Opened(const Unit& unit, const std::string& command) const;
+  // Whether the commands hold one that an opener made ready.
+  bool Due(const Unit& unit, const std::vector<std::string>& commands) const;
+  // Gives the unit its first command that has a target now, of those made ready by an opener only
+  // when `dueOnly`; true when one was given.
+  bool GiveNext(Unit& unit, std::vector<std::string>& commands, bool dueOnly = false);
+  // Has a person about to enter a house put away what it carries; true when a command went on.
+  bool PutAway(Unit& unit, const Recorder& record);
+  // Tries the command at its targets nearest first; true when the session issued it.
+  bool Give(Unit& unit, const std::string& command);
+  // Steps a unit that has a command running; false with `failure` set when its first action did
+  // not start.
+  bool Watch(Unit& unit, const Recorder& record, std::string& failure);
+
+  int32_t mVehicleId = -1;
+  std::vector<Unit> mUnits;
+  // The crew persons seen in the vehicle, and the prototypes of the persons walked.
+  std::vector<int32_t> mCrew;
+  std::vector<std::string> mPrototypes;
+  // The names of the commands given, by any unit of the walk.
+  std::vector<std::string> mGivenNames;
+  // The last commands are given once the others are done.
+  bool mFinal = false;
+  int32_t mStall = 0;
+  int32_t mGiven = 0;
+};

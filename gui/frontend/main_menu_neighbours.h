@@ -1,0 +1,82 @@
+// What the main menu asks of the rest of the program: the campaign's progress, the music, the
+// running game, the screen's picture, the patch check, the screens it leads to and the
+// program's end. The running program's answers are the default (main_menu_neighbours.cpp);
+// tests install their own. Main thread only.
+#pragma once
+
+#include <cstdint>
+
+#include "baselib/blstring.h"
+
+namespace eng {
+class Image;
+}
+
+// The facts IsSaveAllowed decides on.
+struct TrvSaveFacts {
+  bool session = false;      // a game session exists
+  bool mission = false;      // it runs a mission
+  int32_t missionResult = 0;  // 0 still running
+  bool inputLocked = false;  // the mission locks the player's input
+  bool multiplayer = false;
+  bool freeplay = false;     // a freeplay controller exists
+  int32_t startKind = 0;     // its start kind
+};
+
+class CTrvMainMenuNeighbours {
+ public:
+  virtual ~CTrvMainMenuNeighbours() = default;
+
+  // --- Campaign ---
+  virtual bool HasCampaignProgress() const;
+
+  // --- Music ---
+  // The music player's slots pause and resume around the menu.
+  virtual void PauseMusicPlayer();
+  virtual void ResumeMusicPlayer();
+  // The menu's own music: the file looped at the music volume; false when it cannot play.
+  virtual bool StartMenuMusic(const char16_t* url);
+  virtual void StopMenuMusic();
+  virtual bool IsMenuMusicPlaying() const;
+
+  // --- Mouse cursor ---
+  virtual bool IsCursorShown() const;
+  virtual void ShowCursor(bool shown);
+
+  // --- The running game ---
+  // A single-player game runs (a session with a mission, not multiplayer).
+  virtual bool IsSinglePlayerGameRunning() const;
+  virtual bool IsGamePaused() const;
+  // Pauses with the sounds and the scene; resumes.
+  virtual void PauseGame();
+  virtual void ResumeGame();
+  // The player's own pause page is up.
+  virtual bool IsPausePageShown() const;
+  virtual TrvSaveFacts GetSaveFacts() const;
+
+  // --- The screen's picture ---
+  // The last drawn frame, RGBA rows from the top; false when none can be read.
+  virtual bool CaptureScreen(eng::Image& picture);
+
+  // --- Patch check ---
+  virtual void StartPatchQuery();
+  virtual void UpdatePatchQuery();
+  virtual bool IsPatchQueryBusy() const;
+  virtual bool HasPatch() const;
+  virtual BLString GetPatchUrl() const;
+  // The session's patch offer on the download screen; nothing is downloaded or run.
+  virtual void DownloadPatch(const BLString& url);
+
+  // --- Where the buttons lead ---
+  // A never-ending freeplay game on the demo map.
+  virtual void StartFreeplay();
+  // The screen of that class name opens; false when there is none. IsScreenOpen tells whether
+  // it is open now.
+  virtual bool ShowScreen(const char* screen);
+  virtual bool IsScreenOpen(const char* screen) const;
+
+  // --- The program ---
+  // False once the program is told to quit.
+  virtual bool IsProgramRunning() const;
+  virtual void Quit();
+};

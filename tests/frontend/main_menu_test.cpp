@@ -1,0 +1,770 @@
+// The main menu on the shipped layout with fake neighbours, on a stepped clock: the opening and
+// closing choreography, the press that waits for the closing, the edition switch, the Escape
+// key and the quit question, the blinking campaign buttons, the music, the covered game's pause
+// and picture, the save's thumbnail, the patch check and IsSaveAllowed.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "app/fullscreen_video.h"
+#include "baselib/stringtable.h"
+#include "engine/render/image.h"
+#include "gui/frontend/download_screen.h"
+#include "gui/frontend/frontend_screens.h"
+#include "gui/frontend/fullscreen_video.h"
+#include "gui/frontend/main_menu.h"
+#include "gui/frontend/main_menu_neighbours.h"
+#include "gui/frontend/menu_notice.h"
+#include "gui/hud/ingame_menus.h"
+#include "gui/hud/interface.h"
+#include "gui/hud/interface_cvars.h"
+#include "tests/ui/ui_layout_fixture.h"
+#include "ui/button.h"
+#include "ui/event.h"
+#include "ui/static_elements.h"
+#include "ui/time.h"
+#include "video/video_player.h"
+
+namespace main_menu_test {
+
+namespace ti = TRVInterface;
+
+std::string Narrow(const BLWString& text) { return text.ToNarrow().GetText(); }
+
+// What the menu asked of the program, and the program's state it reads.
+class FakeNeighbours final : public CTrvMainMenuNeighbours {
+ public:
+  bool HasCampaignProgress() const override { return progress; }
+  void PauseMusicPlayer() override { ++musicPauses; }
+  void ResumeMusicPlayer() override { ++musicResumes; }
+  bool StartMenuMusic(const char16_t* url) override {
+    music.push_back(BLWString(url).ToNarrow().GetText());
+    return true;
+  }
+  void StopMenuMusic() override { ++musicStops; }
+  bool IsMenuMusicPlaying() const override { return !music.empty(); }
+  bool IsCursorShown() const override { return cursor; }
+  void ShowCursor(bool shown) override { cursor = shown; }
+  bool IsSinglePlayerGameRunning() const override { return singlePlayer; }
+  bool IsGamePaused() const override { return paused; }
+  void PauseGame() override {
+    paused = true;
+    ++gamePauses;
+  }
+  void ResumeGame() override {
+    paused = false;
+    ++gameResumes;
+  }
+  bool IsPausePageShown() const override { return pausePage; }
+  TrvSaveFacts GetSaveFacts() const override { return facts; }
+  bool CaptureScreen(eng::Image& picture) override {
+    ++captures;
+    if (screen.IsEmpty()) return false;
+    picture = screen;
+    return true;
+  }
+  void StartPatchQuery() override { ++queryStarts; }
+  void UpdatePatchQuery() override {
+    ++queryUpdates;
+    if (busyUpdates > 0) --busyUpdates;
+  }
+  bool IsPatchQueryBusy() const override { return busyUpdates > 0; }
+  bool HasPatch() const override { return !patchUrl.IsEmpty(); }
+  BLString GetPatchUrl() const override { return patchUrl; }
+  void DownloadPatch(const BLString& url) override { downloads.push_back(url.GetText()); }
+  void StartFreeplay() override { screens.push_back("freeplay game"); }
+  bool ShowScreen(const char* name) override {
+    screens.push_back(name);
+    return true;
+  }
+  bool IsScreenOpen(const char* /*name*/) const override { return false; }
+  bool IsProgramRunning() const override { return quits == 0; }
+  void Quit() override { ++quits; }
+
+  bool progress = false;
+  int musicPauses = 0, musicResumes = 0, musicStops = 0;
+  std::vector<std::string> music;
+  bool cursor = false;
+  bool singlePlayer = false, paused = false, pausePage = false;
+  int gamePauses = 0, gameResumes = 0;
+  TrvSaveFacts facts;
+  eng::Image screen;
+  int captures = 0;
+  int queryStarts = 0, queryUpdates = 0, busyUpdates = 0;
+  BLString patchUrl;
+  std::vector<std::string> downloads;
+  std::vector<std::string> screens;
+  int quits = 0;
+};
+
+CTrvBaseWindow* MakeMainMenu() { return new CTrvMainMenu(); }
+CTrvBaseWindow* MakeDownloadScreen() { return new CTrvDownloadScreen(); }
+
+class MainMenuTest : public UILayoutFixture {
+ protected:
+  void SetUp() override {
+    UILayoutFixture::SetUp();
+    ASSERT_TRUE(ti::InitElementTypes());
+    ASSERT_TRUE(BLStringTable::CreateInstance()->LoadFile("base:Specs/Strings/gui.xml"));
+    UISetTimeSource(&time);
+    CTrvMainMenu::SetNeighbours(&fake);
+    ti::MenuMakers makers;
+    makers.mainMenu = &MakeMainMenu;
+    makers.downloadScreen = &MakeDownloadScreen;
+    ti::SetMenuMakers(makers);
+    ASSERT_TRUE(ti::CreateMenus());
+    menu = CTrvMainMenu::Get();
+    ASSERT_NE(menu, nullptr);
+    zq_make_screenshot = false;
+  }
+  void TearDown() override {
+    FrontEnd::CloseStaticScreens();
+    ti::DestroyMenus();
+    ti::SetMenuMakers(ti::MenuMakers{});
+    ti::SetStaticScreenCloser(nullptr);
+    CTrvMainMenu::SetNeighbours(nullptr);
+    tvkalen_mode_active = false;
+    zq_make_screenshot = false;
+    UISetTimeSource(nullptr);
+    UILayoutFixture::TearDown();
+  }
+
+  // One update of `seconds` (0: an update without time).
+  void Frame(float seconds = 0.01f) {
+    time.Advance(seconds);
+    menu->Update();
+  }
+  // Frames of 10 ms until the menu reaches the state (at most two seconds).
+  bool RunUntilState(int state) {
+    for (int i = 0; i < 200 && menu->GetState() != state; ++i) Frame();
+    return menu->GetState() == state;
+  }
+  // Shown, opened and idle with its panels at rest.
+  void OpenIdle() {
+    menu->ShowDialog();
+    ASSERT_TRUE(menu->IsOpen());
+    Frame();
+    ASSERT_TRUE(RunUntilState(CTrvMainMenu::kStateIdle));
+    for (int i = 0; i < 60; ++i) Frame();
+  }
+  bool Click(const char* name) {
+    UIEvent event;
+    event.code = kUIEventClick;
+    event.sender = menu->Child(name);
+    EXPECT_NE(event.sender, nullptr) << name;
+    return menu->HandleEvent(event);
+  }
+  float X(const char* name) {
+    const UITransform& t = menu->Child(name)->GetTransform();
+    return t.mAnchorX + t.mOffsetX;
+  }
+  float Width(const char* name) { return menu->Child(name)->GetWidth(); }
+  bool Animating(const char* name) {
+    const UIElement* element = menu->Child(name);
+    return element->IsSliding() || element->IsResizing() || element->IsFading();
+  }
+  UIDualButton* Button(const char* name) { return dynamic_cast<UIDualButton*>(menu->Child(name)); }
+  std::string NormalImage(const char* name) {
+    ScreenBitmap* image = Button(name)->GetRecord(kUIStateNormal).image;
+    return image != nullptr ? Narrow(image->GetTextureName()) : std::string("(none)");
+  }
+  std::string Bitmap(const char* name) {
+    auto* bitmap = dynamic_cast<UIStaticBitmap*>(menu->Child(name));
+    return bitmap != nullptr && bitmap->GetBitmap() != nullptr ? Narrow(bitmap->GetBitmap()->GetTextureName())
+                                                               : std::string("(none)");
+  }
+  CTrvMenuNotice& Notice() { return FrontEnd::GetMenuNotice(); }
+
+  UIManualTimeSource time;
+  FakeNeighbours fake;
+  CTrvMainMenu* menu = nullptr;
+};
+
+// --- Opening and closing ---
+
+TEST_F(MainMenuTest, TheOpeningPlaysOnceOnTheFirstUpdateWithTimeAndBringsEveryPanelToRest) {
+  menu->ShowDialog();
+  ASSERT_TRUE(menu->IsOpen()) << (Printed().empty() ? "" : Printed().front());
+  EXPECT_TRUE(Printed().empty()) << Printed().front();
+  const float rest = X("SliderTopLeft");
+  const float downRightRest = X("SliderDownRight");
+  const float full = menu->GetButtonFullWidth();
+  EXPECT_FLOAT_EQ(full, Width("campaign"));
+  // An update without time plays nothing.
+  Frame(0.0f);
+  EXPECT_TRUE(menu->IsOpenAnimationPending());
+  EXPECT_EQ(menu->GetState(), CTrvMainMenu::kStateClosed);
+  EXPECT_FALSE(Animating("SliderTopLeft"));
+  Frame();
+  EXPECT_FALSE(menu->IsOpenAnimationPending());
+  EXPECT_EQ(menu->GetState(), CTrvMainMenu::kStateOpening);
+  // The panels come in from the left (the right one from twice its place), the buttons grow from
+  // nothing: the campaign button after 140 ms, the edition switch after 350 ms.
+  EXPECT_NEAR(X("SliderTopLeft"), -Width("SliderTopLeft"), 0.5f);
+  EXPECT_NEAR(X("SliderDownRight"), 2.0f * downRightRest, 0.5f);
+  EXPECT_FLOAT_EQ(Width("campaign"), 0.0f);
+  for (int i = 0; i < 20; ++i) Frame();  // 200 ms
+  EXPECT_FLOAT_EQ(X("SliderTopLeft"), rest);
+  EXPECT_GT(Width("campaign"), 0.0f);
+  EXPECT_FLOAT_EQ(Width("tvkalen"), 0.0f);
+  EXPECT_EQ(menu->GetState(), CTrvMainMenu::kStateIdle) << "the upper panel is at rest";
+  for (int i = 0; i < 30; ++i) Frame();  // 500 ms
+  for (const char* name : {"campaign", "multiplayer", "freeplay", "achievements", "options", "checkpatch", "credits",
+                           "quit", "tvkalen"}) {
+    SCOPED_TRACE(name);
+    EXPECT_FLOAT_EQ(Width(name), full);
+    EXPECT_FALSE(Animating(name));
+  }
+  EXPECT_FLOAT_EQ(X("SliderDownLeft"), rest);
+  EXPECT_FLOAT_EQ(X("SliderDownRight"), downRightRest);
+
+  // Showing the open menu again, and showing it after it was closed, replay nothing.
+  menu->ShowDialog();
+  Frame();
+  EXPECT_FALSE(Animating("SliderTopLeft"));
+  menu->HideDialog();
+  menu->ShowDialog();
+  Frame();
+  EXPECT_FALSE(Animating("SliderTopLeft"));
+  EXPECT_FLOAT_EQ(X("SliderTopLeft"), rest);
+  EXPECT_EQ(menu->GetState(), CTrvMainMenu::kStateIdle);
+  // A forced opening plays again; an unforced one only when the panel is away.
+  menu->PlayOpenAnimation(false);
+  EXPECT_FALSE(Animating("SliderTopLeft"));
+  menu->HideImmediately();
+  EXPECT_FLOAT_EQ(X("SliderTopLeft"), -Width("SliderTopLeft"));
+  EXPECT_EQ(menu->GetState(), CTrvMainMenu::kStateClosed);
+  menu->PlayOpenAnimation(false);
+  EXPECT_TRUE(Animating("SliderTopLeft"));
+}
+
+TEST_F(MainMenuTest, APressWaitsForTheClosingAndASecondPressMeanwhileDoesNothing) {
+  struct Case {
+    const char* button;
+    bool kalen;
+    std::vector<std::string> screens;
+    bool violetFrame;
+  };
+  const Case cases[] = {
+      {"freeplay", false, {"freeplay game"}, false},
+      {"freeplay2", true, {"freeplay game"}, false},
+      {"campaign", false, {CTrvMainMenu::kCampaignMenuPelan}, false},
+      {"campaign2", true, {CTrvMainMenu::kCampaignMenu}, true},
+      {"multiplayer", false, {CTrvMainMenu::kMatchmaking}, false},
+      {"multiplayer", true, {CTrvMainMenu::kMatchmaking}, true},
+      {"achievements2", false, {CTrvMainMenu::kAchievements}, false},
+      {"credits", false, {CTrvMainMenu::kCredits}, false},
+      {"options", false, {CTrvMainMenu::kOptions}, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.button) + (c.kalen ? " in the current edition's look" : ""));
+    fake.screens.clear();
+    tvkalen_mode_active = c.kalen;
+    OpenIdle();
+    EXPECT_TRUE(Click(c.button));
+    EXPECT_TRUE(menu->IsActionPending());
+    EXPECT_EQ(menu->GetState(), CTrvMainMenu::kStateClosing);
+    // The first press wins: a second one while the panels leave is refused.
+    EXPECT_TRUE(Click("quit"));
+    EXPECT_TRUE(Click("credits"));
+    EXPECT_FALSE(Notice().IsOpen());
+    EXPECT_EQ(menu->GetPendingAction().GetName(), std::string(c.button).substr(0, std::string(c.button).find('2')));
+    Frame();
+    EXPECT_TRUE(fake.screens.empty()) << "nothing runs before the panels have left";
+    ASSERT_TRUE(RunUntilState(CTrvMainMenu::kStateClosed));
+    for (int i = 0; i < 50 && menu->IsActionPending(); ++i) Frame();
+    EXPECT_FALSE(menu->IsActionPending());
+    EXPECT_EQ(fake.screens, c.screens);
+    EXPECT_EQ(Bitmap("bmpBackgroundFrame"),
+              c.violetFrame ? CTrvMainMenu::kVioletFrameImage : CTrvMainMenu::kFrameImage);
+    EXPECT_FLOAT_EQ(X("SliderTopLeft"), -Width("SliderTopLeft"));
+    if (std::string(c.button).rfind("campaign", 0) != 0) {
+      EXPECT_TRUE(menu->Child("SliderDownRight")->IsSleeping());
+    }
+    menu->HideDialog();
+  }
+}
+
+TEST_F(MainMenuTest, TheEditionSwitchLeavesTheLowerPanelsAndChangesEveryLookBeforeTheReveal) {
+  OpenIdle();
+  const float rest = X("SliderDownLeft");
+  const float downRightRest = X("SliderDownRight");
+  EXPECT_EQ(NormalImage("campaign"), "base:gui/MainMenu/btn_mainmenu.dds");
+  EXPECT_EQ(NormalImage("campaign2"), "base:gui/MainMenu/btn_mainmenu-campaign.dds");
+  EXPECT_EQ(NormalImage("tvkalen"), "base:gui/MainMenu/btn_mainmenu_caseKalen.dds");
+  EXPECT_EQ(Bitmap("bmpBackground"), "base:gui/MainMenu/bg_Pelan.dds");
+  EXPECT_EQ(Bitmap("bmpSliderTopLeft"), "base:gui/MainMenu/sm_menubtn-frame01-04.dds");
+  EXPECT_EQ(Narrow(Button("tvkalen")->GetTooltip()), "Switch to the new edition");
+
+  EXPECT_TRUE(Click("tvkalen"));
+  EXPECT_EQ(menu->GetState(), CTrvMainMenu::kStateClosing);
+  bool revealedInKalenLook = false;
+  for (int i = 0; i < 200 && (menu->IsActionPending() || menu->GetState() != CTrvMainMenu::kStateIdle); ++i) {
+    Frame();
+    // The lower panels and the switch stay where they are, whole.
+    ASSERT_FALSE(Animating("SliderDownLeft"));
+    ASSERT_FALSE(Animating("SliderDownRight"));
+    ASSERT_FALSE(Animating("tvkalen"));
+    ASSERT_FLOAT_EQ(X("SliderDownLeft"), rest);
+    ASSERT_FLOAT_EQ(Width("options"), menu->GetButtonFullWidth());
+    // The first frame of the reveal already has the new look.
+    if (!menu->IsActionPending() && Animating("campaign") && !revealedInKalenLook) {
+      revealedInKalenLook = true;
+      EXPECT_EQ(NormalImage("campaign"), "base:gui/MainMenu/btn_mainmenu_Kalen.dds");
+    }
+  }
+  EXPECT_TRUE(revealedInKalenLook) << "the upper buttons are revealed again";
+  EXPECT_TRUE(CTrvMainMenu::IsKalenMode());
+  EXPECT_EQ(menu->GetState(), CTrvMainMenu::kStateIdle);
+  EXPECT_FLOAT_EQ(X("SliderDownRight"), downRightRest);
+  EXPECT_FALSE(menu->Child("SliderDownRight")->IsSleeping());
+  EXPECT_EQ(NormalImage("campaign2"), "base:gui/MainMenu/btn_mainmenu-campaign_caseKalen.dds");
+  EXPECT_EQ(NormalImage("tvkalen"), "base:gui/MainMenu/btn_mainmenu_casePelan.dds");
+  EXPECT_EQ(Bitmap("bmpBackground"), "base:gui/MainMenu/bg_Kalen.dds");
+  EXPECT_EQ(Bitmap("bmpSliderTopLeft"), "base:gui/MainMenu/sm_menubtn-frame01-04_violet.dds");
+  EXPECT_EQ(Narrow(Button("tvkalen")->GetTooltip()), "Switch to the classic edition");
+  // Every picture of both looks is painted by the texture tool.
+  for (const char* name : {"campaign", "campaign2", "multiplayer2", "freeplay2", "achievements2", "tvkalen"}) {
+    SCOPED_TRACE(name);
+    for (int state = kUIStateDisabled; state <= kUIStatePressed; ++state)
+      EXPECT_NE(Button(name)->GetRecord(state).image, nullptr) << state;
+  }
+  EXPECT_TRUE(Printed().empty()) << Printed().front();
+}
+
+TEST_F(MainMenuTest, EscapeAsksTheQuitQuestionOnlyWhileTheMenuIsIdle) {
+  menu->ShowDialog();
+  Frame();
+  ASSERT_EQ(menu->GetState(), CTrvMainMenu::kStateOpening);
+  menu->Back();
+  EXPECT_FALSE(Notice().IsOpen()) << "opening";
+  ASSERT_TRUE(RunUntilState(CTrvMainMenu::kStateIdle));
+  for (int i = 0; i < 60; ++i) Frame();
+
+  // Idle: the question, not modal, owned by the menu; Escape again changes nothing.
+  EXPECT_TRUE(FrontEnd::OfferEscape());
+  ASSERT_TRUE(Notice().IsShowing());
+  EXPECT_EQ(Narrow(Notice().GetMessage()->GetTextId()), "ID_REALLY_QUIT");
+  EXPECT_FALSE(Notice().IsModal());
+  EXPECT_EQ(Notice().GetOwner(), menu);
+  EXPECT_TRUE(Notice().IsTwoButtonMode());
+  menu->Back();
+  EXPECT_TRUE(FrontEnd::OfferEscape());
+  EXPECT_TRUE(Notice().IsShowing());
+  // Cancel keeps the program; OK of a new question ends it.
+  UIEvent click;
+  click.code = kUIEventClick;
+  click.sender = Notice().GetCancel();
+  Notice().HandleEvent(click);
+  EXPECT_FALSE(Notice().IsOpen());
+  EXPECT_EQ(fake.quits, 0);
+  EXPECT_TRUE(Click("quit2"));
+  ASSERT_TRUE(Notice().IsShowing());
+  click.sender = Notice().GetOk();
+  Notice().HandleEvent(click);
+  EXPECT_EQ(fake.quits, 1);
+  // A press that closes the menu: Escape does nothing while it closes and once it is closed.
+  EXPECT_TRUE(Click("credits"));
+  menu->Back();
+  EXPECT_FALSE(Notice().IsOpen()) << "closing";
+  ASSERT_TRUE(RunUntilState(CTrvMainMenu::kStateClosed));
+  menu->Back();
+  EXPECT_FALSE(Notice().IsOpen()) << "closed";
+  EXPECT_EQ(fake.quits, 1);
+}
+
+TEST_F(MainMenuTest, WithoutCampaignProgressTheCampaignButtonsBlinkAndTheSwitchToo) {
+  struct Case {
+    bool progress;
+    bool kalen;
+    bool campaignBlinks;
+    bool switchBlinks;
+  };
+  const Case cases[] = {
+      {false, false, true, true},
+      {false, true, true, false},
+      {true, false, false, false},
+      {true, true, false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.progress ? "progress" : "no progress") + (c.kalen ? ", current look" : ", old look"));
+    fake.progress = c.progress;
+    tvkalen_mode_active = c.kalen;
+    menu->ShowDialog();
+    ASSERT_TRUE(menu->IsOpen());
+    EXPECT_EQ(Button("campaign")->IsBlinking(), c.campaignBlinks);
+    EXPECT_EQ(Button("campaign2")->IsBlinking(), c.campaignBlinks);
+    EXPECT_FALSE(Button("freeplay")->IsBlinking());
+    EXPECT_EQ(Button("tvkalen")->IsBlinking(), c.switchBlinks);
+    menu->HideDialog();
+  }
+}
+
+TEST_F(MainMenuTest, TheMusicStartsOnTheSecondUpdateAndTheMusicPlayerWaitsMeanwhile) {
+  menu->ShowDialog();
+  EXPECT_EQ(fake.musicPauses, 1);
+  EXPECT_EQ(menu->GetMusicCountdown(), 2);
+  Frame(0.0f);
+  EXPECT_TRUE(fake.music.empty());
+  Frame(0.0f);
+  EXPECT_EQ(fake.music, std::vector<std::string>{"base:Audio/Soundtracks/01_maintheme.ogg"});
+  EXPECT_EQ(menu->GetMusicCountdown(), -1);
+  for (int i = 0; i < 5; ++i) Frame();
+  EXPECT_EQ(fake.music.size(), 1u);
+  // RestartMusic: again two updates later.
+  menu->RestartMusic();
+  Frame();
+  EXPECT_EQ(fake.music.size(), 1u);
+  Frame();
+  EXPECT_EQ(fake.music.size(), 2u);
+  const int stops = fake.musicStops;
+  menu->HideDialog();
+  EXPECT_EQ(fake.musicStops, stops + 1);
+  EXPECT_EQ(fake.musicResumes, 1);
+}
+
+// --- The covered game ---
+
+TEST_F(MainMenuTest, OverARunningGameTheMenuPausesItKeepsItsPictureAndResumesIt) {
+  struct Case {
+    const char* name;
+    bool allowed;  // a save is allowed
+    bool screenshots;  // zq_make_screenshot
+    bool pausePage;
+    int captures;
+    int resumes;
+  };
+  const Case cases[] = {
+      {"a game that may be saved", true, true, false, 1, 1},
+      {"screenshots off", true, false, false, 0, 1},
+      {"a game that may not be saved", false, true, false, 0, 1},
+      {"the player's own pause page", true, true, true, 1, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fake = FakeNeighbours{};
+    fake.screen = eng::Image(64, 32);
+    fake.singlePlayer = true;
+    fake.facts.session = fake.facts.mission = c.allowed;
+    fake.pausePage = c.pausePage;
+    zq_make_screenshot = c.screenshots;
+    menu->ShowDialog();
+    EXPECT_EQ(fake.gamePauses, 1);
+    EXPECT_TRUE(fake.cursor);
+    EXPECT_EQ(fake.captures, c.captures);
+    EXPECT_EQ(menu->IsCaptureValid(), c.captures == 1);
+    if (c.captures == 1) {
+      EXPECT_EQ(menu->GetCaptureWidth(), 64);
+      EXPECT_EQ(menu->GetCaptureHeight(), 32);
+    }
+    menu->HideDialog();
+    EXPECT_FALSE(menu->IsCaptureValid());
+    EXPECT_EQ(fake.gameResumes, c.resumes);
+  }
+  // A game paused already stays paused by its own pause.
+  fake = FakeNeighbours{};
+  fake.singlePlayer = fake.paused = true;
+  menu->ShowDialog();
+  EXPECT_EQ(fake.gamePauses, 0);
+}
+
+// A picture whose pixel (x, y) is (x, y, x + y) modulo 256.
+eng::Image Gradient(int width, int height) {
+  eng::Image picture(width, height);
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x) {
+      std::uint8_t* p = picture.GetPixels() + (static_cast<size_t>(y) * width + x) * 4;
+      p[0] = static_cast<std::uint8_t>(x);
+      p[1] = static_cast<std::uint8_t>(y);
+      p[2] = static_cast<std::uint8_t>(x + y);
+      p[3] = 255;
+    }
+  return picture;
+}
+
+TEST_F(MainMenuTest, TheThumbnailIsAlways250By166PixelsOfTheCellsMeans) {
+  struct Case {
+    int width, height;
+    // The thumbnail's pixel (row, column) and the cell's first pixel and size.
+    int row, column, cellX, cellY, cellW, cellH;
+  };
+  const Case cases[] = {
+      {1920, 1080, 0, 0, 0, 0, 7, 6},        // 1920 / 250 = 7.68, 1080 / 166 = 6.5
+      {1920, 1080, 165, 249, 1912, 1073, 8, 7},
+      {250, 166, 100, 17, 17, 100, 1, 1},    // pixel for pixel
+      {100, 50, 10, 3, 1, 3, 1, 1},          // smaller: pixels repeat, no cell is empty
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.width) + " x " + std::to_string(c.height));
+    fake.screen = Gradient(c.width, c.height);
+    ASSERT_TRUE(menu->CaptureScreen());
+    std::vector<std::uint8_t> thumbnail(CTrvMainMenu::kThumbnailBytes + 16, 0xEE);
+    int width = 0, height = 0, bytes = 0;
+    EXPECT_EQ(menu->GetSaveThumbnail(thumbnail.data(), width, height, bytes), 124500);
+    EXPECT_EQ(width, 250);
+    EXPECT_EQ(height, 166);
+    EXPECT_EQ(bytes, 3);
+    EXPECT_EQ(thumbnail[124500], 0xEE) << "nothing is written past the thumbnail";
+    unsigned sum[3] = {0, 0, 0};
+    for (int y = c.cellY; y < c.cellY + c.cellH; ++y)
+      for (int x = c.cellX; x < c.cellX + c.cellW; ++x) {
+        const std::uint8_t* p = fake.screen.GetPixels() + (static_cast<size_t>(y) * c.width + x) * 4;
+        for (int k = 0; k < 3; ++k) sum[k] += p[k];
+      }
+    const unsigned count = static_cast<unsigned>(c.cellW * c.cellH);
+    const std::uint8_t* out = &thumbnail[(static_cast<size_t>(c.row) * 250 + c.column) * 3];
+    // Blue, green, red.
+    EXPECT_EQ(out[0], sum[2] / count);
+    EXPECT_EQ(out[1], sum[1] / count);
+    EXPECT_EQ(out[2], sum[0] / count);
+  }
+  // Without a picture (closing the menu forgets it, and none can be read) there is no thumbnail.
+  menu->ShowDialog();
+  menu->HideDialog();
+  EXPECT_FALSE(menu->IsCaptureValid());
+  fake.screen = eng::Image();
+  std::vector<std::uint8_t> thumbnail(CTrvMainMenu::kThumbnailBytes);
+  int width = 0, height = 0, bytes = 0;
+  EXPECT_EQ(menu->GetSaveThumbnail(thumbnail.data(), width, height, bytes), -1);
+}
+
+TEST_F(MainMenuTest, ASaveIsAllowedOnlyInARunningSinglePlayerMissionThatTheMissionLetsSave) {
+  struct Case {
+    const char* name;
+    TrvSaveFacts facts;
+    bool allowed;
+  };
+  TrvSaveFacts running;
+  running.session = running.mission = true;
+  const auto with = [&](auto change) {
+    TrvSaveFacts facts = running;
+    change(facts);
+    return facts;
+  };
+  const Case cases[] = {
+      {"a running campaign mission", running, true},
+      {"no session", TrvSaveFacts{}, false},
+      {"no mission", with([](TrvSaveFacts& f) { f.mission = false; }), false},
+      {"the mission has succeeded", with([](TrvSaveFacts& f) { f.missionResult = 1; }), false},
+      {"the mission has failed", with([](TrvSaveFacts& f) { f.missionResult = 2; }), false},
+      {"the input is locked", with([](TrvSaveFacts& f) { f.inputLocked = true; }), false},
+      {"multiplayer", with([](TrvSaveFacts& f) { f.multiplayer = true; }), false},
+      {"endless freeplay", with([](TrvSaveFacts& f) { f.freeplay = true; }), true},
+      {"a challenge", with([](TrvSaveFacts& f) { f.freeplay = true, f.startKind = 1; }), false},
+      {"a campaign of quests", with([](TrvSaveFacts& f) { f.freeplay = true, f.startKind = 2; }), true},
+      {"an endless multiplayer freeplay", with([](TrvSaveFacts& f) { f.freeplay = true, f.startKind = 3; }), false},
+      {"a multiplayer challenge", with([](TrvSaveFacts& f) { f.freeplay = true, f.startKind = 4; }), false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(CTrvMainMenu::IsSaveAllowed(c.facts), c.allowed);
+    fake.facts = c.facts;
+    EXPECT_EQ(CTrvMainMenu::IsSaveAllowed(), c.allowed);
+  }
+}
+
+// --- The patch check ---
+
+TEST_F(MainMenuTest, ThePatchCheckWaitsForTheQueryThenOffersThePatchOrSaysTheGameIsUpToDate) {
+  struct Case {
+    const char* name;
+    const char* url;  // the patch offered ("" none)
+  };
+  for (const Case& c : {Case{"no patch", ""}, Case{"a patch", "https://example.invalid/patch"}}) {
+    SCOPED_TRACE(c.name);
+    fake = FakeNeighbours{};
+    fake.patchUrl = c.url;
+    fake.busyUpdates = 3;
+    OpenIdle();
+    EXPECT_TRUE(Click("checkpatch2"));
+    EXPECT_FALSE(menu->IsActionPending()) << "the panels stay";
+    EXPECT_TRUE(Notice().IsShowing());
+    EXPECT_TRUE(Notice().IsModal());
+    EXPECT_EQ(Narrow(Notice().GetMessage()->GetTextId()), "ID_WAIT_WHILE_UPDATING");
+    EXPECT_TRUE(Notice().GetOkSingle()->IsSleeping());
+    EXPECT_FALSE(fake.cursor);
+    EXPECT_EQ(fake.queryStarts, 1);
+    EXPECT_TRUE(menu->IsPatchCheckPending());
+    Frame();
+    Frame();
+    EXPECT_TRUE(menu->IsPatchCheckPending()) << "the query is busy";
+    Frame();
+    EXPECT_FALSE(menu->IsPatchCheckPending());
+    EXPECT_TRUE(fake.cursor);
+    if (*c.url != '\0') {
+      EXPECT_EQ(fake.downloads, std::vector<std::string>{c.url});
+      EXPECT_FALSE(Notice().IsShowing());
+    } else {
+      EXPECT_TRUE(fake.downloads.empty());
+      ASSERT_TRUE(Notice().IsShowing());
+      EXPECT_EQ(Narrow(Notice().GetMessage()->GetTextId()), "ID_ALREADY_PATCHED");
+      EXPECT_EQ(Notice().GetOwner(), menu);
+      EXPECT_FALSE(Notice().GetOkSingle()->IsSleeping());
+      UIEvent click;
+      click.code = kUIEventClick;
+      click.sender = Notice().GetOkSingle();
+      Notice().HandleEvent(click);
+      EXPECT_FALSE(Notice().IsOpen());
+      EXPECT_EQ(fake.quits, 0);
+    }
+    const int updates = fake.queryUpdates;
+    Frame();
+    EXPECT_EQ(fake.queryUpdates, updates) << "the check has ended";
+    menu->HideDialog();
+  }
+}
+
+// --- The download screen ---
+
+int gDownloadFrames = 0;
+
+TEST_F(MainMenuTest, TheDownloadScreenDrawsAFrameForEachHundredthAndAlwaysForTheEnd) {
+  CTrvDownloadScreen* screen = CTrvDownloadScreen::Get();
+  ASSERT_NE(screen, nullptr);
+  gDownloadFrames = 0;
+  CTrvDownloadScreen::SetFrameRunner([] { ++gDownloadFrames; });
+  // Before the layout: nothing.
+  screen->SetProgress(0.5f);
+  EXPECT_EQ(gDownloadFrames, 0);
+  EXPECT_FLOAT_EQ(screen->GetLastProgress(), -1.0f);
+
+  fake.cursor = true;
+  screen->ShowDialog();
+  ASSERT_TRUE(screen->IsOpen()) << (Printed().empty() ? "" : Printed().front());
+  EXPECT_FALSE(fake.cursor);
+  EXPECT_FLOAT_EQ(screen->GetLastProgress(), 0.0f) << "shown at 0 without a frame";
+  EXPECT_EQ(gDownloadFrames, 0);
+  const float full = screen->GetFullBarWidth();
+  EXPECT_GT(full, 0.0f);
+  EXPECT_FLOAT_EQ(screen->GetProgressBar()->GetWidth(), 0.0f);
+  struct Step {
+    float fraction;
+    int frames;  // frames drawn so far
+    float shown;
+  };
+  const Step steps[] = {{0.004f, 0, 0.0f},   {0.008f, 0, 0.0f}, {0.011f, 1, 0.011f}, {0.5f, 2, 0.5f},
+                        {0.995f, 3, 0.995f}, {1.0f, 4, 1.0f},   {1.0f, 5, 1.0f},     {0.999f, 5, 1.0f}};
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.fraction);
+    screen->SetProgress(step.fraction);
+    EXPECT_EQ(gDownloadFrames, step.frames);
+    EXPECT_FLOAT_EQ(screen->GetLastProgress(), step.shown);
+    EXPECT_NEAR(screen->GetProgressBar()->GetWidth(), step.shown * full, 0.01f);
+  }
+  // Without a frame the bar still follows.
+  screen->SetProgress(0.25f, true);
+  EXPECT_EQ(gDownloadFrames, 5);
+  EXPECT_NEAR(screen->GetProgressBar()->GetWidth(), 0.25f * full, 0.01f);
+  screen->SetMessage(BLWString(u"Version 2.1"));
+  EXPECT_EQ(Narrow(screen->GetBriefing()->GetText()), "Version 2.1");
+  screen->HideDialog();
+  EXPECT_TRUE(fake.cursor);
+  EXPECT_FALSE(screen->IsActive());
+  screen->SetProgress(0.75f);
+  EXPECT_EQ(gDownloadFrames, 5) << "closed";
+  CTrvDownloadScreen::SetFrameRunner(nullptr);
+}
+
+// --- Full-screen videos ---
+
+TEST_F(MainMenuTest, AVideoNameGetsItsSizeItsDeviceAndItsStart) {
+  struct Case {
+    const char16_t* name;
+    bool multiCore;
+    const char* chosen;
+    const char* file;  // "" refused
+    float start;
+  };
+  const Case cases[] = {
+      {u"../media/video/intro_ostrel_480p.ogg", true, "../media/video/intro_ostrel_720p.ogg",
+       "base:video/intro_ostrel_720p.ogg", 0.0f},
+      {u"../media/video/intro_ostrel_480p.ogg", false, "../media/video/intro_ostrel_480p.ogg",
+       "base:video/intro_ostrel_480p.ogg", 0.0f},
+      {u"base:../media/video/outro_720p.ogg", false, "base:../media/video/outro_480p.ogg",
+       "base:video/outro_480p.ogg", 0.0f},
+      {u"base:../media/video/outro_720p.ogg", true, "base:../media/video/outro_720p.ogg",
+       "base:video/outro_720p.ogg", 0.0f},
+      {u"lang:video/publisher_480p.ogv", true, "lang:video/publisher_720p.ogv", "lang:video/publisher_720p.ogv", 0.0f},
+      {u"base:video/clip.ogv", false, "base:video/clip.ogv", "base:video/clip.ogv", 0.0f},
+      // The late start only for the exact name; on one processor the name is the 480p one.
+      {u"base:../media/video/m08_720p.ogg", true, "base:../media/video/m08_720p.ogg", "base:video/m08_720p.ogg",
+       0.75f},
+      {u"BASE:../Media/Video/M08_720P.OGG", true, "BASE:../Media/Video/M08_720P.OGG", "base:video/M08_720P.OGG",
+       0.75f},
+      {u"base:../media/video/m08_720p.ogg", false, "base:../media/video/m08_480p.ogg", "base:video/m08_480p.ogg",
+       0.0f},
+      {u"../media/video/m08_720p.ogg", true, "../media/video/m08_720p.ogg", "base:video/m08_720p.ogg", 0.0f},
+      {u"base:video/m08_720p.ogg", true, "base:video/m08_720p.ogg", "base:video/m08_720p.ogg", 0.0f},
+      // Names that leave their device.
+      {u"../media/video/../../../etc/passwd", true, "../media/video/../../../etc/passwd", "", 0.0f},
+      {u"../secret/clip.ogv", true, "../secret/clip.ogv", "", 0.0f},
+      {u"/tmp/clip.ogv", true, "/tmp/clip.ogv", "", 0.0f},
+      {u"base:../../clip.ogv", true, "base:../../clip.ogv", "", 0.0f},
+  };
+  for (const Case& c : cases) {
+    const FullscreenVideoFile video = ChooseFullscreenVideo(c.name, c.multiCore);
+    SCOPED_TRACE(Narrow(BLWString(c.name)) + (c.multiCore ? ", two processors" : ", one processor"));
+    EXPECT_EQ(Narrow(BLWString(video.name.c_str())), c.chosen);
+    EXPECT_EQ(Narrow(BLWString(video.file.c_str())), c.file);
+    EXPECT_FLOAT_EQ(video.startSeconds, c.start);
+  }
+}
+
+TEST_F(MainMenuTest, AVideoOpensAtItsStartAndAnUnreadableOneReturnsAtOnce) {
+  struct Case {
+    const char* name;
+    FullscreenVideoFile video;
+    bool opens;
+    float playTime;
+  };
+  const Case cases[] = {
+      {"a clip from its start", {u"clip", u"base:video/test/bars_640x360.ogv", 0.0f}, true, 0.0f},
+      {"a clip started later", {u"clip", u"base:video/test/bars_640x360.ogv", 0.75f}, true, 0.75f},
+      {"a file that is no video", {u"layout", u"base:layouts/frontend_screen.xml", 0.0f}, false, 0.0f},
+      {"a file that is not there", {u"none", u"base:video/none_480p.ogv", 0.0f}, false, 0.0f},
+      {"a refused name", {u"../../etc/passwd", u"", 0.0f}, false, 0.0f},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    console.Clear();
+    VideoPlayer player;
+    EXPECT_EQ(OpenFullscreenVideo(player, c.video), c.opens);
+    EXPECT_EQ(player.IsOpen(), c.opens);
+    if (c.opens) {
+      EXPECT_NEAR(player.GetPlayTime(), c.playTime, 0.05f);
+    } else {
+      ASSERT_FALSE(Printed().empty());
+      EXPECT_EQ(Printed().front().rfind("?PlayFullscreenVideo(): ", 0), 0u) << Printed().front();
+    }
+    player.Close();
+  }
+}
+
+std::vector<bool> gCursorWhilePlaying;
+std::vector<std::string> gPlayed;
+
+TEST_F(MainMenuTest, TheCursorHidesWhileAVideoPlaysAndAHiddenOneStaysHidden) {
+  gCursorWhilePlaying.clear();
+  gPlayed.clear();
+  static FakeNeighbours* neighbours = nullptr;
+  neighbours = &fake;
+  CTrvFullscreenVideo::SetPlayer([](const char16_t* name) {
+    gCursorWhilePlaying.push_back(neighbours->cursor);
+    gPlayed.push_back(Narrow(BLWString(name)));
+  });
+  for (bool shown : {true, false}) {
+    SCOPED_TRACE(shown ? "a shown cursor" : "a hidden cursor");
+    fake.cursor = shown;
+    CTrvFullscreenVideo::Play(u"../media/video/lvx_480p.ogv");
+    EXPECT_EQ(fake.cursor, shown);
+  }
+  EXPECT_EQ(gCursorWhilePlaying, (std::vector<bool>{false, false}));
+  // No name plays nothing.
+  CTrvFullscreenVideo::Play(nullptr);
+  CTrvFullscreenVideo::Play(u"");
+  EXPECT_EQ(gPlayed.size(), 2u);
+  CTrvFullscreenVideo::SetPlayer(nullptr);
+}
+
+}  // namespace main_menu_test

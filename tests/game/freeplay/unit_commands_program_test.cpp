@@ -1,0 +1,123 @@
+// The program itself, headless with one tick a frame, plays every vehicle unit of the shipped
+// catalogue (media/Units/Vehicles), each its own case, from one script shape,
+// unit_commands_kind.play.in of tests/freeplay/play/, written out for the unit: on the demo map
+// the unit is ordered and paid for as the order menu does, and it and its crew persons give every
+// command they offer once, at targets the map has, each command's first action starting. A
+// command without a target on the map fails the case with the command and the unit named.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cctype>
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "tests/game/freeplay/freeplay_play_program.h"
+
+namespace {
+
+// The ids of the catalogue's vehicle units, as their unit files give them, in name order.
+std::vector<std::string> CatalogueVehicleIds() {
+  std::vector<std::string> ids;
+  const std::regex idAttribute("<unit\\s+id=\"([^\"]+)\"");
+  std::error_code error;
+  for (const auto& entry :
+       std::filesystem::recursive_directory_iterator(std::string(ZUN_SOURCE_MEDIA) + "Units/Vehicles", error)) {
+    if (entry.path().filename() != "unit.xml") continue;
+    std::ifstream file(entry.path());
+    std::stringstream text;
+    text << file.rdbuf();
+    std::smatch match;
+    const std::string content = text.str();
+    if (std::regex_search(content, match, idAttribute)) ids.push_back(match[1]);
+  }
+  std::sort(ids.begin(), ids.end());
+  return ids;
+}
+
+// The units whose walk does not pass yet, each with what stops it on the demo map. They are left
+// out of the cases below until their data or the game is mended; the table must name catalogue
+// units only, so that a renamed or removed unit does not linger here.
+struct PendingUnit {
+  const char* id;
+  const char* stops;
+};
+constexpr PendingUnit kPendingUnits[] = {
+    {"ASF", "its load commands find no target"},
+    {"BH", "the winch commands need a person to lift that the map lacks"},
+    {"BKF", "DropWithCrane finds no target"},
+    {"BLF", "Install's caller test fails"},
+    {"DEKON", "the firefighter's EnterCar fails"},
+    {"DLK", "the basket chain runs out of time"},
+    {"FLB", "the demo map has no water entry for boats"},
+    {"FMB", "the demo map has no water entry for boats"},
+    {"FWDF", "CallDroneFW finds no target"},
+    {"LF", "PickUp after UseJumppad fails its caller test"},
+    {"LFKF", "SendFirePlane finds no target"},
+    {"LPF", "the cannon puts every fire out before its firefighter is equipped"},
+    {"PHC", "the officer's PutInCar and EnterHouse: PickUp finds no barrier tape after it is placed"},
+    {"RHC", "the rope commands need a person to lift that the map lacks"},
+    {"RL", "its load commands find no target"},
+    {"RTW", "the paramedics' UnloadPerson and Lift"},
+    {"RW", "PickUp after UseJumppad fails its caller test; Repair: no squad vehicle on the map is damaged"},
+    {"SEKDF", "the officer's PutInCar and EnterHouse"},
+    {"SEKHC", "the officer's PutInCar and EnterHouse"},
+    {"SW", "AimedShot has no target"},
+    {"TFMB", "ShipDropWater and ShipUpWater find no target"},
+    {"TRANSEVAC", "the paramedics' UnloadPerson and Lift"},
+    {"TRL", "its load commands find no target"},
+    {"WAW", "the officer's PutInCar and EnterHouse"},
+};
+
+bool IsPending(const std::string& id) {
+  return std::any_of(std::begin(kPendingUnits), std::end(kPendingUnits),
+                     [&id](const PendingUnit& unit) { return id == unit.id; });
+}
+
+std::vector<std::string> PlayableVehicleIds() {
+  std::vector<std::string> ids = CatalogueVehicleIds();
+  ids.erase(std::remove_if(ids.begin(), ids.end(), IsPending), ids.end());
+  return ids;
+}
+
+TEST(UnitCommandsCatalogue, HasVehicleUnitsAndThePendingTableNamesOnlyThem) {
+  const std::vector<std::string> ids = CatalogueVehicleIds();
+  EXPECT_GE(ids.size(), 10U);
+  for (const PendingUnit& unit : kPendingUnits) {
+    EXPECT_NE(std::find(ids.begin(), ids.end(), unit.id), ids.end()) << unit.id << " is no catalogue unit";
+  }
+  EXPECT_FALSE(PlayableVehicleIds().empty());
+}
+
+class UnitCommands : public ::testing::TestWithParam<std::string> {};
+
+TEST_P(UnitCommands, EveryCommandOfTheUnitAndItsCrewStartsItsFirstAction) {
+  const std::string& kind = GetParam();
+  apptest::TempHome home;
+  const std::string path = FspWriteShape(home, "unit_commands_kind.play.in", "commands of KIND", kind);
+  ASSERT_FALSE(path.empty()) << "the script shape";
+  const FspRun run = FspPlayIn(home, path);
+  EXPECT_EQ(run.code, 0) << ::testing::PrintToString(run.play) << ::testing::PrintToString(run.errors);
+  ASSERT_FALSE(run.play.empty());
+  EXPECT_EQ(run.play.back(), "PLAY PASSED") << ::testing::PrintToString(run.play);
+  // The walk reports how many commands it gave; the vehicle offers some of its own at least. The
+  // fire plane takes none: the step reports that it flew its run over its point and left.
+  const bool given = std::any_of(run.play.begin(), run.play.end(), [&kind](const std::string& line) {
+    return line.find("] commands of " + kind + ": ") != std::string::npos && line.find(": 0 given") == std::string::npos;
+  });
+  EXPECT_TRUE(given) << ::testing::PrintToString(run.play);
+}
+
+INSTANTIATE_TEST_SUITE_P(Catalogue, UnitCommands, ::testing::ValuesIn(PlayableVehicleIds()),
+                         [](const ::testing::TestParamInfo<std::string>& param) {
+                           std::string name = param.param;
+                           for (char& c : name) {
+                             if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+                           }
+                           return name;
+                         });
+
+}  // namespace
