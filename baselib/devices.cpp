@@ -14,6 +14,7 @@
 #include <cstring>
 #include <fstream>
 #include <memory>
+#include <set>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -321,20 +322,25 @@ bool FSFindLocal::FindFirst(const char16_t* pattern) {
   const std::string folderPart = slash == std::string::npos ? std::string() : native.substr(0, slash + 1);
   const std::string namePattern = slash == std::string::npos ? native : native.substr(slash + 1);
   if (namePattern.empty()) return false;
-  std::string folder;
-  if (!folderPart.empty()) FSResolvePath(folderPart, folder);
-  if (!IsFolder(folder)) return false;
-  DIR* dir = opendir(folder.empty() ? "." : folder.c_str());
-  if (dir == nullptr) return false;
-  while (const dirent* entry = readdir(dir)) {
-    const std::string name = entry->d_name;
-    if (!FSMatchPattern(namePattern, name)) continue;
-    std::string full = folder;
-    if (!full.empty() && full.back() != '/') full += '/';
-    full += name;
-    mListing->entries.push_back({name, FSFoldCase(name), IsFolder(full)});
+  // Folders whose names differ only in case are one folder, as on a case-blind system: the
+  // listing holds the entries of each, a name found in an earlier one only once.
+  const std::vector<std::string> folders =
+      folderPart.empty() ? std::vector<std::string>{std::string()} : FSResolveFolders(folderPart);
+  std::set<std::string> seen;
+  for (const std::string& folder : folders) {
+    DIR* dir = opendir(folder.empty() ? "." : folder.c_str());
+    if (dir == nullptr) continue;
+    while (const dirent* entry = readdir(dir)) {
+      const std::string name = entry->d_name;
+      if (!FSMatchPattern(namePattern, name) || !seen.insert(name).second) continue;
+      std::string full = folder;
+      if (!full.empty() && full.back() != '/') full += '/';
+      full += name;
+      mListing->entries.push_back({name, FSFoldCase(name), IsFolder(full)});
+    }
+    closedir(dir);
   }
-  closedir(dir);
+  if (folders.empty()) return false;
   std::sort(mListing->entries.begin(), mListing->entries.end(),
             [](const Listing::Entry& a, const Listing::Entry& b) {
               return a.folded != b.folded ? a.folded < b.folded : a.name < b.name;

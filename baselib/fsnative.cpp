@@ -388,6 +388,21 @@ void FSSetCaseExactProgramRoot(const std::string& folder) { SetExactRoot(1, fold
 
 namespace {
 
+// The parts of `p` between its '/'s, reserved at once: every open of a name that is not where
+// it is written passes here (most of them names in no language folder).
+std::vector<std::string> SplitParts(const std::string& p) {
+  std::vector<std::string> parts;
+  parts.reserve(static_cast<size_t>(std::count(p.begin(), p.end(), '/')) + 1);
+  size_t start = 0;
+  for (;;) {
+    const size_t slash = p.find('/', start);
+    parts.push_back(p.substr(start, slash == std::string::npos ? std::string::npos : slash - start));
+    if (slash == std::string::npos) break;
+    start = slash + 1;
+  }
+  return parts;
+}
+
 bool Resolve(const std::string& path, bool missingAsWritten, std::string& out) {
   std::string p = path;
   for (char& c : p) {
@@ -401,17 +416,7 @@ bool Resolve(const std::string& path, bool missingAsWritten, std::string& out) {
     out = p;
     return true;
   }
-  // Every open of a name that is not where it is written passes here (most of them names in no
-  // language folder), so the parts are held without the vector growing part by part.
-  std::vector<std::string> parts;
-  parts.reserve(static_cast<size_t>(std::count(p.begin(), p.end(), '/')) + 1);
-  size_t start = 0;
-  for (;;) {
-    const size_t slash = p.find('/', start);
-    parts.push_back(p.substr(start, slash == std::string::npos ? std::string::npos : slash - start));
-    if (slash == std::string::npos) break;
-    start = slash + 1;
-  }
+  const std::vector<std::string> parts = SplitParts(p);
   // parts[0] is empty for an absolute path; a trailing '/' gives an empty last part.
   std::string resolved;
   resolved.reserve(p.size() + 16);
@@ -430,6 +435,59 @@ bool Resolve(const std::string& path, bool missingAsWritten, std::string& out) {
 }  // namespace
 
 bool FSResolvePath(const std::string& path, std::string& out) { return Resolve(path, false, out); }
+
+namespace {
+
+// Adds to `out` every folder that parts[i..] name below `path` without regard to case: the
+// entry as written first, then the others that fold to it in byte order.
+void CollectFolders(const std::vector<std::string>& parts, size_t i, std::string& path,
+                    std::vector<std::string>& out) {
+  if (i == parts.size()) {
+    struct stat st {};
+    if (stat(path.empty() ? "." : path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) out.push_back(path);
+    return;
+  }
+  const std::string& part = parts[i];
+  const size_t base = path.size();
+  const auto descend = [&](const std::string& name) {
+    if (i != 0) path += '/';
+    path += name;
+    CollectFolders(parts, i + 1, path, out);
+    path.resize(base);
+  };
+  if (part.empty() || part == "." || part == "..") {
+    descend(part);
+    return;
+  }
+  if (i != 0) path += '/';
+  path += part;
+  const bool asWritten = EntryExists(path);
+  path.resize(base);
+  if (asWritten) descend(part);
+  std::string folder(path, 0, base);
+  if (i != 0 && folder.empty()) folder = "/";
+  std::vector<std::string> others;
+  LookUpInFolder(folder, part, nullptr, others);
+  for (const std::string& name : others) descend(name);
+}
+
+}  // namespace
+
+std::vector<std::string> FSResolveFolders(const std::string& path) {
+  std::string p = path;
+  std::replace(p.begin(), p.end(), '\\', '/');
+  std::vector<std::string> folders;
+  struct stat rootStat {};
+  if (p.empty() || ExactRootParts(p, rootStat) != 0) {
+    // Below the exact root a folder has its one name.
+    std::string resolved;
+    if (FSResolvePath(p, resolved) || p.empty()) folders.push_back(resolved);
+    return folders;
+  }
+  std::string walked;
+  CollectFolders(SplitParts(p), 0, walked, folders);
+  return folders;
+}
 
 bool FSResolveMissingPath(const std::string& path, std::string& out) { return Resolve(path, true, out); }
 

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 // UTF-16 text to UTF-8; a lone surrogate becomes U+FFFD. Null gives "".
 std::string FSUtf8FromWide(const char16_t* text);
@@ -26,6 +27,10 @@ bool FSMatchPattern(const std::string& pattern, const std::string& name);
 // resolved folders followed by the remaining components as written, so a file created there
 // lands in the existing folders.
 bool FSResolvePath(const std::string& path, std::string& out);
+// Every folder on disk that `path` names without regard to case, the one FSResolvePath gives
+// first: "Textures" and "textures" side by side are one folder of the data tree, whose listing
+// holds the entries of both. Empty when no folder matches.
+std::vector<std::string> FSResolveFolders(const std::string& path);
 // FSResolvePath for a path that the caller has just found not to exist as written (an open
 // that failed for want of the name): the path as a whole is not looked up again.
 bool FSResolveMissingPath(const std::string& path, std::string& out);

@@ -1,20 +1,21 @@
 #!/usr/bin/env bash
-# Builds the benchmarks optimised (Release, no sanitizers) and runs the ones that compare the
-# foundation's hot paths with a reference in the same run: XML against pugixml, strings against
-# std::string, small compressed files against reading them by hand, grid queries against a scan,
-# the street search against Boost Graph's Dijkstra, the car and person searches against
-# Recast/Detour on the same obstacles, and the route finder's frame against its 12 ms budget.
-# Each program prints its ratio lines (ratios of CPU medians over the repetitions) or its
-# measured figures with their goals, each marked "met" or "NOT met"; this script prints those
-# lines again, together, at the end. The programs run pinned to the cores of ZUN_BENCH_CPUS
-# (default 2-7) and niced, so that other work on a shared machine slows both sides of a pair
-# alike.
+# Builds the benchmarks optimised (Release, no sanitizers) and runs every benchmark program (one
+# per bench/ folder, FOLDER_bench), each comparing our hot paths with a reference in the same run
+# (XML against pugixml, strings against std::string, grid queries against a scan, the searches
+# against Boost Graph and Recast/Detour, ...) or measuring figures against their goals. Each
+# program prints its ratio lines (ratios of CPU medians over the repetitions) or its measured
+# figures with their goals, each marked "met" or "NOT met", and exits non-zero on a missed goal or
+# a failed answer check (bench/support/ratio.h). The script ends with one table of every ratio
+# and figure, its goal and whether it was met, and exits non-zero when a goal was missed or a
+# program failed. The programs run pinned to the cores of ZUN_BENCH_CPUS (default 2-7) and
+# niced, so that other work on a shared machine slows both sides of a pair alike. A program that
+# needs a display (render_bench) runs under xvfb-run when there is none.
 #
-#   bash scripts/bench.sh            # the foundation benchmarks
-#   bash scripts/bench.sh --all      # and the engine's, physics, audio, video, lights, particles,
-#                                    # terrain and render programs (render_bench needs a display)
+#   bash scripts/bench.sh                      # every benchmark program
+#   bash scripts/bench.sh xml_bench baselib_bench
+#   bash scripts/bench.sh routefinder_bench:routefinder_frame_bench   # the named sources alone
 #   ZUN_BENCH_REPETITIONS=9 bash scripts/bench.sh
-#   ZUN_BENCH_JOBS=2 bash scripts/bench.sh   # build jobs (default 4)
+#   ZUN_BENCH_JOBS=2 bash scripts/bench.sh     # build jobs (default 4)
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build="${ZUN_BENCH_BUILD_DIR:-$root/build/bench}"
@@ -25,11 +26,13 @@ cpus="${ZUN_BENCH_CPUS:-2-7}"
 
 # The benchmarks of a bench/ folder are one program, FOLDER_bench; an entry PROGRAM:SOURCES runs
 # the named sources of it alone (--source=, bench/support/folder_main.h), PROGRAM all of them.
-programs=(baselib_bench xml_bench vfs_bench scene_bench:scene_grid_bench
-          routefinder_bench:street_graph_bench,routefinder_search_bench,routefinder_frame_bench)
-if [[ "${1:-}" == "--all" ]]; then
-  programs+=(engine_bench physics_bench audio_bench video_bench lights_bench particles_bench terrain_bench net_bench
-             render_bench)
+programs=("$@")
+if [[ ${#programs[@]} -eq 0 ]]; then
+  for list in "$root"/bench/*/CMakeLists.txt; do
+    folder="$(basename "$(dirname "$list")")"
+    [[ "$folder" == support ]] && continue
+    programs+=("${folder}_bench")
+  done
 fi
 targets=()
 for entry in "${programs[@]}"; do
@@ -41,7 +44,9 @@ cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DZUN_SANITIZE=
 nice cmake --build "$build" -j "$jobs" --target "${targets[@]}"
 
 echo "Machine: $(nproc) cores, load average $(cut -d' ' -f1-3 /proc/loadavg)"
-summary=""
+# The rows of the closing table: program, what was measured, the figure, its goal and the
+# verdict, separated by tabs.
+rows=""
 status=0
 for entry in "${programs[@]}"; do
   program="${entry%%:*}"
@@ -49,20 +54,52 @@ for entry in "${programs[@]}"; do
   if [[ "$entry" == *:* ]]; then
     sources=("--source=${entry#*:}")
   fi
+  display=()
+  if [[ "$program" == render_bench && -z "${DISPLAY:-}" ]]; then
+    display=(xvfb-run -a -s "-screen 0 1024x768x24")
+  fi
   echo
   echo "=== $entry"
   # Repetitions of both sides of a pair run interleaved in random order, so that a busy machine
   # slows both alike.
-  output="$(taskset -c "$cpus" nice "$build/bench/$program" "${sources[@]}" --benchmark_repetitions="$repetitions" \
-    --benchmark_enable_random_interleaving=true --benchmark_report_aggregates_only=true 2>&1)" || status=1
+  code=0
+  output="$("${display[@]}" taskset -c "$cpus" nice "$build/bench/$program" "${sources[@]}" \
+    --benchmark_repetitions="$repetitions" --benchmark_enable_random_interleaving=true \
+    --benchmark_report_aggregates_only=true 2>&1)" || code=$?
   echo "$output"
-  lines="$(printf '%s\n' "$output" | grep -E '(^=== |ours/ref|ref/ours|benchmark check failed|: met|NOT met|misses a goal)' || true)"
-  if [[ -n "$lines" ]]; then
-    summary+="$entry"$'\n'"$lines"$'\n'
+  # A ratio line reads "  LABEL  ours/ref RATIO  (cpu, goal <= GOAL: met)"; a measured figure's
+  # line is kept whole, its verdict the worst of the line.
+  rows+="$(printf '%s\n' "$output" | awk -v program="$entry" '
+    /(ours\/ref|ref\/ours) +[0-9.]+ +\(/ {
+      match($0, / (ours\/ref|ref\/ours) +[0-9.]+/)
+      label = substr($0, 1, RSTART - 1); sub(/^ +/, "", label); sub(/ +$/, "", label)
+      split(substr($0, RSTART + 1, RLENGTH - 1), figure, / +/)
+      goal = "-"; verdict = "-"
+      if (match($0, /goal [<>]= [0-9.]+/)) goal = substr($0, RSTART + 5, RLENGTH - 5)
+      if ($0 ~ /NOT met/) verdict = "NOT met"; else if ($0 ~ /: met/) verdict = "met"
+      printf "%s\t%s\t%s %s\t%s\t%s\n", program, label, figure[1], figure[2], goal, verdict
+      next
+    }
+    /(: met|NOT met|misses a goal)/ {
+      line = $0; sub(/^ +/, "", line)
+      printf "%s\t%s\t\t\t%s\n", program, line, ($0 ~ /NOT met|misses a goal/) ? "NOT met" : "met"
+    }
+    /^benchmark check failed/ { printf "%s\t%s\t\t\tFAILED\n", program, $0 }
+  ')"$'\n'
+  if [[ "$code" -ne 0 ]]; then
+    status=1
+    rows+="$entry"$'\t'"exit status $code"$'\t\t\t'"FAILED"$'\n'
   fi
 done
 
 echo
-echo "=== Ratios of CPU medians and measured figures ($repetitions repetitions) with their goals"
-printf '%s' "$summary"
-exit "$status"
+echo "=== Every ratio (CPU or wall medians, $repetitions repetitions) and measured figure with its goal"
+printf '%s' "$rows" | grep -v '^$' | awk -F '\t' '
+  BEGIN { printf "%-22s %-60s %-16s %-8s %s\n", "program", "measured", "figure", "goal", "verdict" }
+  { printf "%-22s %-60s %-16s %-8s %s\n", $1, $2, $3, $4, $5 }'
+missed="$(printf '%s' "$rows" | awk -F '\t' '$5 == "NOT met" || $5 == "FAILED"' | wc -l)"
+if [[ "$status" -ne 0 || "$missed" -ne 0 ]]; then
+  echo "bench.sh: $missed rows of the table not met or failed"
+  exit 1
+fi
+echo "bench.sh: every goal met"

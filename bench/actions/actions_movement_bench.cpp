@@ -1,16 +1,16 @@
 // Path following in the town test map: 50, 200 and 500 units (four persons to one car) are each
 // ordered with EActionFindPath to a seeded free place; ticks at 20 per second run the route
 // finder's frame step and every unit's action list until all have arrived (or 1,200 ticks).
-// Printed: p50 and p99 of the tick time once every route is found (the following ticks), and
-// the share of those ticks spent in DoSmoothing.
+// Printed: p50 and p99 of the tick's processor time once every route is found (the following
+// ticks), and the share of those ticks spent in DoSmoothing.
 // Next to it, DetourCrowd moves the same number of agents from the same places to the same goals
-// on a navigation mesh of the same obstacles: p50 and p99 of dtCrowd::update per tick.
+// on a navigation mesh of the same obstacles: p50 and p99 of dtCrowd::update's processor time per
+// tick.
 #include <benchmark/benchmark.h>
 
 #include <recastnavigation/DetourCrowd.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <random>
 #include <string>
@@ -38,9 +38,9 @@ constexpr float kTick = 0.05f;
 constexpr float kPersonSpeed = 4.0f;
 constexpr float kCarSpeed = 15.0f;
 
-double Now() {
-  return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
-}
+// The processor time of this thread: the ticks are timed by the work they do, not by the
+// machine's other load (both the route finder's tick and the crowd's run on this thread).
+double Now() { return navref::ThreadCpuSeconds(); }
 
 double Percentile(std::vector<double> values, double p) {
   if (values.empty()) return 0.0;
@@ -154,6 +154,7 @@ void BM_Movement(benchmark::State& state) {
   SetSceneGameSession(nullptr);
   const double p50 = Percentile(ticks, 0.5) * 1000.0;
   const double p99 = Percentile(ticks, 0.99) * 1000.0;
+  // The profiler's sections read the steady clock: on a busy machine the share reads high.
   const double share = following > 0.0 ? smoothing / following : 0.0;
   state.counters["units"] = static_cast<double>(orders.size());
   state.counters["arrived"] = arrived;

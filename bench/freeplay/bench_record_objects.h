@@ -35,7 +35,11 @@ inline EDestructionMarker* MakeMarker() { return new Marker(); }
 inline EFreeplayObserver* MakeObserver() { return new Observer(); }
 
 struct Creators {
-  Creators() {
+  Creators() { Enter(); }
+  // Enters the creators (again): the game enters its own observers' creators when the first
+  // event kind is made, type 0 the pickpocket's among them, so a bench that makes a freeplay
+  // controller enters its stand-in's after it.
+  void Enter() {
     RegisterDestructionMarkerCreator(0, &MakeMarker);
     RegisterFreeplayObserverCreator(0, &MakeObserver);
   }

@@ -45,6 +45,9 @@ struct SaveBench {
     for (int i = 0; i < kSaveBenchObservers; ++i) controller->AddObserver(new benchrecord::Observer(i + 1));
     for (const char16_t* name : {u"EFPFire", u"EFPCarAccident"}) controller->AddRecentEvent(name);
     controller->AddGate(FreeplayGate{false, false, u"gate_north", -1});
+    // The controller made the game's event kinds, and with them entered the creators of the
+    // game's observers in place of the stand-in's: loading would make pickpocket observers.
+    creators.Enter();
   }
   ~SaveBench() {
     controller.reset();

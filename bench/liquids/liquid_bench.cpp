@@ -38,23 +38,27 @@ std::vector<eng::Vec3> Shore() {
 
 // The game's technique file, so that the lake's technique is made as in the game (headless:
 // without programs).
-void LoadTechnique() {
+// Answers whether the library was entered.
+bool LoadTechnique() {
   const auto text = testsupport::ReadFileBytes(ZUN_SOURCE_MEDIA "shaders/liquid.shaderlib");
   auto library = std::make_unique<eng::ShaderLibrary>();
   std::string error;
-  if (text.has_value() && library->Parse("shaders/liquid", "shaders/", *text, error))
-    eng::Techniques().AddLibrary(std::move(library));
+  if (!text.has_value() || !library->Parse("shaders/liquid", "shaders/", *text, error)) return false;
+  eng::Techniques().AddLibrary(std::move(library));
+  return true;
 }
 
 class Fixture {
  public:
   Fixture() : shore(Shore()) {
-    LoadTechnique();
     Polygon outline;
     outline.mRecordUndo = false;
     for (const eng::Vec3& p : shore) outline.AddPoint(p, false);
     lake.SetOutline(outline, true);
   }
+  // Entered before the lake is made: a lake asks for its technique as it is made and, finding
+  // none, does not ask again until its settings change.
+  bool techniqueLoaded = LoadTechnique();
   EScene scene{false};
   std::vector<eng::Vec3> shore;
   Liquid lake;
@@ -92,6 +96,7 @@ BENCHMARK(BM_EarClippingAlone);
 ZUN_BENCH_MAIN(int argc, char** argv) {
   Fixture& f = Get();
   const int triangles = Triangulate(f.shore);
+  benchratio::Check(f.techniqueLoaded, "the liquid shader library reads");
   benchratio::Check(f.lake.GetTechnique() != nullptr, "the liquid technique is made");
   benchratio::Check(triangles == kPoints - 2 && static_cast<int>(f.lake.GetTriangles().size()) == triangles,
                     "the lake is filled by the same triangles");

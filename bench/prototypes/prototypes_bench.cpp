@@ -35,6 +35,10 @@ namespace fs = std::filesystem;
 fs::path gRoot;
 fs::path gPrototypes;
 constexpr int kLoaded = 300;
+// Unloads timed per repetition. Each unload needs its 300 prototypes loaded again outside the
+// clock, and loading costs thousands of times the unload; left to choose its own count, the
+// library runs enough unloads to fill its minimum time and spends a quarter of an hour loading.
+constexpr int kUnloadRounds = 40;
 
 const char* const kXml =
     "<?xml version=\"1.0\" ?>\n<Prototype Version=\"258\" Name=\"P\" "
@@ -228,15 +232,20 @@ ZUN_BENCH_MAIN(int argc, char** argv) {
                     "every bundled prototype reads in both forms");
   benchmark::RegisterBenchmark("Scan/manager", ScanThroughManager)->Unit(benchmark::kMillisecond);
   benchmark::RegisterBenchmark("Scan/listing", ScanByHand)->Unit(benchmark::kMillisecond);
-  benchmark::RegisterBenchmark("Unload300/manager", UnloadThroughManager)->Unit(benchmark::kMicrosecond);
-  benchmark::RegisterBenchmark("Unload300/delete", UnloadByHand)->Unit(benchmark::kMicrosecond);
+  benchmark::RegisterBenchmark("Unload300/manager", UnloadThroughManager)
+      ->Iterations(kUnloadRounds)
+      ->Unit(benchmark::kMicrosecond);
+  benchmark::RegisterBenchmark("Unload300/delete", UnloadByHand)
+      ->Iterations(kUnloadRounds)
+      ->Unit(benchmark::kMicrosecond);
   benchmark::RegisterBenchmark("LoadBundled/typed", LoadBundledTyped)->Unit(benchmark::kMicrosecond);
   benchmark::RegisterBenchmark("LoadBundled/xml", LoadBundledXml)->Unit(benchmark::kMicrosecond);
   status = benchratio::Run(argc, argv,
                            {
                                {"scan of 5,000 prototype files", "Scan/manager", "Scan/listing",
                                 benchratio::Clock::kCpu, benchratio::GoalKind::kAtMost, 0.0},
-                               {"unloading 300 prototypes", "Unload300/manager", "Unload300/delete",
+                               {"unloading 300 prototypes", "Unload300/manager/iterations:" + std::to_string(kUnloadRounds),
+                                "Unload300/delete/iterations:" + std::to_string(kUnloadRounds),
                                 benchratio::Clock::kCpu, benchratio::GoalKind::kAtMost, 0.0},
                                {"every bundled prototype, typed against XML", "LoadBundled/typed",
                                 "LoadBundled/xml", benchratio::Clock::kCpu, benchratio::GoalKind::kAtMost, 0.0},

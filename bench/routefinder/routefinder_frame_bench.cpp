@@ -205,8 +205,8 @@ void BM_Frame(benchmark::State& state) {
   std::printf("route finder: %zu orders, %d frames until the last result, per frame (CPU) p50 %.3f ms, p99 %.3f ms, "
               "max %.3f ms; longest single step %.3f ms (goal <= %.1f ms: %s); p99 <= %.1f ms + step = %.3f ms: %s\n",
               orders.size(), lastFrame, p50, p99, longest, step, kLongestStepGoalMs,
-              step <= kLongestStepGoalMs ? "met" : "NOT met", kBudgetMs, kBudgetMs + step,
-              p99 <= kBudgetMs + step ? "met" : "NOT met");
+              benchratio::Verdict(step <= kLongestStepGoalMs), kBudgetMs, kBudgetMs + step,
+              benchratio::Verdict(p99 <= kBudgetMs + step));
 
   // Each order's search alone, computed whole: its CPU time by mover.
   std::vector<double> cpu[3];

@@ -50,7 +50,7 @@ constexpr double kCarP99GoalMs = 2.0;
 constexpr double kCarMedianLengthGoal = 1.15;
 constexpr double kCarWorstLengthGoal = 1.5;
 
-const char* SearchBenchMet(bool met) { return met ? "met" : "NOT met"; }
+const char* SearchBenchMet(bool met) { return benchratio::Verdict(met); }
 
 struct Pair {
   eng::Vec3 from, to;
@@ -331,7 +331,7 @@ ZUN_BENCH_MAIN(int argc, char** argv) {
   benchmark::RunSpecifiedBenchmarks();
   gScenes.clear();
   benchmark::Shutdown();
-  return 0;
+  return benchratio::ExitStatus();
 }
 
 }  // namespace routefinder_search_bench

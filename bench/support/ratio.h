@@ -9,7 +9,9 @@
 // without repetitions. Single-threaded work compares CPU time; work that waits for other
 // threads compares wall time. Before timing, a program checks that both sides of each pair give
 // the same answer with `benchratio::Check`; a failed check is printed and makes the program exit
-// with status 1.
+// with status 1. A goal is judged with `benchratio::Verdict` (the ratio lines and the figures a
+// program measures itself): a missed goal prints "NOT met" and makes the program exit with
+// status 1 too, so that a run of the benchmarks fails on it (scripts/bench.sh).
 #pragma once
 
 #include <benchmark/benchmark.h>
@@ -104,6 +106,24 @@ inline bool Check(bool same, const char* what) {
   return same;
 }
 
+// Counts the goals judged missed in this run.
+inline int& MissedGoals() {
+  static int missed = 0;
+  return missed;
+}
+
+// The word of a goal's line, "met" or "NOT met"; a missed goal is counted.
+inline const char* Verdict(bool met) {
+  if (!met) ++MissedGoals();
+  return met ? "met" : "NOT met";
+}
+
+// The exit status of a benchmark program: 1 after a failed check or a missed goal, else 0.
+inline int ExitStatus() {
+  if (MissedGoals() > 0) std::fprintf(stderr, "benchmark goals missed: %d\n", MissedGoals());
+  return FailedChecks() > 0 || MissedGoals() > 0 ? 1 : 0;
+}
+
 // The ratio lines of a finished run, one per pair whose two benchmarks ran.
 inline void PrintRatios(const Reporter& reporter, const std::vector<Pair>& pairs) {
   bool header = false;
@@ -120,7 +140,7 @@ inline void PrintRatios(const Reporter& reporter, const std::vector<Pair>& pairs
       const double ratio = ours / reference;
       if (pair.goal > 0.0) {
         std::printf("  %-44s ours/ref %8.3f  (%s, goal <= %.2f: %s)\n", pair.label.c_str(), ratio, clock, pair.goal,
-                    ratio <= pair.goal ? "met" : "NOT met");
+                    Verdict(ratio <= pair.goal));
       } else {
         std::printf("  %-44s ours/ref %8.3f  (%s)\n", pair.label.c_str(), ratio, clock);
       }
@@ -128,7 +148,7 @@ inline void PrintRatios(const Reporter& reporter, const std::vector<Pair>& pairs
       const double speedup = reference / ours;
       if (pair.goal > 0.0) {
         std::printf("  %-44s ref/ours %8.3f  (%s, goal >= %.2f: %s)\n", pair.label.c_str(), speedup, clock, pair.goal,
-                    speedup >= pair.goal ? "met" : "NOT met");
+                    Verdict(speedup >= pair.goal));
       } else {
         std::printf("  %-44s ref/ours %8.3f  (%s)\n", pair.label.c_str(), speedup, clock);
       }
@@ -139,7 +159,7 @@ inline void PrintRatios(const Reporter& reporter, const std::vector<Pair>& pairs
 
 // The main program of a comparing benchmark: runs the registered benchmarks with the command
 // line's options, prints the ratio lines, then what `after` prints of the medians (when given),
-// and answers the exit status (1 after a failed check or an unknown option).
+// and answers the exit status (1 after a failed check, a missed goal or an unknown option).
 inline int Run(int argc, char** argv, const std::vector<Pair>& pairs,
                const std::function<void(const Reporter&)>& after = {}) {
   benchmark::Initialize(&argc, argv);
@@ -150,7 +170,7 @@ inline int Run(int argc, char** argv, const std::vector<Pair>& pairs,
   benchmark::Shutdown();
   PrintRatios(reporter, pairs);
   if (after) after(reporter);
-  return FailedChecks() > 0 ? 1 : 0;
+  return ExitStatus();
 }
 
 }  // namespace benchratio

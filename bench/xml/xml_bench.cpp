@@ -355,7 +355,7 @@ void PrintPeakMemory() {
   std::printf("\nPeak memory of one 10 MB 8-bit parse: ours %.1f MiB, pugixml %.1f MiB, ours/ref %.2f (goal <= 1.50: %s)\n",
               static_cast<double>(ours) / (1 << 20), static_cast<double>(theirs) / (1 << 20),
               static_cast<double>(ours) / static_cast<double>(theirs),
-              static_cast<double>(ours) <= 1.5 * static_cast<double>(theirs) ? "met" : "NOT met");
+              benchratio::Verdict(static_cast<double>(ours) <= 1.5 * static_cast<double>(theirs)));
 }
 
 }  // namespace
@@ -381,7 +381,7 @@ ZUN_BENCH_MAIN(int argc, char** argv) {
                    benchratio::GoalKind::kAtMost, 2.0});
   const int status = benchratio::Run(argc, argv, pairs);
   PrintPeakMemory();
-  return status;
+  return status != 0 ? status : benchratio::ExitStatus();
 }
 
 }  // namespace xml_bench

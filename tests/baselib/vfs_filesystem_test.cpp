@@ -226,6 +226,42 @@ TEST_F(VfsFileSystem, ListingsWalkTheDeviceThenItsMounts) {
   BLFileSystem::FindClose(nullptr);
 }
 
+// Folders whose names differ only in case are one folder of the data tree (generated textures
+// land in "textures" beside the shipped "Textures"): a listing through either name holds the
+// entries of both, a name in both once, and each listed name opens. The listing once held only
+// the folder as written, so a walk of the tree (the data checksum) never saw the other's files.
+TEST_F(VfsFileSystem, FoldersThatDifferInCaseListAsOne) {
+  WriteBytes(media_ / "Textures" / "a.dds", "a");
+  WriteBytes(media_ / "Textures" / "both.dds", "upper");
+  WriteBytes(media_ / "textures" / "b.dds", "b");
+  WriteBytes(media_ / "textures" / "both.dds", "lower");
+  WriteBytes(media_ / "textures" / "Decals" / "c.tga", "c");
+  struct Listing {
+    const char16_t* pattern;
+    std::vector<std::pair<std::u16string, bool>> entries;
+  };
+  const Listing listings[] = {
+      {u"base:Textures/*.*",
+       {{u"a.dds", false}, {u"b.dds", false}, {u"both.dds", false}, {u"Decals", true}}},
+      {u"base:TEXTURES/*.dds", {{u"a.dds", false}, {u"b.dds", false}, {u"both.dds", false}}},
+      {u"base:Textures/decals/*.*", {{u"c.tga", false}}},
+  };
+  for (const Listing& listing : listings) {
+    std::vector<std::pair<std::u16string, bool>> entries;
+    FSFind* find = BLFileSystem::FindFirst(listing.pattern);
+    ASSERT_NE(find, nullptr) << BLWString(listing.pattern).ToNarrow().GetText();
+    do {
+      if (find->GetName() != u"." && find->GetName() != u"..")
+        entries.emplace_back(find->GetName().GetText(), find->IsDirectory());
+    } while (BLFileSystem::FindNext(find));
+    BLFileSystem::FindClose(find);
+    EXPECT_EQ(entries, listing.entries) << BLWString(listing.pattern).ToNarrow().GetText();
+  }
+  EXPECT_EQ(Contents(u"base:Textures/a.dds"), "a");
+  EXPECT_EQ(Contents(u"base:Textures/b.dds"), "b");
+  EXPECT_EQ(Contents(u"base:Textures/Decals/c.tga"), "c");
+}
+
 TEST_F(VfsFileSystem, ListingsStartAtTheFirstMountThatHasEntries) {
   WriteBytes(media_ / "only" / "x.txt", "");
   WriteBytes(Lang() / "only" / "y.txt", "");
