@@ -213,3 +213,10 @@ void NetAddress::Invalidate() {
   mPortNetOrder = 0;
   mValid = false;
 }
+
+uint16_t NetLocalPort(int socket) {
+  sockaddr_in address{};
+  socklen_t size = sizeof(address);
+  if (socket < 0 || getsockname(socket, reinterpret_cast<sockaddr*>(&address), &size) != 0) return 0;
+  return NetAddress(address).GetPort();
+}

@@ -73,3 +73,6 @@ class NetAddress {
   bool mValid = false;
   int mClass = 1;
 };
+
+// The local port a socket descriptor is bound to; 0 for a closed (negative) or unbound socket.
+uint16_t NetLocalPort(int socket);

@@ -80,10 +80,7 @@ bool NetTcpServer::Start(uint16_t port, NetTcpServerListener* listener, bool pro
 }
 
 uint16_t NetTcpServer::GetPort() const {
-  sockaddr_in address{};
-  socklen_t size = sizeof(address);
-  if (mListenSocket < 0 || getsockname(mListenSocket, reinterpret_cast<sockaddr*>(&address), &size) != 0) return 0;
-  return NetAddress(address).GetPort();
+  return NetLocalPort(mListenSocket);
 }
 
 bool NetTcpServer::Update(float /*dt*/) {

@@ -212,6 +212,9 @@ class EFreeplay : public EMission {
   // and level are stored.
   static constexpr int32_t kQuestFinalCapVersion = 273;
   static constexpr int32_t kQuestUpgradeVersion = 279;
+  // The archive version from which the scheduler's random numbers are stored, so that a loaded
+  // game draws the events the saved one would have drawn.
+  static constexpr int32_t kScheduleRandomVersion = 302;
   // The most entries a record's lists may hold (each is also checked against the bytes left).
   static constexpr uint32_t kMaxRecordEntries = 100000;
   // The order lists' counters by unit name that a load keeps for the next tick.

@@ -231,6 +231,7 @@ bool EFreeplay::SerializeTo(BLArchive& archive) {
   }
   archive.WriteFloat(mLoseDelay);
   archive.WriteBool(mLosePending);
+  if (archive.GetVersion() >= kScheduleRandomVersion) archive.WriteRandom(mRandom);
   return !archive.HasFailed();
 }
 
@@ -426,6 +427,14 @@ bool EFreeplay::SerializeFrom(BLArchive& archive) {
   bool losePending = false;
   if (!RecordReadFinite(archive, loseDelay, "the loss delay")) return false;
   archive.ReadBool(losePending);
+  // Older records go on with the draws the controller has.
+  const bool randomStored = archive.GetVersion() >= kScheduleRandomVersion;
+  uint32_t random[4] = {};
+  if (randomStored) {
+    BLRandom read;
+    archive.ReadRandom(read);
+    read.GetState(random);
+  }
   if (archive.HasFailed()) return false;
 
   // The whole record was read: it replaces the running state.
@@ -504,6 +513,7 @@ bool EFreeplay::SerializeFrom(BLArchive& archive) {
   mUnitCountersPending = true;
   mLoseDelay = loseDelay;
   mLosePending = losePending;
+  if (randomStored) mRandom.SetState(random);
   // 14.
   EnableDestructionMarkers();
   mRefreshHud = true;

@@ -47,6 +47,7 @@ class EFirehose;
 class EScreenMask;
 class ESelectionHighlight;
 class Prototype;
+class StoredOwnership;
 class PrototypeChild;
 class PhysicsObject;
 class PhysicsEntityModel;
@@ -280,6 +281,10 @@ class EGenericObject : public Actor, public EGenericObjectPushes {
   // the action list cannot be written, or a read fails.
   bool SerializeTo(BLArchive& archive) override;
   bool SerializeFrom(BLArchive& archive) override;
+  // What the read record holds as its own (fire objects, attached, carried and pulled objects)
+  // claimed in `owners`; false when another object of the savegame holds one of them, the
+  // record lists one twice, or an attached object names another holder.
+  virtual bool ClaimStoredHoldings(StoredOwnership& owners) const;
   // The network delta against the shadow copy (DM_ASK answers 0, 1 soft or 2 urgent).
   int WriteDelta(BLArchive& archive, int mode) override;
   bool ReadDelta(BLArchive& archive) override;

@@ -25,6 +25,7 @@
 #include "game/objects/prototype.h"
 #include "game/objects/quaternion.h"
 #include "game/objects/stored_field_io.h"
+#include "game/objects/stored_ownership.h"
 #include "game/routefinder/router_path.h"
 #include "game/scene/escene.h"
 #include "game/scene/light.h"
@@ -501,6 +502,25 @@ bool EGenericObject::SerializeTo(BLArchive& archive) {
   // 33: the pulled object (its offset and rotation are the aux position and rotation above).
   if (archive.GetVersion() >= kPulledObjectArchiveVersion) archive.WriteInt32(mPulledObjectID);
   return !archive.HasFailed();
+}
+
+bool EGenericObject::ClaimStoredHoldings(StoredOwnership& owners) const {
+  using Hold = StoredOwnership::Hold;
+  for (const Actor* fire : mFireObjects)
+    if (fire != nullptr && !owners.Claim(Hold::kFireObject, fire->GetId(), mID)) return false;
+  const EScene* scene = EScene::Get();
+  for (int32_t id : mAttachedObjects) {
+    if (!owners.Claim(Hold::kAttached, id, mID)) return false;
+    // An attached object names its holder, or none while it is set down.
+    const EGenericObject* attached = scene != nullptr ? scene->FindGenericObject(id) : nullptr;
+    if (attached != nullptr && attached->mAttachedToID > 0 && attached->mAttachedToID != mID) {
+      BLConsolePrintf("?Scene savegame: object %d lists attached object %d, which names object %d", mID, id,
+                      attached->mAttachedToID);
+      return false;
+    }
+  }
+  if (mKind == AK_PERSON && !owners.Claim(Hold::kCarriedPerson, mLinkedID1, mID)) return false;
+  return owners.Claim(Hold::kPulledObject, mPulledObjectID, mID);
 }
 
 bool EGenericObject::SerializeFrom(BLArchive& archive) {

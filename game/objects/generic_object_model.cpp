@@ -233,6 +233,10 @@ void EGenericObject::RefreshForModel() {
 }
 
 void EGenericObject::ChangeFireEnergies(int32_t state) {
+  // A savegame being read restores the burn state its fire objects already burned down to: their
+  // stored energies and smut stay.
+  const EScene* scene = EScene::Get();
+  if (scene != nullptr && scene->mLoadingArchive) return;
   for (Actor* actor : mFireObjects) {
     EFireObject* fire = ToFireObject(actor);
     if (fire == nullptr) continue;

@@ -9,6 +9,7 @@
 // section it broke in. The music is paused for the whole restore and resumed on every exit, and
 // mLoadingArchive is set just as long.
 #include <fcntl.h>
+#include <stdlib.h>
 #include <unistd.h>
 
 #include <cmath>
@@ -21,6 +22,8 @@
 #include "audio/music.h"
 #include "baselib/archive.h"
 #include "baselib/console.h"
+#include "baselib/cvar.h"
+#include "baselib/fsnative.h"
 #include "baselib/moddevice.h"
 #include "baselib/rand15.h"
 #include "engine/overlay/texture_loader.h"
@@ -30,6 +33,7 @@
 #include "game/actors/ground_spot.h"
 #include "game/objects/generic_object.h"
 #include "game/objects/generic_object_stored.h"
+#include "game/objects/stored_ownership.h"
 #include "game/scene/camera_registry.h"
 #include "game/scene/escene.h"
 #include "game/scene/escene_savegame.h"
@@ -160,40 +164,44 @@ bool SkipRadarRecord(BLArchive& archive) {
 namespace {
 
 // The running game written aside while a savegame is read: a savegame that turns out damaged
-// after the scene was cleared gives the running game back from this copy. The copy lives in a
-// file of its own in the system's temporary folder and goes when the load ends.
+// after the scene was cleared gives the running game back from this copy. The copy is a file of
+// the player's save folder (the system's temporary folder while there is none) made under a new
+// name that no file had: an exclusive create, which follows no link another user planted at the
+// name. It goes when the load ends; one a killed game left in the save folder carries the name
+// of a replacing write's temporary file and goes at the next start.
 class RunningGameCopy {
  public:
   RunningGameCopy() {
-    static int serial = 0;
-    std::error_code error;
-    const std::filesystem::path folder = std::filesystem::temp_directory_path(error);
-    if (error) return;
-    mPath = (folder / ("zun-running-" + std::to_string(::getpid()) + "-" + std::to_string(++serial) + ".ksv"))
-                .string();
+    std::string folder = FSNativeFromWide(fs_savepath.GetWString().GetText());
+    if (folder.empty()) {
+      std::error_code error;
+      folder = std::filesystem::temp_directory_path(error).string();
+      if (error || folder.empty()) return;
+    }
+    if (folder.back() != '/') folder += '/';
+    std::string name = folder + "zun-running-game.ksv.tmp.XXXXXX";
+    const int made = ::mkostemp(name.data(), O_CLOEXEC);
+    if (made < 0) return;
+    ::close(made);
+    mPath = name;
+    // The writer finds the file as named, where a name not yet on disk is looked up in the
+    // folder's listing.
+    FSForgetCachedFolder(mPath);
   }
   ~RunningGameCopy() {
-    if (mWritten || mMade) {
-      std::error_code error;
-      std::filesystem::remove(mPath, error);
-    }
+    if (mPath.empty()) return;
+    std::error_code error;
+    std::filesystem::remove(mPath, error);
+    FSForgetCachedFolder(mPath);
   }
   RunningGameCopy(const RunningGameCopy&) = delete;
   RunningGameCopy& operator=(const RunningGameCopy&) = delete;
 
   bool Write(EScene& scene) {
     if (mPath.empty()) return false;
-    // The file is made first, empty: the writer then finds it as named, where a name not yet
-    // on disk is looked up in the temporary folder's listing, read anew at every load (each
-    // load's copy changes the folder, and a busy machine's folder holds thousands of entries).
-    const int made = ::open(mPath.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
-    if (made >= 0) {
-      ::close(made);
-      mMade = true;
-    }
     BLArchive out;
     // Written in place: the copy goes with the load, so a replacing write's temporary file,
-    // flushes to disk (the file's and the temporary folder's) and rename would keep nothing.
+    // flushes to disk (the file's and the folder's) and rename would keep nothing.
     out.SetWrittenInPlace(true);
     if (!out.OpenWrite(mPath.c_str(), nullptr, 0, BLFM_WRITE)) return false;
     // The copy starts no game session: only a savegame read whole does.
@@ -206,7 +214,6 @@ class RunningGameCopy {
 
  private:
   std::string mPath;
-  bool mMade = false;
   bool mWritten = false;
 };
 
@@ -230,7 +237,7 @@ bool EScene::SerializeFrom(BLArchive& archive) {
   // The running game is written aside first: clearing the scene is the first change, and a
   // savegame refused later gives the running game back.
   SceneGameSession& session = GetSceneGameSession();
-  // A running game that cannot be written aside (no temporary folder, an object that fails to
+  // A running game that cannot be written aside (no save folder, an object that fails to
   // write) never locks the player out of loading: the load goes on without a way back.
   RunningGameCopy running;
   const bool kept = running.Write(*this);
@@ -407,6 +414,16 @@ bool EScene::ReadArchiveActors(BLArchive& archive) {
     }
     read.push_back(id);
     if (count > 0) SavegameProgress(0.75f + 0.15f * static_cast<float>(i) / static_cast<float>(count));
+  }
+  // Everything owned has one owner: finishing an object removes the fire objects it does not
+  // keep and moves what it holds, which another object holding the same would go on using.
+  StoredOwnership owners;
+  for (int32_t id : read) {
+    const EGenericObject* object = FindGenericObject(id);
+    if (object != nullptr && !object->ClaimStoredHoldings(owners)) {
+      archive.SetFailed();
+      return false;
+    }
   }
   // Fire objects their owners made anew are gone by the time their turn comes.
   // A finished game object has its entities: the physics and particle state its record held

@@ -344,6 +344,8 @@ class EVehicle : public EGenericObject, public TerrainMover {
   float mWreckHopTime = 0.0f;
   bool mWreckHopping = false;
   int32_t mSirenSound = -1;  // this machine's own handle; never stored or sent
+  // A read record's siren sounded: it sounds again once the load has resolved the scene.
+  bool mSirenRestartPending = false;
   float mSirenTime = 0.0f;
   bool mSirenSent = false;  // the siren state the network delta sent last (kept by the shadow copy)
   float mPendingDamage = 0.0f;
@@ -615,6 +617,10 @@ class EVehicle : public EGenericObject, public TerrainMover {
   // The savegame and shadow-copy record after the game object's.
   bool SerializeTo(BLArchive& archive) override;
   bool SerializeFrom(BLArchive& archive) override;
+  // A siren that sounded when the game was saved sounds again (its lights are in place by then).
+  void ResolveReadReferences() override;
+  // The game object's holdings, the seated persons and the vehicle's own fire object.
+  bool ClaimStoredHoldings(StoredOwnership& owners) const override;
   // The network delta after the game object's (DM_ASK rates, DM_WRITE writes) and the client's
   // reader, which reads the whole delta before the vehicle changes.
   int WriteDelta(BLArchive& archive, int mode) override;

@@ -18,6 +18,7 @@
 #include "game/objects/object_sounds.h"
 #include "game/objects/prototype_child.h"
 #include "game/objects/stored_field_io.h"
+#include "game/objects/stored_ownership.h"
 #include "game/objects/vehicle_prototype.h"
 #include "game/scene/escene.h"
 #include "game/scene/scene_seams.h"
@@ -190,8 +191,9 @@ bool EVehicle::SerializeTo(BLArchive& archive) {
   archive.WriteFloat(mWreckHopTime);
   archive.WriteBool(mWreckHopping);
   archive.WriteWString(mEnclosedPerson);
-  // A sound handle means nothing to another run: the siren's place holds "none".
-  archive.WriteInt32(-1);
+  // A sound handle means nothing to another run: the siren's place holds 1 while it sounds (or
+  // is to sound again once a load has finished) and "none" otherwise.
+  archive.WriteInt32(mSirenSound > 0 || mSirenRestartPending ? 1 : -1);
   archive.WriteFloat(mSirenTime);
   archive.WriteMat3(mWheelSpinLeft);
   archive.WriteMat3(mWheelSpinRight);
@@ -238,6 +240,26 @@ bool EVehicle::SerializeTo(BLArchive& archive) {
 // ------------------------------------------------------------------------------------------
 // Reader
 // ------------------------------------------------------------------------------------------
+
+void EVehicle::ResolveReadReferences() {
+  EGenericObject::ResolveReadReferences();
+  if (!mSirenRestartPending) return;
+  mSirenRestartPending = false;
+  // The siren goes on for the time it had left, or plays once more when it was not timed.
+  const float left = mSirenTime;
+  if (mSirenSound < 1) Siren(left);
+}
+
+bool EVehicle::ClaimStoredHoldings(StoredOwnership& owners) const {
+  if (!EGenericObject::ClaimStoredHoldings(owners)) return false;
+  // A person rides in one seat of one vehicle, as a passenger or transported (0: a free seat).
+  for (const std::vector<int32_t>* seats : {&mPassengers, &mTransported})
+    for (int32_t id : *seats)
+      if (id > 0 && !owners.Claim(StoredOwnership::Hold::kSeat, id, mID)) return false;
+  // The vehicle's own fire object may be one of its fire children's as well.
+  return mFireObject == nullptr ||
+         owners.Claim(StoredOwnership::Hold::kFireObject, mFireObject->GetId(), mID, /*mayRepeat=*/true);
+}
 
 bool EVehicle::SerializeFrom(BLArchive& archive) {
   // 1.
@@ -347,11 +369,12 @@ bool EVehicle::SerializeFrom(BLArchive& archive) {
   archive.ReadFloat(mWreckHopTime);
   archive.ReadBool(mWreckHopping);
   archive.ReadWString(mEnclosedPerson);
-  // The siren's place: older savegames hold the handle of a sound of the run that wrote them,
-  // which would name whatever this run plays under that number. Read past; the siren the
-  // vehicle has stays.
+  // The siren's place: above 0 while it sounded (older savegames hold the handle of a sound of
+  // the run that wrote them, which would name whatever this run plays under that number). The
+  // siren starts again once the load has resolved the scene.
   int32_t storedSiren = -1;
   archive.ReadInt32(storedSiren);
+  if (!copy) mSirenRestartPending = storedSiren > 0;
   archive.ReadFloat(mSirenTime);
   archive.ReadMat3(mWheelSpinLeft);
   archive.ReadMat3(mWheelSpinRight);

@@ -22,21 +22,12 @@
 #include "net/net_startup.h"
 #include "net/tcp_pools.h"
 #include "net/tcp_transport.h"
+#include "tests/support/wait_for.h"
 
 namespace nettcpserver {
 namespace {
 
-using Clock = std::chrono::steady_clock;
-constexpr auto kPatience = std::chrono::seconds(30);
-
-bool WaitFor(const std::function<bool()>& step) {
-  const auto deadline = Clock::now() + kPatience;
-  while (!step()) {
-    if (Clock::now() >= deadline) return false;
-    std::this_thread::yield();
-  }
-  return true;
-}
+using testsupport::WaitFor;
 
 // The threads of this process.
 int ThreadCount() {

@@ -164,6 +164,14 @@ bool EFreeplayEvent::SerializeFrom(BLArchive& archive) {
   archive.ReadFloat(countdown);
   archive.ReadBool(recentKey);
   if (archive.HasFailed()) return false;
+  // The event reads the record of its own kind: a record of another name would rename the slot,
+  // and the kind it stood for would be out of reach for the rest of the game.
+  if (!mTypeName.IsEmpty() && !(typeName == mTypeName)) {
+    BLConsolePrintf("?EFreeplayEvent::SerializeFrom: the record of %s names the kind %s",
+                    mTypeName.ToNarrow().GetText(), typeName.ToNarrow().GetText());
+    archive.SetFailed();
+    return false;
+  }
   if (!FreeplayFinite(areaMin) || !FreeplayFinite(areaMax) || !std::isfinite(frequency) || !std::isfinite(worth) ||
       !std::isfinite(offset) || !std::isfinite(countdown)) {
     BLConsolePrintf("?EFreeplayEvent::SerializeFrom: %s holds a value that is not finite",

@@ -395,7 +395,12 @@ TEST_F(FreeplayEventBase, TheBaseRecordRoundTripsAndRefusesCutAndDamagedForms) {
   const std::string file = File("event.sav");
   ASSERT_TRUE(Save(kind, file));
 
-  EFPPendingKind copy("EFPOther");
+  // The record of one kind does not load into another: the slot would take the record's name and
+  // the kind it stood for would be out of reach.
+  EFPPendingKind other("EFPOther");
+  EXPECT_FALSE(Load(other, file));
+  EXPECT_EQ(other.GetTypeName(), BLWString(u"EFPOther"));
+  EFPPendingKind copy("EFPTestKind");
   ASSERT_TRUE(Load(copy, file));
   EXPECT_EQ(copy.GetTypeName(), BLWString(u"EFPTestKind"));
   EXPECT_EQ(copy.GetSupervisorStart(), BLWString(u"SV_A"));
@@ -435,8 +440,9 @@ TEST_F(FreeplayEventBase, TheBaseRecordRoundTripsAndRefusesCutAndDamagedForms) {
   EFPPendingKind nan("EFPNan");
   nan.SetCountdown(std::numeric_limits<float>::quiet_NaN());
   ASSERT_TRUE(Save(nan, nanFile));
-  EXPECT_FALSE(Load(refused, nanFile));
-  EXPECT_EQ(refused.GetCountdown(), -1.0f);
+  EFPPendingKind nanCopy("EFPNan");
+  EXPECT_FALSE(Load(nanCopy, nanFile));
+  EXPECT_EQ(nanCopy.GetCountdown(), -1.0f);
   EXPECT_TRUE(console.Printed("?EFreeplayEvent::SerializeFrom: EFPNan holds a value that is not finite"));
 }
 

@@ -21,10 +21,12 @@
 #include "audio/registry.h"
 #include "baselib/archive.h"
 #include "baselib/devices.h"
+#include "baselib/random.h"
 #include "baselib/xml.h"
 #include "game/actors/trigger.h"
 #include "game/freeplay/destruction_marker.h"
 #include "game/freeplay/events/freeplay_event.h"
+#include "game/freeplay/events/freeplay_event_roster.h"
 #include "game/freeplay/freeplay.h"
 #include "game/freeplay/freeplay_hud.h"
 #include "game/freeplay/freeplay_observer.h"
@@ -649,6 +651,70 @@ TEST_F(FreeplayRecord, ARecordOfTheEarlierLayoutFailsAtTheRostersCountAndLeavesT
   EXPECT_EQ(controller->GetDestructionMarkers().GetCount(), 1);
   EXPECT_EQ(controller->GetObservers().Size(), 1u);
   EXPECT_EQ(controller->GetQuestTasks().size(), 4u);
+}
+
+// From the version that stores them the scheduler's random numbers go on after a load where the
+// saved game left them, so that the loaded game draws the events the saved one would have; an
+// older record leaves the loading controller's own.
+TEST_F(FreeplayRecord, TheSchedulersDrawsGoOnAfterALoadFromTheVersionThatStoresThem) {
+  const struct {
+    int32_t version;
+    bool kept;
+  } cases[] = {{EFreeplay::kScheduleRandomVersion, true}, {EFreeplay::kScheduleRandomVersion - 1, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.version);
+    FreshController();
+    FillRunningGame();
+    controller->GetRandom().Seed(1234u);
+    for (int i = 0; i < 5; ++i) controller->GetRandom().Next();
+    const std::string file = Path("draws.ksv");
+    ASSERT_TRUE(Save(file, c.version));
+    std::vector<uint32_t> saved;
+    for (int i = 0; i < 8; ++i) saved.push_back(controller->GetRandom().Next());
+    FreshController();
+    controller->GetRandom().Seed(99u);
+    std::vector<uint32_t> own;
+    {
+      BLRandom copy;
+      copy.Seed(99u);
+      for (int i = 0; i < 8; ++i) own.push_back(copy.Next());
+    }
+    ASSERT_TRUE(Load(file, c.version));
+    std::vector<uint32_t> loaded;
+    for (int i = 0; i < 8; ++i) loaded.push_back(controller->GetRandom().Next());
+    EXPECT_EQ(loaded, c.kept ? saved : own);
+  }
+}
+
+// Each event of the record names its kind: a record whose kind name differs from the roster's
+// (one letter changed, so that the lengths and everything after stay in place) is refused as a
+// whole and the running game stays as it was, the renamed kind reachable as before.
+TEST_F(FreeplayRecord, AnEventRecordNamingAnotherKindFailsAndLeavesTheRunningGame) {
+  FillRunningGame();
+  const std::string file = Path("kinds.ksv");
+  ASSERT_TRUE(Save(file));
+  const std::string bytes = testsupport::ReadBytes(file);
+  // The first, a middle and the last kind of the roster.
+  for (const int index : {0, fpevents::kRosterSize / 2, fpevents::kRosterSize - 1}) {
+    const std::string kind = fpevents::kRoster[index];
+    SCOPED_TRACE(kind);
+    // The name as the record stores it: its count, then UTF-16 code units.
+    std::string stored = WithInt(std::string(4, '\0'), 0, static_cast<int32_t>(kind.size()));
+    for (char c : kind) stored += std::string{c, '\0'};
+    const size_t at = bytes.find(stored);
+    ASSERT_NE(at, std::string::npos) << "the record stores the kind's name";
+    std::string renamed = bytes;
+    renamed[at + 4] = static_cast<char>(renamed[at + 4] == 'X' ? 'Y' : 'X');
+    FreshController();
+    controller->SetScore(55);
+    const RecSnapshot before = RecTake(*controller);
+    console.Clear();
+    EXPECT_FALSE(Load(WriteBytes("renamed.ksv", renamed)));
+    EXPECT_TRUE(console.Printed(("?EFreeplayEvent::SerializeFrom: the record of " + kind + " names the kind").c_str()));
+    EXPECT_TRUE(RecTake(*controller) == before);
+    EXPECT_NE(controller->FindEventByType(kind.c_str()), nullptr) << "the kind stays reachable";
+  }
+  EXPECT_TRUE(Load(file));
 }
 
 TEST_F(FreeplayRecord, HugeCountsFailBeforeAnythingIsAllocated) {

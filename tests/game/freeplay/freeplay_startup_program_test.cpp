@@ -61,11 +61,16 @@ TEST(FreeplayStartupProgram, NoonPaysTheDaysEarningsOnce) {
 
 }  // namespace
 
-// A game saved and loaded after five game minutes plays on to the transcript of the same game
-// played without the save (clock, score, money, weather state).
+// A game saved and loaded after two game minutes plays on to the transcript of the same game
+// played without the save for ten game minutes (clock, score, money, weather state and the events
+// the scheduler draws: a load once reseeded its draws, and another kind started at minute seven).
 TEST(FreeplayStartupProgram, AGameSavedAndLoadedPlaysOnAsWithoutTheSave) {
   const FspRun plain = FspPlay("saveload_plain.play");
   ASSERT_EQ(plain.code, 0) << ::testing::PrintToString(plain.play) << ::testing::PrintToString(plain.errors);
+  // The scheduler draws in these minutes: a transcript without an event compares no draws.
+  int started = 0;
+  for (const std::string& line : plain.play) started += line.find("] started ") != std::string::npos ? 1 : 0;
+  EXPECT_GE(started, 1) << ::testing::PrintToString(plain.play);
   const FspRun saved = FspPlay("saveload.play");
   EXPECT_EQ(saved.code, 0) << ::testing::PrintToString(saved.play) << ::testing::PrintToString(saved.errors);
   EXPECT_TRUE(saved.errors.empty()) << ::testing::PrintToString(saved.errors);

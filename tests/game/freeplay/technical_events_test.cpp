@@ -22,6 +22,7 @@
 #include "game/actors/virtual_object.h"
 #include "game/freeplay/events/event_kinds.h"
 #include "game/freeplay/events/freeplay_event_roster.h"
+#include "game/freeplay/events/pending_kind.h"
 #include "game/freeplay/events/technical_events.h"
 #include "game/freeplay/freeplay.h"
 #include "game/freeplay/freeplay_observers.h"
@@ -404,10 +405,10 @@ TEST_F(TechnicalEvents, TheKindsRecordsComeBackWholeAndABadRecordFailsTheLoad) {
   EXPECT_EQ(old.GetPersonId(), -1);
 
   // A variant out of range and a gas-object count below 0 fail the load (the records are made
-  // behind the base record of a kind without fields of its own).
+  // behind the base record of a stand-in of the same kind, which has no fields of its own).
   const std::string badVariant = File("badvariant.bin");
   {
-    EFPEventRailwayCrossingFailure plain;
+    EFPPendingKind plain("EFPEventShortCircuit");
     ASSERT_TRUE(Save(plain, badVariant, [](BLArchive& out) {
       out.WriteFloat(1.0f);
       out.WriteFloat(1.0f);
@@ -421,14 +422,14 @@ TEST_F(TechnicalEvents, TheKindsRecordsComeBackWholeAndABadRecordFailsTheLoad) {
   EFPGasExplosion gas;
   const std::string badCount = File("badcount.bin");
   {
-    EFPEventRailwayCrossingFailure plain;
+    EFPPendingKind plain("EFPGasExplosion");
     ASSERT_TRUE(Save(plain, badCount, [](BLArchive& out) { out.WriteInt32(-3); }));
   }
   EXPECT_FALSE(Load(gas, badCount));
   EXPECT_TRUE(gas.GetGasObjects().empty());
   const std::string goodCount = File("goodcount.bin");
   {
-    EFPEventRailwayCrossingFailure plain;
+    EFPPendingKind plain("EFPGasExplosion");
     ASSERT_TRUE(Save(plain, goodCount, [](BLArchive& out) {
       out.WriteInt32(2);
       out.WriteInt32(11);
