@@ -587,7 +587,9 @@ TEST_F(HudBase, PanelRecordIsTheHalfOpenFlagAndThePage) {
     EXPECT_FLOAT_EQ(loaded->GetPanelY(), c.y);
     EXPECT_EQ(loaded->GetPage(), c.page);
     // A panel restored open shows the page it was open for.
-    if (c.page != 0) EXPECT_EQ(loaded->GetShownPage(), c.page);
+    if (c.page != 0) {
+      EXPECT_EQ(loaded->GetShownPage(), c.page);
+    }
     EXPECT_EQ(loaded->GetCloseButton()->IsSleeping(), c.state != CTrvTopPanel::kOpen);
     // A record cut short: refused, the panel as it was.
     EXPECT_FALSE(loaded->ReadState(*in));
