@@ -12,6 +12,7 @@
 #include "gui/frontend/fullscreen_video.h"
 #include "gui/frontend/main_menu.h"
 #include "gui/frontend/menu_notice.h"
+#include "gui/frontend/options_menu.h"
 #include "gui/hud/ingame_menus.h"
 
 namespace {
@@ -74,6 +75,7 @@ bool TrvFrontEndCaptureScreenshot(eng::Image& picture) {
 
 CTrvBaseWindow* TrvFrontEndMakeMainMenu() { return new CTrvMainMenu(); }
 CTrvBaseWindow* TrvFrontEndMakeDownloadScreen() { return new CTrvDownloadScreen(); }
+CTrvBaseWindow* TrvFrontEndMakeOptionsMenu() { return new CTrvOptionsMenu(); }
 
 // The start-up shows the main menu after the intro videos.
 void TrvFrontEndShowMainMenu() { GetSessionFrontEnd().ShowMainMenu(); }
@@ -91,6 +93,7 @@ void TrvFrontEndCreate() {
   TRVInterface::MenuMakers makers;
   makers.mainMenu = &TrvFrontEndMakeMainMenu;
   makers.downloadScreen = &TrvFrontEndMakeDownloadScreen;
+  makers.optionsMenu = &TrvFrontEndMakeOptionsMenu;
   TRVInterface::SetMenuMakers(makers);
   if (gTrvFrontEndPreviousCreate != nullptr) gTrvFrontEndPreviousCreate();
   FrontEnd::InstallScreenHooks(true);

@@ -72,6 +72,12 @@ void CTrvMainMenuNeighbours::StopMenuMusic() {
   gTrvMenuMusicStream = 0;
 }
 
+void CTrvMainMenuNeighbours::SetMenuMusicVolume(float volume) {
+  AManager* audio = AManager::Get();
+  AStream* stream = audio != nullptr && gTrvMenuMusicStream != 0 ? audio->FindStream(gTrvMenuMusicStream) : nullptr;
+  if (stream != nullptr) stream->SetVolume(LinearToDSoundVolume(volume));
+}
+
 bool CTrvMainMenuNeighbours::IsMenuMusicPlaying() const {
   const AManager* audio = AManager::Get();
   const AStream* stream = audio != nullptr && gTrvMenuMusicStream != 0 ? audio->FindStream(gTrvMenuMusicStream) : nullptr;

@@ -37,6 +37,8 @@ class CTrvMainMenuNeighbours {
   // The menu's own music: the file looped at the music volume; false when it cannot play.
   virtual bool StartMenuMusic(const char16_t* url);
   virtual void StopMenuMusic();
+  // The menu's music, when it plays, takes the linear volume.
+  virtual void SetMenuMusicVolume(float volume);
   virtual bool IsMenuMusicPlaying() const;
 
   // --- Mouse cursor ---

@@ -16,7 +16,7 @@ CTrvHudWindow* gLoadingScreen = nullptr;
 CTrvBaseWindow* gDownloadScreen = nullptr;
 CTrvBaseWindow* gMainMenu = nullptr;
 CTrvHudWindow* gMainMenuInGame = nullptr;
-CTrvHudWindow* gOptionsMenu = nullptr;
+CTrvBaseWindow* gOptionsMenu = nullptr;
 CTrvFreeplayQuit* gFreeplayQuit = nullptr;
 CTrvHudWindow* gFreeplayResultScreens[kFreeplayResultScreens] = {};
 CTrvEndScreen* gEndScreen = nullptr;
@@ -114,7 +114,7 @@ bool CreateMenus() {
                                                           : TrvMenuStandIn("CTrvDownloadScreen");
   gMainMenu = gMenuMakers.mainMenu != nullptr ? gMenuMakers.mainMenu() : TrvMenuStandIn("CTrvMainMenu");
   gMainMenuInGame = TrvMenuStandIn("CTrvMainMenuInGame");
-  gOptionsMenu = TrvMenuStandIn("CTrvOptionsMenu");
+  gOptionsMenu = gMenuMakers.optionsMenu != nullptr ? gMenuMakers.optionsMenu() : TrvMenuStandIn("CTrvOptionsMenu");
   gFreeplayQuit = new CTrvFreeplayQuit();
   const char* results[kFreeplayResultScreens] = {"CTrvFreeplayFinished", "CTrvPublishScore", "CTrvNewHighscore",
                                                  "CTrvLocalHighscores"};

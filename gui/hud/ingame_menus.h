@@ -69,7 +69,7 @@ extern CTrvHudWindow* gLoadingScreen;
 extern CTrvBaseWindow* gDownloadScreen;
 extern CTrvBaseWindow* gMainMenu;
 extern CTrvHudWindow* gMainMenuInGame;
-extern CTrvHudWindow* gOptionsMenu;
+extern CTrvBaseWindow* gOptionsMenu;
 extern CTrvFreeplayQuit* gFreeplayQuit;
 // The freeplay result screens: finished, publish score, new highscore, local highscore list.
 inline constexpr int kFreeplayResultScreens = 4;
@@ -82,6 +82,7 @@ extern CTrvEndScreen* gEndScreen;
 struct MenuMakers {
   CTrvBaseWindow* (*downloadScreen)() = nullptr;
   CTrvBaseWindow* (*mainMenu)() = nullptr;
+  CTrvBaseWindow* (*optionsMenu)() = nullptr;
 };
 void SetMenuMakers(const MenuMakers& makers);
 const MenuMakers& GetMenuMakers();
