@@ -1,12 +1,15 @@
 #include "app/voice_wiring.h"
 
+#include <chrono>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 #include "app/app_hooks.h"
 #include "audio/microphone.h"
 #include "audio/voice/voice_commands.h"
 #include "audio/voice/voice_game.h"
+#include "baselib/system.h"
 #include "game/objects/generic_object.h"
 #include "game/objects/vehicle_prototype.h"
 #include "game/scene/camera_registry.h"
@@ -119,9 +122,19 @@ bool SpaceBarHeld() {
   return keyboard != nullptr && kSpace >= 0 && keyboard->IsKeyDown(kSpace) != 0;
 }
 
+// Between two reads of a calibration recording that runs inside a frame: the window's messages
+// and the keyboard, so that the space bar's release is seen, then a short wait for samples.
+void CapturePump() {
+  BLSystem::PumpMessages();
+  const InputManager* input = InputManager::Get();
+  if (KeyboardDevice* keyboard = input != nullptr ? input->GetKeyboard() : nullptr) keyboard->Poll();
+  std::this_thread::sleep_for(std::chrono::milliseconds(10));
+}
+
 // Made at start-up (the stored microphone level is applied then); deleted at exit.
 void MicrophoneCreate() {
   AMicrophone::SetKeyHeldFunc(&SpaceBarHeld);
+  AMicrophone::SetPumpFunc(&CapturePump);
   AMicrophone::Create();
 }
 

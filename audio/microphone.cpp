@@ -4,8 +4,10 @@
 #include <AL/alc.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <new>
+#include <thread>
 
 #include "audio/audio.h"
 #include "baselib/console.h"
@@ -133,6 +135,18 @@ bool AMicrophone::StartCapture(float seconds, ProgressFunc progress, DoneFunc do
   mDone = std::move(done);
   mCapturing = true;
   return true;
+}
+
+bool AMicrophone::Capture(float seconds, ProgressFunc progress) {
+  if (!StartCapture(seconds, std::move(progress), nullptr)) return false;
+  while (mCapturing) {
+    if (sPump != nullptr)
+      sPump();
+    else
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    Update();
+  }
+  return mLastResult;
 }
 
 void AMicrophone::Update() {

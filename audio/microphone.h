@@ -77,6 +77,10 @@ class AMicrophone : public BLSingleton<AMicrophone> {
   // the device closed again and a message, when that fails or a capture is running; `done` is
   // then not called.
   bool StartCapture(float seconds, ProgressFunc progress, DoneFunc done);
+  // The whole calibration inside the caller's frame: StartCapture, then, until it has ended,
+  // the pump (the window's messages and the keyboard, so that the space bar's release is seen)
+  // and Update. Answers whether a new level was stored; false when the capture did not start.
+  bool Capture(float seconds, ProgressFunc progress);
   // One frame of a running capture: reads what arrived; while the time (seconds + 1) is not up,
   // the buffer is not full and the space bar is held, reports (elapsed / seconds) * 0.5 to the
   // progress function. Otherwise ends it: calibrated only when the space bar is still held and
@@ -94,6 +98,10 @@ class AMicrophone : public BLSingleton<AMicrophone> {
   // Injection points: the space bar (default: never held), the recording device (default:
   // OpenAL capture, made at each start), the clock (default: the audio layer's).
   static void SetKeyHeldFunc(KeyHeldFunc func) { sKeyHeld = func; }
+  static bool IsKeyHeld() { return sKeyHeld != nullptr && sKeyHeld(); }
+  // What Capture runs between two reads (default: a wait of 10 ms).
+  using PumpFunc = void (*)();
+  static void SetPumpFunc(PumpFunc func) { sPump = func; }
   void SetCaptureFactory(std::function<std::unique_ptr<AMicrophoneCapture>()> factory) {
     mFactory = std::move(factory);
   }
@@ -104,6 +112,7 @@ class AMicrophone : public BLSingleton<AMicrophone> {
   void Finish(bool keyHeld);
 
   static inline KeyHeldFunc sKeyHeld = nullptr;
+  static inline PumpFunc sPump = nullptr;
   std::function<std::unique_ptr<AMicrophoneCapture>()> mFactory;
   const eng::Clock* mClock = nullptr;
   std::unique_ptr<AMicrophoneCapture> mDevice;

@@ -14,6 +14,7 @@
 #include "gui/frontend/menu_notice.h"
 #include "gui/frontend/options_menu.h"
 #include "gui/hud/ingame_menus.h"
+#include "gui/hud/voice_calibration.h"
 
 namespace {
 
@@ -85,6 +86,14 @@ bool TrvFrontEndIsUp() {
   return frontEnd.IsMainMenuShown() || frontEnd.IsLoadingScreenShown();
 }
 
+// The calibration's recording stops the main menu's music and asks it to start again after.
+void TrvFrontEndStopMenuMusic() {
+  if (CTrvMainMenu* menu = CTrvMainMenu::Get()) menu->StopMusic();
+}
+void TrvFrontEndRestartMenuMusic() {
+  if (CTrvMainMenu* menu = CTrvMainMenu::Get()) menu->RestartMusic();
+}
+
 void (*gTrvFrontEndPreviousCreate)() = nullptr;
 void (*gTrvFrontEndPreviousDestroy)() = nullptr;
 
@@ -95,6 +104,7 @@ void TrvFrontEndCreate() {
   makers.downloadScreen = &TrvFrontEndMakeDownloadScreen;
   makers.optionsMenu = &TrvFrontEndMakeOptionsMenu;
   TRVInterface::SetMenuMakers(makers);
+  TRVInterface::SetMenuMusicControl({&TrvFrontEndStopMenuMusic, &TrvFrontEndRestartMenuMusic});
   if (gTrvFrontEndPreviousCreate != nullptr) gTrvFrontEndPreviousCreate();
   FrontEnd::InstallScreenHooks(true);
 }
@@ -104,6 +114,7 @@ void TrvFrontEndDestroy() {
   if (gTrvFrontEndPreviousDestroy != nullptr) gTrvFrontEndPreviousDestroy();
   TRVInterface::SetStaticScreenCloser(nullptr);
   TRVInterface::SetMenuMakers(TRVInterface::MenuMakers{});
+  TRVInterface::SetMenuMusicControl(TRVInterface::MenuMusicControl{});
 }
 
 }  // namespace

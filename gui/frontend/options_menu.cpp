@@ -51,22 +51,22 @@ BLCVar* TrvVehicleTextVariable(int index) {
 }
 
 // The element's x relative to its parent (its anchor and its offset).
-float TrvX(const UIElement* element) {
+float TrvOptionsX(const UIElement* element) {
   const UITransform& t = element->GetTransform();
   return t.mAnchorX + t.mOffsetX;
 }
 
 // Slides the element's x from `from` to `to` (positions relative to its parent).
-void TrvSlide(UIElement* element, float from, float to, float duration, float delay) {
+void TrvOptionsSlide(UIElement* element, float from, float to, float duration, float delay) {
   const float anchor = element->GetTransform().mAnchorX;
   element->StartSlide(from - anchor, to - anchor, duration, delay);
 }
 
-void TrvSetTextId(UIStaticText* text, const char16_t* id) {
+void TrvOptionsSetTextId(UIStaticText* text, const char16_t* id) {
   if (text != nullptr) text->SetTextId(BLWString(id));
 }
 
-void TrvEnable(UISelectable* element, bool enabled) {
+void TrvOptionsEnable(UISelectable* element, bool enabled) {
   if (element == nullptr) return;
   if (enabled && element->IsDisabled()) element->Enable();
   if (!enabled && !element->IsDisabled()) element->Disable();
@@ -113,7 +113,7 @@ CTrvOptionsMenu::CTrvOptionsMenu()
     : CTrvMenuScreen("CTrvOptionsMenu", kLayoutFile),
       mElements(std::make_unique<Elements>()),
       mModes(std::make_unique<std::vector<eng::DisplayMode>>()) {
-  ResetState();
+  ResetMenuState();
 }
 
 CTrvOptionsMenu::~CTrvOptionsMenu() {
@@ -131,7 +131,7 @@ CTrvOptionsNeighbours& CTrvOptionsMenu::Neighbours() {
 
 const std::vector<eng::DisplayMode>& CTrvOptionsMenu::GetModes() const { return *mModes; }
 
-void CTrvOptionsMenu::ResetState() {
+void CTrvOptionsMenu::ResetMenuState() {
   mCurrentPage = kPageNone;
   mPendingTarget = kPageNone;
   mPending = false;
@@ -199,10 +199,10 @@ bool CTrvOptionsMenu::Bind(CTrvMenuBinder& bind) {
   LoadGraphicsOptions();
   for (int i = 0; i < 4; ++i) e.edits[i]->SetText(TrvVehicleTextVariable(i)->GetWString());
 
-  mTopLeftX = TrvX(e.sliderTopLeft);
+  mTopLeftX = TrvOptionsX(e.sliderTopLeft);
   mTabWidth = e.tabs[kPageGame].button->GetWidth();
   mPanelWidth = e.panel->GetWidth();
-  mPageX = TrvX(e.boxes[kPageGame]);
+  mPageX = TrvOptionsX(e.boxes[kPageGame]);
   mCurrentPage = kPageGame;
   Centre(e.panel);
   SelectTab(kPageGame);
@@ -221,7 +221,7 @@ void CTrvOptionsMenu::Close() {
   StopSound(mSiren);
   StopSound(mVoice);
   CTrvMenuScreen::Close();
-  ResetState();
+  ResetMenuState();
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -254,9 +254,9 @@ void CTrvOptionsMenu::ShowGameRows() {
   const Elements& e = *mElements;
   static constexpr const char16_t* kScrollTexts[3] = {u"ID_OPTION_SCROLLSPEED_SLOW", u"ID_OPTION_SCROLLSPEED_MEDIUM",
                                                       u"ID_OPTION_SCROLLSPEED_FAST"};
-  TrvSetTextId(e.tooltipsText, mTooltips ? u"ID_STATIC_ON" : u"ID_STATIC_OFF");
-  TrvSetTextId(e.scrollText, kScrollTexts[mScrollSpeed]);
-  TrvSetTextId(e.tutorialText, mTutorial ? u"ID_STATIC_ON" : u"ID_STATIC_OFF");
+  TrvOptionsSetTextId(e.tooltipsText, mTooltips ? u"ID_STATIC_ON" : u"ID_STATIC_OFF");
+  TrvOptionsSetTextId(e.scrollText, kScrollTexts[mScrollSpeed]);
+  TrvOptionsSetTextId(e.tutorialText, mTutorial ? u"ID_STATIC_ON" : u"ID_STATIC_OFF");
 }
 
 void CTrvOptionsMenu::LoadGameOptions() {
@@ -288,9 +288,9 @@ void CTrvOptionsMenu::ShowResolution() {
   text->SetText(BLString::FromFormat("%d x %d", mode.width, mode.height).ToWide());
 }
 
-void CTrvOptionsMenu::ShowLevel(Level level) { TrvSetTextId(mElements->levelTexts[level], LevelTextId(mLevels[level])); }
+void CTrvOptionsMenu::ShowLevel(Level level) { TrvOptionsSetTextId(mElements->levelTexts[level], LevelTextId(mLevels[level])); }
 
-void CTrvOptionsMenu::ShowAntialias() { TrvSetTextId(mElements->aaText, AntialiasTextId(mAntialias)); }
+void CTrvOptionsMenu::ShowAntialias() { TrvOptionsSetTextId(mElements->aaText, AntialiasTextId(mAntialias)); }
 
 void CTrvOptionsMenu::LoadGraphicsOptions() {
   mResolutionAtLoad = -1;
@@ -414,7 +414,7 @@ void CTrvOptionsMenu::BuildVehicleTextures() {
   for (int i = 0; i < 4; ++i) TrvVehicleTextVariable(i)->SetWString(texts[i]);
   if (notice.IsOpen()) notice.Close();
   n.ShowCursor(true);
-  TrvEnable(e.clearTextures, true);
+  TrvOptionsEnable(e.clearTextures, true);
 }
 
 void CTrvOptionsMenu::ClearVehicleTextures() {
@@ -424,8 +424,8 @@ void CTrvOptionsMenu::ClearVehicleTextures() {
     if (e.edits[i] != nullptr) e.edits[i]->SetText(BLWString());
     TrvVehicleTextVariable(i)->SetWString(BLWString());
   }
-  TrvEnable(e.buildTextures, false);
-  TrvEnable(e.clearTextures, false);
+  TrvOptionsEnable(e.buildTextures, false);
+  TrvOptionsEnable(e.clearTextures, false);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -442,8 +442,8 @@ UIDualButton* CTrvOptionsMenu::GetTab(Page page) const {
 void CTrvOptionsMenu::SelectTab(Page page) {
   Elements& e = *mElements;
   for (int i = 0; i < kPageCount; ++i) {
-    TrvEnable(e.tabs[i].button, i != page);
-    TrvEnable(e.tabs[i].caption, i != page);
+    TrvOptionsEnable(e.tabs[i].button, i != page);
+    TrvOptionsEnable(e.tabs[i].caption, i != page);
   }
 }
 
@@ -456,14 +456,14 @@ void CTrvOptionsMenu::ShowPage(Page page, float delay) {
   if (box == nullptr) return;
   if (IsSleeping()) WakeUp();
   box->StartFade(0.0f, 1.0f, kPageAnimationMs, delay);
-  TrvSlide(box, mPanelWidth, mPageX, kPageAnimationMs, delay);
+  TrvOptionsSlide(box, mPanelWidth, mPageX, kPageAnimationMs, delay);
 }
 
 void CTrvOptionsMenu::HidePage(Page page, float delay) {
   UIElement* box = GetPageBox(page);
   if (box == nullptr) return;
   box->StartFade(1.0f, 0.0f, kPageAnimationMs, delay);
-  TrvSlide(box, TrvX(box), mPanelWidth, kPageAnimationMs, delay);
+  TrvOptionsSlide(box, TrvOptionsX(box), mPanelWidth, kPageAnimationMs, delay);
 }
 
 void CTrvOptionsMenu::PlayOpenAnimation() {
@@ -471,12 +471,12 @@ void CTrvOptionsMenu::PlayOpenAnimation() {
   if (e.sliderTopLeft == nullptr) return;
   const float topWidth = e.sliderTopLeft->GetWidth();
   e.sliderTopLeft->StartFade(0.0f, 1.0f, 150.0f, 0.0f);
-  TrvSlide(e.sliderTopLeft, -topWidth, mTopLeftX, 150.0f, 0.0f);
+  TrvOptionsSlide(e.sliderTopLeft, -topWidth, mTopLeftX, 150.0f, 0.0f);
   static constexpr float kTabDelays[3] = {140.0f, 180.0f, 220.0f};
   for (int i = 0; i < 3; ++i)
     CTrvMainMenu::RevealButtonPair(e.tabs[i].button, e.tabs[i].caption, mTabWidth, 100.0f, kTabDelays[i]);
   e.sliderDownLeft->StartFade(0.0f, 1.0f, 150.0f, 50.0f);
-  TrvSlide(e.sliderDownLeft, -topWidth, mTopLeftX, 150.0f, 50.0f);
+  TrvOptionsSlide(e.sliderDownLeft, -topWidth, mTopLeftX, 150.0f, 50.0f);
   CTrvMainMenu::RevealButtonPair(e.back.button, e.back.caption, mTabWidth, 100.0f, 190.0f);
   ShowPage(mCurrentPage, 100.0f);
 }
@@ -485,14 +485,14 @@ void CTrvOptionsMenu::PlayCloseAnimation() {
   Elements& e = *mElements;
   if (e.sliderTopLeft == nullptr) return;
   const float topWidth = e.sliderTopLeft->GetWidth();
-  if (TrvX(e.sliderTopLeft) == -topWidth) return;
+  if (TrvOptionsX(e.sliderTopLeft) == -topWidth) return;
   e.sliderTopLeft->StartFade(1.0f, 0.0f, 150.0f, 250.0f);
-  TrvSlide(e.sliderTopLeft, TrvX(e.sliderTopLeft), -topWidth, 150.0f, 250.0f);
+  TrvOptionsSlide(e.sliderTopLeft, TrvOptionsX(e.sliderTopLeft), -topWidth, 150.0f, 250.0f);
   static constexpr float kTabDelays[3] = {40.0f, 80.0f, 120.0f};
   for (int i = 0; i < 3; ++i)
     CTrvMainMenu::HideButtonPair(e.tabs[i].button, e.tabs[i].caption, mTabWidth, 50.0f, kTabDelays[i]);
   e.sliderDownLeft->StartFade(1.0f, 0.0f, 150.0f, 150.0f);
-  TrvSlide(e.sliderDownLeft, TrvX(e.sliderDownLeft), -topWidth, 150.0f, 150.0f);
+  TrvOptionsSlide(e.sliderDownLeft, TrvOptionsX(e.sliderDownLeft), -topWidth, 150.0f, 150.0f);
   CTrvMainMenu::HideButtonPair(e.back.button, e.back.caption, mTabWidth, 50.0f, 40.0f);
   HidePage(mCurrentPage, 50.0f);
 }
@@ -562,7 +562,7 @@ void CTrvOptionsMenu::Update() {
   if (mCurrentPage == kPageUser && userBox != nullptr && !userBox->IsSleeping()) {
     bool any = false;
     for (const UITextEdit* edit : e.edits) any = any || (edit != nullptr && !edit->GetText().IsEmpty());
-    TrvEnable(e.buildTextures, any);
+    TrvOptionsEnable(e.buildTextures, any);
   }
 }
 
@@ -585,7 +585,7 @@ void CTrvOptionsMenu::StopSound(ASoundSlot& slot) {
 }
 
 void CTrvOptionsMenu::PlayTestSound(ASoundSlot& slot, int category, bool start) {
-  if (start && slot.sample == nullptr) ResetState();
+  if (start && slot.sample == nullptr) ResetMenuState();
   if (slot.sample == nullptr) return;
   if (start && !IsPlaying(slot)) slot.sample->Play(false);
   const ASoundRegistry* registry = ASoundRegistry::Get();

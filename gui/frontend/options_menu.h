@@ -151,7 +151,7 @@ class CTrvOptionsMenu final : public CTrvMenuScreen {
   };
 
   // The state between openings: the test sounds are made when missing.
-  void ResetState();
+  void ResetMenuState();
   void ShowPage(Page page, float delay);
   void HidePage(Page page, float delay);
   void ShowResolution();

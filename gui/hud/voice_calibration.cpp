@@ -3,16 +3,21 @@
 #include <algorithm>
 #include <cmath>
 
+#include "audio/microphone.h"
 #include "audio/music.h"
 #include "audio/soundsystem.h"
 #include "baselib/blstring.h"
 #include "gui/hud/hud_bind.h"
 #include "gui/hud/ingame_menus.h"
+#include "ui/event.h"
 #include "ui/static_elements.h"
 
 namespace {
 
 int gVoiceCalibrationMusicCountdown = 0;
+TRVInterface::MenuMusicControl gVoiceCalibrationMusic;
+
+bool VoiceCalibrationSpaceHeld() { return AMicrophone::IsKeyHeld(); }
 
 // The frames between the request and the start of the menu music.
 constexpr int kVoiceCalibrationMusicFrames = 2;
@@ -45,7 +50,7 @@ bool CTrvVoiceCalibrationWindow::LoadLayout() {
   mProgressBar->SetWidth(0.0f);
   mProgressBar->SetImageWidth(1.0f);
   mShownProgress = -1.0f;
-  mState = 0;
+  mState = kStateIntroduction;
   // The menu background stays awake while the window is open.
   if (CTrvMenuBackground* background = TRVInterface::gMenuBackground) background->Show();
   return true;
@@ -65,6 +70,56 @@ void CTrvVoiceCalibrationWindow::HideDialog() {
   if (CTrvBaseWindow* options = TRVInterface::gOptionsMenu) options->ShowDialog();
 }
 
+void CTrvVoiceCalibrationWindow::SetTextId(const char* id) {
+  if (mText != nullptr) mText->SetTextId(BLWString(id));
+}
+
+void CTrvVoiceCalibrationWindow::SetAwake(UIElement* element, bool awake) {
+  if (element == nullptr) return;
+  if (awake && element->IsSleeping()) element->WakeUp();
+  if (!awake && !element->IsSleeping()) element->Sleep();
+}
+
+void CTrvVoiceCalibrationWindow::StartCalibration() {
+  SetLevel(0.0f);
+  for (UIElement* asleep : {mStart, mOk, mYes, mNo}) SetAwake(asleep, false);
+  SetAwake(mCancel, true);
+  SetTextId("ID_VOICE_CALIBRATE2");
+  mState = kStateWaitForSpace;
+}
+
+void CTrvVoiceCalibrationWindow::ShowIntroduction() {
+  SetLevel(0.0f);
+  SetAwake(mStart, true);
+  SetAwake(mCancel, true);
+  for (UIElement* asleep : {mOk, mYes, mNo}) SetAwake(asleep, false);
+  SetTextId("ID_VOICE_CALIBRATE1");
+  mState = kStateIntroduction;
+}
+
+bool CTrvVoiceCalibrationWindow::HandleEvent(const UIEvent& event) {
+  if (event.code == kUIEventClick && event.sender != nullptr && IsOpen()) {
+    const UIElement* sender = event.sender;
+    if (sender == mStart || sender == mYes) {
+      StartCalibration();
+      return true;
+    }
+    if (sender == mCancel) {
+      // Cancel leaves the menu from the introduction only; during a calibration it goes back there.
+      if (mState == kStateIntroduction)
+        HideDialog();
+      else
+        ShowIntroduction();
+      return true;
+    }
+    if (sender == mNo) {
+      HideDialog();
+      return true;
+    }
+  }
+  return CTrvBaseWindow::HandleEvent(event);
+}
+
 void CTrvVoiceCalibrationWindow::ShowRestartQuestion() {
   // A beep, and the text asks whether to calibrate again.
   if (ESoundSystem* sound = ESoundSystem::Get()) sound->PlayLocalSample2D(kRestartBeep, false);
@@ -77,10 +132,13 @@ void CTrvVoiceCalibrationWindow::ShowRestartQuestion() {
   if (mCancel != nullptr) mCancel->Sleep();
   mState = kStateRestartQuestion;
   // The main menu's theme music starts again.
-  TRVInterface::RestartMenuMusic();
+  if (gVoiceCalibrationMusic.restart != nullptr)
+    gVoiceCalibrationMusic.restart();
+  else
+    TRVInterface::RestartMenuMusic();
 }
 
-void CTrvVoiceCalibrationWindow::SetProgress(float progress) {
+void CTrvVoiceCalibrationWindow::SetLevel(float progress) {
   if (!IsOpen() || mProgressBar == nullptr) return;
   // A value that is no number counts as none; the bar never runs past full.
   if (!(progress >= 0.0f)) progress = 0.0f;
@@ -95,6 +153,27 @@ void CTrvVoiceCalibrationWindow::SetProgress(float progress) {
 
 void CTrvVoiceCalibrationWindow::Update() {
   CTrvBaseWindow::Update();
+  if (IsOpen()) {
+    if (mState == kStateWaitForSpace && VoiceCalibrationSpaceHeld()) {
+      if (ESoundSystem* sound = ESoundSystem::Get()) sound->PlayLocalSample2D(kRestartBeep, false);
+      SetTextId("ID_VOICE_CALIBRATE3");
+      for (UIElement* asleep : {mStart, mOk, mYes, mNo}) SetAwake(asleep, false);
+      mState = kStateSpacePressed;
+    } else if (mState == kStateSpacePressed) {
+      // The frame after the press: the recording, inside this frame, while the space bar is held.
+      mState = kStateRecorded;
+      if (gVoiceCalibrationMusic.stop != nullptr) gVoiceCalibrationMusic.stop();
+      if (AMicrophone* microphone = AMicrophone::Get()) {
+        microphone->UnmuteInput();
+        microphone->SelectInput();
+        microphone->SetVolume(kStartVolume);
+        microphone->Capture(kRecordSeconds, &CTrvVoiceCalibrationWindow::OnCaptureProgress);
+      }
+      if (!VoiceCalibrationSpaceHeld()) ShowRestartQuestion();
+    } else if (mState == kStateRecorded && !VoiceCalibrationSpaceHeld()) {
+      ShowRestartQuestion();
+    }
+  }
   TRVInterface::TickMenuMusic();
 }
 
@@ -109,7 +188,7 @@ UIElement* CTrvVoiceCalibrationWindow::GetButton(const char* id) const {
 }
 
 void CTrvVoiceCalibrationWindow::OnCaptureProgress(float progress) {
-  TRVInterface::GetVoiceCalibrationWindow().SetProgress(progress);
+  TRVInterface::GetVoiceCalibrationWindow().SetLevel(progress);
 }
 
 namespace TRVInterface {
@@ -118,6 +197,8 @@ CTrvVoiceCalibrationWindow& GetVoiceCalibrationWindow() {
   static CTrvVoiceCalibrationWindow window;
   return window;
 }
+
+void SetMenuMusicControl(const MenuMusicControl& control) { gVoiceCalibrationMusic = control; }
 
 void RestartMenuMusic() { gVoiceCalibrationMusicCountdown = kVoiceCalibrationMusicFrames; }
 

@@ -5,8 +5,13 @@
 // ShowDialog; every opening loads the layout anew, and closing deletes the elements and sets the
 // state back to 0. While it is open it holds the menu background once.
 //
-// The microphone's calibration reports its progress through OnCaptureProgress, which moves the
-// bar (half of it by the end of a recording). Main thread only.
+// The steps: 0 the introduction ("btnStart" and "btnCancel"), 1 waiting for the space bar, 2 the
+// space bar pressed (the recording starts the frame after), 3 recorded and waiting for the space
+// bar's release, 5 the question whether to calibrate again ("btnYes" and "btnNo"). The space bar
+// is read from the microphone's key source (the input manager's keyboard). The recording runs
+// inside one frame, up to 5 s, while the main menu's music is stopped; the microphone reports
+// its progress through OnCaptureProgress, which moves the bar (half of it by the end of a
+// recording). Every exit leads to the options menu. Main thread only.
 #pragma once
 
 #include <cstdint>
@@ -21,8 +26,15 @@ class CTrvVoiceCalibrationWindow final : public CTrvBaseWindow {
   static constexpr const char* kLayoutFile = "base:gui/MainMenu/Voice/voicemenu.xml";
   static constexpr const char16_t* kRestartBeep = u"mod:Audio/FX/misc/spacebeep.wav";
   static constexpr const char* kRestartTextId = "ID_VOICE_CALIBRATE_RESTART";
-  // The state while the restart question is shown.
+  // The steps.
+  static constexpr int32_t kStateIntroduction = 0;
+  static constexpr int32_t kStateWaitForSpace = 1;
+  static constexpr int32_t kStateSpacePressed = 2;
+  static constexpr int32_t kStateRecorded = 3;
   static constexpr int32_t kStateRestartQuestion = 5;
+  // The longest recording, and the microphone volume it starts from.
+  static constexpr float kRecordSeconds = 5.0f;
+  static constexpr float kStartVolume = 0.5f;
   // Changes of the progress smaller than this are not shown (a full bar always is).
   static constexpr float kProgressStep = 0.01f;
 
@@ -41,7 +53,13 @@ class CTrvVoiceCalibrationWindow final : public CTrvBaseWindow {
   void ShowRestartQuestion();
   // Shows the fraction (clamped to 0..1) on the bar; nothing while the window is closed or when
   // the change is below kProgressStep (a full bar is always shown).
-  void SetProgress(float progress);
+  void SetLevel(float level);
+  // "btnStart" and "btnYes": an empty bar, only "btnCancel" awake, step 1.
+  void StartCalibration();
+  // Back to the introduction: an empty bar, "btnStart" and "btnCancel", step 0.
+  void ShowIntroduction();
+  // "btnStart", "btnYes", "btnNo" and "btnCancel" (see the steps above).
+  bool HandleEvent(const UIEvent& event) override;
 
   int32_t GetState() const { return mState; }
   void SetState(int32_t state) { mState = state; }
@@ -51,7 +69,7 @@ class CTrvVoiceCalibrationWindow final : public CTrvBaseWindow {
   UIStaticText* GetText() const { return mText; }
   UIElement* GetButton(const char* id) const;
 
-  // The window's update, then the menu music's countdown.
+  // The window's update, the steps that wait for the space bar, then the menu music's countdown.
   void Update() override;
 
   // The microphone capture's progress callback: SetProgress on the one instance.
@@ -65,6 +83,9 @@ class CTrvVoiceCalibrationWindow final : public CTrvBaseWindow {
   UIElement* mNo = nullptr;
   UIElement* mTextBox = nullptr;
   UIStaticText* mText = nullptr;
+  void SetTextId(const char* id);
+  void SetAwake(UIElement* element, bool awake);
+
   UIStaticBitmap* mProgressBar = nullptr;
   float mShownProgress = -1.0f;
   float mFullWidth = 0.0f;
@@ -81,6 +102,13 @@ void RestartMenuMusic();
 void TickMenuMusic();
 // The frames until the requested menu music starts (0: none pending).
 int GetMenuMusicCountdown();
+// The main menu's own music, stopped while a recording runs and asked to start again after it;
+// the front end installs them (without them the menus' soundtrack is restarted).
+struct MenuMusicControl {
+  void (*stop)() = nullptr;
+  void (*restart)() = nullptr;
+};
+void SetMenuMusicControl(const MenuMusicControl& control);
 // The soundtrack the menus play.
 inline constexpr const char* kMenuSoundtrack = "default";
 

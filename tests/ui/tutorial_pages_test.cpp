@@ -489,15 +489,15 @@ TEST_F(VoiceCalibrationTest, SetProgressShowsChangesOfAHundredthAndAlwaysAFullBa
   };
   for (const Step& s : steps) {
     SCOPED_TRACE(s.progress);
-    window.SetProgress(s.progress);
+    window.SetLevel(s.progress);
     EXPECT_FLOAT_EQ(window.GetShownProgress(), s.shown);
     EXPECT_NEAR(bar->GetWidth(), s.width, 1e-3f);
     EXPECT_NEAR(bar->GetImageWidth(), s.image, 1e-3f);
   }
   // A closed window changes nothing and keeps the shown progress.
-  window.SetProgress(0.6f);
+  window.SetLevel(0.6f);
   window.Close();
-  window.SetProgress(0.9f);
+  window.SetLevel(0.9f);
   EXPECT_FLOAT_EQ(window.GetShownProgress(), 0.6f);
 }
 
@@ -535,7 +535,7 @@ bool VoiceCalibrationSpaceHeld() { return true; }
 TEST_F(VoiceCalibrationTest, TheCapturesProgressFillsAboutHalfTheBar) {
   CTrvVoiceCalibrationWindow& window = Open();
   ASSERT_TRUE(window.IsOpen());
-  window.SetProgress(0.0f);
+  window.SetLevel(0.0f);
   AMicrophone* microphone = AMicrophone::Create();
   ASSERT_NE(microphone, nullptr);
   eng::ManualClock micClock{10.0};

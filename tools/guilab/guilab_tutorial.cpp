@@ -119,7 +119,7 @@ void GuilabTutorialShowMessage() {
 void GuilabTutorialCalibrate(bool device) {
   CTrvVoiceCalibrationWindow& window = TRVInterface::GetVoiceCalibrationWindow();
   window.ShowDialog();
-  window.SetProgress(0.0f);
+  window.SetLevel(0.0f);
   AMicrophone* microphone = AMicrophone::Get();
   if (microphone == nullptr) microphone = AMicrophone::Create();
   if (device)
