@@ -543,7 +543,7 @@ void CTrvOptionsMenu::Update() {
       mPendingTarget = kPageNone;
       mPending = false;
       if (target == kPageCount) {
-        UIDialog::Close();
+        Close();
         if (CTrvMainMenu* menu = CTrvMainMenu::Get()) menu->PlayOpenAnimation(true);
         return;
       }

@@ -444,6 +444,9 @@ TEST_F(OptionsMenuTest, TheGamePageReadsTheScrollSpeedBackAndBackWritesOnlyChang
   Click("OptionsBtnBack");
   ASSERT_TRUE(Settle());
   EXPECT_FALSE(menu->IsOpen());
+  EXPECT_FALSE(menu->HoldsBackground()) << "the closed menu released the menu background";
+  ASSERT_NE(CTrvMainMenu::Get(), nullptr);
+  EXPECT_TRUE(CTrvMainMenu::Get()->IsOpen()) << "Back leads to the main menu";
   EXPECT_FLOAT_EQ(zq_scrollspeed.GetFloat(), 0.75f);
   EXPECT_FALSE(ui_tooltips.GetBool());
   EXPECT_GE(program.inputClears, 1);
