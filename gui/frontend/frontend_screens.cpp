@@ -2,9 +2,11 @@
 
 #include <cstring>
 
+#include "gui/frontend/achievements_menu.h"
 #include "gui/frontend/fullscreen_video.h"
 #include "gui/frontend/main_menu.h"
 #include "gui/frontend/menu_notice.h"
+#include "gui/frontend/mods_menu.h"
 #include "gui/hud/ingame_menus.h"
 
 namespace FrontEnd {
@@ -16,13 +18,24 @@ struct TrvStandInScreens {
   CTrvHudWindow campaign{CTrvMainMenu::kCampaignMenu, ""};
   CTrvHudWindow campaignPelan{CTrvMainMenu::kCampaignMenuPelan, ""};
   CTrvHudWindow matchmaking{CTrvMainMenu::kMatchmaking, ""};
-  CTrvHudWindow achievements{CTrvMainMenu::kAchievements, ""};
   CTrvHudWindow credits{CTrvMainMenu::kCredits, ""};
-  std::vector<CTrvHudWindow*> List() { return {&campaign, &campaignPelan, &matchmaking, &achievements, &credits}; }
+  std::vector<CTrvHudWindow*> List() { return {&campaign, &campaignPelan, &matchmaking, &credits}; }
 };
 
 TrvStandInScreens& StandIns() {
   static TrvStandInScreens screens;
+  return screens;
+}
+
+// The static screens whose classes are built, in the Escape key's order.
+struct TrvStaticScreens {
+  CTrvModsMenu mods;
+  CTrvAchievementsMenu achievements;
+  std::vector<CTrvMenuScreen*> List() { return {&mods, &achievements}; }
+};
+
+TrvStaticScreens& StaticScreens() {
+  static TrvStaticScreens screens;
   return screens;
 }
 
@@ -31,6 +44,8 @@ TrvStandInScreens& StandIns() {
 CTrvBaseWindow* FindScreen(const char* name) {
   if (name == nullptr) return nullptr;
   if (std::strcmp(name, CTrvMainMenu::kOptions) == 0) return TRVInterface::gOptionsMenu;
+  for (CTrvMenuScreen* screen : StaticScreens().List())
+    if (std::strcmp(screen->GetScreenName(), name) == 0) return screen;
   for (CTrvHudWindow* screen : StandIns().List())
     if (std::strcmp(screen->GetWindowName(), name) == 0) return screen;
   return nullptr;
@@ -53,6 +68,7 @@ std::vector<CTrvBaseWindow*> GetEscapeScreens() {
   using namespace TRVInterface;
   // A video over everything takes the key first: it stops the video.
   std::vector<CTrvBaseWindow*> screens = {&CTrvFullscreenVideo::Get(), gOptionsMenu, gMainMenuInGame, gDownloadScreen, gLoadingScreen};
+  for (CTrvMenuScreen* screen : StaticScreens().List()) screens.push_back(screen);
   for (CTrvHudWindow* standIn : StandIns().List()) screens.push_back(standIn);
   screens.push_back(gMainMenu);
   return screens;
@@ -76,6 +92,8 @@ void CloseStaticScreens() {
   if (notice.IsOpen()) notice.Close();
   CTrvFullscreenVideo& video = CTrvFullscreenVideo::Get();
   if (video.IsOpen()) video.Close();
+  for (CTrvMenuScreen* screen : StaticScreens().List())
+    if (screen->IsOpen()) screen->Close();
   for (CTrvHudWindow* standIn : StandIns().List())
     if (standIn->IsOpen()) standIn->Close();
 }

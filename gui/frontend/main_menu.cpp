@@ -371,7 +371,7 @@ bool CTrvMainMenu::HandleEvent(const UIEvent& event) {
 
 bool CTrvMainMenu::OnSubScreenClosed(const UIElement* screen) {
   if (screen == nullptr || screen == this) return false;
-  for (const char* name : {kOptions, kCredits, kCampaignMenuPelan, kCampaignMenu, kMatchmaking, kAchievements}) {
+  for (const char* name : {kOptions, kModsMenu, kCredits, kCampaignMenuPelan, kCampaignMenu, kMatchmaking, kAchievements}) {
     const UIElement* open = FrontEnd::FindScreen(name);
     if (open != screen) continue;
     const std::string which(name);

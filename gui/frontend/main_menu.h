@@ -51,6 +51,7 @@ class CTrvMainMenu final : public CTrvMenuScreen {
   static constexpr const char* kAchievements = "CTrvAchievementsMenu";
   static constexpr const char* kCredits = "CTrvCredits";
   static constexpr const char* kOptions = "CTrvOptionsMenu";
+  static constexpr const char* kModsMenu = "CTrvModsMenu";
 
   // Starts in the predecessor edition's look; the first update with time plays the opening.
   CTrvMainMenu();

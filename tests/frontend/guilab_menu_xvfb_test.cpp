@@ -2,7 +2,8 @@
 // screen (a picture is kept), a click behind it that reaches nothing, and a click on Cancel that
 // closes it, after which the demo screen, the question's owner, logs the answer false and its own
 // button takes clicks again. Pixels are read from the window: the brown demo page, the blue
-// window of the question and its blue buttons.
+// window of the question and its blue buttons. The mods menu over the test mods: the later
+// mod's greyed row refuses a double click, one on the classic mod switches to it (the log).
 #include "tests/ui/guilab_xvfb_fixture.h"
 
 namespace {
@@ -35,6 +36,38 @@ TEST_F(GuilabMenu, AModalQuestionOverADemoScreenClosesOnCancelAndItsOwnerReadsFa
   EXPECT_TRUE(LogShowsLine("event 2 from 'btnBehind'"));
   EXPECT_EQ(CountLines("event 2 from 'btnBehind'"), 1);
   EXPECT_EQ(CountLines("answer for 'GuilabMenuScreen': false"), 1);
+}
+
+}  // namespace
+
+namespace {
+
+// The mods menu over the two test mods: the window (its corner at (152, 124)) lists the
+// standard game, the classic mod (made with 1.5) and the later one (made for 2.1) in rows of 60
+// from (182, 184). The later row lies under its disabled button's grey veil.
+constexpr int kClassicRowX = 420, kClassicRowY = 274;
+constexpr int kLaterRowX = 420, kLaterRowY = 334;
+
+bool GuilabModsGrey(const GuilabRgb& c) {
+  return std::abs(c.r - c.g) < 12 && std::abs(c.g - c.b) < 12 && c.r > 35 && c.r < 110;
+}
+
+using GuilabModsMenu = GuilabWindowFixture;
+
+TEST_F(GuilabModsMenu, TheLaterModIsGreyedAndADoubleClickOnTheOtherSwitchesToIt) {
+  const std::string mods = std::string(ZUN_SOURCE_DIR) + "/tests/fixtures/modsmenu";
+  ASSERT_NO_FATAL_FAILURE(Start("menu_mods", {"--menu", "mods", "--mods", mods, "--size", "1024x768"}));
+  ASSERT_TRUE(Eventually([&] { return GuilabModsGrey(Pixel(kLaterRowX, kLaterRowY)); })) << "the later mod's row";
+  EXPECT_TRUE(GuilabMenuBlue(Pixel(kClassicRowX, kClassicRowY))) << "the classic mod's row";
+  KeepPicture("rows");
+  // The greyed row takes no double click.
+  MoveTo(kLaterRowX, kLaterRowY);
+  Xdotool("click --repeat 2 --delay 80 1");
+  MoveTo(kClassicRowX, kClassicRowY);
+  Xdotool("click --repeat 2 --delay 80 1");
+  EXPECT_TRUE(LogShowsLine("zq_mod 'classic'"));
+  EXPECT_TRUE(LogShowsLine("mods menu closed"));
+  EXPECT_EQ(CountLines("zq_mod '"), 1);
 }
 
 }  // namespace

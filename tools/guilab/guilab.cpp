@@ -50,6 +50,8 @@
 // --menu notice: a front-end screen over a demo screen, the interface's other screens standing
 //   as their closed empty dialogs (tools/guilab/guilab_menu.h); the demo screen logs the answer
 //   it reads as the notice's owner ("answer for 'GuilabMenuScreen': false").
+// --menu mods [--mods FOLDER]: the mods menu over the mods of the folder (default: the
+//   installation's); the chosen mod is logged ("zq_mod 'NAME'").
 // --- Text edit and cursors ---
 // --set: gives a console variable a value before the GUI starts ("--set ui_hardwarecursor=0"
 //   draws the pointer as a bitmap, so that it shows in pictures); the mouse hint shows beside
@@ -118,12 +120,13 @@ struct GuilabOptions {
   int hudState = 0;  // --- HUD base ---: the top panel's starting state
   std::string hud;  // --- in-game interface ---: the kind of game the HUD starts for
   std::string menu;  // the front-end screen shown over the demo screen
+  std::string mods;  // the mods menu's folder of mods
 };
 
 void GuilabUsage() {
   std::fprintf(stderr, "usage: guilab --demo tree|buttons|lists|video|hudbase|preview|thermal|supervisor [--size WxH] [--frames N] [--shot FILE.png] [--log FILE]\n"
                        "       guilab --hud freeplay|campaign|mission|multiplayer [--size WxH] [--frames N] [--shot FILE.png] [--log FILE]\n"
-                       "       guilab --menu notice [--size WxH] [--frames N] [--shot FILE.png] [--log FILE]\n"
+                       "       guilab --menu notice|mods [--mods FOLDER] [--size WxH] [--frames N] [--shot FILE.png] [--log FILE]\n"
                        "       guilab LAYOUT [--dump] [--size WxH] [--frames N] [--shot FILE.png] [--log FILE]\n"
                        "       (either form) [--set NAME=VALUE]...\n");
 }
@@ -177,9 +180,11 @@ bool GuilabParse(int argc, char** argv, GuilabOptions& options) {
     } else if (arg == "--menu" && hasValue) {
       options.menu = argv[++i];
       if (!GuilabMenuDemo::IsMenu(options.menu)) {
-        std::fprintf(stderr, "guilab: bad menu '%s' (notice)\n", options.menu.c_str());
+        std::fprintf(stderr, "guilab: bad menu '%s' (notice or mods)\n", options.menu.c_str());
         return false;
       }
+    } else if (arg == "--mods" && hasValue) {
+      options.mods = argv[++i];
     } else if (arg == "--dump") {
       options.dump = true;
     } else if (!arg.empty() && arg[0] != '-' && options.layout.empty()) {
@@ -188,6 +193,10 @@ bool GuilabParse(int argc, char** argv, GuilabOptions& options) {
       std::fprintf(stderr, "guilab: unknown option '%s'\n", arg.c_str());
       return false;
     }
+  }
+  if (!options.mods.empty() && options.menu != "mods") {
+    std::fprintf(stderr, "guilab: --mods goes with --menu mods\n");
+    return false;
   }
   if (!options.hud.empty() || !options.menu.empty()) {
     if (!options.demo.empty() || !options.layout.empty() || (!options.hud.empty() && !options.menu.empty())) {
@@ -327,7 +336,7 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "guilab: no sound for the tutorial keys\n");
   } else if (!options.menu.empty()) {
     BLStringTable::CreateInstance()->LoadMetaList("mod:Specs/metastrings.xml");
-    if (!menu.Build(log, options.menu)) {
+    if (!menu.Build(log, options.menu, options.mods)) {
       std::fprintf(stderr, "guilab: the %s menu cannot start\n", options.menu.c_str());
       status = 1;
       options.frames = 0;
@@ -394,6 +403,7 @@ int main(int argc, char** argv) {
     }
     UpdateUI();
     hud.Update();
+    menu.Update();
     tutorial.Update();
     thermal.Update();
     if (!drawing) continue;

@@ -98,6 +98,7 @@ void GuilabSendWheelEvents() {
     UIEvent event;
     event.code = step > 0 ? kUIEventWheelUp : kUIEventWheelDown;
     event.sender = manager->GetElementUnderCursor();
+    event.value = 1.0f;  // a notch, as the game's scroll actions send it
     if (event.sender == nullptr) return;
     manager->SendEvent(event);
   }

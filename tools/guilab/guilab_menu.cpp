@@ -1,6 +1,12 @@
 #include "tools/guilab/guilab_menu.h"
 
+#include <filesystem>
+
+#include "baselib/fsnative.h"
+#include "baselib/moddevice.h"
+#include "baselib/modmanager.h"
 #include "gui/frontend/frontend_screens.h"
+#include "gui/frontend/main_menu.h"
 #include "gui/frontend/menu_notice.h"
 #include "gui/frontend/menu_screen.h"
 #include "gui/hud/ingame_menus.h"
@@ -51,9 +57,28 @@ class GuilabMenuScreen final : public CTrvMenuScreen {
 
 }  // namespace
 
-bool GuilabMenuDemo::Build(std::FILE* log, const std::string& name) {
+bool GuilabMenuDemo::Build(std::FILE* log, const std::string& name, const std::string& modsFolder) {
   if (!IsMenu(name)) return false;
+  mLog = log;
   mMenusMade = TRVInterface::CreateMenus();
+  if (name == "mods") {
+    if (!modsFolder.empty()) {
+      // The mods folder is named relative to the executable's folder, as the installation's.
+      std::error_code error;
+      const std::filesystem::path exe(fs_execdir.GetWString().ToNarrow().GetText());
+      const std::filesystem::path folder = std::filesystem::relative(std::filesystem::absolute(modsFolder), exe, error);
+      if (error || folder.empty()) return false;
+      fs_modpath.SetWString(FSWideFromNative((folder.generic_string() + "/").c_str()).c_str());
+    }
+    mMadeModManager = BLModManager::GetInstance() == nullptr;
+    BLModManager::CreateInstance()->Rescan();
+    mActiveMod = zq_mod.GetWString().ToNarrow().GetText();
+    mModsMenu = dynamic_cast<CTrvMenuScreen*>(FrontEnd::FindScreen(CTrvMainMenu::kModsMenu));
+    if (mModsMenu == nullptr) return false;
+    mModsMenu->ShowDialog();
+    mModsMenuOpen = mModsMenu->IsOpen();
+    return mModsMenuOpen;
+  }
   auto* screen = new GuilabMenuScreen(log);
   mScreen = screen;
   screen->ShowDialog();
@@ -62,6 +87,23 @@ bool GuilabMenuDemo::Build(std::FILE* log, const std::string& name) {
   CTrvMenuNotice& notice = FrontEnd::GetMenuNotice();
   notice.Ask(BLWString(u"ID_REALLY_QUIT"), true, screen, BLWString(u"ID_MENUNOTICE_DEMO_TITLE"));
   return notice.IsShowing();
+}
+
+void GuilabMenuDemo::Log(const std::string& line) {
+  if (mLog == nullptr) return;
+  std::fprintf(mLog, "%s\n", line.c_str());
+  std::fflush(mLog);
+}
+
+void GuilabMenuDemo::Update() {
+  if (mModsMenu == nullptr) return;
+  const std::string active = zq_mod.GetWString().ToNarrow().GetText();
+  if (active != mActiveMod) {
+    mActiveMod = active;
+    Log("zq_mod '" + active + "'");
+  }
+  if (mModsMenuOpen && !mModsMenu->IsOpen()) Log("mods menu closed");
+  mModsMenuOpen = mModsMenu->IsOpen();
 }
 
 void GuilabMenuDemo::Destroy() {
@@ -73,4 +115,7 @@ void GuilabMenuDemo::Destroy() {
   }
   if (mMenusMade) TRVInterface::DestroyMenus();
   mMenusMade = false;
+  mModsMenu = nullptr;
+  if (mMadeModManager) BLModManager::DestroyInstance();
+  mMadeModManager = false;
 }

@@ -2,7 +2,10 @@
 // with the interface's other screens standing as their closed empty dialogs. "notice": the
 // modal OK/Cancel question "ID_REALLY_QUIT" asked by the demo screen; a press answers it, and
 // the demo screen writes the answer it reads as its owner to the log ("answer for
-// 'GuilabMenuScreen': false"); its own button writes "event 2 from 'btnBehind'".
+// 'GuilabMenuScreen': false"); its own button writes "event 2 from 'btnBehind'". "mods": the
+// mods menu over the mods found in the folder given by --mods (default: the installation's
+// "../mods/"); every change of the active mod is logged ("zq_mod 'NAME'"), and so is the
+// menu's closing ("mods menu closed").
 #pragma once
 
 #include <cstdio>
@@ -13,13 +16,23 @@ class CTrvMenuScreen;
 class GuilabMenuDemo {
  public:
   // The menu's names.
-  static bool IsMenu(const std::string& name) { return name == "notice"; }
-  // Opens the demo screen and the named menu over it; false when a layout fails.
-  bool Build(std::FILE* log, const std::string& name);
+  static bool IsMenu(const std::string& name) { return name == "notice" || name == "mods"; }
+  // Opens the demo screen and the named menu over it; false when a layout fails. `modsFolder`
+  // (the mods menu's) is a native folder, empty for the installation's.
+  bool Build(std::FILE* log, const std::string& name, const std::string& modsFolder = std::string());
+  // Once per frame: logs what changed.
+  void Update();
   // Closes and deletes what Build made (after the manager was deactivated).
   void Destroy();
 
  private:
+  void Log(const std::string& line);
+
+  std::FILE* mLog = nullptr;
   CTrvMenuScreen* mScreen = nullptr;
+  CTrvMenuScreen* mModsMenu = nullptr;
+  bool mModsMenuOpen = false;
+  std::string mActiveMod;
   bool mMenusMade = false;
+  bool mMadeModManager = false;
 };
