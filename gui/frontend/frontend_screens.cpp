@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "gui/frontend/credits_screen.h"
 #include "gui/frontend/fullscreen_video.h"
 #include "gui/frontend/main_menu.h"
 #include "gui/frontend/menu_notice.h"
@@ -17,8 +18,7 @@ struct TrvStandInScreens {
   CTrvHudWindow campaignPelan{CTrvMainMenu::kCampaignMenuPelan, ""};
   CTrvHudWindow matchmaking{CTrvMainMenu::kMatchmaking, ""};
   CTrvHudWindow achievements{CTrvMainMenu::kAchievements, ""};
-  CTrvHudWindow credits{CTrvMainMenu::kCredits, ""};
-  std::vector<CTrvHudWindow*> List() { return {&campaign, &campaignPelan, &matchmaking, &achievements, &credits}; }
+  std::vector<CTrvHudWindow*> List() { return {&campaign, &campaignPelan, &matchmaking, &achievements}; }
 };
 
 TrvStandInScreens& StandIns() {
@@ -31,6 +31,7 @@ TrvStandInScreens& StandIns() {
 CTrvBaseWindow* FindScreen(const char* name) {
   if (name == nullptr) return nullptr;
   if (std::strcmp(name, CTrvMainMenu::kOptions) == 0) return TRVInterface::gOptionsMenu;
+  if (std::strcmp(name, CTrvMainMenu::kCredits) == 0) return &CTrvCredits::Get();
   for (CTrvHudWindow* screen : StandIns().List())
     if (std::strcmp(screen->GetWindowName(), name) == 0) return screen;
   return nullptr;
@@ -54,6 +55,7 @@ std::vector<CTrvBaseWindow*> GetEscapeScreens() {
   // A video over everything takes the key first: it stops the video.
   std::vector<CTrvBaseWindow*> screens = {&CTrvFullscreenVideo::Get(), gOptionsMenu, gMainMenuInGame, gDownloadScreen, gLoadingScreen};
   for (CTrvHudWindow* standIn : StandIns().List()) screens.push_back(standIn);
+  screens.push_back(&CTrvCredits::Get());
   screens.push_back(gMainMenu);
   return screens;
 }
@@ -76,6 +78,8 @@ void CloseStaticScreens() {
   if (notice.IsOpen()) notice.Close();
   CTrvFullscreenVideo& video = CTrvFullscreenVideo::Get();
   if (video.IsOpen()) video.Close();
+  CTrvCredits& credits = CTrvCredits::Get();
+  if (credits.IsOpen()) credits.Close();
   for (CTrvHudWindow* standIn : StandIns().List())
     if (standIn->IsOpen()) standIn->Close();
 }

@@ -18,16 +18,16 @@ namespace FrontEnd {
 // The shared notice dialog.
 CTrvMenuNotice& GetMenuNotice();
 
-// The screen of the class name that the main menu leads to: the options menu, and the campaign
-// menus, matchmaking, achievements and credits, which stand as closed empty dialogs until their
-// own classes land. Null for other names and while the screen does not exist.
+// The screen of the class name that the main menu leads to: the options menu, the credits, and
+// the campaign menus, matchmaking and achievements, which stand as closed empty dialogs until
+// their own classes land. Null for other names and while the screen does not exist.
 CTrvBaseWindow* FindScreen(const char* name);
 // Whether the screen is such a stand-in (it has no code of its own).
 bool IsStandIn(const UIElement* screen);
 
 // The screens that the Escape key asks, in their order: the pointer-held screens that stand
 // over others first (options, in-game menu, download, loading), the main menu's stand-in
-// sub-screens, the main menu last. Null entries are screens that do not exist now.
+// sub-screens, the credits, the main menu last. Null entries are screens that do not exist now.
 std::vector<CTrvBaseWindow*> GetEscapeScreens();
 
 // The Escape key: while the notice shows, it takes the key and nothing happens; else the first

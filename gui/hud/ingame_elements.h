@@ -1,7 +1,7 @@
 // The game's element types that layouts name and whose windows are not built yet: the lists of
-// the front end's screens (mods, missions, save games, servers), each with its row type, and the
-// credits box (the vehicle browsers' and the squad lists' types are in vehicle_browser.h and
-// squad_list.h). Each stands as
+// the front end's screens (mods, missions, save games, servers), each with its row type (the
+// credits box is gui/credits_box.h, the vehicle browsers' and the squad lists' types are in
+// vehicle_browser.h and squad_list.h). Each stands as
 // the framework class it derives from, so that a layout naming it loads; a list reports no
 // items until its window fills it. The in-game interface registers them, in its order, with the element types of
 // gui/ (InitElementTypes).
@@ -33,11 +33,6 @@ class UITrvModList final : public UITrvGameList {
 class UITrvModListElement final : public UIListElement {
  public:
   const char* GetTypeName() const override { return "UITrvModListElement"; }
-};
-// The credits screen's box: a container of the credits' texts.
-class UITrvCreditsBox final : public UIContainer {
- public:
-  const char* GetTypeName() const override { return "UITrvCreditsBox"; }
 };
 class UITrvMissionList final : public UITrvGameList {
  public:
