@@ -127,17 +127,17 @@ class TrvHudFrontEnd final : public SessionFrontEnd {
     if (CTrvBaseWindow* menu = TRVInterface::gMainMenu) menu->HideDialog();
   }
   void ShowCredits() override { TRVInterface::OpenCredits(); }
-  // The derrick page counts towards the missions' percentage; the progress windows and the end
-  // screen open for the missions and the campaign's end.
+  // The derrick page: every mission starts with it closed, and the missions that count a
+  // percentage open it and set its target. The progress windows and the end screen open for the
+  // missions and the campaign's end.
   void ShowDerrickProgress(int32_t percent) override {
     CTrvDerrickWindow* derrick = TRVInterface::gDerrick;
     if (derrick == nullptr) return;
-    derrick->ShowDialog();
+    if (!derrick->IsOpen()) derrick->ShowDialog();
     derrick->SetTarget(percent);
   }
   void CloseDerrickPage() override {
-    CTrvDerrickWindow* derrick = TRVInterface::gDerrick;
-    if (derrick != nullptr && derrick->IsOpen() && derrick->IsShown()) derrick->Toggle();
+    if (CTrvDerrickWindow* derrick = TRVInterface::gDerrick) derrick->HideDialog();
   }
   void ShowKalenProgress(int32_t stage) override {
     if (CTrvKalenProgressWindow* window = TRVInterface::gCurrentProgress) window->Show(stage);

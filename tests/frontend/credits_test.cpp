@@ -12,8 +12,11 @@
 #include <string>
 #include <vector>
 
+#include "app/app_hooks.h"
 #include "baselib/stringtable.h"
+#include "game/missions/mission_host.h"
 #include "game/session/session_front_end.h"
+#include "game/session/session_mission_host.h"
 #include "gui/credits_box.h"
 #include "gui/frontend/credits_screen.h"
 #include "gui/frontend/frontend_screens.h"
@@ -21,6 +24,8 @@
 #include "gui/frontend/main_menu.h"
 #include "gui/frontend/main_menu_neighbours.h"
 #include "gui/hud/campaign_windows.h"
+#include "gui/hud/hud_wiring.h"
+#include "gui/hud/ingame_interface.h"
 #include "gui/hud/ingame_menus.h"
 #include "gui/hud/interface.h"
 #include "tests/ui/ui_layout_fixture.h"
@@ -169,7 +174,9 @@ TEST_F(CreditsBoxTest, ABadTemplateAMissingNameOrFileAndAnOversizedFileLeaveTheB
     // A box that fails is left out of the layout.
     Load(c.attributes, c.templateTag);
     EXPECT_EQ(Find<UITrvCreditsBox>("box") != nullptr, c.loads);
-    if (!c.line.empty()) EXPECT_TRUE(Printed(c.line)) << (console.Lines().empty() ? "" : console.Lines().front());
+    if (!c.line.empty()) {
+      EXPECT_TRUE(Printed(c.line)) << (console.Lines().empty() ? "" : console.Lines().front());
+    }
     dialog->Clear();
   }
 }
@@ -571,7 +578,9 @@ TEST_F(CampaignWindowsTest, TheEndScreenRunsItsPhasesInTenSecondsAndEndsAtTheMai
     if (screen->IsOpen() && screen->GetPhase() != phase) {
       phase = screen->GetPhase();
       changes.emplace_back(frame, phase);
-      if (phase == 2) EXPECT_TRUE(picture->IsFading()) << "the picture fades out";
+      if (phase == 2) {
+        EXPECT_TRUE(picture->IsFading()) << "the picture fades out";
+      }
     }
   }
   ASSERT_EQ(changes.size(), 2u);
@@ -587,6 +596,73 @@ TEST_F(CampaignWindowsTest, TheEndScreenRunsItsPhasesInTenSecondsAndEndsAtTheMai
   EXPECT_FALSE(menu->IsOpenAnimationPending());
   FrontEnd::InstallScreenHooks(false);
   SetSessionFrontEnd(nullptr);
+}
+
+// --- The running program ---
+
+// The interface of the running program, made by the GUI service with the HUD's and the front
+// end's hooks, and the session's mission host.
+class CampaignProgramTest : public UILayoutFixture {
+ protected:
+  void SetUp() override {
+    UILayoutFixture::SetUp();
+    ASSERT_TRUE(ti::InitElementTypes());
+    ASSERT_TRUE(BLStringTable::CreateInstance()->LoadFile("base:Specs/Strings/gui.xml"));
+    CTrvMainMenu::SetNeighbours(&neighbours);
+    SetCampaignWindowHost(&game);
+    InstallHudHooks(hooks);
+    InstallFrontEndHooks(hooks);
+    ASSERT_NE(hooks.services.gui.create, nullptr);
+    hooks.services.gui.create();
+    InstallSessionMissionHost(true);
+  }
+  void TearDown() override {
+    InstallSessionMissionHost(false);
+    if (hooks.services.gui.destroy != nullptr) hooks.services.gui.destroy();
+    SetCampaignWindowHost(nullptr);
+    CTrvMainMenu::SetNeighbours(nullptr);
+    UILayoutFixture::TearDown();
+  }
+
+  AppHooks hooks;
+  QuietNeighbours neighbours;
+  FakeGame game;
+};
+
+TEST_F(CampaignProgramTest, TheMissionsAndTheCampaignsEndReachTheWindowsThroughTheSession) {
+  CTrvDerrickWindow* derrick = ti::gDerrick;
+  ASSERT_NE(derrick, nullptr);
+  // A mission's start closes the derrick page; a mission that counts opens it with its target.
+  MissionHost& missions = GetMissionHost();
+  missions.CloseDerrickPage();
+  EXPECT_FALSE(derrick->IsOpen());
+  missions.ShowDerrickProgress(40);
+  ASSERT_TRUE(derrick->IsOpen());
+  EXPECT_EQ(derrick->GetTarget(), 40);
+  EXPECT_EQ(derrick->GetPercent(), 0) << "it counts up from 0";
+  missions.ShowDerrickProgress(60);
+  EXPECT_EQ(derrick->GetTarget(), 60);
+  missions.CloseDerrickPage();
+  EXPECT_FALSE(derrick->IsOpen());
+  // The two progress windows open for the stage.
+  missions.ShowKalenProgress(2);
+  ASSERT_NE(ti::gCurrentProgress, nullptr);
+  EXPECT_TRUE(ti::gCurrentProgress->IsOpen());
+  EXPECT_EQ(ti::gCurrentProgress->GetTotal(), 75);
+  missions.ShowOstrelProgress(1);
+  ASSERT_NE(ti::gExtendedProgress, nullptr);
+  EXPECT_TRUE(ti::gExtendedProgress->IsOpen());
+  EXPECT_EQ(ti::gExtendedProgress->GetStage(), 1);
+  // The campaign's end opens the end screen; the campaign's hand-over ends at the credits over
+  // the main menu.
+  GetSessionFrontEnd().ShowCampaignEndScreen();
+  ASSERT_NE(ti::gCurrentEndScreen, nullptr);
+  EXPECT_TRUE(ti::gCurrentEndScreen->IsOpen());
+  EXPECT_EQ(ti::gCurrentEndScreen->GetPhase(), 0);
+  GetSessionFrontEnd().ShowMainMenu();
+  GetSessionFrontEnd().ShowCredits();
+  EXPECT_TRUE(ti::gMainMenu->IsOpen());
+  EXPECT_TRUE(CTrvCredits::Get().IsOpen());
 }
 
 }  // namespace credits_test
