@@ -47,6 +47,10 @@ class MissionHost {
   // The derrick progress page: closed, or shown with the percentage.
   virtual void CloseDerrickPage() {}
   virtual void ShowDerrickProgress(int32_t percent) { (void)percent; }
+  // The campaign progress windows of the current and of the extended edition, opened for the
+  // story's stage (0 to 3, 0 to 2); their "btnContinue" calls the mission's hook of the window.
+  virtual void ShowKalenProgress(int32_t stage) { (void)stage; }
+  virtual void ShowOstrelProgress(int32_t stage) { (void)stage; }
 
   // --- Sound ---
   // Plays a file as a 2D sample; answers its handle, 0 when nothing plays.

@@ -36,11 +36,9 @@ class CampaignHost {
   virtual void SetListWindowsFlag(bool flag) { (void)flag; }
   // Plays a sound once in 2D (the default plays it through the session's sound system).
   virtual void PlaySound2D(const char* url);
-  // The current edition's end screen opens and fades in from 0 to 1 over the milliseconds.
-  virtual void OpenEndScreen(const char16_t* layoutUrl, int32_t fadeMilliseconds) {
-    (void)layoutUrl;
-    (void)fadeMilliseconds;
-  }
+  // The current edition's end screen opens and fades in from 0 to 1 over the milliseconds (the
+  // default: the front end's end screen, which has its own layout and fade).
+  virtual void OpenEndScreen(const char16_t* layoutUrl, int32_t fadeMilliseconds);
 };
 
 // The installed host (null restores the do-nothing default).

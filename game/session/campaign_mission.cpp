@@ -35,6 +35,12 @@ void StopMusic() {
 
 void CampaignHost::PlaySound2D(const char* url) { Game::PlaySample2D(url); }
 
+void CampaignHost::OpenEndScreen(const char16_t* layoutUrl, int32_t fadeMilliseconds) {
+  (void)layoutUrl;
+  (void)fadeMilliseconds;
+  GetSessionFrontEnd().ShowCampaignEndScreen();
+}
+
 void SetCampaignHost(CampaignHost* host) { gCampaignHost = host != nullptr ? host : &gDefaultCampaignHost; }
 
 CampaignHost& GetCampaignHost() { return *gCampaignHost; }
@@ -140,4 +146,9 @@ void ECampaignProgress::PlayEndSequenceFor(const ECampaignMissionEntry& entry) {
   else PlayCampaignEnd();
 }
 
-void ECampaignProgress::ReturnToMainMenu() { GetSessionFrontEnd().ShowMainMenu(); }
+void ECampaignProgress::ReturnToMainMenu() {
+  SessionFrontEnd& frontEnd = GetSessionFrontEnd();
+  frontEnd.ShowMainMenu();
+  // The end of every campaign goes on to the credits.
+  frontEnd.ShowCredits();
+}

@@ -150,6 +150,7 @@ class ECampaignProgress {
   void PlayKalenCampaignEnd();
   // The end sequence for a final entry, chosen by its special flags (the result screen's rule).
   void PlayEndSequenceFor(const ECampaignMissionEntry& entry);
+  // The main menu, then the credits over it (the end of every campaign).
   void ReturnToMainMenu();
   void SetupMapIcons();
 

@@ -18,6 +18,8 @@ class SessionFrontEnd {
   virtual bool IsMainMenuShown() const { return false; }
   virtual void ShowMainMenu() {}
   virtual void HideMainMenu() {}
+  // The credits screen opens over the main menu (the end of a campaign).
+  virtual void ShowCredits() {}
   // The loading screen set up for the map variant and start kind, with its text (null: none).
   virtual void SetupLoadingScreen(int32_t mapVariant, int32_t startKind, const char* textId) {
     (void)mapVariant;
@@ -94,6 +96,15 @@ class SessionFrontEnd {
   // key bindings load again.
   virtual void ReloadAfterModChange() {}
   virtual void DeactivateEditorDesktop() {}
+  // --- Campaign progress windows ---
+  // The derrick page: shown counting towards the percentage, or slid closed.
+  virtual void ShowDerrickProgress(int32_t percent) { (void)percent; }
+  virtual void CloseDerrickPage() {}
+  // The current and the extended edition's progress windows open for the stage.
+  virtual void ShowKalenProgress(int32_t stage) { (void)stage; }
+  virtual void ShowOstrelProgress(int32_t stage) { (void)stage; }
+  // The current edition's end screen opens and runs its phases.
+  virtual void ShowCampaignEndScreen() {}
 };
 
 // The installed front end (null restores the do-nothing default).

@@ -43,6 +43,10 @@ class SessionMissionHost final : public MissionHost {
     return length > 0.0f ? length : MissionHost::GetTickLength();
   }
   void RefreshGameSpeedWindow() override { GetSessionHost().RefreshGameSpeedWindow(); }
+  void CloseDerrickPage() override { GetSessionFrontEnd().CloseDerrickPage(); }
+  void ShowDerrickProgress(int32_t percent) override { GetSessionFrontEnd().ShowDerrickProgress(percent); }
+  void ShowKalenProgress(int32_t stage) override { GetSessionFrontEnd().ShowKalenProgress(stage); }
+  void ShowOstrelProgress(int32_t stage) override { GetSessionFrontEnd().ShowOstrelProgress(stage); }
   // The interface refreshes its prices and budget; it answers nothing.
   int32_t RefreshMoneyDisplay(int32_t money) override {
     GetSessionFrontEnd().RefreshMoney();

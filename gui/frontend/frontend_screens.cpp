@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "gui/frontend/achievements_menu.h"
+#include "gui/frontend/credits_screen.h"
 #include "gui/frontend/fullscreen_video.h"
 #include "gui/frontend/main_menu.h"
 #include "gui/frontend/menu_notice.h"
@@ -18,8 +19,7 @@ struct TrvStandInScreens {
   CTrvHudWindow campaign{CTrvMainMenu::kCampaignMenu, ""};
   CTrvHudWindow campaignPelan{CTrvMainMenu::kCampaignMenuPelan, ""};
   CTrvHudWindow matchmaking{CTrvMainMenu::kMatchmaking, ""};
-  CTrvHudWindow credits{CTrvMainMenu::kCredits, ""};
-  std::vector<CTrvHudWindow*> List() { return {&campaign, &campaignPelan, &matchmaking, &credits}; }
+  std::vector<CTrvHudWindow*> List() { return {&campaign, &campaignPelan, &matchmaking}; }
 };
 
 TrvStandInScreens& StandIns() {
@@ -46,6 +46,7 @@ CTrvBaseWindow* FindScreen(const char* name) {
   if (std::strcmp(name, CTrvMainMenu::kOptions) == 0) return TRVInterface::gOptionsMenu;
   for (CTrvMenuScreen* screen : StaticScreens().List())
     if (std::strcmp(screen->GetScreenName(), name) == 0) return screen;
+  if (std::strcmp(name, CTrvMainMenu::kCredits) == 0) return &CTrvCredits::Get();
   for (CTrvHudWindow* screen : StandIns().List())
     if (std::strcmp(screen->GetWindowName(), name) == 0) return screen;
   return nullptr;
@@ -70,6 +71,7 @@ std::vector<CTrvBaseWindow*> GetEscapeScreens() {
   std::vector<CTrvBaseWindow*> screens = {&CTrvFullscreenVideo::Get(), gOptionsMenu, gMainMenuInGame, gDownloadScreen, gLoadingScreen};
   for (CTrvMenuScreen* screen : StaticScreens().List()) screens.push_back(screen);
   for (CTrvHudWindow* standIn : StandIns().List()) screens.push_back(standIn);
+  screens.push_back(&CTrvCredits::Get());
   screens.push_back(gMainMenu);
   return screens;
 }
@@ -94,6 +96,8 @@ void CloseStaticScreens() {
   if (video.IsOpen()) video.Close();
   for (CTrvMenuScreen* screen : StaticScreens().List())
     if (screen->IsOpen()) screen->Close();
+  CTrvCredits& credits = CTrvCredits::Get();
+  if (credits.IsOpen()) credits.Close();
   for (CTrvHudWindow* standIn : StandIns().List())
     if (standIn->IsOpen()) standIn->Close();
 }

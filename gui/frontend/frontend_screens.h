@@ -19,7 +19,7 @@ namespace FrontEnd {
 CTrvMenuNotice& GetMenuNotice();
 
 // The screen of the class name that the main menu leads to: the options menu, the mods and
-// achievements menus, and the campaign menus, matchmaking and credits, which stand as closed
+// achievements menus, the credits, and the campaign menus and matchmaking, which stand as closed
 // empty dialogs until their own classes land. Null for other names and while the screen does
 // not exist.
 CTrvBaseWindow* FindScreen(const char* name);
@@ -28,7 +28,8 @@ bool IsStandIn(const UIElement* screen);
 
 // The screens that the Escape key asks, in their order: the pointer-held screens that stand
 // over others first (options, in-game menu, download, loading), the mods and achievements
-// menus, the main menu's stand-in sub-screens, the main menu last. Null entries are screens that do not exist now.
+// menus, the main menu's stand-in sub-screens, the credits, the main menu last. Null entries are
+// screens that do not exist now.
 std::vector<CTrvBaseWindow*> GetEscapeScreens();
 
 // The Escape key: while the notice shows, it takes the key and nothing happens; else the first

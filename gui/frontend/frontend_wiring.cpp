@@ -7,6 +7,7 @@
 #include "game/session/multiplayer_front_end.h"
 #include "engine/render/image.h"
 #include "game/session/session_front_end.h"
+#include "gui/frontend/credits_screen.h"
 #include "gui/frontend/download_screen.h"
 #include "gui/frontend/frontend_screens.h"
 #include "gui/frontend/fullscreen_video.h"
@@ -74,6 +75,17 @@ bool TrvFrontEndCaptureScreenshot(eng::Image& picture) {
   return menu != nullptr && menu->GetCapture(picture);
 }
 
+// The end of a campaign: the credits over the main menu, whose panels wait off the screen until
+// the credits go back to it.
+void TrvFrontEndOpenCredits() {
+  if (CTrvMainMenu* menu = CTrvMainMenu::Get(); menu != nullptr && menu->IsOpen()) {
+    menu->HideImmediately();
+    if (UIElement* corner = menu->Child("SliderDownRight")) corner->Sleep();
+  }
+  CTrvCredits& credits = CTrvCredits::Get();
+  if (!credits.IsOpen()) credits.ShowDialog();
+}
+
 CTrvBaseWindow* TrvFrontEndMakeMainMenu() { return new CTrvMainMenu(); }
 CTrvBaseWindow* TrvFrontEndMakeDownloadScreen() { return new CTrvDownloadScreen(); }
 CTrvBaseWindow* TrvFrontEndMakeOptionsMenu() { return new CTrvOptionsMenu(); }
@@ -133,6 +145,7 @@ void InstallScreenHooks(bool install) {
     save.captureScreenshot = &TrvFrontEndCaptureScreenshot;
     SetAppEscapeHandler(&OfferEscape);
     TRVInterface::SetStaticScreenCloser(&CloseStaticScreens);
+    TRVInterface::SetCreditsOpener(&TrvFrontEndOpenCredits);
     return;
   }
   if (&GetMultiplayerFrontEnd() == &gTrvFrontEndMultiplayer) SetMultiplayerFrontEnd(gTrvFrontEndMultiplayer.GetNext());
@@ -141,6 +154,7 @@ void InstallScreenHooks(bool install) {
   if (save.closeNotice == &TrvFrontEndCloseSaveNotice) save.closeNotice = nullptr;
   if (save.captureScreenshot == &TrvFrontEndCaptureScreenshot) save.captureScreenshot = nullptr;
   SetAppEscapeHandler(nullptr);
+  TRVInterface::SetCreditsOpener(nullptr);
   // The closer stays: the interface's shut-down that follows still closes the static screens.
 }
 

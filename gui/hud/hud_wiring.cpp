@@ -21,6 +21,7 @@
 #include "game/session/session_front_end.h"
 #include "game/session/session_save.h"
 #include "game/session/unit_catalogue.h"
+#include "gui/hud/campaign_windows.h"
 #include "gui/hud/chat_window.h"
 #include "gui/hud/command_popup.h"
 #include "gui/hud/freeplay_dialogs.h"
@@ -124,6 +125,28 @@ class TrvHudFrontEnd final : public SessionFrontEnd {
   }
   void HideMainMenu() override {
     if (CTrvBaseWindow* menu = TRVInterface::gMainMenu) menu->HideDialog();
+  }
+  void ShowCredits() override { TRVInterface::OpenCredits(); }
+  // The derrick page: every mission starts with it closed, and the missions that count a
+  // percentage open it and set its target. The progress windows and the end screen open for the
+  // missions and the campaign's end.
+  void ShowDerrickProgress(int32_t percent) override {
+    CTrvDerrickWindow* derrick = TRVInterface::gDerrick;
+    if (derrick == nullptr) return;
+    if (!derrick->IsOpen()) derrick->ShowDialog();
+    derrick->SetTarget(percent);
+  }
+  void CloseDerrickPage() override {
+    if (CTrvDerrickWindow* derrick = TRVInterface::gDerrick) derrick->HideDialog();
+  }
+  void ShowKalenProgress(int32_t stage) override {
+    if (CTrvKalenProgressWindow* window = TRVInterface::gCurrentProgress) window->Show(stage);
+  }
+  void ShowOstrelProgress(int32_t stage) override {
+    if (CTrvOstrelProgressWindow* window = TRVInterface::gExtendedProgress) window->Show(stage);
+  }
+  void ShowCampaignEndScreen() override {
+    if (CTrvKalenEndScreen* screen = TRVInterface::gCurrentEndScreen) screen->Show();
   }
   void ShowHud() override {
     // A game that started without the HUD's set-up (the console's "mission") gets the start

@@ -1,6 +1,7 @@
 #include "gui/hud/ingame_elements.h"
 
 #include "gui/blink_text.h"
+#include "gui/credits_box.h"
 #include "gui/hud/entity_preview.h"
 #include "gui/hud/mod_list.h"
 #include "gui/hud/squad_list.h"
@@ -38,7 +39,7 @@ std::vector<BLFactory*> GetElementTypeFactories() {
       &UITrvScrollTextFactory(),
       TrvElementFactory<UITrvModList>("UITrvModList"),
       TrvElementFactory<UITrvModListElement>("UITrvModListElement"),
-      TrvElementFactory<UITrvCreditsBox>("UITrvCreditsBox"),
+      &UITrvCreditsBoxFactory(),
       TrvElementFactory<UITrvMissionList>("UITrvMissionList"),
       TrvElementFactory<UITrvMissionListElement>("UITrvMissionListElement"),
       TrvElementFactory<UITrvSaveGameList>("UITrvSaveGameList"),

@@ -1,7 +1,7 @@
 // The game's element types that layouts name and whose windows are not built yet: the lists of
-// the front end's screens (missions, save games, servers), each with its row type, and the
-// credits box (the vehicle browsers', the squad lists' and the mod list's types are in
-// vehicle_browser.h, squad_list.h and mod_list.h). Each stands as
+// the front end's screens (missions, save games, servers), each with its row type (the credits
+// box is gui/credits_box.h, the vehicle browsers', the squad lists' and the mod list's types are
+// in vehicle_browser.h, squad_list.h and mod_list.h). Each stands as
 // the framework class it derives from, so that a layout naming it loads; a list reports no
 // items until its window fills it. The in-game interface registers them, in its order, with the element types of
 // gui/ (InitElementTypes).
@@ -25,11 +25,6 @@ class UITrvGameList : public UIList {
   const char* mRowType;
 };
 
-// The credits screen's box: a container of the credits' texts.
-class UITrvCreditsBox final : public UIContainer {
- public:
-  const char* GetTypeName() const override { return "UITrvCreditsBox"; }
-};
 class UITrvMissionList final : public UITrvGameList {
  public:
   UITrvMissionList() : UITrvGameList("UITrvMissionListElement") {}

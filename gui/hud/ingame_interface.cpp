@@ -14,6 +14,7 @@
 #include "game/session/unit_catalogue.h"
 #include "gui/hud/achievement_window.h"
 #include "gui/hud/camera_icon.h"
+#include "gui/hud/campaign_windows.h"
 #include "gui/hud/chat_window.h"
 #include "gui/hud/command_popup.h"
 #include "gui/hud/ingame_chat_events.h"
@@ -76,7 +77,7 @@ struct HudWindows {
   CTrvVehicleInfo* vehicleInfo = nullptr;
   CTrvVehicleBrowser* vehicleBrowsers[kVehicleBrowsers] = {};
   Radar* radar = nullptr;
-  CTrvHudWindow* derrick = nullptr;
+  CTrvDerrickWindow* derrick = nullptr;
   CTrvHudWindow* gameFiles = nullptr;
   CTrvThermalViewWindow* thermalView = nullptr;
   CTrvHudWindow* mpFreeplayScore = nullptr;
@@ -86,9 +87,9 @@ struct HudWindows {
   CTrvTransevacMenu* transEvacMenu = nullptr;
   CTrvPausePage* pausePage = nullptr;
   CTrvCameraIcon* cameraIcon = nullptr;
-  CTrvHudWindow* extendedProgress = nullptr;
-  CTrvHudWindow* currentProgress = nullptr;
-  CTrvHudWindow* currentEndScreen = nullptr;
+  CTrvOstrelProgressWindow* extendedProgress = nullptr;
+  CTrvKalenProgressWindow* currentProgress = nullptr;
+  CTrvKalenEndScreen* currentEndScreen = nullptr;
 };
 
 // What HideIngameGui put away, for ShowIngameGui: the windows that were awake, and those that
@@ -166,7 +167,7 @@ CTrvHelpTextWindow*& gHelpText = gHud.windows.helpText;
 CTrvVehicleInfo*& gVehicleInfo = gHud.windows.vehicleInfo;
 CTrvVehicleBrowser* (&gVehicleBrowsers)[kVehicleBrowsers] = gHud.windows.vehicleBrowsers;
 Radar*& gRadar = gHud.windows.radar;
-CTrvHudWindow*& gDerrick = gHud.windows.derrick;
+CTrvDerrickWindow*& gDerrick = gHud.windows.derrick;
 CTrvHudWindow*& gGameFiles = gHud.windows.gameFiles;
 CTrvThermalViewWindow*& gThermalView = gHud.windows.thermalView;
 CTrvHudWindow*& gMPFreeplayScore = gHud.windows.mpFreeplayScore;
@@ -176,9 +177,9 @@ CTrvGameSpeedWindow*& gGameSpeed = gHud.windows.gameSpeed;
 CTrvTransevacMenu*& gTransEvacMenu = gHud.windows.transEvacMenu;
 CTrvPausePage*& gPausePage = gHud.windows.pausePage;
 CTrvCameraIcon*& gCameraIcon = gHud.windows.cameraIcon;
-CTrvHudWindow*& gExtendedProgress = gHud.windows.extendedProgress;
-CTrvHudWindow*& gCurrentProgress = gHud.windows.currentProgress;
-CTrvHudWindow*& gCurrentEndScreen = gHud.windows.currentEndScreen;
+CTrvOstrelProgressWindow*& gExtendedProgress = gHud.windows.extendedProgress;
+CTrvKalenProgressWindow*& gCurrentProgress = gHud.windows.currentProgress;
+CTrvKalenEndScreen*& gCurrentEndScreen = gHud.windows.currentEndScreen;
 
 namespace {
 
@@ -324,7 +325,7 @@ bool CreateIngameGui() {
   // The objectives window reaches into the radar's corner; it and the top panel stay in front.
   if (gObjectives != nullptr) gObjectives->BringToFront();
   if (gTopPanel != nullptr) gTopPanel->BringToFront();
-  gDerrick = TrvStandIn("CTrvDerrick", "base:gui/derrick/derrick.xml");
+  gDerrick = new CTrvDerrickWindow();
   TrvShowClosed(gDerrick);
   gGameFiles = TrvStandIn("CTrvGameFiles", "base:gui/Gamefiles/gamefiles.xml");
   TrvShowClosed(gGameFiles);
@@ -357,14 +358,13 @@ bool CreateIngameGui() {
   gCameraIcon = new CTrvCameraIcon();
   gCameraIcon->ShowDialog();
   if (gCameraIcon->IsOpen()) gCameraIcon->Close();
-  gExtendedProgress =
-      TrvStandIn("CTrvExtendedProgressWindow", "base:gui/OstrelProgressWindow/ostrelProgressWindow.xml");
+  gExtendedProgress = new CTrvOstrelProgressWindow();
   gExtendedProgress->ShowDialog();
   gExtendedProgress->HideDialog();
-  gCurrentProgress = TrvStandIn("CTrvCurrentProgressWindow", "base:gui/KalenProgressWindow/KalenProgressWindow.xml");
+  gCurrentProgress = new CTrvKalenProgressWindow();
   gCurrentProgress->ShowDialog();
   gCurrentProgress->HideDialog();
-  gCurrentEndScreen = TrvStandIn("CTrvCurrentEndScreen", "base:gui/KalenEndScreen/KalenEndScreen.xml");
+  gCurrentEndScreen = new CTrvKalenEndScreen();
   gCurrentEndScreen->ShowDialog();
   if (gCurrentEndScreen->IsOpen()) gCurrentEndScreen->Close();
   return true;

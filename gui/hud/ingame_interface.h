@@ -12,6 +12,10 @@
 class CTrvAchievementWindow;
 class CTrvBasePage;
 class CTrvChatWindow;
+class CTrvDerrickWindow;
+class CTrvKalenEndScreen;
+class CTrvKalenProgressWindow;
+class CTrvOstrelProgressWindow;
 class CTrvGameSpeedWindow;
 class CTrvHelpTextWindow;
 class CTrvPausePage;
@@ -57,7 +61,7 @@ extern CTrvHelpTextWindow*& gHelpText;
 inline constexpr int kVehicleBrowsers = 4;
 extern CTrvVehicleBrowser* (&gVehicleBrowsers)[kVehicleBrowsers];
 extern Radar*& gRadar;
-extern CTrvHudWindow*& gDerrick;
+extern CTrvDerrickWindow*& gDerrick;
 extern CTrvHudWindow*& gGameFiles;
 extern CTrvThermalViewWindow*& gThermalView;
 extern CTrvHudWindow*& gMPFreeplayScore;
@@ -66,9 +70,9 @@ extern CTrvTutorialNotice*& gTutorialNotice;
 extern CTrvGameSpeedWindow*& gGameSpeed;
 extern CTrvTransevacMenu*& gTransEvacMenu;
 extern CTrvPausePage*& gPausePage;
-extern CTrvHudWindow*& gExtendedProgress;
-extern CTrvHudWindow*& gCurrentProgress;
-extern CTrvHudWindow*& gCurrentEndScreen;
+extern CTrvOstrelProgressWindow*& gExtendedProgress;
+extern CTrvKalenProgressWindow*& gCurrentProgress;
+extern CTrvKalenEndScreen*& gCurrentEndScreen;
 
 // The departments of the four browsers, in creation order.
 inline constexpr const char16_t* kBrowserDepartments[kVehicleBrowsers] = {u"Ambulance", u"Fire Dept", u"Police",

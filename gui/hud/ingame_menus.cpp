@@ -144,6 +144,16 @@ bool DestroyMenus() {
 
 void SetStaticScreenCloser(void (*closer)()) { gStaticScreenCloser = closer; }
 
+namespace {
+void (*gCreditsOpener)() = nullptr;
+}  // namespace
+
+void SetCreditsOpener(void (*opener)()) { gCreditsOpener = opener; }
+
+void OpenCredits() {
+  if (gCreditsOpener != nullptr) gCreditsOpener();
+}
+
 void SetMenuMakers(const MenuMakers& makers) { gMenuMakers = makers; }
 const MenuMakers& GetMenuMakers() { return gMenuMakers; }
 

@@ -96,6 +96,9 @@ bool CreateMenus();
 bool DestroyMenus();
 // The front end's closing of its static screens at shut-down (null: none to close).
 void SetStaticScreenCloser(void (*closer)());
+// The front end's opening of the credits screen over the main menu (null: nothing opens).
+void SetCreditsOpener(void (*opener)());
+void OpenCredits();
 // Makes the end screen and runs its set-up; false ("?Unable to initialize End Screen") when
 // that fails.
 bool CreateEndScreen();

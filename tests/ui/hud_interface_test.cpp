@@ -28,6 +28,7 @@
 #include "game/session/unit_catalogue.h"
 #include "gui/hud/achievement_window.h"
 #include "gui/hud/camera_icon.h"
+#include "gui/hud/campaign_windows.h"
 #include "gui/hud/chat_window.h"
 #include "gui/hud/help_text_window.h"
 #include "gui/hud/command_popup.h"

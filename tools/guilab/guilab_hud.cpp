@@ -15,6 +15,7 @@
 #include "game/vehicles/vehicle.h"
 #include "game/vehicles/vehicle_function.h"
 #include "gui/hud/achievement_window.h"
+#include "gui/hud/campaign_windows.h"
 #include "gui/hud/chat_window.h"
 #include "gui/hud/command_popup.h"
 #include "gui/hud/game_speed_window.h"
@@ -86,7 +87,8 @@ std::vector<GuilabHudWindow> GuilabHudWindows() {
   std::vector<GuilabHudWindow> windows;
   if (ti::gOrderMenu != nullptr) windows.push_back({"CTrvOrderMenu", ti::gOrderMenu});
   if (ti::gHelpText != nullptr) windows.push_back({"CTrvHelpTextWindow", ti::gHelpText});
-  for (CTrvHudWindow* w : {ti::gDerrick, ti::gGameFiles, ti::gMPFreeplayScore, ti::gMedalReward})
+  if (ti::gDerrick != nullptr) windows.push_back({"CTrvDerrickWindow", ti::gDerrick});
+  for (CTrvHudWindow* w : {ti::gGameFiles, ti::gMPFreeplayScore, ti::gMedalReward})
     if (w != nullptr) windows.push_back({w->GetWindowName(), w});
   if (ti::gTutorialNotice != nullptr) windows.push_back({"CTrvTutorialNotice", ti::gTutorialNotice});
   if (ti::gTransEvacMenu != nullptr) windows.push_back({"CTrvTransevacMenu", ti::gTransEvacMenu});

@@ -523,6 +523,7 @@ TEST_F(CampaignTest, SavingTheProgressWritesTheScoreToo) {
 class CampaignFrontEnd final : public SessionFrontEnd {
  public:
   void ShowMainMenu() override { calls.emplace_back("ShowMainMenu"); }
+  void ShowCredits() override { calls.emplace_back("ShowCredits"); }
   void ShowMouseCursor(bool shown) override { calls.emplace_back(shown ? "ShowCursor" : "HideCursor"); }
   void HideHud() override { calls.emplace_back("HideHud"); }
   void StopSceneSounds() override { calls.emplace_back("StopSceneSounds"); }
@@ -657,16 +658,17 @@ TEST_F(CampaignStartTest, AnIndexWithoutEntryStartsNothing) {
 }
 
 TEST_F(CampaignStartTest, EndSequences) {
-  // The main campaign's end: the outro, then the main menu.
+  // The main campaign's end: the outro, then the main menu and the credits over it.
   progress->PlayEndSequenceFor(*progress->FindMission(3));
   EXPECT_TRUE(Called("PlayVideo base:video/outro_720p.ogg"));
+  EXPECT_LT(Position("ShowMainMenu"), Position("ShowCredits"));
   EXPECT_LT(Position("HideCursor"), Position("PlayVideo base:video/outro_720p.ogg"));
   EXPECT_LT(Position("PlayVideo base:video/outro_720p.ogg"), Position("ShowMainMenu"));
   EXPECT_LT(Position("PlayVideo base:video/outro_720p.ogg"), Position("ShowCursor"));
   // A special campaign's end: no video, no cursor change.
   frontEnd.calls.clear();
   progress->PlayEndSequenceFor(*progress->FindMission(10));
-  EXPECT_EQ(frontEnd.calls, (std::vector<std::string>{"HideHud", "StopSceneSounds", "ShowMainMenu"}));
+  EXPECT_EQ(frontEnd.calls, (std::vector<std::string>{"HideHud", "StopSceneSounds", "ShowMainMenu", "ShowCredits"}));
   // The current edition's end: the end screen fades in, the running game pauses, its sound plays.
   ASSERT_TRUE(progress->LoadMission(12, true));
   frontEnd.calls.clear();
@@ -675,8 +677,10 @@ TEST_F(CampaignStartTest, EndSequences) {
   EXPECT_TRUE(Called("PlaySound2D mod:Audio/FX/misc/Kalen_campaign_endscreen_stereo.wav"));
   EXPECT_FALSE(Called("ShowMainMenu"));
   EXPECT_TRUE(game->IsPaused());
+  EXPECT_FALSE(Called("ShowCredits"));
   progress->ReturnToMainMenu();
-  EXPECT_EQ(frontEnd.calls.back(), "ShowMainMenu");
+  EXPECT_EQ(frontEnd.calls.back(), "ShowCredits");
+  EXPECT_EQ(frontEnd.calls[frontEnd.calls.size() - 2], "ShowMainMenu");
 }
 
 TEST_F(CampaignStartTest, TheMissionCommandStartsACampaignMission) {
