@@ -13,6 +13,7 @@
 #include "gui/frontend/main_menu.h"
 #include "gui/frontend/menu_notice.h"
 #include "gui/hud/ingame_menus.h"
+#include "ui/manager.h"
 
 namespace {
 
@@ -75,6 +76,14 @@ bool TrvFrontEndCaptureScreenshot(eng::Image& picture) {
 CTrvBaseWindow* TrvFrontEndMakeMainMenu() { return new CTrvMainMenu(); }
 CTrvBaseWindow* TrvFrontEndMakeDownloadScreen() { return new CTrvDownloadScreen(); }
 
+// A full-screen video (the start-up's intro videos, the campaign's videos): the GUI, which
+// shows the video's window, takes the screen first.
+void TrvFrontEndPlayVideo(const char16_t* name) {
+  UIManager* manager = UIManager::Get();
+  if (manager != nullptr && !manager->IsActive()) manager->Activate();
+  CTrvFullscreenVideo::PlayFullscreenVideo(name);
+}
+
 // The start-up shows the main menu after the intro videos.
 void TrvFrontEndShowMainMenu() { GetSessionFrontEnd().ShowMainMenu(); }
 // The main menu or the loading screen covers the game, which then does not advance.
@@ -93,6 +102,8 @@ void TrvFrontEndCreate() {
   makers.downloadScreen = &TrvFrontEndMakeDownloadScreen;
   TRVInterface::SetMenuMakers(makers);
   if (gTrvFrontEndPreviousCreate != nullptr) gTrvFrontEndPreviousCreate();
+  // The video window's layout is loaded before the first video.
+  CTrvFullscreenVideo::Prepare();
   FrontEnd::InstallScreenHooks(true);
 }
 
@@ -133,7 +144,8 @@ void InstallScreenHooks(bool install) {
 }  // namespace FrontEnd
 
 void InstallFrontEndHooks(AppHooks& hooks) {
-  hooks.frontEnd.playVideo = &CTrvFullscreenVideo::Play;
+  hooks.frontEnd.playVideo = &TrvFrontEndPlayVideo;
+  hooks.frontEnd.isVideoAsleep = &CTrvFullscreenVideo::IsAsleep;
   hooks.frontEnd.showMainMenu = &TrvFrontEndShowMainMenu;
   hooks.frontEnd.isUp = &TrvFrontEndIsUp;
   if (hooks.services.gui.create != &TrvFrontEndCreate) {
