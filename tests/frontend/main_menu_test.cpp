@@ -309,6 +309,7 @@ TEST_F(MainMenuTest, TheEditionSwitchLeavesTheLowerPanelsAndChangesEveryLookBefo
   EXPECT_EQ(Bitmap("bmpBackground"), "base:gui/MainMenu/bg_Pelan.dds");
   EXPECT_EQ(Bitmap("bmpSliderTopLeft"), "base:gui/MainMenu/sm_menubtn-frame01-04.dds");
   EXPECT_EQ(Narrow(Button("tvkalen")->GetTooltip()), "Switch to the new edition");
+  EXPECT_EQ(Narrow(Button("tvkalen")->GetRecord(kUIStateNormal).text), "Switch to the new edition");
 
   EXPECT_TRUE(Click("tvkalen"));
   EXPECT_EQ(menu->GetState(), CTrvMainMenu::kStateClosing);
@@ -337,6 +338,8 @@ TEST_F(MainMenuTest, TheEditionSwitchLeavesTheLowerPanelsAndChangesEveryLookBefo
   EXPECT_EQ(Bitmap("bmpBackground"), "base:gui/MainMenu/bg_Kalen.dds");
   EXPECT_EQ(Bitmap("bmpSliderTopLeft"), "base:gui/MainMenu/sm_menubtn-frame01-04_violet.dds");
   EXPECT_EQ(Narrow(Button("tvkalen")->GetTooltip()), "Switch to the classic edition");
+  for (int state = kUIStateDisabled; state <= kUIStatePressed; ++state)
+    EXPECT_EQ(Narrow(Button("tvkalen")->GetRecord(state).text), "Switch to the classic edition") << state;
   // Every picture of both looks is painted by the texture tool.
   for (const char* name : {"campaign", "campaign2", "multiplayer2", "freeplay2", "achievements2", "tvkalen"}) {
     SCOPED_TRACE(name);
