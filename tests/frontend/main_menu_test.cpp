@@ -8,9 +8,11 @@
 #include <vector>
 
 #include "app/app_hooks.h"
+#include "app/session_app.h"
 #include "baselib/cvar.h"
 #include "baselib/stringtable.h"
 #include "engine/render/image.h"
+#include "game/session/campaign_host.h"
 #include "gui/frontend/download_screen.h"
 #include "gui/frontend/frontend_wiring.h"
 #include "gui/frontend/frontend_screens.h"
@@ -937,6 +939,28 @@ TEST_F(MainMenuTest, TheProgramsVideoHookPlaysInTheWindowThatTheInterfacesStartU
   EXPECT_TRUE(hooks.frontEnd.isVideoAsleep());
   EXPECT_TRUE(window.IsSleeping());
   hooks.services.gui.destroy();
+}
+
+std::vector<std::string> gCampaignVideos;
+
+TEST_F(MainMenuTest, TheCampaignsVideosReachTheVideoPlayerByTheNamesTheCampaignGives) {
+  AppHooks hooks;
+  WireGameSession(hooks);
+  ASSERT_NE(hooks.services.campaignProgress.create, nullptr);
+  hooks.services.campaignProgress.create();
+  AppHooks::FrontEnd& frontEnd = GetAppHooks().frontEnd;
+  const auto previous = frontEnd.playVideo;
+  gCampaignVideos.clear();
+  frontEnd.playVideo = [](const char16_t* name) { gCampaignVideos.push_back(Narrow(BLWString(name))); };
+  // The late video keeps the name that starts it past its first frames; the outro's folder is
+  // the player's to map.
+  GetCampaignHost().PlayVideo(BLWString(u"base:../media/video/m08_720p.ogg"));
+  GetCampaignHost().PlayVideo(BLWString(u"base:../media/video/outro_720p.ogg"));
+  GetCampaignHost().PlayVideo(BLWString());
+  frontEnd.playVideo = previous;
+  hooks.services.campaignProgress.destroy();
+  EXPECT_EQ(gCampaignVideos,
+            (std::vector<std::string>{"base:../media/video/m08_720p.ogg", "base:../media/video/outro_720p.ogg"}));
 }
 
 TEST_F(MainMenuTest, TheVideoWindowBindsItsLayoutAndHandsItTheStoredNameAndTheLateStart) {
