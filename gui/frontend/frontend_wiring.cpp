@@ -11,6 +11,7 @@
 #include "gui/frontend/frontend_screens.h"
 #include "gui/frontend/fullscreen_video.h"
 #include "gui/frontend/main_menu.h"
+#include "gui/frontend/main_menu_neighbours.h"
 #include "gui/frontend/menu_notice.h"
 #include "gui/hud/ingame_menus.h"
 #include "ui/manager.h"
@@ -77,10 +78,11 @@ CTrvBaseWindow* TrvFrontEndMakeMainMenu() { return new CTrvMainMenu(); }
 CTrvBaseWindow* TrvFrontEndMakeDownloadScreen() { return new CTrvDownloadScreen(); }
 
 // A full-screen video (the start-up's intro videos, the campaign's videos): the GUI, which
-// shows the video's window, takes the screen first.
+// shows the video's window, takes the screen first (a headless program shows no video and
+// leaves the GUI as it is).
 void TrvFrontEndPlayVideo(const char16_t* name) {
   UIManager* manager = UIManager::Get();
-  if (manager != nullptr && !manager->IsActive()) manager->Activate();
+  if (manager != nullptr && !manager->IsActive() && CTrvMainMenu::Neighbours().CanShowVideos()) manager->Activate();
   CTrvFullscreenVideo::PlayFullscreenVideo(name);
 }
 

@@ -923,7 +923,6 @@ TEST_F(MainMenuTest, TheProgramsVideoHookPlaysInTheWindowThatTheInterfacesStartU
 
   // The start-up's first intro video, before the main menu: the GUI takes the screen and the
   // window plays the video until the Escape action stops it.
-  UIManager* manager = UIManager::Get();
   ASSERT_NE(manager, nullptr);
   if (manager->IsActive()) manager->Deactivate(nullptr);
   CTrvFullscreenVideo::SetFrameRunner(&RunVideoFrame);
@@ -938,6 +937,15 @@ TEST_F(MainMenuTest, TheProgramsVideoHookPlaysInTheWindowThatTheInterfacesStartU
   EXPECT_TRUE(manager->IsActive());
   EXPECT_TRUE(hooks.frontEnd.isVideoAsleep());
   EXPECT_TRUE(window.IsSleeping());
+  // Without a drawing device nothing plays, and the GUI is left as it was.
+  manager->Deactivate(nullptr);
+  fake.videos = false;
+  gVideoFrames = VideoFrames{};
+  CTrvFullscreenVideo::SetFrameRunner(&RunVideoFrame);
+  hooks.frontEnd.playVideo(u"base:video/test/bars_640x360.ogv");
+  CTrvFullscreenVideo::SetFrameRunner(nullptr);
+  EXPECT_EQ(gVideoFrames.frames, 0);
+  EXPECT_FALSE(manager->IsActive());
   hooks.services.gui.destroy();
 }
 
