@@ -13,7 +13,6 @@
 #include "app/app_hooks.h"
 #include "app/bitmap_manager.h"
 #include "app/engine_app.h"
-#include "app/fullscreen_video.h"
 #include "app/game_clock.h"
 #include "app/particle_host_app.h"
 #include "app/prototype_models_app.h"
@@ -989,10 +988,6 @@ void WireSubsystems(AppHooks& hooks) {
   DataDigestHooks digest;
   digest.editorExists = [] { return AskHook(false, GetAppHooks().editor.exists); };
   DataDigest::SetHooks(digest);
-
-  // Full-screen videos (the intro videos of the start-up).
-  hooks.frontEnd.playVideo = &PlayFullscreenVideo;
-  hooks.frontEnd.isVideoAsleep = &IsFullscreenVideoAsleep;
 
   // The scene's archive after the savegame header.
   GetSaveGameHooks().serializeScene = [](BLArchive& archive) {

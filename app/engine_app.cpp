@@ -377,6 +377,10 @@ void EngineApp::DrawOverlay() {
 }
 
 void EngineApp::UpdateOutsideFrame() {
+  // A frame of its own: the frame time measures it, so that what the GUI animates (a video, a
+  // fade) goes on at the clock's pace while the frame loop waits.
+  if (&GetTimer().GetClock() == &gFrameStepClock) gFrameStepClock.Advance(gFrameStep);
+  mTiming.Update(GetCoreTime());
   GetTimer().Update();
   if (GameClock* clock = GameClock::Get()) clock->Update();
   GetEntities().FreeRemovedEntities();
@@ -410,6 +414,8 @@ void EngineApp::UpdateAndRenderOnce() {
   mSkipRender = true;
   mInUpdateAndRender = false;
 }
+
+void EngineApp::ClearFrameTime() { mTiming.Restart(GetCoreTime()); }
 
 void EngineApp::PresentOverlayNow() {
   if (!UpdateUI()) Quit();

@@ -53,15 +53,19 @@ class EngineApp : public eng::Application, public eng::CallbackHandler {
   void FetchPhysicsResults() override;
   void WaitForPhysics() override;
 
-  // A reduced frame for long operations (loading screens, videos): timers, messages, input, UI
-  // and audio, the engine's update loop, and, when `draw` is set, the main context with the 2D
-  // overlay only. The next Run then skips its rendering.
+  // A reduced frame for long operations (loading screens, videos): the frame time, timers,
+  // messages, input, UI and audio, the engine's update loop, and, when `draw` is set, the main
+  // context with the 2D overlay only. The next Run then skips its rendering.
   void RenderOverlayOnly(bool draw = true);
   // One update and one rendered, presented frame of the whole application outside the frame
-  // loop (a blocking download shows its progress so): timers, messages, input, GUI and audio,
-  // the engine's update loop and the rendering, without the game step. A call made while one
-  // runs returns at once. The next Run then skips its rendering.
+  // loop (a blocking download shows its progress so, a full-screen video its pictures): the
+  // frame time, timers, messages, input, GUI and audio, the engine's update loop and the
+  // rendering, without the game step. A call made while one runs returns at once. The next Run
+  // then skips its rendering.
   void UpdateAndRenderOnce();
+  // The last frame's duration becomes 0 and the next frame measures from now (a full-screen
+  // video starts so: its first frame does not carry the time before it).
+  void ClearFrameTime();
   // The GUI's update and the 2D overlay drawn and presented at once, without messages, input or
   // the engine's update loop: what a blocking operation shows (the notice during a save) while
   // it runs inside a frame.

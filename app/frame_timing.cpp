@@ -4,6 +4,12 @@
 
 void FrameTiming::Reset() { *this = FrameTiming(); }
 
+void FrameTiming::Restart(double now) {
+  mStarted = true;
+  mPrevious = now;
+  mFrameTime = 0.0f;
+}
+
 void FrameTiming::Update(double now) {
   if (!mStarted) {
     mPrevious = now;

@@ -14,6 +14,9 @@ class FrameTiming {
   FrameTiming() = default;
   // Everything 0; the next frame measures from itself again.
   void Reset();
+  // The frame time becomes 0 and the next Update measures from `now`; the history and the sums
+  // stay.
+  void Restart(double now);
 
   // One frame at time `now` (seconds): frame time = now - previous frame's time (0 on the
   // first frame), the 30-frame history and the means, and the elapsed sums.

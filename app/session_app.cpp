@@ -282,18 +282,15 @@ void UnitCatalogueDestroy() {
 
 // The campaign progress: made with the game layer's services, it reads the campaign data, the
 // progress and the career score; a switch of modification reads them again (Game's reload).
-// Its videos play full-screen through the shell.
+// Its videos play full-screen through the shell, by the names the campaign gives: the player
+// maps the data's old video folders to their device, refuses what leaves it, starts the late
+// video past its first frames and reports a file it cannot read.
 class AppCampaignHost final : public CampaignHost {
  public:
   void PlayVideo(const BLWString& url) override {
     const auto play = GetAppHooks().frontEnd.playVideo;
     if (url.IsEmpty() || play == nullptr) return;
-    const BLWString file = BLFileSystem::TransformFilename(url.GetText());
-    if (file.IsEmpty()) {
-      BLConsolePrintf("!Campaign video not found: %s", url.ToNarrow().GetText());
-      return;
-    }
-    play(file.GetText());
+    play(url.GetText());
   }
 };
 AppCampaignHost gCampaignHost;

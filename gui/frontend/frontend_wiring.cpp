@@ -12,10 +12,12 @@
 #include "gui/frontend/frontend_screens.h"
 #include "gui/frontend/fullscreen_video.h"
 #include "gui/frontend/main_menu.h"
+#include "gui/frontend/main_menu_neighbours.h"
 #include "gui/frontend/menu_notice.h"
 #include "gui/frontend/options_menu.h"
 #include "gui/hud/ingame_menus.h"
 #include "gui/hud/voice_calibration.h"
+#include "ui/manager.h"
 
 namespace {
 
@@ -90,6 +92,15 @@ CTrvBaseWindow* TrvFrontEndMakeMainMenu() { return new CTrvMainMenu(); }
 CTrvBaseWindow* TrvFrontEndMakeDownloadScreen() { return new CTrvDownloadScreen(); }
 CTrvBaseWindow* TrvFrontEndMakeOptionsMenu() { return new CTrvOptionsMenu(); }
 
+// A full-screen video (the start-up's intro videos, the campaign's videos): the GUI, which
+// shows the video's window, takes the screen first (a headless program shows no video and
+// leaves the GUI as it is).
+void TrvFrontEndPlayVideo(const char16_t* name) {
+  UIManager* manager = UIManager::Get();
+  if (manager != nullptr && !manager->IsActive() && CTrvMainMenu::Neighbours().CanShowVideos()) manager->Activate();
+  CTrvFullscreenVideo::PlayFullscreenVideo(name);
+}
+
 // The start-up shows the main menu after the intro videos.
 void TrvFrontEndShowMainMenu() { GetSessionFrontEnd().ShowMainMenu(); }
 // The main menu or the loading screen covers the game, which then does not advance.
@@ -118,6 +129,8 @@ void TrvFrontEndCreate() {
   TRVInterface::SetMenuMakers(makers);
   TRVInterface::SetMenuMusicControl({&TrvFrontEndStopMenuMusic, &TrvFrontEndRestartMenuMusic});
   if (gTrvFrontEndPreviousCreate != nullptr) gTrvFrontEndPreviousCreate();
+  // The video window's layout is loaded before the first video.
+  CTrvFullscreenVideo::Prepare();
   FrontEnd::InstallScreenHooks(true);
 }
 
@@ -161,7 +174,8 @@ void InstallScreenHooks(bool install) {
 }  // namespace FrontEnd
 
 void InstallFrontEndHooks(AppHooks& hooks) {
-  hooks.frontEnd.playVideo = &CTrvFullscreenVideo::Play;
+  hooks.frontEnd.playVideo = &TrvFrontEndPlayVideo;
+  hooks.frontEnd.isVideoAsleep = &CTrvFullscreenVideo::IsAsleep;
   hooks.frontEnd.showMainMenu = &TrvFrontEndShowMainMenu;
   hooks.frontEnd.isUp = &TrvFrontEndIsUp;
   if (hooks.services.gui.create != &TrvFrontEndCreate) {

@@ -222,7 +222,10 @@ void CTrvMainMenu::ApplyEditionLook() {
   SetEditionButtonImages(p.tvkalen, kFolder, "btn_mainmenu_caseKalen", "btn_mainmenu_casePelan");
   const char* tip = kalen ? "ID_MM_TOOLTIP_TVPELAN" : "ID_MM_TOOLTIP_TVKALEN";
   const BLStringTable* strings = BLStringTable::GetInstance();
-  p.tvkalen->SetTooltip(strings != nullptr ? strings->Lookup(tip) : BLWString(tip));
+  const BLWString tipText = strings != nullptr ? strings->Lookup(tip) : BLWString(tip);
+  p.tvkalen->SetTooltip(tipText);
+  // Its caption names the edition it leads to, as its tip does.
+  p.tvkalen->SetTextAll(tipText);
   // Without campaign progress the switch to the current edition blinks (the button filter lets a
   // blinking button be pressed).
   p.tvkalen->SetBlinking(!kalen && !Neighbours().HasCampaignProgress());

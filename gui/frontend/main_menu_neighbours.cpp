@@ -8,6 +8,7 @@
 #include "audio/registry.h"
 #include "audio/stream.h"
 #include "baselib/system.h"
+#include "engine/render/device.h"
 #include "engine/render/image.h"
 #include "engine/window.h"
 #include "game/missions/mission.h"
@@ -221,6 +222,12 @@ void CTrvMainMenuNeighbours::SleepTutorialInstruction() {
 void CTrvMainMenuNeighbours::WakeTutorialInstruction() {
   CTrvTutorialInstruction& box = TRVInterface::GetTutorialInstruction();
   if (box.IsActive()) box.WakeUp();
+}
+
+bool CTrvMainMenuNeighbours::CanShowVideos() const { return eng::RenderDevice::IsAvailable(); }
+
+void CTrvMainMenuNeighbours::ClearFrameTime() {
+  if (gApp != nullptr) gApp->ClearFrameTime();
 }
 
 bool CTrvMainMenuNeighbours::IsProgramRunning() const { return BLSystem::IsRunning(); }

@@ -86,6 +86,12 @@ class CTrvMainMenuNeighbours {
   virtual bool ShowScreen(const char* screen);
   virtual bool IsScreenOpen(const char* screen) const;
 
+  // --- Full-screen videos ---
+  // A drawing device shows them (none in a headless program, which plays no video).
+  virtual bool CanShowVideos() const;
+  // The application's last frame lasted 0 s, and its next frame measures from now.
+  virtual void ClearFrameTime();
+
   // --- The program ---
   // False once the program is told to quit.
   virtual bool IsProgramRunning() const;

@@ -55,6 +55,7 @@ class TestApp : public EngineApp {
   std::vector<std::string> log;
   int ticksPerFrame = 0;  // game ticks of 0.05 s that the game step runs
   bool failInput = false;
+  bool nestOnce = false;
   int overlays = 0;
 
  protected:
@@ -64,6 +65,11 @@ class TestApp : public EngineApp {
   }
   bool UpdateUI() override {
     log.push_back("ui");
+    // A blocking operation inside the GUI's step asks for a frame of its own.
+    if (nestOnce) {
+      nestOnce = false;
+      UpdateAndRenderOnce();
+    }
     return true;
   }
   bool UpdateAudio() override {
@@ -381,6 +387,39 @@ TEST_F(EngineAppTest, OverlayOnlyFrameSkipsTheNextRender) {
   eng::PostEvent(eng::Event::Of(eng::EventType::Quit));
   app.RenderOverlayOnly();
   EXPECT_TRUE(app.WantsToQuit());
+  app.Shutdown();
+}
+
+TEST_F(EngineAppTest, AFrameOutsideTheLoopRunsAllButTheGameStepAndMeasuresItsOwnTime) {
+  TestApp app;
+  ASSERT_TRUE(app.Startup());
+  app.ticksPerFrame = 2;
+  app.clock.Advance(0.1);
+  ASSERT_TRUE(app.Run());
+  ASSERT_TRUE(Contains(app.log, "game"));
+  app.log.clear();
+  app.steps.clear();
+
+  // A full-screen video begins: the frame time is 0 and the next frame measures from now, not
+  // from the frame before the wait.
+  app.clock.Advance(5.0);
+  app.ClearFrameTime();
+  EXPECT_FLOAT_EQ(app.GetTiming().GetFrameTime(), 0.0f);
+  app.clock.Advance(0.04);
+  app.nestOnce = true;
+  app.UpdateAndRenderOnce();
+  EXPECT_NEAR(app.GetTiming().GetFrameTime(), 0.04f, 1e-5f);
+  // Input, GUI, audio and the drawn overlay once each (the call made inside it returned at
+  // once), no game step, no physics, and the next frame of the loop draws nothing new.
+  EXPECT_EQ(app.log, (std::vector<std::string>{"input", "ui", "audio", "overlay"}));
+  EXPECT_TRUE(app.steps.empty());
+  EXPECT_FLOAT_EQ(app.GetPhysicsTime(), 0.0f);
+  EXPECT_TRUE(app.IsRenderSkipped());
+  // The undrawn frames between a video's pictures measure their time too.
+  app.clock.Advance(0.02);
+  app.RenderOverlayOnly(false);
+  EXPECT_NEAR(app.GetTiming().GetFrameTime(), 0.02f, 1e-5f);
+  EXPECT_FALSE(Contains(app.log, "game"));
   app.Shutdown();
 }
 

@@ -7,10 +7,14 @@
 #include <string>
 #include <vector>
 
-#include "app/fullscreen_video.h"
+#include "app/app_hooks.h"
+#include "app/session_app.h"
+#include "baselib/cvar.h"
 #include "baselib/stringtable.h"
 #include "engine/render/image.h"
+#include "game/session/campaign_host.h"
 #include "gui/frontend/download_screen.h"
+#include "gui/frontend/frontend_wiring.h"
 #include "gui/frontend/frontend_screens.h"
 #include "gui/frontend/fullscreen_video.h"
 #include "gui/frontend/main_menu.h"
@@ -22,6 +26,7 @@
 #include "tests/ui/ui_layout_fixture.h"
 #include "ui/button.h"
 #include "ui/event.h"
+#include "ui/manager.h"
 #include "ui/static_elements.h"
 #include "ui/static_video.h"
 #include "ui/time.h"
@@ -84,6 +89,8 @@ class FakeNeighbours final : public CTrvMainMenuNeighbours {
     return true;
   }
   bool IsScreenOpen(const char* /*name*/) const override { return false; }
+  bool CanShowVideos() const override { return videos; }
+  void ClearFrameTime() override { ++frameTimeClears; }
   bool IsProgramRunning() const override { return quits == 0; }
   void Quit() override { ++quits; }
 
@@ -101,6 +108,8 @@ class FakeNeighbours final : public CTrvMainMenuNeighbours {
   BLString patchUrl;
   std::vector<std::string> downloads;
   std::vector<std::string> screens;
+  bool videos = true;
+  int frameTimeClears = 0;
   int quits = 0;
 };
 
@@ -302,6 +311,7 @@ TEST_F(MainMenuTest, TheEditionSwitchLeavesTheLowerPanelsAndChangesEveryLookBefo
   EXPECT_EQ(Bitmap("bmpBackground"), "base:gui/MainMenu/bg_Pelan.dds");
   EXPECT_EQ(Bitmap("bmpSliderTopLeft"), "base:gui/MainMenu/sm_menubtn-frame01-04.dds");
   EXPECT_EQ(Narrow(Button("tvkalen")->GetTooltip()), "Switch to the new edition");
+  EXPECT_EQ(Narrow(Button("tvkalen")->GetRecord(kUIStateNormal).text), "Switch to the new edition");
 
   EXPECT_TRUE(Click("tvkalen"));
   EXPECT_EQ(menu->GetState(), CTrvMainMenu::kStateClosing);
@@ -330,6 +340,8 @@ TEST_F(MainMenuTest, TheEditionSwitchLeavesTheLowerPanelsAndChangesEveryLookBefo
   EXPECT_EQ(Bitmap("bmpBackground"), "base:gui/MainMenu/bg_Kalen.dds");
   EXPECT_EQ(Bitmap("bmpSliderTopLeft"), "base:gui/MainMenu/sm_menubtn-frame01-04_violet.dds");
   EXPECT_EQ(Narrow(Button("tvkalen")->GetTooltip()), "Switch to the classic edition");
+  for (int state = kUIStateDisabled; state <= kUIStatePressed; ++state)
+    EXPECT_EQ(Narrow(Button("tvkalen")->GetRecord(state).text), "Switch to the classic edition") << state;
   // Every picture of both looks is painted by the texture tool.
   for (const char* name : {"campaign", "campaign2", "multiplayer2", "freeplay2", "achievements2", "tvkalen"}) {
     SCOPED_TRACE(name);
@@ -742,60 +754,52 @@ TEST_F(MainMenuTest, AVideoNameGetsItsSizeItsDeviceAndItsStart) {
   }
 }
 
-TEST_F(MainMenuTest, AVideoOpensAtItsStartAndAnUnreadableOneReturnsAtOnce) {
+TEST_F(MainMenuTest, TheVideoWindowStartsAVideoAtItsStartAndAnUnreadableOneNotAtAll) {
   struct Case {
     const char* name;
-    FullscreenVideoFile video;
-    bool opens;
+    const char16_t* file;
+    float start;
+    bool plays;
     float playTime;
   };
   const Case cases[] = {
-      {"a clip from its start", {u"clip", u"base:video/test/bars_640x360.ogv", 0.0f}, true, 0.0f},
-      {"a clip started later", {u"clip", u"base:video/test/bars_640x360.ogv", 0.75f}, true, 0.75f},
-      {"a file that is no video", {u"layout", u"base:layouts/frontend_screen.xml", 0.0f}, false, 0.0f},
-      {"a file that is not there", {u"none", u"base:video/none_480p.ogv", 0.0f}, false, 0.0f},
-      {"a refused name", {u"../../etc/passwd", u"", 0.0f}, false, 0.0f},
+      {"a clip from its start", u"base:video/test/bars_640x360.ogv", 0.0f, true, 0.0f},
+      {"a clip started later", u"base:video/test/bars_640x360.ogv", 0.75f, true, 0.75f},
+      {"a file that is no video", u"base:layouts/frontend_screen.xml", 0.0f, false, 0.0f},
+      {"a file that is not there", u"base:video/none_480p.ogv", 0.0f, false, 0.0f},
+      {"a name that leaves its device", u"../../etc/passwd", 0.0f, false, 0.0f},
   };
+  // The interface's start-up shows the window once and puts it to sleep: the layout is bound
+  // before the first video, and nothing of it shows or takes the Escape key.
+  CTrvFullscreenVideo& window = CTrvFullscreenVideo::Get();
+  CTrvFullscreenVideo::Prepare();
+  ASSERT_TRUE(window.IsOpen());
+  ASSERT_NE(window.GetVideo(), nullptr);
+  EXPECT_TRUE(window.IsSleeping());
+  EXPECT_TRUE(window.GetVideo()->IsSleeping());
+  EXPECT_TRUE(window.GetBack()->IsSleeping());
+  EXPECT_TRUE(CTrvFullscreenVideo::IsAsleep());
+  EXPECT_FALSE(window.IsPlaying());
+  EXPECT_FALSE(FrontEnd::OfferEscape()) << "an asleep video window takes no key";
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     console.Clear();
-    VideoPlayer player;
-    EXPECT_EQ(OpenFullscreenVideo(player, c.video), c.opens);
-    EXPECT_EQ(player.IsOpen(), c.opens);
-    if (c.opens) {
-      EXPECT_NEAR(player.GetPlayTime(), c.playTime, 0.05f);
+    window.SetVideo(BLWString(c.file), c.start);
+    window.WakeUp();
+    EXPECT_FALSE(CTrvFullscreenVideo::IsAsleep());
+    EXPECT_EQ(window.IsPlaying(), c.plays);
+    if (c.plays) {
+      EXPECT_NEAR(window.GetVideo()->GetPlayer().GetPlayTime(), c.playTime, 0.05f);
     } else {
-      ASSERT_FALSE(Printed().empty());
-      EXPECT_EQ(Printed().front().rfind("?PlayFullscreenVideo(): ", 0), 0u) << Printed().front();
+      bool told = false;
+      for (const std::string& line : Printed())
+        told = told || line.rfind("?UIStaticVideo::StartVideo(): failed open video file", 0) == 0;
+      EXPECT_TRUE(told) << (Printed().empty() ? "" : Printed().front());
     }
-    player.Close();
+    window.Sleep();
+    EXPECT_FALSE(window.IsPlaying());
+    EXPECT_TRUE(CTrvFullscreenVideo::IsAsleep());
   }
-}
-
-std::vector<bool> gCursorWhilePlaying;
-std::vector<std::string> gPlayed;
-
-TEST_F(MainMenuTest, TheCursorHidesWhileAVideoPlaysAndAHiddenOneStaysHidden) {
-  gCursorWhilePlaying.clear();
-  gPlayed.clear();
-  static FakeNeighbours* neighbours = nullptr;
-  neighbours = &fake;
-  CTrvFullscreenVideo::SetPlayer([](const char16_t* name) {
-    gCursorWhilePlaying.push_back(neighbours->cursor);
-    gPlayed.push_back(Narrow(BLWString(name)));
-  });
-  for (bool shown : {true, false}) {
-    SCOPED_TRACE(shown ? "a shown cursor" : "a hidden cursor");
-    fake.cursor = shown;
-    CTrvFullscreenVideo::Play(u"../media/video/lvx_480p.ogv");
-    EXPECT_EQ(fake.cursor, shown);
-  }
-  EXPECT_EQ(gCursorWhilePlaying, (std::vector<bool>{false, false}));
-  // No name plays nothing.
-  CTrvFullscreenVideo::Play(nullptr);
-  CTrvFullscreenVideo::Play(u"");
-  EXPECT_EQ(gPlayed.size(), 2u);
-  CTrvFullscreenVideo::SetPlayer(nullptr);
 }
 
 // The window's frames as the loop runs them: the cursor seen, and what ends the video.
@@ -803,6 +807,9 @@ struct VideoFrames {
   FakeNeighbours* neighbours = nullptr;
   UIManualTimeSource* time = nullptr;
   std::vector<bool> cursor;
+  std::vector<bool> asleep;  // the `isVideoAsleep` answer in each frame
+  int clearsAtFirstFrame = -1;  // frame time clears before the first frame
+  float gameSpeedAtFirstFrame = 0.0f;
   int frames = 0;
   int stopAfter = -1;  // the Escape action stops the video on this frame
   int quitAfter = -1;  // the program is told to quit on this frame
@@ -814,6 +821,11 @@ void RunVideoFrame() {
   VideoFrames& f = gVideoFrames;
   ++f.frames;
   f.cursor.push_back(f.neighbours->cursor);
+  f.asleep.push_back(CTrvFullscreenVideo::IsAsleep());
+  if (f.frames == 1) {
+    f.clearsAtFirstFrame = f.neighbours->frameTimeClears;
+    f.gameSpeedAtFirstFrame = BLCVarManager::GetInstance()->Find("zq_gamespeed")->GetFloat();
+  }
   CTrvFullscreenVideo& window = CTrvFullscreenVideo::Get();
   ASSERT_NE(window.GetVideo(), nullptr);
   EXPECT_FALSE(window.IsSleeping());
@@ -834,6 +846,7 @@ TEST_F(MainMenuTest, TheVideoWindowPlaysUntilTheEndAStopOrAQuitAndPutsTheCursorB
     int stopAfter;   // -1: not stopped
     int quitAfter;   // -1: not told to quit
     int frames;      // frames run (-1: more than ten, to the video's end)
+    bool device = true;  // a drawing device shows videos
   };
   const Case cases[] = {
       {"a clip to its end", u"base:video/test/bars_640x360.ogv", true, -1, -1, -1},
@@ -844,12 +857,18 @@ TEST_F(MainMenuTest, TheVideoWindowPlaysUntilTheEndAStopOrAQuitAndPutsTheCursorB
       {"a file that is no video returns at once", u"base:layouts/frontend_screen.xml", true, -1, -1, 0},
       {"a name that leaves its device", u"../../etc/passwd", true, -1, -1, 0},
       {"no name", u"", true, -1, -1, 0},
+      {"nothing plays without a drawing device", u"base:video/test/bars_640x360.ogv", true, -1, -1, 0, false},
   };
+  BLCVar* gameSpeed = BLCVarManager::GetInstance()->Find("zq_gamespeed");
+  ASSERT_NE(gameSpeed, nullptr);
   CTrvFullscreenVideo::SetFrameRunner(&RunVideoFrame);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     fake.quits = 0;
     fake.cursor = c.cursor;
+    fake.videos = c.device;
+    fake.frameTimeClears = 0;
+    gameSpeed->SetFloat(3.0f);
     gVideoFrames = VideoFrames{};
     gVideoFrames.neighbours = &fake;
     gVideoFrames.time = &time;
@@ -865,7 +884,14 @@ TEST_F(MainMenuTest, TheVideoWindowPlaysUntilTheEndAStopOrAQuitAndPutsTheCursorB
       EXPECT_EQ(gVideoFrames.frames, c.frames);
     }
     EXPECT_EQ(gVideoFrames.cursor, std::vector<bool>(static_cast<size_t>(gVideoFrames.frames), false));
+    EXPECT_EQ(gVideoFrames.asleep, std::vector<bool>(static_cast<size_t>(gVideoFrames.frames), false));
+    if (gVideoFrames.frames > 0) {
+      // The video's frames begin from a frame time of 0, at the normal game speed.
+      EXPECT_EQ(gVideoFrames.clearsAtFirstFrame, 1);
+      EXPECT_FLOAT_EQ(gVideoFrames.gameSpeedAtFirstFrame, 1.0f);
+    }
     EXPECT_EQ(fake.cursor, c.cursor);
+    EXPECT_TRUE(CTrvFullscreenVideo::IsAsleep());
     EXPECT_FALSE(window.IsPlaying());
     if (window.IsOpen()) {
       EXPECT_TRUE(window.IsSleeping());
@@ -875,7 +901,74 @@ TEST_F(MainMenuTest, TheVideoWindowPlaysUntilTheEndAStopOrAQuitAndPutsTheCursorB
     }
   }
   fake.quits = 0;
+  gameSpeed->SetFloat(1.0f);
   CTrvFullscreenVideo::SetFrameRunner(nullptr);
+}
+
+TEST_F(MainMenuTest, TheProgramsVideoHookPlaysInTheWindowThatTheInterfacesStartUpPrepared) {
+  AppHooks hooks;
+  InstallFrontEndHooks(hooks);
+  ASSERT_NE(hooks.frontEnd.playVideo, nullptr);
+  ASSERT_NE(hooks.frontEnd.isVideoAsleep, nullptr);
+  ASSERT_NE(hooks.services.gui.create, nullptr);
+  CTrvFullscreenVideo& window = CTrvFullscreenVideo::Get();
+  ASSERT_FALSE(window.IsOpen());
+  EXPECT_TRUE(hooks.frontEnd.isVideoAsleep());
+  // The interface's start-up loads the window's layout and puts it to sleep.
+  hooks.services.gui.create();
+  EXPECT_TRUE(window.IsOpen());
+  EXPECT_TRUE(window.IsSleeping());
+  EXPECT_NE(window.GetVideo(), nullptr);
+  EXPECT_TRUE(hooks.frontEnd.isVideoAsleep());
+
+  // The start-up's first intro video, before the main menu: the GUI takes the screen and the
+  // window plays the video until the Escape action stops it.
+  ASSERT_NE(manager, nullptr);
+  if (manager->IsActive()) manager->Deactivate(nullptr);
+  CTrvFullscreenVideo::SetFrameRunner(&RunVideoFrame);
+  gVideoFrames = VideoFrames{};
+  gVideoFrames.neighbours = &fake;
+  gVideoFrames.time = &time;
+  gVideoFrames.stopAfter = 2;
+  hooks.frontEnd.playVideo(u"base:video/test/bars_640x360.ogv");
+  CTrvFullscreenVideo::SetFrameRunner(nullptr);
+  EXPECT_EQ(gVideoFrames.frames, 2);
+  EXPECT_EQ(gVideoFrames.asleep, (std::vector<bool>{false, false})) << "the world stays inactive while it plays";
+  EXPECT_TRUE(manager->IsActive());
+  EXPECT_TRUE(hooks.frontEnd.isVideoAsleep());
+  EXPECT_TRUE(window.IsSleeping());
+  // Without a drawing device nothing plays, and the GUI is left as it was.
+  manager->Deactivate(nullptr);
+  fake.videos = false;
+  gVideoFrames = VideoFrames{};
+  CTrvFullscreenVideo::SetFrameRunner(&RunVideoFrame);
+  hooks.frontEnd.playVideo(u"base:video/test/bars_640x360.ogv");
+  CTrvFullscreenVideo::SetFrameRunner(nullptr);
+  EXPECT_EQ(gVideoFrames.frames, 0);
+  EXPECT_FALSE(manager->IsActive());
+  hooks.services.gui.destroy();
+}
+
+std::vector<std::string> gCampaignVideos;
+
+TEST_F(MainMenuTest, TheCampaignsVideosReachTheVideoPlayerByTheNamesTheCampaignGives) {
+  AppHooks hooks;
+  WireGameSession(hooks);
+  ASSERT_NE(hooks.services.campaignProgress.create, nullptr);
+  hooks.services.campaignProgress.create();
+  AppHooks::FrontEnd& frontEnd = GetAppHooks().frontEnd;
+  const auto previous = frontEnd.playVideo;
+  gCampaignVideos.clear();
+  frontEnd.playVideo = [](const char16_t* name) { gCampaignVideos.push_back(Narrow(BLWString(name))); };
+  // The late video keeps the name that starts it past its first frames; the outro's folder is
+  // the player's to map.
+  GetCampaignHost().PlayVideo(BLWString(u"base:../media/video/m08_720p.ogg"));
+  GetCampaignHost().PlayVideo(BLWString(u"base:../media/video/outro_720p.ogg"));
+  GetCampaignHost().PlayVideo(BLWString());
+  frontEnd.playVideo = previous;
+  hooks.services.campaignProgress.destroy();
+  EXPECT_EQ(gCampaignVideos,
+            (std::vector<std::string>{"base:../media/video/m08_720p.ogg", "base:../media/video/outro_720p.ogg"}));
 }
 
 TEST_F(MainMenuTest, TheVideoWindowBindsItsLayoutAndHandsItTheStoredNameAndTheLateStart) {

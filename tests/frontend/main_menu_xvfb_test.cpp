@@ -67,11 +67,13 @@ bool Click(const testsupport::ProgramWindow& program, int x, int y) {
 
 // Points of the shipped main menu's layout in a 1024 × 768 window (the GUI's own size): the
 // background inside the screen's frame, the upper panel's face right of its buttons, the
-// freeplay button left of its caption, the edition switch, "quit", the notice's face and its OK button.
+// freeplay button left of its caption, the edition switch (its face left of its caption), "quit",
+// the notice's face and its OK button.
 constexpr int kBackgroundX = 600, kBackgroundY = 100;
 constexpr int kPanelX = 352, kPanelY = 280;
 constexpr int kFreeplayX = 90, kFreeplayY = 320;
 constexpr int kSwitchX = 830, kSwitchY = 680;
+constexpr int kSwitchFaceX = 716;
 constexpr int kQuitX = 200, kQuitY = 650;
 constexpr int kNoticeX = 700, kNoticeY = 300;
 constexpr int kNoticeOkX = 417, kNoticeOkY = 449;
@@ -132,7 +134,7 @@ TEST(MainMenuWindow, TheIntroLeadsToTheMainMenuWhoseSwitchAndQuitWork) {
   };
   const bool settled = CaptureUntil(program, menu, [&](const Shot& s) {
     if (!s.Blue(kBackgroundX, kBackgroundY) || !s.Blue(kPanelX, kPanelY) || !s.Blue(kFreeplayX, kFreeplayY) ||
-        !s.Violet(kSwitchX, kSwitchY))
+        !s.Violet(kSwitchFaceX, kSwitchY))
       return false;
     std::vector<std::uint8_t> now = sample(s);
     const bool same = now == before;
@@ -151,7 +153,7 @@ TEST(MainMenuWindow, TheIntroLeadsToTheMainMenuWhoseSwitchAndQuitWork) {
   ASSERT_TRUE(Click(program, kSwitchX, kSwitchY));
   Shot kalen;
   const bool violet = CaptureUntil(program, kalen, [&](const Shot& s) {
-    return s.Violet(kPanelX, kPanelY) && s.Violet(kBackgroundX, kBackgroundY) && s.Blue(kSwitchX, kSwitchY);
+    return s.Violet(kPanelX, kPanelY) && s.Violet(kBackgroundX, kBackgroundY) && s.Blue(kSwitchFaceX, kSwitchY);
   });
   if (!kalen.rgb.empty()) {
     EXPECT_TRUE(kalen.Save("main_menu_kalen.png"));

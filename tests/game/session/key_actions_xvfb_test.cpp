@@ -83,7 +83,11 @@ TEST(KeyActionsWindow, TheJumpKeyCentresTheViewOnTheFireEngine) {
   apptest::TempHome home;
   ASSERT_TRUE(home.IsValid());
   ASSERT_TRUE(home.WriteWindowedConfig(1024, 768));
-  testsupport::ProgramWindow program(ZUN_BINARY, home.Environment(), home.SaveFolder() / "zun.log",
+  // The map's pictures, not the intro's: the intro videos play after a map named on the command
+  // line has loaded, and a screenshot key pressed meanwhile pictures the video it skips.
+  std::vector<std::string> environment = home.Environment();
+  environment.push_back("ZUN_SKIP_INTRO=1");
+  testsupport::ProgramWindow program(ZUN_BINARY, environment, home.SaveFolder() / "zun.log",
                                      {"-game", "default"});
   ASSERT_TRUE(program.Start());
   std::string error;
