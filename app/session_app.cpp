@@ -44,6 +44,7 @@
 #include "game/scene/scene_seams.h"
 #include "game/session/game.h"
 #include "game/session/key_actions.h"
+#include "game/session/mp_performance_monitor.h"
 #include "game/session/session_cursor.h"
 #include "game/session/session_host.h"
 #include "game/session/session_save.h"
@@ -145,6 +146,9 @@ class AppSessionHost final : public SessionHost {
     ECampaignProgress* campaign = ECampaignProgress::Get();
     const int32_t next = campaign != nullptr ? campaign->GetFollowingMission() : -1;
     if (next >= 0) campaign->LoadMission(next, true);
+  }
+  void ShowChatLine(const BLWString& sender, const BLWString& text) override {
+    if (gAppSessionHud.showChatLine != nullptr) gAppSessionHud.showChatLine(sender, text);
   }
   void OpenAwardWindow() override {
     if (gAppSessionHud.openAwardWindow != nullptr) gAppSessionHud.openAwardWindow();
@@ -506,7 +510,11 @@ void WireGameSession(AppHooks& hooks) {
   // The shell runs the session's frame while a game is played in it; a map shown without one
   // keeps the shell's own frame step.
   // The session's frame: its update runs the simulation ticks.
+  // The match's performance monitor watches every frame of the session.
+  hooks.services.performanceMonitor.create = [] { MPPerformanceMonitor::Create(); };
+  hooks.services.performanceMonitor.destroy = &MPPerformanceMonitor::Destroy;
   hooks.game.update = [] {
+    if (MPPerformanceMonitor* monitor = MPPerformanceMonitor::Get()) monitor->Update();
     if (Game* game = Game::Get()) game->Update(true);
     StepAppMissionPlayer();
   };

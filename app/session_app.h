@@ -9,6 +9,7 @@
 
 struct AppHooks;
 class BLArchive;
+class BLWString;
 class SessionHost;
 
 // Fills the game-session service and the game's exists question.
@@ -32,6 +33,8 @@ struct AppSessionHud {
   bool (*readHudWindow)(int window, BLArchive& archive) = nullptr;
   // The multiplayer award notice for the local player.
   void (*openAwardWindow)() = nullptr;
+  // The chat window's line from a sender (empty: the game's own note).
+  void (*showChatLine)(const BLWString& sender, const BLWString& text) = nullptr;
   // The department keys: the order menu's page of a department (0 fire, 1 police, 2 ambulance,
   // 3 technical relief) opens or closes, whether one of its pages is open, and whether the
   // transport and evacuation menu has the HUD.

@@ -1,6 +1,7 @@
 #include "engine/timer.h"
 
 #include <chrono>
+#include <cmath>
 
 namespace eng {
 
@@ -9,6 +10,12 @@ namespace {
 const std::chrono::steady_clock::time_point gProcessStart = std::chrono::steady_clock::now();
 
 }  // namespace
+
+double SmoothingWeight(double rate, double dt) {
+  if (!(dt > 0.0) || !(rate > 0.0)) return 0.0;
+  if (rate >= 1.0) return 1.0;
+  return 1.0 - std::pow(1.0 - rate, dt * 60.0);
+}
 
 double SteadyClock::Now() const {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - gProcessStart).count();

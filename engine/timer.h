@@ -29,6 +29,11 @@ class ManualClock final : public Clock {
   double mNow;
 };
 
+// The weight with which a smoothed figure moves towards a new sample over `dt` seconds, so that
+// it moves by `rate` of the way per sixtieth of a second whatever the frame rate:
+// 1 - (1 - rate)^(dt x 60). 0 for dt or rate <= 0, 1 for rate >= 1.
+double SmoothingWeight(double rate, double dt);
+
 // The shared steady clock that timers use unless they are given another one.
 const Clock& SystemClock();
 

@@ -83,7 +83,7 @@ Game::Game()
   // 11. Multiplayer defaults: every player last heard now; the time-out checks wait for the
   // start of play, which this far-off time keeps away.
   const double now = Now();
-  for (MPPlayerInfo& player : mPlayers) player.mLastHeard = now;
+  for (MPPlayerInfo& player : mPlayers) player.SetLastReceiveTime(now);
   mLastReceiveTime = now;
   mSessionStartTime = 999999995904.0;
   mInterpolationStep = 1.0f / static_cast<float>(std::max(1, SessionCVarInt("zq_nettickdivider", 3)));
@@ -222,7 +222,7 @@ int Game::GetActivePlayer() const { return mRemoteCommand ? mRemoteCommandPlayer
 
 bool Game::IsPlayerPresent(int player) const {
   const MPPlayerInfo* info = GetPlayer(player);
-  return info != nullptr && info->mActive;
+  return info != nullptr && info->IsActive();
 }
 
 void Game::SetMission(EMission* mission) {

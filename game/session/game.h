@@ -905,7 +905,6 @@ class Game final : public SceneGameSession, public GameScript {
   // --- Read access for the frame update, the HUD and tests ---
   const SessionClock& GetClock() const { return mClock; }
   SessionClock& GetClock() { return mClock; }
-  MPPerformanceMonitor& GetPerformanceMonitor() { return mPerformance; }
   const int32_t* GetProfilingIds() const { return mProfilingIds.data(); }
   const eng::MeshBufferObject* GetSelectRectObject() const { return mSelectRectObject.get(); }
   const std::shared_ptr<eng::VertexMeshBuffer>& GetSelectRectMesh() const { return mSelectRectMesh; }
@@ -946,7 +945,6 @@ class Game final : public SceneGameSession, public GameScript {
   int32_t mFadeState = FADE_IDLE;
   // Time.
   SessionClock mClock;
-  MPPerformanceMonitor mPerformance;
   int32_t mFrameCount = 0;
   float mTickTime = 0.0f;
   int32_t mTickCount = 0;

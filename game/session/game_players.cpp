@@ -51,7 +51,7 @@ const MPPlayerInfo* Game::GetPlayer(int slot) const {
 
 int Game::CountPlayers() const {
   int count = 0;
-  for (const MPPlayerInfo& player : mPlayers) count += player.mActive ? 1 : 0;
+  for (const MPPlayerInfo& player : mPlayers) count += player.IsActive() ? 1 : 0;
   return count;
 }
 
@@ -85,57 +85,56 @@ void Game::OnRemoteCommand(const eng::Vec4& position, int slot) {
 bool Game::SetPlayerPing(float value, int slot) {
   MPPlayerInfo* player = GetPlayer(slot);
   if (player == nullptr || !std::isfinite(value)) return false;
-  player->mPing = value;
+  player->SetPing(value);
   return true;
 }
 
 float Game::GetPlayerPing(int slot) const {
   const MPPlayerInfo* player = GetPlayer(slot);
-  return player != nullptr ? player->mPing : 0.0f;
+  return player != nullptr ? player->GetPing() : 0.0f;
 }
 
 bool Game::SetPlayerCommandPosition(int slot, const eng::Vec4& position) {
   MPPlayerInfo* player = GetPlayer(slot);
   if (player == nullptr) return false;
-  player->mCommandPosition = position;
-  player->mCommandPositionTime = Now();
+  player->SetAim(position);
   return true;
 }
 
 bool Game::IsPlayerCommandPositionFresh(int slot) const {
   const MPPlayerInfo* player = GetPlayer(slot);
-  return player != nullptr && Now() - player->mCommandPositionTime < 1.0;
+  return player != nullptr && player->HasRecentAim();
 }
 
 eng::Vec4 Game::GetPlayerCommandPosition(int slot) const {
   const MPPlayerInfo* player = GetPlayer(slot);
-  return player != nullptr ? player->mCommandPosition : eng::Vec4{0.0f, 0.0f, 0.0f, 1.0f};
+  return player != nullptr ? player->GetAimPosition() : eng::Vec4{0.0f, 0.0f, 0.0f, 1.0f};
 }
 
 bool Game::SetPlayerName(int slot, const BLWString& name) {
   MPPlayerInfo* player = GetPlayer(slot);
   if (player == nullptr) return false;
-  player->mName = CleanPlayerName(name);
+  player->SetName(CleanPlayerName(name));
   return true;
 }
 
 bool Game::IsPlayerNameTaken(const BLWString& name) const {
   const std::u16string_view wanted(name.GetText());
   for (const MPPlayerInfo& player : mPlayers)
-    if (player.mActive && player.HasName() && std::u16string_view(player.mName.GetText()) == wanted) return true;
+    if (player.IsActive() && player.HasName() && std::u16string_view(player.GetName().GetText()) == wanted) return true;
   return false;
 }
 
 bool Game::SetPlayerMapLoaded(int slot) {
   MPPlayerInfo* player = GetPlayer(slot);
   if (player == nullptr) return false;
-  player->mMapLoaded = true;
+  player->SetMapLoaded(true);
   return true;
 }
 
 bool Game::AllPlayersMapLoaded() const {
   for (const MPPlayerInfo& player : mPlayers)
-    if (player.mActive && (!player.HasName() || !player.mMapLoaded)) return false;
+    if (player.IsActive() && (!player.HasName() || !player.IsMapLoaded())) return false;
   return true;
 }
 
@@ -143,7 +142,7 @@ int Game::NextPlayerSlot(int slot) const {
   if (!IsSlot(slot)) return slot;
   for (int step = 1; step < kPlayerSlots; ++step) {
     const int next = (slot + step) % kPlayerSlots;
-    if (mPlayers[static_cast<size_t>(next)].mActive) return next;
+    if (mPlayers[static_cast<size_t>(next)].IsActive()) return next;
   }
   return slot;
 }
@@ -151,7 +150,7 @@ int Game::NextPlayerSlot(int slot) const {
 bool Game::IsNearPlayerView(const eng::Vec4& point) const {
   constexpr float kNear = 4000.0f;
   for (size_t slot = 0; slot < mPlayers.size(); ++slot) {
-    if (!mPlayers[slot].mActive) continue;
+    if (!mPlayers[slot].IsActive()) continue;
     const eng::Vec4& view = mPlayerViews[slot];
     if (std::fabs(view.x - point.x) <= kNear && std::fabs(view.y - point.y) <= kNear) return true;
   }
@@ -175,12 +174,12 @@ bool Game::SetPlayerViewPosition(int slot, const eng::Vec4& position) {
 
 BLWString Game::GetPlayerNames(bool colored) const {
   BLWString names(colored ? u"\u00a7(10)" : u"");
-  names += mPlayers[0].mName;
+  names += mPlayers[0].GetName();
   for (size_t slot = 1; slot < mPlayers.size(); ++slot) {
     const MPPlayerInfo& player = mPlayers[slot];
-    if (!player.mActive || !player.HasName()) continue;
+    if (!player.IsActive() || !player.HasName()) continue;
     names += u", ";
-    names += player.mName;
+    names += player.GetName();
   }
   return names;
 }
@@ -328,10 +327,10 @@ bool Game::ReportAwardState(int slot) {
   if (player == nullptr) return false;
   // The translated texts are formats of typed arguments only: a string table must not drive printf.
   const BLWString text =
-      player->mStars == 1
-          ? BLFormatText(LookupText("ID_MULTIPLAY_REPORTAWARDSTATE_1").GetText(), {player->mName})
+      player->GetStars() == 1
+          ? BLFormatText(LookupText("ID_MULTIPLAY_REPORTAWARDSTATE_1").GetText(), {player->GetName()})
           : BLFormatText(LookupText("ID_MULTIPLAY_REPORTAWARDSTATE_MORE").GetText(),
-                         {player->mName, static_cast<int>(player->mStars)});
+                         {player->GetName(), static_cast<int>(player->GetStars())});
   GetSessionHost().ShowTickerMessage(text);
   return true;
 }
@@ -339,7 +338,7 @@ bool Game::ReportAwardState(int slot) {
 bool Game::ReportAward(int slot) {
   const MPPlayerInfo* player = GetPlayer(slot);
   if (player == nullptr) return false;
-  GetSessionHost().AddChatSystemLine(BLFormatText(LookupText("ID_MULTIPLAY_REPORTAWARD").GetText(), {player->mName}));
+  GetSessionHost().AddChatSystemLine(BLFormatText(LookupText("ID_MULTIPLAY_REPORTAWARD").GetText(), {player->GetName()}));
   if (session_kind::IsHostingPeers(mSessionKind)) {
     MPEventValues values;
     values.type = MPE_REPORT_AWARD_RECEPTION;

@@ -14,6 +14,7 @@
 #include "game/scene/scene_seams.h"
 #include "game/scene/session_kind.h"
 #include "game/session/game.h"
+#include "game/session/mp_performance_monitor.h"
 #include "game/session/order_stack.h"
 #include "game/session/script_hud.h"
 #include "game/session/session_cvars.h"
@@ -146,8 +147,9 @@ int Game::RunTicks() {
     if (mMission == nullptr) return ran;
     if (IsTooFarAhead()) {
       // 4.4 A client waits for the host.
-      mPerformance.CountSkippedTick();
+      if (MPPerformanceMonitor* monitor = MPPerformanceMonitor::Get()) monitor->OnTickStalled();
     } else {
+      if (MPPerformanceMonitor* monitor = MPPerformanceMonitor::Get()) monitor->OnTickRun();
       RunOneTick(h);
       ++ran;
     }
@@ -159,7 +161,6 @@ int Game::RunTicks() {
 
 void Game::RunOneTick(float h) {
   SessionHost& host = GetSessionHost();
-  mPerformance.CountRunTick();
   ++mTickCount;
   host.AddPhysicsTime(h);
   EScene* scene = EScene::Get();

@@ -88,9 +88,9 @@ bool Game::StartServer(const BLString& playerName) {
   mLeaving = 0;
   mLocalPlayer = 0;
   mPlayers[0].Reset();
-  mPlayers[0].mActive = true;
-  mPlayers[0].mName = CleanPlayerName(playerName.ToWide());
-  mPlayers[0].mLastHeard = Now();
+  mPlayers[0].SetActive(true);
+  mPlayers[0].SetName(CleanPlayerName(playerName.ToWide()));
+  mPlayers[0].SetLastReceiveTime(Now());
   mReceivedMessages.clear();
   NetStringRegistry::Create().Clear();
   network.CloseServer();
@@ -126,7 +126,7 @@ void Game::StopServer() {
   SessionNetwork& network = GetSessionNetwork();
   if (!network.HasServer()) return;
   for (int slot = 1; slot < kPlayerSlots; ++slot)
-    if (mPlayers[static_cast<size_t>(slot)].mActive) KickPlayer(slot, "ID_MULTIPLAYER_SERVERCLOSED");
+    if (mPlayers[static_cast<size_t>(slot)].IsActive()) KickPlayer(slot, "ID_MULTIPLAYER_SERVERCLOSED");
   network.CloseServer();
   mSessionKind = session_kind::kSinglePlayer;
   ResetPlayers();
@@ -196,7 +196,7 @@ void Game::ExecuteReceivedMessages() {
     const bool fromHost = sender == -1;
     const bool accepted = session_kind::IsHost(mSessionKind)
                               ? !fromHost && sender >= 1 && sender < kPlayerSlots &&
-                                    mPlayers[static_cast<size_t>(sender)].mActive
+                                    mPlayers[static_cast<size_t>(sender)].IsActive()
                               : fromHost;
     if (!accepted || message == nullptr) continue;
     if (!network.ExecuteMessage(*message, sender)) BLConsolePrintf("?unreadable message from player %i dropped", sender);
@@ -326,8 +326,8 @@ void Game::OnClientConnected(int clientIndex) {
   BLConsolePrintf("client[%i] from %s:%i connected", clientIndex, address.GetText(), port);
   MPPlayerInfo& player = mPlayers[static_cast<size_t>(clientIndex + 1)];
   player.Reset();
-  player.mActive = true;
-  player.mLastHeard = Now();
+  player.SetActive(true);
+  player.SetLastReceiveTime(Now());
   // The new client learns its slot alone and at once.
   BLNetArchive message;
   MPEventValues values;
@@ -377,7 +377,7 @@ void Game::OnClientLeft(int clientIndex) {
   if (player.HasName()) {
     const bool running = match && !GetMultiplayerFrontEnd().HasForcedResult();
     const BLWString line =
-        InsertName(MultiplayerText(running ? "ID_MULTIPLAY_LEAVE" : "ID_MULTIPLAYER_LEAVELOBBY"), player.mName);
+        InsertName(MultiplayerText(running ? "ID_MULTIPLAY_LEAVE" : "ID_MULTIPLAYER_LEAVELOBBY"), player.GetName());
     GetSessionHost().AddChatSystemLine(line);
     MPEventValues values;
     values.type = MPE_ON_PLAYER_DISCONNECTED;
@@ -408,8 +408,8 @@ void Game::OnConnectionTerminated() {
 void Game::OnPacketFromClient(int clientIndex, std::unique_ptr<BLNetArchive> message) {
   if (clientIndex < 0 || clientIndex >= kPlayerSlots - 1 || message == nullptr) return;
   MPPlayerInfo& player = mPlayers[static_cast<size_t>(clientIndex + 1)];
-  if (!player.mActive || IsMessageEmpty(*message)) return;
-  player.mLastHeard = Now();
+  if (!player.IsActive() || IsMessageEmpty(*message)) return;
+  player.SetLastReceiveTime(Now());
   mReceivedMessages.emplace_back(clientIndex + 1, std::shared_ptr<BLNetArchive>(std::move(message)));
 }
 
@@ -436,13 +436,13 @@ void Game::CheckClientTimeouts() {
   const bool grace = now - mSessionStartTime < kTimeoutGrace;
   for (int slot = 0; slot < kPlayerSlots; ++slot) {
     MPPlayerInfo& player = mPlayers[static_cast<size_t>(slot)];
-    if (slot == mLocalPlayer || !player.mActive) continue;
-    if (grace || player.mNetworkPaused) {
-      player.mLastHeard = now;
-    } else if (now - player.mLastHeard >= static_cast<double>(GetNetTimeout())) {
+    if (slot == mLocalPlayer || !player.IsActive()) continue;
+    if (grace || player.IsNetworkPaused()) {
+      player.SetLastReceiveTime(now);
+    } else if (now - player.GetLastReceiveTime() >= static_cast<double>(GetNetTimeout())) {
       ReportConnectionBroken(slot);
       // The transport reports the slot's end; until then it is not dropped again.
-      player.mLastHeard = now;
+      player.SetLastReceiveTime(now);
     }
   }
 }
@@ -516,22 +516,18 @@ void Game::PauseNetwork() {
 }
 
 void Game::AddPlayerScore(int player, int scoreKind) {
-  MPPlayerInfo* record = GetPlayer(player);
-  const UnitCatalogueFreeplay* freeplay = GetUnitCatalogueFreeplay();
-  if (record == nullptr || freeplay == nullptr) return;
-  const double points = freeplay->GetDeedPoints(scoreKind);
-  if (record->AddScore(scoreKind, points, freeplay->GetStarThreshold(record->mStars))) NotifyStarGained(*record);
+  if (MPPlayerInfo* record = GetPlayer(player)) record->AddScore(scoreKind);
 }
 
 void Game::NotifyStarGained(const MPPlayerInfo& record) {
   for (int slot = 0; slot < kPlayerSlots; ++slot) {
     const MPPlayerInfo& player = mPlayers[static_cast<size_t>(slot)];
-    if (!player.mActive) continue;
+    if (!player.IsActive()) continue;
     if (session_kind::IsHostingPeers(mSessionKind)) {
       MPEventValues values;
       values.type = MPE_REPORT_AWARDS;
       values.slot = slot;
-      values.integer = player.mStars;
+      values.integer = player.GetStars();
       QueueEvent(mEventQueue, values);
     }
     ReportAwardState(slot);

@@ -34,15 +34,3 @@ bool SessionClock::ReadFrom(BLArchive& archive) {
   realTimeBetweenTicks = between;
   return true;
 }
-
-void MPPerformanceMonitor::CountRunTick() {
-  ++mRunTicks;
-  mSkipsInRow = 0;
-  mLoad += (100.0f - mLoad) * 0.01f;
-}
-
-void MPPerformanceMonitor::CountSkippedTick() {
-  ++mSkippedTicks;
-  if (mSkipsInRow < 10) mLoad += (0.0f - mLoad) * 0.01f;
-  ++mSkipsInRow;
-}

@@ -1,7 +1,6 @@
 // SessionClock: the game session's tick clock (tick count, game time as the sum of tick lengths,
 // the tick length, the real time of the previous tick and between the last two, and a
-// speed-scaled time), with its savegame record. MPPerformanceMonitor: how many ticks ran and how
-// many a client skipped while it waited for the host, with a load figure.
+// speed-scaled time), with its savegame record.
 #pragma once
 
 #include <cstdint>
@@ -23,23 +22,4 @@ struct SessionClock {
   // False (the clock unchanged) when the record cannot be read or holds a time that is not
   // finite or below 0.
   bool ReadFrom(BLArchive& archive);
-};
-
-class MPPerformanceMonitor {
- public:
-  // A tick ran: the skip count starts again and the load moves 1 % of the way towards 100.
-  void CountRunTick();
-  // A client skipped a tick: while fewer than 10 ticks in a row were skipped the load moves 1 %
-  // of the way towards 0.
-  void CountSkippedTick();
-  int GetRunTicks() const { return mRunTicks; }
-  int GetSkippedTicks() const { return mSkippedTicks; }
-  int GetSkipsInRow() const { return mSkipsInRow; }
-  float GetLoad() const { return mLoad; }
-
- private:
-  int mRunTicks = 0;
-  int mSkippedTicks = 0;
-  int mSkipsInRow = 0;
-  float mLoad = 100.0f;
 };

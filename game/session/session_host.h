@@ -69,6 +69,12 @@ class SessionHost {
   virtual void ShowTickerMessage(const BLWString& text) { (void)text; }
   // The chat window adds the text as a system line.
   virtual void AddChatSystemLine(const BLWString& text) { (void)text; }
+  // The chat window shows the line from the sender (the HUD's chat line; an empty sender for the
+  // game's own notes).
+  virtual void ShowChatLine(const BLWString& sender, const BLWString& text) {
+    (void)sender;
+    (void)text;
+  }
   // The award window opens.
   virtual void OpenAwardWindow() {}
   // The result screen of a mission that ended (1 won, 2 lost).

@@ -390,6 +390,7 @@ void TrvHudCreate() {
   sessionHud.writeHudWindow = &TrvHudWriteWindowRecord;
   sessionHud.readHudWindow = &TrvHudReadWindowRecord;
   sessionHud.openAwardWindow = &TrvHudOpenAwardWindow;
+  sessionHud.showChatLine = &TRVInterface::ShowChatLine;
   sessionHud.openOrderMenu = &TrvHudOpenOrderMenu;
   sessionHud.isVehicleBrowserOpen = &TrvHudIsVehicleBrowserOpen;
   sessionHud.isTransEvacMode = &TrvHudIsTransEvacMode;

@@ -456,8 +456,8 @@ TEST_F(HelpTextHud, TheRunningProgramShowsTheSaveNoticeAndTheLocalPlayersAward) 
   CTrvAwardNoticeMP& award = ti::GetAwardNotice();
   SetSessionHost(&GetAppSessionHost());
   const int local = game->GetLocalPlayer();
-  game->GetPlayer(local)->mName = BLWString(u"Anna");
-  game->GetPlayer(local + 1)->mName = BLWString(u"Ben");
+  game->GetPlayer(local)->SetName(BLWString(u"Anna"));
+  game->GetPlayer(local + 1)->SetName(BLWString(u"Ben"));
   EXPECT_TRUE(game->ReportAward(local + 1));
   EXPECT_FALSE(award.IsOpen());
   EXPECT_TRUE(game->ReportAward(local));

@@ -96,8 +96,8 @@ class HudInterface : public UILayoutFixture {
     game->SetSessionKind(kind);
     for (std::size_t i = 0; i < names.size(); ++i) {
       MPPlayerInfo* player = game->GetPlayer(static_cast<int>(i));
-      player->mActive = !names[i].empty();
-      player->mName = BLWString(names[i].c_str());
+      player->SetActive(!names[i].empty());
+      player->SetName(BLWString(names[i].c_str()));
     }
     return *game;
   }

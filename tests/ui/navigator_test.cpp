@@ -128,8 +128,8 @@ class NavigatorTest : public UILayoutFixture {
   void Players(const std::vector<std::u16string>& names) {
     for (std::size_t i = 0; i < names.size(); ++i) {
       MPPlayerInfo* player = game->GetPlayer(static_cast<int>(i));
-      player->mActive = !names[i].empty();
-      player->mName = BLWString(names[i].c_str());
+      player->SetActive(!names[i].empty());
+      player->SetName(BLWString(names[i].c_str()));
     }
   }
   bool Send(int code, UIElement* sender, int button = 0) {

@@ -539,7 +539,7 @@ TEST_F(UnitInfoBar, TheHostRoutesReceivedLeaveRequestsToTheSeatRules) {
   vehicle->SetPlayer(1);
   crew->SetPlayer(1);
   game->SetSessionKind(session_kind::kHostMatch);
-  for (int slot : {1, 2}) game->GetPlayer(slot)->mActive = true;
+  for (int slot : {1, 2}) game->GetPlayer(slot)->SetActive(true);
   ASSERT_EQ(GetNetEventReceiver(MPE_LEAVE_CAR), &MPLeaveCarEvent::Receive);
   // The client's message as ClientSend writes it: each event's type, then its fields.
   const auto send = [&](int clientIndex, std::vector<std::pair<int32_t, float>> requests, int extraType) {

@@ -431,8 +431,8 @@ bool GuilabHudDemo::Build(std::FILE* log, const std::string& kind) {
     const char16_t* names[2] = {u"Anna", u"Ben"};
     for (int slot = 0; slot < 2; ++slot) {
       MPPlayerInfo* player = mGame->GetPlayer(slot);
-      player->mActive = true;
-      player->mName = BLWString(names[slot]);
+      player->SetActive(true);
+      player->SetName(BLWString(names[slot]));
     }
     mFrontEnd = std::make_unique<GuilabHudMatchFrontEnd>();
     SetMultiplayerFrontEnd(mFrontEnd.get());

@@ -359,7 +359,7 @@ TEST_F(DestructionMarkers, TheViewHoldWaitsForMaxSecondsOfUnbrokenView) {
 TEST_F(DestructionMarkers, InAMultiplayerSessionTheSquareAroundAnyPlayersCameraIsInView) {
   game->SetSessionKindValue(session_kind::kHostMatch);
   ASSERT_TRUE(GetSceneGameSession().IsMultiplayerSession());
-  game->GetPlayer(2)->mActive = true;
+  game->GetPlayer(2)->SetActive(true);
   game->SetPlayerViewPosition(2, eng::Vec4{20000.0f, 20000.0f, 0.0f, 1.0f});
   // Not on the local screen, but within 4000 of the other player's camera.
   EXPECT_TRUE(EDestructionMarker::IsPositionInView({23999.0f, 16001.0f, 0.0f, 1.0f}));

@@ -586,18 +586,18 @@ TEST_F(FreeplayResults, APlayersDeedsScoreByTheIndividualScoreTables) {
                       {SceneGameSession::ECS_TREAT, 1600.0, 2}};
   for (const Row& row : rows) {
     game->AddPlayerScore(0, row.kind);
-    EXPECT_DOUBLE_EQ(record.mScore, row.score) << row.score;
-    EXPECT_EQ(record.mStars, row.stars) << row.score;
+    EXPECT_DOUBLE_EQ(record.GetScore(), row.score) << row.score;
+    EXPECT_EQ(record.GetStars(), row.stars) << row.score;
   }
-  EXPECT_EQ(record.mCounters[SceneGameSession::ECS_TREAT], 4);
-  EXPECT_EQ(record.mCounters[SceneGameSession::ECS_AGILITY], 1);
+  EXPECT_EQ(record.GetCounter(SceneGameSession::ECS_TREAT), 4);
+  EXPECT_EQ(record.GetCounter(SceneGameSession::ECS_AGILITY), 1);
   // A hook's deed reaches its owner's record on a host: an injured squad member of slot 2.
   game->SetSessionKindValue(session_kind::kHostMatch);
   EPerson* squad = AddPerson(PRT_SQUAD);
   squad->SetPlayer(2);
   controller->OnPersonInjured(squad);
-  EXPECT_EQ(game->GetPlayer(2)->mCounters[SceneGameSession::ECS_SQUAD_INJURED], 1);
-  EXPECT_DOUBLE_EQ(game->GetPlayer(2)->mScore, 1.0) << "the default point of a deed";
+  EXPECT_EQ(game->GetPlayer(2)->GetCounter(SceneGameSession::ECS_SQUAD_INJURED), 1);
+  EXPECT_DOUBLE_EQ(game->GetPlayer(2)->GetScore(), 1.0) << "the default point of a deed";
 }
 
 TEST_F(FreeplayResults, ASavedCivilianEarnsTheRewardAndALeavingVehicleRefundsItsPrice) {
@@ -757,8 +757,8 @@ TEST_F(FreeplayResults, AStarsAwardTextsAreFormatsOnlyForTypedArguments) {
   FrAwardHost awards;
   SetSessionHost(&awards);
   MPPlayerInfo& record = *game->GetPlayer(0);
-  record.mActive = true;
-  record.mName = BLWString(u"Ann");
+  record.SetActive(true);
+  record.SetName(BLWString(u"Ann"));
   FreeplayScoring scoring;
   scoring.points[SceneGameSession::ECS_TREAT] = 1500;
   controller->SetScoring(scoring);
@@ -766,7 +766,7 @@ TEST_F(FreeplayResults, AStarsAwardTextsAreFormatsOnlyForTypedArguments) {
   game->AddPlayerScore(0, SceneGameSession::ECS_TREAT);
   game->AddPlayerScore(0, SceneGameSession::ECS_TREAT);
   SetSessionHost(&host);
-  EXPECT_EQ(record.mStars, 2);
+  EXPECT_EQ(record.GetStars(), 2);
   EXPECT_EQ(awards.ticker, (std::vector<std::string>{"Ann%s%n one star", "Ann: 2 stars %n%x"}));
   EXPECT_EQ(awards.chat, (std::vector<std::string>{"Ann won %s%n", "Ann won %s%n"}));
 }

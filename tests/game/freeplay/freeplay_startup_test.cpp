@@ -112,7 +112,7 @@ class FreeplayStartup : public ::testing::Test {
   // Players 0 to count - 1 take part in a hosted match.
   void HostPlayers(int count) {
     game->SetSessionKindValue(session_kind::kHostMatch);
-    for (int slot = 0; slot < 4; ++slot) game->GetPlayer(slot)->mActive = slot < count;
+    for (int slot = 0; slot < 4; ++slot) game->GetPlayer(slot)->SetActive(slot < count);
   }
   std::vector<uint32_t> Draws(int count) {
     std::vector<uint32_t> draws;

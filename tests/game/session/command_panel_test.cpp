@@ -907,7 +907,7 @@ TEST_F(CommandPanelTest, TheHostReplaysAClientsCommandOnTheClientsSelectionWitho
   EPerson* clients = Unit({{"MoveTo", true}});
   clients->SetPlayer(2);
   game->SetSessionKindValue(session_kind::kHostMatch);
-  game->GetPlayer(2)->mActive = true;
+  game->GetPlayer(2)->SetActive(true);
   Select({own});
   ASSERT_TRUE(scene->SelectForPlayer(2, clients, false));
   const MPCommandEvent event(BLString("MoveTo"), target->GetId(), {5.0f, 6.0f, 7.0f, 1.0f}, 0);
@@ -966,7 +966,7 @@ TEST_F(CommandPanelTest, TheHostsKeysDoNotCountForAClientsCommand) {
   EPerson* clients = Unit({{"EnterCar", true}});
   clients->SetPlayer(2);
   game->SetSessionKindValue(session_kind::kHostMatch);
-  game->GetPlayer(2)->mActive = true;
+  game->GetPlayer(2)->SetActive(true);
   Select({own});
   ASSERT_TRUE(scene->SelectForPlayer(2, clients, false));
   const MPCommandEvent event(BLString("EnterCar"), target->GetId(), {0.0f, 0.0f, 0.0f, 1.0f}, 0);

@@ -105,7 +105,7 @@ class SessionTest : public ::testing::Test {
   void Occupy(int slot, const char16_t* name, bool mapLoaded) {
     MPPlayerInfo* player = game->GetPlayer(slot);
     ASSERT_NE(player, nullptr);
-    player->mActive = true;
+    player->SetActive(true);
     game->SetPlayerName(slot, BLWString(name));
     if (mapLoaded) game->SetPlayerMapLoaded(slot);
   }
@@ -164,7 +164,7 @@ TEST_F(SessionTest, AllPlayersMapLoadedNeedsEveryOccupiedSlotNamedAndLoaded) {
   EXPECT_TRUE(game->AllPlayersMapLoaded()) << "no slot occupied";
   Occupy(0, u"Host", true);
   EXPECT_TRUE(game->AllPlayersMapLoaded());
-  game->GetPlayer(2)->mActive = true;
+  game->GetPlayer(2)->SetActive(true);
   game->SetPlayerMapLoaded(2);
   EXPECT_FALSE(game->AllPlayersMapLoaded()) << "an occupied slot without a name";
   game->SetPlayerName(2, BLWString(u"Guest"));
@@ -187,7 +187,7 @@ TEST_F(SessionTest, NearPlayerViewIsASquareAroundOccupiedSlots) {
   game->SetPlayerViewPosition(1, eng::Vec4{1000.0f, 1000.0f, 0.0f, 1.0f});
   const eng::Vec4 corner{5000.0f, 5000.0f, 0.0f, 1.0f};
   EXPECT_FALSE(game->IsNearPlayerView(corner)) << "slot 1 is not occupied";
-  game->GetPlayer(1)->mActive = true;
+  game->GetPlayer(1)->SetActive(true);
   EXPECT_TRUE(game->IsNearPlayerView(corner)) << "the corner of the square, 5657 away";
   EXPECT_FALSE(game->IsNearPlayerView(eng::Vec4{5001.0f, 1000.0f, 0.0f, 1.0f}));
   EXPECT_FALSE(game->IsNearPlayerView(eng::Vec4{1000.0f, -3001.0f, 0.0f, 1.0f}));
@@ -230,7 +230,7 @@ TEST_F(SessionTest, PeerNamesLoseTheMarkupEscapesAndAreCut) {
   };
   for (const Case& c : cases) {
     ASSERT_TRUE(game->SetPlayerName(1, BLWString(c.given.c_str())));
-    EXPECT_EQ(std::u16string(game->GetPlayer(1)->mName.GetText()), c.stored);
+    EXPECT_EQ(std::u16string(game->GetPlayer(1)->GetName().GetText()), c.stored);
   }
   game->SetLocalPlayerName(BLString(std::string(40, 'n').c_str()));
   EXPECT_EQ(game->GetLocalPlayerName().GetLength(), 32);
@@ -240,14 +240,14 @@ TEST_F(SessionTest, NameTakenComparesOccupiedNamedSlotsWithCase) {
   Occupy(1, u"Anna", false);
   EXPECT_TRUE(game->IsPlayerNameTaken(BLWString(u"Anna")));
   EXPECT_FALSE(game->IsPlayerNameTaken(BLWString(u"anna")));
-  game->GetPlayer(1)->mActive = false;
+  game->GetPlayer(1)->SetActive(false);
   EXPECT_FALSE(game->IsPlayerNameTaken(BLWString(u"Anna")));
 }
 
 TEST_F(SessionTest, PlayerNamesListSlotZeroThenTheNamedOccupiedSlots) {
   Occupy(0, u"Host", false);
   Occupy(2, u"Two", false);
-  game->GetPlayer(1)->mActive = true;  // occupied without a name: left out
+  game->GetPlayer(1)->SetActive(true);  // occupied without a name: left out
   EXPECT_EQ(std::u16string(game->GetPlayerNames(true).GetText()), u"\u00a7(10)Host, Two");
   EXPECT_EQ(std::u16string(game->GetPlayerNames(false).GetText()), u"Host, Two");
 }
@@ -655,7 +655,7 @@ TEST_F(SessionTest, ConstructionSetsTheStartValuesAndInstallsTheSession) {
   EXPECT_STREQ(game->GetWatchedList().GetText(), "Injured Persons");
   EXPECT_DOUBLE_EQ(game->GetSessionStartTime(), 999999995904.0);
   EXPECT_DOUBLE_EQ(game->GetLastReceiveTime(), 100.0);
-  EXPECT_DOUBLE_EQ(game->GetPlayer(3)->mLastHeard, 100.0);
+  EXPECT_DOUBLE_EQ(game->GetPlayer(3)->GetLastReceiveTime(), 100.0);
   EXPECT_TRUE(game->IsSelectionEnabled());
   EXPECT_EQ(game->GetLastJumpUnit(), -1);
   for (int which = 0; which < 4; ++which) EXPECT_TRUE(game->GetCameraPermission(which));

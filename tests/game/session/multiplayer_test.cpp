@@ -409,7 +409,7 @@ TEST_F(MultiplayerTest, ASilentClientIsDroppedByTheHost) {
   ASSERT_EQ(network.kicks.size(), 1u);
   EXPECT_EQ(network.kicks[0], (std::pair<int, std::string>{1, "ID_MULTIPLAYER_CONNECTION_BROKEN"}));
   // A client whose traffic is paused is never dropped.
-  game->GetPlayer(1)->mNetworkPaused = true;
+  game->GetPlayer(1)->SetNetworkPaused(true);
   host.seconds = start + 200.0;
   game->ReceiveNetwork();
   EXPECT_EQ(network.kicks.size(), 2u) << "only slot 2 again";
@@ -581,7 +581,7 @@ TEST_F(MultiplayerTest, APlayersViewSquareMarksTheObjectsInsideAsRelevant) {
 TEST_F(MultiplayerTest, AStarIsReportedForEveryPlayerAndTheReceptionForItsOwner) {
   HostMatch(2);
   game->GetEventQueue().clear();
-  game->GetPlayer(1)->mStars = 2;
+  game->GetPlayer(1)->SetStars(2);
   game->NotifyStarGained(*game->GetPlayer(1));
   std::vector<std::pair<int, int>> reports;
   int receptions = 0;
@@ -620,8 +620,8 @@ TEST_F(MultiplayerTest, ADeedScoresByTheControllersTablesAndGainsAtMostOneStarAC
   };
   // Without a freeplay controller a deed counts nothing.
   game->AddPlayerScore(1, SceneGameSession::ECS_EXTINGUISH);
-  EXPECT_EQ(guest.mCounters[SceneGameSession::ECS_EXTINGUISH], 0);
-  EXPECT_EQ(guest.mScore, 0.0);
+  EXPECT_EQ(guest.GetCounter(SceneGameSession::ECS_EXTINGUISH), 0);
+  EXPECT_EQ(guest.GetScore(), 0.0);
 
   MultiplayerScoreTables tables;
   SetUnitCatalogueFreeplay(&tables);
@@ -631,44 +631,51 @@ TEST_F(MultiplayerTest, ADeedScoresByTheControllersTablesAndGainsAtMostOneStarAC
   game->GetEventQueue().clear();
   // 100 deeds reach 1000 exactly: the star needs more; the 101st gains it and every player hears.
   for (int i = 0; i < 100; ++i) game->AddPlayerScore(1, SceneGameSession::ECS_EXTINGUISH);
-  EXPECT_EQ(guest.mCounters[SceneGameSession::ECS_EXTINGUISH], 100);
-  EXPECT_DOUBLE_EQ(guest.mScore, 1000.0);
-  EXPECT_EQ(guest.mStars, 0);
+  EXPECT_EQ(guest.GetCounter(SceneGameSession::ECS_EXTINGUISH), 100);
+  EXPECT_DOUBLE_EQ(guest.GetScore(), 1000.0);
+  EXPECT_EQ(guest.GetStars(), 0);
   EXPECT_EQ(reportsOf(), 0);
   game->AddPlayerScore(1, SceneGameSession::ECS_EXTINGUISH);
-  EXPECT_EQ(guest.mStars, 1);
+  EXPECT_EQ(guest.GetStars(), 1);
   EXPECT_EQ(reportsOf(), 2) << "one report per active player";
 
   // A credit that jumps past two thresholds gains one star; the next credit the following one.
   game->AddPlayerScore(1, SceneGameSession::ECS_CIVIL_HURT);
-  EXPECT_DOUBLE_EQ(guest.mScore, 3510.0);
-  EXPECT_EQ(guest.mStars, 2);
+  EXPECT_DOUBLE_EQ(guest.GetScore(), 3510.0);
+  EXPECT_EQ(guest.GetStars(), 2);
   tables.otherPoints = 0.0;
   game->AddPlayerScore(1, SceneGameSession::ECS_AGILITY);
-  EXPECT_EQ(guest.mStars, 3);
-  EXPECT_EQ(guest.mCounters[SceneGameSession::ECS_AGILITY], 1);
+  EXPECT_EQ(guest.GetStars(), 3);
+  EXPECT_EQ(guest.GetCounter(SceneGameSession::ECS_AGILITY), 1);
 
   // With 21 stars deeds still count and score, but no star follows.
-  guest.mStars = 21;
+  guest.SetStars(21);
   tables.otherPoints = 1.0e6;
   game->GetEventQueue().clear();
   game->AddPlayerScore(1, SceneGameSession::ECS_TREAT);
-  EXPECT_EQ(guest.mStars, 21);
-  EXPECT_EQ(guest.mCounters[SceneGameSession::ECS_TREAT], 1);
-  EXPECT_GT(guest.mScore, 1.0e6);
+  EXPECT_EQ(guest.GetStars(), 21);
+  EXPECT_EQ(guest.GetCounter(SceneGameSession::ECS_TREAT), 1);
+  EXPECT_GT(guest.GetScore(), 1.0e6);
   EXPECT_EQ(reportsOf(), 0);
   // 20 stars may still gain the 21st.
-  guest.mStars = 20;
+  guest.SetStars(20);
   game->AddPlayerScore(1, SceneGameSession::ECS_TREAT);
-  EXPECT_EQ(guest.mStars, 21);
+  EXPECT_EQ(guest.GetStars(), 21);
 
-  // Slots outside 0 to 3 and unknown kinds change no record's counters.
+  // Slots outside 0 to 3 and kinds outside 0 to 20 change no record: no counter, no points.
   const MPPlayerInfo before = guest;
+  auto unchanged = [&] {
+    bool same = guest.GetScore() == before.GetScore() && guest.GetStars() == before.GetStars();
+    for (int kind = 0; kind < MPPlayerInfo::kCounterCount; ++kind) same = same && guest.GetCounter(kind) == before.GetCounter(kind);
+    return same;
+  };
   game->AddPlayerScore(-1, SceneGameSession::ECS_TREAT);
   game->AddPlayerScore(4, SceneGameSession::ECS_TREAT);
-  EXPECT_EQ(guest.mCounters, before.mCounters);
-  game->AddPlayerScore(1, 21);
-  EXPECT_EQ(guest.mCounters, before.mCounters);
+  EXPECT_TRUE(unchanged());
+  for (int kind : {-1, 21, 1000}) {
+    game->AddPlayerScore(1, kind);
+    EXPECT_TRUE(unchanged()) << kind;
+  }
 }
 
 TEST_F(MultiplayerTest, RotationsBlendByTheInterpolationFactor) {

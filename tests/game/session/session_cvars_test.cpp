@@ -327,7 +327,7 @@ TEST_F(SessionConsoleTest, ShowScoresDumpsTheActivePlayersOnly) {
   EXPECT_TRUE(Run("zq_showscores")) << "no session";
   EXPECT_TRUE(console.texts.empty());
   Game game;
-  game.GetPlayer(0)->mActive = true;
+  game.GetPlayer(0)->SetActive(true);
   game.SetPlayerName(0, BLWString(u"Anna"));
   game.SetPlayerName(2, BLWString(u"Ben"));
   EXPECT_TRUE(Run("zq_showscores"));

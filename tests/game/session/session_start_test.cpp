@@ -236,7 +236,7 @@ TEST_F(SessionStartTest, AMultiplayerHostWaitsForItsPlayers) {
   game->StartGame(3, BLWString());
   EXPECT_TRUE(game->Exists());
   EXPECT_EQ(frontEnd.loadingText, "ID_MULTIPLAYER_WAITINGFORPLAYERS");
-  EXPECT_TRUE(game->GetPlayer(0)->mMapLoaded);
+  EXPECT_TRUE(game->GetPlayer(0)->IsMapLoaded());
   EXPECT_GT(game->GetSessionStartTime(), 1.0e9) << "no timers before the match";
 }
 
