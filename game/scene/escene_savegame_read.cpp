@@ -136,6 +136,42 @@ bool ReadIdList(BLArchive& archive, BLList<int32_t>& list) {
   return !archive.HasFailed();
 }
 
+// A list order: its count and identifiers, kept as they arrive (a count beyond the bytes left
+// ends in a short read).
+bool ReadListOrder(BLArchive& archive, std::vector<int32_t>& ids) {
+  uint32_t count = 0;
+  if (archive.ReadUInt32(count) == 0) return false;
+  ids.clear();
+  for (uint32_t i = 0; i < count && !archive.HasFailed(); ++i) {
+    int32_t id = 0;
+    if (archive.ReadInt32(id) != 0) ids.push_back(id);
+  }
+  return !archive.HasFailed();
+}
+
+// The list's actors named by `ids` come first, in that order (each once), then the others as
+// they stood; identifiers of actors that are not in the list are passed over.
+void ApplyListOrder(ActorList& list, const std::vector<int32_t>& ids) {
+  std::vector<Actor*> entries;
+  entries.reserve(static_cast<size_t>(list.GetCount()));
+  for (int slot = 0; slot < list.GetCount(); ++slot) entries.push_back(list.Get(slot));
+  std::vector<Actor*> ordered;
+  ordered.reserve(entries.size());
+  std::vector<bool> taken(entries.size(), false);
+  for (const int32_t id : ids) {
+    for (size_t k = 0; k < entries.size(); ++k) {
+      if (taken[k] || entries[k]->GetId() != id) continue;
+      taken[k] = true;
+      ordered.push_back(entries[k]);
+      break;
+    }
+  }
+  for (size_t k = 0; k < entries.size(); ++k)
+    if (!taken[k]) ordered.push_back(entries[k]);
+  list.Clear();
+  for (Actor* actor : ordered) list.Add(actor);
+}
+
 template <class Spot>
 bool ReadSpots(BLArchive& archive, BLList<Spot*>& spots) {
   uint32_t count = 0;
@@ -714,6 +750,13 @@ bool EScene::ReadArchiveTail(BLArchive& archive) {
   }
   if (archive.HasFailed()) return Damaged("voice locations");
   RebuildVoiceGrid();
+  // 45. From the version that stores it, the order of the update objects and of the fire objects
+  // in play; taken once everything is read.
+  std::vector<int32_t> updateOrder;
+  std::vector<int32_t> fireOrder;
+  const bool ordered = archive.GetVersion() >= kListOrderVersion;
+  if (ordered && (!ReadListOrder(archive, updateOrder) || !ReadListOrder(archive, fireOrder)))
+    return Damaged("list order");
   archive.ReadBool(flag);
   if (archive.HasFailed()) return Damaged("flag byte");
 
@@ -726,6 +769,11 @@ bool EScene::ReadArchiveTail(BLArchive& archive) {
   }
   // The random numbers go on where the saved game left them, whatever the finishing drew.
   if (randomKept) BLSeedRand15(static_cast<uint32_t>(randomState));
+  // The lists are walked as the saved game walked them, whatever the reading and finishing added.
+  if (ordered) {
+    ApplyListOrder(mUpdateObjects, updateOrder);
+    ApplyListOrder(mActiveFireObjects, fireOrder);
+  }
   return true;
 }
 
