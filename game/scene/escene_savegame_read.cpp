@@ -17,6 +17,7 @@
 #include <memory>
 #include <string>
 #include <system_error>
+#include <unordered_map>
 #include <vector>
 
 #include "audio/music.h"
@@ -154,17 +155,20 @@ bool ReadListOrder(BLArchive& archive, std::vector<int32_t>& ids) {
 void ApplyListOrder(ActorList& list, const std::vector<int32_t>& ids) {
   std::vector<Actor*> entries;
   entries.reserve(static_cast<size_t>(list.GetCount()));
-  for (int slot = 0; slot < list.GetCount(); ++slot) entries.push_back(list.Get(slot));
+  // Each identifier's first place in the list.
+  std::unordered_map<int32_t, size_t> places;
+  for (int slot = 0; slot < list.GetCount(); ++slot) {
+    entries.push_back(list.Get(slot));
+    places.emplace(entries.back()->GetId(), entries.size() - 1);
+  }
   std::vector<Actor*> ordered;
   ordered.reserve(entries.size());
   std::vector<bool> taken(entries.size(), false);
   for (const int32_t id : ids) {
-    for (size_t k = 0; k < entries.size(); ++k) {
-      if (taken[k] || entries[k]->GetId() != id) continue;
-      taken[k] = true;
-      ordered.push_back(entries[k]);
-      break;
-    }
+    const auto place = places.find(id);
+    if (place == places.end() || taken[place->second]) continue;
+    taken[place->second] = true;
+    ordered.push_back(entries[place->second]);
   }
   for (size_t k = 0; k < entries.size(); ++k)
     if (!taken[k]) ordered.push_back(entries[k]);
