@@ -129,6 +129,9 @@ class EActionFindPath : public EActionClass<EActionFindPath> {
   // Slot 1 to 3: the goal's x, y, z.
   EActionInfo& GetInfo(EActionInfo& out) override;
   bool SerializeTo(BLArchive& archive) override;
+  // The archive version from which the record ends with the unit the owner waits for; older
+  // records read as waiting for none.
+  static constexpr int32_t kWaitingForVersion = 303;
   // Refuses (false, archive failed, nothing taken) a short record, a value that is not finite,
   // a state outside 0..5, more than three candidates, an unknown target kind or an effect name
   // longer than kMaxEffectNameLength.
@@ -378,7 +381,9 @@ class EActionFindPath : public EActionClass<EActionFindPath> {
   BLString mDustEffectName;
   // Not saved: an "EActionRedirectCar" was queued in the owner's list at Init.
   bool mRedirectQueued = false;
-  // Not saved (each following step notes it anew): the identifier of the unit moved by actions
-  // that made the owner wait in this step's collision checks, -1 for none.
+  // The identifier of the unit moved by actions that made the owner wait in its last step's
+  // collision checks, -1 for none. Each following step notes it anew, but the other unit's check
+  // reads it before that (of two units waiting for each other the first to look goes on), so it
+  // is saved: a loaded game lets the same one go.
   int32_t mWaitingFor = -1;
 };

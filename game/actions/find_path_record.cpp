@@ -7,11 +7,14 @@
 #include "game/actions/find_path.h"
 #include "game/actions/stored_effect.h"
 #include "game/routefinder/router_target.h"
+#include "game/scene/record_versions.h"
 #include "particles/particle_effect.h"
 #include "particles/particle_manager.h"
 #include "particles/particle_snapshot.h"
 
 namespace {
+
+static_assert(EActionFindPath::kWaitingForVersion <= static_cast<int32_t>(RecordVersion::kSceneArchive));
 
 // A target as its kind (0 for none) followed by its own record, which starts with the kind again.
 bool WriteTarget(BLArchive& archive, const ERouterTarget* target) {
@@ -99,6 +102,7 @@ bool EActionFindPath::SerializeTo(BLArchive& archive) {
   archive.WriteUInt32(mWaterStreets);
   mDustEffect.Write(archive);
   archive.WriteString(mDustEffectName);
+  if (archive.GetVersion() >= kWaitingForVersion) archive.WriteInt32(mWaitingFor);
   return !archive.HasFailed();
 }
 
@@ -181,6 +185,16 @@ bool EActionFindPath::SerializeFrom(BLArchive& archive) {
   ParticleEffect* effect = nullptr;
   BLString name;
   if (!action_reading::ReadStoredEffect(archive, hasEffect, kMaxEffectNameLength, effect, name)) return false;
+  // From the version that stores it, the unit the owner waits for (an identifier or -1).
+  if (archive.GetVersion() >= kWaitingForVersion) {
+    archive.ReadInt32(in.mWaitingFor);
+    if (archive.HasFailed() || in.mWaitingFor < -1) {
+      archive.SetFailed();
+      if (ParticleManager* manager = ParticleManager::Get(); effect != nullptr && manager != nullptr)
+        manager->ReleaseEffect(effect);
+      return false;
+    }
+  }
 
   // Take the record.
   mPlanTime = in.mPlanTime;
@@ -231,6 +245,7 @@ bool EActionFindPath::SerializeFrom(BLArchive& archive) {
   mIndicatorMark = in.mIndicatorMark;
   mIndicatorSide = in.mIndicatorSide;
   mWaterStreets = in.mWaterStreets;
+  mWaitingFor = in.mWaitingFor;
   SetDustEffect(effect, name);
   return true;
 }

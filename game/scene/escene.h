@@ -110,6 +110,10 @@ class EScene : public ESerializable {
   // The savegame body is written and read by the scene's archive code.
   bool SerializeTo(BLArchive& archive) override;
   bool SerializeFrom(BLArchive& archive) override;
+  // The archive version from which the body ends with the order of the update objects and of the
+  // fire objects in play (the ticks and the fire turns walk those lists as they stand): a loaded
+  // game walks them as the saved one did. Older savegames keep the order of the actor list.
+  static constexpr int32_t kListOrderVersion = 303;
 
   // --- Adding, removing and creating ---
 

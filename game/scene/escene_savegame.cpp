@@ -38,6 +38,14 @@ void WriteIdList(BLArchive& archive, const BLList<int32_t>& list) {
   for (auto* node = list.GetHead(); node != nullptr; node = node->mNext) archive.WriteInt32(node->mValue);
 }
 
+static_assert(EScene::kListOrderVersion <= static_cast<int32_t>(RecordVersion::kSceneArchive));
+
+// The identifiers of a list's actors in its order.
+void WriteListOrder(BLArchive& archive, const ActorList& list) {
+  archive.WriteUInt32(static_cast<uint32_t>(list.GetCount()));
+  for (int slot = 0; slot < list.GetCount(); ++slot) archive.WriteInt32(list.Get(slot)->GetId());
+}
+
 template <class Spot>
 bool WriteSpots(BLArchive& archive, const BLList<Spot*>& spots) {
   archive.WriteUInt32(static_cast<uint32_t>(spots.GetCount()));
@@ -306,6 +314,12 @@ bool EScene::WriteArchiveBody(BLArchive& archive) {
     archive.WriteString(node->mValue->mName);
     WriteVec4AsVec3(archive, node->mValue->mPosition);
     archive.WriteInt32(node->mValue->mNumber);
+  }
+  // 45. The order of the update objects and of the fire objects in play.
+  if (archive.GetVersion() >= kListOrderVersion) {
+    SavegameSectionMarks::Note(archive, "list order");
+    WriteListOrder(archive, mUpdateObjects);
+    WriteListOrder(archive, mActiveFireObjects);
   }
   SavegameSectionMarks::Note(archive, "closing flag");
   archive.WriteBool(false);

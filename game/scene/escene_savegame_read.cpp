@@ -17,6 +17,7 @@
 #include <memory>
 #include <string>
 #include <system_error>
+#include <unordered_map>
 #include <vector>
 
 #include "audio/music.h"
@@ -134,6 +135,45 @@ bool ReadIdList(BLArchive& archive, BLList<int32_t>& list) {
     if (archive.ReadInt32(id) != 0) list.AddTail(id);
   }
   return !archive.HasFailed();
+}
+
+// A list order: its count and identifiers, kept as they arrive (a count beyond the bytes left
+// ends in a short read).
+bool ReadListOrder(BLArchive& archive, std::vector<int32_t>& ids) {
+  uint32_t count = 0;
+  if (archive.ReadUInt32(count) == 0) return false;
+  ids.clear();
+  for (uint32_t i = 0; i < count && !archive.HasFailed(); ++i) {
+    int32_t id = 0;
+    if (archive.ReadInt32(id) != 0) ids.push_back(id);
+  }
+  return !archive.HasFailed();
+}
+
+// The list's actors named by `ids` come first, in that order (each once), then the others as
+// they stood; identifiers of actors that are not in the list are passed over.
+void ApplyListOrder(ActorList& list, const std::vector<int32_t>& ids) {
+  std::vector<Actor*> entries;
+  entries.reserve(static_cast<size_t>(list.GetCount()));
+  // Each identifier's first place in the list.
+  std::unordered_map<int32_t, size_t> places;
+  for (int slot = 0; slot < list.GetCount(); ++slot) {
+    entries.push_back(list.Get(slot));
+    places.emplace(entries.back()->GetId(), entries.size() - 1);
+  }
+  std::vector<Actor*> ordered;
+  ordered.reserve(entries.size());
+  std::vector<bool> taken(entries.size(), false);
+  for (const int32_t id : ids) {
+    const auto place = places.find(id);
+    if (place == places.end() || taken[place->second]) continue;
+    taken[place->second] = true;
+    ordered.push_back(entries[place->second]);
+  }
+  for (size_t k = 0; k < entries.size(); ++k)
+    if (!taken[k]) ordered.push_back(entries[k]);
+  list.Clear();
+  for (Actor* actor : ordered) list.Add(actor);
 }
 
 template <class Spot>
@@ -714,6 +754,13 @@ bool EScene::ReadArchiveTail(BLArchive& archive) {
   }
   if (archive.HasFailed()) return Damaged("voice locations");
   RebuildVoiceGrid();
+  // 45. From the version that stores it, the order of the update objects and of the fire objects
+  // in play; taken once everything is read.
+  std::vector<int32_t> updateOrder;
+  std::vector<int32_t> fireOrder;
+  const bool ordered = archive.GetVersion() >= kListOrderVersion;
+  if (ordered && (!ReadListOrder(archive, updateOrder) || !ReadListOrder(archive, fireOrder)))
+    return Damaged("list order");
   archive.ReadBool(flag);
   if (archive.HasFailed()) return Damaged("flag byte");
 
@@ -726,6 +773,11 @@ bool EScene::ReadArchiveTail(BLArchive& archive) {
   }
   // The random numbers go on where the saved game left them, whatever the finishing drew.
   if (randomKept) BLSeedRand15(static_cast<uint32_t>(randomState));
+  // The lists are walked as the saved game walked them, whatever the reading and finishing added.
+  if (ordered) {
+    ApplyListOrder(mUpdateObjects, updateOrder);
+    ApplyListOrder(mActiveFireObjects, fireOrder);
+  }
   return true;
 }
 

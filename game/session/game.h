@@ -841,6 +841,9 @@ class Game final : public SceneGameSession, public GameScript {
   // mission and shows the main menu.
   bool SerializeRecordTo(BLArchive& archive) override { return SerializeTo(archive); }
   bool SerializeRecordFrom(BLArchive& archive) override;
+  // Once the whole savegame is read: the game-speed window and the navigator's speed buttons
+  // show the speed the loaded game runs at.
+  void FinishRestore() override;
   // Archives from these versions on carry the paused-mission flag and the further HUD window.
   static constexpr int32_t kTickMissionWhilePausedVersion = 265;
   static constexpr int32_t kFurtherHudWindowVersion = 289;

@@ -472,6 +472,8 @@ bool Game::SerializeRecordFrom(BLArchive& archive) {
   return false;
 }
 
+void Game::FinishRestore() { GetSessionHost().RefreshGameSpeedWindow(); }
+
 // ---------------------------------------------------------------------------------------------
 // Quick save
 

@@ -46,6 +46,7 @@
 #include "game/missions/mission.h"
 #include "game/objects/generic_object.h"
 #include "game/objects/prototype.h"
+#include "ui/button.h"
 #include "ui/cursor.h"
 #include "ui/manager.h"
 #include "ui/static_elements.h"
@@ -869,6 +870,13 @@ bool HudWindowValue(const std::string& name, double& value, std::string& why) {
   }
   if (name == "toppanel.page" && gTopPanel != nullptr) {
     value = gTopPanel->GetShownPage();
+    return true;
+  }
+  if (name == "navigator.speed" && gNavigator != nullptr) {
+    value = -1;
+    for (int j = 0; j < CTrvNavigator::kSpeeds; ++j)
+      if (const UIToggleButton* button = gNavigator->GetSpeedButton(j); button != nullptr && button->IsToggled())
+        value = j;
     return true;
   }
   if (name == "vehicleinfo.budget" && gVehicleInfo != nullptr && gVehicleInfo->GetBudgetText() != nullptr) {

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <filesystem>
@@ -43,15 +44,29 @@ using sceneroundtrip::RoundTripGridCells;
 using sceneroundtrip::SaveLoadAndSaveAgain;
 using sceneroundtrip::TakeRoundTripDigest;
 
+// The identifiers of a list of the scene in its order.
+std::vector<int32_t> ListOrder(const ActorList& list) {
+  std::vector<int32_t> ids;
+  for (int slot = 0; slot < list.GetCount(); ++slot) ids.push_back(list.Get(slot)->GetId());
+  return ids;
+}
+
 // The loaded game holds the same actors under the same identifiers, with the same names, burning
 // states and action lists, and fire objects of the same heat, energy and temperature; it makes
 // no actor of its own (a carrier's module once made a second carried boat and dozer at every
 // load, and the identifier counter moved on). Its actors are filed in the same cells of the
 // scene grid (a loaded house, car or person was once in none until it moved, and no query for
-// heat, sight or collisions found it).
+// heat, sight or collisions found it). Its ticks and fire turns walk the update objects and the
+// fire objects in play in the saved order (a load once put them in identifier order, and the
+// loaded game's civilians drew one another's random walk targets).
 TEST(SceneRoundTrip, ALoadedGameHoldsTheSavedActorsFiresAndActions) {
   PlayRoundTripGame(20, [](GameApp& app, const apptest::TempHome& home) {
     const RoundTripDigest saved = TakeRoundTripDigest(*EScene::Get(), false);
+    const std::vector<int32_t> savedUpdates = ListOrder(EScene::Get()->GetUpdateObjects());
+    const std::vector<int32_t> savedFires = ListOrder(EScene::Get()->GetActiveFireObjects());
+    ASSERT_FALSE(std::is_sorted(savedUpdates.begin(), savedUpdates.end()))
+        << "the game's removals have put the update objects out of identifier order";
+    EXPECT_FALSE(savedFires.empty());
     const std::map<int32_t, std::array<int, 4>> savedCells = RoundTripGridCells(*EScene::Get());
     const int32_t lastId = EScene::Get()->mLastActorId;
     std::string first;
@@ -61,6 +76,8 @@ TEST(SceneRoundTrip, ALoadedGameHoldsTheSavedActorsFiresAndActions) {
     ASSERT_NE(EScene::Get(), nullptr);
     EXPECT_EQ(EScene::Get()->mLastActorId, lastId);
     ExpectSameRoundTripDigest(saved, TakeRoundTripDigest(*EScene::Get(), false));
+    EXPECT_EQ(ListOrder(EScene::Get()->GetUpdateObjects()), savedUpdates);
+    EXPECT_EQ(ListOrder(EScene::Get()->GetActiveFireObjects()), savedFires);
     const std::map<int32_t, std::array<int, 4>> loadedCells = RoundTripGridCells(*EScene::Get());
     int filed = 0;
     for (const auto& [id, rect] : savedCells) {

@@ -2053,6 +2053,11 @@ const std::vector<VehicleFamily>& VehicleFamilies() {
        {0.15f, 0.3f, 0.7f}, 0, {}, {}, 0, 2, 0, false, false, false},
       {"Police", "sekhc01", "SEKHC", 301, 1300, 280, 380, 215, -340, 260, {0.2f, 0.45f, 0.3f},
        {0.88f, 0.88f, 0.86f}, 0, {}, {}, 0, 4, 0, true, false, false},
+      // --- Emergency doctor's car ---
+      // The emergency doctor's car: an estate car in the ambulance's colours that brings the
+      // doctor (and a driver) to a patient; it carries no patients.
+      {"Ambulance", "nef01", "NEF", 21, 470, 190, 160, 100, -130, 100, {0.95f, 0.95f, 0.93f},
+       {0.85f, 0.2f, 0.15f}, 33, {-150, 150}, {70, -40}, 0, 2, 0, true, false, false},
   };
   return families;
 }
@@ -2904,8 +2909,8 @@ std::vector<VehicleLight> VehicleLights(const VehicleFamily& v) {
 // forces' helicopter (which lets its officers down by rope) offer none.
 std::vector<const char*> VehicleEntryCommands(const VehicleFamily& v) {
   static const std::set<std::string> kEmptyCar = {
-      "ambulance01", "rhc01", "rtw", "transevac01", "FWDF", "tfmb01", "dekon01", "dlk01", "fireboat01",
-      "fireengine01", "fireengine02", "flb01", "gtf01", "lf01", "lfkf01", "lpf01", "rw01", "tlf01",
+      "ambulance01", "rhc01", "rtw", "nef01", "transevac01", "FWDF", "tfmb01", "dekon01", "dlk01",
+      "fireboat01", "fireengine01", "fireengine02", "flb01", "gtf01", "lf01", "lfkf01", "lpf01", "rw01", "tlf01",
       "phc01", "police01", "waw01", "sekdf", "asf", "bh01", "bkf01", "blf01", "rl01", "trl01"};
   static const std::set<std::string> kEvacuate = {"phc01", "police01"};
   std::vector<const char*> commands;

@@ -10,6 +10,7 @@
 #include <memory>
 #include <vector>
 
+#include "baselib/archive.h"
 #include "game/actions/action_cvars.h"
 #include "game/actions/find_path.h"
 #include "game/actions/small_actions.h"
@@ -18,7 +19,9 @@
 #include "game/routefinder/router_search.h"
 #include "game/routefinder/router_target.h"
 #include "game/scene/polygon.h"
+#include "game/scene/record_versions.h"
 #include "game/scene/scene_grid.h"
+#include "net/netarchive.h"
 #include "particles/particle_effect.h"
 #include "particles/particle_manager.h"
 #include "tests/game/actions/actions_test_support.h"
@@ -556,6 +559,79 @@ TEST_P(FindPathMeeting, TwoUnitsWaitingForEachOtherHeadOnBothArrive) {
 INSTANTIATE_TEST_SUITE_P(Units, FindPathMeeting,
                          ::testing::Values(MeetingCase{"two cars", AK_VEHICLE, 10.0f},
                                            MeetingCase{"a walker and a car", AK_PERSON, 5.0f}));
+
+// Whom a unit waits for decides, at the other unit's next look, which of two units meeting
+// head-on goes on; the other reads it before the waiting unit's own step notes it anew. A
+// savegame keeps it (a loaded game once let the other one go, and the two walks went apart from
+// those of the game that was saved); a record of a version before it reads as waiting for none,
+// and one naming no unit and not -1 is refused and changes nothing.
+TEST_F(FindPathStep, AUnitWaitingForAnotherKeepsWhomItWaitsForInItsRecord) {
+  StepMover* first = AddMover(AK_VEHICLE, {0.0f, 0.0f, 0.0f}, 0.0f, 10.0f);
+  StepMover* car = AddMover(AK_VEHICLE, {600.0f, 0.0f, 0.0f}, eng::kPi, 10.0f);
+  first->civil = car->civil = true;
+  const eng::Vec3 firstGoal{3000.0f, 0.0f, 0.0f};
+  const eng::Vec3 carGoal{-2400.0f, 0.0f, 0.0f};
+  ASSERT_NE(Order(first, Polyline({first->mPosition, firstGoal}, {1})), nullptr);
+  ASSERT_NE(Order(car, Polyline({car->mPosition, carGoal}, {1})), nullptr);
+  const auto tick = [this](StepMover* unit) {
+    if (unit->GetActionList().IsEmpty()) return;
+    unit->GetActionList().Update();
+    routertest::SceneActor& actor = world_.Actor(unit->mID);
+    actor.position = unit->mPosition;
+    actor.rotation = unit->mRotation;
+    finder_->UpdateObject(unit);
+  };
+  EActionFindPath* waiting = nullptr;
+  StepMover* other = nullptr;
+  for (int ticks = 0; ticks < 200 && waiting == nullptr; ++ticks) {
+    tick(first);
+    tick(car);
+    for (StepMover* unit : {first, car}) {
+      auto* path = dynamic_cast<EActionFindPath*>(unit->GetCurrentAction());
+      if (waiting == nullptr && path != nullptr && path->IsWaiting() && path->GetWaitingFor() >= 0) {
+        waiting = path;
+        other = unit == first ? car : first;
+      }
+    }
+  }
+  ASSERT_NE(waiting, nullptr) << "the units met";
+  EXPECT_EQ(waiting->GetWaitingFor(), other->mID);
+
+  const int32_t current = static_cast<int32_t>(RecordVersion::kSceneArchive);
+  const int32_t before = EActionFindPath::kWaitingForVersion - 1;
+  const auto write = [waiting](BLNetArchive& out, int32_t version) {
+    out.SetVersion(version);
+    EXPECT_TRUE(waiting->SerializeTo(out));
+  };
+  for (const auto& [version, expected] : {std::pair{current, other->mID}, std::pair{before, -1}}) {
+    SCOPED_TRACE(testing::Message() << "archive version " << version);
+    BLNetArchive out;
+    write(out, version);
+    BLNetArchive in(out.GetStream());
+    in.SetVersion(version);
+    EActionFindPath loaded;
+    ASSERT_TRUE(loaded.SerializeFrom(in));
+    EXPECT_TRUE(loaded.IsWaiting());
+    EXPECT_EQ(loaded.GetWaitingFor(), expected);
+    BLNetArchive again;
+    again.SetVersion(version);
+    ASSERT_TRUE(loaded.SerializeTo(again));
+    EXPECT_EQ(again.GetStream().GetBitLength(), out.GetStream().GetBitLength());
+  }
+  // The record of the version before, followed by a unit that cannot be one.
+  BLNetArchive hostile;
+  write(hostile, before);
+  hostile.WriteInt32(-7);
+  BLNetArchive in(hostile.GetStream());
+  in.SetVersion(current);
+  EActionFindPath victim;
+  ASSERT_TRUE(victim.InitPoint(first, 1.0f, 2.0f, 3.0f, 0));
+  EXPECT_FALSE(victim.SerializeFrom(in));
+  EXPECT_TRUE(in.HasFailed());
+  EXPECT_EQ(victim.GetWaitingFor(), -1);
+  EXPECT_EQ(victim.GetState(), EActionFindPath::kPlan);
+  EXPECT_FLOAT_EQ(victim.GetGoal().x, 1.0f);
+}
 
 // ---------------------------------------------------------------------------------------------
 // Smoothing

@@ -5,8 +5,11 @@
 // with an extinguisher sent to the house and one with a hose, the house put out and its event
 // solved. hud_police_arrest.play: a patrol car bought after a pickpocket's theft is announced, its
 // crew out, one policeman with the handcuffs arresting the fleeing thief by a right click, the
-// thief put into the car and the car sent home: the event ends solved. A play passes by the
-// player's own verdict; one cut off by its frame limit ends without it and fails.
+// thief put into the car and the car sent home: the event ends solved. hud_med_rescue.play: an
+// emergency doctor's car and an ambulance ordered to a heart attack's patient, the doctor
+// treating it, the paramedics carrying it aboard and the ambulance driving it home, the event
+// solved. A play passes by the player's own verdict; one cut off by its frame limit ends without
+// it and fails.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -36,7 +39,8 @@ TEST_P(FreeplayHudPlay, PlaysToItsEnd) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Plays, FreeplayHudPlay,
-                         ::testing::Values(HudPlay{"hud_fire_crew", 12000}, HudPlay{"hud_police_arrest", 6000}),
+                         ::testing::Values(HudPlay{"hud_fire_crew", 12000}, HudPlay{"hud_police_arrest", 6000},
+                                           HudPlay{"hud_med_rescue", 4000}, HudPlay{"hud_speed_saveload", 400}),
                          [](const ::testing::TestParamInfo<HudPlay>& play) { return std::string(play.param.name); });
 
 }  // namespace

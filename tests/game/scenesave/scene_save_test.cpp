@@ -41,10 +41,21 @@ std::string U32Bytes(uint32_t v) {
   return s;
 }
 
-// Of an archive whose last two vehicle-number lists are empty and that has no voice locations:
-// the archive without those two lists (as versions below 289 store it), with the version set.
-std::string WithOldNumberLists(std::string bytes, uint32_t version) {
-  // Flag byte 1, location count 4, rows 4, columns 4, cell size 4, origin 12.
+// The bytes of the list order that ends the savegame body: the counts and identifiers of the
+// scene's update objects and fire objects in play.
+size_t ListOrderBytes(const EScene& scene) {
+  return 4 + 4 * static_cast<size_t>(scene.GetUpdateObjects().GetCount()) + 4 +
+         4 * static_cast<size_t>(scene.GetActiveFireObjects().GetCount());
+}
+
+// Of an archive of `scene` whose last two vehicle-number lists are empty and that has no voice
+// locations: the archive without those two lists (as versions below 289 store it) and without
+// the list order (which versions before EScene::kListOrderVersion do not store), with the
+// version set.
+std::string WithOldNumberLists(std::string bytes, uint32_t version, const EScene& scene) {
+  const size_t order = ListOrderBytes(scene);
+  // Flag byte 1, the list order, location count 4, rows 4, columns 4, cell size 4, origin 12.
+  bytes.erase(bytes.size() - 1 - order, order);
   const size_t tail = 1 + 4 + 4 + 4 + 4 + 12;
   const size_t lists = bytes.size() - tail - 8;
   EXPECT_EQ(GetU32(bytes, lists), 0u);
@@ -330,7 +341,7 @@ TEST_F(SceneSave, Version288RestoresThirtyEightNumberListsAndLeavesTheLastTwoEmp
     delete node->mValue;
     scene_->mVoiceLocations.RemoveNode(node);
   }
-  const std::string old = WithOldNumberLists(Save(), 288);
+  const std::string old = WithOldNumberLists(Save(), 288, *scene_);
   scene_->mFreeVehicleNumbers[39].AddTail(99);
   ASSERT_TRUE(LoadBytes(old));
   EXPECT_EQ(scene_->mFreeVehicleNumbers[0].GetCount(), 1);
@@ -353,7 +364,7 @@ TEST_F(SceneSave, Version256CarriesNoRadarRecord) {
   session_.writeStart = false;
   SetSceneHud(&hud);
   scene_->mSelectionGroups[3].AddTail(42);
-  const std::string old = WithOldNumberLists(Save(), 256);
+  const std::string old = WithOldNumberLists(Save(), 256, *scene_);
   hud.writeNothing = false;
   ASSERT_TRUE(LoadBytes(old));
   EXPECT_EQ(hud.reads, 0);

@@ -512,6 +512,27 @@ TEST_F(SessionSaveTest, PauseHoldsTheHudServicesAndTheCameraFollowsTheDifficulty
   EXPECT_FALSE(game->IsInputBlocked());
 }
 
+// Once the scene has read the whole savegame the session refreshes the HUD's game-speed window
+// (which brings the navigator's speed buttons up to date), read in the record's place or not:
+// the loaded game shows the speed it runs at.
+TEST_F(SessionSaveTest, AFinishedRestoreRefreshesTheGameSpeedWindow) {
+  struct SpeedHost final : public SessionHost {
+    void RefreshGameSpeedWindow() override { ++refreshes; }
+    int refreshes = 0;
+  } host;
+  SetSessionHost(&host);
+  struct HostBack {
+    ~HostBack() { SetSessionHost(nullptr); }
+  } hostBack;
+  FillCampaignGame(*game);
+  ASSERT_TRUE(Write(*game, "speed.bin", 293));
+  NewGame();
+  ASSERT_TRUE(Read(*game, "speed.bin", 293));
+  const int afterRead = host.refreshes;
+  game->FinishRestore();
+  EXPECT_EQ(host.refreshes, afterRead + 1);
+}
+
 TEST_F(SessionSaveTest, QuickSaveIsRefusedWhereTheGameCannotBeSaved) {
   struct Row {
     const char* what;
