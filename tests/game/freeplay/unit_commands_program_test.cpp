@@ -46,11 +46,10 @@ struct PendingUnit {
   const char* stops;
 };
 constexpr PendingUnit kPendingUnits[] = {
-    {"ASF", "its load commands find no target"},
     {"BH", "the winch commands need a person to lift that the map lacks"},
-    {"BKF", "DropWithCrane finds no target"},
-    {"BLF", "Install's caller test fails"},
-    {"DEKON", "the firefighter's EnterCar fails"},
+    {"BKF", "DropWithCrane finds no target; Repair: no squad vehicle on the map is damaged in time"},
+    {"BLF", "Install's caller test fails; Repair: no squad vehicle on the map is damaged in time"},
+    {"DEKON", "its firefighters carry the hose and board a decontamination unit only when contaminated"},
     {"DLK", "the basket chain runs out of time"},
     {"FLB", "the demo map has no water entry for boats"},
     {"FMB", "the demo map has no water entry for boats"},
@@ -68,7 +67,7 @@ constexpr PendingUnit kPendingUnits[] = {
     {"SW", "AimedShot has no target"},
     {"TFMB", "ShipDropWater and ShipUpWater find no target"},
     {"TRANSEVAC", "the paramedics' UnloadPerson and Lift"},
-    {"TRL", "its load commands find no target"},
+    {"TRL", "ordering it reads a child prototype that the map's load unloaded (use after free)"},
     {"WAW", "the officer's PutInCar and EnterHouse"},
 };
 
