@@ -67,7 +67,7 @@ constexpr PendingUnit kPendingUnits[] = {
     {"SW", "AimedShot has no target"},
     {"TFMB", "ShipDropWater and ShipUpWater find no target"},
     {"TRANSEVAC", "the paramedics' UnloadPerson and Lift"},
-    {"TRL", "ordering it reads a child prototype that the map's load unloaded (use after free)"},
+    {"TRL", "UploadVehicle's caller test fails"},
     {"WAW", "the officer's PutInCar and EnterHouse"},
 };
 
