@@ -61,7 +61,6 @@ constexpr PendingUnit kPendingUnits[] = {
     {"RL", "UploadVehicle pairs it with an empty low loader, which the play does not order; PickUp finds nothing "
            "its shovel carries; Repair: no squad vehicle on the map is damaged in time"},
     {"RTW", "the paramedics' UnloadPerson and Lift"},
-    {"RW", "Repair: no squad vehicle on the map is damaged"},
     {"SEKDF", "the officer's PutInCar and EnterHouse"},
     {"SEKHC", "the officer's PutInCar and EnterHouse"},
     {"SW", "AimedShot has no target"},
