@@ -5,7 +5,10 @@
 // with an extinguisher sent to the house and one with a hose, the house put out and its event
 // solved. hud_police_arrest.play: a patrol car bought after a pickpocket's theft is announced, its
 // crew out, one policeman with the handcuffs arresting the fleeing thief by a right click, the
-// thief put into the car and the car sent home: the event ends solved. A play passes by the
+// thief put into the car and the car sent home: the event ends solved. hud_tech_tow.play: a
+// broken-down car's smoke put out by a fire engine's firefighter, the wreck loaded up by a tow
+// truck ordered to it and taken home, and a roadside tree felled by another firefighter with the
+// engine's chainsaw: the event ends solved. A play passes by the
 // player's own verdict; one cut off by its frame limit ends without it and fails.
 #include <gtest/gtest.h>
 
@@ -36,7 +39,8 @@ TEST_P(FreeplayHudPlay, PlaysToItsEnd) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Plays, FreeplayHudPlay,
-                         ::testing::Values(HudPlay{"hud_fire_crew", 12000}, HudPlay{"hud_police_arrest", 6000}),
+                         ::testing::Values(HudPlay{"hud_fire_crew", 12000}, HudPlay{"hud_police_arrest", 6000},
+                                           HudPlay{"hud_tech_tow", 12000}),
                          [](const ::testing::TestParamInfo<HudPlay>& play) { return std::string(play.param.name); });
 
 }  // namespace
