@@ -442,24 +442,42 @@ bool PrototypeManager::PrecachePrototypes(const BLWString& listFile) {
   return true;
 }
 
-void PrototypeManager::PurgeUnkept() {
-  for (Registry::Node* kind = mRegistry.First(); kind != nullptr; kind = mRegistry.Next(kind))
-    for (FolderMap::Node* folder = kind->mValue->First(); folder != nullptr; folder = kind->mValue->Next(folder))
-      for (EntryMap::Node* entry = folder->mValue->First(); entry != nullptr; entry = folder->mValue->Next(entry))
-        if (entry->mValue != nullptr && mPrecached.Find(entry->mKey) == nullptr) {
-          delete entry->mValue;
-          entry->mValue = nullptr;
-        }
-}
+void PrototypeManager::PurgeUnkept() { UnloadUnused({}); }
 
 void PrototypeManager::UnloadUnused(const std::vector<BLWString>& keep) {
   BLMapTree<BLWString, uint8_t> kept;
   for (const BLWString& name : keep)
     if (kept.Find(name) == nullptr) kept.Insert(name, 1);
+  // A prototype that stays holds its children's prototypes by address (a vehicle its doors and
+  // wheels, a carrier the vehicle it carries, and theirs in turn): every prototype reachable from
+  // one that stays stays too, or a unit made of it later reads a freed one.
+  std::vector<const Prototype*> open;
+  for (Registry::Node* kind = mRegistry.First(); kind != nullptr; kind = mRegistry.Next(kind))
+    for (FolderMap::Node* folder = kind->mValue->First(); folder != nullptr; folder = kind->mValue->Next(folder))
+      for (EntryMap::Node* entry = folder->mValue->First(); entry != nullptr; entry = folder->mValue->Next(entry)) {
+        if (entry->mValue == nullptr) continue;
+        if (mPrecached.Find(entry->mKey) != nullptr || kept.Find(entry->mKey) != nullptr) {
+          if (kept.Find(entry->mKey) == nullptr) kept.Insert(entry->mKey, 1);
+          open.push_back(entry->mValue);
+        }
+      }
+  std::vector<BLWString> children;
+  while (!open.empty()) {
+    const Prototype* prototype = open.back();
+    open.pop_back();
+    children.clear();
+    prototype->CollectChildPrototypes(children);
+    for (const BLWString& name : children) {
+      if (kept.Find(name) != nullptr) continue;
+      kept.Insert(name, 1);
+      const NameIndexEntry* found = FindByName(name);
+      if (found != nullptr && found->entry->mValue != nullptr) open.push_back(found->entry->mValue);
+    }
+  }
   for (Registry::Node* kind = mRegistry.First(); kind != nullptr; kind = mRegistry.Next(kind))
     for (FolderMap::Node* folder = kind->mValue->First(); folder != nullptr; folder = kind->mValue->Next(folder))
       for (EntryMap::Node* entry = folder->mValue->First(); entry != nullptr; entry = folder->mValue->Next(entry))
-        if (entry->mValue != nullptr && mPrecached.Find(entry->mKey) == nullptr && kept.Find(entry->mKey) == nullptr) {
+        if (entry->mValue != nullptr && kept.Find(entry->mKey) == nullptr) {
           delete entry->mValue;
           entry->mValue = nullptr;
         }

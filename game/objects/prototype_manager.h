@@ -87,6 +87,8 @@ class PrototypeManager : public PrototypeLookup {
   // GetPrototype, the prototype and its children then kept as the pre-cached ones are.
   Prototype* GetKeptPrototype(const BLWString& fileName) override;
   bool PrecachePrototypes(const BLWString& listFile);
+  // Frees the prototypes read so far that are neither pre-cached nor named in `keep` (the purge:
+  // nor named at all), except those reachable through the child lists of one that stays.
   void PurgeUnkept();
   void UnloadUnused(const std::vector<BLWString>& keep);
   void ClearPrototypes(const std::vector<BLWString>& reuse);

@@ -53,7 +53,16 @@ const WalkOpening kWalkOpenings[] = {
     {"UseJumppad", {"GetJumppad"}},
     {"AttachFireHose", {"GetFirehose"}},
     {"StopPull", {"Pull"}},
-    {"PickUp", {"UseJumppad", "UseRoadBlock"}},
+    // A person picks up the jump pad or road block set down before (a wheel loader's shovel
+    // picks up without one).
+    {"PickUp", {"UseJumppad", "UseRoadBlock"}, true},
+    // What a vehicle loaded, lifted or carries on its hook is set down again: the load of a tow
+    // truck, a low loader or a wheel loader's shovel, the crane's hook, a person on the rope.
+    {"Unload", {"LoadUp"}},
+    {"UnloadVehicle", {"UploadVehicle"}},
+    {"Drop", {"PickUp"}},
+    {"DropWithCrane", {"LiftWithCrane"}},
+    {"UnfastenPerson", {"LiftWithRope"}},
     // The basket of a turntable ladder set up, a person in it, its cannon sprayed from it.
     {"EnterBasket", {"Install"}},
     {"BasketDown", {"Install"}},

@@ -17,8 +17,9 @@
 // failure, only noted. A command that finds no target yet is tried
 // again later, since another command may bring what it needs (equipment fetched, a person carried,
 // the crew out). A command whose state only another command brings (a tool used once fetched, a
-// pulling stopped once begun) waits for one of those openers, is then given before any other,
-// also while its unit still works on the opener, and is only noted when no opener was ever given;
+// pulling stopped once begun, a load set down once loaded) waits for one of those openers, is
+// then given before any other, also while its unit still works on the opener, and is only noted
+// when no opener was ever given;
 // a few commands no player of the shipped game can give are only noted, with their reason, from
 // one skip table. The vehicle is given nothing while a crew person is still getting out of it,
 // and while a unit is in a picking mode no other unit is selected (a deselection ends the mode);

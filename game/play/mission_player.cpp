@@ -251,21 +251,30 @@ EGenericObject* PlayerFindActor(const std::vector<std::string>& words) {
   // A hidden reference (a patient carried on a stretcher) counts where it was hidden.
   const float referenceX = reference->IsHidden() ? reference->mHiddenPosition.x : reference->mPosition.x;
   const float referenceY = reference->IsHidden() ? reference->mHiddenPosition.y : reference->mPosition.y;
-  EGenericObject* nearest = nullptr;
-  float nearestDistance = 0.0f;
-  for (auto* node = registry.First(); node != nullptr; node = registry.Next(node)) {
-    auto* object = dynamic_cast<EGenericObject*>(node->mValue);
-    // Units riding in a vehicle or sitting in a house are hidden: they take no orders.
-    if (object == nullptr || object == reference || object->IsHidden() || !PlayerIsOfKind(*object, kind)) continue;
-    const float dx = object->mPosition.x - referenceX;
-    const float dy = object->mPosition.y - referenceY;
-    const float distance = dx * dx + dy * dy;
-    if (nearest == nullptr || distance < nearestDistance) {
-      nearest = object;
-      nearestDistance = distance;
+  // A kind that is both a catalogue unit's id and a vehicle type's label names the unit's vehicles
+  // while one of them is on the map (the fire engine "LF" is of the type labelled "ASF", and the
+  // tow truck "ASF" parked farther away is still the "nearest ASF"), else the type's.
+  const Prototype* unitPrototype = PlayerIsPersonKind(kind) ? nullptr : PlayerUnitPrototype(kind);
+  for (const bool unitOnly : {true, false}) {
+    if (unitOnly && unitPrototype == nullptr) continue;
+    EGenericObject* nearest = nullptr;
+    float nearestDistance = 0.0f;
+    for (auto* node = registry.First(); node != nullptr; node = registry.Next(node)) {
+      auto* object = dynamic_cast<EGenericObject*>(node->mValue);
+      // Units riding in a vehicle or sitting in a house are hidden: they take no orders.
+      if (object == nullptr || object == reference || object->IsHidden() || !PlayerIsOfKind(*object, kind)) continue;
+      if (unitOnly && object->GetPrototype() != unitPrototype) continue;
+      const float dx = object->mPosition.x - referenceX;
+      const float dy = object->mPosition.y - referenceY;
+      const float distance = dx * dx + dy * dy;
+      if (nearest == nullptr || distance < nearestDistance) {
+        nearest = object;
+        nearestDistance = distance;
+      }
     }
+    if (nearest != nullptr) return nearest;
   }
-  return nearest;
+  return nullptr;
 }
 // The index of "near" in the words after a verb (searched from `from`), 0 when there is none:
 // "order UNIT near SEL", "command NAME near SEL".

@@ -105,7 +105,8 @@
 // "nearest KIND to NAME" with KIND one of firefighter, "firefighter without extinguisher",
 // doctor, paramedic, engineer, diver, "dog leader", "rescue dog", policeman, "policeman without
 // handcuffs", a vehicle type (the last word of its label: "LF", "DLK") or a catalogue vehicle
-// unit's id (the vehicles of the prototype that unit sends: "LF", "ASF");
+// unit's id (the vehicles of the prototype that unit sends: "LF", "ASF"; while one of those is on
+// the map, a kind that is both names only them);
 // NAME may also be a freeplay selector ("nearest paramedic to victim of EFPEventFall"); a person
 // aboard a vehicle is where that vehicle is (the ambulance carrying a patient is its nearest one).
 #pragma once

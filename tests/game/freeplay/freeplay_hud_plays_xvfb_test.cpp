@@ -8,8 +8,10 @@
 // thief put into the car and the car sent home: the event ends solved. hud_med_rescue.play: an
 // emergency doctor's car and an ambulance ordered to a heart attack's patient, the doctor
 // treating it, the paramedics carrying it aboard and the ambulance driving it home, the event
-// solved. A play passes by the player's own verdict; one cut off by its frame limit ends without
-// it and fails.
+// solved. hud_tech_tow.play: a broken-down car's smoke put out by a fire engine's firefighter,
+// the wreck loaded up by a tow truck ordered to it and taken home, and a roadside tree felled by
+// another firefighter with the engine's chainsaw: the event ends solved. A play passes by the
+// player's own verdict; one cut off by its frame limit ends without it and fails.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -40,7 +42,8 @@ TEST_P(FreeplayHudPlay, PlaysToItsEnd) {
 
 INSTANTIATE_TEST_SUITE_P(Plays, FreeplayHudPlay,
                          ::testing::Values(HudPlay{"hud_fire_crew", 12000}, HudPlay{"hud_police_arrest", 6000},
-                                           HudPlay{"hud_med_rescue", 4000}, HudPlay{"hud_speed_saveload", 400}),
+                                           HudPlay{"hud_med_rescue", 4000}, HudPlay{"hud_speed_saveload", 400},
+                                           HudPlay{"hud_tech_tow", 12000}),
                          [](const ::testing::TestParamInfo<HudPlay>& play) { return std::string(play.param.name); });
 
 }  // namespace

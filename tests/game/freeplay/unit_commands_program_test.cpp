@@ -46,29 +46,27 @@ struct PendingUnit {
   const char* stops;
 };
 constexpr PendingUnit kPendingUnits[] = {
-    {"ASF", "its load commands find no target"},
     {"BH", "the winch commands need a person to lift that the map lacks"},
-    {"BKF", "DropWithCrane finds no target"},
-    {"BLF", "Install's caller test fails"},
-    {"DEKON", "the firefighter's EnterCar fails"},
+    {"BKF", "DropWithCrane finds no target; Repair: no squad vehicle on the map is damaged in time"},
+    {"BLF", "Install's caller test fails; Repair: no squad vehicle on the map is damaged in time"},
+    {"DEKON", "its firefighters carry the hose and board a decontamination unit only when contaminated"},
     {"DLK", "the basket chain runs out of time"},
     {"FLB", "the demo map has no water entry for boats"},
     {"FMB", "the demo map has no water entry for boats"},
     {"FWDF", "CallDroneFW finds no target"},
-    {"LF", "PickUp after UseJumppad fails its caller test"},
     {"LFKF", "SendFirePlane finds no target"},
     {"LPF", "the cannon puts every fire out before its firefighter is equipped"},
     {"PHC", "the officer's PutInCar and EnterHouse: PickUp finds no barrier tape after it is placed"},
     {"RHC", "the rope commands need a person to lift that the map lacks"},
-    {"RL", "its load commands find no target"},
+    {"RL", "UploadVehicle pairs it with an empty low loader, which the play does not order; PickUp finds nothing "
+           "its shovel carries; Repair: no squad vehicle on the map is damaged in time"},
     {"RTW", "the paramedics' UnloadPerson and Lift"},
-    {"RW", "PickUp after UseJumppad fails its caller test; Repair: no squad vehicle on the map is damaged"},
     {"SEKDF", "the officer's PutInCar and EnterHouse"},
     {"SEKHC", "the officer's PutInCar and EnterHouse"},
     {"SW", "AimedShot has no target"},
     {"TFMB", "ShipDropWater and ShipUpWater find no target"},
     {"TRANSEVAC", "the paramedics' UnloadPerson and Lift"},
-    {"TRL", "its load commands find no target"},
+    {"TRL", "UploadVehicle pairs it with an empty wheel loader, which the play does not order"},
     {"WAW", "the officer's PutInCar and EnterHouse"},
 };
 

@@ -233,6 +233,52 @@ TEST_F(PrototypeManagerTest, AKeptLookupKeepsThePrototypeAndItsChildrenThroughUn
   EXPECT_EQ(lookup.GetKeptPrototype(Url("Objects/K/none.zqp")), nullptr);
 }
 
+// A prototype that stays holds its children's prototypes by address, down to the children of
+// children (a low loader, the vehicle it carries, that vehicle's wheel): the unloading of a load
+// and the purge keep the whole chain of one kept by name or pre-cached, and free only what no
+// prototype that stays reaches.
+TEST_F(PrototypeManagerTest, UnloadingKeepsEveryPrototypeAKeptOneReachesThroughItsChildren) {
+  Write("Objects/C/carrier.zqp", ProtoXml("Carrier", "mod:Models/Objects/Misc/empty.MODEL",
+                                          ChildXml("mod:Prototypes/Objects/C/cargo.zqp")));
+  Write("Objects/C/cargo.zqp", ProtoXml("Cargo", "mod:Models/Objects/Misc/empty.MODEL",
+                                        ChildXml("mod:Prototypes/Objects/C/wheel.zqp")));
+  Write("Objects/C/wheel.zqp", ProtoXml("Wheel"));
+  Write("Objects/C/loose.zqp", ProtoXml("Loose"));
+  manager_->ScanFolders();
+  Prototype* carrier = manager_->GetPrototype(Url("Objects/C/carrier.zqp"));
+  ASSERT_NE(carrier, nullptr);
+  ASSERT_EQ(carrier->mChildren.size(), 1u);
+  Prototype* cargo = carrier->mChildren.front()->mPrototype;
+  ASSERT_NE(cargo, nullptr);
+  ASSERT_EQ(cargo->mChildren.size(), 1u);
+  Prototype* wheel = cargo->mChildren.front()->mPrototype;
+  ASSERT_NE(wheel, nullptr);
+  ASSERT_NE(manager_->GetPrototype(Url("Objects/C/loose.zqp")), nullptr);
+  EXPECT_EQ(LoadedCount(), 4);
+
+  for (const bool purge : {false, true}) {
+    SCOPED_TRACE(purge ? "purge of the pre-cached" : "unloading of a load");
+    if (purge) {
+      manager_->mPrecached.Insert(Url("Objects/C/carrier.zqp"), 1);
+      manager_->GetPrototype(Url("Objects/C/loose.zqp"));
+      manager_->PurgeUnkept();
+    } else {
+      manager_->UnloadUnused({Url("Objects/C/carrier.zqp")});
+    }
+    EXPECT_EQ(LoadedCount(), 3);
+    for (const auto& [name, held] : {std::pair{"Objects/C/carrier.zqp", carrier}, std::pair{"Objects/C/cargo.zqp", cargo},
+                                     std::pair{"Objects/C/wheel.zqp", wheel}}) {
+      bool loadedNow = false;
+      EXPECT_EQ(manager_->FindPrototype(Url(name), loadedNow), held) << name;
+      EXPECT_FALSE(loadedNow) << name;
+    }
+    EXPECT_EQ(cargo->mChildren.front()->mPrototype, wheel);
+    bool loadedNow = false;
+    EXPECT_NE(manager_->FindPrototype(Url("Objects/C/loose.zqp"), loadedNow), nullptr);
+    EXPECT_TRUE(loadedNow) << "a prototype no kept one reaches is freed";
+  }
+}
+
 TEST_F(PrototypeManagerTest, UnloadingKeepsThePrecachedAndRereadsTheRest) {
   Write("Objects/U/kept.zqp", ProtoXml("Kept"));
   Write("Objects/U/used.zqp", ProtoXml("Used"));
