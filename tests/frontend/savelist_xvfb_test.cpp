@@ -24,6 +24,9 @@ constexpr int kRowX = 571, kRowY = 165;  // + 60 per row, below the name
 constexpr int kThumbX = 877, kThumbY = 203;
 constexpr int kDeleteX = 190, kDeleteY = 264;
 constexpr int kOkX = 417, kOkY = 449;
+constexpr int kPanelX = 700, kPanelY = 660;
+
+bool LoadSaveBlue(const GuilabRgb& c) { return c.b > c.r + 20 && c.b > 40; }
 
 eng::Color gSaveColour;
 
@@ -77,6 +80,9 @@ TEST_F(GuilabLoadSave, RowsListNewestFirstAPickedRowShowsItsThumbnailAndDeleteWi
   ASSERT_NO_FATAL_FAILURE(Start("menu_loadsave", {"--menu", "loadsave", "--saves", folder.string(), "--size", "1024x768"}));
   ASSERT_TRUE(LogShowsLine("savegames 3: Newest | Middle | Oldest"));
   EXPECT_TRUE(LogShowsLine("selected -1"));
+  // The panels have slid in: the right panel's blue window below the list, and the thumbnail's
+  // frame still empty.
+  ASSERT_TRUE(Eventually([&] { return LoadSaveBlue(Pixel(kPanelX, kPanelY)); })) << "the right panel";
   KeepPicture("rows");
   // The middle savegame's green picture in the thumbnail once its row is picked.
   const GuilabRgb green{40, 200, 60};
