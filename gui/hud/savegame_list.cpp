@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <cstring>
+#include <new>
 #include <vector>
 
+#include "baselib/error.h"
 #include "baselib/filesystem.h"
 #include "baselib/moddevice.h"
 #include "baselib/pathcheck.h"
@@ -19,6 +21,13 @@ namespace {
 constexpr int kTrvSaveListCommentCharacters = kSaveGameCommentUnits - 1;
 
 UITrvSaveGameList::ThumbnailSource gTrvSaveListThumbnailSource = nullptr;
+
+// An entry, or the allocation's error.
+SaveGameEntry* TrvSaveListNewEntry(int line) {
+  auto* entry = new (std::nothrow) SaveGameEntry();
+  if (entry == nullptr) BLThrowOutOfMemory("..\\GUI\\TrvSaveGameList", line);
+  return entry;
+}
 
 void TrvSaveListSetAwake(UIElement* element, bool awake) {
   if (element == nullptr) return;
@@ -124,7 +133,7 @@ void UITrvSaveGameList::Refresh() {
         const BLWString path = JoinFolder(folder, find->GetName());
         // The reader logs why a file is left out.
         if (!ReadSaveGameHeader(path.GetText(), block.data())) continue;
-        auto* entry = new SaveGameEntry();
+        SaveGameEntry* entry = TrvSaveListNewEntry(__LINE__);
         entry->path = path;
         entry->header.ReadBlock(block.data());
         SaveGameTimeTexts(entry->header.creationTime, entry->timeText, entry->dateText);
@@ -186,7 +195,7 @@ void UITrvSaveGameList::BeginNewEntry() {
     Refresh(true);
     return;
   }
-  auto* entry = new SaveGameEntry();
+  SaveGameEntry* entry = TrvSaveListNewEntry(__LINE__);
   entry->isNew = true;
   entry->path = JoinFolder(folder, BLWString::FromFormat(u"savegame%02d.ksv", slot));
   entry->header.version = kSaveGameVersion;
