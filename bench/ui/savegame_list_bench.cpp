@@ -1,8 +1,10 @@
 // The save-game list reading a save folder of 20 savegames (the listing, each file's header
 // through the savegame reader, the entries' copies, the date texts and the sort) beside reading
-// the same 20 header blocks with plain file reads of the known files. The pair shows what the
-// file system, the archive and the list add to the bytes a listing needs anyway; the goal keeps
-// the refresh within a small multiple of them.
+// the same 20 header blocks with plain file reads of the known files, and beside the savegame
+// header reader alone over them. The first pair shows what the file system, the archive and the
+// list add to the bytes a listing needs anyway; its goal keeps the refresh within four times
+// them (about two here; when every refresh made its twenty 122 KiB entries anew, the heap gave
+// their pages back and took them again, and the refresh took twelve times the plain reads).
 #include <unistd.h>
 
 #include <cstdio>
@@ -66,6 +68,15 @@ struct SaveListBenchFixture {
     list->Refresh();
     return list->GetItemCount();
   }
+  // The savegame header reader alone over the same files, by their device URLs.
+  int ReadThroughReader(std::vector<uint8_t>& header) {
+    int read = 0;
+    for (int n = 0; n < kSaves; ++n) {
+      const BLWString url = BLWString::FromFormat(u"save:savegame%02d.ksv", n);
+      read += ReadSaveGameHeader(url.GetText(), header.data()) ? 1 : 0;
+    }
+    return read;
+  }
   // The reference: each known file opened and its leading bytes and header block read.
   std::size_t ReadPlain(std::vector<uint8_t>& block) {
     std::size_t total = 0;
@@ -90,6 +101,13 @@ void BM_SaveGameListRefreshTwenty(benchmark::State& state) {
 }
 BENCHMARK(BM_SaveGameListRefreshTwenty);
 
+void BM_ReaderTwentyHeaders(benchmark::State& state) {
+  SaveListBenchFixture& f = SaveListBench();
+  std::vector<uint8_t> header(kSaveGameHeaderSize);
+  for (auto _ : state) benchmark::DoNotOptimize(f.ReadThroughReader(header));
+}
+BENCHMARK(BM_ReaderTwentyHeaders);
+
 void BM_PlainReadTwentyHeaders(benchmark::State& state) {
   SaveListBenchFixture& f = SaveListBench();
   std::vector<uint8_t> block(kLeading + kSaveGameHeaderSize);
@@ -107,7 +125,9 @@ ZUN_BENCH_MAIN(int argc, char** argv) {
   benchratio::Check(f.Refresh() == kSaves, "the list reads 20 savegames");
   return benchratio::Run(argc, argv,
                          {{"20 savegames: list refresh vs plain header reads", "BM_SaveGameListRefreshTwenty",
-                           "BM_PlainReadTwentyHeaders", benchratio::Clock::kCpu, benchratio::GoalKind::kAtMost, 6.0}});
+                           "BM_PlainReadTwentyHeaders", benchratio::Clock::kCpu, benchratio::GoalKind::kAtMost, 4.0},
+                          {"20 savegames: list refresh vs the header reader", "BM_SaveGameListRefreshTwenty",
+                           "BM_ReaderTwentyHeaders", benchratio::Clock::kCpu, benchratio::GoalKind::kAtMost, 0.0}});
 }
 
 }  // namespace savegame_list_bench

@@ -22,12 +22,6 @@ constexpr int kTrvSaveListCommentCharacters = kSaveGameCommentUnits - 1;
 
 UITrvSaveGameList::ThumbnailSource gTrvSaveListThumbnailSource = nullptr;
 
-// An entry, or the allocation's error.
-SaveGameEntry* TrvSaveListNewEntry(int line) {
-  auto* entry = new (std::nothrow) SaveGameEntry();
-  if (entry == nullptr) BLThrowOutOfMemory("..\\GUI\\TrvSaveGameList", line);
-  return entry;
-}
 
 void TrvSaveListSetAwake(UIElement* element, bool awake) {
   if (element == nullptr) return;
@@ -61,6 +55,15 @@ void SaveGameHeader::ReadBlock(const uint8_t* block) {
   std::memcpy(pixels, info.pixels, sizeof(pixels));
 }
 
+void SaveGameHeader::Clear() {
+  version = 0;
+  creationTime = 0;
+  playTime = 0;
+  width = height = bytesPerPixel = 0;
+  std::memset(comment, 0, sizeof(comment));
+  std::memset(pixels, 0, sizeof(pixels));
+}
+
 void SaveGameHeader::SetComment(const BLWString& text) {
   std::memset(comment, 0, sizeof(comment));
   const char16_t* units = text.GetText();
@@ -90,7 +93,30 @@ void SaveGameTimeTexts(uint64_t fileTime, BLWString& timeText, BLWString& dateTe
 
 UITrvSaveGameList::UITrvSaveGameList() { mEntries.Grow(16); }
 
-UITrvSaveGameList::~UITrvSaveGameList() { DeleteEntries(); }
+UITrvSaveGameList::~UITrvSaveGameList() {
+  DeleteEntries();
+  for (SaveGameEntry* entry : mSpare) delete entry;
+}
+
+SaveGameEntry* UITrvSaveGameList::NewEntry(int line) {
+  if (!mSpare.empty()) {
+    SaveGameEntry* entry = mSpare.back();
+    mSpare.pop_back();
+    return entry;
+  }
+  auto* entry = new (std::nothrow) SaveGameEntry();
+  if (entry == nullptr) BLThrowOutOfMemory("..\\GUI\\TrvSaveGameList", line);
+  return entry;
+}
+
+void UITrvSaveGameList::DeleteEntry(SaveGameEntry* entry) {
+  if (entry == nullptr) return;
+  // Kept for the next read of the folder (a re-read follows every delete), within a bound.
+  if (mSpare.size() < static_cast<std::size_t>(kMaxSpareEntries))
+    mSpare.push_back(entry);
+  else
+    delete entry;
+}
 
 void UITrvSaveGameList::SetThumbnailSource(ThumbnailSource source) { gTrvSaveListThumbnailSource = source; }
 
@@ -102,7 +128,7 @@ void UITrvSaveGameList::Clear() {
 }
 
 void UITrvSaveGameList::DeleteEntries() {
-  for (int i = 0; i < mEntries.GetCount(); ++i) delete mEntries[i];
+  for (int i = 0; i < mEntries.GetCount(); ++i) DeleteEntry(mEntries[i]);
   mEntries.Clear();
 }
 
@@ -133,8 +159,9 @@ void UITrvSaveGameList::Refresh() {
         const BLWString path = JoinFolder(folder, find->GetName());
         // The reader logs why a file is left out.
         if (!ReadSaveGameHeader(path.GetText(), block.data())) continue;
-        SaveGameEntry* entry = TrvSaveListNewEntry(__LINE__);
+        SaveGameEntry* entry = NewEntry(__LINE__);
         entry->path = path;
+        // Every field of the header is read from the block.
         entry->header.ReadBlock(block.data());
         SaveGameTimeTexts(entry->header.creationTime, entry->timeText, entry->dateText);
         entry->isNew = false;
@@ -195,7 +222,11 @@ void UITrvSaveGameList::BeginNewEntry() {
     Refresh(true);
     return;
   }
-  SaveGameEntry* entry = TrvSaveListNewEntry(__LINE__);
+  SaveGameEntry* entry = NewEntry(__LINE__);
+  // A kept entry brings the texts of another file: the new save has no date yet.
+  entry->header.Clear();
+  entry->timeText = BLWString();
+  entry->dateText = BLWString();
   entry->isNew = true;
   entry->path = JoinFolder(folder, BLWString::FromFormat(u"savegame%02d.ksv", slot));
   entry->header.version = kSaveGameVersion;
@@ -223,7 +254,7 @@ void UITrvSaveGameList::CancelNewEntry() {
   mEditing = false;
   ClearSelection();
   if (mEntries.GetCount() > 0 && mEntries[0]->isNew) {
-    delete mEntries[0];
+    DeleteEntry(mEntries[0]);
     mEntries.RemoveAt(0);
   }
   Refresh(true);

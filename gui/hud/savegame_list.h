@@ -14,6 +14,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "app/savegame.h"
 #include "baselib/blstring.h"
@@ -38,6 +39,8 @@ struct SaveGameHeader {
 
   // The fields of a block of kSaveGameHeaderSize bytes.
   void ReadBlock(const uint8_t* block);
+  // Every field 0.
+  void Clear();
   BLWString GetComment() const { return BLWString(comment); }
   // At most 255 characters are kept.
   void SetComment(const BLWString& text);
@@ -61,6 +64,8 @@ void SaveGameTimeTexts(uint64_t fileTime, BLWString& timeText, BLWString& dateTe
 class UITrvSaveGameList final : public UIList {
  public:
   static constexpr int kMaxSlots = 20;
+  // Entries let go are kept for the next read of the folder, up to this many.
+  static constexpr int kMaxSpareEntries = 32;
   static constexpr const char* kRowType = "UITrvSaveGameListElement";
 
   UITrvSaveGameList();
@@ -112,10 +117,15 @@ class UITrvSaveGameList final : public UIList {
   static void SetThumbnailSource(ThumbnailSource source);
 
  private:
+  // An entry (a kept one, else a new one; the allocation's error when none can be made) and its
+  // release.
+  SaveGameEntry* NewEntry(int line);
+  void DeleteEntry(SaveGameEntry* entry);
   void DeleteEntries();
   void ResetEditCursor();
 
   BLRingBuffer<SaveGameEntry*> mEntries;  // owned
+  std::vector<SaveGameEntry*> mSpare;     // owned
   bool mEditing = false;
   int mFreeSlot = -1;
   UITextEditState mEditState;

@@ -393,7 +393,13 @@ TEST_F(SaveGameListTest, WithTwentyNumbersTakenOrTwentyFilesListedNoNewRowComesB
 
 TEST_F(SaveGameListTest, TheNewRowHasTheDefaultCommentAThumbnailNoDateAndGoesOnCancelAfterAnotherPick) {
   Save("savegame00.ksv", u"Earlier", Time(4, 9, 30));
+  // A file listed once and gone at the next read: the list keeps its entry for later use.
+  Save("removed.ksv", u"Removed", Time(5, 10, 15));
   list->Refresh();
+  fs::remove(root / "removed.ksv");
+  FSClearNameCache();
+  list->Refresh();
+  ASSERT_EQ(list->GetItemCount(), 1);
   list->BeginNewEntry();
   ASSERT_EQ(list->GetItemCount(), 2);
   const SaveGameEntry* entry = list->GetEntry(0);
