@@ -182,7 +182,8 @@ bool CTrvLoadSaveMenu::HandleEvent(const UIEvent& event) {
       return true;
     }
     if (Children::IsIn(c.load, event.sender)) {
-      StartAction(kLoad);
+      // The caption stays enabled beside its disabled button: without a row nothing loads.
+      if (mList->GetSelectedEntry() != nullptr) StartAction(kLoad);
       return true;
     }
     if (Children::IsIn(c.remove, event.sender)) {
@@ -241,6 +242,8 @@ void CTrvLoadSaveMenu::UpdatePreview() {
 
 void CTrvLoadSaveMenu::BuildPreviewPicture(const uint8_t* headerBlock, std::vector<uint8_t>& picture) {
   picture.assign(kPreviewBytes, kPlaceholderGrey);
+  // The placeholder is opaque: a grey alpha would let the frame behind show through instead.
+  for (std::size_t i = 3; i < picture.size(); i += 4) picture[i] = 255;
   if (headerBlock == nullptr) return;
   SaveGameHeaderInfo info;
   ParseSaveGameHeader(headerBlock, info);

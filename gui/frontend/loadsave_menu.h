@@ -9,7 +9,7 @@
 //
 // The preview is the texture "loadsave_preview" (250 × 166, one byte per channel and an opaque
 // alpha), made on first use, filled from the selected file's header whenever the selection
-// changes (dark grey 64 for a missing or foreign thumbnail) and released when the menu closes or
+// changes (opaque dark grey 64 for a missing or foreign thumbnail) and released when the menu closes or
 // the drawing device lets its resources go. One instance for the run (a static screen of the
 // front end). Durations and delays are milliseconds. Main thread only.
 #pragma once
@@ -75,7 +75,8 @@ class CTrvLoadSaveMenu final : public CTrvMenuScreen, public eng::CallbackHandle
   void DeleteSelected();
 
   // The 250 × 166 picture of four bytes per pixel (red, green, blue, 255) made from a header
-  // block; every byte 64 when the block is null or its thumbnail is not 250 × 166 × 3.
+  // block; opaque dark grey (64, 64, 64, 255) when the block is null or its thumbnail is not
+  // 250 × 166 × 3.
   static void BuildPreviewPicture(const uint8_t* headerBlock, std::vector<uint8_t>& picture);
 
   // The header reader the preview uses (tests count its calls); null restores the savegame

@@ -585,6 +585,11 @@ TEST_F(LoadSaveMenuTest, ASelectedRowShowsItsThumbnailAndEnablesLoadAndDeleteRea
   EXPECT_TRUE(Button(CTrvLoadSaveMenu::kDelete)->IsDisabled());
   EXPECT_EQ(menu->GetThumb()->GetBitmap(), nullptr);
   EXPECT_EQ(gHeaderReads, 0);
+  // The captions stay enabled beside their disabled buttons: without a row they start nothing.
+  EXPECT_TRUE(Send(kUIEventClick, Button("LoadSaveBtnLoadGame2")));
+  EXPECT_FALSE(menu->IsActionPending());
+  EXPECT_TRUE(Send(kUIEventClick, Button("LoadSaveBtnDelete2")));
+  EXPECT_FALSE(FrontEnd::GetMenuNotice().IsOpen());
 
   PressRow(1);
   EXPECT_FALSE(Button(CTrvLoadSaveMenu::kLoad)->IsDisabled());
@@ -618,13 +623,14 @@ TEST_F(LoadSaveMenuTest, AThumbnailOfAnotherSizeOrNoneShowsGreyAndKeepsTheButton
   for (int row : {0, 1}) {
     SCOPED_TRACE(row);
     PressRow(row);
-    EXPECT_EQ(Preview(0, 0), (std::vector<int>{64, 64, 64, 64}));
-    EXPECT_EQ(Preview(125, 80), (std::vector<int>{64, 64, 64, 64}));
+    EXPECT_EQ(Preview(0, 0), (std::vector<int>{64, 64, 64, 255}));
+    EXPECT_EQ(Preview(125, 80), (std::vector<int>{64, 64, 64, 255}));
     EXPECT_FALSE(Button(CTrvLoadSaveMenu::kLoad)->IsDisabled());
   }
   std::vector<uint8_t> picture;
   CTrvLoadSaveMenu::BuildPreviewPicture(nullptr, picture);
-  EXPECT_EQ(picture, std::vector<uint8_t>(166000, 64));
+  ASSERT_EQ(picture.size(), 166000u);
+  for (std::size_t i = 0; i < picture.size(); ++i) ASSERT_EQ(picture[i], i % 4 == 3 ? 255 : 64) << i;
 }
 
 TEST_F(LoadSaveMenuTest, ADoubleActivationLoadsOnceWhenThePanelsHaveStoppedAndClosesTheMenus) {
@@ -690,7 +696,7 @@ TEST_F(LoadSaveMenuTest, DeleteAsksAndOnlyOkRemovesTheFileAndRereadsTheFolder) {
   EXPECT_EQ(List()->GetSelected(), -1);
   EXPECT_TRUE(Button(CTrvLoadSaveMenu::kLoad)->IsDisabled());
   EXPECT_TRUE(Button(CTrvLoadSaveMenu::kDelete)->IsDisabled());
-  EXPECT_EQ(Preview(0, 0), (std::vector<int>{64, 64, 64, 64}));
+  EXPECT_EQ(Preview(0, 0), (std::vector<int>{64, 64, 64, 255}));
   // Without a selection nothing is asked.
   EXPECT_TRUE(Send(kUIEventClick, Button(CTrvLoadSaveMenu::kDelete)));
   EXPECT_FALSE(notice.IsOpen());

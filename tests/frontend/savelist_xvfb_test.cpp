@@ -97,6 +97,7 @@ TEST_F(GuilabLoadSave, RowsListNewestFirstAPickedRowShowsItsThumbnailAndDeleteWi
   EXPECT_TRUE(std::filesystem::exists(folder / "savegame00.ksv"));
   EXPECT_TRUE(std::filesystem::exists(folder / "savegame01.ksv"));
   EXPECT_TRUE(Eventually([&] { return CountLines("selected -1") == 2; })) << "nothing is selected after the delete";
+  EXPECT_TRUE(PixelBecomes(kThumbX, kThumbY, GuilabRgb{64, 64, 64})) << "the grey placeholder";
   KeepPicture("deleted");
 }
 
