@@ -5,6 +5,7 @@
 #include "gui/frontend/achievements_menu.h"
 #include "gui/frontend/credits_screen.h"
 #include "gui/frontend/fullscreen_video.h"
+#include "gui/frontend/loadsave_menu.h"
 #include "gui/frontend/main_menu.h"
 #include "gui/frontend/menu_notice.h"
 #include "gui/frontend/mods_menu.h"
@@ -31,7 +32,9 @@ TrvStandInScreens& StandIns() {
 struct TrvStaticScreens {
   CTrvModsMenu mods;
   CTrvAchievementsMenu achievements;
-  std::vector<CTrvMenuScreen*> List() { return {&mods, &achievements}; }
+  // Opened by the campaign menus' load entry; it stands over them for the Escape key.
+  CTrvLoadSaveMenu loadSave;
+  std::vector<CTrvMenuScreen*> List() { return {&mods, &achievements, &loadSave}; }
 };
 
 TrvStaticScreens& StaticScreens() {

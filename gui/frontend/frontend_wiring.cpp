@@ -16,6 +16,7 @@
 #include "gui/frontend/menu_notice.h"
 #include "gui/frontend/options_menu.h"
 #include "gui/hud/ingame_menus.h"
+#include "gui/hud/savegame_list.h"
 #include "gui/hud/voice_calibration.h"
 #include "ui/manager.h"
 
@@ -75,6 +76,12 @@ void TrvFrontEndCloseSaveNotice() {
 bool TrvFrontEndCaptureScreenshot(eng::Image& picture) {
   CTrvMainMenu* menu = CTrvMainMenu::Get();
   return menu != nullptr && menu->GetCapture(picture);
+}
+
+// A new save's thumbnail in the save-game list: the main menu's picture of the covered game.
+int TrvFrontEndSaveThumbnail(uint8_t* out, int& width, int& height, int& bytesPerPixel) {
+  CTrvMainMenu* menu = CTrvMainMenu::Get();
+  return menu != nullptr ? menu->GetSaveThumbnail(out, width, height, bytesPerPixel) : -1;
 }
 
 // The end of a campaign: the credits over the main menu, whose panels wait off the screen until
@@ -159,6 +166,7 @@ void InstallScreenHooks(bool install) {
     SetAppEscapeHandler(&OfferEscape);
     TRVInterface::SetStaticScreenCloser(&CloseStaticScreens);
     TRVInterface::SetCreditsOpener(&TrvFrontEndOpenCredits);
+    UITrvSaveGameList::SetThumbnailSource(&TrvFrontEndSaveThumbnail);
     return;
   }
   if (&GetMultiplayerFrontEnd() == &gTrvFrontEndMultiplayer) SetMultiplayerFrontEnd(gTrvFrontEndMultiplayer.GetNext());
@@ -168,6 +176,7 @@ void InstallScreenHooks(bool install) {
   if (save.captureScreenshot == &TrvFrontEndCaptureScreenshot) save.captureScreenshot = nullptr;
   SetAppEscapeHandler(nullptr);
   TRVInterface::SetCreditsOpener(nullptr);
+  UITrvSaveGameList::SetThumbnailSource(nullptr);
   // The closer stays: the interface's shut-down that follows still closes the static screens.
 }
 

@@ -4,6 +4,7 @@
 #include "gui/credits_box.h"
 #include "gui/hud/entity_preview.h"
 #include "gui/hud/mod_list.h"
+#include "gui/hud/savegame_list.h"
 #include "gui/hud/squad_list.h"
 #include "gui/hud/thermal_view.h"
 #include "gui/hud/vehicle_browser.h"

@@ -1,7 +1,7 @@
 // The game's element types that layouts name and whose windows are not built yet: the lists of
-// the front end's screens (missions, save games, servers), each with its row type (the credits
-// box is gui/credits_box.h, the vehicle browsers', the squad lists' and the mod list's types are
-// in vehicle_browser.h, squad_list.h and mod_list.h). Each stands as
+// the front end's screens (missions, servers), each with its row type (the credits box is
+// gui/credits_box.h, the vehicle browsers', the squad lists', the mod list's and the save-game
+// list's types are in vehicle_browser.h, squad_list.h, mod_list.h and savegame_list.h). Each stands as
 // the framework class it derives from, so that a layout naming it loads; a list reports no
 // items until its window fills it. The in-game interface registers them, in its order, with the element types of
 // gui/ (InitElementTypes).
@@ -33,15 +33,6 @@ class UITrvMissionList final : public UITrvGameList {
 class UITrvMissionListElement final : public UIListElement {
  public:
   const char* GetTypeName() const override { return "UITrvMissionListElement"; }
-};
-class UITrvSaveGameList final : public UITrvGameList {
- public:
-  UITrvSaveGameList() : UITrvGameList("UITrvSaveGameListElement") {}
-  const char* GetTypeName() const override { return "UITrvSaveGameList"; }
-};
-class UITrvSaveGameListElement final : public UIListElement {
- public:
-  const char* GetTypeName() const override { return "UITrvSaveGameListElement"; }
 };
 class UITrvServerList final : public UITrvGameList {
  public:

@@ -52,6 +52,9 @@
 //   it reads as the notice's owner ("answer for 'GuilabMenuScreen': false").
 // --menu mods [--mods FOLDER]: the mods menu over the mods of the folder (default: the
 //   installation's); the chosen mod is logged ("zq_mod 'NAME'").
+// --menu loadsave [--saves FOLDER]: the load/save menu over the savegames of the folder
+//   (default: the player's save folder); the listed comments and the selection are logged
+//   ("savegames 2: Newest | Oldest", "selected 0").
 // --- Text edit and cursors ---
 // --set: gives a console variable a value before the GUI starts ("--set ui_hardwarecursor=0"
 //   draws the pointer as a bitmap, so that it shows in pictures); the mouse hint shows beside
@@ -121,12 +124,13 @@ struct GuilabOptions {
   std::string hud;  // --- in-game interface ---: the kind of game the HUD starts for
   std::string menu;  // the front-end screen shown over the demo screen
   std::string mods;  // the mods menu's folder of mods
+  std::string saves;  // the load/save menu's save folder
 };
 
 void GuilabUsage() {
   std::fprintf(stderr, "usage: guilab --demo tree|buttons|lists|video|hudbase|preview|thermal|supervisor [--size WxH] [--frames N] [--shot FILE.png] [--log FILE]\n"
                        "       guilab --hud freeplay|campaign|mission|multiplayer [--size WxH] [--frames N] [--shot FILE.png] [--log FILE]\n"
-                       "       guilab --menu notice|mods [--mods FOLDER] [--size WxH] [--frames N] [--shot FILE.png] [--log FILE]\n"
+                       "       guilab --menu notice|mods|loadsave [--mods FOLDER] [--saves FOLDER] [--size WxH] [--frames N] [--shot FILE.png] [--log FILE]\n"
                        "       guilab LAYOUT [--dump] [--size WxH] [--frames N] [--shot FILE.png] [--log FILE]\n"
                        "       (either form) [--set NAME=VALUE]...\n");
 }
@@ -180,11 +184,13 @@ bool GuilabParse(int argc, char** argv, GuilabOptions& options) {
     } else if (arg == "--menu" && hasValue) {
       options.menu = argv[++i];
       if (!GuilabMenuDemo::IsMenu(options.menu)) {
-        std::fprintf(stderr, "guilab: bad menu '%s' (notice or mods)\n", options.menu.c_str());
+        std::fprintf(stderr, "guilab: bad menu '%s' (notice, mods or loadsave)\n", options.menu.c_str());
         return false;
       }
     } else if (arg == "--mods" && hasValue) {
       options.mods = argv[++i];
+    } else if (arg == "--saves" && hasValue) {
+      options.saves = argv[++i];
     } else if (arg == "--dump") {
       options.dump = true;
     } else if (!arg.empty() && arg[0] != '-' && options.layout.empty()) {
@@ -196,6 +202,10 @@ bool GuilabParse(int argc, char** argv, GuilabOptions& options) {
   }
   if (!options.mods.empty() && options.menu != "mods") {
     std::fprintf(stderr, "guilab: --mods goes with --menu mods\n");
+    return false;
+  }
+  if (!options.saves.empty() && options.menu != "loadsave") {
+    std::fprintf(stderr, "guilab: --saves goes with --menu loadsave\n");
     return false;
   }
   if (!options.hud.empty() || !options.menu.empty()) {
@@ -336,7 +346,7 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "guilab: no sound for the tutorial keys\n");
   } else if (!options.menu.empty()) {
     BLStringTable::CreateInstance()->LoadMetaList("mod:Specs/metastrings.xml");
-    if (!menu.Build(log, options.menu, options.mods)) {
+    if (!menu.Build(log, options.menu, options.menu == "loadsave" ? options.saves : options.mods)) {
       std::fprintf(stderr, "guilab: the %s menu cannot start\n", options.menu.c_str());
       status = 1;
       options.frames = 0;

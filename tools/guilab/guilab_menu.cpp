@@ -6,10 +6,12 @@
 #include "baselib/moddevice.h"
 #include "baselib/modmanager.h"
 #include "gui/frontend/frontend_screens.h"
+#include "gui/frontend/loadsave_menu.h"
 #include "gui/frontend/main_menu.h"
 #include "gui/frontend/menu_notice.h"
 #include "gui/frontend/menu_screen.h"
 #include "gui/hud/ingame_menus.h"
+#include "gui/hud/savegame_list.h"
 #include "ui/button.h"
 #include "ui/event.h"
 #include "ui/manager.h"
@@ -57,18 +59,18 @@ class GuilabMenuScreen final : public CTrvMenuScreen {
 
 }  // namespace
 
-bool GuilabMenuDemo::Build(std::FILE* log, const std::string& name, const std::string& modsFolder) {
+bool GuilabMenuDemo::Build(std::FILE* log, const std::string& name, const std::string& folder) {
   if (!IsMenu(name)) return false;
   mLog = log;
   mMenusMade = TRVInterface::CreateMenus();
   if (name == "mods") {
-    if (!modsFolder.empty()) {
+    if (!folder.empty()) {
       // The mods folder is named relative to the executable's folder, as the installation's.
       std::error_code error;
       const std::filesystem::path exe(fs_execdir.GetWString().ToNarrow().GetText());
-      const std::filesystem::path folder = std::filesystem::relative(std::filesystem::absolute(modsFolder), exe, error);
-      if (error || folder.empty()) return false;
-      fs_modpath.SetWString(FSWideFromNative((folder.generic_string() + "/").c_str()).c_str());
+      const std::filesystem::path mods = std::filesystem::relative(std::filesystem::absolute(folder), exe, error);
+      if (error || mods.empty()) return false;
+      fs_modpath.SetWString(FSWideFromNative((mods.generic_string() + "/").c_str()).c_str());
     }
     mMadeModManager = BLModManager::GetInstance() == nullptr;
     BLModManager::CreateInstance()->Rescan();
@@ -78,6 +80,20 @@ bool GuilabMenuDemo::Build(std::FILE* log, const std::string& name, const std::s
     mModsMenu->ShowDialog();
     mModsMenuOpen = mModsMenu->IsOpen();
     return mModsMenuOpen;
+  }
+  if (name == "loadsave") {
+    if (!folder.empty()) {
+      std::error_code error;
+      const std::filesystem::path saves = std::filesystem::absolute(folder, error);
+      if (error || !std::filesystem::is_directory(saves)) return false;
+      fs_savepath.SetWString(FSWideFromNative((saves.string() + "/").c_str()).c_str());
+      FSClearNameCache();
+    }
+    mLoadSaveMenu = dynamic_cast<CTrvMenuScreen*>(FrontEnd::FindScreen(CTrvLoadSaveMenu::kScreenName));
+    if (mLoadSaveMenu == nullptr) return false;
+    mLoadSaveMenu->ShowDialog();
+    mLoadSaveMenuOpen = mLoadSaveMenu->IsOpen();
+    return mLoadSaveMenuOpen;
   }
   auto* screen = new GuilabMenuScreen(log);
   mScreen = screen;
@@ -96,6 +112,7 @@ void GuilabMenuDemo::Log(const std::string& line) {
 }
 
 void GuilabMenuDemo::Update() {
+  if (mLoadSaveMenu != nullptr) UpdateLoadSave();
   if (mModsMenu == nullptr) return;
   const std::string active = zq_mod.GetWString().ToNarrow().GetText();
   if (active != mActiveMod) {
@@ -104,6 +121,27 @@ void GuilabMenuDemo::Update() {
   }
   if (mModsMenuOpen && !mModsMenu->IsOpen()) Log("mods menu closed");
   mModsMenuOpen = mModsMenu->IsOpen();
+}
+
+void GuilabMenuDemo::UpdateLoadSave() {
+  auto* menu = dynamic_cast<CTrvLoadSaveMenu*>(mLoadSaveMenu);
+  UITrvSaveGameList* list = menu != nullptr ? menu->GetList() : nullptr;
+  if (list != nullptr) {
+    std::string savegames = "savegames " + std::to_string(list->GetItemCount()) + ":";
+    for (int i = 0; i < list->GetItemCount(); ++i)
+      savegames += std::string(i == 0 ? " " : " | ") + list->GetEntry(i)->header.GetComment().ToNarrow().GetText();
+    if (savegames != mSavegames) {
+      mSavegames = savegames;
+      Log(savegames);
+    }
+    const int selected = list->GetSelectedEntry() != nullptr ? list->GetSelected() : -1;
+    if (selected != mSelected) {
+      mSelected = selected;
+      Log("selected " + std::to_string(selected));
+    }
+  }
+  if (mLoadSaveMenuOpen && !mLoadSaveMenu->IsOpen()) Log("loadsave menu closed");
+  mLoadSaveMenuOpen = mLoadSaveMenu->IsOpen();
 }
 
 void GuilabMenuDemo::Destroy() {
@@ -116,6 +154,7 @@ void GuilabMenuDemo::Destroy() {
   if (mMenusMade) TRVInterface::DestroyMenus();
   mMenusMade = false;
   mModsMenu = nullptr;
+  mLoadSaveMenu = nullptr;
   if (mMadeModManager) BLModManager::DestroyInstance();
   mMadeModManager = false;
 }

@@ -5,7 +5,10 @@
 // 'GuilabMenuScreen': false"); its own button writes "event 2 from 'btnBehind'". "mods": the
 // mods menu over the mods found in the folder given by --mods (default: the installation's
 // "../mods/"); every change of the active mod is logged ("zq_mod 'NAME'"), and so is the
-// menu's closing ("mods menu closed").
+// menu's closing ("mods menu closed"). "loadsave": the load/save menu over the savegames of the
+// folder given by --saves (default: the player's save folder); the listed comments, newest
+// first, are logged whenever they change ("savegames 3: C | B | A"), and so are the selection
+// ("selected 1") and the menu's closing ("loadsave menu closed").
 #pragma once
 
 #include <cstdio>
@@ -16,10 +19,11 @@ class CTrvMenuScreen;
 class GuilabMenuDemo {
  public:
   // The menu's names.
-  static bool IsMenu(const std::string& name) { return name == "notice" || name == "mods"; }
-  // Opens the demo screen and the named menu over it; false when a layout fails. `modsFolder`
-  // (the mods menu's) is a native folder, empty for the installation's.
-  bool Build(std::FILE* log, const std::string& name, const std::string& modsFolder = std::string());
+  static bool IsMenu(const std::string& name) { return name == "notice" || name == "mods" || name == "loadsave"; }
+  // Opens the demo screen and the named menu over it; false when a layout fails. `folder` (the
+  // mods menu's mods, the load/save menu's savegames) is a native folder, empty for the
+  // installation's mods or the player's save folder.
+  bool Build(std::FILE* log, const std::string& name, const std::string& folder = std::string());
   // Once per frame: logs what changed.
   void Update();
   // Closes and deletes what Build made (after the manager was deactivated).
@@ -27,11 +31,16 @@ class GuilabMenuDemo {
 
  private:
   void Log(const std::string& line);
+  void UpdateLoadSave();
 
   std::FILE* mLog = nullptr;
   CTrvMenuScreen* mScreen = nullptr;
   CTrvMenuScreen* mModsMenu = nullptr;
   bool mModsMenuOpen = false;
+  CTrvMenuScreen* mLoadSaveMenu = nullptr;
+  bool mLoadSaveMenuOpen = false;
+  std::string mSavegames;
+  int mSelected = -2;  // -2 until the first update logs it
   std::string mActiveMod;
   bool mMenusMade = false;
   bool mMadeModManager = false;
