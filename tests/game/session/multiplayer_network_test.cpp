@@ -1,0 +1,310 @@
+// The session's network link (game/multiplayer) in one process on 127.0.0.1, with a stepped game
+// clock: the session hosts on a port of the system's choice and raw clients with stand-in
+// sessions join it (their id, the hello that names them, the host's messages compressed once),
+// a client that never joins and one that sends what it may not are dropped while the other goes
+// on, the budget without and with a server; and the session as a client of a raw server (its
+// hello with the password never in the clear, a refusal's reason, a lost host). Every wait has a
+// deadline.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "baselib/console.h"
+#include "game/multiplayer/join_digest.h"
+#include "game/multiplayer/multiplayer_network.h"
+#include "game/objects/actor.h"
+#include "game/scene/actor_list.h"
+#include "game/scene/session_kind.h"
+#include "game/session/game.h"
+#include "game/session/multiplayer_front_end.h"
+#include "game/session/session_cvars.h"
+#include "game/session/session_host.h"
+#include "net/mp_events_requests.h"
+#include "net/mp_events_session.h"
+#include "net/mp_session.h"
+#include "net/net_startup.h"
+#include "net/netarchive.h"
+#include "tests/net/mp_session_fake.h"
+#include "tests/support/recording_console.h"
+#include "tests/support/wait_for.h"
+#include "tests/vehicles/vehicle_world.h"
+
+namespace multiplayer_network_test {
+namespace {
+
+using mpfake::FakeSession;
+using mpfake::Has;
+using testsupport::WaitFor;
+
+class SteppedHost final : public SessionHost {
+ public:
+  double GetTimerSeconds() const override { return seconds; }
+  double seconds = 500.0;
+};
+
+class Notices final : public MultiplayerFrontEnd {
+ public:
+  bool IsMenuNoticeShown() const override { return !shown.empty(); }
+  void ShowMenuNotice(const char* textId, int value) override { shown.emplace_back(std::string(textId) + ":" + std::to_string(value)); }
+  std::vector<std::string> shown;
+};
+
+struct Peer {
+  FakeSession session;
+  std::unique_ptr<MPClient> client;
+};
+
+class MultiplayerNetworkTest : public vehicleworld::World {
+ protected:
+  void SetUp() override {
+    World::SetUp();
+    previousConsole = BLGetConsole();
+    BLSetConsole(&console);
+    net_bindip.SetString("127.0.0.1");
+    game_server_port.SetInt(0);
+    SetSessionHost(&host);
+    SetMultiplayerFrontEnd(&notices);
+    MultiplayerNetwork::Install(&network);
+    FakeSession::InstallJournalHandlers(true);
+    game = std::make_unique<Game>();
+  }
+  void TearDown() override {
+    peers.clear();
+    rawServer.reset();
+    game.reset();
+    network.CloseTransports();
+    MultiplayerNetwork::Install(nullptr);
+    FakeSession::InstallJournalHandlers(false);
+    SetMultiplayerFrontEnd(nullptr);
+    SetSessionHost(nullptr);
+    game_server_port.SetInt(58282);
+    zq_bandwidthadaptionmethod.SetInt(1);
+    net_bindip.SetString("");
+    BLSetConsole(previousConsole);
+    scene.reset();
+    World::TearDown();
+  }
+
+  // Runs the session's receive step and every raw peer and server until `done` holds.
+  bool Pump(const std::function<bool()>& done) {
+    return WaitFor([&] {
+      game->ReceiveNetwork();
+      if (rawServer) rawServer->Update();
+      for (auto& peer : peers)
+        if (peer->client) peer->client->Update();
+      return done();
+    });
+  }
+  Peer& Connect() {
+    peers.push_back(std::make_unique<Peer>());
+    Peer& peer = *peers.back();
+    peer.client = std::make_unique<MPClient>(BLString("127.0.0.1"), static_cast<uint16_t>(network.GetServerPort()), peer.session);
+    return peer;
+  }
+  // A raw client that connected, learnt its player id and, with a name, said hello.
+  Peer& Join(int player, const char16_t* name) {
+    Peer& peer = Connect();
+    EXPECT_TRUE(Pump([&] { return Has(peer.session.journal, "client id " + std::to_string(player)); }));
+    if (name != nullptr) {
+      BLNetArchive hello;
+      auto event = std::make_unique<Net::MPHelloEvent>();
+      event->mPlayerName = BLWString(name);
+      Net::WriteSingleEvent(hello, std::move(event));
+      EXPECT_TRUE(peer.client->Send(hello));
+      EXPECT_TRUE(Pump([&] { return game->GetPlayer(player)->HasName(); }));
+    }
+    return peer;
+  }
+  static bool Terminated(const Peer& peer) { return Has(peer.session.journal, "terminated"); }
+
+  SteppedHost host;
+  Notices notices;
+  MultiplayerNetwork network;
+  std::unique_ptr<Game> game;
+  std::vector<std::unique_ptr<Peer>> peers;
+  // A raw server for the session as a client.
+  FakeSession rawHost;
+  std::unique_ptr<MPServer> rawServer;
+  testsupport::RecordingConsole console;
+  BLConsole* previousConsole = nullptr;
+};
+
+// ---------------------------------------------------------------------------------------------
+// The session as the host
+
+TEST_F(MultiplayerNetworkTest, ClientsJoinTheHostedSessionAndGetItsMessages) {
+  ASSERT_TRUE(game->StartServer("host"));
+  ASSERT_NE(network.GetServerPort(), 0);
+  EXPECT_EQ(game->GetSessionKind(), session_kind::kHostLobby);
+  Peer& first = Join(1, u"first");
+  Peer& second = Join(2, u"second");
+  EXPECT_TRUE(console.Printed("client[0] from 127.0.0.1:")) << "the peer's address";
+  EXPECT_STREQ(game->GetPlayer(2)->GetName().ToNarrow().GetText(), "second");
+  // One lobby send reaches both joined clients, each reading the host's events.
+  for (auto& peer : peers) peer->session.received.clear();
+  game->SendNetwork();
+  ASSERT_TRUE(Pump([&] { return !first.session.received.empty() && !second.session.received.empty(); }));
+  EXPECT_EQ(first.session.received.back(), second.session.received.back());
+  EXPECT_FALSE(Terminated(first));
+  EXPECT_FALSE(Terminated(second));
+  // A client that leaves frees its slot and its record; the next one becomes player 1 again.
+  first.client.reset();
+  ASSERT_TRUE(Pump([&] { return !game->GetPlayer(1)->IsActive(); }));
+  Join(1, u"third");
+  // Stopping the server tells the clients why.
+  game->StopServer();
+  ASSERT_TRUE(Pump([&] { return Terminated(second); }));
+  EXPECT_TRUE(Has(second.session.journal, "reason ID_MULTIPLAYER_SERVERCLOSED"));
+  EXPECT_FALSE(network.HasServer());
+}
+
+TEST_F(MultiplayerNetworkTest, ClientsThatNeverJoinOrSendWhatTheyMayNotAreDropped) {
+  ASSERT_TRUE(game->StartServer("host"));
+  Peer& joined = Join(1, u"joined");
+  Peer& silent = Join(2, nullptr);
+  // The join deadline runs on the game clock.
+  host.seconds += 9.5;
+  ASSERT_TRUE(Pump([] { return true; }));
+  EXPECT_TRUE(game->GetPlayer(2)->IsActive());
+  host.seconds += 0.5;
+  ASSERT_TRUE(Pump([&] { return Terminated(silent) && !game->GetPlayer(2)->IsActive(); }));
+  EXPECT_TRUE(Has(silent.session.journal, "reason ID_MULTIPLAYER_CONNECTION_BROKEN"));
+  // A name that shows nothing is not taken: that client, too, runs out of time.
+  Peer& blank = Join(2, nullptr);
+  BLNetArchive hello;
+  auto event = std::make_unique<Net::MPHelloEvent>();
+  event->mPlayerName = BLWString(u"   ");
+  Net::WriteSingleEvent(hello, std::move(event));
+  ASSERT_TRUE(blank.client->Send(hello));
+  host.seconds += 10.0;
+  ASSERT_TRUE(Pump([&] { return Terminated(blank) && !game->GetPlayer(2)->IsActive(); }));
+  EXPECT_FALSE(game->GetPlayer(2)->HasName());
+  // A host-only event from a joined client drops it; the host session goes on.
+  Peer& other = Join(2, u"other");
+  BLNetArchive bad;
+  auto sync = std::make_unique<Net::MPSyncEvent>();
+  sync->mValue = 1;
+  Net::WriteSingleEvent(bad, std::move(sync));
+  ASSERT_TRUE(joined.client->Send(bad));
+  ASSERT_TRUE(Pump([&] { return Terminated(joined) && !game->GetPlayer(1)->IsActive(); }));
+  EXPECT_TRUE(Has(joined.session.journal, "reason ID_MULTIPLAYER_CONNECTION_BROKEN"));
+  EXPECT_TRUE(console.Printed("?message from player 1 refused"));
+  EXPECT_EQ(game->GetSessionKind(), session_kind::kHostLobby);
+  EXPECT_TRUE(game->GetPlayer(2)->HasName());
+  EXPECT_FALSE(Terminated(other));
+}
+
+// A networked object of a fixed replication class whose delta is four bytes.
+class NetObject final : public Actor {
+ public:
+  NetObject(int32_t id, int replication) : Actor(AK_OBJECT, id), mReplication(replication) {}
+  int WriteDelta(BLArchive& archive, int mode) override {
+    if (mode == DM_ASK) return mReplication;
+    archive.WriteInt32(mID);
+    return 1;
+  }
+
+ private:
+  int mReplication;
+};
+
+TEST_F(MultiplayerNetworkTest, TheSendBudgetWithoutAndWithAServer) {
+  EXPECT_EQ(network.GetSendBudget(), 524288) << "no server";
+  zq_bandwidthadaptionmethod.SetInt(2);
+  ASSERT_TRUE(game->StartServer("host"));
+  EXPECT_EQ(network.GetSendBudget(), 1000000);
+  zq_bandwidthadaptionmethod.SetInt(1);
+  EXPECT_EQ(network.GetSendBudget(), 64000) << "no client, nothing pending";
+  // Method 1 with 9000 bytes pending: only the object state that must go out is written.
+  const int32_t congested = MPServer::ComputeSendBudget(1, {{524288, 9000}});
+  EXPECT_EQ(congested, -8000);
+  NetObject urgent(7, 2), optional(8, 1);
+  ActorList table;
+  table.Add(&optional);
+  table.Add(&urgent);
+  BLNetArchive data;
+  EXPECT_EQ(Game::CollectObjectData(table, data, congested), 4);
+  BLNetArchive reader(data.GetStream());
+  int32_t id = 0;
+  ASSERT_GT(reader.ReadInt32(id), 0);
+  EXPECT_EQ(id, 7);
+  EXPECT_EQ(optional.mSyncAge, 1) << "the optional object waits";
+}
+
+// ---------------------------------------------------------------------------------------------
+// The session as a client
+
+TEST_F(MultiplayerNetworkTest, AsAClientTheSessionJoinsAndLeavesWithTheHostsReason) {
+  rawServer = std::make_unique<MPServer>(0, rawHost);
+  ASSERT_TRUE(rawServer->IsListening());
+  game_server_port.SetInt(rawServer->GetPort());
+  game->SetLocalPlayerName("guest");
+  game->SetPassword("open sesame");
+  ASSERT_TRUE(game->StartClient("127.0.0.1"));
+  EXPECT_EQ(game->GetSessionKind(), session_kind::kClientLobby);
+  ASSERT_TRUE(Pump([&] { return network.IsClientConnected() && rawServer->GetPlayerCount() == 1; }));
+  EXPECT_TRUE(console.Printed("connected to server at 127.0.0.1:"));
+  // The hello goes out with the next send; its password is a digest, never the text.
+  game->SendNetwork();
+  ASSERT_TRUE(Pump([&] { return !rawHost.received.empty(); }));
+  BLNetArchive hello;
+  for (char bit : rawHost.received[0]) hello.GetStream().WriteBits(bit == '1' ? "\1" : "\0", 1);
+  int32_t type = -1;
+  ASSERT_GT(hello.ReadInt32(type), 0);
+  ASSERT_EQ(type, Net::MPHelloEvent::kType);
+  Net::MPHelloEvent read;
+  ASSERT_TRUE(read.Read(hello));
+  EXPECT_STREQ(read.mPlayerName.ToNarrow().GetText(), "guest");
+  EXPECT_STREQ(read.mPassword.ToNarrow().GetText(), JoinPasswordDigest(BLWString(u"open sesame")).GetText());
+  EXPECT_EQ(read.mPassword.GetLength(), 64);
+  // The host's id reaches the session; its refusal makes the session leave with the reason.
+  BLNetArchive id;
+  auto setId = std::make_unique<Net::MPSetClientIdEvent>();
+  setId->mPlayer = 1;
+  Net::WriteSingleEvent(id, std::move(setId));
+  ASSERT_TRUE(rawServer->SendToSlot(0, id));
+  ASSERT_TRUE(Pump([&] { return game->GetLocalPlayer() == 1; }));
+  rawServer->DropSlot(0, "ID_MULTIPLAYER_GAMEFULL");
+  ASSERT_TRUE(Pump([&] { return game->GetSessionKind() == session_kind::kSinglePlayer; }));
+  EXPECT_EQ(notices.shown, std::vector<std::string>{"ID_MULTIPLAYER_GAMEFULL:1"});
+  EXPECT_FALSE(network.HasClient());
+}
+
+TEST_F(MultiplayerNetworkTest, AsAClientTheSessionLeavesWhenTheHostIsLostOrSendsWhatItMayNot) {
+  struct Row {
+    const char* what;
+    bool hostOnlyFromClientSide;  // else the host just closes the connection
+  };
+  const Row rows[] = {{"the host closes the connection", false}, {"the host sends a client's event", true}};
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    notices.shown.clear();
+    game.reset();
+    game = std::make_unique<Game>();
+    rawServer = std::make_unique<MPServer>(0, rawHost);
+    game_server_port.SetInt(rawServer->GetPort());
+    ASSERT_TRUE(game->StartClient("127.0.0.1"));
+    ASSERT_TRUE(Pump([&] { return network.IsClientConnected() && rawServer->GetPlayerCount() == 1; }));
+    if (row.hostOnlyFromClientSide) {
+      BLNetArchive message;
+      auto chat = std::make_unique<Net::MPReportChatEvent>();
+      chat->mText = BLWString(u"not yours");
+      Net::WriteSingleEvent(message, std::move(chat));
+      ASSERT_TRUE(rawServer->SendToSlot(0, message));
+    } else {
+      rawServer->CloseSlot(0);
+    }
+    ASSERT_TRUE(Pump([&] { return game->GetSessionKind() == session_kind::kSinglePlayer; }));
+    EXPECT_EQ(notices.shown, std::vector<std::string>{"ID_MULTIPLAYER_CONNECTION_BROKEN:1"});
+    EXPECT_TRUE(console.Printed("multiplayer session terminated"));
+    ASSERT_TRUE(Pump([&] { return rawServer->GetPlayerCount() == 0; }));
+    rawServer.reset();
+    rawHost = FakeSession{};
+  }
+}
+
+}  // namespace
+}  // namespace multiplayer_network_test
