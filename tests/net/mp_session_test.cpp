@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "baselib/cvar.h"
 #include "net/bitstream.h"
 #include "net/mp_event.h"
 #include "net/mp_events_requests.h"

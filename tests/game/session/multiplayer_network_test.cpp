@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "baselib/console.h"
+#include "baselib/cvar.h"
 #include "game/multiplayer/join_digest.h"
 #include "game/multiplayer/multiplayer_network.h"
 #include "game/objects/actor.h"
