@@ -215,6 +215,7 @@ bool MultiplayerNetwork::OpenServer(int port) {
   owned.link = std::make_unique<SessionLink>();
   owned.owner = std::make_unique<MPServer>(static_cast<uint16_t>(port), *owned.link);
   if (!owned.owner->IsListening()) return false;
+  BLConsolePrintf("server listening on port %i", owned.owner->GetPort());
   mOwners->server = std::move(owned);
   return true;
 }
