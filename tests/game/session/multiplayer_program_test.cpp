@@ -62,7 +62,8 @@ std::vector<std::string> HeadlessEnvironment(const apptest::TempHome& home, cons
   std::vector<std::string> env = home.Environment();
   env.push_back("ZUN_HEADLESS=1");
   env.push_back("ZUN_FRAME_STEP=0.05");
-  // Both programs run until the test has seen what it waits for and ends them.
+  // Both programs run until the test has seen what it waits for and ends them. (The exec line's
+  // commands are parted by "$" without spaces: a space before it would stay in the value.)
   env.push_back("ZUN_MAX_FRAMES=100000000");
   env.push_back("ZUN_TEST_EXEC_MAP=" + lines);
   return env;
@@ -76,11 +77,12 @@ TEST(MultiplayerProgram, AHostSendsAwayAClientThatNeverJoinsOrComesDuringItsMatc
     bool slotGiven;
   };
   const Row rows[] = {
-      {"no name within the join deadline", "set net_bindip 127.0.0.1 $ set game_server_port 0 $ startserver Host",
+      {"no name within the join deadline",
+       "mission default/default$ set net_bindip 127.0.0.1$ set game_server_port 0$ startserver Host",
        "ID_MULTIPLAYER_CONNECTION_BROKEN", true},
       {"the match has started",
-       "set net_bindip 127.0.0.1 $ set game_server_port 0 $ startserver Host $ startmatch", "ID_MULTIPLAYER_GAMEBUSY",
-       false},
+       "mission default/default$ set net_bindip 127.0.0.1$ set game_server_port 0$ startserver Host$ startmatch",
+       "ID_MULTIPLAYER_GAMEBUSY", false},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.what);
@@ -93,7 +95,7 @@ TEST(MultiplayerProgram, AHostSendsAwayAClientThatNeverJoinsOrComesDuringItsMatc
     const std::string port = LogAfter(hostHome.ReadLog("zun"), "server listening on port ");
     ASSERT_FALSE(port.empty());
     child::Process client(ZUN_BINARY,
-                          HeadlessEnvironment(clientHome, "set game_server_port " + port + " $ startclient 127.0.0.1"),
+                          HeadlessEnvironment(clientHome, "mission default/default$ set game_server_port " + port + "$ startclient 127.0.0.1"),
                           {"-game", "default"});
     ASSERT_TRUE(client.IsStarted());
     ASSERT_TRUE(WaitForLog(clientHome, "connected to server at 127.0.0.1:" + port));
