@@ -23,6 +23,7 @@
 #include "game/session/multiplayer_front_end.h"
 #include "game/session/session_cvars.h"
 #include "game/session/session_host.h"
+#include "net/mp_events_presentation.h"
 #include "net/mp_events_requests.h"
 #include "net/mp_events_session.h"
 #include "net/mp_session.h"
@@ -233,6 +234,128 @@ TEST_F(MultiplayerNetworkTest, TheSendBudgetWithoutAndWithAServer) {
   ASSERT_GT(reader.ReadInt32(id), 0);
   EXPECT_EQ(id, 7);
   EXPECT_EQ(optional.mSyncAge, 1) << "the optional object waits";
+}
+
+// ---------------------------------------------------------------------------------------------
+// The session's records on the wire
+
+// A record of a session layer with its own fields: a person's id and a wait, as the request to
+// leave a vehicle (type 91) writes them.
+class LeaveRequest final : public MPEvent {
+ public:
+  LeaveRequest(int32_t id, float wait) : MPEvent(MPEventValues{.type = 91}), mId(id), mWait(wait) {}
+  void Write(BLArchive& archive) const override {
+    archive.WriteInt32(mId);
+    archive.WriteFloat(mWait);
+  }
+
+ private:
+  int32_t mId;
+  float mWait;
+};
+
+std::vector<std::string> gReceived;
+bool ReceiveLeave(BLNetArchive& message, int sender) {
+  int32_t id = 0;
+  float wait = 0.0f;
+  message.ReadInt32(id);
+  message.ReadFloat(wait);
+  gReceived.push_back(std::to_string(sender) + ":" + std::to_string(id) + ":" + std::to_string(static_cast<int>(wait)));
+  return !message.HasFailed();
+}
+
+TEST_F(MultiplayerNetworkTest, TheSessionsRecordsTravelAsTheNetworkLayersEvents) {
+  struct Row {
+    const char* what;
+    MPEventValues values;
+    std::function<std::string(Net::MPEvent&)> read;
+    std::string expected;
+  };
+  const Row rows[] = {
+      {"a client's id", MPEventValues{.type = MPE_SET_CLIENT_ID, .slot = 3},
+       [](Net::MPEvent& e) { return std::to_string(static_cast<Net::MPSetClientIdEvent&>(e).mPlayer); }, "3"},
+      {"the host's tick", MPEventValues{.type = MPE_SYNC, .integer = 4242},
+       [](Net::MPEvent& e) { return std::to_string(static_cast<Net::MPSyncEvent&>(e).mValue); }, "4242"},
+      {"a chat line with its sender",
+       MPEventValues{.type = MPE_CHAT, .text = BLWString(u"hose ready"), .secondText = BLWString(u"Kim")},
+       [](Net::MPEvent& e) {
+         auto& chat = static_cast<Net::MPChatEvent&>(e);
+         return std::string(chat.mSenderName.ToNarrow().GetText()) + ": " + chat.mText.ToNarrow().GetText();
+       },
+       "Kim: hose ready"},
+      {"a camera shake", MPEventValues{.type = MPE_START_CAM_SHAKE, .number = 2.0f, .secondNumber = 5.0f},
+       [](Net::MPEvent& e) {
+         auto& shake = static_cast<Net::MPStartCamShakeEvent&>(e);
+         return std::to_string(static_cast<int>(shake.mDuration)) + "/" + std::to_string(static_cast<int>(shake.mStrength));
+       },
+       "2/5"},
+      {"a client's camera", MPEventValues{.type = MPE_CAMERA_MOVED, .position = eng::Vec4{1.0f, 2.0f, 3.0f, 1.0f}},
+       [](Net::MPEvent& e) {
+         const eng::Vec3& p = static_cast<Net::MPCameraMovedEvent&>(e).mPosition;
+         return std::to_string(static_cast<int>(p.x + p.y + p.z));
+       },
+       "6"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    BLNetArchive message;
+    network.WriteEvent(message, MPEvent(row.values));
+    BLNetArchive reader(message.GetStream());
+    int32_t type = -1;
+    ASSERT_GT(reader.ReadInt32(type), 0);
+    EXPECT_EQ(type, row.values.type);
+    std::unique_ptr<Net::MPEvent> event = Net::CreateMPEvent(type);
+    ASSERT_NE(event, nullptr);
+    ASSERT_TRUE(event->Read(reader));
+    EXPECT_EQ(row.read(*event), row.expected);
+    EXPECT_EQ(reader.GetStream().GetUnreadBits(), 0u) << "nothing but the event";
+  }
+  // A record without a form of the network layer is not sent at all.
+  BLNetArchive unknown;
+  network.WriteEvent(unknown, MPEvent(MPEventValues{.type = 8}));
+  EXPECT_EQ(unknown.GetStream().GetBitLength(), 0u);
+  // A session layer's own class goes out with its fields and reaches the receiver that layer
+  // installed, with the sender's slot; an event its sender may not send is refused.
+  SetNetEventReceiver(91, &ReceiveLeave);
+  gReceived.clear();
+  BLNetArchive request;
+  network.WriteEvent(request, LeaveRequest(77, 10.0f));
+  BLNetArchive received(request.GetStream());
+  EXPECT_TRUE(network.ExecuteMessage(received, 2));
+  EXPECT_EQ(gReceived, std::vector<std::string>{"2:77:10"});
+  BLNetArchive fromHost(request.GetStream());
+  EXPECT_FALSE(network.ExecuteMessage(fromHost, -1)) << "a client's request from the host";
+  EXPECT_EQ(gReceived.size(), 1u);
+  SetNetEventReceiver(91, nullptr);
+}
+
+TEST(JoinPasswordDigest, IsTheSha256OfThePrefixedPasswordAndNeverThePassword) {
+  struct Row {
+    std::string bytes;
+    const char* digest;
+  };
+  // The standard's own examples, one and two blocks long, and the empty message.
+  const Row rows[] = {
+      {"", "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855"},
+      {"abc", "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad"},
+      {"abcdbcdecdefdefgefghfghighijhijkijkljklmklmnlmnomnopnopq",
+       "248d6a61d20638b8e5c026930c3e6039a33ce45964ff2167f6ecedd419db06c1"},
+  };
+  for (const Row& row : rows) {
+    const std::array<uint8_t, 32> digest = Sha256(reinterpret_cast<const uint8_t*>(row.bytes.data()), row.bytes.size());
+    std::string hex;
+    for (uint8_t byte : digest) {
+      static constexpr char kHex[] = "0123456789abcdef";
+      hex += kHex[byte >> 4];
+      hex += kHex[byte & 15];
+    }
+    EXPECT_EQ(hex, row.digest) << '"' << row.bytes << '"';
+  }
+  const BLString digest = JoinPasswordDigest(BLWString(u"open sesame"));
+  EXPECT_EQ(digest.GetLength(), 64);
+  EXPECT_EQ(std::string(digest.GetText()).find("open"), std::string::npos);
+  EXPECT_STRNE(digest.GetText(), JoinPasswordDigest(BLWString(u"open sesamE")).GetText());
+  EXPECT_TRUE(JoinPasswordDigest(BLWString()).IsEmpty()) << "no password, no digest";
 }
 
 // ---------------------------------------------------------------------------------------------
