@@ -296,8 +296,23 @@ void MultiplayerNetwork::WriteEvent(BLNetArchive& message, const MPEvent& event)
       Net::WriteSingleEvent(message, std::move(converted));
     return;
   }
+  // A session layer's own class: sent only when its fields read back as the network layer's class
+  // of its type, since a receiver would refuse anything else and drop this side.
+  BLNetArchive fields;
+  event.Write(fields);
+  BLNetArchive check(fields.GetStream());
+  std::unique_ptr<Net::MPEvent> form = Net::CreateMPEvent(event.GetType());
+  if (form == nullptr || fields.HasFailed() || !form->Read(check) || check.GetStream().GetUnreadBits() != 0) {
+    static std::array<bool, 256> reported{};
+    const size_t index = static_cast<size_t>(event.GetType()) & 255u;
+    if (!reported[index]) {
+      reported[index] = true;
+      BLConsolePrintf("?event type %i does not match its network form; not sent", event.GetType());
+    }
+    return;
+  }
   message.WriteInt32(event.GetType());
-  event.Write(message);
+  message.AppendArchive(fields);
 }
 
 bool MultiplayerNetwork::ExecuteMessage(BLNetArchive& message, int senderSlot) {

@@ -254,6 +254,17 @@ class LeaveRequest final : public MPEvent {
   float mWait;
 };
 
+// The same request with its fields in another order than the network layer's class of type 91.
+class MisfitRequest final : public MPEvent {
+ public:
+  MisfitRequest() : MPEvent(MPEventValues{.type = 91}) {}
+  void Write(BLArchive& archive) const override {
+    archive.WriteFloat(1.0f);
+    archive.WriteInt32(77);
+    archive.WriteInt32(5);
+  }
+};
+
 std::vector<std::string> gReceived;
 bool ReceiveLeave(BLNetArchive& message, int sender) {
   int32_t id = 0;
@@ -326,6 +337,12 @@ TEST_F(MultiplayerNetworkTest, TheSessionsRecordsTravelAsTheNetworkLayersEvents)
   BLNetArchive fromHost(request.GetStream());
   EXPECT_FALSE(network.ExecuteMessage(fromHost, -1)) << "a client's request from the host";
   EXPECT_EQ(gReceived.size(), 1u);
+  // A class whose fields are not the network form of its type is not sent: its receiver would
+  // refuse the message and drop the sender.
+  BLNetArchive misfit;
+  network.WriteEvent(misfit, MisfitRequest());
+  EXPECT_EQ(misfit.GetStream().GetBitLength(), 0u);
+  EXPECT_TRUE(console.Printed("?event type 91 does not match its network form; not sent"));
   SetNetEventReceiver(91, nullptr);
 }
 
