@@ -336,11 +336,14 @@ TEST_F(MPSessionTest, AClientLeavesOnAHostMessageItCannotReadOrThatItRefuses) {
   struct Row {
     const char* what;
     bool hostCompresses;
+    bool clientExpands;
     bool clientRefuses;
+    size_t extraBytes;  // bytes after the event
   };
   const Row rows[] = {
-      {"a message that does not expand", false, false},
-      {"a message the session refuses", true, true},
+      {"a message that does not expand", false, true, false, 0},
+      {"a message the session refuses", true, true, true, 0},
+      {"a frame above 1 MiB", false, false, false, (1u << 20) + 16},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.what);
@@ -350,13 +353,20 @@ TEST_F(MPSessionTest, AClientLeavesOnAHostMessageItCannotReadOrThatItRefuses) {
     StartServer();
     Peer& peer = Join(true);
     host.compression = row.hostCompresses;
+    peer.session.compression = row.clientExpands;
     peer.session.refuse = row.clientRefuses;
     BLNetArchive message;
     auto id = std::make_unique<Net::MPSetClientIdEvent>();
     id->mPlayer = 2;
     Net::WriteSingleEvent(message, std::move(id));
+    if (row.extraBytes > 0) {
+      const std::vector<uint8_t> bytes(row.extraBytes, 0x5a);
+      message.WriteBits(bytes.data(), static_cast<int>(bytes.size() * 8));
+    }
     ASSERT_TRUE(server->SendToSlot(0, message));
     ASSERT_TRUE(Pump([&] { return Terminated(peer); }));
+    // Only the refused message reached the session; the others never got that far.
+    EXPECT_EQ(peer.session.received.size(), row.clientRefuses ? 1u : 0u);
   }
 }
 
