@@ -163,6 +163,17 @@ TEST_F(MultiplayerNetworkTest, ClientsJoinTheHostedSessionAndGetItsMessages) {
   EXPECT_FALSE(network.HasServer());
 }
 
+TEST_F(MultiplayerNetworkTest, AHostLeavingItsGameTellsItsClientsTheServerClosed) {
+  ASSERT_TRUE(game->StartServer("host"));
+  Peer& peer = Join(1, u"guest");
+  game->LeaveGame(false);
+  EXPECT_EQ(game->GetSessionKind(), session_kind::kSinglePlayer);
+  EXPECT_FALSE(network.HasServer());
+  EXPECT_FALSE(game->GetPlayer(1)->IsActive());
+  ASSERT_TRUE(Pump([&] { return Terminated(peer); }));
+  EXPECT_TRUE(Has(peer.session.journal, "reason ID_MULTIPLAYER_SERVERCLOSED"));
+}
+
 TEST_F(MultiplayerNetworkTest, ClientsThatNeverJoinOrSendWhatTheyMayNotAreDropped) {
   ASSERT_TRUE(game->StartServer("host"));
   Peer& joined = Join(1, u"joined");
