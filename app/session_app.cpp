@@ -30,6 +30,7 @@
 #include "game/actions/action_registry.h"
 #include "game/play/mission_player.h"
 #include "game/mission_scripts/mission_scripts.h"
+#include "game/multiplayer/multiplayer_network.h"
 #include "engine/events.h"
 #include "input/engine_backend.h"
 #include "game/objects/generic_object.h"
@@ -226,6 +227,8 @@ class AppKeyActionHost final : public KeyActionHost {
 };
 AppKeyActionHost gKeyActionHost;
 std::unique_ptr<Game> gGame;
+// The session's network link to its peers, installed before the session and removed after it.
+std::unique_ptr<MultiplayerNetwork> gNetwork;
 
 // The mod manager's reload of the game: the session leaves its game and loads the default map.
 void GameSessionReloadAfterModChange() {
@@ -237,6 +240,8 @@ void GameSessionCreate() {
   SetSessionHost(&gSessionHost);
   SetSessionSaveHost(&gSessionSaveHost);
   SetKeyActionHost(&gKeyActionHost);
+  gNetwork = std::make_unique<MultiplayerNetwork>();
+  MultiplayerNetwork::Install(gNetwork.get());
   gGame = std::make_unique<Game>();
   RegisterMissionScripts();
   ESupervisor::Create();
@@ -252,6 +257,8 @@ void GameSessionDestroy() {
     BLModManager::SetReloadHooks(reload);
   }
   gGame.reset();
+  MultiplayerNetwork::Install(nullptr);
+  gNetwork.reset();
   ESupervisor::Destroy();
   SetSessionSaveHost(nullptr);
   SetKeyActionHost(nullptr);

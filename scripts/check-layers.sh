@@ -42,6 +42,9 @@ declare -A allowed=(
   [game/mission_scripts]="$below_world $world game/session game/freeplay"
   # The scripted player stands above the session and freeplay, beside the mission scripts.
   [game/play]="$below_world $world game/session game/freeplay"
+  # The session's network link and the effects of received events stand above the session,
+  # freeplay and the built-in commands, below the screens.
+  [game/multiplayer]="$below_world $world game/session game/freeplay"
 )
 # A folder inside another would take the outer folder's place for its own files: each folder of
 # the table is one layer, beside the others.

@@ -22,7 +22,8 @@ namespace object_data_bench {
 namespace {
 
 constexpr int kObjects = 16384;
-constexpr int kBudget = 32768;
+// 32 KiB of object data, in the bits the budget counts.
+constexpr int kBudget = 32768 * 8;
 constexpr int kDeltaBytes = 8;
 
 class BenchNetObject final : public Actor {

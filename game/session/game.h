@@ -467,17 +467,21 @@ class Game final : public SceneGameSession, public GameScript {
   void ClientSend();
   // Writes into the message the deltas of the objects of the list (ending at the first null
   // entry, at most 16384): every urgent one, then the others by priority while the budget lasts;
-  // those left wait one send longer. Answers the bytes of delta written.
+  // those left wait one send longer. The budget counts the bits of the deltas (the identifiers
+  // not included). Answers the bytes of delta written.
   static int CollectObjectData(const ActorList& objects, BLNetArchive& message, int budget);
   // The transports' reports.
   void OnClientConnected(int clientIndex);
   void OnConnectedToServer(bool ok);
   void OnClientLeft(int clientIndex);
   void OnConnectionTerminated();
-  // A received message waits for the next ReceiveNetwork. A client index outside 0 to 2, or one
-  // whose player slot is not active, is dropped.
-  void OnPacketFromClient(int clientIndex, std::unique_ptr<BLNetArchive> message);
-  void OnPacketFromHost(std::unique_ptr<BLNetArchive> message);
+  // A received message is executed at once (the transports hand it over from inside the
+  // receive step). A host takes messages only from its active client slots (a client index
+  // outside 0 to 2, or one whose player slot is not active, is ignored), a client only from its
+  // host. False when the message was refused (an event its sender may not send, an unknown type,
+  // a field that fails its read): the caller drops that peer.
+  bool OnPacketFromClient(int clientIndex, std::unique_ptr<BLNetArchive> message);
+  bool OnPacketFromHost(std::unique_ptr<BLNetArchive> message);
   void CheckHostTimeout();
   void CheckClientTimeouts();
   // A silent peer: the host drops the slot, a client (slot -1) leaves the game with a notice.
@@ -1082,11 +1086,11 @@ class Game final : public SceneGameSession, public GameScript {
   int32_t mLastHostSendTick = 0;
   int32_t mLastClientSendTick = 0;
   BLString mServerName;
-  // Received messages with their sender's player slot (-1 the host), executed by ReceiveNetwork.
-  std::vector<std::pair<int, std::shared_ptr<BLNetArchive>>> mReceivedMessages;
   // The addresses answered through the query channel and when (timer seconds).
   std::vector<std::pair<BLString, double>> mQueryAnswers;
-  void ExecuteReceivedMessages();
+  // Executes a received message of the sender (-1 the host); false, with a line on the console,
+  // when it was refused.
+  bool ExecuteMessageFrom(int sender, BLNetArchive& message);
   bool SendQueryText(const BLString& text, const BLString& address, int port, bool reply);
   bool mRegisteredWithMaster = false;
   double mLastAnnouncement = 0.0;

@@ -250,6 +250,9 @@ void Game::PlaceRadarMarkers() {
 
 void Game::StopNetwork() {
   if (!session_kind::IsMultiplayer(mSessionKind)) return;
+  // Both close operations: a host tells its clients the server closed before it goes.
+  StopServer();
+  StopClient();
   GetSessionNetwork().CloseTransports();
   mSessionKind = session_kind::kSinglePlayer;
 }

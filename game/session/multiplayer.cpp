@@ -91,7 +91,6 @@ bool Game::StartServer(const BLString& playerName) {
   mPlayers[0].SetActive(true);
   mPlayers[0].SetName(CleanPlayerName(playerName.ToWide()));
   mPlayers[0].SetLastReceiveTime(Now());
-  mReceivedMessages.clear();
   NetStringRegistry::Create().Clear();
   network.CloseServer();
   const int port = game_server_port.GetInt();
@@ -109,7 +108,6 @@ bool Game::StartClient(const BLString& address) {
   StopClient();
   mLeaving = 0;
   mLocalPlayer = 0;
-  mReceivedMessages.clear();
   NetStringRegistry::Create().Clear();
   const int port = game_server_port.GetInt();
   if (!GetSessionNetwork().OpenClient(address, port)) {
@@ -137,7 +135,6 @@ void Game::StopServer() {
   }
   ResetPlayers();
   mLocalPlayer = 0;
-  mReceivedMessages.clear();
 }
 
 void Game::StopClient() {
@@ -146,7 +143,6 @@ void Game::StopClient() {
   network.CloseClient();
   mSessionKind = session_kind::kSinglePlayer;
   ResetPlayers();
-  mReceivedMessages.clear();
 }
 
 void Game::StartMatch() {
@@ -176,8 +172,8 @@ void Game::ReceiveNetwork() {
   SessionNetwork& network = GetSessionNetwork();
   const bool host = session_kind::IsHost(mSessionKind);
   if (!host) AdvanceInterpolation();
+  // The transports report here; the messages they hand over are executed at once.
   network.ReceiveMessages();
-  ExecuteReceivedMessages();
   // A report of the transport or an executed event may have ended the session.
   if (!session_kind::IsMultiplayer(mSessionKind) || mNetworkPaused) return;
   if (host)
@@ -186,21 +182,10 @@ void Game::ReceiveNetwork() {
     CheckHostTimeout();
 }
 
-void Game::ExecuteReceivedMessages() {
-  std::vector<std::pair<int, std::shared_ptr<BLNetArchive>>> messages;
-  messages.swap(mReceivedMessages);
-  SessionNetwork& network = GetSessionNetwork();
-  for (auto& [sender, message] : messages) {
-    if (!session_kind::IsMultiplayer(mSessionKind)) break;
-    // A host takes messages only from its occupied client slots, a client only from its host.
-    const bool fromHost = sender == -1;
-    const bool accepted = session_kind::IsHost(mSessionKind)
-                              ? !fromHost && sender >= 1 && sender < kPlayerSlots &&
-                                    mPlayers[static_cast<size_t>(sender)].IsActive()
-                              : fromHost;
-    if (!accepted || message == nullptr) continue;
-    if (!network.ExecuteMessage(*message, sender)) BLConsolePrintf("?unreadable message from player %i dropped", sender);
-  }
+bool Game::ExecuteMessageFrom(int sender, BLNetArchive& message) {
+  if (GetSessionNetwork().ExecuteMessage(message, sender)) return true;
+  BLConsolePrintf("?unreadable message from player %i dropped", sender);
+  return false;
 }
 
 void Game::SendNetwork() {
@@ -298,9 +283,9 @@ int Game::CollectObjectData(const ActorList& objects, BLNetArchive& message, int
     message.AppendArchive(delta);
     actor->mSyncAge = 0;
     actor->OnDeltaSent();
-    const int bytes = MessageBytes(delta);
-    budget -= bytes;
-    written += bytes;
+    // The budget counts bits of object state (the identifier not included).
+    budget -= static_cast<int>(delta.GetStream().GetBitLength());
+    written += MessageBytes(delta);
   };
   for (Actor* actor : urgent) write(actor);
   std::make_heap(queue.begin(), queue.end(), later);
@@ -405,18 +390,22 @@ void Game::OnConnectionTerminated() {
   if (!frontEnd.IsMenuNoticeShown()) frontEnd.ShowMenuNotice("ID_MULTIPLAYER_CONNECTION_BROKEN", 1);
 }
 
-void Game::OnPacketFromClient(int clientIndex, std::unique_ptr<BLNetArchive> message) {
-  if (clientIndex < 0 || clientIndex >= kPlayerSlots - 1 || message == nullptr) return;
+bool Game::OnPacketFromClient(int clientIndex, std::unique_ptr<BLNetArchive> message) {
+  // A host takes messages only from its occupied client slots.
+  if (!session_kind::IsHost(mSessionKind)) return true;
+  if (clientIndex < 0 || clientIndex >= kPlayerSlots - 1 || message == nullptr) return true;
   MPPlayerInfo& player = mPlayers[static_cast<size_t>(clientIndex + 1)];
-  if (!player.IsActive() || IsMessageEmpty(*message)) return;
+  if (!player.IsActive() || IsMessageEmpty(*message)) return true;
   player.SetLastReceiveTime(Now());
-  mReceivedMessages.emplace_back(clientIndex + 1, std::shared_ptr<BLNetArchive>(std::move(message)));
+  return ExecuteMessageFrom(clientIndex + 1, *message);
 }
 
-void Game::OnPacketFromHost(std::unique_ptr<BLNetArchive> message) {
-  if (message == nullptr || IsMessageEmpty(*message)) return;
+bool Game::OnPacketFromHost(std::unique_ptr<BLNetArchive> message) {
+  // A client takes messages only from its host.
+  if (!session_kind::IsMultiplayer(mSessionKind) || session_kind::IsHost(mSessionKind)) return true;
+  if (message == nullptr || IsMessageEmpty(*message)) return true;
   mLastReceiveTime = Now();
-  mReceivedMessages.emplace_back(-1, std::shared_ptr<BLNetArchive>(std::move(message)));
+  return ExecuteMessageFrom(-1, *message);
 }
 
 // ---------------------------------------------------------------------------------------------

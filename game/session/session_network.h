@@ -146,7 +146,9 @@ class SessionNetwork {
   virtual bool IsClientConnected() const { return false; }
   // The bytes of object data one message of the server may carry.
   virtual int GetSendBudget() const { return kDefaultSendBudget; }
-  virtual void SendToClient(int clientIndex, const BLNetArchive& message) {
+  // The host's message for a client; the network may compress it in place, so that one message
+  // sent to several clients is compressed once.
+  virtual void SendToClient(int clientIndex, BLNetArchive& message) {
     (void)clientIndex;
     (void)message;
   }

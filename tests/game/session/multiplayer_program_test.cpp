@@ -2,7 +2,10 @@
 // registered and answer as in a game without a network transport. The server name is kept and
 // printed, the status says networking is off, joining the master server without a hosted game
 // changes nothing, and a match cannot start outside a host's lobby (the line's last command,
-// since a failing command ends the line).
+// since a failing command ends the line). Two programs on 127.0.0.1: a host on a port of the
+// system's choice and a client that joins it; a client whose player never gets a name is sent away
+// by the host once the join deadline has passed on the host's game clock, and a host whose match
+// has started turns a client away as busy.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -10,6 +13,7 @@
 
 #include "tests/app/temp_home.h"
 #include "tests/support/child_process.h"
+#include "tests/support/wait_for.h"
 
 namespace {
 
@@ -38,6 +42,75 @@ TEST(MultiplayerProgram, TheConsoleCommandsAnswerInTheRunningGame) {
   EXPECT_TRUE(LogHas(log, "networking not active"));
   EXPECT_TRUE(LogHas(log, "!server not running"));
   EXPECT_FALSE(LogHas(log, "master server configured")) << "no hosted game: nothing to join";
+}
+
+// The text after `prefix` on the first log line holding it; empty when there is none.
+std::string LogAfter(const std::vector<std::string>& log, const std::string& prefix) {
+  for (const std::string& line : log) {
+    const size_t at = line.find(prefix);
+    if (at != std::string::npos) return line.substr(at + prefix.size());
+  }
+  return "";
+}
+
+// Waits (with a deadline) until the program's log holds the text.
+bool WaitForLog(const apptest::TempHome& home, const std::string& text) {
+  return testsupport::WaitFor([&] { return LogHas(home.ReadLog("zun"), text); }, child::kDeadline);
+}
+
+std::vector<std::string> HeadlessEnvironment(const apptest::TempHome& home, const std::string& lines) {
+  std::vector<std::string> env = home.Environment();
+  env.push_back("ZUN_HEADLESS=1");
+  env.push_back("ZUN_FRAME_STEP=0.05");
+  // Both programs run until the test has seen what it waits for and ends them. (The exec line's
+  // commands are parted by "$" without spaces: a space before it would stay in the value.)
+  env.push_back("ZUN_MAX_FRAMES=100000000");
+  env.push_back("ZUN_TEST_EXEC_MAP=" + lines);
+  return env;
+}
+
+TEST(MultiplayerProgram, AHostSendsAwayAClientThatNeverJoinsOrComesDuringItsMatch) {
+  struct Row {
+    const char* what;
+    const char* hostLines;
+    const char* reason;
+    bool slotGiven;
+  };
+  const Row rows[] = {
+      {"no name within the join deadline",
+       "mission default/default$ set net_bindip 127.0.0.1$ set game_server_port 0$ startserver Host",
+       "ID_MULTIPLAYER_CONNECTION_BROKEN", true},
+      {"the match has started",
+       "mission default/default$ set net_bindip 127.0.0.1$ set game_server_port 0$ startserver Host$ startmatch",
+       "ID_MULTIPLAYER_GAMEBUSY", false},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    apptest::TempHome hostHome;
+    apptest::TempHome clientHome;
+    ASSERT_TRUE(hostHome.IsValid() && clientHome.IsValid());
+    child::Process host(ZUN_BINARY, HeadlessEnvironment(hostHome, row.hostLines), {"-game", "default"});
+    ASSERT_TRUE(host.IsStarted());
+    ASSERT_TRUE(WaitForLog(hostHome, "server listening on port "));
+    const std::string port = LogAfter(hostHome.ReadLog("zun"), "server listening on port ");
+    ASSERT_FALSE(port.empty());
+    child::Process client(ZUN_BINARY,
+                          HeadlessEnvironment(clientHome, "mission default/default$ set game_server_port " + port + "$ startclient 127.0.0.1"),
+                          {"-game", "default"});
+    ASSERT_TRUE(client.IsStarted());
+    ASSERT_TRUE(WaitForLog(clientHome, "connected to server at 127.0.0.1:" + port));
+    ASSERT_TRUE(WaitForLog(clientHome, std::string("disconnected by the server: ") + row.reason));
+    const std::vector<std::string> hostLog = hostHome.ReadLog("zun");
+    EXPECT_EQ(LogHas(hostLog, "client[0] from 127.0.0.1:"), row.slotGiven);
+    if (row.slotGiven) {
+      // The host's first word to the client is its player index.
+      EXPECT_TRUE(LogHas(clientHome.ReadLog("zun"), "Local player index is now set to 1"));
+      ASSERT_TRUE(WaitForLog(hostHome, "client[0] disconnected"));
+    }
+    // Both ran on: neither ended by itself.
+    EXPECT_TRUE(host.IsRunning());
+    EXPECT_TRUE(client.IsRunning());
+  }
 }
 
 }  // namespace

@@ -63,7 +63,7 @@ class ScriptedNetwork final : public SessionNetwork {
   bool HasClient() const override { return client; }
   bool IsClientConnected() const override { return connected; }
   int GetSendBudget() const override { return budget; }
-  void SendToClient(int clientIndex, const BLNetArchive& message) override {
+  void SendToClient(int clientIndex, BLNetArchive& message) override {
     toClients.push_back({clientIndex, message.GetStream().GetBitLength()});
   }
   void SendToHost(const BLNetArchive& message) override { toHost.push_back(message.GetStream().GetBitLength()); }
@@ -519,8 +519,9 @@ TEST(MultiplayerObjectData, UrgentObjectsBeyondTheBudgetThenByPriorityTheRestWai
   table.Add(&afterTheEnd);
 
   BLNetArchive message;
-  // 8 bytes of urgent data plus 9: three queued objects fit (the last one overdraws).
-  const int written = Game::CollectObjectData(table, message, 8 + 9);
+  // The budget counts bits: 8 bytes of urgent data plus 9 bytes, so three queued objects fit
+  // (the last one overdraws). Counted in bytes, all four queued ones would go.
+  const int written = Game::CollectObjectData(table, message, (8 + 9) * 8);
   EXPECT_EQ(written, 5 * 4);
   std::vector<int32_t> order;
   BLNetArchive reader(message.GetStream());

@@ -1,0 +1,495 @@
+#include "game/multiplayer/multiplayer_network.h"
+
+#include <array>
+#include <typeinfo>
+
+#include "baselib/console.h"
+#include "baselib/cvar.h"
+#include "game/multiplayer/join_digest.h"
+#include "game/session/game.h"
+#include "game/session/multiplayer_front_end.h"
+#include "game/session/session_cvars.h"
+#include "game/session/session_host.h"
+#include "net/mp_event.h"
+#include "net/mp_events_freeplay.h"
+#include "net/mp_events_objects.h"
+#include "net/mp_events_presentation.h"
+#include "net/mp_events_requests.h"
+#include "net/mp_events_session.h"
+#include "net/mp_session.h"
+#include "net/netarchive.h"
+
+namespace {
+
+// The sender of the message being executed (-1 the host), for the session's receivers.
+int gExecutingSender = -1;
+
+// A record that writes the network layer's event it holds.
+class NetEventRecord final : public MPEvent {
+ public:
+  explicit NetEventRecord(std::unique_ptr<Net::MPEvent> event)
+      : MPEvent(MPEventValues{.type = event->GetType()}), mEvent(std::move(event)) {}
+  void Write(BLArchive& archive) const override {
+    if (auto* message = dynamic_cast<BLNetArchive*>(&archive)) mEvent->Write(*message);
+  }
+
+ private:
+  std::unique_ptr<Net::MPEvent> mEvent;
+};
+
+// --- The effects of received events the session owns ---
+
+// A client learns its player index.
+void OnSetClientId(Net::MPEvent& event) {
+  Game* game = Game::Get();
+  if (game == nullptr || game->IsHostSession()) return;
+  game->SetLocalPlayer(static_cast<Net::MPSetClientIdEvent&>(event).mPlayer);
+}
+
+// A connected client's hello names its player; until then the player has not joined. A name
+// that shows nothing or that another player has is not taken, so the join deadline drops the
+// connection.
+void OnHello(Net::MPEvent& event) {
+  Game* game = Game::Get();
+  const int sender = gExecutingSender;
+  if (game == nullptr || !game->IsHostSession() || sender < 1) return;
+  MPPlayerInfo* player = game->GetPlayer(sender);
+  if (player == nullptr || !player->IsActive() || player->HasName()) return;
+  const BLWString name = CleanPlayerName(static_cast<Net::MPHelloEvent&>(event).mPlayerName);
+  if (!Game::HasVisibleText(name) || game->IsPlayerNameTaken(name)) return;
+  game->SetPlayerName(sender, name);
+  BLConsolePrintf("client[%i] joined", sender - 1);
+}
+
+// The host sends this client away: it leaves and shows why.
+void OnDisconnectionReason(Net::MPEvent& event) {
+  Game* game = Game::Get();
+  if (game == nullptr || game->IsHostSession() || game->IsLeaving()) return;
+  const BLString reason = static_cast<Net::MPDisconnectionReasonEvent&>(event).mReason;
+  BLConsolePrintf("disconnected by the server: %s", reason.GetText());
+  game->LeaveGame(false);
+  MultiplayerFrontEnd& frontEnd = GetMultiplayerFrontEnd();
+  if (!frontEnd.IsMenuNoticeShown()) frontEnd.ShowMenuNotice(reason.GetText(), 1);
+}
+
+// Any other type: the receiver a layer of the session installed reads the event's fields.
+void ToSessionReceiver(Net::MPEvent& event) {
+  const NetEventReceiver receiver = GetNetEventReceiver(event.GetType());
+  if (receiver == nullptr) return;
+  BLNetArchive fields;
+  if (!event.Write(fields)) return;
+  BLNetArchive reader(fields.GetStream());
+  if (!receiver(reader, gExecutingSender))
+    BLConsolePrintf("?%s from player %i not executed", Net::GetMPEventName(event.GetType()), gExecutingSender);
+}
+
+struct OwnHandler {
+  int32_t type;
+  Net::MPEventHandler handler;
+};
+constexpr std::array kOwnHandlers{
+    OwnHandler{Net::MPSetClientIdEvent::kType, &OnSetClientId},
+    OwnHandler{Net::MPHelloEvent::kType, &OnHello},
+    OwnHandler{Net::MPDisconnectionReasonEvent::kType, &OnDisconnectionReason},
+};
+
+void InstallHandlers(bool install) {
+  for (int32_t type = 0; type < Net::kMPEventTypes; ++type) {
+    Net::MPEventHandler handler = &ToSessionReceiver;
+    for (const OwnHandler& own : kOwnHandlers)
+      if (own.type == type) handler = own.handler;
+    if (install) {
+      Net::SetMPEventHandler(type, handler);
+    } else if (Net::GetMPEventHandler(type) == handler) {
+      Net::SetMPEventHandler(type, nullptr);
+    }
+  }
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------
+// The owners and the session link each of them reports through
+
+namespace multiplayer_owners {
+
+class SessionLink final : public MPSessionLink {
+ public:
+  int GetBandwidthMethod() const override { return zq_bandwidthadaptionmethod.GetInt(); }
+  bool IsCompressionOn() const override { return zq_netcompression.GetBool(); }
+  double GetTime() const override { return GetSessionHost().GetTimerSeconds(); }
+
+  int GetSessionKind() const override { return mLive && Game::Get() ? Game::Get()->GetSessionKind() : 0; }
+  int CountPlayers() const override { return Game::Get() ? Game::Get()->CountPlayers() : 0; }
+  int GetMaxPlayers() const override { return Game::Get() ? Game::Get()->GetMaxPlayers() : 0; }
+  bool HasPlayerName(int player) const override {
+    const MPPlayerInfo* record = Game::Get() ? Game::Get()->GetPlayer(player) : nullptr;
+    return record != nullptr && record->HasName();
+  }
+  void OnPlayerConnected(int slot) override {
+    if (Game* game = Live()) game->OnClientConnected(slot);
+  }
+  void OnPlayerLeft(int slot) override {
+    if (Game* game = Live()) game->OnClientLeft(slot);
+  }
+  bool OnClientMessage(int player, std::unique_ptr<BLNetArchive> message) override {
+    Game* game = Live();
+    return game == nullptr || game->OnPacketFromClient(player - 1, std::move(message));
+  }
+  void OnConnectedToHost(bool success) override {
+    if (Game* game = Live()) game->OnConnectedToServer(success);
+  }
+  bool OnHostMessage(std::unique_ptr<BLNetArchive> message) override {
+    Game* game = Live();
+    return game == nullptr || game->OnPacketFromHost(std::move(message));
+  }
+  bool IsLeaving() const override { return !mLive || Game::Get() == nullptr || Game::Get()->IsLeaving(); }
+  void OnConnectionTerminated() override {
+    if (Game* game = Live()) game->OnConnectionTerminated();
+  }
+
+  // A closed owner's last reports (its links closing) reach nobody.
+  void Silence() { mLive = false; }
+
+ private:
+  Game* Live() const { return mLive ? Game::Get() : nullptr; }
+  bool mLive = true;
+};
+
+// An owner with the link it reports through (declared first, so it outlives the owner).
+template <class Owner>
+struct Owned {
+  std::unique_ptr<SessionLink> link;
+  std::unique_ptr<Owner> owner;
+};
+
+}  // namespace multiplayer_owners
+
+using multiplayer_owners::Owned;
+using multiplayer_owners::SessionLink;
+
+struct MultiplayerNetwork::Owners {
+  Owned<MPServer> server;
+  Owned<MPClient> client;
+  // Owners closed from inside their own callbacks, deleted once those have returned.
+  std::vector<Owned<MPServer>> retiredServers;
+  std::vector<Owned<MPClient>> retiredClients;
+  int updating = 0;
+
+  // Closes the owner; a silent one reports nothing more (its links closing included).
+  template <class Owner>
+  void Close(Owned<Owner>& owned, std::vector<Owned<Owner>>& retired, bool silent) {
+    if (owned.owner == nullptr) return;
+    if (silent) owned.link->Silence();
+    if (updating > 0) {
+      owned.link->Silence();
+      retired.push_back(std::move(owned));
+    } else {
+      owned.owner.reset();
+    }
+    owned = Owned<Owner>{};
+  }
+  void ReleaseRetired() {
+    if (updating > 0) return;
+    retiredServers.clear();
+    retiredClients.clear();
+  }
+};
+
+MultiplayerNetwork::MultiplayerNetwork() : mOwners(std::make_unique<Owners>()) {}
+
+MultiplayerNetwork::~MultiplayerNetwork() {
+  if (&GetSessionNetwork() == this) Install(nullptr);
+  CloseTransports();
+}
+
+void MultiplayerNetwork::Install(MultiplayerNetwork* network) {
+  SetSessionNetwork(network);
+  InstallHandlers(network != nullptr);
+}
+
+bool MultiplayerNetwork::OpenServer(int port) {
+  CloseServer();
+  if (port < 0 || port > 65535) return false;
+  Owned<MPServer> owned;
+  owned.link = std::make_unique<SessionLink>();
+  owned.owner = std::make_unique<MPServer>(static_cast<uint16_t>(port), *owned.link);
+  if (!owned.owner->IsListening()) return false;
+  BLConsolePrintf("server listening on port %i", owned.owner->GetPort());
+  mOwners->server = std::move(owned);
+  return true;
+}
+
+void MultiplayerNetwork::CloseServer() { mOwners->Close(mOwners->server, mOwners->retiredServers, false); }
+
+bool MultiplayerNetwork::HasServer() const { return mOwners->server.owner != nullptr; }
+
+bool MultiplayerNetwork::OpenClient(const BLString& address, int port) {
+  CloseClient();
+  if (port < 1 || port > 65535 || address.IsEmpty()) return false;
+  Owned<MPClient> owned;
+  owned.link = std::make_unique<SessionLink>();
+  owned.owner = std::make_unique<MPClient>(address, static_cast<uint16_t>(port), *owned.link);
+  mOwners->client = std::move(owned);
+  return true;
+}
+
+void MultiplayerNetwork::CloseClient() { mOwners->Close(mOwners->client, mOwners->retiredClients, false); }
+
+bool MultiplayerNetwork::HasClient() const { return mOwners->client.owner != nullptr; }
+
+bool MultiplayerNetwork::IsClientConnected() const { return HasClient() && mOwners->client.owner->IsConnected(); }
+
+void MultiplayerNetwork::CloseTransports() {
+  // The session is going (or going back to a single player's): nobody hears the links close.
+  mOwners->Close(mOwners->server, mOwners->retiredServers, true);
+  mOwners->Close(mOwners->client, mOwners->retiredClients, true);
+}
+
+void MultiplayerNetwork::ReceiveMessages() {
+  ++mOwners->updating;
+  if (MPServer* server = mOwners->server.owner.get()) server->Update();
+  if (MPClient* client = mOwners->client.owner.get()) client->Update();
+  --mOwners->updating;
+  mOwners->ReleaseRetired();
+}
+
+int MultiplayerNetwork::GetSendBudget() const {
+  return HasServer() ? mOwners->server.owner->GetSendBudget() : kMPNoServerSendBudget;
+}
+
+void MultiplayerNetwork::SendToClient(int clientIndex, BLNetArchive& message) {
+  if (MPServer* server = mOwners->server.owner.get()) server->SendToSlot(clientIndex, message);
+}
+
+void MultiplayerNetwork::SendToHost(const BLNetArchive& message) {
+  if (MPClient* client = mOwners->client.owner.get()) client->Send(message);
+}
+
+bool MultiplayerNetwork::GetClientAddress(int clientIndex, BLString& address, int& port) const {
+  const MPServer* server = mOwners->server.owner.get();
+  return server != nullptr && server->GetPeerAddress(clientIndex, address, port);
+}
+
+bool MultiplayerNetwork::GetHostAddress(BLString& address, int& port) const {
+  const MPClient* client = mOwners->client.owner.get();
+  return client != nullptr && client->GetServerAddress(address, port);
+}
+
+void MultiplayerNetwork::KickClient(int clientIndex, const char* textId) {
+  if (MPServer* server = mOwners->server.owner.get()) server->DropSlot(clientIndex, textId);
+}
+
+int MultiplayerNetwork::GetServerPort() const { return HasServer() ? mOwners->server.owner->GetPort() : 0; }
+
+MPServer* MultiplayerNetwork::GetServer() const { return mOwners->server.owner.get(); }
+
+MPClient* MultiplayerNetwork::GetClient() const { return mOwners->client.owner.get(); }
+
+// ---------------------------------------------------------------------------------------------
+// Writing and reading events
+
+void MultiplayerNetwork::WriteEvent(BLNetArchive& message, const MPEvent& event) {
+  if (typeid(event) == typeid(MPEvent)) {
+    // A plain record: its event class, filled from its values.
+    if (std::unique_ptr<Net::MPEvent> converted = ToNetEvent(event.GetValues()))
+      Net::WriteSingleEvent(message, std::move(converted));
+    return;
+  }
+  // A session layer's own class: sent only when its fields read back as the network layer's class
+  // of its type, since a receiver would refuse anything else and drop this side.
+  BLNetArchive fields;
+  event.Write(fields);
+  BLNetArchive check(fields.GetStream());
+  std::unique_ptr<Net::MPEvent> form = Net::CreateMPEvent(event.GetType());
+  if (form == nullptr || fields.HasFailed() || !form->Read(check) || check.GetStream().GetUnreadBits() != 0) {
+    static std::array<bool, 256> reported{};
+    const size_t index = static_cast<size_t>(event.GetType()) & 255u;
+    if (!reported[index]) {
+      reported[index] = true;
+      BLConsolePrintf("?event type %i does not match its network form; not sent", event.GetType());
+    }
+    return;
+  }
+  message.WriteInt32(event.GetType());
+  message.AppendArchive(fields);
+}
+
+bool MultiplayerNetwork::ExecuteMessage(BLNetArchive& message, int senderSlot) {
+  const int previous = gExecutingSender;
+  gExecutingSender = senderSlot;
+  const Net::MPReceiveResult result = Net::MPReceivePacket(message, senderSlot);
+  gExecutingSender = previous;
+  if (result.Clean()) return true;
+  BLConsolePrintf("?message from player %i refused at event %i: %s", senderSlot, result.type,
+                  Net::DescribeMPReceiveStop(result.stop));
+  return false;
+}
+
+std::unique_ptr<MPEvent> MultiplayerNetwork::MakeObjectDataEvent(std::unique_ptr<BLNetArchive> data) {
+  auto event = std::make_unique<Net::MPObjectDataEvent>();
+  if (data != nullptr) {
+    const uint32_t bytes = (data->GetStream().GetBitLength() + 7) / 8;
+    event->mBlock.resize(bytes);
+    if (bytes > 0) data->CopyBytes(event->mBlock.data(), static_cast<int>(bytes));
+  }
+  return std::make_unique<NetEventRecord>(std::move(event));
+}
+
+std::unique_ptr<Net::MPEvent> MultiplayerNetwork::ToNetEvent(const MPEventValues& v) {
+  using namespace Net;
+  switch (v.type) {
+    case MPE_SET_CLIENT_ID: {
+      auto e = std::make_unique<MPSetClientIdEvent>();
+      e->mPlayer = v.slot;
+      return e;
+    }
+    case MPE_HELLO: {
+      auto e = std::make_unique<MPHelloEvent>();
+      e->mPlayerName = v.text;
+      // The password never travels in the clear: the host compares digests.
+      e->mPassword = JoinPasswordDigest(v.secondText).ToWide();
+      e->mModName = v.narrowText.ToWide();
+      for (size_t i = 0; i < 3; ++i) e->mContentValues[i] = static_cast<uint32_t>(v.numbers[i]);
+      e->mVersionMajor = BLString::FromFormat("%d", v.numbers[3]);
+      e->mVersionMinor = BLString::FromFormat("%d", v.numbers[4]);
+      const char type[2] = {static_cast<char>(v.numbers[5]), '\0'};
+      e->mVersionType = BLString(type);
+      return e;
+    }
+    case MPE_ON_PLAYER_DISCONNECTED: {
+      auto e = std::make_unique<MPOnPlayerDisconnectedEvent>();
+      e->mTextId = v.text.ToNarrow();
+      e->mPlayer = v.slot;
+      return e;
+    }
+    case MPE_PING: {
+      auto e = std::make_unique<MPPingEvent>();
+      e->mTimeStamp = GetSessionHost().GetTimerSeconds();
+      if (const Game* game = Game::Get()) {
+        for (int slot = 0; slot < 4; ++slot) {
+          const MPPlayerInfo* player = game->GetPlayer(slot);
+          const float ms = player != nullptr ? player->mPing : 0.0f;  // milliseconds
+          e->mPings[slot] = static_cast<uint16_t>(ms < 0.0f ? 0.0f : (ms > 65535.0f ? 65535.0f : ms));
+        }
+      }
+      return e;
+    }
+    case MPE_SYNC: {
+      auto e = std::make_unique<MPSyncEvent>();
+      e->mValue = v.integer;
+      return e;
+    }
+    case MPE_SET_ACTIVE_PLAYER: {
+      auto e = std::make_unique<MPSetActivePlayerEvent>();
+      e->mPlayer = v.slot;
+      return e;
+    }
+    case MPE_CHANGE_SPEED: {
+      auto e = std::make_unique<MPChangeSpeedEvent>();
+      e->mSpeed = v.number;
+      return e;
+    }
+    case MPE_CAMERA_MOVED: {
+      auto e = std::make_unique<MPCameraMovedEvent>();
+      e->mPosition = eng::Xyz(v.position);
+      return e;
+    }
+    case MPE_REPORT_COMMAND_POS: {
+      auto e = std::make_unique<MPReportCommandPosEvent>();
+      e->mPosition = eng::Xyz(v.position);
+      return e;
+    }
+    case MPE_REPORT_AWARDS: {
+      auto e = std::make_unique<MPReportAwardsEvent>();
+      e->mPlayer = v.slot;
+      e->mStars = v.integer;
+      return e;
+    }
+    case MPE_REPORT_AWARD_RECEPTION: {
+      auto e = std::make_unique<MPReportAwardReceptionEvent>();
+      e->mPlayer = v.slot;
+      return e;
+    }
+    case MPE_REPORT_CHAT: {
+      auto e = std::make_unique<MPReportChatEvent>();
+      e->mText = v.text;
+      return e;
+    }
+    case MPE_CHAT: {
+      auto e = std::make_unique<MPChatEvent>();
+      e->mSenderName = v.secondText;
+      e->mText = v.text;
+      return e;
+    }
+    case MPE_PLAY_SUPERVISOR_VIDEO: {
+      auto e = std::make_unique<MPPlaySupervisorVideo>();
+      e->mVideo = v.text.ToNarrow();
+      e->mVoice = v.secondText.ToNarrow();
+      return e;
+    }
+    case MPE_START_CAM_SHAKE: {
+      auto e = std::make_unique<MPStartCamShakeEvent>();
+      e->mDuration = v.number;
+      e->mStrength = v.secondNumber;
+      return e;
+    }
+    case MPE_REMOVE_PARTICLE_EFFECT: {
+      auto e = std::make_unique<MPRemoveParticleEffectEvent>();
+      e->mId = v.integer;
+      return e;
+    }
+    case MPE_PLAY_SAMPLE_3D_BY_REF: {
+      auto e = std::make_unique<MPPlaySample3dByRefEvent>();
+      e->mHandle = v.integer;
+      e->mPosition = eng::Xyz(v.position);
+      e->mLoop = v.second != 0;
+      return e;
+    }
+    case MPE_SHOW_FREEPLAY_EVENT: {
+      auto e = std::make_unique<MPShowFreeplayEvent>();
+      e->mKey = v.integer;
+      e->mObjectId = v.second;
+      e->mPosition = eng::Xyz(v.position);
+      e->mTypeName = v.text.ToNarrow();
+      return e;
+    }
+    case MPE_FREEPLAY_SCORE: {
+      auto e = std::make_unique<MPFreeplayScore>();
+      e->mTotal = v.integer;
+      e->mPoints = v.second;
+      e->mTypeName = v.text.ToNarrow();
+      return e;
+    }
+    case MPRemoveFromSelectionEvent::kType: {
+      auto e = std::make_unique<MPRemoveFromSelectionEvent>();
+      e->mId = v.integer;
+      return e;
+    }
+    case MPAddToSelectionHintEvent::kType: {
+      auto e = std::make_unique<MPAddToSelectionHintEvent>();
+      e->mObjectId = v.integer;
+      e->mSecondId = v.second;
+      return e;
+    }
+    case MPAckOrderEvent::kType: {
+      auto e = std::make_unique<MPAckOrderEvent>();
+      e->mValue = v.integer;
+      return e;
+    }
+    case MPLeaveCarEvent::kType: {
+      auto e = std::make_unique<MPLeaveCarEvent>();
+      e->mPersonId = v.second;
+      e->mWaitSeconds = v.number;
+      return e;
+    }
+    case MPE_START_MATCH:
+    case MPE_MAP_LOADED:
+    case MPE_NEXT_ACTIVE_PLAYER:
+    case MPE_NETWORK_PAUSED:
+    case MPE_NETWORK_RESUMED:
+      return CreateMPEvent(v.type);
+    default:
+      return nullptr;
+  }
+}
