@@ -369,7 +369,7 @@ std::unique_ptr<Net::MPEvent> MultiplayerNetwork::ToNetEvent(const MPEventValues
       if (const Game* game = Game::Get()) {
         for (int slot = 0; slot < 4; ++slot) {
           const MPPlayerInfo* player = game->GetPlayer(slot);
-          const float ms = player != nullptr ? player->mPing : 0.0f;  // milliseconds
+          const float ms = player != nullptr ? player->GetPing() : 0.0f;  // milliseconds
           e->mPings[slot] = static_cast<uint16_t>(ms < 0.0f ? 0.0f : (ms > 65535.0f ? 65535.0f : ms));
         }
       }
