@@ -121,8 +121,10 @@ bool ClickUntil(testsupport::ProgramWindow& program, int x, int y, Shot& shot, S
 }
 
 // Points of the shipped layouts in a 1024 × 768 window (the GUI's own size). The main menu: its
-// upper panel right of its buttons, the achievements, options and mods buttons.
+// upper panel right of its buttons, the caption of its last button ("Modifications", the last
+// to be revealed), the achievements, options and mods buttons.
 constexpr int kMenuPanelX = 352, kMenuPanelY = 280;
+constexpr Rect kModsCaption = {140, 696, 260, 716};
 constexpr int kAchievementsX = 200, kAchievementsY = 370;
 constexpr int kOptionsX = 200, kOptionsY = 482;
 constexpr int kModsX = 200, kModsY = 706;
@@ -166,7 +168,8 @@ std::vector<std::string> Environment(const apptest::TempHome& home) {
   return environment;
 }
 
-bool MenuShown(const Shot& s) { return s.Blue(kMenuPanelX, kMenuPanelY); }
+// The main menu with its panels in: the screen behind them is blue too, the caption is not.
+bool MenuShown(const Shot& s) { return s.Blue(kMenuPanelX, kMenuPanelY) && s.WhiteIn(kModsCaption) >= 20; }
 
 // The options menu's graphics page is shown: its "Save settings" caption and a lighting level.
 bool GraphicsPageShown(const Shot& s) { return s.WhiteIn(kSaveSettings) >= 30 && s.WhiteIn(kLightingText) >= 20; }
