@@ -134,7 +134,7 @@ void TrvSetBitmap(UIStaticBitmap* bitmap, const std::string& name) {
 }  // namespace
 
 struct CTrvMainMenu::Panels {
-  TrvButtonPair upper[4];
+  TrvButtonPair upper[kTrvUpperCount];
   TrvButtonPair lower[kTrvLowerCount];
   UIDualButton* tvkalen = nullptr;
   UIElement* sliderTopLeft = nullptr;
@@ -166,7 +166,7 @@ bool CTrvMainMenu::Bind(CTrvMenuBinder& bind) {
   Panels& p = *mPanels;
   p = Panels{};
   // The upper pairs first: the full width of every button is the campaign button's.
-  for (int i = 0; i < 4; ++i) p.upper[i] = bind.Pair(kUpperPairs[i]);
+  for (int i = 0; i < kTrvUpperCount; ++i) p.upper[i] = bind.Pair(kUpperPairs[i]);
   for (int i = 0; i < kTrvLowerCount; ++i) p.lower[i] = bind.Pair(kLowerPairs[i]);
   p.tvkalen = bind.Required<UIDualButton>("tvkalen");
   p.sliderDownRight = bind.Required<UIElement>("SliderDownRight");

@@ -670,8 +670,9 @@ TEST_F(VoiceCalibrationMenuTest, TheMainMenusVoiceQuestionOpensTheCalibrationWho
   ASSERT_TRUE(Calibration().IsOpen()) << ::testing::PrintToString(Printed());
   EXPECT_EQ(Calibration().GetState(), CTrvVoiceCalibrationWindow::kStateIntroduction);
   EXPECT_FALSE(menu->IsOpen());
-  // The introduction's Cancel leads to the options menu, whose Back brings the main menu in.
-  Press("btnCancel");
+  // Escape goes back from the calibration (as its Cancel does from the introduction) to the
+  // options menu, whose Back brings the main menu in.
+  EXPECT_TRUE(FrontEnd::OfferEscape());
   EXPECT_FALSE(Calibration().IsOpen());
   ASSERT_TRUE(menu->IsOpen());
   ASSERT_TRUE(Settle());
