@@ -107,15 +107,20 @@ bool Click(const testsupport::ProgramWindow& program, int x, int y) {
   return std::system(command.c_str()) == 0;
 }
 
-// Clicks the point until the screen it leads to shows (the first presses may come while the
-// main menu still opens and refuses them), at most five times.
-template <class Shown>
-bool ClickUntil(testsupport::ProgramWindow& program, int x, int y, Shot& shot, Shown shown) {
+// Clicks the point until what it leads to shows. The first presses may come while the screen
+// still opens and refuses them: the point is clicked again (at most five times) only while the
+// window still shows what it showed before the press (`before`); a press that was taken is
+// never repeated, the wait for its screen goes on to the deadline.
+template <class Before, class Shown>
+bool ClickUntil(testsupport::ProgramWindow& program, int x, int y, Shot& shot, Before before, Shown shown) {
   std::string error;
   if (!x11::Focus(program.Window(), error)) return false;
   for (int attempt = 0; attempt < 5; ++attempt) {
     if (!Click(program, x, y)) return false;
     if (CaptureUntil(program, shot, shown, std::chrono::seconds(4))) return true;
+    Shot now;
+    if (!CaptureUntil(program, now, [](const Shot&) { return true; }, std::chrono::seconds(2))) return false;
+    if (!before(now)) return CaptureUntil(program, shot, shown);
   }
   return false;
 }
@@ -180,11 +185,11 @@ void OpenGraphicsPage(testsupport::ProgramWindow& program, Shot& page) {
   Shot menu;
   ASSERT_TRUE(CaptureUntil(program, menu, MenuShown)) << "the main menu never showed";
   Shot options;
-  ASSERT_TRUE(ClickUntil(program, kOptionsX, kOptionsY, options,
-                         [](const Shot& s) { return s.Pale(kPageRimX, kPageRimY) && !GraphicsPageShown(s); }))
+  const auto gamePage = [](const Shot& s) { return s.Pale(kPageRimX, kPageRimY) && !GraphicsPageShown(s); };
+  ASSERT_TRUE(ClickUntil(program, kOptionsX, kOptionsY, options, MenuShown, gamePage))
       << "the options menu never showed its game page";
   EXPECT_TRUE(options.Save("options_game_page.png"));
-  ASSERT_TRUE(ClickUntil(program, kGraphicsTabX, kGraphicsTabY, page, GraphicsPageShown))
+  ASSERT_TRUE(ClickUntil(program, kGraphicsTabX, kGraphicsTabY, page, gamePage, GraphicsPageShown))
       << "the graphics tab never showed its page";
   ASSERT_TRUE(CaptureSettled(program, page, GraphicsPageShown, [](const Shot& s) { return s.WhiteMask(kLightingText); }))
       << "the graphics page never came to rest";
@@ -204,8 +209,10 @@ TEST(MainMenuScreensWindow, TheLightingStepIsSavedWithTheSettingsAndShownAtTheNe
 
     // One step to the right: the row shows another level.
     Shot stepped;
-    ASSERT_TRUE(ClickUntil(program, kLightingRightX, kLightingRightY, stepped,
-                           [&](const Shot& s) { return GraphicsPageShown(s) && s.WhiteMask(kLightingText) != medium; }))
+    ASSERT_TRUE(ClickUntil(
+        program, kLightingRightX, kLightingRightY, stepped,
+        [&](const Shot& s) { return GraphicsPageShown(s) && s.WhiteMask(kLightingText) == medium; },
+        [&](const Shot& s) { return GraphicsPageShown(s) && s.WhiteMask(kLightingText) != medium; }))
         << "the lighting row kept its level";
     ASSERT_TRUE(CaptureSettled(program, stepped, GraphicsPageShown,
                                [](const Shot& s) { return s.WhiteMask(kLightingText); }));
@@ -217,10 +224,12 @@ TEST(MainMenuScreensWindow, TheLightingStepIsSavedWithTheSettingsAndShownAtTheNe
 
     // "Save settings" asks; its OK stores the settings and ends the program with status 0.
     Shot question;
-    ASSERT_TRUE(ClickUntil(program, kSaveSettingsX, kSaveSettingsY, question,
-                           [](const Shot& s) {
-                             return s.Pale(kNoticeTopRimX, kNoticeTopRimY) && s.Pale(kNoticeRightRimX, kNoticeRightRimY);
-                           }))
+    const auto noticeShown = [](const Shot& s) {
+      return s.Pale(kNoticeTopRimX, kNoticeTopRimY) && s.Pale(kNoticeRightRimX, kNoticeRightRimY);
+    };
+    ASSERT_TRUE(ClickUntil(
+        program, kSaveSettingsX, kSaveSettingsY, question,
+        [&](const Shot& s) { return GraphicsPageShown(s) && !noticeShown(s); }, noticeShown))
         << "Save settings asked nothing";
     EXPECT_TRUE(question.Save("options_graphics_save.png"));
     ASSERT_TRUE(Click(program, kNoticeOkX, kNoticeOkY));
@@ -269,7 +278,7 @@ TEST(MainMenuScreensWindow, TheAchievementsButtonShowsTheEarnedIconsOfThePlayers
            s.Count(kIcon3, bronze) >= 400;
   };
   Shot screen;
-  ASSERT_TRUE(ClickUntil(program, kAchievementsX, kAchievementsY, screen, shown))
+  ASSERT_TRUE(ClickUntil(program, kAchievementsX, kAchievementsY, screen, MenuShown, shown))
       << "the achievements screen never showed the earned icons";
   ASSERT_TRUE(CaptureSettled(program, screen, shown, [](const Shot& s) { return s.rgb; }));
   EXPECT_TRUE(screen.Save("achievements.png"));
@@ -293,13 +302,13 @@ TEST(MainMenuScreensWindow, TheModsButtonShowsTheModsMenuAndItsCancelTheMainMenu
   // The mods menu: its window with the standard game's row.
   const auto shown = [](const Shot& s) { return s.Pale(kModsRimX, kModsRimY) && s.WhiteIn(kFirstModName) >= 30; };
   Shot mods;
-  ASSERT_TRUE(ClickUntil(program, kModsX, kModsY, mods, shown)) << "the mods menu never showed";
+  ASSERT_TRUE(ClickUntil(program, kModsX, kModsY, mods, MenuShown, shown)) << "the mods menu never showed";
   ASSERT_TRUE(CaptureSettled(program, mods, shown, [](const Shot& s) { return s.rgb; }));
   EXPECT_TRUE(mods.Save("main_menu_mods.png"));
 
   // Cancel: the main menu comes in again.
   Shot back;
-  ASSERT_TRUE(ClickUntil(program, kModsCancelX, kModsCancelY, back,
+  ASSERT_TRUE(ClickUntil(program, kModsCancelX, kModsCancelY, back, shown,
                          [](const Shot& s) { return MenuShown(s) && !s.Pale(kModsRimX, kModsRimY); }))
       << "the main menu did not come back";
   EXPECT_TRUE(back.Save("main_menu_mods_back.png"));
