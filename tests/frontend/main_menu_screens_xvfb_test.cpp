@@ -133,9 +133,12 @@ constexpr Rect kModsCaption = {140, 696, 260, 716};
 constexpr int kAchievementsX = 200, kAchievementsY = 370;
 constexpr int kOptionsX = 200, kOptionsY = 482;
 constexpr int kModsX = 200, kModsY = 706;
-// The options menu: the graphics tab, the game page's lower rim, the lighting row's value and
+// The options menu: the game and the graphics tab (the shown page's tab wears a gold rim), the
+// graphics tab's place, the game page's lower rim, the lighting row's value and
 // its right button, "Save settings" (its caption), two points of the notice's rim (over the
 // page's dark face) and its OK button.
+constexpr Rect kGameTab = {70, 180, 330, 224};
+constexpr Rect kGraphicsTab = {70, 236, 330, 280};
 constexpr int kGraphicsTabX = 200, kGraphicsTabY = 258;
 constexpr int kPageRimX = 690, kPageRimY = 610;
 constexpr Rect kLightingText = {696, 258, 904, 290};
@@ -176,6 +179,11 @@ std::vector<std::string> Environment(const apptest::TempHome& home) {
 // The main menu with its panels in: the screen behind them is blue too, the caption is not.
 bool MenuShown(const Shot& s) { return s.Blue(kMenuPanelX, kMenuPanelY) && s.WhiteIn(kModsCaption) >= 20; }
 
+// The gold of the selected tab's rim.
+int GoldIn(const Shot& s, const Rect& r) {
+  return s.Count(r, [](const std::uint8_t* p) { return p[0] > 200 && p[1] > 170 && p[2] < 180 && p[0] > p[2] + 50; });
+}
+
 // The options menu's graphics page is shown: its "Save settings" caption and a lighting level.
 bool GraphicsPageShown(const Shot& s) { return s.WhiteIn(kSaveSettings) >= 30 && s.WhiteIn(kLightingText) >= 20; }
 
@@ -189,10 +197,13 @@ void OpenGraphicsPage(testsupport::ProgramWindow& program, Shot& page) {
   ASSERT_TRUE(ClickUntil(program, kOptionsX, kOptionsY, options, MenuShown, gamePage))
       << "the options menu never showed its game page";
   EXPECT_TRUE(options.Save("options_game_page.png"));
+  EXPECT_EQ(GoldIn(options, kGraphicsTab), 0) << "the graphics tab is marked before its page shows";
   ASSERT_TRUE(ClickUntil(program, kGraphicsTabX, kGraphicsTabY, page, gamePage, GraphicsPageShown))
       << "the graphics tab never showed its page";
   ASSERT_TRUE(CaptureSettled(program, page, GraphicsPageShown, [](const Shot& s) { return s.WhiteMask(kLightingText); }))
       << "the graphics page never came to rest";
+  EXPECT_GE(GoldIn(page, kGraphicsTab), 100) << "the graphics tab does not mark its page as shown";
+  EXPECT_EQ(GoldIn(page, kGameTab), 0) << "the game tab still marks its page";
 }
 
 TEST(MainMenuScreensWindow, TheLightingStepIsSavedWithTheSettingsAndShownAtTheNextStart) {
