@@ -137,6 +137,14 @@ bool AMicrophone::StartCapture(float seconds, ProgressFunc progress, DoneFunc do
   return true;
 }
 
+bool AMicrophone::HasDevice() const {
+  if (mCapturing) return true;
+  std::unique_ptr<AMicrophoneCapture> device = mFactory ? mFactory() : nullptr;
+  if (!device || !device->Open(kFrequency, kFrequency)) return false;
+  device->Close();
+  return true;
+}
+
 bool AMicrophone::Capture(float seconds, ProgressFunc progress) {
   if (!StartCapture(seconds, std::move(progress), nullptr)) return false;
   while (mCapturing) {

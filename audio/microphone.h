@@ -86,6 +86,9 @@ class AMicrophone : public BLSingleton<AMicrophone> {
   // progress function. Otherwise ends it: calibrated only when the space bar is still held and
   // the recording has a signal; then the level is applied and stored in `zq_voicevolume`.
   void Update();
+  // Whether a recording device can be opened: a running capture's device counts; otherwise one
+  // is made, opened for a second's recording and closed again at once (nothing is recorded).
+  bool HasDevice() const;
   bool IsCapturing() const { return mCapturing; }
   // The result of the last finished capture.
   bool GetLastResult() const { return mLastResult; }

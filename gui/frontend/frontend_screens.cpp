@@ -10,6 +10,7 @@
 #include "gui/frontend/menu_notice.h"
 #include "gui/frontend/mods_menu.h"
 #include "gui/hud/ingame_menus.h"
+#include "gui/hud/voice_calibration.h"
 
 namespace FrontEnd {
 
@@ -70,8 +71,10 @@ CTrvMenuNotice& GetMenuNotice() {
 
 std::vector<CTrvBaseWindow*> GetEscapeScreens() {
   using namespace TRVInterface;
-  // A video over everything takes the key first: it stops the video.
-  std::vector<CTrvBaseWindow*> screens = {&CTrvFullscreenVideo::Get(), gOptionsMenu, gMainMenuInGame, gDownloadScreen, gLoadingScreen};
+  // A video over everything takes the key first: it stops the video. The microphone's
+  // calibration stands over the sleeping main menu; its back leads to the options menu.
+  std::vector<CTrvBaseWindow*> screens = {&CTrvFullscreenVideo::Get(), &GetVoiceCalibrationWindow(), gOptionsMenu,
+                                          gMainMenuInGame, gDownloadScreen, gLoadingScreen};
   for (CTrvMenuScreen* screen : StaticScreens().List()) screens.push_back(screen);
   for (CTrvHudWindow* standIn : StandIns().List()) screens.push_back(standIn);
   screens.push_back(&CTrvCredits::Get());

@@ -26,10 +26,10 @@ CTrvBaseWindow* FindScreen(const char* name);
 // Whether the screen is such a stand-in (it has no code of its own).
 bool IsStandIn(const UIElement* screen);
 
-// The screens that the Escape key asks, in their order: the pointer-held screens that stand
-// over others first (options, in-game menu, download, loading), the mods and achievements
-// menus, the main menu's stand-in sub-screens, the credits, the main menu last. Null entries are
-// screens that do not exist now.
+// The screens that the Escape key asks, in their order: the full-screen video and the
+// microphone's calibration, the pointer-held screens that stand over others (options, in-game
+// menu, download, loading), the mods and achievements menus, the main menu's stand-in
+// sub-screens, the credits, the main menu last. Null entries are screens that do not exist now.
 std::vector<CTrvBaseWindow*> GetEscapeScreens();
 
 // The Escape key: while the notice shows, it takes the key and nothing happens; else the first

@@ -108,8 +108,12 @@ constexpr const char* kTrvCaptionKalen[4] = {"btn_mainmenu-campaign_caseKalen", 
                                              "btn_mainmenu-achievements_caseKalen"};
 // Delays of the upper pairs' reveal and hide, in the order of kUpperPairs.
 constexpr float kTrvUpperRevealDelay[4] = {140.0f, 180.0f, 220.0f, 260.0f};
-constexpr float kTrvLowerRevealDelay[4] = {190.0f, 230.0f, 270.0f, 310.0f};
-constexpr float kTrvHideDelay[4] = {40.0f, 80.0f, 120.0f, 160.0f};
+// The lower panel's pairs, in the order of kLowerPairs: the mods pair, the last, follows quit's
+// steps of 40 ms.
+constexpr float kTrvLowerRevealDelay[5] = {190.0f, 230.0f, 270.0f, 310.0f, 350.0f};
+constexpr float kTrvHideDelay[5] = {40.0f, 80.0f, 120.0f, 160.0f, 200.0f};
+constexpr int kTrvUpperCount = 4;
+constexpr int kTrvLowerCount = 5;
 
 // The element's x relative to its parent (its anchor and its offset).
 float TrvX(const UIElement* element) {
@@ -130,8 +134,8 @@ void TrvSetBitmap(UIStaticBitmap* bitmap, const std::string& name) {
 }  // namespace
 
 struct CTrvMainMenu::Panels {
-  TrvButtonPair upper[4];
-  TrvButtonPair lower[4];
+  TrvButtonPair upper[kTrvUpperCount];
+  TrvButtonPair lower[kTrvLowerCount];
   UIDualButton* tvkalen = nullptr;
   UIElement* sliderTopLeft = nullptr;
   UIElement* sliderDownLeft = nullptr;
@@ -162,8 +166,8 @@ bool CTrvMainMenu::Bind(CTrvMenuBinder& bind) {
   Panels& p = *mPanels;
   p = Panels{};
   // The upper pairs first: the full width of every button is the campaign button's.
-  for (int i = 0; i < 4; ++i) p.upper[i] = bind.Pair(kUpperPairs[i]);
-  for (int i = 0; i < 4; ++i) p.lower[i] = bind.Pair(kLowerPairs[i]);
+  for (int i = 0; i < kTrvUpperCount; ++i) p.upper[i] = bind.Pair(kUpperPairs[i]);
+  for (int i = 0; i < kTrvLowerCount; ++i) p.lower[i] = bind.Pair(kLowerPairs[i]);
   p.tvkalen = bind.Required<UIDualButton>("tvkalen");
   p.sliderDownRight = bind.Required<UIElement>("SliderDownRight");
   p.bmpSliderDownRight = bind.Required<UIStaticBitmap>("bmpSliderDownRight");
@@ -293,7 +297,7 @@ void CTrvMainMenu::PlayOpenAnimation(bool force) {
     TrvSlide(p.sliderDownLeft, -topWidth, mTopLeftRestX, 150.0f, 50.0f);
     p.sliderDownRight->StartFade(0.0f, 1.0f, 150.0f, 100.0f);
     TrvSlide(p.sliderDownRight, 2.0f * mDownRightRestX, mDownRightRestX, 150.0f, 100.0f);
-    for (int i = 0; i < 4; ++i)
+    for (int i = 0; i < kTrvLowerCount; ++i)
       RevealButtonPair(p.lower[i].button, p.lower[i].caption, mButtonFullWidth, 100.0f, kTrvLowerRevealDelay[i]);
     p.tvkalen->StartWidthChange(0.0f, mButtonFullWidth, 100.0f, 350.0f, true);
   }
@@ -315,7 +319,7 @@ void CTrvMainMenu::PlayCloseAnimation() {
     TrvSlide(p.sliderDownLeft, mTopLeftRestX, -topWidth, 150.0f, 150.0f);
     p.sliderDownRight->StartFade(1.0f, 0.0f, 150.0f, 50.0f);
     TrvSlide(p.sliderDownRight, mDownRightRestX, 2.0f * mDownRightRestX, 150.0f, 50.0f);
-    for (int i = 0; i < 4; ++i)
+    for (int i = 0; i < kTrvLowerCount; ++i)
       HideButtonPair(p.lower[i].button, p.lower[i].caption, mButtonFullWidth, 50.0f, kTrvHideDelay[i]);
     p.tvkalen->StartWidthChange(mButtonFullWidth, 0.0f, 50.0f, 200.0f, true);
   }
@@ -333,10 +337,10 @@ void CTrvMainMenu::HideImmediately() {
 const char* CTrvMainMenu::PairOf(const UIElement* sender) const {
   const Panels& p = *mPanels;
   if (sender == nullptr) return nullptr;
-  for (int i = 0; i < 4; ++i) {
+  for (int i = 0; i < kTrvUpperCount; ++i)
     if (sender == p.upper[i].button || sender == p.upper[i].caption) return kUpperPairs[i];
+  for (int i = 0; i < kTrvLowerCount; ++i)
     if (sender == p.lower[i].button || sender == p.lower[i].caption) return kLowerPairs[i];
-  }
   if (sender == p.tvkalen) return "tvkalen";
   return nullptr;
 }
@@ -347,6 +351,12 @@ bool CTrvMainMenu::HandleEvent(const UIEvent& event) {
   bool confirmed = false;
   if (TakeNoticeAnswer(event, button, confirmed)) {
     if (button == "quit" && confirmed) Neighbours().Quit();
+    // The voice question's OK: the calibration over the sleeping menu (its exits lead to the
+    // options menu, whose back brings the menu in again). Cancel leaves everything as it is.
+    if (button == "options" && confirmed) {
+      Sleep();
+      Neighbours().ShowVoiceCalibration();
+    }
     return true;
   }
   if (event.code == kUIEventDialogClosed && event.sender == &FrontEnd::GetMenuNotice() &&
@@ -380,9 +390,9 @@ bool CTrvMainMenu::OnSubScreenClosed(const UIElement* screen) {
     const std::string which(name);
     if (which == kCampaignMenu || which == kMatchmaking || which == kAchievements) SetFrameLook(false);
     WakeUp();
-    // The screens that stand in for those not built yet have no code of their own to bring
-    // the menu back.
-    if (FrontEnd::IsStandIn(screen)) PlayOpenAnimation(true);
+    // The screens that stand in for those not built yet, and the mods menu, have no code of
+    // their own to bring the menu back.
+    if (FrontEnd::IsStandIn(screen) || which == kModsMenu) PlayOpenAnimation(true);
     return true;
   }
   return false;
@@ -393,6 +403,34 @@ void CTrvMainMenu::RequestQuit() {
   if (notice.IsOpen()) return;
   NoticePending().Set("quit");
   notice.Ask(BLWString(u"ID_REALLY_QUIT"), false, this, BLWString());
+}
+
+bool CTrvMainMenu::IsVoiceQuestionDue() {
+  if (ui_voicequestionasked.GetBool() || zq_voicevolume.GetFloat() >= 0.0f) return false;
+  return Neighbours().HasCaptureDevice();
+}
+
+bool CTrvMainMenu::AskVoiceQuestion() {
+  CTrvMenuNotice& notice = FrontEnd::GetMenuNotice();
+  if (notice.IsOpen()) return false;
+  // The options button asks: the calibration's exits lead to the options menu.
+  NoticePending().Set("options");
+  notice.Ask(BLWString(kVoiceQuestionTextId), true, this, BLWString());
+  if (!notice.IsOpen()) {
+    NoticePending().Clear();
+    return false;
+  }
+  notice.SetOkCaption(BLWString(kVoiceQuestionOkTextId));
+  ui_voicequestionasked = true;
+  return true;
+}
+
+void CTrvMainMenu::CheckVoiceQuestion() {
+  if (mVoiceQuestionChecked || IsSleeping() || IsActionPending()) return;
+  // A question of the menu's own (the quit question) waits: the check comes at a later settling.
+  if (FrontEnd::GetMenuNotice().IsOpen()) return;
+  mVoiceQuestionChecked = true;
+  if (IsVoiceQuestionDue()) AskVoiceQuestion();
 }
 
 void CTrvMainMenu::Back() {
@@ -440,7 +478,10 @@ void CTrvMainMenu::UpdateMusic() {
 void CTrvMainMenu::UpdateState() {
   const Panels& p = *mPanels;
   const bool bothAnimating = IsAnimating(p.sliderTopLeft) && IsAnimating(p.sliderDownLeft);
-  if (mState == kStateOpening && !bothAnimating) mState = kStateIdle;
+  if (mState == kStateOpening && !bothAnimating) {
+    mState = kStateIdle;
+    CheckVoiceQuestion();
+  }
   if (mState == kStateClosing && !bothAnimating) mState = kStateClosed;
 }
 
@@ -499,6 +540,8 @@ void CTrvMainMenu::RunPendingAction(const std::string& button) {
     sub(kCredits);
   } else if (button == "options") {
     sub(kOptions);
+  } else if (button == "mods") {
+    sub(kModsMenu);
   } else {
     PlayOpenAnimation(true);
   }

@@ -43,7 +43,7 @@ class CTrvMainMenu final : public CTrvMenuScreen {
   static constexpr int kThumbnailBytes = kThumbnailWidth * kThumbnailHeight * 3;
   // The buttons of the upper and of the lower panel, each with its caption NAME2.
   static constexpr const char* kUpperPairs[4] = {"campaign", "multiplayer", "freeplay", "achievements"};
-  static constexpr const char* kLowerPairs[4] = {"options", "checkpatch", "credits", "quit"};
+  static constexpr const char* kLowerPairs[5] = {"options", "checkpatch", "credits", "quit", "mods"};
   // The screens the buttons lead to (the classes' names).
   static constexpr const char* kCampaignMenu = "CTrvCampaignMenu";
   static constexpr const char* kCampaignMenuPelan = "CTrvCampaignMenuPelan";
@@ -52,6 +52,10 @@ class CTrvMainMenu final : public CTrvMenuScreen {
   static constexpr const char* kCredits = "CTrvCredits";
   static constexpr const char* kOptions = "CTrvOptionsMenu";
   static constexpr const char* kModsMenu = "CTrvModsMenu";
+  // The voice question: asked once in a player's home, the first time the menu settles where a
+  // microphone exists and none was ever calibrated; its OK opens the microphone's calibration.
+  static constexpr const char* kVoiceQuestionTextId = "ID_VOICE_FIRST_START";
+  static constexpr const char* kVoiceQuestionOkTextId = "ID_OPTION_VOICE_CALIBRATE";
 
   // Starts in the predecessor edition's look; the first update with time plays the opening.
   CTrvMainMenu();
@@ -87,6 +91,12 @@ class CTrvMainMenu final : public CTrvMenuScreen {
   void StopMusic();
   // The quit question, unless the notice is open.
   void RequestQuit();
+  // Whether the voice question is to be asked: never asked in this home (`ui_voicequestionasked`),
+  // no microphone level ever stored (`zq_voicevolume` below 0) and a recording device present.
+  static bool IsVoiceQuestionDue();
+  // The voice question (a modal notice owned by the menu, OK captioned "Calibrate", the options
+  // button recorded as the asker), stored as asked; false when the notice is open already.
+  bool AskVoiceQuestion();
   // The images, tips and blinking of the current edition's look.
   void ApplyEditionLook();
 
@@ -154,6 +164,8 @@ class CTrvMainMenu final : public CTrvMenuScreen {
   void UpdateState();
   void UpdatePatchCheck();
   void UpdateMusic();
+  // On the run's first settling: the voice question when it is due.
+  void CheckVoiceQuestion();
   void StartPatchCheck();
   // Whether the element slides, resizes or fades.
   static bool IsAnimating(const UIElement* element);
@@ -170,6 +182,8 @@ class CTrvMainMenu final : public CTrvMenuScreen {
   bool mPatchCheckPending = false;
   bool mDownloadRunning = false;
   bool mFilterWasOn = false;
+  // The first settling of this run has checked for the voice question.
+  bool mVoiceQuestionChecked = false;
   int mMusicCountdown = -1;
   int mState = kStateClosed;
   bool mCaptureValid = false;

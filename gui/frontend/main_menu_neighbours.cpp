@@ -4,6 +4,7 @@
 #include "app/app_hooks.h"
 #include "app/engine_app.h"
 #include "audio/manager.h"
+#include "audio/microphone.h"
 #include "audio/music.h"
 #include "audio/registry.h"
 #include "audio/stream.h"
@@ -22,6 +23,7 @@
 #include "gui/hud/pause_page.h"
 #include "gui/hud/supervisor_window.h"
 #include "gui/hud/tutorial_pages.h"
+#include "gui/hud/voice_calibration.h"
 #include "net/version_query.h"
 #include "ui/cursor.h"
 #include "ui/manager.h"
@@ -203,6 +205,13 @@ bool CTrvMainMenuNeighbours::IsScreenOpen(const char* screen) const {
   const CTrvBaseWindow* window = FrontEnd::FindScreen(screen);
   return window != nullptr && window->IsOpen();
 }
+
+bool CTrvMainMenuNeighbours::HasCaptureDevice() const {
+  const AMicrophone* microphone = AMicrophone::Get();
+  return microphone != nullptr && microphone->HasDevice();
+}
+
+void CTrvMainMenuNeighbours::ShowVoiceCalibration() { TRVInterface::GetVoiceCalibrationWindow().ShowDialog(); }
 
 void CTrvMainMenuNeighbours::PauseSupervisorVideo() {
   CTrvSupervisorWindow* window = TRVInterface::gSupervisor;

@@ -86,6 +86,12 @@ class CTrvMainMenuNeighbours {
   virtual bool ShowScreen(const char* screen);
   virtual bool IsScreenOpen(const char* screen) const;
 
+  // --- Voice control ---
+  // A recording device can be opened (the microphone's question is asked only then).
+  virtual bool HasCaptureDevice() const;
+  // The microphone's calibration window opens.
+  virtual void ShowVoiceCalibration();
+
   // --- Full-screen videos ---
   // A drawing device shows them (none in a headless program, which plays no video).
   virtual bool CanShowVideos() const;

@@ -37,6 +37,8 @@ BLCVar gcamrot("gcamrot", 1);
 BLCVar tkalen_freeplay_training("tkalen_freeplay_training", false, BLCVF_SAVE);
 BLCVar tpelan_freeplay_training("tpelan_freeplay_training", false, BLCVF_SAVE);
 BLCVar tpelan_freeplay_endless("tpelan_freeplay_endless", true, BLCVF_SAVE);
+// The main menu asked its voice question in this home (it asks it once).
+BLCVar ui_voicequestionasked("ui_voicequestionasked", false, BLCVF_SAVE);
 
 namespace TRVInterface {
 

@@ -27,3 +27,4 @@ extern BLCVar gcamrot;
 extern BLCVar tkalen_freeplay_training;
 extern BLCVar tpelan_freeplay_training;
 extern BLCVar tpelan_freeplay_endless;
+extern BLCVar ui_voicequestionasked;

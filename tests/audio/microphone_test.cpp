@@ -242,6 +242,28 @@ TEST_F(MicrophoneTest, RefusesBadLengthsAndASecondCapture) {
   EXPECT_EQ(device.starts, 1);
 }
 
+TEST_F(MicrophoneTest, ADeviceIsPresentWhenOneOpensAndWhileACaptureRuns) {
+  // One that opens is closed again at once: nothing starts recording.
+  EXPECT_TRUE(mic->HasDevice());
+  EXPECT_EQ(device.closeCalls, 1);
+  EXPECT_EQ(device.starts, 0);
+  device.opens = false;
+  EXPECT_FALSE(mic->HasDevice());
+  mic->SetCaptureFactory(nullptr);
+  EXPECT_FALSE(mic->HasDevice()) << "no recording device at all";
+  // A running capture's device counts without a second one being opened.
+  mic->SetCaptureFactory([this] { return std::make_unique<FakeCapture>(device); });
+  device.opens = true;
+  device.recording = Recording(11025, 160);
+  gSpaceHeld = true;
+  ASSERT_TRUE(mic->StartCapture(1.0f, nullptr, nullptr));
+  const int closes = device.closeCalls;
+  device.opens = false;
+  EXPECT_TRUE(mic->HasDevice());
+  EXPECT_EQ(device.closeCalls, closes);
+  RunFrames();
+}
+
 TEST_F(MicrophoneTest, VolumeIsClampedAndOffAtZero) {
   mic->SetVolume(1.7f);
   EXPECT_FLOAT_EQ(mic->GetLevel(), 1.0f);

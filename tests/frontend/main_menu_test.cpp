@@ -1,12 +1,13 @@
 // The main menu on the shipped layout with fake neighbours, on a stepped clock: the opening and
 // closing choreography, the press that waits for the closing, the edition switch, the Escape
-// key and the quit question, the blinking campaign buttons, the music, the covered game's pause
-// and picture, the save's thumbnail, the patch check and IsSaveAllowed.
+// key and the quit question, the voice question, the blinking campaign buttons, the music, the
+// covered game's pause and picture, the save's thumbnail, the patch check and IsSaveAllowed.
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
+#include "app/app_cvars.h"
 #include "app/app_hooks.h"
 #include "app/session_app.h"
 #include "baselib/cvar.h"
@@ -89,6 +90,11 @@ class FakeNeighbours final : public CTrvMainMenuNeighbours {
     return true;
   }
   bool IsScreenOpen(const char* /*name*/) const override { return false; }
+  bool HasCaptureDevice() const override {
+    ++deviceChecks;
+    return microphone;
+  }
+  void ShowVoiceCalibration() override { screens.push_back("voice calibration"); }
   bool CanShowVideos() const override { return videos; }
   void ClearFrameTime() override { ++frameTimeClears; }
   bool IsProgramRunning() const override { return quits == 0; }
@@ -111,6 +117,8 @@ class FakeNeighbours final : public CTrvMainMenuNeighbours {
   bool videos = true;
   int frameTimeClears = 0;
   int quits = 0;
+  bool microphone = false;
+  mutable int deviceChecks = 0;
 };
 
 CTrvBaseWindow* MakeMainMenu() { return new CTrvMainMenu(); }
@@ -132,6 +140,8 @@ class MainMenuTest : public UILayoutFixture {
     menu = CTrvMainMenu::Get();
     ASSERT_NE(menu, nullptr);
     zq_make_screenshot = false;
+    ui_voicequestionasked = false;
+    zq_voicevolume.SetFloat(-1.0f);
   }
   void TearDown() override {
     FrontEnd::CloseStaticScreens();
@@ -141,6 +151,8 @@ class MainMenuTest : public UILayoutFixture {
     CTrvMainMenu::SetNeighbours(nullptr);
     tvkalen_mode_active = false;
     zq_make_screenshot = false;
+    ui_voicequestionasked = false;
+    zq_voicevolume.SetFloat(-1.0f);
     UISetTimeSource(nullptr);
     UILayoutFixture::TearDown();
   }
@@ -226,7 +238,7 @@ TEST_F(MainMenuTest, TheOpeningPlaysOnceOnTheFirstUpdateWithTimeAndBringsEveryPa
   EXPECT_EQ(menu->GetState(), CTrvMainMenu::kStateIdle) << "the upper panel is at rest";
   for (int i = 0; i < 30; ++i) Frame();  // 500 ms
   for (const char* name : {"campaign", "multiplayer", "freeplay", "achievements", "options", "checkpatch", "credits",
-                           "quit", "tvkalen"}) {
+                           "quit", "mods", "tvkalen"}) {
     SCOPED_TRACE(name);
     EXPECT_FLOAT_EQ(Width(name), full);
     EXPECT_FALSE(Animating(name));
@@ -271,6 +283,8 @@ TEST_F(MainMenuTest, APressWaitsForTheClosingAndASecondPressMeanwhileDoesNothing
       {"achievements2", false, {CTrvMainMenu::kAchievements}, false},
       {"credits", false, {CTrvMainMenu::kCredits}, false},
       {"options", false, {CTrvMainMenu::kOptions}, false},
+      {"mods", false, {CTrvMainMenu::kModsMenu}, false},
+      {"mods2", true, {CTrvMainMenu::kModsMenu}, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.button) + (c.kalen ? " in the current edition's look" : ""));
@@ -390,6 +404,103 @@ TEST_F(MainMenuTest, EscapeAsksTheQuitQuestionOnlyWhileTheMenuIsIdle) {
   menu->Back();
   EXPECT_FALSE(Notice().IsOpen()) << "closed";
   EXPECT_EQ(fake.quits, 1);
+}
+
+// --- The voice question ---
+
+TEST_F(MainMenuTest, TheVoiceQuestionComesOnceOnTheFirstSettlingWithAMicrophoneNeverCalibrated) {
+  struct Case {
+    const char* name;
+    bool microphone;
+    float storedLevel;
+    bool askedBefore;
+    bool asks;
+  };
+  const Case cases[] = {
+      {"a microphone never calibrated", true, -1.0f, false, true},
+      {"no recording device", false, -1.0f, false, false},
+      {"a stored level", true, 0.6f, false, false},
+      {"the volume setting switched off", true, 0.0f, false, false},
+      {"asked in an earlier run", true, -1.0f, true, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    // A new run: the interface's start-up makes a new main menu.
+    FrontEnd::CloseStaticScreens();
+    ti::DestroyMenus();
+    ASSERT_TRUE(ti::CreateMenus());
+    menu = CTrvMainMenu::Get();
+    ASSERT_NE(menu, nullptr);
+    fake.microphone = c.microphone;
+    fake.deviceChecks = 0;
+    zq_voicevolume.SetFloat(c.storedLevel);
+    ui_voicequestionasked = c.askedBefore;
+    menu->ShowDialog();
+    Frame();
+    ASSERT_EQ(menu->GetState(), CTrvMainMenu::kStateOpening);
+    EXPECT_FALSE(Notice().IsOpen()) << "nothing is asked while the panels come in";
+    ASSERT_TRUE(RunUntilState(CTrvMainMenu::kStateIdle));
+    EXPECT_EQ(Notice().IsShowing(), c.asks);
+    EXPECT_EQ(ui_voicequestionasked.GetBool(), c.asks || c.askedBefore) << "an asked question is stored";
+    EXPECT_LE(fake.deviceChecks, 1);
+    if (c.asks) {
+      EXPECT_EQ(Narrow(Notice().GetMessage()->GetTextId()), "ID_VOICE_FIRST_START");
+      EXPECT_TRUE(Notice().IsModal());
+      EXPECT_TRUE(Notice().IsTwoButtonMode());
+      EXPECT_EQ(Notice().GetOwner(), menu);
+      EXPECT_TRUE(Notice().GetHeader()->IsSleeping());
+      EXPECT_TRUE(Notice().GetHeader()->GetTextId().IsEmpty());
+      EXPECT_EQ(Narrow(Notice().GetOk()->GetRecord(kUIStateNormal).textId), "ID_OPTION_VOICE_CALIBRATE");
+      EXPECT_EQ(Narrow(Notice().GetOk()->GetRecord(kUIStateNormal).text), "Calibrate");
+      EXPECT_TRUE(menu->NoticePending().Is("options")) << "the options button asked";
+      // Cancel: nothing more, and no later settling of this run asks again.
+      UIEvent click;
+      click.code = kUIEventClick;
+      click.sender = Notice().GetCancel();
+      Notice().HandleEvent(click);
+      EXPECT_FALSE(Notice().IsOpen());
+      EXPECT_FALSE(menu->IsSleeping());
+      EXPECT_FALSE(menu->NoticePending().IsSet());
+    }
+    menu->HideImmediately();
+    menu->PlayOpenAnimation(true);
+    ASSERT_TRUE(RunUntilState(CTrvMainMenu::kStateIdle));
+    EXPECT_FALSE(Notice().IsOpen()) << "asked at most once";
+    EXPECT_LE(fake.deviceChecks, 1) << "the device is looked for on the first settling only";
+    EXPECT_TRUE(fake.screens.empty());
+    EXPECT_EQ(fake.quits, 0);
+    menu->HideDialog();
+  }
+}
+
+TEST_F(MainMenuTest, TheVoiceQuestionsOkPutsTheMenuToSleepAndOpensTheCalibration) {
+  fake.microphone = true;
+  menu->ShowDialog();
+  Frame();
+  ASSERT_TRUE(RunUntilState(CTrvMainMenu::kStateIdle));
+  ASSERT_TRUE(Notice().IsShowing());
+  // The modal question takes the menu's Escape too.
+  EXPECT_TRUE(FrontEnd::OfferEscape());
+  EXPECT_EQ(Narrow(Notice().GetMessage()->GetTextId()), "ID_VOICE_FIRST_START");
+  UIEvent click;
+  click.code = kUIEventClick;
+  click.sender = Notice().GetOk();
+  Notice().HandleEvent(click);
+  EXPECT_FALSE(Notice().IsOpen());
+  EXPECT_TRUE(menu->IsSleeping());
+  EXPECT_FALSE(menu->NoticePending().IsSet()) << "the record is cleared";
+  EXPECT_EQ(fake.screens, std::vector<std::string>{"voice calibration"});
+  EXPECT_EQ(fake.quits, 0);
+  // The quit question that follows has its own OK again.
+  menu->WakeUp();
+  EXPECT_TRUE(Click("quit"));
+  ASSERT_TRUE(Notice().IsShowing());
+  EXPECT_EQ(Narrow(Notice().GetMessage()->GetTextId()), "ID_REALLY_QUIT");
+  EXPECT_NE(Narrow(Notice().GetOk()->GetRecord(kUIStateNormal).textId), "ID_OPTION_VOICE_CALIBRATE");
+  click.sender = Notice().GetOk();
+  Notice().HandleEvent(click);
+  EXPECT_EQ(fake.quits, 1);
+  EXPECT_EQ(fake.screens.size(), 1u);
 }
 
 TEST_F(MainMenuTest, WithoutCampaignProgressTheCampaignButtonsBlinkAndTheSwitchToo) {

@@ -306,6 +306,35 @@ TEST_F(ModsMenuTest, CancelClosesWithoutASwitchAndOkIsRefusedForALaterMod) {
   EXPECT_EQ(neighbours.musicStops, 0);
 }
 
+TEST_F(ModsMenuTest, TheMainMenusModsButtonOpensTheMenuAndItsCloseBringsTheMainMenuBack) {
+  // The pair's caption as well as its button leads there, once the panels have left.
+  for (const char* button : {"mods", "mods2"}) {
+    SCOPED_TRACE(button);
+    UIEvent click;
+    click.code = kUIEventClick;
+    click.sender = mainMenu->Child(button);
+    ASSERT_NE(click.sender, nullptr) << "the shipped main menu has the pair";
+    EXPECT_TRUE(mainMenu->HandleEvent(click));
+    EXPECT_EQ(mainMenu->GetState(), CTrvMainMenu::kStateClosing);
+    EXPECT_FALSE(menu->IsOpen()) << "nothing opens before the panels have left";
+    for (int i = 0; i < 100 && !menu->IsOpen(); ++i) Frame();
+    ASSERT_TRUE(menu->IsOpen()) << "the mods menu opened after the closing";
+    EXPECT_TRUE(mainMenu->Child("SliderDownRight")->IsSleeping());
+    EXPECT_GE(List()->GetItemCount(), 1) << "the list holds the mods found";
+    // Cancel: the main menu wakes and its panels come in again.
+    PressRelease(Child<UIGeneralButton>(*menu, "btnCancel"));
+    EXPECT_FALSE(menu->IsOpen());
+    EXPECT_FALSE(mainMenu->IsSleeping());
+    EXPECT_EQ(mainMenu->GetState(), CTrvMainMenu::kStateOpening);
+    for (int i = 0; i < 100 && mainMenu->GetState() != CTrvMainMenu::kStateIdle; ++i) Frame();
+    for (int i = 0; i < 60; ++i) Frame();
+    EXPECT_EQ(mainMenu->GetState(), CTrvMainMenu::kStateIdle);
+    EXPECT_FALSE(mainMenu->Child("SliderDownRight")->IsSleeping());
+    for (const char* pair : CTrvMainMenu::kLowerPairs)
+      EXPECT_FLOAT_EQ(mainMenu->Child(pair)->GetWidth(), mainMenu->GetButtonFullWidth()) << pair;
+  }
+}
+
 TEST_F(ModsMenuTest, AMissingIconOrOneThatLeavesItsDeviceShowsTheDefaultIcon) {
   struct Case {
     const char16_t* icon;

@@ -115,7 +115,7 @@ struct SavedVariables {
                       &a_voicevolume, &a_videovolume, &start_resolution_x, &start_resolution_y, &r_gamma,
                       &start_lightingdetail, &start_upscale, &start_shadowdetail, &start_postdetail,
                       &start_effectdetail, &start_antialias, &zq_vehicletext_fd, &zq_vehicletext_pol,
-                      &zq_vehicletext_amb, &zq_vehicletext_tec, &zq_voicevolume})
+                      &zq_vehicletext_amb, &zq_vehicletext_tec, &zq_voicevolume, &ui_voicequestionasked})
       values.emplace_back(v, v->GetString());
   }
   ~SavedVariables() {
@@ -650,6 +650,43 @@ TEST_F(VoiceCalibrationMenuTest, TheBarIgnoresSmallStepsAndCancelGoesBackBeforeI
   Press("btnCancel");
   EXPECT_FALSE(Calibration().IsOpen());
   EXPECT_TRUE(menu->IsOpen()) << "the introduction's Cancel leads to the options menu";
+}
+
+TEST_F(VoiceCalibrationMenuTest, TheMainMenusVoiceQuestionOpensTheCalibrationWhoseExitLeadsToTheOptions) {
+  // A first start with a recording device and no stored level: the settled menu asks.
+  ui_voicequestionasked = false;
+  CTrvMainMenu* mainMenu = CTrvMainMenu::Get();
+  ASSERT_NE(mainMenu, nullptr);
+  mainMenu->ShowDialog();
+  for (int i = 0; i < 200 && !Notice().IsShowing(); ++i) {
+    Frame();
+    mainMenu->Update();
+  }
+  ASSERT_TRUE(Notice().IsShowing()) << "the settled main menu asks";
+  EXPECT_EQ(Narrow(Notice().GetMessage()->GetTextId()), "ID_VOICE_FIRST_START");
+  EXPECT_TRUE(ui_voicequestionasked.GetBool());
+  AnswerNotice(true);
+  EXPECT_TRUE(mainMenu->IsSleeping());
+  ASSERT_TRUE(Calibration().IsOpen()) << ::testing::PrintToString(Printed());
+  EXPECT_EQ(Calibration().GetState(), CTrvVoiceCalibrationWindow::kStateIntroduction);
+  EXPECT_FALSE(menu->IsOpen());
+  // Escape goes back from the calibration (as its Cancel does from the introduction) to the
+  // options menu, whose Back brings the main menu in.
+  EXPECT_TRUE(FrontEnd::OfferEscape());
+  EXPECT_FALSE(Calibration().IsOpen());
+  ASSERT_TRUE(menu->IsOpen());
+  ASSERT_TRUE(Settle());
+  Click("OptionsBtnBack");
+  ASSERT_TRUE(Settle());
+  EXPECT_FALSE(menu->IsOpen());
+  EXPECT_TRUE(mainMenu->IsOpen());
+  EXPECT_FALSE(mainMenu->IsSleeping());
+  for (int i = 0; i < 100 && mainMenu->GetState() != CTrvMainMenu::kStateIdle; ++i) {
+    Frame();
+    mainMenu->Update();
+  }
+  EXPECT_EQ(mainMenu->GetState(), CTrvMainMenu::kStateIdle);
+  EXPECT_FALSE(Notice().IsOpen()) << "the question is asked once";
 }
 
 }  // namespace options_menu_test

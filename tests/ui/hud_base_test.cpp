@@ -801,6 +801,7 @@ TEST(HudBaseInterface, ConsoleVariablesCarryTheirTypesDefaultsAndFlags) {
       {"tkalen_freeplay_training", &tkalen_freeplay_training, "b", "0", BLCVF_SAVE},
       {"tpelan_freeplay_training", &tpelan_freeplay_training, "b", "0", BLCVF_SAVE},
       {"tpelan_freeplay_endless", &tpelan_freeplay_endless, "b", "1", BLCVF_SAVE},
+      {"ui_voicequestionasked", &ui_voicequestionasked, "b", "0", BLCVF_SAVE},
   };
   for (const Var& var : vars) {
     SCOPED_TRACE(var.name);

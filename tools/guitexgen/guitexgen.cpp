@@ -6,7 +6,9 @@
 // that points from the picture's centre to the pixel (X, Y), its tip there (the hot spot of the
 // scroll-direction cursors); "panel RRGGBBAA" paints a menu button or window: the colour shaded
 // from light at the top to dark at the bottom inside a border of the second colour, its corners
-// rounded off (transparent). Empty lines and lines starting with '#' are skipped.
+// rounded off (transparent); a further "left" or "right" marks the panel with a triangle in the
+// border's colour pointing that way (the option rows' arrow buttons). Empty lines and lines
+// starting with '#' are skipped.
 //
 // Usage: guitexgen MANIFEST MEDIA_DIR
 #include <algorithm>
@@ -81,6 +83,18 @@ void GuiTexPanelTexel(int x, int y, int width, int height, const float fill[4], 
   texel[3] = fill[3];
 }
 
+// Whether the pixel belongs to the triangle of a panel's direction mark: its tip at 70 % (or
+// 30 %) of the width and the middle of the height, its base a third of the height high at 38 %
+// (or 62 %) of the width.
+bool GuiTexMarkInside(int x, int y, int width, int height, bool right) {
+  const float w = static_cast<float>(width), h = static_cast<float>(height);
+  const float px = static_cast<float>(x) + 0.5f, py = static_cast<float>(y) + 0.5f;
+  // The distance from the base towards the tip, as a share of the triangle's length.
+  const float along = right ? (px - 0.38f * w) / (0.32f * w) : (0.62f * w - px) / (0.32f * w);
+  if (along < 0.0f || along > 1.0f) return false;
+  return std::fabs(py - 0.5f * h) <= (1.0f - along) * h / 6.0f;
+}
+
 // The colour RRGGBBAA as four channels 0..1; false when it is not eight hexadecimal digits.
 bool GuiTexColour(const std::string& text, float channels[4]) {
   if (text.size() != 8) return false;
@@ -113,15 +127,18 @@ int main(int argc, char** argv) {
     std::string path, colour, shape;
     int width = 0, height = 0, tipX = -1, tipY = -1;
     const bool hasShape = static_cast<bool>(fields >> path >> width >> height >> colour) && static_cast<bool>(fields >> shape);
-    std::string borderColour;
+    std::string borderColour, mark;
     float border[4] = {0.0f, 0.0f, 0.0f, 0.0f};
     const bool shapeOk = !hasShape || shape == "arrow" ||
                          (shape == "tip" && (fields >> tipX >> tipY) && tipX >= 0 && tipY >= 0 && tipX < width &&
                           tipY < height) ||
-                         (shape == "panel" && (fields >> borderColour) && GuiTexColour(borderColour, border));
+                         (shape == "panel" && (fields >> borderColour) && GuiTexColour(borderColour, border) &&
+                          (!(fields >> mark) || mark == "left" || mark == "right"));
     if (path.empty() || colour.empty() || !shapeOk || width < 1 || height < 1 || width > 4096 || height > 4096 ||
         colour.size() != 8 || path.find("..") != std::string::npos) {
-      std::fprintf(stderr, "guitexgen: %s:%d: expected 'PATH WIDTH HEIGHT RRGGBBAA [arrow | tip X Y | panel RRGGBBAA]'\n", argv[1],
+      std::fprintf(stderr,
+                   "guitexgen: %s:%d: expected 'PATH WIDTH HEIGHT RRGGBBAA [arrow | tip X Y | panel RRGGBBAA [left | right]]'\n",
+                   argv[1],
                    lineNumber);
       return 1;
     }
@@ -141,6 +158,8 @@ int main(int argc, char** argv) {
         float* texel = picture.At(x, y);
         if (shape == "panel") {
           GuiTexPanelTexel(x, y, width, height, channels, border, texel);
+          if (!mark.empty() && GuiTexMarkInside(x, y, width, height, mark == "right"))
+            for (int c = 0; c < 4; ++c) texel[c] = border[c];
           continue;
         }
         if (!arrow && !tip) {
