@@ -162,6 +162,10 @@ void CTrvLoadingScreen::Unbind() {
 }
 
 void CTrvLoadingScreen::ShowDialog() {
+  // The GUI draws the page and takes the mouse and the keys (a map named at the start shows no
+  // menu before it).
+  UIManager* manager = UIManager::Get();
+  if (manager != nullptr && !manager->IsActive()) manager->Activate();
   CTrvMenuScreen::ShowDialog();
   if (!IsOpen()) return;
   mLastProgress = -1.0f;

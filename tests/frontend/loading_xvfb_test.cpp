@@ -29,8 +29,10 @@ struct Shot {
   // The bar's blue and its track's dark blue (the shipped layout's colours).
   bool Bar(int x, int y) const { return At(x, y)[0] < 120 && At(x, y)[1] > 130 && At(x, y)[2] > 190; }
   bool Track(int x, int y) const { return At(x, y)[0] < 50 && At(x, y)[1] < 70 && At(x, y)[2] > 50 && At(x, y)[2] < 100; }
-  // The start button's blink face: orange.
-  bool Orange(int x, int y) const { return At(x, y)[0] > 150 && At(x, y)[1] > 90 && At(x, y)[1] < 180 && At(x, y)[2] < 90; }
+  // The start button's face: grey while disabled; while it blinks it wears its bright blue
+  // highlighted face (the normal face is a darker blue), the mouse being elsewhere.
+  bool Grey(int x, int y) const { return std::abs(At(x, y)[0] - At(x, y)[2]) < 30; }
+  bool Blinking(int x, int y) const { return At(x, y)[2] >= 170 && At(x, y)[0] < 120; }
   bool Save(const std::string& name) const {
     eng::Image picture(width, height);
     for (int i = 0; i < width * height; ++i) {
@@ -71,6 +73,14 @@ std::vector<std::string> ClockLines(const testsupport::ProgramWindow& program) {
   return values;
 }
 
+// The log's last lines, for a failure's message.
+std::string LogTail(const testsupport::ProgramWindow& program) {
+  const std::vector<std::string> log = program.Log();
+  std::string tail;
+  for (size_t i = log.size() > 30 ? log.size() - 30 : 0; i < log.size(); ++i) tail += log[i] + "\n";
+  return tail;
+}
+
 bool HasLine(const testsupport::ProgramWindow& program, const std::string& text) {
   for (const std::string& line : program.Log())
     if (line.find(text) != std::string::npos) return true;
@@ -89,13 +99,19 @@ TEST(LoadingWindow, TheMapLoadsBehindThePageWhoseStartButtonBeginsTheGame) {
 
   // While the map loads the bar is part filled.
   Shot loading;
-  ASSERT_TRUE(CaptureUntil(program, loading, PartFilled)) << "no frame showed the bar part filled";
+  const bool partFilled = CaptureUntil(program, loading, PartFilled);
+  if (!partFilled && loading.width > 0) loading.Save("loading_progress_missed.png");
+  ASSERT_TRUE(partFilled) << "no frame showed the bar part filled (the last: loading_progress_missed.png)\n"
+                          << LogTail(program);
   EXPECT_TRUE(loading.Save("loading_progress.png"));
 
+  // While loading the start button is off (grey).
+  EXPECT_TRUE(loading.Grey(kFaceX, kFaceY));
   // Loaded: the start buttons blink.
   Shot ready;
-  ASSERT_TRUE(CaptureUntil(program, ready, [](const Shot& s) { return s.Orange(kFaceX, kFaceY); }))
-      << "the start button never blinked";
+  const bool blinked = CaptureUntil(program, ready, [&](const Shot& s) { return s.Blinking(kFaceX, kFaceY); });
+  if (!blinked && ready.width > 0) ready.Save("loading_ready_missed.png");
+  ASSERT_TRUE(blinked) << "the start button never blinked (the last: loading_ready_missed.png)\n" << LogTail(program);
   EXPECT_TRUE(ready.Save("loading_ready.png"));
   EXPECT_TRUE(HasLine(program, testsupport::kLoadingReadyLine));
   EXPECT_FALSE(HasLine(program, "Loading screen: the game begins"));
@@ -124,7 +140,8 @@ TEST(LoadingWindow, TheMapLoadsBehindThePageWhoseStartButtonBeginsTheGame) {
   ASSERT_TRUE(program.RepeatUntil(pressClock, [&] { return ClockLines(program).back() != stood; }))
       << "the clock stood at " << stood << " after the start";
   Shot running;
-  ASSERT_TRUE(CaptureUntil(program, running, [](const Shot& s) { return !s.Orange(kFaceX, kFaceY) && !PartFilled(s); }));
+  // The page is gone: the map shows where the bar was.
+  ASSERT_TRUE(CaptureUntil(program, running, [](const Shot& s) { return !s.Bar(kBarLeft, kBarRow) && !s.Bar(kBarRight, kBarRow); }));
   EXPECT_TRUE(running.Save("loading_begun.png"));
 
   int status = 0;
