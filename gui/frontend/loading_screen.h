@@ -56,7 +56,8 @@ class CTrvLoadingNeighbours {
   // the session keeps the start time and the scene counts as started.
   virtual void OnBegin();
   // --- The program ---
-  // One update and render of the whole program while the load holds the frame loop.
+  // One update and render of the whole program while the load holds the frame loop (none in a
+  // run without a window).
   virtual void RunFrame();
   virtual void ShowCursor(bool shown);
   // Nobody can press a start button (a run without a window): the game begins by itself once

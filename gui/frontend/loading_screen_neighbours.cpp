@@ -94,8 +94,9 @@ void CTrvLoadingNeighbours::OnBegin() {
   game->SetSessionStartTime(GetSessionHost().GetTimerSeconds());
 }
 
+// Without a window there is no bar to see move: the load runs without frames of its own.
 void CTrvLoadingNeighbours::RunFrame() {
-  if (gApp != nullptr) gApp->UpdateAndRenderOnce();
+  if (gApp != nullptr && !BeginsByItself()) gApp->UpdateAndRenderOnce();
 }
 
 void CTrvLoadingNeighbours::ShowCursor(bool shown) { CTrvMainMenu::Neighbours().ShowCursor(shown); }

@@ -5,6 +5,8 @@
 // savegame loader's and the session's ways to the page.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <iterator>
 #include <set>
 #include <string>
 #include <vector>

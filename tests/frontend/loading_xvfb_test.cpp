@@ -1,7 +1,7 @@
-// "zun -game default/default" in a window on a virtual display (ctest starts this test under
-// zun_xvfb_run): the loading page shows with its bar part filled while the map loads, then its
-// start buttons blink with the map's clock standing still; a click on the start button closes the
-// page and the clock runs on. The clock is read through a key bound to the test's clock action
+// The loading page in a window on a virtual display (ctest starts this test under zun_xvfb_run):
+// with "zun -game default/default" the page shows with its bar part filled while the map loads,
+// then its start buttons blink with the map's clock standing still; a click on the start button
+// closes the page and the clock runs on. The main menu's freeplay game starts behind it too. The clock is read through a key bound to the test's clock action
 // (the log's "TestClock" lines). Every wait has a deadline; the program is ended before the test
 // ends.
 #include <gtest/gtest.h>
@@ -144,6 +144,47 @@ TEST(LoadingWindow, TheMapLoadsBehindThePageWhoseStartButtonBeginsTheGame) {
   ASSERT_TRUE(CaptureUntil(program, running, [](const Shot& s) { return !s.Bar(kBarLeft, kBarRow) && !s.Bar(kBarRight, kBarRow); }));
   EXPECT_TRUE(running.Save("loading_begun.png"));
 
+  int status = 0;
+  ASSERT_TRUE(program.CloseAndWait(status));
+  ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+}
+
+// The main menu's freeplay button starts the demo map behind the loading page, whose start
+// button (once on) begins the game: the page goes and the HUD of the running game is up.
+TEST(LoadingWindow, TheMainMenusFreeplayLoadsBehindThePageAndItsStartBeginsTheGame) {
+  apptest::TempHome home;
+  ASSERT_TRUE(home.IsValid());
+  ASSERT_TRUE(home.WriteWindowedConfig(1024, 768));
+  std::vector<std::string> environment = home.Environment();
+  environment.push_back("ZUN_SKIP_INTRO=1");
+  testsupport::ProgramWindow program(ZUN_BINARY, environment, home.SaveFolder() / "zun.log");
+  ASSERT_TRUE(program.Start());
+  // The main menu's freeplay button (left of its caption), pressed until the map starts loading.
+  constexpr int kFreeplayX = 90, kFreeplayY = 320;
+  const std::string click = "xdotool mousemove --window " + std::to_string(program.Window().id) + " " +
+                            std::to_string(kFreeplayX) + " " + std::to_string(kFreeplayY) +
+                            " mousedown 1 sleep 0.03 mouseup 1";
+  ASSERT_TRUE(program.RepeatUntil([&] { (void)std::system(click.c_str()); },
+                                  [&] { return HasLine(program, "Loading Map 'mod:Maps/Pelan_fp1"); }))
+      << "the freeplay button never started the game\n" << LogTail(program);
+  Shot ready;
+  const bool blinked = CaptureUntil(program, ready, [&](const Shot& s) {
+    return s.Blinking(kFaceX, kFaceY) && HasLine(program, testsupport::kLoadingReadyLine);
+  });
+  if (!blinked && ready.width > 0) ready.Save("loading_freeplay_missed.png");
+  ASSERT_TRUE(blinked) << "the freeplay game's start button never came on\n" << LogTail(program);
+  EXPECT_TRUE(ready.Save("loading_freeplay_ready.png"));
+  // The freeplay game's loading text went with the start.
+  const std::string start = "xdotool mousemove --window " + std::to_string(program.Window().id) + " " +
+                            std::to_string(kButtonX) + " " + std::to_string(kButtonY) +
+                            " mousedown 1 sleep 0.03 mouseup 1";
+  ASSERT_TRUE(program.RepeatUntil([&] { (void)std::system(start.c_str()); },
+                                  [&] { return HasLine(program, "Loading screen: the game begins"); }))
+      << "the start button never began the game";
+  Shot running;
+  ASSERT_TRUE(CaptureUntil(program, running, [](const Shot& s) { return !s.Bar(kBarLeft, kBarRow) && !s.Bar(kBarRight, kBarRow); }));
+  EXPECT_TRUE(running.Save("loading_freeplay_begun.png"));
   int status = 0;
   ASSERT_TRUE(program.CloseAndWait(status));
   ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
