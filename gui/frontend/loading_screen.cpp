@@ -165,7 +165,10 @@ void CTrvLoadingScreen::ShowDialog() {
   // The GUI draws the page and takes the mouse and the keys (a map named at the start shows no
   // menu before it).
   UIManager* manager = UIManager::Get();
-  if (manager != nullptr && !manager->IsActive()) manager->Activate();
+  if (manager != nullptr && !manager->IsActive()) {
+    manager->Activate();
+    mActivatedGui = true;
+  }
   CTrvMenuScreen::ShowDialog();
   if (!IsOpen()) return;
   mLastProgress = -1.0f;
@@ -177,8 +180,16 @@ void CTrvLoadingScreen::Close() {
   CTrvLoadingNeighbours& neighbours = Neighbours();
   if (mVoiceHandle != -1 && neighbours.IsVoicePlaying(mVoiceHandle)) neighbours.StopVoice(mVoiceHandle);
   mVoiceHandle = -1;
+  // A page closed without a begin (another start took over, or the load failed) gives back the
+  // pause it made, so that nothing stays paused behind a page that is gone.
+  if (mPausedGame && neighbours.IsGamePaused()) neighbours.ResumeGame();
+  mPausedGame = false;
   const bool wasOpen = IsOpen();
   CTrvMenuScreen::Close();
+  // A GUI that was off before the page (a map named at the start) goes off again with it.
+  UIManager* manager = UIManager::Get();
+  if (mActivatedGui && manager != nullptr && manager->IsActive()) manager->Deactivate();
+  mActivatedGui = false;
   if (wasOpen) BLConsolePrintf("Loading screen closed");
 }
 
@@ -276,7 +287,10 @@ void CTrvLoadingScreen::SetProgress(float fraction, bool noRender) {
   mProgressBar->SetImageWidth(std::max(1.0f, width));
   CTrvLoadingNeighbours& neighbours = Neighbours();
   // The game does not run behind the briefing.
-  if (1.0f - fraction < 0.001f && !neighbours.IsGamePaused()) neighbours.PauseGame();
+  if (1.0f - fraction < 0.001f && !neighbours.IsGamePaused()) {
+    neighbours.PauseGame();
+    mPausedGame = true;
+  }
   if (!noRender) neighbours.RunFrame();
 }
 
@@ -313,6 +327,7 @@ void CTrvLoadingScreen::Begin() {
   if (mStart.button != nullptr) mStart.button->SetBlinking(false);
   if (mStart.caption != nullptr) mStart.caption->SetBlinking(false);
   if (neighbours.IsGamePaused()) neighbours.ResumeGame();
+  mPausedGame = false;
   BLConsolePrintf("Loading screen: the game begins");
   Close();
   ShowCursor();

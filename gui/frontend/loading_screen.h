@@ -134,9 +134,11 @@ class CTrvLoadingScreen final : public CTrvMenuScreen {
   bool StartIfReady();
   void ShowCursor();
 
-  // Opens (or wakes) the page with progress 0, the cursor hidden.
+  // Opens (or wakes) the page with progress 0, the cursor hidden; a GUI that is off comes on
+  // for it (and goes off again when the page closes).
   void ShowDialog() override;
-  // Stops the briefing voice and closes the page (the page-closed event goes out).
+  // Stops the briefing voice and closes the page; a pause the page made and no begin took back
+  // ends with it.
   void Close() override;
   // The background pictures and, in the multiplayer loading kinds, the network step and the
   // host's start buttons.
@@ -194,6 +196,10 @@ class CTrvLoadingScreen final : public CTrvMenuScreen {
   BLWString mStaticBackground;
   // The page was set up for a campaign mission (its briefing stays when the start comes on).
   bool mCampaign = false;
+  // The page paused the game at 100 % and no begin has resumed it yet.
+  bool mPausedGame = false;
+  // The page switched the GUI on (it was off) and switches it off again when it closes.
+  bool mActivatedGui = false;
 };
 
 namespace FrontEnd {

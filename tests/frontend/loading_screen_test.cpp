@@ -163,6 +163,24 @@ TEST_F(LoadingScreenTest, ProgressDrawsOnlyStepsOfAHundredthAndAlwaysTheEndWhich
   EXPECT_FLOAT_EQ(page->GetProgressBar()->GetImageWidth(), 1.0f);
 }
 
+TEST_F(LoadingScreenTest, APageClosedWithoutABeginGivesBackOnlyThePauseItMade) {
+  // Another start takes over the full page (the console's "mission" after the map named at the
+  // start): the game does not stay paused behind it.
+  ASSERT_NO_FATAL_FAILURE(Open());
+  page->SetProgress(1.0f);
+  ASSERT_TRUE(fake.paused);
+  page->Close();
+  EXPECT_FALSE(fake.paused);
+  EXPECT_EQ(fake.resumes, 1);
+  // A game paused before the page (the player's own pause) stays paused.
+  ASSERT_NO_FATAL_FAILURE(Open());
+  fake.paused = true;
+  page->SetProgress(1.0f);
+  page->Close();
+  EXPECT_TRUE(fake.paused);
+  EXPECT_EQ(fake.resumes, 1);
+}
+
 // --- Set-up ---
 
 TEST_F(LoadingScreenTest, ACampaignMissionShowsItsPointInfoBoxPicturesBriefingAndVoice) {
