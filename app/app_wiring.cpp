@@ -375,7 +375,11 @@ void GameLoadMap(const char16_t* url) {
   // A game shows its loading page while the map is read; the page's start buttons come on once
   // the map is in, and the player's press shows the map.
   SessionFrontEnd& frontEnd = GetSessionFrontEnd();
-  if (game != nullptr) frontEnd.SetupLoadingScreen(Game::GetStartKindMapVariant(file, 0), kCommandLineStartKind, kCommandLineLoadingText);
+  // The map shows without the game's HUD, as before the page.
+  if (game != nullptr) {
+    frontEnd.HideHud();
+    frontEnd.SetupLoadingScreen(Game::GetStartKindMapVariant(file, 0), kCommandLineStartKind, kCommandLineLoadingText);
+  }
   gSceneMapRead = game != nullptr ? game->LoadMap(file) : LoadMapFile(*scene, file.GetText());
   if (!gSceneMapRead) {
     if (frontEnd.IsLoadingScreenShown()) frontEnd.HideLoadingScreen();

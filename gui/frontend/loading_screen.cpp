@@ -165,10 +165,7 @@ void CTrvLoadingScreen::ShowDialog() {
   // The GUI draws the page and takes the mouse and the keys (a map named at the start shows no
   // menu before it).
   UIManager* manager = UIManager::Get();
-  if (manager != nullptr && !manager->IsActive()) {
-    manager->Activate();
-    mActivatedGui = true;
-  }
+  if (manager != nullptr && !manager->IsActive()) manager->Activate();
   CTrvMenuScreen::ShowDialog();
   if (!IsOpen()) return;
   mLastProgress = -1.0f;
@@ -186,10 +183,6 @@ void CTrvLoadingScreen::Close() {
   mPausedGame = false;
   const bool wasOpen = IsOpen();
   CTrvMenuScreen::Close();
-  // A GUI that was off before the page (a map named at the start) goes off again with it.
-  UIManager* manager = UIManager::Get();
-  if (mActivatedGui && manager != nullptr && manager->IsActive()) manager->Deactivate();
-  mActivatedGui = false;
   if (wasOpen) BLConsolePrintf("Loading screen closed");
 }
 

@@ -135,7 +135,7 @@ class CTrvLoadingScreen final : public CTrvMenuScreen {
   void ShowCursor();
 
   // Opens (or wakes) the page with progress 0, the cursor hidden; a GUI that is off comes on
-  // for it (and goes off again when the page closes).
+  // for it.
   void ShowDialog() override;
   // Stops the briefing voice and closes the page; a pause the page made and no begin took back
   // ends with it.
@@ -198,8 +198,6 @@ class CTrvLoadingScreen final : public CTrvMenuScreen {
   bool mCampaign = false;
   // The page paused the game at 100 % and no begin has resumed it yet.
   bool mPausedGame = false;
-  // The page switched the GUI on (it was off) and switches it off again when it closes.
-  bool mActivatedGui = false;
 };
 
 namespace FrontEnd {
