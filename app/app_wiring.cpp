@@ -373,9 +373,8 @@ void GameLoadMap(const char16_t* url) {
   // vehicles' places, the minimap image and radar markers); the editor's tools read it plainly.
   Game* game = Game::Get();
   // A game shows its loading page while the map is read; the page's start buttons come on once
-  // the map is in, and the player's press shows the map.
+  // the map is in, and the player's press shows the map, without the game's HUD.
   SessionFrontEnd& frontEnd = GetSessionFrontEnd();
-  // The map shows without the game's HUD, as before the page.
   if (game != nullptr) {
     frontEnd.HideHud();
     frontEnd.SetupLoadingScreen(Game::GetStartKindMapVariant(file, 0), kCommandLineStartKind, kCommandLineLoadingText);

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <iterator>
 
 #include "baselib/console.h"
 #include "gui/hud/ingame_menus.h"
