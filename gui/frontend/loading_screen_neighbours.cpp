@@ -71,7 +71,7 @@ int32_t CTrvLoadingNeighbours::GetSessionKind() const {
 bool CTrvLoadingNeighbours::IsLocalMapLoaded() const {
   const Game* game = Game::Get();
   const MPPlayerInfo* player = game != nullptr ? game->GetPlayer(game->GetLocalPlayer()) : nullptr;
-  return player != nullptr && player->IsMapLoaded();
+  return player != nullptr && player->mMapLoaded;
 }
 
 bool CTrvLoadingNeighbours::AllPlayersLoaded() const {
