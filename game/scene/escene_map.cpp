@@ -156,7 +156,7 @@ class FlagGuard {
 
 void Progress(float value) {
   SceneGameSession& session = GetSceneGameSession();
-  if (session.ReportsLoadingProgress()) session.SetLoadingProgress(value);
+  if (session.Exists()) session.SetLoadingProgress(value);
 }
 
 // Progress of a loop from `from` over `span`, reported when it grew by more than 0.01.

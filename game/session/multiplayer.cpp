@@ -157,7 +157,6 @@ void Game::StartMatch() {
 
 void Game::OnMatchStarted() {
   GetSessionFrontEnd().FinishLoadingScreen();
-  GetSessionFrontEnd().BeginFromLoadingScreen();
   StartGameTimers();
   mLastClientSendTick = 0;
   mLastReceiveTime = Now();
