@@ -370,8 +370,17 @@ void EOpenHouse::RestoreDoorPoses() {
   // The open cut-away hides its floors and upper lights again.
   if (mCutawayOpen) SetUpperFloorsVisible(false);
   std::vector<int32_t> open;
-  for (auto* node = mDoorStates.First(); node != nullptr; node = mDoorStates.Next(node))
+  for (auto* node = mDoorStates.First(); node != nullptr; node = mDoorStates.Next(node)) {
+    // A hinged door's animator took its stored state, a door still opening or closing included
+    // (moving it closed and open again would forget how long its moves take).
+    const EPrototypeDoor* door = FindDoorElement(node->mKey);
+    if (door != nullptr && door->mDoorType == 0) {
+      node->mValue->animator.ApplyPose();
+      continue;
+    }
     if (node->mValue->state == DS_OPEN || node->mValue->state == DS_ALWAYS_OPEN) open.push_back(node->mKey);
+  }
+  // A sliding door plays its sequence to the open end again.
   for (int32_t id : open) {
     PlayDoorAnim(id, false, 0.0f);
     PlayDoorAnim(id, true, 0.0f);

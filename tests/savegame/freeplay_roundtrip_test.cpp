@@ -1,7 +1,8 @@
 // An endless freeplay game on the demo map in this process, headless, with the scheduler's draws
-// on and a random fire burning: after three game minutes it is saved, loaded and saved again,
-// and the two savegames hold the same bytes. Where they differ, the failure names every actor
-// record (and section) that differs, from the writer's record marks.
+// on and a house burning: after three game minutes, and again once the scheduler has drawn an
+// event, it is saved, loaded and saved again, and the two savegames hold the same bytes. Where
+// they differ, the failure names every actor record (and section) that differs, from the
+// writer's record marks.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -17,8 +18,9 @@
 #include "app/savegame.h"
 #include "baselib/rand15.h"
 #include "game/freeplay/freeplay.h"
-#include "game/freeplay/freeplay_play.h"
+#include "game/freeplay/freeplay_observer_seam.h"
 #include "game/objects/fire_object.h"
+#include "game/objects/generic_object.h"
 #include "game/scene/escene.h"
 #include "game/scene/escene_savegame.h"
 #include "game/session/game.h"
@@ -26,10 +28,6 @@
 #include "tests/savegame/running_game.h"
 
 namespace {
-
-// The program's frames: a tenth of a second of game time each (PrepareRunningGame); the freeplay
-// clock runs 24 game seconds a second by day.
-constexpr int kFramesPerGameMinute = 25;
 
 // A savegame's bytes after its header block (time of saving, thumbnail) and the writer's marks,
 // as offsets into those bytes.
@@ -106,41 +104,108 @@ int BurningFireObjects(const EScene& scene) {
   return burning;
 }
 
+// The fire objects of the first house (in identifier order) that has some catch fire; false when
+// no house has fire objects.
+bool IgniteAHouse(EScene& scene) {
+  for (auto* node = scene.mGenericObjects.First(); node != nullptr; node = scene.mGenericObjects.Next(node)) {
+    auto* house = dynamic_cast<EGenericObject*>(node->mValue);
+    if (house == nullptr || house->GetKind() != AK_HOUSE || house->mFireObjects.empty()) continue;
+    for (Actor* actor : house->mFireObjects)
+      if (auto* fire = dynamic_cast<EFireObject*>(actor)) fire->Ignite();
+    return true;
+  }
+  return false;
+}
+
+// The events the freeplay game starts, by kind.
+class StartedEvents : public FreeplayObserver {
+ public:
+  void OnFreeplayEventStarted(const char* kind, int32_t) override { kinds.emplace_back(kind != nullptr ? kind : ""); }
+  std::vector<std::string> kinds;
+};
+
+// The scene's clock in seconds since midnight.
+int ClockSeconds() {
+  const SceneTime& time = EScene::Get()->GetTimeOfDay();
+  return (time.hour * 60 + time.minute) * 60 + time.second;
+}
+
+// Frames of the program until the scene's clock has gone on by `minutes` game minutes; false
+// (with a failure) when a frame fails or the clock has not got there in a generous number of
+// frames.
+bool PlayGameMinutes(GameApp& app, int minutes) {
+  const int until = ClockSeconds() + 60 * minutes;
+  for (int frame = 0; frame < 200 * minutes; ++frame) {
+    if (!app.Run()) {
+      ADD_FAILURE() << "a frame failed";
+      return false;
+    }
+    if (ClockSeconds() >= until) return true;
+  }
+  ADD_FAILURE() << "the clock did not go on by " << minutes << " game minutes";
+  return false;
+}
+
+// The running game saved, loaded and saved again: the two savegames hold the same bytes, and
+// where they do not, the failure names the records that differ.
+void ExpectSaveLoadSaveAlike(const apptest::TempHome& home) {
+  const MarkedSavegame first = SaveMarked(home, "first");
+  ASSERT_TRUE(LoadGameNarrow("save:first.ksv"));
+  ASSERT_NE(EFreeplay::Running(), nullptr) << "the loaded game is a freeplay game";
+  const MarkedSavegame second = SaveMarked(home, "second");
+  EXPECT_GT(first.marks.size(), 100u) << "the writer marks every record";
+  const std::vector<std::string> differing = DifferingRecords(first, second);
+  EXPECT_TRUE(first.bytes == second.bytes)
+      << "the loaded game saves " << second.bytes.size() << " bytes against " << first.bytes.size()
+      << "; differing: " << ::testing::PrintToString(differing);
+  EXPECT_TRUE(differing.empty()) << ::testing::PrintToString(differing);
+}
+
+// The demo map's game after three game minutes with a house burning, and again once the
+// scheduler has drawn an event: the rail gates closing for the train, the
+// crossing's triggers, the kiosk's open door and a tree of the map kept still all come back as
+// they were (each once saved differently after a load).
 TEST(FreeplayRoundTrip, TheDemoMapAfterMinutesOfPlaySavesLoadsAndSavesToTheSameBytes) {
   apptest::TempHome home;
   ASSERT_TRUE(home.IsValid());
   runninggame::PrepareRunningGame(home, ZUN_BINARY);
   GameApp app;
+  StartedEvents started;
+  SetFreeplayObserver(&started);
   BLSeedRand15(7);
   // The game is shut down however the body ends.
-  const auto body = [&app, &home] {
+  const auto body = [&app, &home, &started] {
     ASSERT_TRUE(app.Init(LaunchMode::Game, "default")) << app.GetLastError();
     Game* game = Game::Get();
     ASSERT_NE(game, nullptr);
     game->StartGame(FPM_NEVERENDING, BLWString(u"Pelan_fp1.zqm"));
     ASSERT_NE(EFreeplay::Running(), nullptr) << "freeplay did not start on the demo map";
-    for (int frame = 0; frame < 10; ++frame) ASSERT_TRUE(app.Run());
-    std::string why;
-    ASSERT_TRUE(FreeplayPlayTrigger("EFPRandomFire", why)) << why;
-    for (int frame = 0; frame < 3 * kFramesPerGameMinute; ++frame) ASSERT_TRUE(app.Run());
     ASSERT_NE(EScene::Get(), nullptr);
+    for (int frame = 0; frame < 10; ++frame) ASSERT_TRUE(app.Run());
+    // A house catches fire (an event's fire would hold back the scheduler's draws while it runs).
+    ASSERT_TRUE(IgniteAHouse(*EScene::Get()));
+    ASSERT_TRUE(PlayGameMinutes(app, 3));
     EXPECT_GT(BurningFireObjects(*EScene::Get()), 0) << "a fire burns when the game is saved";
-
-    const MarkedSavegame first = SaveMarked(home, "first");
-    ASSERT_TRUE(LoadGameNarrow("save:first.ksv"));
-    ASSERT_NE(EFreeplay::Running(), nullptr) << "the loaded game is a freeplay game";
-    const MarkedSavegame second = SaveMarked(home, "second");
-    EXPECT_GT(first.marks.size(), 100u) << "the writer marks every record";
-    const std::vector<std::string> differing = DifferingRecords(first, second);
-    EXPECT_TRUE(first.bytes == second.bytes)
-        << "the loaded game saves " << second.bytes.size() << " bytes against " << first.bytes.size()
-        << "; differing: " << ::testing::PrintToString(differing);
-    EXPECT_TRUE(differing.empty()) << ::testing::PrintToString(differing);
+    {
+      SCOPED_TRACE("after three game minutes");
+      ExpectSaveLoadSaveAlike(home);
+    }
+    // The loaded game plays on until the scheduler has drawn an event, and a game minute more.
+    const size_t triggered = started.kinds.size();
+    for (int minute = 0; minute < 30 && started.kinds.size() == triggered; ++minute)
+      ASSERT_TRUE(PlayGameMinutes(app, 1));
+    ASSERT_GT(started.kinds.size(), triggered) << "the scheduler drew no event in half an hour";
+    ASSERT_TRUE(PlayGameMinutes(app, 1));
+    {
+      SCOPED_TRACE("after an event drawn");
+      ExpectSaveLoadSaveAlike(home);
+    }
     // The loaded game plays on.
     for (int frame = 0; frame < 10; ++frame) ASSERT_TRUE(app.Run());
   };
   body();
   app.Shutdown();
+  SetFreeplayObserver(nullptr);
 }
 
 }  // namespace
