@@ -303,11 +303,13 @@ bool EScene::WriteArchiveBody(BLArchive& archive) {
   }
   // 39. Reserved values; the first two carry the state of the game's random numbers (marked by
   // the flag, which older savegames leave false), so that a loaded game draws what the saved one
-  // would have drawn.
+  // would have drawn, and the third the part of a second the clock has run towards its next
+  // second (older savegames hold 0 there), so that its seconds turn on the saved game's ticks.
   SavegameSectionMarks::Note(archive, "random state and reserved values");
   archive.WriteBool(true);
   archive.WriteInt32(static_cast<int32_t>(BLRand15State()));
-  for (int k = 0; k < 4; ++k) archive.WriteFloat(0.0f);
+  archive.WriteFloat(mTimeFraction);
+  for (int k = 0; k < 3; ++k) archive.WriteFloat(0.0f);
   // 40-41. Selection groups and vehicle numbers.
   SavegameSectionMarks::Note(archive, "selection groups");
   for (const BLList<int32_t>& group : mSelectionGroups) WriteIdList(archive, group);

@@ -208,4 +208,62 @@ TEST(FreeplayRoundTrip, TheDemoMapAfterMinutesOfPlaySavesLoadsAndSavesToTheSameB
   SetFreeplayObserver(nullptr);
 }
 
+// Frames of the program, with the scene's clock after each.
+std::vector<int> PlayFramesWithClock(GameApp& app, int frames) {
+  std::vector<int> clock;
+  for (int frame = 0; frame < frames; ++frame) {
+    if (!app.Run()) {
+      ADD_FAILURE() << "a frame failed";
+      break;
+    }
+    clock.push_back(ClockSeconds());
+  }
+  return clock;
+}
+
+// The same seeded game played on from a save at minute two for eight game minutes, once as it
+// runs and once loaded from the savegame: the scheduler starts the same events after the save,
+// and the clock turns its seconds on the same frames (a load once started the clock's second
+// afresh, and the loaded game's clock lagged behind the saved one's by up to a second).
+TEST(FreeplayRoundTrip, AGameLoadedAtMinuteTwoPlaysOnAsTheSavedOne) {
+  // Eight game minutes: the freeplay clock runs 24 game seconds a second, a tick a frame of
+  // 1/20 s.
+  constexpr int kEightMinutes = 8 * 60 * 20 / 24;
+  apptest::TempHome home;
+  ASSERT_TRUE(home.IsValid());
+  runninggame::PrepareRunningGame(home, ZUN_BINARY);
+  GameApp app;
+  StartedEvents started;
+  SetFreeplayObserver(&started);
+  BLSeedRand15(7);
+  const auto body = [&app, &started] {
+    ASSERT_TRUE(app.Init(LaunchMode::Game, "default")) << app.GetLastError();
+    Game* game = Game::Get();
+    ASSERT_NE(game, nullptr);
+    game->StartGame(FPM_NEVERENDING, BLWString(u"Pelan_fp1.zqm"));
+    ASSERT_NE(EFreeplay::Running(), nullptr) << "freeplay did not start on the demo map";
+    ASSERT_NE(EScene::Get(), nullptr);
+    for (int frame = 0; frame < 10; ++frame) ASSERT_TRUE(app.Run());
+    ASSERT_TRUE(IgniteAHouse(*EScene::Get()));
+    ASSERT_TRUE(PlayGameMinutes(app, 2));
+    ASSERT_TRUE(SaveGameNarrow("save:minute2.ksv"));
+    started.kinds.clear();
+    const std::vector<int> ranClock = PlayFramesWithClock(app, kEightMinutes);
+    const std::vector<std::string> ran = started.kinds;
+    ASSERT_TRUE(LoadGameNarrow("save:minute2.ksv"));
+    started.kinds.clear();
+    const std::vector<int> loadedClock = PlayFramesWithClock(app, kEightMinutes);
+    EXPECT_FALSE(ran.empty()) << "the scheduler drew an event after the save";
+    EXPECT_EQ(started.kinds, ran);
+    ASSERT_EQ(loadedClock.size(), ranClock.size());
+    size_t differs = 0;
+    while (differs < ranClock.size() && ranClock[differs] == loadedClock[differs]) ++differs;
+    EXPECT_EQ(differs, ranClock.size()) << "the loaded game's clock reads " << loadedClock[differs] << " s at frame "
+                                        << differs << " after the load, the saved game's " << ranClock[differs] << " s";
+  };
+  body();
+  app.Shutdown();
+  SetFreeplayObserver(nullptr);
+}
+
 }  // namespace
