@@ -23,6 +23,7 @@
 #include "game/objects/generic_object.h"
 #include "game/scene/escene.h"
 #include "game/scene/escene_savegame.h"
+#include "game/scene/weather.h"
 #include "game/session/game.h"
 #include "tests/app/temp_home.h"
 #include "tests/savegame/running_game.h"
@@ -208,23 +209,34 @@ TEST(FreeplayRoundTrip, TheDemoMapAfterMinutesOfPlaySavesLoadsAndSavesToTheSameB
   SetFreeplayObserver(nullptr);
 }
 
-// Frames of the program, with the scene's clock after each.
-std::vector<int> PlayFramesWithClock(GameApp& app, int frames) {
-  std::vector<int> clock;
+// What a frame left of the scene's clock and wind.
+struct ClockAndWind {
+  int clock = 0;
+  float windDirection = 0.0f;
+  float windStrength = 0.0f;
+  bool operator==(const ClockAndWind&) const = default;
+};
+
+// Frames of the program, with the scene's clock and wind after each.
+std::vector<ClockAndWind> PlayFramesWatching(GameApp& app, int frames) {
+  std::vector<ClockAndWind> seen;
   for (int frame = 0; frame < frames; ++frame) {
     if (!app.Run()) {
       ADD_FAILURE() << "a frame failed";
       break;
     }
-    clock.push_back(ClockSeconds());
+    const EScene& scene = *EScene::Get();
+    seen.push_back({ClockSeconds(), scene.mWind->GetDirection(), scene.mWind->GetStrength()});
   }
-  return clock;
+  return seen;
 }
 
 // The same seeded game played on from a save at minute two for eight game minutes, once as it
 // runs and once loaded from the savegame: the scheduler starts the same events after the save,
-// and the clock turns its seconds on the same frames (a load once started the clock's second
-// afresh, and the loaded game's clock lagged behind the saved one's by up to a second).
+// the clock turns its seconds on the same frames (a load once started the clock's second afresh,
+// and the loaded game's clock lagged behind the saved one's by up to a second) and the wind
+// blows as it did (a load once turned it towards the climate's direction of the weather state,
+// not the one drawn when the state began).
 TEST(FreeplayRoundTrip, AGameLoadedAtMinuteTwoPlaysOnAsTheSavedOne) {
   // Eight game minutes: the freeplay clock runs 24 game seconds a second, a tick a frame of
   // 1/20 s.
@@ -248,18 +260,23 @@ TEST(FreeplayRoundTrip, AGameLoadedAtMinuteTwoPlaysOnAsTheSavedOne) {
     ASSERT_TRUE(PlayGameMinutes(app, 2));
     ASSERT_TRUE(SaveGameNarrow("save:minute2.ksv"));
     started.kinds.clear();
-    const std::vector<int> ranClock = PlayFramesWithClock(app, kEightMinutes);
+    const std::vector<ClockAndWind> ranFrames = PlayFramesWatching(app, kEightMinutes);
     const std::vector<std::string> ran = started.kinds;
     ASSERT_TRUE(LoadGameNarrow("save:minute2.ksv"));
     started.kinds.clear();
-    const std::vector<int> loadedClock = PlayFramesWithClock(app, kEightMinutes);
+    const std::vector<ClockAndWind> loadedFrames = PlayFramesWatching(app, kEightMinutes);
     EXPECT_FALSE(ran.empty()) << "the scheduler drew an event after the save";
     EXPECT_EQ(started.kinds, ran);
-    ASSERT_EQ(loadedClock.size(), ranClock.size());
+    ASSERT_EQ(loadedFrames.size(), ranFrames.size());
     size_t differs = 0;
-    while (differs < ranClock.size() && ranClock[differs] == loadedClock[differs]) ++differs;
-    EXPECT_EQ(differs, ranClock.size()) << "the loaded game's clock reads " << loadedClock[differs] << " s at frame "
-                                        << differs << " after the load, the saved game's " << ranClock[differs] << " s";
+    while (differs < ranFrames.size() && ranFrames[differs] == loadedFrames[differs]) ++differs;
+    if (differs < ranFrames.size()) {
+      const ClockAndWind& a = ranFrames[differs];
+      const ClockAndWind& b = loadedFrames[differs];
+      ADD_FAILURE() << "frame " << differs << " after the load: clock " << b.clock << " s, wind " << b.windDirection
+                    << " degrees of strength " << b.windStrength << "; the saved game's clock " << a.clock
+                    << " s, wind " << a.windDirection << " degrees of strength " << a.windStrength;
+    }
   };
   body();
   app.Shutdown();
