@@ -2,7 +2,8 @@
 // line (every regular file, in name order, of a folder named there) goes once through the
 // target's entry point. The seed corpus and the reproducers of fixed crashes live beside the
 // targets (fuzz/corpus/<target>/, fuzz/crashes/<target>/), so the test run keeps them fixed.
-// A missing folder is skipped; an input that crashes ends the run through the sanitizers.
+// A missing folder is skipped; an input that crashes ends the run through the sanitizers. A
+// target's own check of what its inputs reached (ZunFuzzReplayCheck) runs at the end.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -14,6 +15,9 @@
 #include <vector>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size);
+// A target may check what its inputs reached once all are replayed (nonzero: the replay fails);
+// one without the check links none.
+extern "C" int ZunFuzzReplayCheck() __attribute__((weak));
 
 namespace {
 
@@ -54,5 +58,6 @@ int main(int argc, char** argv) {
     }
   }
   std::printf("replayed %d inputs\n", replayed);
+  if (ZunFuzzReplayCheck != nullptr && ZunFuzzReplayCheck() != 0) ok = false;
   return ok ? 0 : 1;
 }

@@ -1,31 +1,91 @@
 // Fuzz target for savegames: the input is read as a whole savegame file (header block, mission
 // values, scene archive) and, behind a valid header block, as the archive after the header, so
 // that the fuzzer reaches the mission values and the scene archive without having to find the
-// header's exact size. The scene archive goes to the scene's own reader (EScene::SerializeFrom)
-// on a scene made once with the program's actor classes, as the game reads it; the scene stays
-// between inputs, so a refused input must leave it whole for the next one.
+// header's exact size. It is loaded into the running game as the player loads one: the program
+// started once in this process, headless, with its game session, prototypes, "mod:" device and
+// the default map of the build's data tree (ZUN_FUZZ_GAME_PROGRAM names the game's program, beside
+// which the data tree lies), so that the session's part and every actor record are read as the
+// game reads them. The game stays between inputs: a refused input must leave it whole for the
+// next one, and a loaded one becomes the running game.
+//
+// The replay (fuzz/replay_main.cpp) asks ZunFuzzReplayCheck at its end: it prints how many
+// inputs loaded whole, with the actors of each, and fails when none did (the seeds are savegames
+// of the default map: one that no longer loads whole reaches nothing behind its first damaged
+// record).
+#include <stdlib.h>
+#include <unistd.h>
+
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
+#include "app/app_hooks.h"
+#include "app/game_app.h"
 #include "app/savegame.h"
-#include "baselib/archive.h"
 #include "baselib/blstring.h"
+#include "baselib/system.h"
+#include "engine/events.h"
 #include "fuzz_support.h"
 #include "game/scene/escene.h"
-#include "game/scene/map_actor_classes.h"
 
 namespace {
 
-// The scene archive read by the scene's reader.
-bool ReadScene(BLArchive& archive) {
-  static EScene* scene = [] {
-    RegisterMapActorClasses();
-    return new EScene(false);
+// The inputs that loaded whole and the actors of the game each made.
+int gLoadedWhole = 0;
+std::vector<int> gLoadedActors;
+// An input is being read; the game was shut down (at the end of a replay).
+bool gInInput = false;
+bool gShutDown = false;
+// The program's home folder, removed at the end.
+std::string gHome;
+
+void RemoveHome() {
+  std::error_code ignored;
+  if (!gHome.empty()) std::filesystem::remove_all(gHome, ignored);
+}
+
+// The program, started once with a home of its own below the temporary folder: configuration,
+// log and the copy a load writes of the running game go there.
+GameApp* RunningGame() {
+  static GameApp* app = [] {
+    std::string home = fuzzsupport::TemporaryPath("-home-XXXXXX");
+    if (mkdtemp(home.data()) == nullptr) {
+      std::fprintf(stderr, "savegame_fuzz: no home folder %s\n", home.c_str());
+      std::abort();
+    }
+    gHome = home;
+    for (const char* sub : {"HOME", "XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_PICTURES_DIR"})
+      setenv(sub, (home + "/" + sub).c_str(), 1);
+    setenv("ZUN_HEADLESS", "1", 1);
+    setenv("ZUN_AUDIO_LOOPBACK", "1", 1);
+    unsetenv("ZUN_MAX_FRAMES");
+    unsetenv("ZUN_PLAY_SCRIPT");
+    eng::ClearEvents();
+    eng::SetFrameLimit(0);
+    ResetAppHooks();
+    BLSystem::SetExecutablePath(ZUN_FUZZ_GAME_PROGRAM);
+    auto* game = new GameApp();
+    if (!game->Init(LaunchMode::Game, "default") || EScene::Get() == nullptr) {
+      std::fprintf(stderr, "savegame_fuzz: the game did not start on the default map: %s\n",
+                   game->GetLastError().c_str());
+      std::abort();
+    }
+    // A fuzzing run ends with the game still running: the ends of its services' statics would
+    // come in an order its own shut-down avoids, after the thread's file state has gone, so the
+    // process ends before them (registered after the start, this runs before those ends). An
+    // exit during an input is left to the fuzzer, which reports it.
+    std::atexit([] {
+      if (gInInput || gShutDown) return;
+      RemoveHome();
+      std::_Exit(0);
+    });
+    return game;
   }();
-  return scene->SerializeFrom(archive);
+  return app;
 }
 
 void PutLE32(std::vector<uint8_t>& out, size_t at, uint32_t v) {
@@ -39,18 +99,20 @@ void ReadSavegame(const std::string& path) {
     SaveGameHeaderInfo info;
     ParseSaveGameHeader(header.data(), info);
   }
-  LoadGame(url.GetText());
+  if (!LoadGame(url.GetText())) return;
+  ++gLoadedWhole;
+  const EScene* scene = EScene::Get();
+  gLoadedActors.push_back(scene != nullptr ? scene->mActors.GetCount() : 0);
+  // The loaded game runs a frame, as the player's would.
+  RunningGame()->Run();
 }
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzzsupport::EnsureLocalDevice();
-  static const bool hooked = [] {
-    GetSaveGameHooks().deserializeScene = ReadScene;
-    return true;
-  }();
-  (void)hooked;
+  RunningGame();
+  gInInput = true;
   const std::string path = fuzzsupport::TemporaryPath(".ksv");
 
   // The input as the whole file.
@@ -63,5 +125,22 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   file.insert(file.end(), data, data + size);
   if (fuzzsupport::WriteInput(path, file.data(), file.size())) ReadSavegame(path);
   std::remove(path.c_str());
+  gInInput = false;
+  return 0;
+}
+
+extern "C" int ZunFuzzReplayCheck() {
+  std::printf("savegame_fuzz: %d inputs loaded whole", gLoadedWhole);
+  for (size_t k = 0; k < gLoadedActors.size(); ++k) std::printf("%s%d actors", k == 0 ? ": " : ", ", gLoadedActors[k]);
+  std::printf("\n");
+  if (!gShutDown) {
+    RunningGame()->Shutdown();
+    gShutDown = true;
+    RemoveHome();
+  }
+  if (gLoadedWhole == 0) {
+    std::printf("savegame_fuzz: no seed loaded whole\n");
+    return 1;
+  }
   return 0;
 }

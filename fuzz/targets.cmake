@@ -27,3 +27,14 @@ foreach(zun_fuzz_media_target map_fuzz map_fuzz_replay reader_fuzz reader_fuzz_r
     target_compile_definitions(${zun_fuzz_media_target} PRIVATE ZUN_FUZZ_SOURCE_MEDIA="${CMAKE_SOURCE_DIR}/media/")
   endif()
 endforeach()
+# The savegame target loads its inputs into the running game: the game's program names the data
+# tree beside it (the build's media, with the default map).
+foreach(zun_fuzz_game_target savegame_fuzz savegame_fuzz_replay)
+  if(TARGET ${zun_fuzz_game_target} AND TARGET zun)
+    target_compile_definitions(${zun_fuzz_game_target} PRIVATE ZUN_FUZZ_GAME_PROGRAM="$<TARGET_FILE:zun>")
+    add_dependencies(${zun_fuzz_game_target} zun)
+    if(TARGET media)
+      add_dependencies(${zun_fuzz_game_target} media)
+    endif()
+  endif()
+endforeach()

@@ -337,7 +337,8 @@ void EFreeplay::DisableNoMultiplayerSpawns() {
 
 void EFreeplay::DisableTrafficTriggers() {
   EScene* scene = EScene::Get();
-  if (scene == nullptr) return;
+  // A savegame's triggers keep the states their records hold.
+  if (scene == nullptr || scene->mLoadingArchive) return;
   for (auto* node = scene->mTriggers.First(); node != nullptr; node = scene->mTriggers.Next(node)) {
     auto* trigger = static_cast<Trigger*>(node->mValue);
     if (ServicesHasPrefix(trigger->GetName(), kServicesTrafficPrefix)) trigger->mActive = false;

@@ -9,6 +9,7 @@
 
 #include "audio/soundsystem.h"
 #include "baselib/archive.h"
+#include "baselib/codepage.h"
 #include "baselib/console.h"
 #include "baselib/rand15.h"
 #include "game/actions/action.h"
@@ -20,6 +21,7 @@
 #include "game/freeplay/events/freeplay_event.h"
 #include "game/freeplay/events/freeplay_event_roster.h"
 #include "game/freeplay/freeplay.h"
+#include "game/objects/prototype.h"
 #include "game/persons/person.h"
 #include "game/scene/escene.h"
 #include "game/scene/scene_seams.h"
@@ -66,6 +68,13 @@ void RailwaySetLight(int32_t lightId, int32_t state) {
 
 void RailwayPlayAnimation(EGenericObject* object, const char* name) {
   if (object != nullptr) object->SetAnimation(BLString(name), false, true, false);
+}
+
+// Whether the object plays one of the two animations (a gate closing or closed, opening or open).
+bool RailwayPlaysEither(const EGenericObject& object, const char* first, const char* second) {
+  const auto* playing = static_cast<const AnimationSetting*>(object.mCurrentAnimation);
+  const char* name = playing != nullptr ? playing->mName.GetText() : nullptr;
+  return name != nullptr && (BLAnsiCompareNoCase(name, first) == 0 || BLAnsiCompareNoCase(name, second) == 0);
 }
 
 void RailwayPlaySound(const char16_t* sound, const EGenericObject& at) {
@@ -208,7 +217,8 @@ void EFreeplayRailwayObserver::ScanLineObjects() {
       } else {
         crossing.trigger2 = id;
       }
-      RailwaySwitchTrigger(id, false);
+      // A savegame's trigger keeps the state its record holds.
+      if (!restoring) RailwaySwitchTrigger(id, false);
       continue;
     }
     if (rest.empty()) continue;
@@ -224,7 +234,7 @@ void EFreeplayRailwayObserver::ScanLineObjects() {
       } else {
         crossing.gateB = id;
       }
-      RailwayPlayAnimation(static_cast<EGenericObject*>(actor), "Opened");
+      if (!restoring) RailwayPlayAnimation(static_cast<EGenericObject*>(actor), "Opened");
     } else if (prefix == kRailwayLightPrefix) {
       if (kind != AK_OBJECT) continue;
       (sideA ? crossing.lightA : crossing.lightB) = id;
@@ -583,6 +593,10 @@ bool EFreeplayRailwayObserver::SerializeFrom(BLArchive& archive) {
     for (const auto& [gateId, state] : sides) {
       EGenericObject* gate = RailwayObject(gateId);
       if (gate == nullptr) continue;
+      // The gate's own record restored its animation and how far it had run, a gate still
+      // closing or opening included; one that plays neither animation of its state is put into it.
+      if (state.first ? RailwayPlaysEither(*gate, "Close", "Closed") : RailwayPlaysEither(*gate, "Open", "Opened"))
+        continue;
       RailwayPlayAnimation(gate, state.first ? "Closed" : "Opened");
       if (std::isfinite(state.second)) gate->SetAnimationTime(state.second, false);
     }

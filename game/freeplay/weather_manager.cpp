@@ -523,6 +523,8 @@ bool EWeatherManager::SerializeTo(BLArchive& archive) const {
     archive.WriteWString(mSaved != nullptr ? mSaved->name : BLWString());
     archive.WriteInt32(GetRemainingTicks());
   }
+  if (archive.GetVersion() >= kTargetWindVersion)
+    archive.WriteFloat(mCurrent != nullptr ? mCurrent->values.windDirection : 0.0f);
   return !archive.HasFailed();
 }
 
@@ -547,6 +549,15 @@ bool EWeatherManager::ReadRecord(BLArchive& archive, Record& record) {
     if (!archive.HasFailed() && read.special.Read(archive) && ReadBoundedName(archive, read.saved, kMaxStateName))
       archive.ReadInt32(read.remaining);
   }
+  if (archive.GetVersion() >= kTargetWindVersion && !archive.HasFailed()) {
+    archive.ReadFloat(read.targetWind);
+    if (!archive.HasFailed() && !std::isfinite(read.targetWind)) {
+      BLConsolePrintf("?weather record: the wind direction is not a number");
+      archive.SetFailed();
+      return false;
+    }
+    read.hasTargetWind = true;
+  }
   if (archive.HasFailed()) {
     BLConsolePrintf("?weather record cannot be read");
     return false;
@@ -569,6 +580,9 @@ void EWeatherManager::ApplyRecord(const Record& record) {
   }
   mCurrent = FindState(record.current);
   if (mCurrent == nullptr) mCurrent = ChooseInitialState();
+  // The direction drawn when the saved state began (the climate's state holds the one of the
+  // running game that drew it last): the wind goes on turning towards it.
+  if (record.hasTargetWind && mCurrent != nullptr) mCurrent->values.windDirection = Wrap360(record.targetWind);
   if (record.held) {
     mSaved = FindState(record.saved);
     if (mSaved == nullptr || mSaved == mSpecial) mSaved = ChooseInitialState();

@@ -93,6 +93,9 @@ class EWeatherManager {
   // The scene archive version from which the record keeps a held special state and the
   // remaining ticks of the current state.
   static constexpr int32_t kHeldSpecialVersion = 295;
+  // The scene archive version from which the record keeps the wind direction the current state
+  // blends towards (drawn when the state began).
+  static constexpr int32_t kTargetWindVersion = 303;
 
   EWeatherManager();
   ~EWeatherManager();
@@ -156,6 +159,9 @@ class EWeatherManager {
     BLWString saved;
     // -1: the record keeps no remaining ticks (older versions).
     int32_t remaining = -1;
+    // The current state's wind direction; false: the record keeps none (older versions).
+    bool hasTargetWind = false;
+    float targetWind = 0.0f;
   };
   // Reads the record aside: false (with the console's "?" line, the archive failed) when it ends
   // early or a value is refused. A reader that reads more after it applies the record only once

@@ -734,8 +734,10 @@ bool EGenericObject::SerializeFrom(BLArchive& archive) {
     if (archive.HasFailed()) return false;
   }
   // The set-up starts the animation that was playing again, and the finished object's goes on
-  // from how far it had run; the animation name to play stays as stored.
-  if (!shadow && !animation.IsEmpty() && animation != BLString("none")) {
+  // from how far it had run; the animation name to play stays as stored. One that played none
+  // plays none again: its map or an action had stopped the prototype's default animation (a
+  // map's tree kept still), which the set-up would otherwise start.
+  if (!shadow && !animation.IsEmpty()) {
     keep().animation = animation;
     keep().animationTimes = std::move(animationTimes);
   }

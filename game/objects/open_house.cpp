@@ -370,8 +370,21 @@ void EOpenHouse::RestoreDoorPoses() {
   // The open cut-away hides its floors and upper lights again.
   if (mCutawayOpen) SetUpperFloorsVisible(false);
   std::vector<int32_t> open;
-  for (auto* node = mDoorStates.First(); node != nullptr; node = mDoorStates.Next(node))
-    if (node->mValue->state == DS_OPEN || node->mValue->state == DS_ALWAYS_OPEN) open.push_back(node->mKey);
+  for (auto* node = mDoorStates.First(); node != nullptr; node = mDoorStates.Next(node)) {
+    const DoorStateRecord& record = *node->mValue;
+    const bool stateOpen = record.state == DS_OPEN || record.state == DS_ALWAYS_OPEN;
+    // A hinged door's animator that took a stored state on the way to its door's state (open or
+    // opening for an open door) keeps it with the durations of its moves: moving it closed and
+    // open again would forget them, and one still opening goes on from where it was.
+    const EPrototypeDoor* door = FindDoorElement(node->mKey);
+    const bool opens = record.animator.mState == DoorAnimator::kOpen || record.animator.mState == DoorAnimator::kOpening;
+    if (door != nullptr && door->mDoorType == 0 && (!stateOpen || opens)) {
+      node->mValue->animator.ApplyPose();
+      continue;
+    }
+    if (stateOpen) open.push_back(node->mKey);
+  }
+  // Every other open door stands open at once (a sliding door plays its sequence to the end).
   for (int32_t id : open) {
     PlayDoorAnim(id, false, 0.0f);
     PlayDoorAnim(id, true, 0.0f);

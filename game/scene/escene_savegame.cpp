@@ -4,6 +4,7 @@
 // weather record is written by its own class; the game session's, the route finder's and the
 // radar's records go through the scene's upward interfaces.
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "audio/music.h"
@@ -70,12 +71,29 @@ namespace {
 SavegameSectionMarks* gSavegameSectionMarks = nullptr;
 }  // namespace
 
-SavegameSectionMarks::SavegameSectionMarks() : mOuter(gSavegameSectionMarks) { gSavegameSectionMarks = this; }
+SavegameSectionMarks::SavegameSectionMarks(bool records) : mOuter(gSavegameSectionMarks), mRecords(records) {
+  gSavegameSectionMarks = this;
+}
 SavegameSectionMarks::~SavegameSectionMarks() { gSavegameSectionMarks = mOuter; }
 
 void SavegameSectionMarks::Note(BLArchive& archive, const char* section) {
   if (gSavegameSectionMarks != nullptr) gSavegameSectionMarks->mMarks.emplace_back(section, archive.GetFileSize());
 }
+
+bool SavegameSectionMarks::WantsRecords() { return gSavegameSectionMarks != nullptr && gSavegameSectionMarks->mRecords; }
+
+namespace {
+
+// A record's mark: "actor ID KIND NAME" (or "hose ID").
+void NoteRecord(BLArchive& archive, const char* what, int32_t id, const Actor* actor) {
+  if (!SavegameSectionMarks::WantsRecords()) return;
+  std::string name = std::string(what) + " " + std::to_string(id);
+  if (actor != nullptr)
+    name += " " + std::to_string(static_cast<int>(actor->GetKind())) + " " + actor->GetName().GetText();
+  SavegameSectionMarks::Note(archive, name.c_str());
+}
+
+}  // namespace
 
 void WriteClosedRadarRecord(BLArchive& archive) {
   archive.WriteBool(false);
@@ -133,11 +151,13 @@ bool EScene::WriteArchiveBody(BLArchive& archive) {
   SavegameSectionMarks::Note(archive, "hoses");
   archive.WriteUInt32(static_cast<uint32_t>(mHoses.GetCount()));
   for (auto* node = mHoses.First(); node != nullptr; node = mHoses.Next(node)) {
+    NoteRecord(archive, "hose", node->mKey, nullptr);
     archive.WriteInt32(node->mKey);
     if (!node->mValue->SerializeTo(archive)) return false;
   }
   SavegameSectionMarks::Note(archive, "actor records");
   for (auto* node = mActors.First(); node != nullptr; node = mActors.Next(node)) {
+    NoteRecord(archive, "actor", node->mValue->GetId(), node->mValue);
     archive.WriteInt32(node->mValue->GetId());
     if (!node->mValue->SerializeTo(archive)) return false;
   }
@@ -291,11 +311,13 @@ bool EScene::WriteArchiveBody(BLArchive& archive) {
   }
   // 39. Reserved values; the first two carry the state of the game's random numbers (marked by
   // the flag, which older savegames leave false), so that a loaded game draws what the saved one
-  // would have drawn.
+  // would have drawn, and the third the part of a second the clock has run towards its next
+  // second (older savegames hold 0 there), so that its seconds turn on the saved game's ticks.
   SavegameSectionMarks::Note(archive, "random state and reserved values");
   archive.WriteBool(true);
   archive.WriteInt32(static_cast<int32_t>(BLRand15State()));
-  for (int k = 0; k < 4; ++k) archive.WriteFloat(0.0f);
+  archive.WriteFloat(mTimeFraction);
+  for (int k = 0; k < 3; ++k) archive.WriteFloat(0.0f);
   // 40-41. Selection groups and vehicle numbers.
   SavegameSectionMarks::Note(archive, "selection groups");
   for (const BLList<int32_t>& group : mSelectionGroups) WriteIdList(archive, group);

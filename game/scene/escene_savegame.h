@@ -33,11 +33,13 @@ class SavegameSessionStartHeld {
 // While one lives, the scene's savegame writer notes where each of its sections starts: the
 // section's name and the archive's size when its first value is written (with the savegame
 // header, the offset in the file). The file is the same with or without it; a test damages a
-// savegame at the seams between its records with it.
+// savegame at the seams between its records with it. With `records` it notes every actor's and
+// hose's record too, named by the actor's identifier, kind and name, so that two savegames can be
+// compared record by record.
 class SavegameSectionMarks {
  public:
   using Mark = std::pair<std::string, int>;
-  SavegameSectionMarks();
+  explicit SavegameSectionMarks(bool records = false);
   ~SavegameSectionMarks();
   SavegameSectionMarks(const SavegameSectionMarks&) = delete;
   SavegameSectionMarks& operator=(const SavegameSectionMarks&) = delete;
@@ -45,8 +47,11 @@ class SavegameSectionMarks {
   const std::vector<Mark>& GetMarks() const { return mMarks; }
   // Called by the writer at each section's start; does nothing while no marks live.
   static void Note(BLArchive& archive, const char* section);
+  // Whether the living marks note each record: the writer builds a record's name only then.
+  static bool WantsRecords();
 
  private:
   std::vector<Mark> mMarks;
   SavegameSectionMarks* mOuter = nullptr;
+  bool mRecords = false;
 };

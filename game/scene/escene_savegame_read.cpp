@@ -714,15 +714,20 @@ bool EScene::ReadArchiveTail(BLArchive& archive) {
     if (!read || archive.HasFailed()) return Fail("TRVInterface::Radar->SerializeFrom failed");
   }
 
-  // 23. Reserved values (with the flag set, the first carries the state of the random numbers),
-  // selection groups, vehicle numbers, voice grid and locations, flag byte.
+  // 23. Reserved values (with the flag set, the first carries the state of the random numbers;
+  // the second the clock's part of a second), selection groups, vehicle numbers, voice grid and
+  // locations, flag byte.
   bool flag = false;
   bool randomKept = false;
   int32_t randomState = 0;
+  float timeFraction = 0.0f;
   float reservedFloat = 0.0f;
   archive.ReadBool(randomKept);
   archive.ReadInt32(randomState);
-  for (int k = 0; k < 4; ++k) archive.ReadFloat(reservedFloat);
+  archive.ReadFloat(timeFraction);
+  for (int k = 0; k < 3; ++k) archive.ReadFloat(reservedFloat);
+  // A part of a second outside [0, 1) is no such part: the clock starts its second afresh.
+  if (!(timeFraction >= 0.0f && timeFraction < 1.0f)) timeFraction = 0.0f;
   for (BLList<int32_t>& group : mSelectionGroups)
     if (!ReadIdList(archive, group)) return Damaged("selection groups");
   archive.ReadInt32(mNextVehicleNumber);
@@ -771,13 +776,15 @@ bool EScene::ReadArchiveTail(BLArchive& archive) {
     SavegameProgress(1.0f);
     session.FinishRestore();
   }
-  // The random numbers go on where the saved game left them, whatever the finishing drew.
+  // The random numbers go on where the saved game left them, whatever the finishing drew; so
+  // does the clock within its second.
   if (randomKept) BLSeedRand15(static_cast<uint32_t>(randomState));
   // The lists are walked as the saved game walked them, whatever the reading and finishing added.
   if (ordered) {
     ApplyListOrder(mUpdateObjects, updateOrder);
     ApplyListOrder(mActiveFireObjects, fireOrder);
   }
+  mTimeFraction = timeFraction;
   return true;
 }
 

@@ -709,6 +709,49 @@ TEST_F(FreeplayWeather, AnOlderRecordLoadsByNameWithADurationDrawnAfresh) {
   EXPECT_LE(drawn, 9000);
 }
 
+// The wind direction drawn when the current state began goes with the record from 303: a load
+// turns the wind towards it, not towards the climate's direction of the state (a loaded game's
+// wind once blew elsewhere than the saved one's); an older record keeps the climate's. A
+// direction that is no number is refused.
+TEST_F(FreeplayWeather, TheRecordKeepsTheWindDirectionTheStateWasDrawnWith) {
+  AtTick(0);
+  weather->Reset(6u);
+  AtTick(100);
+  weather->SetStateByName(u"wet", 123.0f);
+  WeatherRecordFile file(folder);
+  const struct {
+    int32_t version;
+    bool kept;
+  } cases[] = {{EWeatherManager::kTargetWindVersion, true}, {EWeatherManager::kTargetWindVersion - 1, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.version);
+    ASSERT_TRUE(file.Save(*weather, c.version));
+    EWeatherManager loaded;
+    ASSERT_TRUE(Load(loaded, kClimate));
+    const float climate = loaded.FindState(u"wet")->values.windDirection;
+    ASSERT_NE(climate, 123.0f);
+    ASSERT_TRUE(file.Load(loaded, c.version));
+    EXPECT_EQ(Narrow(loaded.GetCurrentStateName()), "wet");
+    EXPECT_FLOAT_EQ(loaded.GetCurrentState()->values.windDirection, c.kept ? 123.0f : climate);
+  }
+  // The direction is the record's last value.
+  ASSERT_TRUE(file.Save(*weather, EWeatherManager::kTargetWindVersion - 1));
+  const std::uintmax_t older = file.Size();
+  ASSERT_TRUE(file.Save(*weather, EWeatherManager::kTargetWindVersion));
+  ASSERT_EQ(file.Size(), older + 4);
+  {
+    std::fstream bytes(file.GetPath(), std::ios::in | std::ios::out | std::ios::binary);
+    bytes.seekp(static_cast<std::streamoff>(older));
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    bytes.write(reinterpret_cast<const char*>(&nan), sizeof nan);
+  }
+  EWeatherManager loaded;
+  ASSERT_TRUE(Load(loaded, kClimate));
+  console.Clear();
+  EXPECT_FALSE(file.Load(loaded, EWeatherManager::kTargetWindVersion));
+  EXPECT_TRUE(console.Printed("?weather record: the wind direction is not a number"));
+}
+
 TEST_F(FreeplayWeather, ADamagedRecordFailsAndChangesNothing) {
   AtTick(0);
   weather->Reset(6u);

@@ -173,6 +173,33 @@ TEST_F(OpenHouseDoors, RestoredDoorsArePosedOpenAtOnce) {
   EXPECT_TRUE(Near(RotationOf(*house, shut->mId), Turned(house->mRotation, *shut, 0.0f)));
 }
 
+// A restored hinged door whose animator is on its way to the door's state keeps the animator as
+// stored: an open one its move durations (a load once set them to 0, and the loaded game saved
+// other bytes), one still opening the time it has run, with the pose of that time.
+TEST_F(OpenHouseDoors, RestoredDoorsOnTheirWayKeepTheirAnimators) {
+  EPrototypeDoor* open = AddDoor({16});
+  EPrototypeDoor* opening = AddDoor({16});
+  EOpenHouse* house = Build();
+  session_.exists = false;  // no tick runs
+  auto* stood = const_cast<DoorStateRecord*>(house->GetDoorRecord(open->mId));
+  auto* moving = const_cast<DoorStateRecord*>(house->GetDoorRecord(opening->mId));
+  ASSERT_NE(stood, nullptr);
+  ASSERT_NE(moving, nullptr);
+  stood->animator.mOpenDuration = 0.4f;
+  stood->animator.mCloseDuration = 0.7f;
+  moving->animator.mState = DoorAnimator::kOpening;
+  moving->animator.mOpenDuration = 1.0f;
+  moving->animator.mElapsed = 0.5f;
+  house->RestoreDoorPoses();
+  EXPECT_EQ(stood->animator.mState, DoorAnimator::kOpen);
+  EXPECT_FLOAT_EQ(stood->animator.mOpenDuration, 0.4f);
+  EXPECT_FLOAT_EQ(stood->animator.mCloseDuration, 0.7f);
+  EXPECT_TRUE(Near(RotationOf(*house, open->mId), Turned(house->mRotation, *open, 90.0f)));
+  EXPECT_EQ(moving->animator.mState, DoorAnimator::kOpening);
+  EXPECT_FLOAT_EQ(moving->animator.mElapsed, 0.5f);
+  EXPECT_TRUE(Near(RotationOf(*house, opening->mId), Turned(house->mRotation, *opening, 45.0f)));
+}
+
 // Breaking one door of a group takes out every entity of the group, leaves them open for good and
 // registers the house anew with the route finder.
 TEST_F(OpenHouseDoors, BreakingAGroupedDoor) {
