@@ -580,7 +580,9 @@ TEST_F(TurntableLadder, ApproachKind19OverTheVehiclesBoxIsBesideIt) {
     vehicle->GetApproachPoint(point, person, 19, nullptr);
     const eng::Vec3 local = vehicle->mRotation.Transposed() * (eng::Vec3{point.x, point.y, point.z} - vehicle->mPosition);
     EXPECT_NEAR(local.x, kBasketAt.x, 1e-2f);
-    if (row.halfWidth < 100.0f) EXPECT_LT(local.y, -row.halfWidth - person->GetRadius2D()) << "clear of the box";
+    if (row.halfWidth < 100.0f) {
+      EXPECT_LT(local.y, -row.halfWidth - person->GetRadius2D()) << "clear of the box";
+    }
     const eng::Vec3 basket = ladder->mPlacedPosition[EVehicleFunctionDLK::kBasket];
     EXPECT_LT(std::hypot(point.x - basket.x, point.y - basket.y), 200.0f) << "within the step-in reach";
   }

@@ -589,7 +589,9 @@ TEST_F(DangerEvents, TheWindowPersonLetGoAfterTheBasketRideIsToBeLedAway) {
     info.SetObject(1, person);
     controller->OnActionEnd("EActionUnlinkPerson", &info);
     EXPECT_EQ(person->GetRoleType(), c.ledAway ? PRT_GANGSTER : PRT_CIVILIAN);
-    if (c.ledAway && person->GetRole() != nullptr) EXPECT_EQ(person->GetRole()->GetBehaviour(), 5);
+    if (c.ledAway && person->GetRole() != nullptr) {
+      EXPECT_EQ(person->GetRole()->GetBehaviour(), 5);
+    }
     controller->GetObservers().Clear();
   }
 }
