@@ -41,6 +41,11 @@ constexpr int32_t kFreeSearchFlags = 1024;
 // Where a person stands to step into a turntable ladder's basket: this offset (vehicle space) from
 // the basket's rest position, in front of the basket and down at the vehicle's floor.
 const eng::Vec3 kDoorsBasketStepOffset{50.0f, 0.0f, -150.0f};
+// How far beside the vehicle's box a person stands when that point is over the vehicle.
+constexpr float kDoorsBasketSideClearance = 10.0f;
+// ...but no farther from the basket than a person steps in from (200), less a margin for the walk's
+// end: the model's box may reach wider than the box the route finder keeps persons out of.
+constexpr float kDoorsBasketSideReach = 170.0f;
 
 const EPrototypeDoor* AsDoor(const PrototypeChild* child) { return dynamic_cast<const EPrototypeDoor*>(child); }
 
@@ -410,8 +415,17 @@ eng::Vec4 EVehicle::GetApproachPoint(eng::Vec4& out, const Actor* other, int act
       // so a walk planned while the basket is still up ends at the basket once it has come down.
       const auto* ladder = dynamic_cast<const EVehicleFunctionDLK*>(mFunction.get());
       if (ladder == nullptr || ladder->GetPart(EVehicleFunctionDLK::kBasket) == nullptr) break;
-      const eng::Vec3 point = mPosition + mRotation * (Xyz(ladder->mBasketRestPos) + kDoorsBasketStepOffset);
-      out = Point(point);
+      eng::Vec3 local = Xyz(ladder->mBasketRestPos) + kDoorsBasketStepOffset;
+      // A point over the vehicle's own box is no place to stand: the walk would end wherever the
+      // route finder frees it, too far from the basket to step in. The person then stands beside
+      // the vehicle, level with the basket.
+      eng::BoundingBox box;
+      if (GetLocalBox(box) && local.x > box.min.x && local.x < box.max.x && local.y > box.min.y && local.y < box.max.y) {
+        const float clearance = (other != nullptr ? other->GetRadius2D() : 0.0f) + kDoorsBasketSideClearance;
+        local.x = ladder->mBasketRestPos.x;
+        local.y = ladder->mBasketRestPos.y - std::min(ladder->mBasketRestPos.y - box.min.y + clearance, kDoorsBasketSideReach);
+      }
+      out = Point(mPosition + mRotation * local);
       return out;
     }
     // Type 16 (a point of its function module) is answered by its module; until it exists, the

@@ -553,6 +553,41 @@ TEST_F(TurntableLadder, ApproachKind19IsInFrontOfTheBasketAtRest) {
   EXPECT_NEAR(point.y, general.y, 1e-3f);
 }
 
+// The shipped ladder's box reaches past the point in front of the basket: a walk there would end
+// wherever the route finder frees the walker, too far from the basket to step in. The point is
+// then beside the vehicle, level with the basket, outside the box and within the step-in reach.
+TEST_F(TurntableLadder, ApproachKind19OverTheVehiclesBoxIsBesideIt) {
+  auto prototype = LadderPrototype();
+  EVehicleFunctionDLK* ladder = AddLadder(prototype.get(), {1000.0f, 500.0f, 0.0f});
+  ASSERT_NE(ladder, nullptr);
+  if (ladder == nullptr) {
+    return;
+  }
+  EVehicle* vehicle = ladder->GetOwner();
+  vehicle->mRotation = eng::EulerToMatrix({90.0f, 0.0f, 0.0f});
+  EPerson* person = AddPerson(personPrototype.get(), {1600.0f, 1400.0f, 0.0f});
+  struct Row {
+    const char* box;
+    float halfWidth;
+  };
+  const Row rows[] = {{"a narrow vehicle", 60.0f}, {"a wide model box", 400.0f}};
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.box);
+    vehicle->SetBox(vehicle->mPosition - eng::Vec3{450.0f, row.halfWidth, 0.0f},
+                    vehicle->mPosition + eng::Vec3{450.0f, row.halfWidth, 300.0f});
+    ladder->PlaceLadderParts();
+    eng::Vec4 point;
+    vehicle->GetApproachPoint(point, person, 19, nullptr);
+    const eng::Vec3 local = vehicle->mRotation.Transposed() * (eng::Vec3{point.x, point.y, point.z} - vehicle->mPosition);
+    EXPECT_NEAR(local.x, kBasketAt.x, 1e-2f);
+    if (row.halfWidth < 100.0f) {
+      EXPECT_LT(local.y, -row.halfWidth - person->GetRadius2D()) << "clear of the box";
+    }
+    const eng::Vec3 basket = ladder->mPlacedPosition[EVehicleFunctionDLK::kBasket];
+    EXPECT_LT(std::hypot(point.x - basket.x, point.y - basket.y), 200.0f) << "within the step-in reach";
+  }
+}
+
 TEST_F(TurntableLadder, AnInjuredBasketPersonIsSetDownAndInjuredByEnergy) {
   auto prototype = LadderPrototype();
   EVehicleFunctionDLK* ladder = AddLadder(prototype.get());

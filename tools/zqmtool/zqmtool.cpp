@@ -87,6 +87,8 @@
 //                                                 by house (an object listed before it), and
 //                                                 with rescue="1" waits there to be fetched
 //                                                 (the house's rescue link names him);
+//                                                 rescuelink names on an enterable house the
+//                                                 person a game event places in it later;
 //                                                 injured="1" makes a person start hurt, lying,
 //                                                 buried="1" hurt and buried out of sight until
 //                                                 a rescue dog finds him;
@@ -487,6 +489,18 @@ bool FillObject(const BLXmlElement* element, EGenericObject& object) {
     }
   }
   if (Integer(element, "megaphone", 0) != 0) object.SetFlag(OF_MEGAPHONE);
+  if (const char16_t* waiting = element->Attribute("rescuelink")) {
+    // An enterable house whose rescue link names the person a game event puts into it later: the
+    // turntable ladder is installed at the house for that person.
+    auto* house = dynamic_cast<EOpenHouse*>(&object);
+    if (house == nullptr || *waiting == u'\0') {
+      std::fprintf(stderr, "zqmtool: \"%s\" is no enterable house with a rescue link to a named person\n",
+                   Text(element, "name", "").GetText());
+      return false;
+    }
+    house->mLinkName2 = BLWString(waiting);
+    house->mLinkEnabled2 = true;
+  }
   auto* person = dynamic_cast<EPerson*>(&object);
   if (const char16_t* houseName = element->Attribute("house")) {
     // A person inside an enterable house of the map (listed before it).

@@ -344,6 +344,16 @@ int32_t EFPObserverSuicideWindow::Update() {
 
 int32_t EFPObserverSuicideWindow::OnActionEnd(const char* className, EActionInfo* info) {
   if (mTalkedDown || info == nullptr) return 0;
+  if (className != nullptr && std::strcmp(className, "EActionUnlinkPerson") == 0) {
+    // Fetched from its house (a turntable ladder's basket brought it down, led by a firefighter)
+    // and let go: it is to be led away.
+    EPerson* person = DangerObserverPerson(mWatchedId);
+    if (person != nullptr && !person->IsLinked() && person->GetInjuryState() <= 0 && person->GetOpenHouse() == nullptr) {
+      person->SetRole(PRT_GANGSTER, false);
+      person->SetBehaviour(5);
+    }
+    return 0;
+  }
   if (!DangerObserverIsNegotiation(className)) return 0;
   EPerson* person = DangerObserverPerson(mWatchedId);
   if (person == nullptr) return 0;

@@ -562,6 +562,40 @@ TEST_F(DangerEvents, ANegotiationAtTheWindowTalksThePersonDownOrBuysTime) {
   }
 }
 
+// A turntable ladder's basket brings the window person down led by a firefighter, who lets it go
+// at the bottom: once it is no longer led and stands in no house it is to be led away (a gangster
+// of behaviour 5). Still led, or still in its house, it stays the civilian it was.
+TEST_F(DangerEvents, TheWindowPersonLetGoAfterTheBasketRideIsToBeLedAway) {
+  ASSERT_NE(Add<EFPEventSuicideWindow>(), nullptr);
+  struct Case {
+    const char* name;
+    bool inHouse;
+    bool linked;
+    bool ledAway;
+  };
+  const Case cases[] = {
+      {"let go outside", false, false, true},
+      {"still in its house", true, false, false},
+      {"still led", false, true, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto* house = static_cast<EOpenHouse*>(scene->AddActor(new EOpenHouse(), false));
+    EPerson* person = AddPerson(0, 0);
+    if (c.inHouse) person->SetOpenHouse(house);
+    person->mLinked = c.linked;
+    controller->AddObserver(new EFPObserverSuicideWindow(person->GetId(), 100.0f));
+    EActionInfo info;
+    info.SetObject(1, person);
+    controller->OnActionEnd("EActionUnlinkPerson", &info);
+    EXPECT_EQ(person->GetRoleType(), c.ledAway ? PRT_GANGSTER : PRT_CIVILIAN);
+    if (c.ledAway && person->GetRole() != nullptr) {
+      EXPECT_EQ(person->GetRole()->GetBehaviour(), 5);
+    }
+    controller->GetObservers().Clear();
+  }
+}
+
 // ---------------------------------------------------------------------------------------------
 // Missing person and homicide
 
