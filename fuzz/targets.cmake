@@ -27,3 +27,4 @@ foreach(zun_fuzz_media_target map_fuzz map_fuzz_replay reader_fuzz reader_fuzz_r
     target_compile_definitions(${zun_fuzz_media_target} PRIVATE ZUN_FUZZ_SOURCE_MEDIA="${CMAKE_SOURCE_DIR}/media/")
   endif()
 endforeach()
+zun_fuzz_target(player_file_fuzz SOURCES player_file_fuzz.cpp DEPS session)
