@@ -64,7 +64,8 @@ struct GameDataWorld {
 };
 
 GameDataWorld& GameDataSetUp() {
-  static GameDataWorld world;
+  // Kept to the program's end and never destroyed: the engine's own statics go first at exit.
+  static GameDataWorld& world = *new GameDataWorld();
   static const bool made = [] {
     fuzzsupport::EnsureLocalDevice();
     // The save folder (the recordings' device) below a home of this process.
