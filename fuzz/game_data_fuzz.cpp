@@ -58,7 +58,6 @@ struct GameDataWorld {
   SessionHost host;
   std::unique_ptr<EScene> scene;
   std::unique_ptr<Game> game;
-  EFreeplay* freeplay = nullptr;
   bool interface = false;
   std::string saveFolder;  // fs_savepath: a folder of this process below $TMPDIR
 };
@@ -91,7 +90,6 @@ GameDataWorld& GameDataSetUp() {
     SetSessionHost(&world.host);
     world.scene = std::make_unique<EScene>(false);
     world.game = std::make_unique<Game>();
-    world.freeplay = new EFreeplay(FPM_NEVERENDING);
     return true;
   }();
   (void)made;
@@ -115,12 +113,15 @@ void FuzzLayout(const GameDataWorld& world, bool asPage, const uint8_t* data, si
   std::remove(path.c_str());
 }
 
-void FuzzParameters(GameDataWorld& world, bool reset, const uint8_t* data, size_t size) {
+void FuzzParameters(bool reset, const uint8_t* data, size_t size) {
+  // The session owns the controller; a session record read before may have ended it.
+  EFreeplay* freeplay = EFreeplay::Running();
+  if (freeplay == nullptr) freeplay = new EFreeplay(FPM_NEVERENDING);
   const std::string path = fuzzsupport::TemporaryPath(".xml");
   if (fuzzsupport::WriteInput(path, data, size)) {
-    if (reset) world.freeplay->LoadEventParameters(true, nullptr);
+    if (reset) freeplay->LoadEventParameters(true, nullptr);
     const BLWString url = BLString(path.c_str()).ToWide();
-    world.freeplay->LoadEventParameters(false, url.GetText());
+    freeplay->LoadEventParameters(false, url.GetText());
   }
   std::remove(path.c_str());
 }
@@ -208,7 +209,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const bool variant = (data[0] & 0x10) != 0;
   switch (data[0] & 7) {
     case 0: FuzzLayout(world, variant, data + 1, size - 1); break;
-    case 1: FuzzParameters(world, variant, data + 1, size - 1); break;
+    case 1: FuzzParameters(variant, data + 1, size - 1); break;
     case 2: FuzzBindings(data + 1, size - 1); break;
     case 3: FuzzRecording(world, data + 1, size - 1); break;
     case 4: FuzzSessionRecord(world, data + 1, size - 1); break;
