@@ -101,12 +101,15 @@ class AppSessionHost final : public SessionHost {
     position = eng::Vec4{at.x, at.y, at.z, 1.0f};
     return true;
   }
-  // The savegame's title is the default comment's text.
+  // The savegame's title is the default comment's text. A failed autosave is said in the log and
+  // on the HUD's message ticker, both naming the file.
   void WriteAutosave(const char* url) override {
     BLWString title;
     GetDefaultSaveGameComment(title);
     const BLWString comment = BLWString(u"Autosave ") + title;
-    SaveGameNarrow(url, comment.GetText());
+    if (SaveGameNarrow(url, comment.GetText())) return;
+    BLConsolePrintf("?Autosave to %s failed", url);
+    ShowTickerMessage(BLWString(u"Autosave to ") + BLString(url).ToWide() + BLWString(u" failed"));
   }
   void AddPhysicsTime(float seconds) override {
     if (gApp != nullptr) gApp->AddPhysicsTime(seconds);
@@ -147,6 +150,9 @@ class AppSessionHost final : public SessionHost {
     ECampaignProgress* campaign = ECampaignProgress::Get();
     const int32_t next = campaign != nullptr ? campaign->GetFollowingMission() : -1;
     if (next >= 0) campaign->LoadMission(next, true);
+  }
+  void ShowTickerMessage(const BLWString& text) override {
+    if (gAppSessionHud.showTickerText != nullptr) gAppSessionHud.showTickerText(text);
   }
   void ShowChatLine(const BLWString& sender, const BLWString& text) override {
     if (gAppSessionHud.showChatLine != nullptr) gAppSessionHud.showChatLine(sender, text);

@@ -35,6 +35,8 @@ struct AppSessionHud {
   void (*openAwardWindow)() = nullptr;
   // The chat window's line from a sender (empty: the game's own note).
   void (*showChatLine)(const BLWString& sender, const BLWString& text) = nullptr;
+  // The message ticker shows an already worded text (the session's notes, a failed autosave).
+  void (*showTickerText)(const BLWString& text) = nullptr;
   // The department keys: the order menu's page of a department (0 fire, 1 police, 2 ambulance,
   // 3 technical relief) opens or closes, whether one of its pages is open, and whether the
   // transport and evacuation menu has the HUD.

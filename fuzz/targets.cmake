@@ -21,8 +21,11 @@ zun_fuzz_target(map_fuzz SOURCES map_fuzz.cpp DEPS map_actor_classes)
 zun_fuzz_target(reader_fuzz SOURCES reader_fuzz.cpp DEPS app)
 zun_fuzz_target(record_fuzz SOURCES record_fuzz.cpp DEPS map_actor_classes)
 zun_fuzz_target(mpevent_fuzz SOURCES mpevent_fuzz.cpp DEPS net)
-# The map, reader and record targets read the bundled prototypes of the source tree.
-foreach(zun_fuzz_media_target map_fuzz map_fuzz_replay reader_fuzz reader_fuzz_replay record_fuzz record_fuzz_replay)
+zun_fuzz_target(player_file_fuzz SOURCES player_file_fuzz.cpp DEPS session)
+zun_fuzz_target(game_data_fuzz SOURCES game_data_fuzz.cpp DEPS hud)
+# The map, reader, record and game data targets read the bundled prototypes of the source tree.
+foreach(zun_fuzz_media_target map_fuzz map_fuzz_replay reader_fuzz reader_fuzz_replay record_fuzz record_fuzz_replay
+    game_data_fuzz game_data_fuzz_replay)
   if(TARGET ${zun_fuzz_media_target})
     target_compile_definitions(${zun_fuzz_media_target} PRIVATE ZUN_FUZZ_SOURCE_MEDIA="${CMAKE_SOURCE_DIR}/media/")
   endif()

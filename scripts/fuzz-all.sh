@@ -64,7 +64,7 @@ fuzz_one() {
   mkdir -p "$build/tmp/$target"
   local code=0
   TMPDIR="$build/tmp/$target" "$build/fuzz/$target" -max_total_time="$seconds" -timeout="$timeout" -max_len=1048576 \
-      -rss_limit_mb=2560 -malloc_limit_mb="$malloc_limit" -artifact_prefix="$findings/$target-" -print_final_stats=1 "$work" \
+      -rss_limit_mb=2560 -malloc_limit_mb="$malloc_limit" -detect_leaks=1 -artifact_prefix="$findings/$target-" -print_final_stats=1 "$work" \
       >"$log" 2>&1 || code=$?
   echo "$code" >"$build/work/$target.status"
 }

@@ -6,7 +6,8 @@
 //
 // The reader is bounded: every count and section length is held to the bytes left before
 // anything is made for it, and the version and the map size are checked before the scene is
-// cleared. Any later failure clears the scene again, so a refused file never leaves half a map.
+// cleared. Any later failure clears the scene again and puts the ground and the light of before back,
+// so a refused file never leaves half a map.
 #include <algorithm>
 #include <bit>
 #include <cmath>
@@ -413,6 +414,16 @@ bool EScene::ReadMap(BLFile* file, std::vector<MapSection>* sections) {
     return false;
   }
 
+  // The ground and the light of the scene before, put back whole when the file is refused.
+  const size_t groundCells = static_cast<size_t>(mTerrainWidth) * mTerrainHeight;
+  const std::vector<uint16_t> previousHeights(mHeights.get(), mHeights.get() + groundCells);
+  const BLString previousTextureFile = mTerrainTextureFile;
+  const float previousShading[2] = {mTerrainSpecExp, mTerrainSpecMul};
+  const float previousTone[3] = {mToneBrightness, mToneContrast, mToneSaturation};
+  const bool previousGlowEnabled = mGlowEnabled;
+  const float previousGlow[4] = {mGlowBias, mGlowExponent, mGlowScale, mGlowBlurOffset};
+  const float previousSun = mSunIntensity;
+
   Clear();
   Progress(0.1f);
   SceneGameSession& session = GetSceneGameSession();
@@ -432,10 +443,31 @@ bool EScene::ReadMap(BLFile* file, std::vector<MapSection>* sections) {
     StartVehiclesOnMap();
     return true;
   }
-  // Nothing of a refused file stays: the scene is emptied again and the ground made flat.
+  // Nothing of a refused file stays: the scene is emptied again and the ground, its texture set
+  // and the light are those of before.
   Clear();
-  std::fill(mHeights.get(), mHeights.get() + static_cast<size_t>(mTerrainWidth) * mTerrainHeight, kDefaultHeight);
+  std::copy(previousHeights.begin(), previousHeights.end(), mHeights.get());
   PassHeightsToTerrain();
+  if (!(mTerrainTextureFile == previousTextureFile)) {
+    mTerrainTextureFile = previousTextureFile;
+    SetTerrainTextureFile(GetTerrainTextureUrl());
+    mTerrainTextureFile = previousTextureFile;
+  }
+  mTerrainSpecExp = previousShading[0];
+  mTerrainSpecMul = previousShading[1];
+  PushTerrainShading();
+  mToneBrightness = previousTone[0];
+  mToneContrast = previousTone[1];
+  mToneSaturation = previousTone[2];
+  mGlowEnabled = previousGlowEnabled;
+  mGlowBias = previousGlow[0];
+  mGlowExponent = previousGlow[1];
+  mGlowScale = previousGlow[2];
+  mGlowBlurOffset = previousGlow[3];
+  mSunIntensity = previousSun;
+  GetSceneApplication().SetSunIntensity(mSunIntensity);
+  PushGlow();
+  PushToneMapping();
   return false;
 }
 

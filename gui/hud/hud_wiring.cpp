@@ -357,6 +357,11 @@ void TrvHudShowSaveNotice(const char* textId) {
 }
 void TrvHudCloseSaveNotice() { TRVInterface::GetNotice().HideDialog(); }
 
+// The session's worded notes run on the message ticker in red.
+void TrvHudShowTickerText(const BLWString& text) {
+  if (CTrvMessageTicker* ticker = TRVInterface::gMessageTicker) ticker->AddMessageText(text, 1.0f, 0.3f, 0.3f);
+}
+
 bool TrvHudWriteWindowRecord(int window, BLArchive& archive) { return WriteHudWindowRecord(window, archive); }
 bool TrvHudReadWindowRecord(int window, BLArchive& archive) { return ReadHudWindowRecord(window, archive); }
 
@@ -391,6 +396,7 @@ void TrvHudCreate() {
   sessionHud.readHudWindow = &TrvHudReadWindowRecord;
   sessionHud.openAwardWindow = &TrvHudOpenAwardWindow;
   sessionHud.showChatLine = &TRVInterface::ShowChatLine;
+  sessionHud.showTickerText = &TrvHudShowTickerText;
   sessionHud.openOrderMenu = &TrvHudOpenOrderMenu;
   sessionHud.isVehicleBrowserOpen = &TrvHudIsVehicleBrowserOpen;
   sessionHud.isTransEvacMode = &TrvHudIsTransEvacMode;

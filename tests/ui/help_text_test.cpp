@@ -1,7 +1,11 @@
 // The unit help window's text ids, line wrapping and pages, its pausing of the game, and the
-// notice dialogs, in the whole HUD, headless on the build tree's media.
+// notice dialogs and the failed autosave's ticker note, in the whole HUD, headless on the build tree's media.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -19,6 +23,7 @@
 #include "gui/hud/hud_wiring.h"
 #include "gui/hud/ingame_interface.h"
 #include "gui/hud/interface.h"
+#include "gui/hud/message_ticker.h"
 #include "gui/hud/notice_dialogs.h"
 #include "gui/hud/pause_page.h"
 #include "tests/persons/person_world.h"
@@ -472,6 +477,36 @@ TEST_F(HelpTextHud, TheRunningProgramShowsTheSaveNoticeAndTheLocalPlayersAward) 
   EXPECT_TRUE(game->ReportAward(local));
   EXPECT_FALSE(award.IsOpen());
   SetSessionHost(&host);
+}
+
+TEST_F(HelpTextHud, AFailedAutosaveRunsOnTheMessageTickerAndInTheLogNamingItsFile) {
+  AppHooks hooks;
+  InstallHudHooks(hooks);
+  ASSERT_NE(hooks.services.gui.create, nullptr);
+  hooks.services.gui.create();
+  CTrvMessageTicker* ticker = ti::gMessageTicker;
+  ASSERT_NE(ticker, nullptr);
+  // A folder that cannot exist: its parent is a plain file.
+  const std::filesystem::path blocker =
+      std::filesystem::temp_directory_path() / ("zun-autosave-blocker-" + std::to_string(::getpid()));
+  { std::ofstream(blocker) << "a file"; }
+  const std::string url = (blocker / "autosave.ksv").string();
+  const int before = ticker->GetMessageCount();
+  console.Clear();
+  GetAppSessionHost().WriteAutosave(url.c_str());
+  const std::vector<std::string> lines = Printed();
+  EXPECT_NE(std::find(lines.begin(), lines.end(), "?Autosave to " + url + " failed"), lines.end());
+  ASSERT_EQ(ticker->GetMessageCount(), before + 1);
+  EXPECT_EQ(std::string(ticker->GetMessage(before).text.ToNarrow().GetText()), "Autosave to " + url + " failed");
+
+  // Without the HUD the log still says it and nothing else is reached.
+  hooks.services.gui.destroy();
+  console.Clear();
+  GetAppSessionHost().WriteAutosave(url.c_str());
+  const std::vector<std::string> later = Printed();
+  EXPECT_NE(std::find(later.begin(), later.end(), "?Autosave to " + url + " failed"), later.end());
+  std::error_code error;
+  std::filesystem::remove(blocker, error);
 }
 
 }  // namespace

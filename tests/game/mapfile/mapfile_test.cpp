@@ -4,6 +4,7 @@
 // with its replacing save.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <string>
@@ -266,6 +267,39 @@ TEST_F(MapFile, CutFilesFailCleanly) {
     EXPECT_FALSE(ReadBlock(block.substr(0, cut)));
     EXPECT_EQ(scene_->GetActorCount(), 0);
     EXPECT_FALSE(scene_->mLoadingMap);
+  }
+}
+
+// A file refused after its ground was read leaves the ground, the texture set and the light of
+// the map before, wherever it is cut.
+TEST_F(MapFile, ARefusedFileLeavesTheGroundAndTheLightOfBefore) {
+  FillScene();
+  const std::string before = SceneBlock();
+  ASSERT_FALSE(before.empty());
+  // Another map: other heights, texture set, shading and light.
+  scene_->mHeights[0] = 777;
+  scene_->mHeights[513 * 256] = 4242;
+  scene_->mTerrainTextureFile = "mod:/maps/other/other.duz";
+  scene_->mTerrainSpecExp = 2.0f;
+  scene_->mToneContrast = 0.5f;
+  scene_->mGlowEnabled = false;
+  scene_->mSunIntensity = 0.25f;
+  const std::string other = SceneBlock();
+  ASSERT_FALSE(other.empty());
+  for (size_t cut : {kAfterHeights + 3, kAfterHeights + 60, other.find("tree two") + 2, other.size() - 1}) {
+    SCOPED_TRACE(cut);
+    ASSERT_TRUE(ReadBlock(before));
+    const std::vector<uint16_t> heights(scene_->mHeights.get(), scene_->mHeights.get() + 513 * 513);
+    EXPECT_FALSE(ReadBlock(other.substr(0, cut)));
+    EXPECT_TRUE(std::equal(heights.begin(), heights.end(), scene_->mHeights.get()));
+    EXPECT_EQ(scene_->mHeights[0], 0);
+    EXPECT_EQ(scene_->mHeights[513 * 513 - 1], 12345);
+    EXPECT_STREQ(scene_->mTerrainTextureFile.GetText(), "mod:/maps/town/town.duz");
+    EXPECT_FLOAT_EQ(scene_->mTerrainSpecExp, 8.0f);
+    EXPECT_FLOAT_EQ(scene_->mToneContrast, 1.4f);
+    EXPECT_TRUE(scene_->mGlowEnabled);
+    EXPECT_FLOAT_EQ(scene_->mSunIntensity, 1.25f);
+    EXPECT_EQ(scene_->GetActorCount(), 0);
   }
 }
 
