@@ -21,6 +21,7 @@
 #include "game/commands/rescue_terms.h"
 #include "game/commands/vehicle_handle.h"
 #include "game/freeplay/freeplay_play.h"
+#include "game/freeplay/freeplay_setup.h"
 #include "game/missions/game_camera.h"
 #include "game/missions/mission_achievements.h"
 #include "game/missions/mission.h"
@@ -390,6 +391,8 @@ bool PlayerConditionKnown(const std::vector<std::string>& words) {
   if (kind == "score" || kind == "money" || kind == "level")
     return words.size() == 3 && PlayerIsOperator(words[1]) && PlayerNumber(words[2], number);
   if (kind == "clock") return words.size() == 3 && PlayerIsOperator(words[1]) && FreeplayPlayClockNumber(words[2], number);
+  // "time OP SECONDS": the game time the session's ticks have run, which a pause stops.
+  if (kind == "time") return words.size() == 3 && PlayerIsOperator(words[1]) && PlayerNumber(words[2], number);
   return FreeplayPlayConditionKnown(words);
 }
 
@@ -539,6 +542,7 @@ MissionPlayer::~MissionPlayer() {
   if (&GetFreeplayObserver() == this) SetFreeplayObserver(nullptr);
   ERouterLocalSearch::SetClock(nullptr);
   if (ERouteFinder* finder = ERouteFinder::Get()) finder->SetClock(nullptr);
+  ClearFreeplayStartSeed();
 }
 
 void MissionPlayer::RecordMissionState() {
@@ -711,6 +715,11 @@ bool MissionPlayer::Frame() {
   return false;
 }
 
+std::string MissionPlayer::GetPendingStep() const {
+  if (mDone || mNext >= mSteps.size()) return "";
+  return "line " + std::to_string(mSteps[mNext].line) + ": " + mSteps[mNext].text;
+}
+
 bool MissionPlayer::WantsFrameDrawn() const {
   return !mDone && mNext < mSteps.size() && mSteps[mNext].verb == "shot";
 }
@@ -727,6 +736,8 @@ bool MissionPlayer::Run(const Step& step) {
   if (step.verb == "seed") {
     PlayerNumber(args[0], value);
     BLSeedRand15(static_cast<uint32_t>(value));
+    // The seed chooses the draws of the freeplay games the play starts after it, too.
+    SetFreeplayStartSeed(static_cast<uint32_t>(value));
     return true;
   }
   if (step.verb == "mission") {
@@ -961,11 +972,18 @@ bool MissionPlayer::Holds(const std::vector<std::string>& words, std::string& wh
     PlayerNumber(words[4], number);
     return PlayerCompare(value, words[3], number);
   }
-  if (kind == "bodies") {
+  if (kind == "bodies" || kind == "persons" || kind == "vehicles" || kind == "resident") {
     double value = 0.0;
     if (!FreeplayPlayValue(kind, value, why)) return false;
     PlayerNumber(words[2], number);
     return PlayerCompare(value, words[1], number);
+  }
+  if (kind == "time") {
+    const Game* game = Game::Get();
+    const double seconds = game != nullptr ? static_cast<double>(game->GetTickCount()) / kPlayerTicksPerSecond : 0.0;
+    PlayerNumber(words[2], number);
+    why = "time is " + std::to_string(seconds);
+    return PlayerCompare(seconds, words[1], number);
   }
   if (kind == "score" || kind == "money" || kind == "level" || kind == "clock") {
     double value = 0.0;
