@@ -233,7 +233,9 @@ class EFreeplay : public EMission {
   // volume setting they start at (hundredths of a decibel).
   static constexpr int kAmbientLoadQuieter = 5000;
   int32_t GetAmbientSampleId(int index) const { return mAmbientSampleIds[index & 1]; }
-  // What a host sends its clients after its tick; 0 (nothing to send yet).
+  // What a host sends its clients after its tick; 0. Nothing yet: the events reach the peers
+  // through the freeplay network messages as they happen, and the periodic state the clients'
+  // HUD and counters follow comes with the multiplayer freeplay's own synchronisation.
   virtual int32_t SyncToClients();
 
   // --- Clock and time zones ---
