@@ -405,22 +405,27 @@ bool FreeplayPlayAddObserver(const std::vector<std::string>& words, std::string&
   return true;
 }
 
-bool FreeplayPlayTrigger(const std::string& kind, std::string& error) {
+int FreeplayPlayTrigger(const std::string& kind, bool hidden, std::string& error) {
   EFreeplay* controller = EFreeplay::Running();
   if (controller == nullptr) {
     error = "no freeplay game runs";
-    return false;
+    return 0;
   }
   EFreeplayEvent* event = controller->FindEventByType(kind.c_str());
   if (event == nullptr) {
     error = "no event " + kind;
-    return false;
+    return 0;
   }
   if (controller->TryCandidate(event) == 0) {
     error = "the event " + kind + " did not start";
-    return false;
+    return 0;
   }
-  return true;
+  // A kind that announces itself at once is active now; a hidden start waits unannounced.
+  const bool startedHidden = !event->IsActive();
+  if (startedHidden == hidden) return 1;
+  error = startedHidden ? "the event " + kind + " started hidden, unannounced (\"trigger " + kind + " hidden\")"
+                        : "the event " + kind + " was announced at once, not hidden";
+  return -1;
 }
 
 namespace {

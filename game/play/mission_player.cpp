@@ -634,7 +634,10 @@ bool MissionPlayer::Load(const std::string& script, std::string& error) {
     } else if (step.verb == "console") {
       known = !args.empty();
     } else if (step.verb == "trigger") {
-      known = args.size() == 1 || (args.size() == 3 && args[1] == "within" && PlayerNumber(args[2], value) && value >= 0.0);
+      // "trigger KIND [hidden] [within S]".
+      const size_t within = args.size() >= 2 && args[1] == "hidden" ? 2 : 1;
+      known = !args.empty() && (args.size() == within || (args.size() == within + 2 && args[within] == "within" &&
+                                                          PlayerNumber(args[within + 1], value) && value >= 0.0));
     } else if (step.verb == "order" && PlayerNearIndex(args, 1, 2) != 0) {
       // "order UNIT near SEL", "order PROTOTYPE SPEED near SEL": the order's form without a place.
       const size_t near = PlayerNearIndex(args, 1, 2);
@@ -765,15 +768,21 @@ bool MissionPlayer::Run(const Step& step) {
     Record(line);
     return true;
   }
-  if (step.verb == "trigger" && args.size() == 3) {
-    // trigger KIND within S: tried every tick until the kind starts.
+  if (step.verb == "trigger") {
+    // trigger KIND [hidden] [within S]: with "within" tried every tick until the kind starts.
+    const bool hidden = args.size() >= 2 && args[1] == "hidden";
+    const bool retried = args.size() == (hidden ? 4u : 3u);
     if (mWait < 0) {
-      PlayerNumber(args[2], value);
-      mWait = PlayerTicks(value);
+      mWait = 0;
+      if (retried) {
+        PlayerNumber(args.back(), value);
+        mWait = PlayerTicks(value);
+      }
     }
     std::string why;
-    if (FreeplayPlayTrigger(args[0], why)) return true;
-    if (mWait == 0) {
+    const int started = FreeplayPlayTrigger(args[0], hidden, why);
+    if (started > 0) return true;
+    if (started < 0 || mWait == 0) {
       Fail(step, why);
       return false;
     }
@@ -781,11 +790,10 @@ bool MissionPlayer::Run(const Step& step) {
     return false;
   }
   if (step.verb == "order" && PlayerNearIndex(args, 1, 2) != 0) return RunOrderNear(step);
-  if (step.verb == "freeplay" || step.verb == "observer" || step.verb == "trigger" || step.verb == "draws" ||
+  if (step.verb == "freeplay" || step.verb == "observer" || step.verb == "draws" ||
       step.verb == "weather" || step.verb == "date" || step.verb == "order") {
     std::string why;
     const bool done = step.verb == "freeplay"   ? FreeplayPlayStart(args, why)
-                      : step.verb == "trigger" ? FreeplayPlayTrigger(args[0], why)
                       : step.verb == "draws"   ? FreeplayPlayDraws(args[0], why)
                       : step.verb == "weather" ? FreeplayPlayWeather(args[0], why)
                       : step.verb == "date"    ? FreeplayPlayDate(args[0], args[1], why)

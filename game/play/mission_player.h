@@ -82,8 +82,12 @@
 //                              fails when a command of it did not succeed
 //   freeplay [KIND] MAP        starts a freeplay game on the map          (--- freeplay ---)
 //   observer CLASS ARGS        hands a new observer of the class to the freeplay controller
-//   trigger KIND [within S]    the freeplay controller tries the kind once, as its draw does;
-//                              with "within" every tick until it starts, failing after S seconds
+//   trigger KIND [hidden] [within S]
+//                              the freeplay controller tries the kind once, as its draw does;
+//                              with "within" every tick until it starts, failing after S seconds;
+//                              fails at once when the kind starts otherwise than written: hidden
+//                              (waiting unannounced for what announces it) without "hidden", or
+//                              announced at once with it
 // In freeplay the transcript also holds the controller's reports: "started KIND nr N",
 // "solved KIND nr N points P", "failed KIND nr N", "earnings AMOUNT TEXT", "freeplay lost" and
 // "freeplay finished".
