@@ -655,13 +655,13 @@ TEST_F(FreeplayObservers, PlayScriptsFindWhatAnEventTaggedAndWriteItsEndsDown) {
   EXPECT_FALSE(refused.Load("trigger EFPTestTheft within\n", error));
   // "hidden" stands right after the kind, before "within".
   for (const char* known : {"trigger EFPTestTheft hidden\n", "trigger EFPTestTheft hidden within 5\n"}) {
-    MissionPlayer player(nullptr);
-    EXPECT_TRUE(player.Load(known, error)) << known << error;
+    MissionPlayer script(nullptr);
+    EXPECT_TRUE(script.Load(known, error)) << known << error;
   }
   for (const char* unknown : {"trigger EFPTestTheft within 5 hidden\n", "trigger EFPTestTheft secret\n",
                               "trigger EFPTestTheft hidden within\n"}) {
-    MissionPlayer player(nullptr);
-    EXPECT_FALSE(player.Load(unknown, error)) << unknown;
+    MissionPlayer script(nullptr);
+    EXPECT_FALSE(script.Load(unknown, error)) << unknown;
   }
 }
 
