@@ -87,9 +87,29 @@ EActionResult EActionLiftPerson::Update() {
       return AR_FAILED;
   }
   if (person->IsRagdoll()) person->DisablePhysics();
-  if (mState == 0 && LiftDistance(*lifter, *person) >
-                         lifter->GetRadius2D() + lift_actions::kReach + person->GetRadius2D())
-    return AR_FAILED;
+  const bool beyondReach =
+      LiftDistance(*lifter, *person) > lifter->GetRadius2D() + lift_actions::kReach + person->GetRadius2D();
+  if (!mLifting && mState >= kReachWalk) {
+    // Back from a walk up to the person: within the reach now the lift begins; still beyond it
+    // the lifter walks once more, or the lift fails after the last walk.
+    if (!beyondReach) {
+      mState = 0;
+    } else if (mState - kReachWalk + 1 >= lift_actions::kReachWalks ||
+               !lifter->MoveToObject(APM_NEXT, person, lift_actions::kPersonApproach)) {
+      return AR_FAILED;
+    } else {
+      ++mState;
+      return AR_RUNNING;
+    }
+  }
+  if (mState == 0 && beyondReach) {
+    // A diver on land fails at once (his walks below are his own); any other lifter walks up
+    // to the person in front of the lift, which resumes when he has arrived.
+    if (lifter->HasCommand("Dive") || !lifter->MoveToObject(APM_NEXT, person, lift_actions::kPersonApproach))
+      return AR_FAILED;
+    mState = kReachWalk;
+    return AR_RUNNING;
+  }
 
   const bool swimming = lifter->mInWater;
   if (lifter->HasCommand("Dive")) {

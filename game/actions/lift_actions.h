@@ -23,6 +23,12 @@ inline constexpr float kReach = 75.0f;
 // Equipment a lifter may hold (besides none).
 inline constexpr uint32_t kLiftEquipmentA = 0x200000;
 inline constexpr uint32_t kLiftEquipmentB = 0x800000;
+// A lifter other than a diver that stands beyond the reach when the lift begins walks up to the
+// person again, this many times, before the lift fails: a walk that gave up waiting for a passer-by
+// near its goal ends as far off as three of the lifter's radii, beyond the reach of a wide team.
+inline constexpr uint32_t kReachWalks = 2;
+// The approach of those walks: the one the Lift command walks up to the person with.
+inline constexpr int32_t kPersonApproach = 36;
 // Lift platforms take along the objects and persons this near their box.
 inline constexpr float kPlatformMargin = 10.0f;
 // The platform's animation speed factor is its step over (tick length × this).
@@ -40,8 +46,10 @@ BLWString StretcherPrototypeName(const EGenericObject& lifter);
 class EActionLiftPerson : public EActionClass<EActionLiftPerson> {
  public:
   static constexpr const char* kClassName = "EActionLiftPerson";
-  // States: 0 start, 1 and 2 the lift-up and stretcher sequences, 3 to 5 a diver's walks.
+  // States: 0 start, 1 and 2 the lift-up and stretcher sequences, 3 to 5 a diver's walks, from 6
+  // on the walks up to a person beyond the reach (6 after the first).
   static constexpr uint32_t kDiverDone = 5;
+  static constexpr uint32_t kReachWalk = 6;
   EActionLiftPerson() { SetInterruptible(false); }
 
   // False without a person.

@@ -79,6 +79,7 @@ class Lifting : public unitactiontest::World {
 };
 
 // The reach is both 2D radii (30 each here) and 75, measured in 3D; the start only needs a person.
+// Beyond the reach the team does not begin: it walks up to the person first.
 TEST_F(Lifting, AStretcherTeamReachesTheEdgeAndNoFarther) {
   Prototype* team = Kind({"paramedicput"});
   for (float gap : {135.0f, 135.5f}) {
@@ -89,15 +90,52 @@ TEST_F(Lifting, AStretcherTeamReachesTheEdgeAndNoFarther) {
     auto* lift = Lift(lifter, person);
     ASSERT_NE(lift, nullptr);
     EXPECT_FALSE(lift->IsInterruptible());
-    EXPECT_EQ(Step(*lifter), gap <= 135.0f ? AR_RUNNING : AR_FAILED);
-    if (gap <= 135.0f) {
-      EXPECT_EQ(lift->GetState(), 1u);
-      EXPECT_TRUE(unit_actions::IsPlaying(*lifter, "paramedicput"));
-    }
+    EXPECT_EQ(Step(*lifter), AR_RUNNING);
+    EXPECT_EQ(lift->GetState(), gap <= 135.0f ? 1u : EActionLiftPerson::kReachWalk);
+    EXPECT_EQ(unit_actions::IsPlaying(*lifter, "paramedicput"), gap <= 135.0f);
     lifter->ClearActions();
   }
   EPerson* lifter = Lifter(team);
   EXPECT_EQ(lifter->PushAction<EActionLiftPerson>(APM_APPEND, static_cast<EGenericObject*>(nullptr)), nullptr);
+}
+
+// A lifter beyond the reach when the lift begins (its walk up ended short, waiting for a passer-by)
+// walks up to the person in front of the lift, which begins once he is within the reach; still
+// beyond it after the second walk, the lift fails. A diver on land beyond the reach fails at once.
+TEST_F(Lifting, ALifterBeyondTheReachWalksUpAgainBeforeTheLiftFails) {
+  Prototype* team = Kind({"paramedicput"});
+  for (const bool arrives : {true, false}) {
+    SCOPED_TRACE(arrives ? "arrives on the first walk" : "never arrives");
+    EPerson* lifter = Lifter(team, {0, arrives ? 3000.0f : 4000.0f, 0});
+    EPerson* person = Injured({400, arrives ? 3000.0f : 4000.0f, 0});
+    person->mTreatMark = true;
+    auto* lift = Lift(lifter, person);
+    ASSERT_NE(lift, nullptr);
+    EXPECT_EQ(lift->Update(), AR_RUNNING);
+    ASSERT_EQ(Names(*lifter), (std::vector<std::string>{"EActionFindPath", "EActionLiftPerson"}))
+        << "the walk goes in front of the lift";
+    lifter->GetActionList().RemoveCurrent();
+    if (arrives) {
+      lifter->SetPositionVector({300, 3000, 0});
+      EXPECT_EQ(lift->Update(), AR_RUNNING);
+      EXPECT_EQ(lift->GetState(), 1u) << "within the reach the lift begins";
+      EXPECT_TRUE(unit_actions::IsPlaying(*lifter, "paramedicput"));
+    } else {
+      EXPECT_EQ(lift->Update(), AR_RUNNING);
+      EXPECT_EQ(Names(*lifter), (std::vector<std::string>{"EActionFindPath", "EActionLiftPerson"})) << "a second walk";
+      lifter->GetActionList().RemoveCurrent();
+      EXPECT_EQ(lift->Update(), AR_FAILED) << "no third walk";
+      EXPECT_FALSE(lift->IsLifting());
+    }
+    lifter->ClearActions();
+  }
+  EPerson* diver = Lifter(Kind({"swimperson"}, {"Dive"}), {0, 5000, 0});
+  EPerson* swimmer = Injured({400, 5000, 0});
+  swimmer->SetRole(PRT_DROWNING, true);
+  auto* lift = Lift(diver, swimmer);
+  ASSERT_NE(lift, nullptr);
+  EXPECT_EQ(lift->Update(), AR_FAILED);
+  EXPECT_EQ(Names(*diver), (std::vector<std::string>{"EActionLiftPerson"}));
 }
 
 // Before the pick-up: a person gone, carried, led or seated fails the lift; a lifter holding other
