@@ -348,15 +348,6 @@ void EFreeplayEvent::CountTrigger(bool placed) {
   }
 }
 
-void EFreeplayEvent::EndHiddenStart() {
-  if (mActive) return;
-  ReleaseHiddenStart();
-  mHiddenWorth = false;
-  mHiddenStartPending = false;
-  mEventId = -1;
-  mCountdown = -1.0f;
-}
-
 void EFreeplayEvent::Finish(bool success, bool announce) {
   mHiddenWorth = false;
   if (!mActive) return;
