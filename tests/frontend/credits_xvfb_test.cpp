@@ -13,20 +13,17 @@
 
 #include "engine/render/image.h"
 #include "tests/app/temp_home.h"
+#include "tests/frontend/menu_window_shot.h"
 #include "tests/support/program_window.h"
 
 namespace credits_xvfb_test {
 
 using Clock = std::chrono::steady_clock;
+using menutest::CaptureUntil;
+using menutest::Click;
 
 // A capture of the window.
-struct Shot {
-  int width = 0, height = 0;
-  std::vector<std::uint8_t> rgb;
-  const std::uint8_t* At(int x, int y) const { return &rgb[(static_cast<size_t>(y) * width + x) * 3]; }
-  bool Blue(int x, int y) const { return At(x, y)[2] > At(x, y)[0] + 30; }
-  bool Violet(int x, int y) const { return At(x, y)[0] > At(x, y)[1] + 12 && At(x, y)[2] > At(x, y)[1] + 12; }
-  bool White(int x, int y) const { return At(x, y)[0] > 200 && At(x, y)[1] > 200 && At(x, y)[2] > 200; }
+struct Shot : menutest::MenuShot {
   // The highest row of the credits panel's text column with white text on it, or -1.
   int TopTextRow() const {
     for (int y = kPanelTop; y < kPanelBottom; ++y)
@@ -34,39 +31,11 @@ struct Shot {
         if (White(x, y)) return y;
     return -1;
   }
-  bool Save(const std::string& name) const {
-    eng::Image picture(width, height);
-    for (int i = 0; i < width * height; ++i) {
-      std::uint8_t* out = picture.GetPixels() + static_cast<size_t>(i) * 4;
-      for (int k = 0; k < 3; ++k) out[k] = rgb[static_cast<size_t>(i) * 3 + k];
-      out[3] = 255;
-    }
-    return picture.SavePng(std::string(ZUN_TEST_OUTPUT) + "/" + name);
-  }
 
   // The shipped credits layout in a 1024 × 768 window: the right panel's text column, inside its
   // border and above the place of the main menu's edition switch.
   static constexpr int kPanelTop = 50, kPanelBottom = 630, kTextLeft = 430, kTextRight = 954;
 };
-
-template <class Done>
-bool CaptureUntil(testsupport::ProgramWindow& program, Shot& shot, Done done,
-                  std::chrono::milliseconds timeout = child::kDeadline) {
-  std::string error;
-  for (const auto end = Clock::now() + timeout; Clock::now() < end && program.Process().IsRunning();) {
-    if (x11::CaptureWindow(program.Window(), shot.width, shot.height, shot.rgb, error) && shot.width >= 1024 &&
-        shot.height >= 768 && done(shot))
-      return true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  }
-  return false;
-}
-
-bool Click(const testsupport::ProgramWindow& program, int x, int y) {
-  const std::string command = "xdotool mousemove --window " + std::to_string(program.Window().id) + " " +
-                              std::to_string(x) + " " + std::to_string(y) + " mousedown 1 sleep 0.03 mouseup 1";
-  return std::system(command.c_str()) == 0;
-}
 
 // The main menu's upper panel right of its buttons, its credits button and its edition switch
 // (which the credits cover); the credits' back button and a point of its right panel's face.

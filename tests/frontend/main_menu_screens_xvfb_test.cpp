@@ -18,11 +18,14 @@
 
 #include "engine/render/image.h"
 #include "tests/app/temp_home.h"
+#include "tests/frontend/menu_window_shot.h"
 #include "tests/support/program_window.h"
 
 namespace main_menu_screens_xvfb_test {
 
 using Clock = std::chrono::steady_clock;
+using menutest::CaptureUntil;
+using menutest::Click;
 
 // A rectangle of the window, right and bottom edges excluded.
 struct Rect {
@@ -30,14 +33,9 @@ struct Rect {
 };
 
 // A capture of the window.
-struct Shot {
-  int width = 0, height = 0;
-  std::vector<std::uint8_t> rgb;
-  const std::uint8_t* At(int x, int y) const { return &rgb[(static_cast<size_t>(y) * width + x) * 3]; }
-  bool Blue(int x, int y) const { return At(x, y)[2] > At(x, y)[0] + 30; }
+struct Shot : menutest::MenuShot {
   // The pale blue of the screens' window rims.
   bool Pale(int x, int y) const { return At(x, y)[1] > 100 && At(x, y)[2] > 150; }
-  bool White(int x, int y) const { return At(x, y)[0] > 200 && At(x, y)[1] > 200 && At(x, y)[2] > 200; }
   // Pixels of the rectangle that pass the test.
   template <class Test>
   int Count(const Rect& r, Test test) const {
@@ -56,30 +54,7 @@ struct Shot {
       for (int x = r.left; x < r.right; ++x) mask.push_back(White(x, y));
     return mask;
   }
-  bool Save(const std::string& name) const {
-    eng::Image picture(width, height);
-    for (int i = 0; i < width * height; ++i) {
-      std::uint8_t* out = picture.GetPixels() + static_cast<size_t>(i) * 4;
-      for (int k = 0; k < 3; ++k) out[k] = rgb[static_cast<size_t>(i) * 3 + k];
-      out[3] = 255;
-    }
-    return picture.SavePng(std::string(ZUN_TEST_OUTPUT) + "/" + name);
-  }
 };
-
-// Captures the window until `done` holds for a capture or the deadline passes.
-template <class Done>
-bool CaptureUntil(testsupport::ProgramWindow& program, Shot& shot, Done done,
-                  std::chrono::milliseconds timeout = child::kDeadline) {
-  std::string error;
-  for (const auto end = Clock::now() + timeout; Clock::now() < end && program.Process().IsRunning();) {
-    if (x11::CaptureWindow(program.Window(), shot.width, shot.height, shot.rgb, error) && shot.width >= 1024 &&
-        shot.height >= 768 && done(shot))
-      return true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  }
-  return false;
-}
 
 // Captures until two captures a moment apart both pass `done` and agree on `sample`: the
 // screen has come to rest.
@@ -99,12 +74,6 @@ bool CaptureSettled(testsupport::ProgramWindow& program, Shot& shot, Done done, 
     if (!same) std::this_thread::sleep_for(std::chrono::milliseconds(200));
     return same;
   });
-}
-
-bool Click(const testsupport::ProgramWindow& program, int x, int y) {
-  const std::string command = "xdotool mousemove --window " + std::to_string(program.Window().id) + " " +
-                              std::to_string(x) + " " + std::to_string(y) + " mousedown 1 sleep 0.03 mouseup 1";
-  return std::system(command.c_str()) == 0;
 }
 
 // Clicks the point until what it leads to shows. The first presses may come while the screen

@@ -15,55 +15,24 @@
 #include "engine/render/image.h"
 #include "tests/app/temp_home.h"
 #include "tests/support/intro_pictures.h"
+#include "tests/frontend/menu_window_shot.h"
 #include "tests/support/program_window.h"
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
+using menutest::CaptureUntil;
+using menutest::Click;
 
 int CountLines(const std::vector<std::string>& log, const std::string& text) {
   return testsupport::CountLinesWith(log, text);
 }
 
 // A capture of the window.
-struct Shot {
-  int width = 0, height = 0;
-  std::vector<std::uint8_t> rgb;
-  const std::uint8_t* At(int x, int y) const { return &rgb[(static_cast<size_t>(y) * width + x) * 3]; }
-  bool Blue(int x, int y) const { return At(x, y)[2] > At(x, y)[0] + 30; }
-  bool Violet(int x, int y) const { return At(x, y)[0] > At(x, y)[1] + 12 && At(x, y)[2] > At(x, y)[1] + 12; }
+struct Shot : menutest::MenuShot {
   // Pixels of the intro videos' test pattern.
   int Bars() const { return testsupport::VideoBarPixels(rgb); }
-  bool Save(const std::string& name) const {
-    eng::Image picture(width, height);
-    for (int i = 0; i < width * height; ++i) {
-      std::uint8_t* out = picture.GetPixels() + static_cast<size_t>(i) * 4;
-      for (int k = 0; k < 3; ++k) out[k] = rgb[static_cast<size_t>(i) * 3 + k];
-      out[3] = 255;
-    }
-    return picture.SavePng(std::string(ZUN_TEST_OUTPUT) + "/" + name);
-  }
 };
-
-// Captures the window until `done` holds for a capture or the deadline passes.
-template <class Done>
-bool CaptureUntil(testsupport::ProgramWindow& program, Shot& shot, Done done,
-                  std::chrono::milliseconds timeout = child::kDeadline) {
-  std::string error;
-  for (const auto end = Clock::now() + timeout; Clock::now() < end && program.Process().IsRunning();) {
-    if (x11::CaptureWindow(program.Window(), shot.width, shot.height, shot.rgb, error) && shot.width >= 1024 &&
-        shot.height >= 768 && done(shot))
-      return true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  }
-  return false;
-}
-
-bool Click(const testsupport::ProgramWindow& program, int x, int y) {
-  const std::string command = "xdotool mousemove --window " + std::to_string(program.Window().id) + " " +
-                              std::to_string(x) + " " + std::to_string(y) + " mousedown 1 sleep 0.03 mouseup 1";
-  return std::system(command.c_str()) == 0;
-}
 
 // Points of the shipped main menu's layout in a 1024 × 768 window (the GUI's own size): the
 // background inside the screen's frame, the upper panel's face right of its buttons, the

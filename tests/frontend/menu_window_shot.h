@@ -1,0 +1,61 @@
+// The front end's window tests' look at the running program's window: a capture of it with the
+// colour tests the menus' pictures need, saved as a PNG into the test's output folder
+// (ZUN_TEST_OUTPUT), a capture repeated until it shows what a test waits for (with a deadline),
+// and a left click posted at a point of the window.
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "engine/render/image.h"
+#include "tests/support/program_window.h"
+
+namespace menutest {
+
+// A capture of the window.
+struct MenuShot {
+  int width = 0, height = 0;
+  std::vector<std::uint8_t> rgb;
+  const std::uint8_t* At(int x, int y) const { return &rgb[(static_cast<size_t>(y) * width + x) * 3]; }
+  bool Blue(int x, int y) const { return At(x, y)[2] > At(x, y)[0] + 30; }
+  bool Violet(int x, int y) const { return At(x, y)[0] > At(x, y)[1] + 12 && At(x, y)[2] > At(x, y)[1] + 12; }
+  bool White(int x, int y) const { return At(x, y)[0] > 200 && At(x, y)[1] > 200 && At(x, y)[2] > 200; }
+  bool Save(const std::string& name) const {
+    eng::Image picture(width, height);
+    for (int i = 0; i < width * height; ++i) {
+      std::uint8_t* out = picture.GetPixels() + static_cast<size_t>(i) * 4;
+      for (int k = 0; k < 3; ++k) out[k] = rgb[static_cast<size_t>(i) * 3 + k];
+      out[3] = 255;
+    }
+    return picture.SavePng(std::string(ZUN_TEST_OUTPUT) + "/" + name);
+  }
+};
+
+// Captures the window until `done` holds for a capture of at least the GUI's 1024 × 768 or the
+// deadline passes (or the program ends).
+template <class Shot, class Done>
+bool CaptureUntil(testsupport::ProgramWindow& program, Shot& shot, Done done,
+                  std::chrono::milliseconds timeout = child::kDeadline) {
+  std::string error;
+  for (const auto end = std::chrono::steady_clock::now() + timeout;
+       std::chrono::steady_clock::now() < end && program.Process().IsRunning();) {
+    if (x11::CaptureWindow(program.Window(), shot.width, shot.height, shot.rgb, error) && shot.width >= 1024 &&
+        shot.height >= 768 && done(shot))
+      return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  return false;
+}
+
+// A left click at the point of the program's window.
+inline bool Click(const testsupport::ProgramWindow& program, int x, int y) {
+  const std::string command = "xdotool mousemove --window " + std::to_string(program.Window().id) + " " +
+                              std::to_string(x) + " " + std::to_string(y) + " mousedown 1 sleep 0.03 mouseup 1";
+  return std::system(command.c_str()) == 0;
+}
+
+}  // namespace menutest
