@@ -198,6 +198,7 @@ bool MultiplayerNetwork::OpenServer(int port) {
   if (!owned.owner->IsListening()) return false;
   BLConsolePrintf("server listening on port %i", owned.owner->GetPort());
   join_events::ResetPasswordGuard();
+  GetOwnLobby().Reset();
   mOwners->server = std::move(owned);
   return true;
 }
@@ -213,6 +214,8 @@ bool MultiplayerNetwork::OpenClient(const BLString& address, int port) {
   owned.link = std::make_unique<SessionLink>();
   owned.owner = std::make_unique<MPClient>(address, static_cast<uint16_t>(port), *owned.link);
   mOwners->client = std::move(owned);
+  // A new game's lobby knows nothing of the last one's.
+  GetOwnLobby().Reset();
   return true;
 }
 

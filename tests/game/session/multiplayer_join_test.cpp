@@ -70,8 +70,12 @@ class RecordingLobby final : public LobbyLink {
   void SetPlayerEntry(int index, const LobbyEntry& entry) override {
     calls.push_back("entry " + std::to_string(index) + " " + Row(entry));
   }
-  void SetServerName(const BLWString& name) override { calls.push_back(std::string("server ") + name.ToNarrow().GetText()); }
-  void SetReady(int index, bool ready) override { calls.push_back("ready " + std::to_string(index) + " " + (ready ? "1" : "0")); }
+  void SetServerName(const BLWString& name) override {
+    calls.push_back(std::string("server ") + name.ToNarrow().GetText());
+  }
+  void SetReady(int index, bool ready) override {
+    calls.push_back("ready " + std::to_string(index) + " " + (ready ? "1" : "0"));
+  }
   void AnnounceAll() override { calls.emplace_back("announce all"); }
   void Hide() override { calls.emplace_back("hide"); }
   static std::string Row(const LobbyEntry& entry) {
@@ -100,7 +104,9 @@ class Peer final : public MPSessionLink {
   bool HasPlayerName(int) const override { return true; }
   void OnPlayerConnected(int) override {}
   void OnPlayerLeft(int) override {}
-  bool OnClientMessage(int, std::unique_ptr<BLNetArchive> message) override { return OnHostMessage(std::move(message)); }
+  bool OnClientMessage(int, std::unique_ptr<BLNetArchive> message) override {
+    return OnHostMessage(std::move(message));
+  }
   void OnConnectedToHost(bool success) override { connected = success; }
   bool IsLeaving() const override { return terminated; }
   void OnConnectionTerminated() override { terminated = true; }
@@ -135,7 +141,8 @@ class Peer final : public MPSessionLink {
         line += std::string(" ") + static_cast<const Net::MPHelloEvent&>(event).mPlayerName.ToNarrow().GetText();
         break;
       case Net::MPLobbyServerNameEvent::kType:
-        line += std::string(" ") + static_cast<const Net::MPLobbyServerNameEvent&>(event).mServerName.ToNarrow().GetText();
+        line +=
+            std::string(" ") + static_cast<const Net::MPLobbyServerNameEvent&>(event).mServerName.ToNarrow().GetText();
         break;
       case Net::MPLoadMapEvent::kType: {
         const auto& load = static_cast<const Net::MPLoadMapEvent&>(event);
@@ -243,7 +250,8 @@ class MultiplayerJoinTest : public ::testing::Test {
   Peer& Connect(int player) {
     peers.push_back(std::make_unique<Peer>(host));
     Peer& peer = *peers.back();
-    peer.client = std::make_unique<MPClient>(BLString("127.0.0.1"), static_cast<uint16_t>(network.GetServerPort()), peer);
+    peer.client =
+        std::make_unique<MPClient>(BLString("127.0.0.1"), static_cast<uint16_t>(network.GetServerPort()), peer);
     EXPECT_TRUE(Pump([&] { return peer.Has("0 " + std::to_string(player)); })) << "the player index " << player;
     return peer;
   }
@@ -334,12 +342,15 @@ TEST(JoinChecks, AHelloIsHeldAgainstTheHostsTermsInOrder) {
        "ID_MULTIPLAYER_CONTENTMISMATCH"},
       {"the password in other case",
        [](Net::MPHelloEvent& h) { h.mPassword = JoinPasswordDigest(BLWString(u"sECRET")).ToWide(); }, nullptr},
-      {"another password", [](Net::MPHelloEvent& h) { h.mPassword = JoinPasswordDigest(BLWString(u"Secrets")).ToWide(); },
+      {"another password",
+       [](Net::MPHelloEvent& h) { h.mPassword = JoinPasswordDigest(BLWString(u"Secrets")).ToWide(); },
        "ID_MULTIPLAYER_WRONGPASSWORD"},
       {"the right password of a locked address", [](Net::MPHelloEvent&) {}, "ID_MULTIPLAYER_WRONGPASSWORD", true},
-      {"a taken name", [](Net::MPHelloEvent& h) { h.mPlayerName = BLWString(u"Anna"); }, "ID_MULTIPLAYER_DUPLICATE_NAME"},
+      {"a taken name", [](Net::MPHelloEvent& h) { h.mPlayerName = BLWString(u"Anna"); },
+       "ID_MULTIPLAYER_DUPLICATE_NAME"},
       {"a taken name in other case", [](Net::MPHelloEvent& h) { h.mPlayerName = BLWString(u"anna"); }, nullptr},
-      {"a name of blanks", [](Net::MPHelloEvent& h) { h.mPlayerName = BLWString(u"   "); }, "ID_MULTIPLAYER_DUPLICATE_NAME"},
+      {"a name of blanks", [](Net::MPHelloEvent& h) { h.mPlayerName = BLWString(u"   "); },
+       "ID_MULTIPLAYER_DUPLICATE_NAME"},
       {"no name", [](Net::MPHelloEvent& h) { h.mPlayerName = BLWString(); }, "ID_MULTIPLAYER_DUPLICATE_NAME"},
       {"a wrong password before a taken name",
        [](Net::MPHelloEvent& h) {
@@ -391,10 +402,10 @@ TEST(JoinChecks, TheTextsAndMapsPeersMayName) {
     bool ok;
   };
   const Row rows[] = {
-      {3, 2, u"multiplayer", true},   {4, 4, u"Pelan_fpx.zqm", true}, {2, 2, u"multiplayer", false},
-      {3, 1, u"multiplayer", false},  {3, 5, u"multiplayer", false},  {3, 2, u"", false},
-      {3, 2, u"../x", false},         {3, 2, u"mod:Maps/x", false},   {3, 2, u"/etc/x.zqm", false},
-      {3, 2, u"notes.txt", false},    {3, 2, u"sub/town.zqm", true},
+      {3, 2, u"multiplayer", true},  {4, 4, u"Pelan_fpx.zqm", true}, {2, 2, u"multiplayer", false},
+      {3, 1, u"multiplayer", false}, {3, 5, u"multiplayer", false},  {3, 2, u"", false},
+      {3, 2, u"../x", false},        {3, 2, u"mod:Maps/x", false},   {3, 2, u"/etc/x.zqm", false},
+      {3, 2, u"notes.txt", false},   {3, 2, u"sub/town.zqm", true},
   };
   for (const Row& row : rows)
     EXPECT_EQ(IsMatchMapRequest(row.kind, row.players, BLWString(row.map)), row.ok)
@@ -438,11 +449,13 @@ TEST_F(MultiplayerJoinTest, TheHostSendsAwayAHelloThatFailsAJoinCheckWithOneReas
   const Row rows[] = {
       {"another version type", [](Net::MPHelloEvent& h) { h.mVersionType = "x"; }, "ID_MULTIPLAYER_WRONGVERSION"},
       {"another mod", [](Net::MPHelloEvent& h) { h.mModName = BLWString(u"Storm"); }, "ID_MULTIPLAYER_WRONGMOD"},
-      {"the mode's content value", [](Net::MPHelloEvent& h) { h.mContentValues[1] = 8; }, "ID_MULTIPLAYER_CONTENTMISMATCH"},
+      {"the mode's content value", [](Net::MPHelloEvent& h) { h.mContentValues[1] = 8; },
+       "ID_MULTIPLAYER_CONTENTMISMATCH"},
       {"another mode's content value", [](Net::MPHelloEvent& h) { h.mContentValues[2] = 8; }, nullptr},
       {"the password in capitals",
        [](Net::MPHelloEvent& h) { h.mPassword = JoinPasswordDigest(BLWString(u"HOSE")).ToWide(); }, nullptr},
-      {"the host's name", [](Net::MPHelloEvent& h) { h.mPlayerName = BLWString(u"Host"); }, "ID_MULTIPLAYER_DUPLICATE_NAME"},
+      {"the host's name", [](Net::MPHelloEvent& h) { h.mPlayerName = BLWString(u"Host"); },
+       "ID_MULTIPLAYER_DUPLICATE_NAME"},
       {"the host's name in other case", [](Net::MPHelloEvent& h) { h.mPlayerName = BLWString(u"HOST"); }, nullptr},
   };
   for (const Row& row : rows) {
@@ -520,7 +533,8 @@ TEST_F(MultiplayerJoinTest, AfterJoinsReadyFlagsAndALeaveTheLobbyIsAlikeOnEveryM
   const std::string expected = "Host+|Anna+|Ben|-|";
   ASSERT_TRUE(Pump([&] {
     return Rows(GetOwnLobby().GetEntries()) == expected && Rows(anna.rows) == expected && Rows(ben.rows) == expected;
-  })) << Rows(GetOwnLobby().GetEntries()) << " / " << Rows(anna.rows) << " / " << Rows(ben.rows);
+  })) << Rows(GetOwnLobby().GetEntries())
+      << " / " << Rows(anna.rows) << " / " << Rows(ben.rows);
   // The others read who left (the lobby's text, without a string table its identifier).
   EXPECT_TRUE(anna.Has("27 ID_MULTIPLAYER_LEAVELOBBY 3"));
   EXPECT_TRUE(ben.Has("27 ID_MULTIPLAYER_LEAVELOBBY 3"));
@@ -690,15 +704,17 @@ class MultiplayerJoinClientTest : public MultiplayerJoinTest {
 TEST_F(MultiplayerJoinClientTest, TheClientFollowsTheHostsLobbyAndStartsTheMatch) {
   Accept();
   auto name = std::make_unique<Net::MPLobbyServerNameEvent>();
-  name->mServerName = BLWString(u"Fire\x1b" u"house");
+  name->mServerName = BLWString(
+      u"Fire\x1b"
+      u"house");
   HostSends(std::move(name));
   HostSends(Row(0, u"Host", true));
   HostSends(Row(1, u"Guest", false));
   HostSends(Row(2, u"Ben", true));
   HostSends(Row(3, nullptr, false));
   ASSERT_TRUE(Pump([&] { return lobby.calls.size() == 5; }));
-  EXPECT_EQ(lobby.calls, (std::vector<std::string>{"server Fire?house", "entry 0 Host+", "entry 1 Guest", "entry 2 Ben+",
-                                                    "entry 3 -"}));
+  EXPECT_EQ(lobby.calls, (std::vector<std::string>{"server Fire?house", "entry 0 Host+", "entry 1 Guest",
+                                                   "entry 2 Ben+", "entry 3 -"}));
   EXPECT_STREQ(game->GetPlayer(2)->GetName().ToNarrow().GetText(), "Ben");
   EXPECT_TRUE(game->GetPlayer(2)->IsActive());
   EXPECT_FALSE(game->GetPlayer(3)->IsActive());
@@ -745,8 +761,11 @@ TEST_F(MultiplayerJoinClientTest, ARefusalOrABadMapRequestMakesTheClientLeaveWit
       {"any other reason", [] { return Reason("%s%n ID_MULTIPLAYER_KICKED"); }, "ID_MULTIPLAYER_CONNECTION_BROKEN"},
       {"a map outside the maps", [] { return LoadMap(3, 2, u"../x"); }, "ID_MULTIPLAYER_CONNECTION_BROKEN"},
       {"a map on another device", [] { return LoadMap(3, 2, u"save:x.zqm"); }, "ID_MULTIPLAYER_CONNECTION_BROKEN"},
-      {"a single player's start kind", [] { return LoadMap(0, 2, u"multiplayer"); }, "ID_MULTIPLAYER_CONNECTION_BROKEN"},
+      {"a single player's start kind", [] { return LoadMap(0, 2, u"multiplayer"); },
+       "ID_MULTIPLAYER_CONNECTION_BROKEN"},
       {"one player", [] { return LoadMap(3, 1, u"multiplayer"); }, "ID_MULTIPLAYER_CONNECTION_BROKEN"},
+      {"a lobby row outside 0 to 3", [] { return MultiplayerJoinClientTest::Row(4, u"Dora", true); },
+       "ID_MULTIPLAYER_CONNECTION_BROKEN"},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.what);
