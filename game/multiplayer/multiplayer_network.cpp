@@ -11,7 +11,6 @@
 #include "game/multiplayer/lobby.h"
 #include "game/multiplayer/net_event_record.h"
 #include "game/session/game.h"
-#include "game/session/multiplayer_front_end.h"
 #include "game/session/session_cvars.h"
 #include "game/session/session_host.h"
 #include "net/mp_event.h"
