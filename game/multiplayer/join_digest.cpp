@@ -2,6 +2,8 @@
 
 #include <vector>
 
+#include "baselib/codepage.h"
+
 namespace {
 
 constexpr uint32_t kRound[64] = {
@@ -60,9 +62,11 @@ BLString JoinPasswordDigest(const BLWString& password) {
   if (password.IsEmpty()) return BLString();
   static constexpr char kPrefix[] = "zun join password:";
   std::vector<uint8_t> bytes(kPrefix, kPrefix + sizeof(kPrefix) - 1);
+  // Passwords compare ignoring case: the digest is of the lower-case text.
   for (const char16_t* c = password.GetText(); *c != u'\0'; ++c) {
-    bytes.push_back(static_cast<uint8_t>(*c & 0xff));
-    bytes.push_back(static_cast<uint8_t>(*c >> 8));
+    const char16_t lower = BLWideToLower(*c);
+    bytes.push_back(static_cast<uint8_t>(lower & 0xff));
+    bytes.push_back(static_cast<uint8_t>(lower >> 8));
   }
   const std::array<uint8_t, 32> digest = Sha256(bytes.data(), bytes.size());
   static constexpr char kHex[] = "0123456789abcdef";

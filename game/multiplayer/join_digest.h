@@ -1,7 +1,7 @@
 // The form a join password travels in: never the text itself, but the hexadecimal SHA-256
-// digest of a fixed prefix and the password's UTF-16 code units (low byte first), so the host
-// compares digests and a listener on the line never reads the password. An empty password
-// gives the empty text (no password).
+// digest of a fixed prefix and the password's UTF-16 code units in lower case (low byte first),
+// so the host compares digests, passwords that differ only in case match, and a listener on the
+// line never reads the password. An empty password gives the empty text (no password).
 #pragma once
 
 #include <array>

@@ -5,9 +5,12 @@
 
 #include "baselib/console.h"
 #include "baselib/cvar.h"
+#include "game/multiplayer/join_check.h"
 #include "game/multiplayer/join_digest.h"
+#include "game/multiplayer/join_events.h"
+#include "game/multiplayer/lobby.h"
+#include "game/multiplayer/net_event_record.h"
 #include "game/session/game.h"
-#include "game/session/multiplayer_front_end.h"
 #include "game/session/session_cvars.h"
 #include "game/session/session_host.h"
 #include "net/mp_event.h"
@@ -24,52 +27,13 @@ namespace {
 // The sender of the message being executed (-1 the host), for the session's receivers.
 int gExecutingSender = -1;
 
-// A record that writes the network layer's event it holds.
-class NetEventRecord final : public MPEvent {
- public:
-  explicit NetEventRecord(std::unique_ptr<Net::MPEvent> event)
-      : MPEvent(MPEventValues{.type = event->GetType()}), mEvent(std::move(event)) {}
-  void Write(BLArchive& archive) const override {
-    if (auto* message = dynamic_cast<BLNetArchive*>(&archive)) mEvent->Write(*message);
-  }
-
- private:
-  std::unique_ptr<Net::MPEvent> mEvent;
-};
-
-// --- The effects of received events the session owns ---
-
-// A client learns its player index.
-void OnSetClientId(Net::MPEvent& event) {
-  Game* game = Game::Get();
-  if (game == nullptr || game->IsHostSession()) return;
-  game->SetLocalPlayer(static_cast<Net::MPSetClientIdEvent&>(event).mPlayer);
-}
-
-// A connected client's hello names its player; until then the player has not joined. A name
-// that shows nothing or that another player has is not taken, so the join deadline drops the
-// connection.
-void OnHello(Net::MPEvent& event) {
-  Game* game = Game::Get();
-  const int sender = gExecutingSender;
-  if (game == nullptr || !game->IsHostSession() || sender < 1) return;
-  MPPlayerInfo* player = game->GetPlayer(sender);
-  if (player == nullptr || !player->IsActive() || player->HasName()) return;
-  const BLWString name = CleanPlayerName(static_cast<Net::MPHelloEvent&>(event).mPlayerName);
-  if (!Game::HasVisibleText(name) || game->IsPlayerNameTaken(name)) return;
-  game->SetPlayerName(sender, name);
-  BLConsolePrintf("client[%i] joined", sender - 1);
-}
-
-// The host sends this client away: it leaves and shows why.
-void OnDisconnectionReason(Net::MPEvent& event) {
-  Game* game = Game::Get();
-  if (game == nullptr || game->IsHostSession() || game->IsLeaving()) return;
-  const BLString reason = static_cast<Net::MPDisconnectionReasonEvent&>(event).mReason;
-  BLConsolePrintf("disconnected by the server: %s", reason.GetText());
-  game->LeaveGame(false);
-  MultiplayerFrontEnd& frontEnd = GetMultiplayerFrontEnd();
-  if (!frontEnd.IsMenuNoticeShown()) frontEnd.ShowMenuNotice(reason.GetText(), 1);
+// Events from a client whose player has no accepted name are not executed, the hello excepted:
+// until its hello passes the join checks a connection is nobody's.
+bool MayExecute(int32_t type) {
+  if (gExecutingSender < 1 || type == Net::MPHelloEvent::kType) return true;
+  const Game* game = Game::Get();
+  const MPPlayerInfo* player = game != nullptr ? game->GetPlayer(gExecutingSender) : nullptr;
+  return player != nullptr && player->HasName();
 }
 
 // Any other type: the receiver a layer of the session installed reads the event's fields.
@@ -88,19 +52,35 @@ struct OwnHandler {
   Net::MPEventHandler handler;
 };
 constexpr std::array kOwnHandlers{
-    OwnHandler{Net::MPSetClientIdEvent::kType, &OnSetClientId},
-    OwnHandler{Net::MPHelloEvent::kType, &OnHello},
-    OwnHandler{Net::MPDisconnectionReasonEvent::kType, &OnDisconnectionReason},
+    OwnHandler{Net::MPSetClientIdEvent::kType, &join_events::OnSetClientId},
+    OwnHandler{Net::MPHelloEvent::kType, &join_events::OnHello},
+    OwnHandler{Net::MPDisconnectionReasonEvent::kType, &join_events::OnDisconnectionReason},
+    OwnHandler{Net::MPLobbyAnnouncementEvent::kType, &join_events::OnLobbyAnnouncement},
+    OwnHandler{Net::MPLobbyServerNameEvent::kType, &join_events::OnLobbyServerName},
+    OwnHandler{Net::MPLobbyReadyStateEvent::kType, &join_events::OnLobbyReadyState},
+    OwnHandler{Net::MPLoadMapEvent::kType, &join_events::OnLoadMap},
+    OwnHandler{Net::MPMapLoadedEvent::kType, &join_events::OnMapLoaded},
+    OwnHandler{Net::MPStartMatchEvent::kType, &join_events::OnStartMatch},
+    OwnHandler{Net::MPOnPlayerDisconnectedEvent::kType, &join_events::OnPlayerDisconnected},
 };
+
+// The one handler of every type: the sender's right, then the type's own effect or receiver.
+void Dispatch(Net::MPEvent& event) {
+  const int32_t type = event.GetType();
+  if (!MayExecute(type)) return;
+  for (const OwnHandler& own : kOwnHandlers) {
+    if (own.type != type) continue;
+    own.handler(event);
+    return;
+  }
+  ToSessionReceiver(event);
+}
 
 void InstallHandlers(bool install) {
   for (int32_t type = 0; type < Net::kMPEventTypes; ++type) {
-    Net::MPEventHandler handler = &ToSessionReceiver;
-    for (const OwnHandler& own : kOwnHandlers)
-      if (own.type == type) handler = own.handler;
     if (install) {
-      Net::SetMPEventHandler(type, handler);
-    } else if (Net::GetMPEventHandler(type) == handler) {
+      Net::SetMPEventHandler(type, &Dispatch);
+    } else if (Net::GetMPEventHandler(type) == &Dispatch) {
       Net::SetMPEventHandler(type, nullptr);
     }
   }
@@ -216,6 +196,8 @@ bool MultiplayerNetwork::OpenServer(int port) {
   owned.owner = std::make_unique<MPServer>(static_cast<uint16_t>(port), *owned.link);
   if (!owned.owner->IsListening()) return false;
   BLConsolePrintf("server listening on port %i", owned.owner->GetPort());
+  join_events::ResetPasswordGuard();
+  GetOwnLobby().Reset();
   mOwners->server = std::move(owned);
   return true;
 }
@@ -231,6 +213,8 @@ bool MultiplayerNetwork::OpenClient(const BLString& address, int port) {
   owned.link = std::make_unique<SessionLink>();
   owned.owner = std::make_unique<MPClient>(address, static_cast<uint16_t>(port), *owned.link);
   mOwners->client = std::move(owned);
+  // A new game's lobby knows nothing of the last one's.
+  GetOwnLobby().Reset();
   return true;
 }
 
@@ -252,6 +236,8 @@ void MultiplayerNetwork::ReceiveMessages() {
   if (MPClient* client = mOwners->client.owner.get()) client->Update();
   --mOwners->updating;
   mOwners->ReleaseRetired();
+  // Without a lobby screen the lobby's own state follows the joins, leaves and ready flags.
+  if (&GetLobbyLink() == &GetOwnLobby()) GetOwnLobby().Update();
 }
 
 int MultiplayerNetwork::GetSendBudget() const {
@@ -351,10 +337,10 @@ std::unique_ptr<Net::MPEvent> MultiplayerNetwork::ToNetEvent(const MPEventValues
       e->mPassword = JoinPasswordDigest(v.secondText).ToWide();
       e->mModName = v.narrowText.ToWide();
       for (size_t i = 0; i < 3; ++i) e->mContentValues[i] = static_cast<uint32_t>(v.numbers[i]);
-      e->mVersionMajor = BLString::FromFormat("%d", v.numbers[3]);
-      e->mVersionMinor = BLString::FromFormat("%d", v.numbers[4]);
-      const char type[2] = {static_cast<char>(v.numbers[5]), '\0'};
-      e->mVersionType = BLString(type);
+      const JoinVersion version = JoinVersion::OfProgram();
+      e->mVersionMajor = version.major;
+      e->mVersionMinor = version.minor;
+      e->mVersionType = version.type;
       return e;
     }
     case MPE_ON_PLAYER_DISCONNECTED: {

@@ -4,9 +4,11 @@
 // class, filled from the record's values; a type without such a form is not sent. Received
 // messages run through MPReceivePacket for their side, so a message holding an event its sender
 // may not send, an unknown type or a field that fails its read is refused and its peer dropped.
-// The effects of received events that the session itself owns (a client's id, a player's join
-// name, a refusal's reason) are installed here; every other type goes to the receiver the
-// session's layers installed for it (SetNetEventReceiver) with the event's fields.
+// The effects of the joining, lobby and match-start events (join_events.h) are installed here,
+// and nothing a client sends acts before its player has joined under a name (its hello aside);
+// every other type goes to the receiver the session's layers installed for it
+// (SetNetEventReceiver) with the event's fields. Without a lobby screen, the link's own lobby
+// (lobby.h) follows the session after each receive step.
 //
 // Main thread only. The owners' callbacks run inside ReceiveMessages; an owner the session
 // closes from inside them is deleted once they have returned, and reports nothing more.

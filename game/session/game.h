@@ -301,8 +301,18 @@ class Game final : public SceneGameSession, public GameScript {
   void SetLocalPlayerName(const BLString& name);
   const BLString& GetLocalPlayerName() const { return mLocalPlayerName; }
   void SetModeContent(int32_t mode0, int32_t mode1, int32_t mode2);
+  // The three content values of this installation's data (the data digest's; its scan completes
+  // here when it has not yet): hosting and joining from the console, without the lobby.
+  void TakeDataContentValues();
   // 0 for a mode outside 0 to 2.
   int32_t GetModeContent(int mode) const;
+  // The two game-mode flags the lobby sets; the game mode index is 2 with the second set, else 1
+  // with the first, else 0 (the content value a joining client must match is that mode's).
+  void SetGameModeFlags(bool first, bool second) { mGameModeFlags = {first, second}; }
+  int GetGameModeIndex() const { return mGameModeFlags[1] ? 2 : (mGameModeFlags[0] ? 1 : 0); }
+  // The number of players of the match (the host included), stored when it starts loading.
+  void SetMatchPlayerCount(int count) { mMatchPlayerCount = count; }
+  int GetMatchPlayerCount() const { return mMatchPlayerCount; }
   void SetLeaving() { mLeaving = 1; }
   bool IsLeaving() const { return mLeaving != 0; }
   void ClearFreeplay() { mIsFreeplay = false; }
@@ -1078,6 +1088,8 @@ class Game final : public SceneGameSession, public GameScript {
   BLString mPassword;
   BLString mLocalPlayerName;
   std::array<int32_t, 3> mModeContent{};
+  std::array<bool, 2> mGameModeFlags{};
+  int mMatchPlayerCount = 0;
   int32_t mOrderPushCount = 0;
   eng::Vec4 mLastCameraReport{0.0f, 0.0f, 0.0f, 1.0f};
   double mLastCameraReportTime = 0.0;

@@ -4,13 +4,13 @@
 // the network status line. The transports are the installed SessionNetwork's.
 #include <algorithm>
 #include <cmath>
-#include <string_view>
 
 #include "baselib/command.h"
 #include "baselib/console.h"
 #include "baselib/cvar.h"
 #include "baselib/moddevice.h"
 #include "baselib/stringtable.h"
+#include "baselib/text_format.h"
 #include "game/objects/actor.h"
 #include "game/objects/quaternion.h"
 #include "game/persons/person.h"
@@ -40,24 +40,6 @@ BLWString MultiplayerText(const char* id) {
   return strings != nullptr ? strings->Lookup(id) : BLWString(id);
 }
 
-// The text with its first "%s" or "%S" replaced by the name; other characters are kept as they
-// are, so a string table's text can never act as a format.
-BLWString InsertName(const BLWString& text, const BLWString& name) {
-  const std::u16string_view view(text.GetText());
-  std::u16string result;
-  bool inserted = false;
-  for (size_t i = 0; i < view.size(); ++i) {
-    if (!inserted && view[i] == u'%' && i + 1 < view.size() && (view[i + 1] == u's' || view[i + 1] == u'S')) {
-      result += name.GetText();
-      inserted = true;
-      ++i;
-      continue;
-    }
-    result += view[i];
-  }
-  return BLWString(result.c_str());
-}
-
 bool IsMessageEmpty(const BLNetArchive& message) { return message.GetStream().GetBitLength() == 0; }
 
 int MessageBytes(const BLNetArchive& message) { return static_cast<int>((message.GetStream().GetBitLength() + 7) / 8); }
@@ -80,6 +62,12 @@ MultiplayerFrontEnd& GetMultiplayerFrontEnd() { return *gFrontEnd; }
 
 // ---------------------------------------------------------------------------------------------
 // Hosting and joining
+
+void Game::TakeDataContentValues() {
+  // The data digest's three values (the scan completes here when it has not yet).
+  SetModeContent(static_cast<int32_t>(DataDigest::GetValue(0)), static_cast<int32_t>(DataDigest::GetValue(1)),
+                 static_cast<int32_t>(DataDigest::GetValue(2)));
+}
 
 bool Game::StartServer(const BLString& playerName) {
   SessionNetwork& network = GetSessionNetwork();
@@ -109,6 +97,8 @@ bool Game::StartClient(const BLString& address) {
   mLeaving = 0;
   mLocalPlayer = 0;
   NetStringRegistry::Create().Clear();
+  // Without a name from the join screens the player's saved name is the one the host sees.
+  if (mLocalPlayerName.IsEmpty()) SetLocalPlayerName(zq_playername.GetString());
   const int port = game_server_port.GetInt();
   if (!GetSessionNetwork().OpenClient(address, port)) {
     BLConsolePrintf("?could not connect to %s:%i", address.GetText(), port);
@@ -339,17 +329,8 @@ void Game::OnConnectedToServer(bool ok) {
   values.text = mLocalPlayerName.ToWide();
   values.secondText = mPassword.ToWide();
   values.narrowText = zq_mod.GetWString().ToNarrow();
-  BLCVarManager* cvars = BLCVarManager::GetInstance();
-  const BLCVar* major = cvars != nullptr ? cvars->Find("zq_ver_major") : nullptr;
-  const BLCVar* minor = cvars != nullptr ? cvars->Find("zq_ver_minor") : nullptr;
-  const BLCVar* type = cvars != nullptr ? cvars->Find("zq_ver_type") : nullptr;
-  values.numbers = {mModeContent[0],
-                    mModeContent[1],
-                    mModeContent[2],
-                    major != nullptr ? major->GetInt() : 0,
-                    minor != nullptr ? minor->GetInt() : 0,
-                    type != nullptr && !type->GetString().IsEmpty() ? static_cast<uint8_t>(type->GetString().GetText()[0])
-                                                                    : 0};
+  // The program's version texts are added by the network when it writes the hello.
+  values.numbers = {mModeContent[0], mModeContent[1], mModeContent[2], 0, 0, 0};
   QueueEvent(mHostEventQueue, values);
 }
 
@@ -361,13 +342,14 @@ void Game::OnClientLeft(int clientIndex) {
   // 1. The others read who left.
   if (player.HasName()) {
     const bool running = match && !GetMultiplayerFrontEnd().HasForcedResult();
-    const BLWString line =
-        InsertName(MultiplayerText(running ? "ID_MULTIPLAY_LEAVE" : "ID_MULTIPLAYER_LEAVELOBBY"), player.GetName());
-    GetSessionHost().AddChatSystemLine(line);
+    const char* textId = running ? "ID_MULTIPLAY_LEAVE" : "ID_MULTIPLAYER_LEAVELOBBY";
+    // The translated text is filled, never used as a format.
+    GetSessionHost().AddChatSystemLine(BLFormatText(MultiplayerText(textId).GetText(), {player.GetName()}));
+    // The peers are told the text's identifier and look it up in their own language.
     MPEventValues values;
     values.type = MPE_ON_PLAYER_DISCONNECTED;
     values.slot = slot;
-    values.text = line;
+    values.text = BLString(textId).ToWide();
     QueueEvent(mEventQueue, values);
   }
   // 2. The slot empties.
@@ -569,7 +551,10 @@ bool MultiplayerCmdStartServer(const BLString& text) {
   const BLCmdArgs args(text);
   if (WrongCount(args, 1, "?usage: startserver [name]")) return false;
   Game* game = Game::Get();
-  if (game == nullptr || !game->StartServer(args.GetArg(0))) return false;
+  if (game == nullptr) return false;
+  // Without the lobby the content values a joining client must match are those of this data.
+  game->TakeDataContentValues();
+  if (!game->StartServer(args.GetArg(0))) return false;
   BLConsolePrintf("server started");
   return true;
 }
@@ -578,7 +563,9 @@ bool MultiplayerCmdStartClient(const BLString& text) {
   const BLCmdArgs args(text);
   if (WrongCount(args, 1, "?usage: startclient [server_addr]")) return false;
   Game* game = Game::Get();
-  if (game == nullptr || !game->StartClient(args.GetArg(0))) return false;
+  if (game == nullptr) return false;
+  game->TakeDataContentValues();
+  if (!game->StartClient(args.GetArg(0))) return false;
   BLConsolePrintf("client started");
   return true;
 }

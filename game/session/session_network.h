@@ -43,9 +43,11 @@ enum MPEventType : int32_t {
   MPE_START_CAM_SHAKE = 23,
   // --- Multiplayer session control ---
   // A new client's slot (slot); a client's hello to the host (text its name, secondText the
-  // password, narrowText the modification, numbers the modes and the version); the host starts
-  // the match; a client passes the ordering turn; the host's object data; a player left (text
-  // the line shown); a client stops exchanging; a player's stars (slot, integer the count).
+  // password, narrowText the modification, the first three numbers the content values of the
+  // three game modes; the network adds the program's version texts); the host starts the match;
+  // a client passes the ordering turn; the host's object data; a player left (slot, text the
+  // identifier of the text shown); a client stops exchanging; a player's stars (slot, integer
+  // the count).
   MPE_SET_CLIENT_ID = 0,
   MPE_OBJECT_DATA = 1,
   MPE_ON_PLAYER_DISCONNECTED = 27,

@@ -13,6 +13,7 @@
 
 #include "baselib/command.h"
 #include "baselib/console.h"
+#include "baselib/cvar.h"
 #include "baselib/devices.h"
 #include "baselib/filesystem.h"
 #include "baselib/stringtable.h"

@@ -14,6 +14,7 @@
 
 #include "baselib/console.h"
 #include "baselib/cvar.h"
+#include "game/multiplayer/join_check.h"
 #include "game/multiplayer/join_digest.h"
 #include "game/multiplayer/multiplayer_network.h"
 #include "game/objects/actor.h"
@@ -112,15 +113,23 @@ class MultiplayerNetworkTest : public vehicleworld::World {
     EXPECT_TRUE(Pump([&] { return Has(peer.session.journal, "client id " + std::to_string(player)); }));
     if (name != nullptr) {
       BLNetArchive hello;
-      auto event = std::make_unique<Net::MPHelloEvent>();
-      event->mPlayerName = BLWString(name);
-      Net::WriteSingleEvent(hello, std::move(event));
+      Net::WriteSingleEvent(hello, MakeHello(name));
       EXPECT_TRUE(peer.client->Send(hello));
       EXPECT_TRUE(Pump([&] { return game->GetPlayer(player)->HasName(); }));
     }
     return peer;
   }
   static bool Terminated(const Peer& peer) { return Has(peer.session.journal, "terminated"); }
+  // A hello of the program's version under the name.
+  static std::unique_ptr<Net::MPHelloEvent> MakeHello(const char16_t* name) {
+    auto event = std::make_unique<Net::MPHelloEvent>();
+    event->mPlayerName = BLWString(name);
+    const JoinVersion version = JoinVersion::OfProgram();
+    event->mVersionMajor = version.major;
+    event->mVersionMinor = version.minor;
+    event->mVersionType = version.type;
+    return event;
+  }
 
   SteppedHost host;
   Notices notices;
@@ -185,15 +194,14 @@ TEST_F(MultiplayerNetworkTest, ClientsThatNeverJoinOrSendWhatTheyMayNotAreDroppe
   host.seconds += 0.5;
   ASSERT_TRUE(Pump([&] { return Terminated(silent) && !game->GetPlayer(2)->IsActive(); }));
   EXPECT_TRUE(Has(silent.session.journal, "reason ID_MULTIPLAYER_CONNECTION_BROKEN"));
-  // A name that shows nothing is not taken: that client, too, runs out of time.
+  // A name that shows nothing is not taken: that client is sent away at once, with the
+  // protocol's one reason about names.
   Peer& blank = Join(2, nullptr);
   BLNetArchive hello;
-  auto event = std::make_unique<Net::MPHelloEvent>();
-  event->mPlayerName = BLWString(u"   ");
-  Net::WriteSingleEvent(hello, std::move(event));
+  Net::WriteSingleEvent(hello, MakeHello(u"   "));
   ASSERT_TRUE(blank.client->Send(hello));
-  host.seconds += 10.0;
   ASSERT_TRUE(Pump([&] { return Terminated(blank) && !game->GetPlayer(2)->IsActive(); }));
+  EXPECT_TRUE(Has(blank.session.journal, "reason ID_MULTIPLAYER_DUPLICATE_NAME"));
   EXPECT_FALSE(game->GetPlayer(2)->HasName());
   // A host-only event from a joined client drops it; the host session goes on.
   Peer& other = Join(2, u"other");
@@ -342,6 +350,12 @@ TEST_F(MultiplayerNetworkTest, TheSessionsRecordsTravelAsTheNetworkLayersEvents)
   gReceived.clear();
   BLNetArchive request;
   network.WriteEvent(request, LeaveRequest(77, 10.0f));
+  // Until its player has joined under a name, nothing a connection sends acts.
+  BLNetArchive early(request.GetStream());
+  EXPECT_TRUE(network.ExecuteMessage(early, 2));
+  EXPECT_TRUE(gReceived.empty()) << "the request of a player without a name";
+  game->GetPlayer(2)->SetActive(true);
+  game->SetPlayerName(2, BLWString(u"Kim"));
   BLNetArchive received(request.GetStream());
   EXPECT_TRUE(network.ExecuteMessage(received, 2));
   EXPECT_EQ(gReceived, std::vector<std::string>{"2:77:10"});
@@ -382,7 +396,8 @@ TEST(JoinPasswordDigest, IsTheSha256OfThePrefixedPasswordAndNeverThePassword) {
   const BLString digest = JoinPasswordDigest(BLWString(u"open sesame"));
   EXPECT_EQ(digest.GetLength(), 64);
   EXPECT_EQ(std::string(digest.GetText()).find("open"), std::string::npos);
-  EXPECT_STRNE(digest.GetText(), JoinPasswordDigest(BLWString(u"open sesamE")).GetText());
+  EXPECT_STRNE(digest.GetText(), JoinPasswordDigest(BLWString(u"open sesam")).GetText());
+  EXPECT_STREQ(digest.GetText(), JoinPasswordDigest(BLWString(u"Open SesamE")).GetText()) << "case is ignored";
   EXPECT_TRUE(JoinPasswordDigest(BLWString()).IsEmpty()) << "no password, no digest";
 }
 

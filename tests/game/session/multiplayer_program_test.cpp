@@ -3,9 +3,9 @@
 // printed, the status says networking is off, joining the master server without a hosted game
 // changes nothing, and a match cannot start outside a host's lobby (the line's last command,
 // since a failing command ends the line). Two programs on 127.0.0.1: a host on a port of the
-// system's choice and a client that joins it; a client whose player never gets a name is sent away
-// by the host once the join deadline has passed on the host's game clock, and a host whose match
-// has started turns a client away as busy.
+// system's choice and a client that joins it: a client with the player's saved name joins the
+// host's lobby, a client without a name is sent away by the host's join check, and a host whose
+// match has started turns a client away as busy.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -69,7 +69,33 @@ std::vector<std::string> HeadlessEnvironment(const apptest::TempHome& home, cons
   return env;
 }
 
-TEST(MultiplayerProgram, AHostSendsAwayAClientThatNeverJoinsOrComesDuringItsMatch) {
+TEST(MultiplayerProgram, AClientWithThePlayersNameJoinsTheHostsLobby) {
+  apptest::TempHome hostHome;
+  apptest::TempHome clientHome;
+  ASSERT_TRUE(hostHome.IsValid() && clientHome.IsValid());
+  child::Process host(ZUN_BINARY,
+                      HeadlessEnvironment(hostHome, "mission default/default$ set net_bindip 127.0.0.1$ set "
+                                                    "game_server_port 0$ startserver Host"),
+                      {"-game", "default"});
+  ASSERT_TRUE(host.IsStarted());
+  ASSERT_TRUE(WaitForLog(hostHome, "server listening on port "));
+  const std::string port = LogAfter(hostHome.ReadLog("zun"), "server listening on port ");
+  ASSERT_FALSE(port.empty());
+  child::Process client(ZUN_BINARY,
+                        HeadlessEnvironment(clientHome, "mission default/default$ set zq_playername Guest$ set "
+                                                        "game_server_port " + port + "$ startclient 127.0.0.1"),
+                        {"-game", "default"});
+  ASSERT_TRUE(client.IsStarted());
+  ASSERT_TRUE(WaitForLog(clientHome, "Local player index is now set to 1"));
+  // The hello passed the host's join checks under the saved name.
+  ASSERT_TRUE(WaitForLog(hostHome, "client[0] joined"));
+  EXPECT_FALSE(LogHas(hostHome.ReadLog("zun"), "client[0] refused"));
+  EXPECT_FALSE(LogHas(clientHome.ReadLog("zun"), "disconnected because"));
+  EXPECT_TRUE(host.IsRunning());
+  EXPECT_TRUE(client.IsRunning());
+}
+
+TEST(MultiplayerProgram, AHostSendsAwayAClientWithoutANameOrDuringItsMatch) {
   struct Row {
     const char* what;
     const char* hostLines;
@@ -77,9 +103,9 @@ TEST(MultiplayerProgram, AHostSendsAwayAClientThatNeverJoinsOrComesDuringItsMatc
     bool slotGiven;
   };
   const Row rows[] = {
-      {"no name within the join deadline",
+      {"no player name",
        "mission default/default$ set net_bindip 127.0.0.1$ set game_server_port 0$ startserver Host",
-       "ID_MULTIPLAYER_CONNECTION_BROKEN", true},
+       "ID_MULTIPLAYER_DUPLICATE_NAME", true},
       {"the match has started",
        "mission default/default$ set net_bindip 127.0.0.1$ set game_server_port 0$ startserver Host$ startmatch",
        "ID_MULTIPLAYER_GAMEBUSY", false},
@@ -99,7 +125,7 @@ TEST(MultiplayerProgram, AHostSendsAwayAClientThatNeverJoinsOrComesDuringItsMatc
                           {"-game", "default"});
     ASSERT_TRUE(client.IsStarted());
     ASSERT_TRUE(WaitForLog(clientHome, "connected to server at 127.0.0.1:" + port));
-    ASSERT_TRUE(WaitForLog(clientHome, std::string("disconnected by the server: ") + row.reason));
+    ASSERT_TRUE(WaitForLog(clientHome, std::string("disconnected because ") + row.reason));
     const std::vector<std::string> hostLog = hostHome.ReadLog("zun");
     EXPECT_EQ(LogHas(hostLog, "client[0] from 127.0.0.1:"), row.slotGiven);
     if (row.slotGiven) {
