@@ -390,6 +390,9 @@ bool CTrvCampaignMenu::StartMission(const ECampaignMissionEntry& entry, uint8_t 
   Game* game = Game::Get();
   if (game == nullptr) {
     BLConsolePrintf("?%s: no game session to start mission %d", GetScreenName(), static_cast<int>(entry.mIndex));
+    // Nothing starts: the menu stays, its panels come back.
+    ClearPendingAction();
+    PlayOpenAnimation(true);
     return false;
   }
   if (IsOpen()) Close();

@@ -60,7 +60,8 @@ class CTrvCampaignMenu : public CTrvMenuScreen {
   virtual void NewCampaign() = 0;
   // Closes this menu and the main menu where open, marks the extended edition started (saved
   // once) for one of its missions, and hands the mission to the game session with the start
-  // parameter. False, with a line in the log, when there is no session.
+  // parameter. False, with a line in the log, when there is no session (the menu stays and its
+  // panels come back).
   bool StartMission(const ECampaignMissionEntry& entry, uint8_t parameter);
 
   bool IsKalen() const { return mKalen; }

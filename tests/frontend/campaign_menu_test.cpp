@@ -706,6 +706,26 @@ TEST_F(CampaignMenuTest, HighscoresOpensTheScreenForTheSelectedEntrysOwnMission)
   }
 }
 
+TEST_F(CampaignMenuTest, AStartWithoutAGameSessionKeepsTheMenuAndSaysWhy) {
+  ASSERT_NO_FATAL_FAILURE(Open(false));
+  game.reset();
+  PressRow(0);
+  console.Clear();
+  EXPECT_TRUE(Click("startmission"));
+  Settle();
+  EXPECT_TRUE(menu->IsOpen());
+  EXPECT_TRUE(mainMenu->IsOpen());
+  bool said = false;
+  for (const std::string& line : Printed())
+    said = said || line.find("CTrvCampaignMenuOstrel: no game session to start mission 1") != std::string::npos;
+  EXPECT_TRUE(said) << ::testing::PrintToString(Printed());
+  // The panels come back.
+  for (int i = 0; i < 100 && Animating(); ++i) Frame();
+  EXPECT_FLOAT_EQ(menu->FindElement("CampaignSliderTopLeft")->GetTransform().mAnchorX +
+                      menu->FindElement("CampaignSliderTopLeft")->GetTransform().mOffsetX,
+                  40.0f);
+}
+
 TEST_F(CampaignMenuTest, BackAndEscapeBringTheMainMenuAndLoadOpensTheLoadSaveMenu) {
   for (const bool escape : {false, true}) {
     SCOPED_TRACE(escape ? "escape" : "back");
