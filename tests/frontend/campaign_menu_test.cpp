@@ -368,9 +368,12 @@ class CampaignMenuTest : public CampaignListTest {
     for (int i = 0; i < 100 && Animating(); ++i) Frame();
     Frame();
   }
+  // The panels or the buttons still move.
   bool Animating() {
-    for (const char* panel : {"CampaignSliderTopLeft", "CampaignSliderDownLeft", "CampaignMissionselect"}) {
-      const UIElement* element = menu->FindElement(panel);
+    for (const char* name : {"CampaignSliderTopLeft", "CampaignSliderDownLeft", "CampaignMissionselect",
+                             "continuecampaign", "newcampaign", "startmission", "campaignostrelmissions",
+                             "loadsavegame", "highscores", "campaignBack"}) {
+      const UIElement* element = menu->FindElement(name);
       if (element != nullptr && (element->IsSliding() || element->IsFading() || element->IsResizing())) return true;
     }
     return false;
@@ -614,6 +617,14 @@ TEST_F(CampaignMenuTest, TheFirstStartOfAnExtendedMissionSavesTheExtendedFlagOnc
 TEST_F(CampaignMenuTest, SwitchingPartsRefillsTheListAndSetsContinueAgain) {
   Store({{1, 80.0f, 1}, {2, 70.0f, 2}});
   ASSERT_NO_FATAL_FAILURE(Open(false));
+  // The enter choreography has grown every shown button to the full width.
+  EXPECT_FLOAT_EQ(menu->GetButtonFullWidth(), 260.0f);
+  for (const char* name : {"continuecampaign", "newcampaign", "startmission", "campaignostrelmissions", "loadsavegame",
+                           "highscores", "campaignBack"})
+    EXPECT_FLOAT_EQ(Button(name)->GetWidth(), 260.0f) << name;
+  const UIElement* missionSelect = menu->FindElement("CampaignMissionselect");
+  const auto missionSelectX = [&] { return missionSelect->GetTransform().mAnchorX + missionSelect->GetTransform().mOffsetX; };
+  EXPECT_FLOAT_EQ(missionSelectX(), 400.0f);
   EXPECT_FALSE(Button("newcampaign")->IsBlinking());
   EXPECT_EQ(ListedMissions(), (std::vector<int32_t>{1, 2, 3}));
   EXPECT_EQ(menu->GetFillResult(), 3);
@@ -633,6 +644,10 @@ TEST_F(CampaignMenuTest, SwitchingPartsRefillsTheListAndSetsContinueAgain) {
     PressRow(0);
     Click(s.button);
     EXPECT_EQ(menu->IsShowingExtended(), s.extended);
+    // Only the mission-select panel leaves; the buttons stay.
+    for (int i = 0; i < 30; ++i) Frame();
+    EXPECT_GT(missionSelectX(), 400.0f);
+    EXPECT_FLOAT_EQ(Button("newcampaign")->GetWidth(), 260.0f);
     Settle();
     EXPECT_EQ(ListedMissions(), s.listed);
     EXPECT_EQ(menu->GetList()->GetSelected(), -1);
@@ -643,7 +658,8 @@ TEST_F(CampaignMenuTest, SwitchingPartsRefillsTheListAndSetsContinueAgain) {
     EXPECT_EQ(Button("campaignnormalmissions2")->IsSleeping(), !s.extended);
     for (int i = 0; i < 60; ++i) Frame();
     EXPECT_TRUE(menu->IsOpen());
-    EXPECT_FALSE(menu->FindElement("CampaignMissionselect")->IsSliding());
+    EXPECT_FALSE(missionSelect->IsSliding());
+    EXPECT_FLOAT_EQ(missionSelectX(), 400.0f) << "back at rest";
   }
   // The next opening shows the base campaign again.
   menu->Close();
