@@ -548,8 +548,10 @@ void WireGameSession(AppHooks& hooks) {
     game->UpdateSoundListener();
     game->UpdateMouseCursor(frameTime);
   };
+  // A campaign mission handed over by the menus counts too: the session's next update, which
+  // runs only while a game exists, starts it (from the main menu no game runs yet).
   hooks.game.exists = [] {
     const Game* game = Game::Get();
-    return game != nullptr && game->Exists();
+    return game != nullptr && (game->Exists() || game->GetPendingMission() != 0);
   };
 }

@@ -21,6 +21,7 @@
 BLCVar zq_maxvideotextures("zq_maxvideotextures", 4, BLCVF_READONLY | BLCVF_SAVE);
 // The result comment chosen last; the next one of its band takes the other variant.
 BLCVar s_lastDefaultSuccessVideo("s_lastDefaultSuccessVideo", u"Unnamed", BLCVF_SAVE);
+BLCVar zq_showFireDroneHint("zq_showFireDroneHint", true, BLCVF_SAVE);
 
 namespace {
 

@@ -10,7 +10,12 @@
 #include "engine/math.h"
 
 class BLArchive;
+class BLCVar;
 class EGenericObject;
+
+// Whether the current edition's mission with the new fire drone opens the drone's help page once
+// (saved; a new campaign of the current edition sets it again).
+extern BLCVar zq_showFireDroneHint;
 
 // What the success screen shows, filled by EMission::GetEndStatistics.
 struct EMissionEndStatistics {

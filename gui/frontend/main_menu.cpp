@@ -514,12 +514,13 @@ void CTrvMainMenu::RunPendingAction(const std::string& button) {
     if (p.sliderDownRight != nullptr) p.sliderDownRight->Sleep();
   };
   if (button == "campaign") {
-    // The campaign menus (and a new campaign's start) are stand-ins until their screens exist.
-    if (kalen) {
-      SetFrameLook(true);
-      n.ShowScreen(kCampaignMenu);
+    // The campaign menu of the look; without progress its new campaign starts at once.
+    const char* campaign = kalen ? kCampaignMenu : kCampaignMenuPelan;
+    if (!n.HasCampaignProgress()) {
+      n.StartNewCampaign(campaign);
     } else {
-      n.ShowScreen(kCampaignMenuPelan);
+      if (kalen) SetFrameLook(true);
+      n.ShowScreen(campaign);
     }
   } else if (button == "tvkalen") {
     tvkalen_mode_active = !kalen;

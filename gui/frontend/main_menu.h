@@ -45,8 +45,8 @@ class CTrvMainMenu final : public CTrvMenuScreen {
   static constexpr const char* kUpperPairs[4] = {"campaign", "multiplayer", "freeplay", "achievements"};
   static constexpr const char* kLowerPairs[5] = {"options", "checkpatch", "credits", "quit", "mods"};
   // The screens the buttons lead to (the classes' names).
-  static constexpr const char* kCampaignMenu = "CTrvCampaignMenu";
-  static constexpr const char* kCampaignMenuPelan = "CTrvCampaignMenuPelan";
+  static constexpr const char* kCampaignMenu = "CTrvCampaignMenuKalen";
+  static constexpr const char* kCampaignMenuPelan = "CTrvCampaignMenuOstrel";
   static constexpr const char* kMatchmaking = "CTrvMatchmaking";
   static constexpr const char* kAchievements = "CTrvAchievementsMenu";
   static constexpr const char* kCredits = "CTrvCredits";

@@ -16,6 +16,7 @@
 #include "game/session/campaign_progress.h"
 #include "game/session/game.h"
 #include "game/session/unit_catalogue.h"
+#include "gui/frontend/campaign_menus.h"
 #include "gui/frontend/frontend_screens.h"
 #include "gui/hud/base_window.h"
 #include "gui/hud/ingame_interface.h"
@@ -204,6 +205,13 @@ bool CTrvMainMenuNeighbours::ShowScreen(const char* screen) {
 bool CTrvMainMenuNeighbours::IsScreenOpen(const char* screen) const {
   const CTrvBaseWindow* window = FrontEnd::FindScreen(screen);
   return window != nullptr && window->IsOpen();
+}
+
+bool CTrvMainMenuNeighbours::StartNewCampaign(const char* screen) {
+  auto* menu = dynamic_cast<CTrvCampaignMenu*>(FrontEnd::FindScreen(screen));
+  if (menu == nullptr) return false;
+  menu->NewCampaign();
+  return true;
 }
 
 bool CTrvMainMenuNeighbours::HasCaptureDevice() const {

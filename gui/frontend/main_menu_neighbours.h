@@ -85,6 +85,8 @@ class CTrvMainMenuNeighbours {
   // it is open now.
   virtual bool ShowScreen(const char* screen);
   virtual bool IsScreenOpen(const char* screen) const;
+  // The new campaign of the campaign menu of that class name (false when there is none).
+  virtual bool StartNewCampaign(const char* screen);
 
   // --- Voice control ---
   // A recording device can be opened (the microphone's question is asked only then).

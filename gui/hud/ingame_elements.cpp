@@ -3,6 +3,7 @@
 #include "gui/blink_text.h"
 #include "gui/credits_box.h"
 #include "gui/hud/entity_preview.h"
+#include "gui/hud/mission_list.h"
 #include "gui/hud/mod_list.h"
 #include "gui/hud/savegame_list.h"
 #include "gui/hud/squad_list.h"

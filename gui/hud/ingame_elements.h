@@ -1,7 +1,8 @@
-// The game's element types that layouts name and whose windows are not built yet: the lists of
-// the front end's screens (missions, servers), each with its row type (the credits box is
-// gui/credits_box.h, the vehicle browsers', the squad lists', the mod list's and the save-game
-// list's types are in vehicle_browser.h, squad_list.h, mod_list.h and savegame_list.h). Each stands as
+// The game's element types that layouts name and whose windows are not built yet: the list of
+// the front end's server screen, with its row type (the credits box is gui/credits_box.h, the
+// vehicle browsers', the squad lists', the mod list's, the mission list's and the save-game
+// list's types are in vehicle_browser.h, squad_list.h, mod_list.h, mission_list.h and
+// savegame_list.h). Each stands as
 // the framework class it derives from, so that a layout naming it loads; a list reports no
 // items until its window fills it. The in-game interface registers them, in its order, with the element types of
 // gui/ (InitElementTypes).
@@ -25,15 +26,6 @@ class UITrvGameList : public UIList {
   const char* mRowType;
 };
 
-class UITrvMissionList final : public UITrvGameList {
- public:
-  UITrvMissionList() : UITrvGameList("UITrvMissionListElement") {}
-  const char* GetTypeName() const override { return "UITrvMissionList"; }
-};
-class UITrvMissionListElement final : public UIListElement {
- public:
-  const char* GetTypeName() const override { return "UITrvMissionListElement"; }
-};
 class UITrvServerList final : public UITrvGameList {
  public:
   UITrvServerList() : UITrvGameList("UITrvServerListElement") {}

@@ -1,8 +1,9 @@
 // The main menu's screens in the running game, in a window on a virtual display (ctest starts
 // this test under zun_xvfb_run): the options menu's graphics page, whose lighting level a step
 // to the right and "Save settings" store before the program ends, and which the next start
-// shows again; the achievements screen with the earned icons of the player's store; and the
-// mods menu, reached from the main menu's own button, whose Cancel brings the main menu back.
+// shows again; the achievements screen with the earned icons of the player's store; the mods
+// menu, reached from the main menu's own button, whose Cancel brings the main menu back; and the
+// campaign menu over a player's progress, whose double-clicked row starts that mission.
 // Every wait has a deadline; the program is ended before the test ends.
 #include <gtest/gtest.h>
 
@@ -127,6 +128,15 @@ constexpr Rect kIcon3 = {406, 328, 486, 408};
 constexpr int kModsRimX = 860, kModsRimY = 400;
 constexpr Rect kFirstModName = {250, 184, 450, 244};
 constexpr int kModsCancelX = 597, kModsCancelY = 589;
+
+// The campaign menu of the extended edition: its list's first two rows' medals (gold and
+// bronze in the fixture's progress), the third row, the first mission without a result, and the
+// caption of its last button.
+constexpr int kCampaignX = 200, kCampaignY = 202;
+constexpr Rect kFirstMedal = {890, 160, 918, 188};
+constexpr Rect kSecondMedal = {890, 220, 918, 248};
+constexpr int kThirdRowX = 640, kThirdRowY = 294;
+constexpr Rect kHighscoresCaption = {140, 472, 280, 492};
 
 // The program's configuration file, its zero bytes dropped (it is UTF-16; the entries read here
 // are ASCII).
@@ -292,6 +302,88 @@ TEST(MainMenuScreensWindow, TheModsButtonShowsTheModsMenuAndItsCancelTheMainMenu
                          [](const Shot& s) { return MenuShown(s) && !s.Pale(kModsRimX, kModsRimY); }))
       << "the main menu did not come back";
   EXPECT_TRUE(back.Save("main_menu_mods_back.png"));
+  int status = 0;
+  EXPECT_TRUE(program.CloseAndWait(status));
+}
+
+TEST(MainMenuScreensWindow, TheCampaignButtonShowsTheOpenMissionsAndADoubleClickStartsOne) {
+  apptest::TempHome home;
+  ASSERT_TRUE(home.IsValid());
+  ASSERT_TRUE(home.WriteWindowedConfig(1024, 768));
+  // The player's progress: the first two missions won, the first with gold, the second with
+  // bronze.
+  std::error_code error;
+  std::filesystem::copy_file(ZUN_TEST_FIXTURES "/campaignmenu/progress/campaignprogress.xml",
+                             home.SaveFolder() / "campaignprogress.xml", error);
+  ASSERT_FALSE(error) << error.message();
+  // A double click is two presses within 0.3 s of the game's clock, read once a frame: with a
+  // fixed frame step the clock does not depend on how fast this machine draws the frames.
+  std::vector<std::string> environment = Environment(home);
+  environment.push_back("ZUN_FRAME_STEP=0.05");
+  testsupport::ProgramWindow program(ZUN_BINARY, environment, home.SaveFolder() / "zun.log");
+  ASSERT_TRUE(program.Start());
+  Shot menu;
+  ASSERT_TRUE(CaptureUntil(program, menu, MenuShown)) << "the main menu never showed";
+
+  // Gold and bronze by the share of green in their red (the medals are shaded from the top).
+  const auto gold = [](const std::uint8_t* p) { return p[0] > 150 && p[1] * 100 > p[0] * 72 && p[2] < 80; };
+  const auto bronze = [](const std::uint8_t* p) {
+    return p[0] > 120 && p[1] * 100 < p[0] * 68 && p[1] * 100 > p[0] * 45 && p[2] < 70;
+  };
+  const int medalPixels = (kFirstMedal.right - kFirstMedal.left) * (kFirstMedal.bottom - kFirstMedal.top);
+  const auto listShown = [&](const Shot& s) {
+    return s.Count(kFirstMedal, gold) >= medalPixels / 2 && s.Count(kSecondMedal, bronze) >= medalPixels / 2;
+  };
+  Shot campaign;
+  ASSERT_TRUE(ClickUntil(program, kCampaignX, kCampaignY, campaign, MenuShown, listShown))
+      << "the campaign menu never showed its list";
+  ASSERT_TRUE(CaptureSettled(program, campaign, listShown, [](const Shot& s) { return s.rgb; }));
+  EXPECT_TRUE(campaign.Save("campaign_menu.png"));
+  EXPECT_FALSE(MenuShown(campaign)) << "the main menu's panels stay in";
+
+  // Two presses on the third row a moment apart: the mission starts through the session. The
+  // game reads the mouse once a frame, so each press is held for a while, and the pair is
+  // repeated (at most five times) only while the menu still shows.
+  std::string focusError;
+  ASSERT_TRUE(x11::Focus(program.Window(), focusError)) << focusError;
+  const std::string doubleClick = "xdotool mousemove --window " + std::to_string(program.Window().id) + " " +
+                                  std::to_string(kThirdRowX) + " " + std::to_string(kThirdRowY) +
+                                  " mousedown 1 sleep 0.06 mouseup 1 sleep 0.08 mousedown 1 sleep 0.06 mouseup 1";
+  const auto started = [](const std::vector<std::string>& lines) {
+    for (const std::string& line : lines)
+      if (line.rfind("Load mission ", 0) == 0) return true;
+    return false;
+  };
+  bool loaded = false;
+  for (int attempt = 0; attempt < 5 && !loaded; ++attempt) {
+    ASSERT_EQ(std::system(doubleClick.c_str()), 0);
+    loaded = child::WaitForLines(home.SaveFolder() / "zun.log", started, std::chrono::seconds(8), &program.Process());
+    if (loaded) break;
+    Shot now;
+    if (!CaptureUntil(program, now, [](const Shot&) { return true; }, std::chrono::seconds(2))) break;
+    if (!listShown(now)) {
+      // The menu has gone: the start was taken and runs; it is waited for to the deadline.
+      loaded = child::WaitForLines(home.SaveFolder() / "zun.log", started, child::kDeadline, &program.Process());
+      break;
+    }
+  }
+  if (!loaded) {
+    Shot after;
+    if (CaptureUntil(program, after, [](const Shot&) { return true; }, std::chrono::seconds(5)))
+      after.Save("campaign_mission_not_started.png");
+    const std::vector<std::string> log = program.Log();
+    std::string tail;
+    for (size_t i = log.size() > 15 ? log.size() - 15 : 0; i < log.size(); ++i) tail += log[i] + "\n";
+    FAIL() << "the double click started no mission; the log ends:\n" << tail;
+  }
+  // The start's page once the menus have gone and the picture has come to rest.
+  const auto menusGone = [&](const Shot& s) {
+    return !listShown(s) && !MenuShown(s) && s.WhiteIn(kHighscoresCaption) < 20;
+  };
+  Shot start;
+  ASSERT_TRUE(CaptureSettled(program, start, menusGone, [](const Shot& s) { return s.rgb; }))
+      << "the campaign menu stayed";
+  EXPECT_TRUE(start.Save("campaign_mission_start.png"));
   int status = 0;
   EXPECT_TRUE(program.CloseAndWait(status));
 }

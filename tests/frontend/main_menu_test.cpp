@@ -89,6 +89,10 @@ class FakeNeighbours final : public CTrvMainMenuNeighbours {
     screens.push_back(name);
     return true;
   }
+  bool StartNewCampaign(const char* name) override {
+    screens.push_back(std::string("new campaign of ") + name);
+    return true;
+  }
   bool IsScreenOpen(const char* /*name*/) const override { return false; }
   bool HasCaptureDevice() const override {
     ++deviceChecks;
@@ -272,12 +276,18 @@ TEST_F(MainMenuTest, APressWaitsForTheClosingAndASecondPressMeanwhileDoesNothing
     bool kalen;
     std::vector<std::string> screens;
     bool violetFrame;
+    bool progress = true;
   };
+  const std::string newPelan = std::string("new campaign of ") + CTrvMainMenu::kCampaignMenuPelan;
+  const std::string newKalen = std::string("new campaign of ") + CTrvMainMenu::kCampaignMenu;
   const Case cases[] = {
       {"freeplay", false, {"freeplay game"}, false},
       {"freeplay2", true, {"freeplay game"}, false},
       {"campaign", false, {CTrvMainMenu::kCampaignMenuPelan}, false},
       {"campaign2", true, {CTrvMainMenu::kCampaignMenu}, true},
+      // Without progress the menu's new campaign starts at once.
+      {"campaign", false, {newPelan}, false, false},
+      {"campaign2", true, {newKalen}, false, false},
       {"multiplayer", false, {CTrvMainMenu::kMatchmaking}, false},
       {"multiplayer", true, {CTrvMainMenu::kMatchmaking}, true},
       {"achievements2", false, {CTrvMainMenu::kAchievements}, false},
@@ -287,8 +297,10 @@ TEST_F(MainMenuTest, APressWaitsForTheClosingAndASecondPressMeanwhileDoesNothing
       {"mods2", true, {CTrvMainMenu::kModsMenu}, false},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(std::string(c.button) + (c.kalen ? " in the current edition's look" : ""));
+    SCOPED_TRACE(std::string(c.button) + (c.kalen ? " in the current edition's look" : "") +
+                 (c.progress ? "" : " without progress"));
     fake.screens.clear();
+    fake.progress = c.progress;
     tvkalen_mode_active = c.kalen;
     OpenIdle();
     EXPECT_TRUE(Click(c.button));
