@@ -2,12 +2,15 @@
 
 #include <cstring>
 
+#include "baselib/console.h"
+
 #include "gui/frontend/frontend_screens.h"
 #include "gui/frontend/ingame_neighbours.h"
 #include "gui/frontend/main_menu.h"
 #include "gui/frontend/main_menu_neighbours.h"
 #include "gui/frontend/menu_notice.h"
 #include "gui/hud/ingame_menus.h"
+#include "gui/hud/interface_cvars.h"
 #include "ui/button.h"
 #include "ui/event.h"
 #include "ui/manager.h"
@@ -67,6 +70,10 @@ void CTrvMainMenuInGame::ShowDialog() {
   CTrvMenuScreen::ShowDialog();
   if (!IsOpen()) return;
   CTrvMainMenuNeighbours& n = CTrvMainMenu::Neighbours();
+  // The picture of the game for a save from the game files screen, taken before the menu is
+  // drawn over it.
+  CTrvMainMenu* mainMenu = CTrvMainMenu::Get();
+  if (mainMenu != nullptr && CTrvMainMenu::IsSaveAllowed() && zq_make_screenshot.GetBool()) mainMenu->CaptureScreen();
   n.ShowCursor(true);
   n.PauseMusicPlayer();
   n.StartMenuMusic(kMusicFile);
@@ -81,10 +88,17 @@ void CTrvMainMenuInGame::ShowDialog() {
     for (const char* name : kTutorialButtons) mButtons[TrvInGameButtonIndex(name)]->WakeUp();
   }
   UpdateButtons();
+  // The game waits from here until the menu closes: the log shows its clock standing.
+  BLConsolePrintf("CTrvMainMenuInGame: opened at game time %.3f s", static_cast<double>(game.GetGameTime()));
 }
 
 void CTrvMainMenuInGame::Close() {
-  if (CTrvMainMenu* mainMenu = CTrvMainMenu::Get()) mainMenu->InvalidateCapture();
+  BLConsolePrintf("CTrvMainMenuInGame: closed at game time %.3f s",
+                  static_cast<double>(CTrvInGameNeighbours::Get().GetGameTime()));
+  // The next save captures its picture afresh, unless the game files screen comes next: the
+  // last frame still shows this menu, the picture of the game was taken when it opened.
+  if (CTrvMainMenu* mainMenu = CTrvMainMenu::Get(); mainMenu != nullptr && !mKeepCapture) mainMenu->InvalidateCapture();
+  mKeepCapture = false;
   CTrvMainMenuNeighbours& n = CTrvMainMenu::Neighbours();
   const bool pausePage = n.IsPausePageShown();
   if (n.IsProgramRunning()) {
@@ -207,6 +221,7 @@ void CTrvMainMenuInGame::OnClick(const UIElement* sender) {
   } else if (TrvInGameIs(sender, "savegames") || TrvInGameIs(sender, "loadgames")) {
     const bool save = TrvInGameIs(sender, "savegames");
     game.HideResultScreens();
+    mKeepCapture = true;
     Close();
     game.ShowGameFiles(save);
   } else if (TrvInGameIs(sender, "tut_skip")) {

@@ -78,4 +78,6 @@ class CTrvMainMenuInGame final : public CTrvMenuScreen {
   static constexpr int kButtonCount = 9;
   UIGeneralButton* mButtons[kButtonCount] = {};
   bool mFilterWasOn = false;
+  // The closing leads to the game files screen: the picture taken at the opening stays.
+  bool mKeepCapture = false;
 };

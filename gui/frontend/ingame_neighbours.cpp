@@ -76,6 +76,11 @@ bool CTrvInGameNeighbours::HasCampaignMission(int32_t number) const {
   return campaign != nullptr && campaign->FindMission(number) != nullptr;
 }
 
+float CTrvInGameNeighbours::GetGameTime() const {
+  const Game* game = Game::Get();
+  return game != nullptr ? game->GetGameTime() : 0.0f;
+}
+
 void CTrvInGameNeighbours::StopAllMusic() {
   if (MusicPlayer* music = MusicPlayer::Get()) music->StopAll();
 }

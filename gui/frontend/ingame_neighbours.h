@@ -32,6 +32,8 @@ class CTrvInGameNeighbours {
   virtual int32_t GetMissionEndState() const;
   // Whether the campaign has a mission of the number (the restart loads it).
   virtual bool HasCampaignMission(int32_t number) const;
+  // The session's game time in seconds (0 without a session).
+  virtual float GetGameTime() const;
 
   // --- Leaving and restarting ---
   // Stops every music slot; stops the scene's sounds.

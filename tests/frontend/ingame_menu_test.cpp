@@ -71,6 +71,7 @@ struct FakeWorld {
   std::vector<bool> gameFiles;  // true: save mode
   int quits = 0;
   std::vector<std::string> loads;
+  int captures = 0;
 };
 FakeWorld* gWorld = nullptr;
 
@@ -102,8 +103,16 @@ class FakeMenuNeighbours final : public CTrvMainMenuNeighbours {
   void ResumeSupervisorVideo() override { ++gWorld->videoResumes; }
   void SleepTutorialInstruction() override {}
   void WakeTutorialInstruction() override {}
-  TrvSaveFacts GetSaveFacts() const override { return {}; }
+  TrvSaveFacts GetSaveFacts() const override {
+    TrvSaveFacts facts;
+    facts.session = true;
+    facts.mission = gWorld->mission;
+    facts.missionResult = gWorld->endState;
+    facts.multiplayer = gWorld->multiplayer;
+    return facts;
+  }
   bool CaptureScreen(eng::Image& picture) override {
+    ++gWorld->captures;
     picture = eng::Image(250, 166);
     for (int y = 0; y < 166; ++y)
       for (int x = 0; x < 250; ++x) picture.SetPixel(x, y, eng::Color{200, 100, 30, 255});
@@ -368,6 +377,9 @@ TEST_F(InGameTest, OpeningPausesTheSinglePlayerGameAndClosingGivesBackWhatItTook
   EXPECT_TRUE(ClickMenu("back2game"));
   EXPECT_FALSE(menu->IsOpen());
   EXPECT_FALSE(world.paused);
+  // Back in the game, the next save takes its picture afresh.
+  ASSERT_NE(CTrvMainMenu::Get(), nullptr);
+  EXPECT_FALSE(CTrvMainMenu::Get()->IsCaptureValid());
   EXPECT_EQ(world.menuMusicStops, 1);
   EXPECT_EQ(world.musicResumes, 1);
   EXPECT_EQ(world.videoResumes, 1);
@@ -516,11 +528,20 @@ TEST_F(InGameTest, LeavingAndRestartingAskFirstAndANoticeWithoutAQuestionIsRefus
 }
 
 TEST_F(InGameTest, SaveAndLoadCloseTheMenuForTheGameFilesScreenInTheirMode) {
+  CTrvMainMenu* mainMenu = CTrvMainMenu::Get();
+  ASSERT_NE(mainMenu, nullptr);
   for (const bool save : {true, false}) {
     SCOPED_TRACE(save ? "save" : "load");
+    world.captures = 0;
     ASSERT_NO_FATAL_FAILURE(OpenMenu());
+    // The game's picture is taken as the menu opens, before the menu covers it.
+    EXPECT_EQ(world.captures, 1);
+    EXPECT_TRUE(mainMenu->IsCaptureValid());
     EXPECT_TRUE(ClickMenu(save ? "savegames" : "loadgames"));
     EXPECT_FALSE(menu->IsOpen());
+    // The save's picture is that one, not the last frame with the menu in it.
+    EXPECT_TRUE(mainMenu->IsCaptureValid());
+    EXPECT_EQ(world.captures, 1);
     ASSERT_FALSE(world.gameFiles.empty());
     EXPECT_EQ(world.gameFiles.back(), save);
     EXPECT_TRUE(files->IsUp());
