@@ -244,7 +244,7 @@ class InGameTest : public UILayoutFixture {
     ti::SetStaticScreenCloser(nullptr);
     CTrvMainMenu::SetNeighbours(nullptr);
     CTrvInGameNeighbours::Set(nullptr);
-    if (UIManager* manager = UIManager::Get()) manager->DisableButtonFilter();
+    if (UIManager* ui = UIManager::Get()) ui->DisableButtonFilter();
     UISetTimeSource(nullptr);
     InstallSaveHooks(false);
     zq_mod.SetWString(u"");
