@@ -4,6 +4,7 @@
 #include "app/engine_app.h"
 #include "app/savegame.h"
 #include "app/session_app.h"
+#include "game/session/game.h"
 #include "game/session/multiplayer_front_end.h"
 #include "engine/render/image.h"
 #include "game/session/session_front_end.h"
@@ -119,10 +120,12 @@ void TrvFrontEndToggleIngameMenu() {
   menu->ShowDialog();
 }
 
-// The in-game menu is up: the session waits while the world stays drawn behind it.
+// The in-game menu is up over a single-player game: the session waits while the world stays
+// drawn behind it. A multiplayer game runs on under the menu.
 bool TrvFrontEndIsIngameMenuUp() {
   const CTrvBaseWindow* menu = TRVInterface::gMainMenuInGame;
-  return menu != nullptr && menu->IsOpen() && !menu->IsSleeping();
+  const Game* game = Game::Get();
+  return menu != nullptr && menu->IsOpen() && !menu->IsSleeping() && (game == nullptr || !game->IsMultiplayerSession());
 }
 
 // A full-screen video (the start-up's intro videos, the campaign's videos): the GUI, which
