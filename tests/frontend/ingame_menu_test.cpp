@@ -11,6 +11,8 @@
 #include <vector>
 
 #include "app/app_cvars.h"
+#include "app/app_hooks.h"
+#include "app/session_app.h"
 #include "app/savegame.h"
 #include "baselib/fsnative.h"
 #include "baselib/moddevice.h"
@@ -18,7 +20,9 @@
 #include "baselib/utility.h"
 #include "engine/render/image.h"
 #include "engine/render/texture.h"
+#include "game/session/game.h"
 #include "gui/frontend/frontend_screens.h"
+#include "gui/frontend/frontend_wiring.h"
 #include "gui/frontend/game_files.h"
 #include "gui/frontend/ingame_menu.h"
 #include "gui/frontend/ingame_neighbours.h"
@@ -553,6 +557,31 @@ TEST_F(InGameTest, SaveAndLoadCloseTheMenuForTheGameFilesScreenInTheirMode) {
     EXPECT_FALSE(files->IsUp());
     EXPECT_FALSE(world.paused);
   }
+}
+
+TEST_F(InGameTest, TheProgramsGameStepWaitsUnderTheMenuOnlyOverASinglePlayerGame) {
+  AppHooks hooks;
+  InstallFrontEndHooks(hooks);
+  ASSERT_NE(hooks.frontEnd.isIngameMenuUp, nullptr);
+  WireGameSession(hooks);
+  hooks.services.gameSession.create();
+  Game* game = Game::Get();
+  ASSERT_NE(game, nullptr);
+  EXPECT_FALSE(hooks.frontEnd.isIngameMenuUp());
+  ASSERT_NO_FATAL_FAILURE(OpenMenu());
+  EXPECT_TRUE(hooks.frontEnd.isIngameMenuUp());
+  // Asleep under a sub-screen it holds nothing up either.
+  menu->Sleep();
+  EXPECT_FALSE(hooks.frontEnd.isIngameMenuUp());
+  menu->WakeUp();
+  // A multiplayer game runs on under it.
+  game->SetSessionKind(2);
+  EXPECT_FALSE(hooks.frontEnd.isIngameMenuUp());
+  game->SetSessionKind(0);
+  EXPECT_TRUE(hooks.frontEnd.isIngameMenuUp());
+  menu->Close();
+  EXPECT_FALSE(hooks.frontEnd.isIngameMenuUp());
+  hooks.services.gameSession.destroy();
 }
 
 // ---------------------------------------------------------------------------------------------

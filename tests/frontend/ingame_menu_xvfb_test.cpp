@@ -2,8 +2,9 @@
 // under zun_xvfb_run): "zun -game default/default" with a mission started on the default map;
 // Escape opens the menu over the paused game (its clock stands in the log while the menu is up),
 // its "savegames" button and the game files screen's "save" write a savegame into the player's
-// save folder, and the screen in load mode lists it with its thumbnail. Every wait has a
-// deadline; the program is ended before the test ends.
+// save folder, the screen in load mode lists it with its thumbnail (the game's picture, not the
+// menu's), and "menu" with its question answered OK leaves the mission for the main menu. Every
+// wait has a deadline; the program is ended before the test ends.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -59,6 +60,13 @@ constexpr Rect kFilesTitle = {212, 100, 612, 130};
 constexpr int kFirstRowX = 383, kFirstRowY = 174;
 constexpr int kSaveX = 687, kSaveY = 514;
 constexpr Rect kThumb = {568, 148, 810, 306};
+// The game files screen's "back"; the in-game menu's "menu"; the notice's OK;
+// the main menu's upper panel and the caption of its last button.
+constexpr int kBackX = 687, kBackY = 634;
+constexpr int kMainMenuX = 512, kMainMenuY = 490;
+constexpr int kNoticeOkX = 417, kNoticeOkY = 449;
+constexpr int kMenuPanelX = 352, kMenuPanelY = 280;
+constexpr Rect kModsCaption = {140, 696, 260, 716};
 // Where the thumbnail would show the in-game menu's box below the objectives window.
 constexpr Rect kThumbMenu = {647, 200, 730, 280};
 
@@ -94,8 +102,25 @@ bool GameShown(const Shot& s) {
     }
   return amber > 100 && s.ColoursIn({0, 300, 1024, 600}) > 200;
 }
-bool MenuShown(const Shot& s) { return s.WhiteIn(kMenuTitle) >= 30 && s.WhiteIn(kSaveGamesCaption) >= 30; }
-bool FilesShown(const Shot& s) { return s.WhiteIn(kFilesTitle) >= 30 && !MenuShown(s); }
+// The game files screen's pale window rim at its left edge (the objectives' white text lies
+// where its title does).
+bool FilesFrame(const Shot& s) {
+  const std::uint8_t* p = s.At(198, 400);
+  return p[1] > 100 && p[2] > 150;
+}
+// The notice's window rim left of the in-game menu.
+bool NoticeShown(const Shot& s) {
+  const std::uint8_t* rim = s.At(288, 380);
+  return rim[2] > 170 && rim[2] > rim[0] + 70 && rim[1] > 120;
+}
+bool MainMenuShown(const Shot& s) { return s.Blue(kMenuPanelX, kMenuPanelY) && s.WhiteIn(kModsCaption) >= 20; }
+// The in-game menu: its pale frame's left rim and its white captions (the road's white marks and
+// the objectives' text lie where the captions do).
+bool MenuShown(const Shot& s) {
+  const std::uint8_t* rim = s.At(348, 400);
+  return rim[1] > 160 && rim[2] > 200 && s.WhiteIn(kMenuTitle) >= 30 && s.WhiteIn(kSaveGamesCaption) >= 30;
+}
+bool FilesShown(const Shot& s) { return s.WhiteIn(kFilesTitle) >= 30 && FilesFrame(s) && !MenuShown(s); }
 
 // Presses Escape until the in-game menu shows (the first presses may come while the game still
 // starts).
@@ -163,6 +188,34 @@ TEST(IngameMenuWindow, EscapeOpensTheMenuOverThePausedGameWhoseSaveTheLoadScreen
       navy += p[2] > p[0] + 40 && p[2] > p[1] + 20 && p[0] < 70 ? 1 : 0;
     }
   EXPECT_LT(navy, 200) << "the thumbnail shows the menu over the game";
+
+  // Back to the game, the menu once more, and "menu" with the question answered OK: the mission
+  // ends and the main menu shows, the program runs on.
+  ASSERT_TRUE(Click(program, kBackX, kBackY));
+  const bool back = CaptureUntil(program, files, [](const Shot& s) { return !FilesFrame(s) && !MenuShown(s); });
+  if (!back) EXPECT_TRUE(files.Save("ingame_game_files_back.png"));
+  ASSERT_TRUE(back) << "the game files screen did not go back to the game";
+  ASSERT_TRUE(OpenMenu(program, menu)) << "Escape never opened the in-game menu a third time";
+  // The question (its window's rim left of the menu); a press that came too early is repeated,
+  // and once the question shows the point lies on its window.
+  Shot question;
+  ASSERT_TRUE(program.RepeatUntil([&] { (void)Click(program, kMainMenuX, kMainMenuY); }, [&] {
+    return CaptureUntil(program, question, NoticeShown, std::chrono::milliseconds(50));
+  })) << "the leave question never showed";
+  EXPECT_TRUE(question.Save("ingame_menu_leave_question.png"));
+  Shot mainMenu;
+  const bool left = program.RepeatUntil([&] { (void)Click(program, kNoticeOkX, kNoticeOkY); }, [&] {
+    return CaptureUntil(program, mainMenu, MainMenuShown, std::chrono::milliseconds(50));
+  });
+  EXPECT_TRUE(mainMenu.Save("ingame_menu_left.png"));
+  if (!left) {
+    const std::vector<std::string> lines = program.Log();
+    std::string tail;
+    for (size_t i = lines.size() > 40 ? lines.size() - 40 : 0; i < lines.size(); ++i) tail += lines[i] + "\n";
+    ADD_FAILURE() << "the main menu never showed after leaving the mission; the log ends:\n" << tail;
+    return;
+  }
+  EXPECT_TRUE(program.Process().IsRunning());
 
   const std::vector<std::string> log = program.Log();
   int status = 0;
