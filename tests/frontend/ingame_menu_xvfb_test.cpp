@@ -193,7 +193,9 @@ TEST(IngameMenuWindow, EscapeOpensTheMenuOverThePausedGameWhoseSaveTheLoadScreen
   // ends and the main menu shows, the program runs on.
   ASSERT_TRUE(Click(program, kBackX, kBackY));
   const bool back = CaptureUntil(program, files, [](const Shot& s) { return !FilesFrame(s) && !MenuShown(s); });
-  if (!back) EXPECT_TRUE(files.Save("ingame_game_files_back.png"));
+  if (!back) {
+    EXPECT_TRUE(files.Save("ingame_game_files_back.png"));
+  }
   ASSERT_TRUE(back) << "the game files screen did not go back to the game";
   ASSERT_TRUE(OpenMenu(program, menu)) << "Escape never opened the in-game menu a third time";
   // The question (its window's rim left of the menu); a press that came too early is repeated,
