@@ -301,8 +301,9 @@ void CTrvNavigator::OnMenuButton() {
     if (menu != nullptr && menu->IsOpen()) {
       menu->Close();
     } else if (TrvScreenUp(TRVInterface::gGameFiles)) {
-      // Its back: the game resumes and the screen hides.
+      // Its back: the game resumes and the screen hides (a stand-in without one only sleeps).
       TRVInterface::gGameFiles->Back();
+      if (TrvScreenUp(TRVInterface::gGameFiles)) TRVInterface::gGameFiles->Sleep();
     } else if (menu != nullptr) {
       menu->ShowDialog();
     }
