@@ -22,6 +22,7 @@
 #include "engine/render/texture.h"
 #include "game/session/game.h"
 #include "gui/frontend/frontend_screens.h"
+#include "gui/frontend/freeplay_steps.h"
 #include "gui/frontend/frontend_wiring.h"
 #include "gui/frontend/game_files.h"
 #include "gui/frontend/ingame_menu.h"
@@ -33,6 +34,7 @@
 #include "gui/hud/ingame_menus.h"
 #include "gui/hud/interface.h"
 #include "gui/hud/interface_cvars.h"
+#include "gui/hud/pause_page.h"
 #include "gui/hud/savegame_list.h"
 #include "tests/support/temp_tree.h"
 #include "tests/ui/ui_layout_fixture.h"
@@ -581,6 +583,39 @@ TEST_F(InGameTest, TheProgramsGameStepWaitsUnderTheMenuOnlyOverASinglePlayerGame
   EXPECT_TRUE(hooks.frontEnd.isIngameMenuUp());
   menu->Close();
   EXPECT_FALSE(hooks.frontEnd.isIngameMenuUp());
+  hooks.services.gameSession.destroy();
+}
+
+TEST_F(InGameTest, TheFreeplayStepsPauseUnderThePlainPausePageResumeAndLeave) {
+  AppHooks hooks;
+  WireGameSession(hooks);
+  hooks.services.gameSession.create();
+  Game* game = Game::Get();
+  ASSERT_NE(game, nullptr);
+  ti::gPausePage = new CTrvPausePage();
+  ti::gPausePage->OpenDialog(nullptr);
+  ti::gPausePage->Sleep();
+  menu->ShowDialog();
+  ASSERT_TRUE(menu->IsOpen());
+
+  PauseFreeplayGame(menu);
+  EXPECT_TRUE(game->IsPaused());
+  EXPECT_FALSE(ti::gPausePage->IsSleeping());
+  EXPECT_TRUE(ti::gPausePage->AreCaptionsHidden()) << "the plain page: its own buttons hidden";
+  ResumeFreeplayGame();
+  EXPECT_FALSE(game->IsPaused());
+  EXPECT_TRUE(ti::gPausePage->IsSleeping());
+
+  PauseFreeplayGame(nullptr);
+  LeaveFreeplayGame();
+  EXPECT_FALSE(game->IsPaused());
+  EXPECT_TRUE(ti::gPausePage->IsSleeping());
+  EXPECT_EQ(game->GetMission(), nullptr);
+
+  menu->Close();
+  ti::gPausePage->Close();
+  UIDeleteElement(ti::gPausePage);
+  ti::gPausePage = nullptr;
   hooks.services.gameSession.destroy();
 }
 
