@@ -184,6 +184,8 @@ struct AppHooks {
     void (*showMainMenu)() = nullptr;
     // The main menu or the loading screen is up (the game session pauses).
     bool (*isUp)() = nullptr;
+    // The menu over a running mission is up: the game session waits, the world stays drawn.
+    bool (*isIngameMenuUp)() = nullptr;
     // No full-screen video is shown; an empty entry counts as asleep.
     bool (*isVideoAsleep)() = nullptr;
   } frontEnd;

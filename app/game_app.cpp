@@ -270,8 +270,8 @@ bool GameApp::UpdateGame() {
 
   const bool game = AskHook(false, hooks.game.exists);
   const bool frontEndUp = AskHook(false, hooks.frontEnd.isUp);
-  // The main menu and the loading screen pause the game session.
-  const bool playing = game && !frontEndUp;
+  // The main menu, the loading screen and the in-game menu pause the game session.
+  const bool playing = game && !frontEndUp && !AskHook(false, hooks.frontEnd.isIngameMenuUp);
   if (playing) CallHook(hooks.game.update);
 
   const bool scene = AskHook(false, hooks.scene.exists);

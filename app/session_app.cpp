@@ -55,6 +55,7 @@ namespace {
 
 AppSessionHud gAppSessionHud;
 AppEscapeHandler gAppEscapeHandler = nullptr;
+AppIngameMenuToggle gAppIngameMenuToggle = nullptr;
 
 class AppSessionHost final : public SessionHost {
  public:
@@ -203,6 +204,9 @@ class AppKeyActionHost final : public KeyActionHost {
  public:
   void LoadSavegame(const char* url) override { (void)LoadGameNarrow(url); }
   bool OfferEscapeToWindows() override { return gAppEscapeHandler != nullptr && gAppEscapeHandler(); }
+  void ToggleMainIngameMenu() override {
+    if (gAppIngameMenuToggle != nullptr) gAppIngameMenuToggle();
+  }
   void PauseWithPausePage() override {
     if (gAppSessionHud.pauseWithPausePage != nullptr)
       gAppSessionHud.pauseWithPausePage();
@@ -510,6 +514,7 @@ SessionHost& GetAppSessionHost() { return gSessionHost; }
 
 void SetAppSessionHud(const AppSessionHud& hud) { gAppSessionHud = hud; }
 void SetAppEscapeHandler(AppEscapeHandler handler) { gAppEscapeHandler = handler; }
+void SetAppIngameMenuToggle(AppIngameMenuToggle toggle) { gAppIngameMenuToggle = toggle; }
 
 void WireGameSession(AppHooks& hooks) {
   hooks.services.gameSession.create = &GameSessionCreate;

@@ -49,6 +49,10 @@ void SetAppSessionHud(const AppSessionHud& hud);
 // installs it. Null: no screen takes the key.
 using AppEscapeHandler = bool (*)();
 void SetAppEscapeHandler(AppEscapeHandler handler);
+// The Escape key's opening of the in-game menu in a mission (or its closing when it is open);
+// the front end installs it. Null: nothing opens.
+using AppIngameMenuToggle = void (*)();
+void SetAppIngameMenuToggle(AppIngameMenuToggle toggle);
 // --- Sandbox mission ---
 // ZUN_PLAY_SCRIPT (tests only): the scripted mission player's frame, first once the map named at
 // start is loaded, then after every frame of the game session. When the script has ended it

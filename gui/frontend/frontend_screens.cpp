@@ -10,6 +10,7 @@
 #include "gui/frontend/main_menu.h"
 #include "gui/frontend/menu_notice.h"
 #include "gui/frontend/mods_menu.h"
+#include "gui/hud/ingame_interface.h"
 #include "gui/hud/ingame_menus.h"
 #include "gui/hud/voice_calibration.h"
 
@@ -99,7 +100,7 @@ std::vector<CTrvBaseWindow*> GetEscapeScreens() {
   // A video over everything takes the key first: it stops the video. The microphone's
   // calibration stands over the sleeping main menu; its back leads to the options menu.
   std::vector<CTrvBaseWindow*> screens = {&CTrvFullscreenVideo::Get(), &GetVoiceCalibrationWindow(), gOptionsMenu,
-                                          gMainMenuInGame, gDownloadScreen, gLoadingScreen};
+                                          gGameFiles, gMainMenuInGame, gDownloadScreen, gLoadingScreen};
   for (CTrvMenuScreen* screen : StaticScreens().List()) screens.push_back(screen);
   for (CTrvHudWindow* standIn : StandIns().List()) screens.push_back(standIn);
   screens.push_back(&CTrvCredits::Get());

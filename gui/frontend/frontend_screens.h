@@ -35,9 +35,10 @@ void ShowCampaignHighscore(int32_t mission);
 int32_t GetCampaignHighscoreMission();
 
 // The screens that the Escape key asks, in their order: the full-screen video and the
-// microphone's calibration, the pointer-held screens that stand over others (options, in-game
-// menu, download, loading), the mods and achievements menus, the main menu's stand-in
-// sub-screens, the credits, the main menu last. Null entries are screens that do not exist now.
+// microphone's calibration, the pointer-held screens that stand over others (options, the game
+// files screen, the in-game menu, download, loading), the mods and achievements menus, the main
+// menu's stand-in sub-screens, the credits, the main menu last. Null entries are screens that do
+// not exist now.
 std::vector<CTrvBaseWindow*> GetEscapeScreens();
 
 // The Escape key: while the notice shows, it takes the key and nothing happens; else the first

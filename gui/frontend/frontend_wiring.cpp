@@ -4,6 +4,7 @@
 #include "app/engine_app.h"
 #include "app/savegame.h"
 #include "app/session_app.h"
+#include "game/session/game.h"
 #include "game/session/multiplayer_front_end.h"
 #include "engine/render/image.h"
 #include "game/session/session_front_end.h"
@@ -11,10 +12,13 @@
 #include "gui/frontend/download_screen.h"
 #include "gui/frontend/frontend_screens.h"
 #include "gui/frontend/fullscreen_video.h"
+#include "gui/frontend/game_files.h"
+#include "gui/frontend/ingame_menu.h"
 #include "gui/frontend/main_menu.h"
 #include "gui/frontend/main_menu_neighbours.h"
 #include "gui/frontend/menu_notice.h"
 #include "gui/frontend/options_menu.h"
+#include "gui/hud/ingame_interface.h"
 #include "gui/hud/ingame_menus.h"
 #include "gui/hud/savegame_list.h"
 #include "gui/hud/voice_calibration.h"
@@ -99,6 +103,31 @@ CTrvBaseWindow* TrvFrontEndMakeMainMenu() { return new CTrvMainMenu(); }
 CTrvBaseWindow* TrvFrontEndMakeDownloadScreen() { return new CTrvDownloadScreen(); }
 CTrvBaseWindow* TrvFrontEndMakeOptionsMenu() { return new CTrvOptionsMenu(); }
 
+// --- The menu over a running mission ---
+CTrvBaseWindow* TrvFrontEndMakeIngameMenu() { return new CTrvMainMenuInGame(); }
+CTrvBaseWindow* TrvFrontEndMakeGameFiles() { return new CTrvGameFiles(); }
+
+// The Escape key in a mission that no open screen took: the in-game menu opens (a sleeping
+// one left over closes first, so that the opening pauses the game afresh).
+void TrvFrontEndToggleIngameMenu() {
+  CTrvBaseWindow* menu = TRVInterface::gMainMenuInGame;
+  if (menu == nullptr) return;
+  if (menu->IsOpen() && !menu->IsSleeping()) {
+    menu->Close();
+    return;
+  }
+  if (menu->IsOpen()) menu->Close();
+  menu->ShowDialog();
+}
+
+// The in-game menu is up over a single-player game: the session waits while the world stays
+// drawn behind it. A multiplayer game runs on under the menu.
+bool TrvFrontEndIsIngameMenuUp() {
+  const CTrvBaseWindow* menu = TRVInterface::gMainMenuInGame;
+  const Game* game = Game::Get();
+  return menu != nullptr && menu->IsOpen() && !menu->IsSleeping() && (game == nullptr || !game->IsMultiplayerSession());
+}
+
 // A full-screen video (the start-up's intro videos, the campaign's videos): the GUI, which
 // shows the video's window, takes the screen first (a headless program shows no video and
 // leaves the GUI as it is).
@@ -133,7 +162,9 @@ void TrvFrontEndCreate() {
   makers.mainMenu = &TrvFrontEndMakeMainMenu;
   makers.downloadScreen = &TrvFrontEndMakeDownloadScreen;
   makers.optionsMenu = &TrvFrontEndMakeOptionsMenu;
+  makers.mainMenuInGame = &TrvFrontEndMakeIngameMenu;
   TRVInterface::SetMenuMakers(makers);
+  TRVInterface::SetGameFilesMaker(&TrvFrontEndMakeGameFiles);
   TRVInterface::SetMenuMusicControl({&TrvFrontEndStopMenuMusic, &TrvFrontEndRestartMenuMusic});
   if (gTrvFrontEndPreviousCreate != nullptr) gTrvFrontEndPreviousCreate();
   // The video window's layout is loaded before the first video.
@@ -146,6 +177,7 @@ void TrvFrontEndDestroy() {
   if (gTrvFrontEndPreviousDestroy != nullptr) gTrvFrontEndPreviousDestroy();
   TRVInterface::SetStaticScreenCloser(nullptr);
   TRVInterface::SetMenuMakers(TRVInterface::MenuMakers{});
+  TRVInterface::SetGameFilesMaker(nullptr);
   TRVInterface::SetMenuMusicControl(TRVInterface::MenuMusicControl{});
 }
 
@@ -164,6 +196,7 @@ void InstallScreenHooks(bool install) {
     save.closeNotice = &TrvFrontEndCloseSaveNotice;
     save.captureScreenshot = &TrvFrontEndCaptureScreenshot;
     SetAppEscapeHandler(&OfferEscape);
+    SetAppIngameMenuToggle(&TrvFrontEndToggleIngameMenu);
     TRVInterface::SetStaticScreenCloser(&CloseStaticScreens);
     TRVInterface::SetCreditsOpener(&TrvFrontEndOpenCredits);
     UITrvSaveGameList::SetThumbnailSource(&TrvFrontEndSaveThumbnail);
@@ -175,6 +208,7 @@ void InstallScreenHooks(bool install) {
   if (save.closeNotice == &TrvFrontEndCloseSaveNotice) save.closeNotice = nullptr;
   if (save.captureScreenshot == &TrvFrontEndCaptureScreenshot) save.captureScreenshot = nullptr;
   SetAppEscapeHandler(nullptr);
+  SetAppIngameMenuToggle(nullptr);
   TRVInterface::SetCreditsOpener(nullptr);
   UITrvSaveGameList::SetThumbnailSource(nullptr);
   // The closer stays: the interface's shut-down that follows still closes the static screens.
@@ -187,6 +221,7 @@ void InstallFrontEndHooks(AppHooks& hooks) {
   hooks.frontEnd.isVideoAsleep = &CTrvFullscreenVideo::IsAsleep;
   hooks.frontEnd.showMainMenu = &TrvFrontEndShowMainMenu;
   hooks.frontEnd.isUp = &TrvFrontEndIsUp;
+  hooks.frontEnd.isIngameMenuUp = &TrvFrontEndIsIngameMenuUp;
   if (hooks.services.gui.create != &TrvFrontEndCreate) {
     gTrvFrontEndPreviousCreate = hooks.services.gui.create;
     hooks.services.gui.create = &TrvFrontEndCreate;

@@ -116,6 +116,8 @@ class CTrvMainMenu final : public CTrvMenuScreen {
   bool IsOpenAnimationPending() const { return mOpenAnimationPending; }
   bool IsPatchCheckPending() const { return mPatchCheckPending; }
   bool IsCaptureValid() const { return mCaptureValid; }
+  // The next save's picture is captured afresh (a menu over the game closed).
+  void InvalidateCapture() { mCaptureValid = false; }
   int GetCaptureWidth() const { return mCaptureWidth; }
   int GetCaptureHeight() const { return mCaptureHeight; }
   float GetButtonFullWidth() const { return mButtonFullWidth; }

@@ -79,7 +79,7 @@ struct HudWindows {
   CTrvVehicleBrowser* vehicleBrowsers[kVehicleBrowsers] = {};
   Radar* radar = nullptr;
   CTrvDerrickWindow* derrick = nullptr;
-  CTrvHudWindow* gameFiles = nullptr;
+  CTrvBaseWindow* gameFiles = nullptr;
   CTrvThermalViewWindow* thermalView = nullptr;
   CTrvHudWindow* mpFreeplayScore = nullptr;
   CTrvHudWindow* medalReward = nullptr;
@@ -169,7 +169,13 @@ CTrvVehicleInfo*& gVehicleInfo = gHud.windows.vehicleInfo;
 CTrvVehicleBrowser* (&gVehicleBrowsers)[kVehicleBrowsers] = gHud.windows.vehicleBrowsers;
 Radar*& gRadar = gHud.windows.radar;
 CTrvDerrickWindow*& gDerrick = gHud.windows.derrick;
-CTrvHudWindow*& gGameFiles = gHud.windows.gameFiles;
+CTrvBaseWindow*& gGameFiles = gHud.windows.gameFiles;
+
+namespace {
+CTrvBaseWindow* (*gTrvGameFilesMaker)() = nullptr;
+}  // namespace
+
+void SetGameFilesMaker(CTrvBaseWindow* (*maker)()) { gTrvGameFilesMaker = maker; }
 CTrvThermalViewWindow*& gThermalView = gHud.windows.thermalView;
 CTrvHudWindow*& gMPFreeplayScore = gHud.windows.mpFreeplayScore;
 CTrvHudWindow*& gMedalReward = gHud.windows.medalReward;
@@ -328,8 +334,14 @@ bool CreateIngameGui() {
   if (gTopPanel != nullptr) gTopPanel->BringToFront();
   gDerrick = new CTrvDerrickWindow();
   TrvShowClosed(gDerrick);
-  gGameFiles = TrvStandIn("CTrvGameFiles", "base:gui/Gamefiles/gamefiles.xml");
-  TrvShowClosed(gGameFiles);
+  if (gTrvGameFilesMaker != nullptr) {
+    gGameFiles = gTrvGameFilesMaker();
+    gGameFiles->ShowDialog();
+    gGameFiles->Sleep();
+  } else {
+    gGameFiles = TrvStandIn("CTrvGameFiles", "base:gui/Gamefiles/gamefiles.xml");
+    TrvShowClosed(gGameFiles);
+  }
   gThermalView = new CTrvThermalViewWindow();
   TrvShowClosed(gThermalView);
   // The freeplay earning and buy/sell dialogs are static screens: opened and asleep.

@@ -62,7 +62,10 @@ inline constexpr int kVehicleBrowsers = 4;
 extern CTrvVehicleBrowser* (&gVehicleBrowsers)[kVehicleBrowsers];
 extern Radar*& gRadar;
 extern CTrvDerrickWindow*& gDerrick;
-extern CTrvHudWindow*& gGameFiles;
+extern CTrvBaseWindow*& gGameFiles;
+// The maker of the game files screen, installed by the front end above this layer (null: a
+// closed stand-in window). The start-up opens the screen it makes and puts it to sleep.
+void SetGameFilesMaker(CTrvBaseWindow* (*maker)());
 extern CTrvThermalViewWindow*& gThermalView;
 extern CTrvHudWindow*& gMPFreeplayScore;
 extern CTrvHudWindow*& gMedalReward;

@@ -15,7 +15,7 @@ CTrvMenuBackground* gMenuBackground = nullptr;
 CTrvHudWindow* gLoadingScreen = nullptr;
 CTrvBaseWindow* gDownloadScreen = nullptr;
 CTrvBaseWindow* gMainMenu = nullptr;
-CTrvHudWindow* gMainMenuInGame = nullptr;
+CTrvBaseWindow* gMainMenuInGame = nullptr;
 CTrvBaseWindow* gOptionsMenu = nullptr;
 CTrvFreeplayQuit* gFreeplayQuit = nullptr;
 CTrvHudWindow* gFreeplayResultScreens[kFreeplayResultScreens] = {};
@@ -113,7 +113,8 @@ bool CreateMenus() {
   gDownloadScreen = gMenuMakers.downloadScreen != nullptr ? gMenuMakers.downloadScreen()
                                                           : TrvMenuStandIn("CTrvDownloadScreen");
   gMainMenu = gMenuMakers.mainMenu != nullptr ? gMenuMakers.mainMenu() : TrvMenuStandIn("CTrvMainMenu");
-  gMainMenuInGame = TrvMenuStandIn("CTrvMainMenuInGame");
+  gMainMenuInGame = gMenuMakers.mainMenuInGame != nullptr ? gMenuMakers.mainMenuInGame()
+                                                          : TrvMenuStandIn("CTrvMainMenuInGame");
   gOptionsMenu = gMenuMakers.optionsMenu != nullptr ? gMenuMakers.optionsMenu() : TrvMenuStandIn("CTrvOptionsMenu");
   gFreeplayQuit = new CTrvFreeplayQuit();
   const char* results[kFreeplayResultScreens] = {"CTrvFreeplayFinished", "CTrvPublishScore", "CTrvNewHighscore",

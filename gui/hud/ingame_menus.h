@@ -68,7 +68,7 @@ extern CTrvMenuBackground* gMenuBackground;
 extern CTrvHudWindow* gLoadingScreen;
 extern CTrvBaseWindow* gDownloadScreen;
 extern CTrvBaseWindow* gMainMenu;
-extern CTrvHudWindow* gMainMenuInGame;
+extern CTrvBaseWindow* gMainMenuInGame;
 extern CTrvBaseWindow* gOptionsMenu;
 extern CTrvFreeplayQuit* gFreeplayQuit;
 // The freeplay result screens: finished, publish score, new highscore, local highscore list.
@@ -83,6 +83,7 @@ struct MenuMakers {
   CTrvBaseWindow* (*downloadScreen)() = nullptr;
   CTrvBaseWindow* (*mainMenu)() = nullptr;
   CTrvBaseWindow* (*optionsMenu)() = nullptr;
+  CTrvBaseWindow* (*mainMenuInGame)() = nullptr;
 };
 void SetMenuMakers(const MenuMakers& makers);
 const MenuMakers& GetMenuMakers();

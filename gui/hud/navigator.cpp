@@ -297,11 +297,13 @@ void CTrvNavigator::OnMenuButton() {
   if (campaign && mission->GetObjectives().AllSolved()) return;
   if (campaign) {
     // 3. The in-game menu, or the game files screen above it.
-    CTrvHudWindow* menu = TRVInterface::gMainMenuInGame;
+    CTrvBaseWindow* menu = TRVInterface::gMainMenuInGame;
     if (menu != nullptr && menu->IsOpen()) {
       menu->Close();
     } else if (TrvScreenUp(TRVInterface::gGameFiles)) {
-      TRVInterface::gGameFiles->Sleep();
+      // Its back: the game resumes and the screen hides (a stand-in without one only sleeps).
+      TRVInterface::gGameFiles->Back();
+      if (TrvScreenUp(TRVInterface::gGameFiles)) TRVInterface::gGameFiles->Sleep();
     } else if (menu != nullptr) {
       menu->ShowDialog();
     }

@@ -88,7 +88,8 @@ std::vector<GuilabHudWindow> GuilabHudWindows() {
   if (ti::gOrderMenu != nullptr) windows.push_back({"CTrvOrderMenu", ti::gOrderMenu});
   if (ti::gHelpText != nullptr) windows.push_back({"CTrvHelpTextWindow", ti::gHelpText});
   if (ti::gDerrick != nullptr) windows.push_back({"CTrvDerrickWindow", ti::gDerrick});
-  for (CTrvHudWindow* w : {ti::gGameFiles, ti::gMPFreeplayScore, ti::gMedalReward})
+  if (ti::gGameFiles != nullptr) windows.push_back({"CTrvGameFiles", ti::gGameFiles});
+  for (CTrvHudWindow* w : {ti::gMPFreeplayScore, ti::gMedalReward})
     if (w != nullptr) windows.push_back({w->GetWindowName(), w});
   if (ti::gTutorialNotice != nullptr) windows.push_back({"CTrvTutorialNotice", ti::gTutorialNotice});
   if (ti::gTransEvacMenu != nullptr) windows.push_back({"CTrvTransevacMenu", ti::gTransEvacMenu});
