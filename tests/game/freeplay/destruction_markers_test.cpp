@@ -695,6 +695,8 @@ TEST_F(DestructionMarkers, TheCleanupElementChangesOnlyWhatItHolds) {
 // ---------------------------------------------------------------------------------------------
 // The marker types
 
+namespace {
+
 class MarkerTypes : public DestructionMarkers {
  protected:
   void SetUp() override {
@@ -1063,3 +1065,5 @@ TEST_F(MarkerTypes, AnUnburntObjectIsIntactWithColdFireObjectsThatTakePartAgain)
   EXPECT_TRUE(fire->mActive) << "taking part in the fire simulation again";
   house->mFireObjects.clear();
 }
+
+}  // namespace
