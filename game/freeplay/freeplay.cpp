@@ -1,3 +1,4 @@
+#include "game/freeplay/destruction_marker_types.h"
 #include "game/freeplay/freeplay.h"
 #include "game/freeplay/freeplay_net_events.h"
 
@@ -737,4 +738,6 @@ void RegisterFreeplayController() {
   fpevents::RegisterDangerObservers();
   RegisterFreeplayCommands();
   fpevents::RegisterTechnicalObservers();
+  // A savegame's markers are made by type number.
+  RegisterDestructionMarkerTypes();
 }

@@ -10,6 +10,9 @@
 #include <map>
 
 #include "baselib/blstring.h"
+#include "baselib/codepage.h"
+#include "game/freeplay/destruction_marker_queue.h"
+#include "game/freeplay/destruction_marker_types.h"
 #include "game/freeplay/freeplay.h"
 #include "game/freeplay/events/danger_events.h"
 #include "game/freeplay/events/freeplay_event.h"
@@ -18,8 +21,10 @@
 #include "game/freeplay/freeplay_setup.h"
 #include "game/freeplay/railway_observer.h"
 #include "game/freeplay/weather_manager.h"
+#include "game/actors/virtual_object.h"
 #include "game/objects/actor.h"
 #include "game/objects/fire_object.h"
+#include "game/objects/prototype.h"
 #include "game/persons/person.h"
 #include "game/persons/person_role.h"
 #include "game/scene/escene.h"
@@ -76,6 +81,7 @@ bool FreeplayPlayParseDate(const std::string& day, const std::string& time, std:
 // The values a comparison reads: the score, the money, the rating's level and the clock.
 bool FreeplayPlayIsValue(const std::string& word) {
   if (word == "bodies") return true;  // the dead persons lying in the scene
+  if (word == "markers") return true;  // the destruction markers waiting in the controller's queue
   return word == "score" || word == "money" || word == "level" || word == "clock";
 }
 
@@ -400,6 +406,114 @@ bool FreeplayPlayAddObserver(const std::vector<std::string>& words, std::string&
   return true;
 }
 
+// ---------------------------------------------------------------------------------------------
+// Destruction markers made by a play
+
+namespace {
+
+// The first actor of the registry with the name; null for none.
+Actor* FreeplayPlayNamedIn(const ActorRegistry& registry, const std::string& name) {
+  for (auto* node = registry.First(); node != nullptr; node = registry.Next(node))
+    if (std::string(node->mValue->GetName().GetText()) == name) return node->mValue;
+  return nullptr;
+}
+
+}  // namespace
+
+bool FreeplayPlayAddMarker(const std::vector<std::string>& words, std::string& error) {
+  EFreeplay* controller = EFreeplay::Running();
+  EScene* scene = EScene::Get();
+  if (controller == nullptr || scene == nullptr) {
+    error = "no freeplay game runs";
+    return false;
+  }
+  char* end = nullptr;
+  const long type = words.size() >= 2 ? std::strtol(words[0].c_str(), &end, 10) : -1;
+  if (end == nullptr || *end != '\0' || type < 0 || type >= EDestructionMarker::kTypeCount) {
+    error = "marker TYPE NAME: no marker type " + (words.empty() ? std::string() : words[0]);
+    return false;
+  }
+  const std::string& name = words[1];
+  const std::vector<std::string> args(words.begin() + 2, words.end());
+  auto* object = dynamic_cast<EGenericObject*>(FreeplayPlayNamedIn(scene->mGenericObjects, name));
+  auto needObject = [&]() {
+    if (object == nullptr) error = "no game object " + name;
+    return object != nullptr;
+  };
+  EDestructionMarker* marker = nullptr;
+  switch (type) {
+    case EDestructionMarkerChoppedTree::kType:
+      // The tree falls where it stands: the marker keeps its standing place, the tree goes.
+      if (!needObject()) return false;
+      marker = new EDestructionMarkerChoppedTree(*object, eng::Point(object->mPosition), object->mRotation);
+      controller->AddDestructionMarker(marker);
+      scene->RemoveGenericObject(object);
+      return true;
+    case EDestructionMarkerKilledPerson::kType: {
+      // Made at a death: a person still alive dies first.
+      auto* person = dynamic_cast<EPerson*>(object);
+      if (person == nullptr) {
+        error = "no person " + name;
+        return false;
+      }
+      if (person->GetInjuryState() < 3) person->Kill(0, -1);
+      marker = new EDestructionMarkerKilledPerson(*person);
+      break;
+    }
+    case EDestructionMarkerDeleteObject::kType:
+      if (!needObject()) return false;
+      marker = new EDestructionMarkerDeleteObject(*object);
+      break;
+    case EDestructionMarkerDeleteWreck::kType:
+      if (!needObject()) return false;
+      marker = new EDestructionMarkerDeleteWreck(*object, !args.empty() && args[0] == "keep");
+      break;
+    case EDestructionMarkerUnburnObject::kType:
+      if (!needObject()) return false;
+      marker = new EDestructionMarkerUnburnObject(*object);
+      break;
+    case EDestructionMarkerRestorePosition::kType:
+      if (!needObject()) return false;
+      marker = new EDestructionMarkerRestorePosition(*object);
+      break;
+    case EDestructionMarkerHideObject::kType:
+      if (!needObject()) return false;
+      marker = new EDestructionMarkerHideObject(*object);
+      break;
+    case EDestructionMarkerLiquid::kType: {
+      // marker 8 LIQUID AREA [WAITINGPOINT|-] [clear]
+      const Actor* liquid = FreeplayPlayNamedIn(scene->mLiquids, name);
+      const Actor* area = args.empty() ? nullptr : FreeplayPlayNamedIn(scene->mVirtualObjects, args[0]);
+      const Actor* point = args.size() < 2 || args[1] == "-" ? nullptr : FreeplayPlayNamedIn(scene->mWaitingPoints, args[1]);
+      if (liquid == nullptr || area == nullptr || (args.size() >= 2 && args[1] != "-" && point == nullptr)) {
+        error = "marker 8 LIQUID AREA [WAITINGPOINT|-] [clear]: a name the map lacks";
+        return false;
+      }
+      const bool clear = args.size() >= 3 && args[2] == "clear";
+      marker = new EDestructionMarkerLiquid(*liquid, area->GetId(), point != nullptr ? point->GetId() : -1, clear);
+      break;
+    }
+    case EDestructionMarkerRemoveActor::kType:
+      if (!needObject()) return false;
+      marker = new EDestructionMarkerRemoveActor(*object, BLString(args.empty() ? "" : args[0].c_str()).ToWide());
+      break;
+    case EDestructionMarkerFreeArea::kType: {
+      const Actor* area = FreeplayPlayNamedIn(scene->mVirtualObjects, name);
+      if (area == nullptr) {
+        error = "no virtual object " + name;
+        return false;
+      }
+      marker = new EDestructionMarkerFreeArea(*area);
+      break;
+    }
+    default:
+      error = "marker type " + words[0] + " is made only by a savegame";
+      return false;
+  }
+  controller->AddDestructionMarker(marker);
+  return true;
+}
+
 bool FreeplayPlayTrigger(const std::string& kind, std::string& error) {
   EFreeplay* controller = EFreeplay::Running();
   if (controller == nullptr) {
@@ -457,9 +571,10 @@ bool FreeplayPlayValue(const std::string& name, double& value, std::string& why)
     why = text;
     return true;
   }
-  value = name == "score"   ? controller->GetScore()
-          : name == "money" ? controller->GetMoney()
-                            : controller->GetCurrentLevelState();
+  value = name == "score"     ? controller->GetScore()
+          : name == "money"   ? controller->GetMoney()
+          : name == "markers" ? const_cast<EFreeplay*>(controller)->GetDestructionMarkers().GetCount()
+                              : controller->GetCurrentLevelState();
   std::ostringstream text;
   text << name << " is " << value;
   why = text.str();
@@ -542,6 +657,8 @@ bool FreeplayPlayConditionKnown(const std::vector<std::string>& words) {
   if (words.size() == 3 && words[0] == "event") return words[2] == "active";
   // "score|money|level OP N": the player checks the comparison's own words.
   if (words.size() == 3 && FreeplayPlayIsValue(words[0])) return true;
+  if (words.size() == 5 && words[0] == "standing" && words[2] == "at") return true;
+  if (words.size() == 2 && words[0] == "markers") return words[1].find_first_not_of("0123456789") == std::string::npos;
   if (words.size() == 4 && words[0] == "event" && words[2] == "finished")
     return words[3] == "ok" || words[3] == "failed" || words[3] == "announced";
   return false;
@@ -555,6 +672,35 @@ bool FreeplayPlayHolds(const std::vector<std::string>& words, std::string& why) 
   }
   if (FreeplayPlayArrestedKnown(words)) return FreeplayPlayArrestedHolds(words, why);
   if (words[0] == "crossing") return FreeplayPlayCrossingHolds(words, why);
+  if (words[0] == "standing") {
+    // standing PROTOTYPE at X Y: a shown object of the prototype file near the point.
+    const EScene* scene = EScene::Get();
+    const double x = std::strtod(words[3].c_str(), nullptr), y = std::strtod(words[4].c_str(), nullptr);
+    constexpr double kNear = 100.0;
+    std::string near;  // what stands there instead
+    for (auto* node = scene != nullptr ? scene->mGenericObjects.First() : nullptr; node != nullptr;
+         node = scene->mGenericObjects.Next(node)) {
+      const auto* object = static_cast<const EGenericObject*>(node->mValue);
+      const Prototype* prototype = object->GetPrototype();
+      const double dx = object->mPosition.x - x, dy = object->mPosition.y - y;
+      if (object->IsHidden() || prototype == nullptr || dx * dx + dy * dy > kNear * kNear) continue;
+      const std::string file = prototype->GetFileName().GetText();
+      if (BLAnsiCompareNoCase(file.c_str(), words[1].c_str()) == 0) {
+        why = words[1] + " stands there";
+        return true;
+      }
+      near += " " + file;
+    }
+    why = "no " + words[1] + " stands at " + words[3] + " " + words[4] + (near.empty() ? "" : ", but" + near);
+    return false;
+  }
+  if (words[0] == "markers") {
+    // The count, and the types still waiting, oldest first.
+    EDestructionMarkerQueue& queue = const_cast<EFreeplay*>(controller)->GetDestructionMarkers();
+    why = std::to_string(queue.GetCount()) + " markers wait";
+    for (int i = 0; i < queue.GetCount(); ++i) why += (i == 0 ? ": type " : ", type ") + std::to_string(queue.Get(i)->GetType());
+    return queue.GetCount() == std::strtol(words[1].c_str(), nullptr, 10);
+  }
   if (words[0] == "observer") {
     const int32_t type = FindFreeplayPlayObserverType(words[1]);
     const bool present = type >= 0 && controller->HasObserverOfType(type);

@@ -71,6 +71,13 @@ bool FreeplayPlayDraws(const std::string& state, std::string& error);
 // "observer CLASS ARGS": false with `error` for an unknown class, words that do not fit or no
 // running controller.
 bool FreeplayPlayAddObserver(const std::vector<std::string>& words, std::string& error);
+// "marker TYPE NAME [ARGS]": a destruction marker of the type made as its creator makes it, for
+// the named game object (the liquid for type 8, the virtual object for type 12), handed to the
+// controller. Type 0 takes the tree's place as where it stood and removes the tree (it fell);
+// type 1 lets a living person die first; type 3 takes "keep" (an enclosed person does not hold
+// the wreck back); type 8 takes AREA [WAITINGPOINT|-] [clear]; type 11 the name of the plain
+// objects hidden with it. The reserved types 6, 9 and 10 and unknown names fail with `error`.
+bool FreeplayPlayAddMarker(const std::vector<std::string>& words, std::string& error);
 // "trigger KIND": the controller tries the kind once as its draw would (EFreeplay::TryCandidate);
 // false with `error` for no running controller, an unknown kind or a kind that did not start.
 bool FreeplayPlayTrigger(const std::string& kind, std::string& error);

@@ -392,7 +392,7 @@ bool PlayerConditionKnown(const std::vector<std::string>& words) {
     const std::string& state = words.back();
     if (PlayerIsActorLife(words)) return PlayerSelectorKnown(std::vector<std::string>(words.begin() + 1, words.end() - 3));
     return (state == "hidden" || state == "shown" || state == "gone" || state == "burning" || state == "injured" ||
-            state == "found" || PlayerIsUnitState(state)) &&
+            state == "found" || state == "burnt" || state == "intact" || PlayerIsUnitState(state)) &&
            PlayerSelectorKnown(std::vector<std::string>(words.begin() + 1, words.end() - 1));
   }
   // --- Freeplay ---
@@ -650,6 +650,8 @@ bool MissionPlayer::Load(const std::string& script, std::string& error) {
       known = FreeplayPlayStepKnown(step.verb, args);
     } else if (step.verb == "observer") {
       known = !args.empty();
+    } else if (step.verb == "marker") {
+      known = args.size() >= 2;
     } else if (step.verb == "report") {
       known = args.empty();
     } else if (step.verb == "key") {
@@ -779,6 +781,12 @@ bool MissionPlayer::Run(const Step& step) {
     return false;
   }
   if (step.verb == "order" && PlayerNearIndex(args, 1, 2) != 0) return RunOrderNear(step);
+  if (step.verb == "marker") {
+    std::string why;
+    if (FreeplayPlayAddMarker(args, why)) return true;
+    Fail(step, why);
+    return false;
+  }
   if (step.verb == "freeplay" || step.verb == "observer" || step.verb == "trigger" || step.verb == "draws" ||
       step.verb == "weather" || step.verb == "date" || step.verb == "order") {
     std::string why;
@@ -930,6 +938,9 @@ bool MissionPlayer::Holds(const std::vector<std::string>& words, std::string& wh
     if (state == "hidden") holds = actor->IsHidden();
     if (state == "shown") holds = !actor->IsHidden();
     if (state == "burning") holds = actor->IsBurning();
+    // Burnt out (burn state 4), or whole again: not burnt at all and not burning.
+    if (state == "burnt") holds = actor->mObjectState == 4;
+    if (state == "intact") holds = actor->mObjectState == 1 && !actor->IsBurning();
     if (state == "injured") holds = actor->GetInjuryState() != 0;
     // A rescue dog marks the person it found (and shows one hidden by the object flag, which
     // "hidden" and "shown" do not look at).
@@ -962,7 +973,8 @@ bool MissionPlayer::Holds(const std::vector<std::string>& words, std::string& wh
           (shown ? ", popup shown" : ", no popup");
     return shown && unlocked;
   }
-  if (kind == "observer" || kind == "event" || kind == "crossing" || kind == "victim" || kind == "offender")
+  if (kind == "observer" || kind == "event" || kind == "crossing" || kind == "victim" || kind == "offender" ||
+      kind == "standing" || (kind == "markers" && words.size() == 2))
     return FreeplayPlayHolds(words, why);
   if (kind == "fires") {
     double value = 0.0;
@@ -970,7 +982,7 @@ bool MissionPlayer::Holds(const std::vector<std::string>& words, std::string& wh
     PlayerNumber(words[4], number);
     return PlayerCompare(value, words[3], number);
   }
-  if (kind == "bodies") {
+  if (kind == "bodies" || kind == "markers") {
     double value = 0.0;
     if (!FreeplayPlayValue(kind, value, why)) return false;
     PlayerNumber(words[2], number);

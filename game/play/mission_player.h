@@ -80,6 +80,9 @@
 //                              fails when a command of it did not succeed
 //   freeplay [KIND] MAP        starts a freeplay game on the map          (--- freeplay ---)
 //   observer CLASS ARGS        hands a new observer of the class to the freeplay controller
+//   marker TYPE NAME [ARGS]    hands the freeplay controller a destruction marker of the type
+//                              for the named actor, made as its creator makes it
+//                              (game/freeplay/freeplay_play.h)
 //   trigger KIND [within S]    the freeplay controller tries the kind once, as its draw does;
 //                              with "within" every tick until it starts, failing after S seconds
 // In freeplay the transcript also holds the controller's reports: "started KIND nr N",
@@ -87,8 +90,9 @@
 // "freeplay finished".
 // Conditions: "result N", "hint ID", "message NAME", "objective ID present|solved", "cutscene
 // on|off", "counter NAME OP N", "rain OP X" (OP one of < <= == >= > !=; NAME may hold
-// spaces), "actor SEL hidden|shown|gone|burning|injured" (shown: found and not hidden, such as a
-// passenger out of his car again), "actor SEL found" (a person a rescue dog has found: a
+// spaces), "actor SEL hidden|shown|gone|burning|injured|burnt|intact" (shown: found and not
+// hidden, such as a passenger out of his car again; burnt: burnt out; intact: neither burnt at
+// all nor burning), "actor SEL found" (a person a rescue dog has found: a
 // missing person the dog uncovered), "actor SEL present|idle|landed|loaded" (found;
 // no action runs; a helicopter on the ground; a vehicle with someone in its transport seats),
 // "actor SEL equipped|free|standing" (carrying equipment besides gloves; taking orders now, with
@@ -96,8 +100,10 @@
 // "actor SEL life OP N" (a person's life), "achievement N" (unlocked and its popup shown),
 // "gui NAME OP N" (a value the GUI reports, such as "thermal.persons"), and for freeplay
 // "observer CLASS present|gone", "event KIND finished ok|failed|announced", "event KIND
-// active", "score|money|level OP N" and "clock OP H:MM" (game/freeplay/freeplay_play.h). The
-// player ends at the first condition that fails, with its line.
+// active", "score|money|level|markers OP N", "markers N" (the destruction markers waiting),
+// "standing PROTOTYPE at X Y" (a shown object of the prototype file within 100 units) and
+// "clock OP H:MM" (game/freeplay/freeplay_play.h). The player ends at the first condition that
+// fails, with its line.
 // Selectors (SEL): an actor's name (a person's, a vehicle's, then any object's; names may hold
 // spaces), "selected" (the active player's first selected unit), "victim of KIND", "victim N
 // of KIND" (the N-th person it tagged), "injured of KIND" (a tagged hurt one not yet aboard) or

@@ -478,8 +478,8 @@ class ToolMission final : public SceneMission {
   bool Exists() const override { return true; }
 };
 
-// What a game object starts the map with: burning, the megaphone flag, a person's behaviour, the
-// path it follows.
+// What a game object starts the map with: burning or burnt, the megaphone flag, a person's
+// behaviour, the path it follows.
 bool FillObject(const BLXmlElement* element, EGenericObject& object) {
   if (Integer(element, "burning", 0) != 0) {
     object.IgniteHeatedFireObjects();
@@ -487,6 +487,15 @@ bool FillObject(const BLXmlElement* element, EGenericObject& object) {
       std::fprintf(stderr, "zqmtool: \"%s\" has nothing that burns\n", Text(element, "name", "").GetText());
       return false;
     }
+  }
+  // A burn state of 2 (half burned) or 4 (burnt out): the map shows the damage of a fire that
+  // is over.
+  if (const int burnt = Integer(element, "burnstate", 1); burnt != 1) {
+    if (burnt != 2 && burnt != 4) {
+      std::fprintf(stderr, "zqmtool: \"%s\" has burn state %d (1, 2 or 4)\n", Text(element, "name", "").GetText(), burnt);
+      return false;
+    }
+    object.SetBurnState(burnt, true);
   }
   if (Integer(element, "megaphone", 0) != 0) object.SetFlag(OF_MEGAPHONE);
   if (const char16_t* waiting = element->Attribute("rescuelink")) {

@@ -20,6 +20,10 @@
 #include "baselib/xml.h"
 #include "game/freeplay/destruction_marker.h"
 #include "game/freeplay/destruction_marker_queue.h"
+#include "game/freeplay/destruction_marker_types.h"
+#include "game/objects/fire_object.h"
+#include "game/objects/generic_object_flags.h"
+#include "game/persons/person_role.h"
 #include "game/freeplay/freeplay.h"
 #include "game/persons/person.h"
 #include "game/routefinder/route_finder.h"
@@ -105,6 +109,13 @@ class DmView final : public SceneApplication {
 class DmBurnable final : public EGenericObject {
  public:
   explicit DmBurnable(uint32_t kind) : EGenericObject(kind) {}
+  bool IsBurning() const override { return burning; }
+  bool burning = false;
+};
+
+// A vehicle that burns when the test says so.
+class DmVehicle final : public EVehicle {
+ public:
   bool IsBurning() const override { return burning; }
   bool burning = false;
 };
@@ -592,6 +603,8 @@ TEST_F(DestructionMarkers, RefusedMarkerBlocksFailTheLoadCleanly) {
   };
   ASSERT_EQ(bytes.substr(block, 4), withInt(block, 2).substr(block, 4)) << "the count of two markers";
   const size_t second = block + 4 + markerSize;
+  // Type 0 stands for a type the loader has no creator for.
+  RegisterDestructionMarkerCreator(0, nullptr);
   struct Row {
     const char* what;
     std::string bytes;
@@ -675,6 +688,382 @@ TEST_F(DestructionMarkers, TheCleanupElementChangesOnlyWhatItHolds) {
   // A file of the reset pass brings back the defaults first; a missing file leaves them.
   EXPECT_FALSE(controller->LoadCleanupParameters(u"mod:Specs/no-such-file.xml", true));
   EXPECT_FLOAT_EQ(controller->GetCleanupParameters().waitMin, 300.0f);
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------
+// The marker types
+
+namespace {
+
+class MarkerTypes : public DestructionMarkers {
+ protected:
+  void SetUp() override {
+    DestructionMarkers::SetUp();
+    // The game registers them at its start; the fixture's test marker had taken type 5's place.
+    RegisterDestructionMarkerTypes();
+    StartRouteFinder();
+  }
+  void TearDown() override {
+    SetAnimalCadaverQuery(nullptr);
+    DestructionMarkers::TearDown();
+  }
+  // Far off the 1000 x 800 screen, 3000 units apart per slot.
+  static float SlotX(int slot) { return -20000.0f + 3000.0f * static_cast<float>(slot); }
+  EPerson* PlacePerson(int slot) { return Place(new EPerson(), SlotX(slot), -20000.0f); }
+  EVehicle* PlaceVehicle(int slot) { return Place(new EVehicle(), SlotX(slot), -20000.0f); }
+  DmBurnable* PlaceObject(int slot) { return Place(new DmBurnable(AK_OBJECT), SlotX(slot), -20000.0f); }
+
+  // The marker's own record written at the archive version, read into a new marker of its type
+  // and written again: both files' bytes, and whether the read succeeded.
+  struct RoundTrip {
+    std::string first, second;
+    bool read = false;
+    std::unique_ptr<EDestructionMarker> loaded;
+  };
+  RoundTrip SaveLoadSave(EDestructionMarker& marker, int32_t version) {
+    RoundTrip trip;
+    const std::string a = Path("a.rec"), b = Path("b.rec");
+    {
+      BLArchive out;
+      EXPECT_TRUE(out.OpenWrite(a.c_str(), nullptr, 0, BLFM_WRITE));
+      out.SetVersion(version);
+      EXPECT_TRUE(marker.SerializeTo(out));
+      EXPECT_TRUE(out.Close());
+    }
+    trip.first = testsupport::ReadBytes(a);
+    trip.loaded.reset(CreateDestructionMarkerForLoad(marker.GetType()));
+    if (trip.loaded == nullptr) return trip;
+    {
+      BLArchive in;
+      EXPECT_TRUE(in.OpenRead(a.c_str(), nullptr, nullptr, BLFM_READ, false));
+      in.SetVersion(version);
+      trip.read = trip.loaded->SerializeFrom(in);
+    }
+    {
+      BLArchive out;
+      EXPECT_TRUE(out.OpenWrite(b.c_str(), nullptr, 0, BLFM_WRITE));
+      out.SetVersion(version);
+      EXPECT_TRUE(trip.loaded->SerializeTo(out));
+      EXPECT_TRUE(out.Close());
+    }
+    trip.second = testsupport::ReadBytes(b);
+    return trip;
+  }
+};
+
+TEST_F(MarkerTypes, EveryTypeSavesLoadsAndSavesAgainToTheSameBytes) {
+  SetClock(700.0f);
+  EPerson* person = PlacePerson(0);
+  EVehicle* vehicle = PlaceVehicle(1);
+  DmBurnable* object = PlaceObject(2);
+  object->SetName(BLWString(u"crate"));
+  eng::Mat3 turned = eng::Mat3::Identity();
+  turned.m[0] = 0.0f;
+  turned.m[1] = -1.0f;
+  turned.m[3] = 1.0f;
+  turned.m[4] = 0.0f;
+  std::vector<std::unique_ptr<EDestructionMarker>> markers;
+  markers.emplace_back(new EDestructionMarkerChoppedTree(*object, {SlotX(5), 100.0f, 0.0f, 1.0f}, turned));
+  markers.emplace_back(new EDestructionMarkerKilledPerson(*person));
+  markers.emplace_back(new EDestructionMarkerDeleteObject(*object));
+  markers.emplace_back(new EDestructionMarkerDeleteWreck(*vehicle, true));
+  markers.emplace_back(new EDestructionMarkerUnburnObject(*object));
+  markers.emplace_back(new EDestructionMarkerRestorePosition(*object));
+  markers.emplace_back(CreateDestructionMarkerForLoad(6));
+  markers.emplace_back(new EDestructionMarkerHideObject(*object));
+  markers.emplace_back(new EDestructionMarkerLiquid(*object, 17, 23, true));
+  markers.emplace_back(CreateDestructionMarkerForLoad(9));
+  markers.emplace_back(CreateDestructionMarkerForLoad(10));
+  markers.emplace_back(new EDestructionMarkerRemoveActor(*object, BLWString(u"fence")));
+  markers.emplace_back(new EDestructionMarkerFreeArea(*object));
+  ASSERT_EQ(markers.size(), static_cast<size_t>(EDestructionMarker::kTypeCount));
+  for (int32_t type = 0; type < EDestructionMarker::kTypeCount; ++type) {
+    EDestructionMarker& marker = *markers[static_cast<size_t>(type)];
+    ASSERT_EQ(marker.GetType(), type);
+    const RoundTrip trip = SaveLoadSave(marker, 303);
+    EXPECT_TRUE(trip.read) << "type " << type;
+    EXPECT_FALSE(trip.first.empty()) << "type " << type;
+    EXPECT_EQ(trip.first, trip.second) << "type " << type;
+    EXPECT_EQ(trip.loaded->GetObjectId(), marker.GetObjectId()) << "type " << type;
+  }
+  // The records carry what each type keeps.
+  auto& tree = static_cast<EDestructionMarkerChoppedTree&>(*markers[0]);
+  EXPECT_EQ(tree.GetShapes().boxes.size(), 1u) << "the tree's one shape, moved to where it stood";
+  EXPECT_NEAR(tree.GetShapes().boxes[0].GetBox().GetCentre().x, SlotX(5), 1.0f);
+  EXPECT_GT(tree.GetSize(), 0.0f);
+  EXPECT_EQ(static_cast<EDestructionMarkerKilledPerson&>(*markers[1]).GetRestartsLeft(), 3);
+  auto& restore = static_cast<EDestructionMarkerRestorePosition&>(*markers[5]);
+  EXPECT_EQ(restore.GetObjectName(), BLString("crate"));
+  EXPECT_EQ(restore.GetKindStored(), static_cast<int32_t>(AK_OBJECT));
+}
+
+TEST_F(MarkerTypes, AWreckRecordBeforeTheKeepFlagAndAPrototypeOutsideTheDataAreReadSafely) {
+  EVehicle* vehicle = PlaceVehicle(0);
+  // Below version 275 the record has no keep flag: it is neither written by the old game nor
+  // read, and the flag is false.
+  EDestructionMarkerDeleteWreck kept(*vehicle, true);
+  const std::string old = Path("old.rec");
+  {
+    BLArchive out;
+    ASSERT_TRUE(out.OpenWrite(old.c_str(), nullptr, 0, BLFM_WRITE));
+    out.SetVersion(274);
+    ASSERT_TRUE(kept.EDestructionMarker::SerializeTo(out));
+    out.WriteInt32(4242);  // what follows the record
+    ASSERT_TRUE(out.Close());
+  }
+  {
+    BLArchive in;
+    ASSERT_TRUE(in.OpenRead(old.c_str(), nullptr, nullptr, BLFM_READ, false));
+    in.SetVersion(274);
+    EDestructionMarkerDeleteWreck loaded;
+    ASSERT_TRUE(loaded.SerializeFrom(in));
+    EXPECT_FALSE(loaded.GetKeepWhenEnclosed());
+    int32_t next = 0;
+    in.ReadInt32(next);
+    EXPECT_EQ(next, 4242) << "the old record is read to its end, no further";
+  }
+  // A prototype name that leaves the data folders is dropped at the load: the marker then acts
+  // as for a missing prototype and makes nothing.
+  DmBurnable* object = PlaceObject(1);
+  EDestructionMarkerRestorePosition restore(*object);
+  const std::string bad = Path("bad.rec");
+  {
+    BLArchive out;
+    ASSERT_TRUE(out.OpenWrite(bad.c_str(), nullptr, 0, BLFM_WRITE));
+    out.SetVersion(303);
+    ASSERT_TRUE(restore.EDestructionMarker::SerializeTo(out));
+    out.WriteString("../x.zqp");
+    out.WriteString("crate");
+    out.WriteMat3(eng::Mat3::Identity());
+    out.WriteInt32(static_cast<int32_t>(AK_OBJECT));
+    out.WriteFloat(50.0f);
+    out.WriteInt32(1);
+    out.WriteInt32(0);  // no shapes
+    ASSERT_TRUE(out.Close());
+  }
+  BLArchive in;
+  ASSERT_TRUE(in.OpenRead(bad.c_str(), nullptr, nullptr, BLFM_READ, false));
+  in.SetVersion(303);
+  EDestructionMarkerRestorePosition loaded;
+  ASSERT_TRUE(loaded.SerializeFrom(in));
+  EXPECT_TRUE(loaded.GetPrototypeName().IsEmpty());
+  scene->RemoveGenericObject(object);
+  const int before = scene->GetGenericObjectCount();
+  loaded.Apply();
+  EXPECT_EQ(scene->GetGenericObjectCount(), before) << "nothing made from a refused prototype";
+
+  // A shape count beyond the bound fails the whole record.
+  const std::string many = Path("many.rec");
+  {
+    BLArchive out;
+    ASSERT_TRUE(out.OpenWrite(many.c_str(), nullptr, 0, BLFM_WRITE));
+    out.SetVersion(303);
+    EDestructionMarkerChoppedTree tree;
+    ASSERT_TRUE(tree.EDestructionMarker::SerializeTo(out));
+    out.WriteString("mod:Prototypes/Objects/tree.zqp");
+    out.WriteMat3(eng::Mat3::Identity());
+    out.WriteFloat(1.0f);
+    out.WriteInt32(kMarkerShapeLimit + 1);
+    ASSERT_TRUE(out.Close());
+  }
+  BLArchive manyIn;
+  ASSERT_TRUE(manyIn.OpenRead(many.c_str(), nullptr, nullptr, BLFM_READ, false));
+  manyIn.SetVersion(303);
+  EDestructionMarkerChoppedTree tree;
+  EXPECT_FALSE(tree.SerializeFrom(manyIn));
+}
+
+TEST_F(MarkerTypes, EachTypesObjectCheckAnswersByTheObjectsState) {
+  enum State { kGone, kInContainer, kHidden, kBurning, kAttached, kEnclosedPerson, kRolling, kPlain };
+  const char* names[] = {"gone", "in a container", "hidden", "burning", "attached", "enclosed person", "rolling", "plain"};
+  struct Row {
+    int32_t type;
+    int32_t expected[8];  // by State
+  };
+  const Row rows[] = {
+      {2, {0, 2, 2, 2, 0, 0, 0, 0}},  // delete object: busy restarts
+      {3, {0, 2, 2, 2, 2, 2, 0, 0}},  // delete wreck: also attached and an enclosed person
+      {4, {0, 2, 2, 2, 2, 0, 0, 0}},  // unburn: busy or attached
+      {5, {0, 2, 2, 2, 2, 0, 2, 0}},  // restore position: also while still rolling
+      {7, {0, 2, 2, 2, 0, 0, 0, 0}},  // hide: busy
+  };
+  int slot = 0;
+  for (const Row& row : rows) {
+    for (int state = kGone; state <= kPlain; ++state) {
+      DmVehicle* vehicle = Place(new DmVehicle(), SlotX(slot++ % 12), -20000.0f);
+      auto* burnable = vehicle;  // a vehicle is a game object like any other here
+      std::unique_ptr<EDestructionMarker> marker;
+      switch (row.type) {
+        case 2: marker = std::make_unique<EDestructionMarkerDeleteObject>(*burnable); break;
+        case 3: marker = std::make_unique<EDestructionMarkerDeleteWreck>(*vehicle, false); break;
+        case 4: marker = std::make_unique<EDestructionMarkerUnburnObject>(*burnable); break;
+        case 5: marker = std::make_unique<EDestructionMarkerRestorePosition>(*burnable); break;
+        default: marker = std::make_unique<EDestructionMarkerHideObject>(*burnable); break;
+      }
+      switch (state) {
+        case kGone: scene->RemoveGenericObject(vehicle); vehicle = nullptr; break;
+        case kInContainer: vehicle->mContainerID = 4711; break;
+        case kHidden: vehicle->Hide(); break;
+        case kBurning: vehicle->burning = true; break;
+        case kAttached: vehicle->mAttachedToID = 4711; break;
+        case kEnclosedPerson:
+          vehicle->mEnclosedPerson = u"victim";
+          vehicle->SetFlag(OF_FLAG_0);
+          break;
+        case kRolling: vehicle->mPhysicsResting = false; break;
+        default: break;
+      }
+      EXPECT_EQ(marker->CheckObject(), row.expected[state]) << "type " << row.type << ", " << names[state];
+      if (vehicle != nullptr) scene->RemoveGenericObject(vehicle);
+    }
+  }
+}
+
+TEST_F(MarkerTypes, ADeadPersonGoesAfterThreeRestartsAnAnimalAtOnceAndNeitherWhileHeldBack) {
+  EPerson* civilian = PlacePerson(0);
+  EDestructionMarkerKilledPerson person(*civilian);
+  EXPECT_EQ(person.CheckObject(), EDestructionMarker::kRestart);
+  EXPECT_EQ(person.CheckObject(), EDestructionMarker::kRestart);
+  EXPECT_EQ(person.CheckObject(), EDestructionMarker::kRestart);
+  EXPECT_EQ(person.CheckObject(), EDestructionMarker::kGoOn) << "after three restarts";
+
+  EPerson* dog = PlacePerson(1);
+  dog->SetRole(PRT_ANIMAL, true);
+  ASSERT_TRUE(dog->IsAnimal());
+  EDestructionMarkerKilledPerson animal(*dog);
+  EXPECT_EQ(animal.GetRestartsLeft(), 0);
+  // The running animal-cadaver event holds its own animals back.
+  SetAnimalCadaverQuery([](int32_t) { return true; });
+  EXPECT_EQ(animal.CheckObject(), EDestructionMarker::kRestart);
+  SetAnimalCadaverQuery(nullptr);
+  EXPECT_EQ(animal.CheckObject(), EDestructionMarker::kGoOn) << "an animal at the first clear check";
+
+  // Carried, in a vehicle, hidden or selected: restarted without using up a restart.
+  struct Row {
+    const char* what;
+    std::function<void(EPerson&)> set;
+    std::function<void(EPerson&)> undo;
+  };
+  const Row rows[] = {
+      {"carried", [](EPerson& p) { p.mAttachedToID = 99; }, [](EPerson& p) { p.mAttachedToID = 0; }},
+      {"in a vehicle", [](EPerson& p) { p.SetVehicleId(99); }, [](EPerson& p) { p.SetVehicleId(-1); }},
+      {"hidden", [](EPerson& p) { p.Actor::Hide(); }, [](EPerson& p) { p.Actor::Show(); }},
+      {"selected", [this](EPerson& p) { scene->Select(&p, false); }, [this](EPerson& p) { scene->Deselect(&p); }},
+  };
+  EPerson* held = PlacePerson(2);
+  held->mPlayerUnit = true;
+  ASSERT_TRUE(scene->Select(held, false)) << "a player unit can be selected";
+  scene->Deselect(held);
+  for (const Row& row : rows) {
+    EDestructionMarkerKilledPerson marker(*held);
+    row.set(*held);
+    EXPECT_EQ(marker.CheckObject(), EDestructionMarker::kRestart) << row.what;
+    EXPECT_EQ(marker.GetRestartsLeft(), 3) << row.what;
+    row.undo(*held);
+  }
+  // Gone: the marker goes and its Apply does nothing.
+  EDestructionMarkerKilledPerson gone(*civilian);
+  scene->RemoveGenericObject(civilian);
+  EXPECT_EQ(gone.CheckObject(), EDestructionMarker::kGoOn);
+  gone.Apply();
+}
+
+TEST_F(MarkerTypes, ThePlaceMustBeClearOfPlayerUnitsFireAndPeopleInNeedBeforeAMarkerActs) {
+  // A dead civilian beside a player unit stays; once the unit has left, it may go.
+  EPerson* dead = PlacePerson(0);
+  EDestructionMarkerKilledPerson body(*dead);
+  EPerson* unit = Place(new EPerson(), SlotX(0) + 200.0f, -20000.0f);
+  unit->SetControllable(true, false);
+  EXPECT_EQ(body.CheckSurroundings(), EDestructionMarker::kKeepWaiting);
+  scene->RemoveGenericObject(unit);
+  EXPECT_EQ(body.CheckSurroundings(), EDestructionMarker::kGoOn);
+
+  // A left-over object: a player unit or fire waits, a free injured person restarts.
+  DmBurnable* log = PlaceObject(2);
+  EDestructionMarkerDeleteObject leftover(*log);
+  EXPECT_EQ(leftover.CheckSurroundings(), EDestructionMarker::kGoOn);
+  EPerson* injured = Place(new EPerson(), SlotX(2) + 200.0f, -20000.0f);
+  injured->mInjuryState = 1;
+  EXPECT_EQ(leftover.CheckSurroundings(), EDestructionMarker::kRestart);
+  scene->RemoveGenericObject(injured);
+  DmBurnable* fire = Place(new DmBurnable(AK_OBJECT), SlotX(2) - 200.0f, -20000.0f);
+  fire->burning = true;
+  EXPECT_EQ(leftover.CheckSurroundings(), EDestructionMarker::kKeepWaiting);
+
+  // A wreck beside a car with a person enclosed restarts unless its keep flag is set.
+  EVehicle* wreck = PlaceVehicle(4);
+  EVehicle* car = Place(new EVehicle(), SlotX(4) + 200.0f, -20000.0f);
+  car->mEnclosedPerson = u"victim";
+  car->SetFlag(OF_FLAG_0);
+  EXPECT_EQ(EDestructionMarkerDeleteWreck(*wreck, false).CheckSurroundings(), EDestructionMarker::kRestart);
+  EXPECT_EQ(EDestructionMarkerDeleteWreck(*wreck, true).CheckSurroundings(), EDestructionMarker::kGoOn);
+
+  // A burnt object beside a fire restarts; beside a player unit it waits.
+  DmBurnable* burnt = PlaceObject(6);
+  burnt->mObjectState = 4;
+  EDestructionMarkerUnburnObject unburn(*burnt);
+  EXPECT_EQ(unburn.CheckSurroundings(), EDestructionMarker::kGoOn);
+  DmBurnable* flames = Place(new DmBurnable(AK_OBJECT), SlotX(6) + 200.0f, -20000.0f);
+  flames->burning = true;
+  EXPECT_EQ(unburn.CheckSurroundings(), EDestructionMarker::kRestart);
+
+  // A felled tree does not regrow while anything stands on its place or a fire burns near it.
+  DmBurnable* stump = PlaceObject(8);
+  EDestructionMarkerChoppedTree tree(*stump, {SlotX(9), -20000.0f, 0.0f, 1.0f}, eng::Mat3::Identity());
+  scene->RemoveGenericObject(stump);
+  EXPECT_EQ(tree.CheckSurroundings(), EDestructionMarker::kGoOn);
+  EPerson* walker = Place(new EPerson(), SlotX(9) + 300.0f, -20000.0f);
+  EXPECT_EQ(tree.CheckSurroundings(), EDestructionMarker::kKeepWaiting) << "a person on the place";
+  scene->RemoveGenericObject(walker);
+  DmBurnable* near = Place(new DmBurnable(AK_OBJECT), SlotX(9) + 900.0f, -20000.0f);
+  near->burning = true;
+  EXPECT_EQ(tree.CheckSurroundings(), EDestructionMarker::kKeepWaiting) << "a fire within the fire radius";
+}
+
+TEST_F(MarkerTypes, AWrecksApplyRemovesItsPassengersCargoAndTowedObject) {
+  EVehicle* wreck = PlaceVehicle(0);
+  wreck->SetPassengerCapacity(2, true);
+  wreck->SetTransportCapacity(1, true);
+  EPerson* driver = PlacePerson(1);
+  EPerson* patient = PlacePerson(2);
+  ASSERT_TRUE(wreck->AddPassenger(driver));
+  ASSERT_TRUE(wreck->AddTransported(patient));
+  DmBurnable* trailer = PlaceObject(3);
+  ASSERT_TRUE(wreck->AttachTowedObject(trailer));
+  const int32_t ids[] = {wreck->GetId(), driver->GetId(), patient->GetId(), trailer->GetId()};
+  DmBurnable* bystander = PlaceObject(4);
+  EDestructionMarkerDeleteWreck marker(*wreck, false);
+  EXPECT_TRUE(marker.RemovesObject());
+  marker.Apply();
+  for (int32_t id : ids) EXPECT_EQ(scene->FindGenericObject(id), nullptr) << "object " << id;
+  EXPECT_NE(scene->FindGenericObject(bystander->GetId()), nullptr);
+}
+
+TEST_F(MarkerTypes, AnUnburntObjectIsIntactWithColdFireObjectsThatTakePartAgain) {
+  DmBurnable* house = PlaceObject(0);
+  house->mObjectState = 4;
+  auto owned = std::make_unique<EFireObject>();
+  EFireObject* fire = owned.get();
+  fire->mActive = false;
+  fire->mTemperature = 900.0f;
+  fire->mHeat = 40.0f;
+  fire->mEnergy = 0.0f;
+  fire->mBurning = true;
+  fire->mEventId = 12;
+  house->mFireObjects.push_back(fire);
+  EDestructionMarkerUnburnObject marker(*house);
+  EXPECT_FALSE(marker.RemovesObject());
+  marker.Apply();
+  EXPECT_EQ(house->mObjectState, 1);
+  EXPECT_EQ(fire->mTemperature, 0.0f);
+  EXPECT_EQ(fire->mHeat, 0.0f);
+  EXPECT_EQ(fire->mEnergy, 1.0f);
+  EXPECT_FALSE(fire->IsBurning());
+  EXPECT_EQ(fire->mEventId, -1);
+  EXPECT_TRUE(fire->mActive) << "taking part in the fire simulation again";
+  house->mFireObjects.clear();
 }
 
 }  // namespace

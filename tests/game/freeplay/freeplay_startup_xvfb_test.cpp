@@ -297,3 +297,36 @@ TEST(FreeplayStartupWindow, ABurstHydrantShowsItsFountainOverThePuddle) {
   EXPECT_GT(puddle.b, puddle.g + 25);
   EXPECT_LT(open.b, open.g);
 }
+
+// The destruction markers' test map: the camera over the burnt-out house takes "before" (the
+// charred house, the burnt wreck of a car in front of it on the left), looks away while the
+// markers wait and act, and takes "after" from the same place hours of game time later: the
+// house has its red roof again and the meadow shows where the wreck stood.
+TEST(FreeplayStartupWindow, DestructionMarkersHealTheSiteWhileTheCameraLooksAway) {
+  const std::filesystem::path output = std::filesystem::path(ZUN_TEST_OUTPUT) / "marker_shots";
+  // About 27 minutes of game time at 0.05 s a frame.
+  const apptest::PlayWindowRun run =
+      apptest::PlayScriptInWindow(child::GameProgram(ZUN_BINARY), std::string(ZUN_FREEPLAY_TEST_PLAY_DIR) + "/fp_markers.play",
+                                  output, 10 * child::kDeadline, apptest::kPlayDrawInterval, 40000);
+  ASSERT_TRUE(run.exited) << run.logTail;
+  ASSERT_EQ(run.code, 0) << run.logTail;
+  const eng::Image before = apptest::ReadPlayPicture(output / "before.png");
+  const eng::Image after = apptest::ReadPlayPicture(output / "after.png");
+  ASSERT_EQ(before.GetWidth(), 800);
+  ASSERT_EQ(after.GetWidth(), 800);
+  auto sum = [](const eng::Color& c) { return c.r + c.g + c.b; };
+  // Before, at dawn: the roof and the wreck darker than the meadow in the same light (the roof
+  // nearly black).
+  const eng::Color roofBefore = FsxMeanColour(before, 300, 190, 500, 240);
+  const eng::Color wreckBefore = FsxMeanColour(before, 150, 505, 240, 545);
+  const eng::Color meadowBefore = FsxMeanColour(before, 20, 250, 120, 400);
+  EXPECT_LT(3 * sum(roofBefore), sum(meadowBefore)) << "the charred roof";
+  EXPECT_LT(3 * sum(wreckBefore), 2 * sum(meadowBefore)) << "the burnt wreck";
+  // After: a red roof, and green meadow where the wreck was.
+  const eng::Color roofAfter = FsxMeanColour(after, 300, 190, 500, 240);
+  const eng::Color wreckAfter = FsxMeanColour(after, 150, 505, 240, 545);
+  EXPECT_GT(roofAfter.r, roofAfter.g + 40);
+  EXPECT_GT(roofAfter.r, roofAfter.b + 60);
+  EXPECT_GT(wreckAfter.g, wreckAfter.r + 30);
+  EXPECT_GT(wreckAfter.g, wreckAfter.b + 60);
+}
