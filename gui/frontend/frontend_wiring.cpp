@@ -11,6 +11,7 @@
 #include "gui/frontend/download_screen.h"
 #include "gui/frontend/frontend_screens.h"
 #include "gui/frontend/fullscreen_video.h"
+#include "gui/frontend/loading_screen.h"
 #include "gui/frontend/main_menu.h"
 #include "gui/frontend/main_menu_neighbours.h"
 #include "gui/frontend/menu_notice.h"
@@ -133,15 +134,18 @@ void TrvFrontEndCreate() {
   makers.mainMenu = &TrvFrontEndMakeMainMenu;
   makers.downloadScreen = &TrvFrontEndMakeDownloadScreen;
   makers.optionsMenu = &TrvFrontEndMakeOptionsMenu;
+  makers.loadingScreen = &FrontEnd::MakeLoadingScreen;
   TRVInterface::SetMenuMakers(makers);
   TRVInterface::SetMenuMusicControl({&TrvFrontEndStopMenuMusic, &TrvFrontEndRestartMenuMusic});
   if (gTrvFrontEndPreviousCreate != nullptr) gTrvFrontEndPreviousCreate();
   // The video window's layout is loaded before the first video.
   CTrvFullscreenVideo::Prepare();
   FrontEnd::InstallScreenHooks(true);
+  FrontEnd::InstallLoadingScreenHooks(true);
 }
 
 void TrvFrontEndDestroy() {
+  FrontEnd::InstallLoadingScreenHooks(false);
   FrontEnd::InstallScreenHooks(false);
   if (gTrvFrontEndPreviousDestroy != nullptr) gTrvFrontEndPreviousDestroy();
   TRVInterface::SetStaticScreenCloser(nullptr);
