@@ -165,8 +165,15 @@ void CTrvLoadingScreen::ShowDialog() {
   // menu before it).
   UIManager* manager = UIManager::Get();
   if (manager != nullptr && !manager->IsActive()) manager->Activate();
+  // Opening wakes the page, which starts its bar from nothing.
   CTrvMenuScreen::ShowDialog();
   if (!IsOpen()) return;
+  Neighbours().ShowCursor(false);
+}
+
+void CTrvLoadingScreen::WakeUp() {
+  CTrvMenuScreen::WakeUp();
+  if (!IsOpen() || !mLayoutLoaded) return;
   mLastProgress = -1.0f;
   SetProgress(0.0f, true);
   Neighbours().ShowCursor(false);

@@ -137,6 +137,8 @@ class CTrvLoadingScreen final : public CTrvMenuScreen {
   // Opens (or wakes) the page with progress 0, the cursor hidden; a GUI that is off comes on
   // for it.
   void ShowDialog() override;
+  // Showing the page again starts its bar from nothing, the cursor hidden.
+  void WakeUp() override;
   // Stops the briefing voice and closes the page; a pause the page made and no begin took back
   // ends with it.
   void Close() override;

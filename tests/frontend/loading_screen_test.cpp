@@ -430,10 +430,18 @@ TEST_F(LoadingScreenTest, ShowingAgainStartsFromNothingWithTheButtonsOff) {
   EXPECT_FLOAT_EQ(page->GetProgressBar()->GetWidth(), 0.0f);
   EXPECT_FALSE(page->IsStartEnabled());
   EXPECT_FALSE(fake.cursor);
-  // A wake of the open page starts the bar over too.
+  // A show of the open page starts the bar over too, and so does a wake of the page put to
+  // sleep, which hides the cursor again.
   page->SetProgress(0.4f);
   page->ShowDialog();
   EXPECT_FLOAT_EQ(page->GetLastProgress(), 0.0f);
+  page->SetProgress(0.5f);
+  page->Sleep();
+  page->ShowCursor();
+  page->WakeUp();
+  EXPECT_FLOAT_EQ(page->GetLastProgress(), 0.0f);
+  EXPECT_FLOAT_EQ(page->GetProgressBar()->GetWidth(), 0.0f);
+  EXPECT_FALSE(fake.cursor);
   // The Escape key does nothing here.
   page->Back();
   EXPECT_TRUE(page->IsOpen());

@@ -1,31 +1,25 @@
 // The loading page in a window on a virtual display (ctest starts this test under zun_xvfb_run):
 // with "zun -game default/default" the page shows with its bar part filled while the map loads,
 // then its start buttons blink with the map's clock standing still; a click on the start button
-// closes the page and the clock runs on. The main menu's freeplay game starts behind it too. The clock is read through a key bound to the test's clock action
-// (the log's "TestClock" lines). Every wait has a deadline; the program is ended before the test
-// ends.
+// closes the page and the clock runs on. The main menu's freeplay game starts behind it too. The
+// clock is read through a key bound to the test's clock action (the log's "TestClock" lines).
+// Every wait has a deadline; the program is ended before the test ends.
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <cstdint>
 #include <cstdlib>
 #include <set>
 #include <string>
-#include <thread>
 #include <vector>
 
-#include "engine/render/image.h"
 #include "tests/app/temp_home.h"
+#include "tests/frontend/menu_window_shot.h"
 #include "tests/support/program_window.h"
 
 namespace loading_xvfb_test {
 
-using Clock = std::chrono::steady_clock;
-
-struct Shot {
-  int width = 0, height = 0;
-  std::vector<std::uint8_t> rgb;
-  const std::uint8_t* At(int x, int y) const { return &rgb[(static_cast<size_t>(y) * width + x) * 3]; }
+// A capture of the window with the page's colours.
+struct Shot : menutest::MenuShot {
   // The bar's blue and its track's dark blue (the shipped layout's colours).
   bool Bar(int x, int y) const { return At(x, y)[0] < 120 && At(x, y)[1] > 130 && At(x, y)[2] > 190; }
   bool Track(int x, int y) const { return At(x, y)[0] < 50 && At(x, y)[1] < 70 && At(x, y)[2] > 50 && At(x, y)[2] < 100; }
@@ -33,15 +27,6 @@ struct Shot {
   // highlighted face (the normal face is a darker blue), the mouse being elsewhere.
   bool Grey(int x, int y) const { return std::abs(At(x, y)[0] - At(x, y)[2]) < 30; }
   bool Blinking(int x, int y) const { return At(x, y)[2] >= 170 && At(x, y)[0] < 120; }
-  bool Save(const std::string& name) const {
-    eng::Image picture(width, height);
-    for (int i = 0; i < width * height; ++i) {
-      std::uint8_t* out = picture.GetPixels() + static_cast<size_t>(i) * 4;
-      for (int k = 0; k < 3; ++k) out[k] = rgb[static_cast<size_t>(i) * 3 + k];
-      out[3] = 255;
-    }
-    return picture.SavePng(std::string(ZUN_TEST_OUTPUT) + "/" + name);
-  }
 };
 
 // The page's box is centred in the 1024 x 768 window: its bar runs from x 242 to 782 on the rows
@@ -51,18 +36,6 @@ constexpr int kButtonX = 512, kButtonY = 457;
 constexpr int kFaceX = 400, kFaceY = 466;
 
 bool PartFilled(const Shot& s) { return s.Bar(kBarLeft, kBarRow) && s.Track(kBarRight, kBarRow); }
-
-template <class Done>
-bool CaptureUntil(testsupport::ProgramWindow& program, Shot& shot, Done done, std::chrono::milliseconds timeout = child::kDeadline) {
-  std::string error;
-  for (const auto end = Clock::now() + timeout; Clock::now() < end && program.Process().IsRunning();) {
-    if (x11::CaptureWindow(program.Window(), shot.width, shot.height, shot.rgb, error) && shot.width >= 1024 &&
-        shot.height >= 768 && done(shot))
-      return true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-  return false;
-}
 
 // The clock values the log has printed so far.
 std::vector<std::string> ClockLines(const testsupport::ProgramWindow& program) {
@@ -99,7 +72,7 @@ TEST(LoadingWindow, TheMapLoadsBehindThePageWhoseStartButtonBeginsTheGame) {
 
   // While the map loads the bar is part filled.
   Shot loading;
-  const bool partFilled = CaptureUntil(program, loading, PartFilled);
+  const bool partFilled = menutest::CaptureUntil(program, loading, PartFilled);
   if (!partFilled && loading.width > 0) loading.Save("loading_progress_missed.png");
   ASSERT_TRUE(partFilled) << "no frame showed the bar part filled (the last: loading_progress_missed.png)\n"
                           << LogTail(program);
@@ -109,7 +82,7 @@ TEST(LoadingWindow, TheMapLoadsBehindThePageWhoseStartButtonBeginsTheGame) {
   EXPECT_TRUE(loading.Grey(kFaceX, kFaceY));
   // Loaded: the start buttons blink.
   Shot ready;
-  const bool blinked = CaptureUntil(program, ready, [&](const Shot& s) { return s.Blinking(kFaceX, kFaceY); });
+  const bool blinked = menutest::CaptureUntil(program, ready, [&](const Shot& s) { return s.Blinking(kFaceX, kFaceY); });
   if (!blinked && ready.width > 0) ready.Save("loading_ready_missed.png");
   ASSERT_TRUE(blinked) << "the start button never blinked (the last: loading_ready_missed.png)\n" << LogTail(program);
   EXPECT_TRUE(ready.Save("loading_ready.png"));
@@ -127,10 +100,7 @@ TEST(LoadingWindow, TheMapLoadsBehindThePageWhoseStartButtonBeginsTheGame) {
   EXPECT_EQ(std::set<std::string>(paused.begin(), paused.end()).size(), 1u) << "the clock ran behind the page";
 
   // A click on the start button begins the game (repeated until the page has taken it).
-  const std::string click = "xdotool mousemove --window " + std::to_string(program.Window().id) + " " +
-                            std::to_string(kButtonX) + " " + std::to_string(kButtonY) +
-                            " mousedown 1 sleep 0.03 mouseup 1";
-  ASSERT_TRUE(program.RepeatUntil([&] { (void)std::system(click.c_str()); },
+  ASSERT_TRUE(program.RepeatUntil([&] { (void)menutest::Click(program, kButtonX, kButtonY); },
                                   [&] { return HasLine(program, "Loading screen: the game begins"); }))
       << "the click never began the game";
   EXPECT_TRUE(HasLine(program, testsupport::kLoadingClosedLine));
@@ -141,7 +111,7 @@ TEST(LoadingWindow, TheMapLoadsBehindThePageWhoseStartButtonBeginsTheGame) {
       << "the clock stood at " << stood << " after the start";
   Shot running;
   // The page is gone: the map shows where the bar was.
-  ASSERT_TRUE(CaptureUntil(program, running, [](const Shot& s) { return !s.Bar(kBarLeft, kBarRow) && !s.Bar(kBarRight, kBarRow); }));
+  ASSERT_TRUE(menutest::CaptureUntil(program, running, [](const Shot& s) { return !s.Bar(kBarLeft, kBarRow) && !s.Bar(kBarRight, kBarRow); }));
   EXPECT_TRUE(running.Save("loading_begun.png"));
 
   int status = 0;
@@ -162,28 +132,22 @@ TEST(LoadingWindow, TheMainMenusFreeplayLoadsBehindThePageAndItsStartBeginsTheGa
   ASSERT_TRUE(program.Start());
   // The main menu's freeplay button (left of its caption), pressed until the map starts loading.
   constexpr int kFreeplayX = 90, kFreeplayY = 320;
-  const std::string click = "xdotool mousemove --window " + std::to_string(program.Window().id) + " " +
-                            std::to_string(kFreeplayX) + " " + std::to_string(kFreeplayY) +
-                            " mousedown 1 sleep 0.03 mouseup 1";
-  ASSERT_TRUE(program.RepeatUntil([&] { (void)std::system(click.c_str()); },
+  ASSERT_TRUE(program.RepeatUntil([&] { (void)menutest::Click(program, kFreeplayX, kFreeplayY); },
                                   [&] { return HasLine(program, "Loading Map 'mod:Maps/Pelan_fp1"); }))
       << "the freeplay button never started the game\n" << LogTail(program);
   Shot ready;
-  const bool blinked = CaptureUntil(program, ready, [&](const Shot& s) {
+  const bool blinked = menutest::CaptureUntil(program, ready, [&](const Shot& s) {
     return s.Blinking(kFaceX, kFaceY) && HasLine(program, testsupport::kLoadingReadyLine);
   });
   if (!blinked && ready.width > 0) ready.Save("loading_freeplay_missed.png");
   ASSERT_TRUE(blinked) << "the freeplay game's start button never came on\n" << LogTail(program);
   EXPECT_TRUE(ready.Save("loading_freeplay_ready.png"));
   // The freeplay game's loading text went with the start.
-  const std::string start = "xdotool mousemove --window " + std::to_string(program.Window().id) + " " +
-                            std::to_string(kButtonX) + " " + std::to_string(kButtonY) +
-                            " mousedown 1 sleep 0.03 mouseup 1";
-  ASSERT_TRUE(program.RepeatUntil([&] { (void)std::system(start.c_str()); },
+  ASSERT_TRUE(program.RepeatUntil([&] { (void)menutest::Click(program, kButtonX, kButtonY); },
                                   [&] { return HasLine(program, "Loading screen: the game begins"); }))
       << "the start button never began the game";
   Shot running;
-  ASSERT_TRUE(CaptureUntil(program, running, [](const Shot& s) { return !s.Bar(kBarLeft, kBarRow) && !s.Bar(kBarRight, kBarRow); }));
+  ASSERT_TRUE(menutest::CaptureUntil(program, running, [](const Shot& s) { return !s.Bar(kBarLeft, kBarRow) && !s.Bar(kBarRight, kBarRow); }));
   EXPECT_TRUE(running.Save("loading_freeplay_begun.png"));
   int status = 0;
   ASSERT_TRUE(program.CloseAndWait(status));
