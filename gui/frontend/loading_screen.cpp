@@ -212,6 +212,9 @@ void CTrvLoadingScreen::Setup(int32_t number, int32_t startKind, bool silent) {
   CTrvLoadingNeighbours& neighbours = Neighbours();
   ShowDialog();
   if (IsSleeping()) WakeUp();
+  // A set-up over one whose briefing voice still plays (another start took over the page) ends
+  // that voice: its handle goes now, and two briefings would talk at once.
+  if (mVoiceHandle != -1 && neighbours.IsVoicePlaying(mVoiceHandle)) neighbours.StopVoice(mVoiceHandle);
   mVoiceHandle = -1;
   mCampaign = false;
   const MissionRow* row = FindMissionRow(number);

@@ -14,6 +14,8 @@
 #include "gui/frontend/main_menu.h"
 #include "gui/frontend/main_menu_neighbours.h"
 #include "gui/frontend/loading_screen.h"
+#include "gui/hud/game_speed_window.h"
+#include "gui/hud/ingame_interface.h"
 
 bool CTrvLoadingNeighbours::IsCampaignMission(int32_t number) const {
   const ECampaignProgress* campaign = ECampaignProgress::Get();
@@ -56,6 +58,9 @@ void CTrvLoadingNeighbours::PauseGame() {
 
 void CTrvLoadingNeighbours::ResumeGame() {
   if (Game* game = Game::Get()) game->Resume();
+  // What the game's start or the savegame's restore refreshed while the page held its pause
+  // showed the pause; the speed display takes the speed the game goes on at.
+  if (CTrvGameSpeedWindow* speed = TRVInterface::gGameSpeed) speed->TakeLevelQuietly();
 }
 
 bool CTrvLoadingNeighbours::IsFreeplayStart() const {

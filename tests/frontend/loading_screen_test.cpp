@@ -195,10 +195,13 @@ TEST_F(LoadingScreenTest, ACampaignMissionShowsItsPointInfoBoxPicturesBriefingAn
   const Case cases[] = {{3, 209, 306, 229, 306, "ID_03", "bg_m03", "ID_03_INFO"},
                         {10, 252, 292, 272, 292, "ID_10", "bg_m10", "Airfield"},
                         {20, 246, 225, 266, 225, "ID_20", "bg_tutorial", "ID_20_INFO"}};
+  size_t setups = 0;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.number);
     fake.voices.clear();
     page->Setup(c.number, -1, false);
+    // The voice of the set-up before, still playing, ends with this one.
+    EXPECT_EQ(fake.stopped.size(), setups++);
     ASSERT_TRUE(page->IsOpen());
     EXPECT_TRUE(page->IsCampaignBriefing());
     EXPECT_EQ(Briefing(), c.briefing);

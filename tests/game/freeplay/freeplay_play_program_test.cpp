@@ -1,6 +1,7 @@
-// The program itself, headless with one tick a frame, plays fp_base.play through
+// The program itself, headless with one tick a frame, plays scripts of play/ through
 // ZUN_PLAY_SCRIPT: freeplay starts on the freeplay tests' base map, is saved and loaded again,
-// and the play passes with exit code 0.
+// and the play passes with exit code 0; the speed buttons show a loaded game's speed after its
+// loading page.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -11,23 +12,42 @@
 
 namespace {
 
-TEST(FreeplayPlayProgram, FreeplayOnTheBaseMapSavesLoadsAndPasses) {
+// Plays play/NAME.play headless on the default map; the play's own lines ("PLAY ...") and the
+// log's refusals, and whether it exited with 0.
+bool RunFreeplayPlay(const std::string& name, std::vector<std::string>& play) {
   apptest::TempHome home;
-  ASSERT_TRUE(home.IsValid());
+  EXPECT_TRUE(home.IsValid());
   std::vector<std::string> env = home.Environment();
   env.push_back("ZUN_HEADLESS=1");
   env.push_back("ZUN_FRAME_STEP=0.05");
   env.push_back("ZUN_MAX_FRAMES=4000");
-  env.push_back(std::string("ZUN_PLAY_SCRIPT=") + ZUN_PLAY_DIR + "/fp_base.play");
+  env.push_back(std::string("ZUN_PLAY_SCRIPT=") + ZUN_PLAY_DIR + "/" + name + ".play");
   child::Process program(child::GameProgram(ZUN_BINARY), env, {"-game", "default"});
-  ASSERT_TRUE(program.IsStarted());
+  EXPECT_TRUE(program.IsStarted());
   int status = 0;
-  ASSERT_TRUE(program.WaitForExit(child::kDeadline, status));
-  ASSERT_TRUE(WIFEXITED(status));
-  std::vector<std::string> play;
+  if (!program.WaitForExit(child::kDeadline, status)) {
+    ADD_FAILURE() << name << " did not end in time";
+    return false;
+  }
+  EXPECT_TRUE(WIFEXITED(status));
   for (const std::string& line : home.ReadLog("zun"))
     if (line.rfind("PLAY ", 0) == 0 || line.rfind("?", 0) == 0) play.push_back(line);
-  EXPECT_EQ(WEXITSTATUS(status), 0) << ::testing::PrintToString(play);
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+TEST(FreeplayPlayProgram, FreeplayOnTheBaseMapSavesLoadsAndPasses) {
+  std::vector<std::string> play;
+  EXPECT_TRUE(RunFreeplayPlay("fp_base", play)) << ::testing::PrintToString(play);
+  ASSERT_FALSE(play.empty());
+  EXPECT_EQ(play.back(), "PLAY PASSED");
+}
+
+// The loading page pauses the game while a savegame is restored, and the restore refreshes the
+// speed display during that pause: after the page's begin the navigator shows double speed
+// again, not the pause.
+TEST(FreeplayPlayProgram, TheSpeedButtonsShowTheLoadedGamesSpeedAfterItsLoadingPage) {
+  std::vector<std::string> play;
+  EXPECT_TRUE(RunFreeplayPlay("fp_speed_saveload", play)) << ::testing::PrintToString(play);
   ASSERT_FALSE(play.empty());
   EXPECT_EQ(play.back(), "PLAY PASSED");
 }
