@@ -23,6 +23,7 @@
 #include "app/session_app.h"
 #include "game/actions/firearm_actions.h"
 #include "game/freeplay/weather_manager.h"
+#include "game/session/session_front_end.h"
 #include "game/session/game.h"
 #include "game/session/picking.h"
 #include "app/text_manager.h"
@@ -120,6 +121,16 @@ namespace {
 // see a key it bound reach an action of the running program.
 void TestEchoAction(float value) { BLConsolePrintf("TestEcho %g", static_cast<double>(value)); }
 
+// A named action for the lines of ZUN_TEST_EXEC_MAP: prints the scene's clock when its key goes
+// down, so that a test can see whether the shown map runs.
+void TestClockAction(float value) {
+  const EScene* scene = EScene::Get();
+  if (value <= 0.0f || scene == nullptr) return;
+  const SceneTime& time = scene->GetTimeOfDay();
+  BLConsolePrintf("TestClock %02d:%02d:%02d", static_cast<int>(time.hour), static_cast<int>(time.minute),
+                  static_cast<int>(time.second));
+}
+
 // ZUN_TEST_EXEC (tests only): console lines the program runs once input has started, after
 // registering the action "TestEcho".
 void RunTestExec() {
@@ -131,11 +142,15 @@ void RunTestExec() {
 
 // ZUN_TEST_EXEC_MAP (tests only): console lines the program runs once the map named at start is
 // loaded (savegame and scene commands that need the map's actors, and key bindings, which the
-// game session's default bindings replace when it starts); "TestEcho" is registered for them too.
+// game session's default bindings replace when it starts); "TestEcho" and "TestClock" are
+// registered for them too.
 void RunTestExecAfterMap() {
   const char* lines = std::getenv("ZUN_TEST_EXEC_MAP");
   if (lines == nullptr || *lines == '\0') return;
-  if (InputManager* input = InputManager::Get()) input->RegisterAction("TestEcho", &TestEchoAction);
+  if (InputManager* input = InputManager::Get()) {
+    input->RegisterAction("TestEcho", &TestEchoAction);
+    input->RegisterAction("TestClock", &TestClockAction);
+  }
   BLCommandRegistry::GetInstance()->Execute(lines);
 }
 
@@ -314,6 +329,10 @@ void ParticlesCollectRenderObjects() {
 // its own name ("maps/default/default.zqm") is found by its name alone. Until the game session
 // loads maps itself, this is the program's map loading.
 bool gSceneMapRead = false;
+// The loading page of a map named on the command line: a plain map (start kind 2, the campaign
+// map's), neither freeplay nor multiplayer.
+constexpr int32_t kCommandLineStartKind = 2;
+constexpr const char* kCommandLineLoadingText = "ID_LOADING_CAMPAIGN";
 
 // A map shown without a game session has no mission to ask whether its fires may burn: this one
 // lets them, so that a map's burning objects burn as it is read and while it is shown. A game
@@ -352,8 +371,18 @@ void GameLoadMap(const char16_t* url) {
   // The game session reads the map itself (its outer layer, the units' start-up and the
   // vehicles' places, the minimap image and radar markers); the editor's tools read it plainly.
   Game* game = Game::Get();
+  // A game shows its loading page while the map is read; the page's start buttons come on once
+  // the map is in, and the player's press shows the map, without the game's HUD.
+  SessionFrontEnd& frontEnd = GetSessionFrontEnd();
+  if (game != nullptr) {
+    frontEnd.HideHud();
+    frontEnd.SetupLoadingScreen(Game::GetStartKindMapVariant(file, 0), kCommandLineStartKind, kCommandLineLoadingText);
+  }
   gSceneMapRead = game != nullptr ? game->LoadMap(file) : LoadMapFile(*scene, file.GetText());
-  if (!gSceneMapRead) return;
+  if (!gSceneMapRead) {
+    if (frontEnd.IsLoadingScreenShown()) frontEnd.HideLoadingScreen();
+    return;
+  }
   scene->ApplyEnvironment();
   // The game's start of a loaded map: minimap extent, the units' start-up and the vehicles'
   // places.
@@ -371,6 +400,7 @@ void GameLoadMap(const char16_t* url) {
   // shown without one gets its crossings too, cycling on the ticks the shown map runs.
   if (!EGenericObject::InGame() && !GetSceneEditor().Exists()) SetupShownMapTrafficLights(*scene);
   BLConsolePrintf("Map %s: %d actors", file.ToNarrow().GetText(), scene->GetActorCount());
+  if (game != nullptr) frontEnd.FinishLoadingScreen();
   RunTestExecAfterMap();
   StepAppMissionPlayer();
 }

@@ -47,6 +47,7 @@
 #include "game/session/key_actions.h"
 #include "game/session/mp_performance_monitor.h"
 #include "game/session/session_cursor.h"
+#include "game/session/session_front_end.h"
 #include "game/session/session_host.h"
 #include "game/session/session_save.h"
 #include "game/session/unit_catalogue.h"
@@ -56,6 +57,7 @@ namespace {
 AppSessionHud gAppSessionHud;
 AppEscapeHandler gAppEscapeHandler = nullptr;
 AppIngameMenuToggle gAppIngameMenuToggle = nullptr;
+AppBriefingStart gAppBriefingStart = nullptr;
 
 class AppSessionHost final : public SessionHost {
  public:
@@ -207,6 +209,11 @@ class AppKeyActionHost final : public KeyActionHost {
   void ToggleMainIngameMenu() override {
     if (gAppIngameMenuToggle != nullptr) gAppIngameMenuToggle();
   }
+  // The start keys begin the game from the loading page once its start buttons are on.
+  bool IsBriefingShown() const override { return GetSessionFrontEnd().IsLoadingScreenShown(); }
+  void ContinueBriefing() override {
+    if (gAppBriefingStart != nullptr) (void)gAppBriefingStart();
+  }
   void PauseWithPausePage() override {
     if (gAppSessionHud.pauseWithPausePage != nullptr)
       gAppSessionHud.pauseWithPausePage();
@@ -312,6 +319,11 @@ class AppCampaignHost final : public CampaignHost {
     const auto play = GetAppHooks().frontEnd.playVideo;
     if (url.IsEmpty() || play == nullptr) return;
     play(url.GetText());
+  }
+  // The mission's page through the session's front end: its briefing is the page's own.
+  void PrepareLoadingScreen(int32_t missionIndex, const BLWString& title) override {
+    (void)title;
+    GetSessionFrontEnd().SetupLoadingScreen(missionIndex, -1, nullptr);
   }
 };
 AppCampaignHost gCampaignHost;
@@ -515,6 +527,7 @@ SessionHost& GetAppSessionHost() { return gSessionHost; }
 void SetAppSessionHud(const AppSessionHud& hud) { gAppSessionHud = hud; }
 void SetAppEscapeHandler(AppEscapeHandler handler) { gAppEscapeHandler = handler; }
 void SetAppIngameMenuToggle(AppIngameMenuToggle toggle) { gAppIngameMenuToggle = toggle; }
+void SetAppBriefingStart(AppBriefingStart start) { gAppBriefingStart = start; }
 
 void WireGameSession(AppHooks& hooks) {
   hooks.services.gameSession.create = &GameSessionCreate;

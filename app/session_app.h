@@ -53,6 +53,10 @@ void SetAppEscapeHandler(AppEscapeHandler handler);
 // the front end installs it. Null: nothing opens.
 using AppIngameMenuToggle = void (*)();
 void SetAppIngameMenuToggle(AppIngameMenuToggle toggle);
+// The start keys on the loading page: the game begins when its start buttons are on (true: it
+// began); the front end installs it. Null: the keys begin nothing.
+using AppBriefingStart = bool (*)();
+void SetAppBriefingStart(AppBriefingStart start);
 // --- Sandbox mission ---
 // ZUN_PLAY_SCRIPT (tests only): the scripted mission player's frame, first once the map named at
 // start is loaded, then after every frame of the game session. When the script has ended it

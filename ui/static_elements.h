@@ -110,6 +110,7 @@ class UIStaticText : public UIElement {
   const BLWString& GetTextId() const { return mTextId; }
   const BLWString& GetFont() const { return mFont; }
   float GetTextHeight() const { return mTextHeight; }
+  float GetCharSpacing() const { return mCharSpacing; }
   int GetHAlign() const { return mHAlign; }
   int GetVAlign() const { return mVAlign; }
   bool IsSingleLine() const { return mSingleLine; }

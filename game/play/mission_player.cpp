@@ -30,6 +30,7 @@
 #include "game/routefinder/local_search.h"
 #include "game/routefinder/route_finder.h"
 #include "game/scene/escene.h"
+#include "game/session/key_actions.h"
 #include "game/scene/scene_seams.h"
 #include "game/scene/weather.h"
 #include "game/session/command_panel.h"
@@ -732,7 +733,24 @@ bool MissionPlayer::WantsViewsDrawn() const {
   return step.verb == "until" && !step.words.empty() && step.words[0] == "gui";
 }
 
+namespace {
+
+// A game that was started or loaded waits on its loading page: the player begins it with a start
+// key, as the play's start steps do once the step is done.
+void PlayerBeginFromLoadingPage() {
+  KeyActionHost& host = GetKeyActionHost();
+  if (host.IsBriefingShown()) host.ContinueBriefing();
+}
+
+}  // namespace
+
 bool MissionPlayer::Run(const Step& step) {
+  const bool started = RunStep(step);
+  if (started && (step.verb == "mission" || step.verb == "freeplay" || step.verb == "load")) PlayerBeginFromLoadingPage();
+  return started;
+}
+
+bool MissionPlayer::RunStep(const Step& step) {
   const std::vector<std::string>& args = step.words;
   double value = 0.0;
   if (step.verb == "seed") {

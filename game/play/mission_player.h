@@ -217,8 +217,10 @@ class MissionPlayer final : public MissionObserver, public FreeplayObserver {
   };
 
  private:
-  // Runs the step; true when it is finished and the next may run in this frame.
+  // Runs the step; true when it is finished and the next may run in this frame. A game the step
+  // started or loaded then begins from its loading page (RunStep runs the step itself).
   bool Run(const Step& step);
+  bool RunStep(const Step& step);
   // Whether the condition (the words after "expect" or "until") holds; `why` tells what was seen.
   bool Holds(const std::vector<std::string>& words, std::string& why) const;
   bool RunSelect(const Step& step);

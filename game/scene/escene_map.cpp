@@ -157,7 +157,7 @@ class FlagGuard {
 
 void Progress(float value) {
   SceneGameSession& session = GetSceneGameSession();
-  if (session.Exists()) session.SetLoadingProgress(value);
+  if (session.ReportsLoadingProgress()) session.SetLoadingProgress(value);
 }
 
 // Progress of a loop from `from` over `span`, reported when it grew by more than 0.01.

@@ -58,7 +58,7 @@ constexpr int32_t kMaxVoiceGridCells = 1024;
 
 void SavegameProgress(float value) {
   SceneGameSession& session = GetSceneGameSession();
-  if (session.Exists()) session.SetLoadingProgress(value);
+  if (session.ReportsLoadingProgress()) session.SetLoadingProgress(value);
 }
 
 // The music pauses while the savegame is read and mLoadingArchive is set; both end on every exit.

@@ -67,8 +67,10 @@ class SceneGameSession {
   virtual float GetTickInterval() const { return GetTickLength(); }
   // The running session is paused (weather particles stand still, no new lightning).
   virtual bool IsPaused() const { return false; }
-  // The loading screen's progress while a map is read (0 to 1).
+  // The loading screen's progress while a map is read (0 to 1), reported while
+  // ReportsLoadingProgress holds (by default while the session exists).
   virtual void SetLoadingProgress(float progress) { (void)progress; }
+  virtual bool ReportsLoadingProgress() const { return Exists(); }
   // The running game's clock in seconds (0 without a session).
   virtual float GetGameTime() const { return 0.0f; }
   // --- Ambient sounds and voice responses ---

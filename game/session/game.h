@@ -113,6 +113,10 @@ class Game final : public SceneGameSession, public GameScript {
   // simulating the same time.
   float GetTickLength() const override;
   bool IsPaused() const override { return mPaused; }
+  // The readers' progress goes to the front end's loading page, with or without a mission (a
+  // map named on the command line shows the page too).
+  void SetLoadingProgress(float progress) override;
+  bool ReportsLoadingProgress() const override { return true; }
   float GetGameTime() const override { return mClock.gameTime; }
   int64_t GetTicksSinceStart() const override { return mTickCount; }
   int GetTickNumber() const override { return static_cast<int>(mClock.tickCount & 0x7FFFFFFFu); }

@@ -187,6 +187,8 @@ void Game::LoadMission(int32_t number) {
 // ---------------------------------------------------------------------------------------------
 // The map
 
+void Game::SetLoadingProgress(float progress) { GetSessionFrontEnd().SetLoadingProgress(progress); }
+
 bool Game::LoadMap(const BLWString& url) {
   SessionFrontEnd& frontEnd = GetSessionFrontEnd();
   frontEnd.ClearUnitInfo();

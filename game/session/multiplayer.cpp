@@ -147,6 +147,7 @@ void Game::StartMatch() {
 
 void Game::OnMatchStarted() {
   GetSessionFrontEnd().FinishLoadingScreen();
+  GetSessionFrontEnd().BeginFromLoadingScreen();
   StartGameTimers();
   mLastClientSendTick = 0;
   mLastReceiveTime = Now();

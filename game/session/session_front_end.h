@@ -29,8 +29,12 @@ class SessionFrontEnd {
   virtual void ShowLoadingScreen(const char* textId) { (void)textId; }
   virtual void SetLoadingText(const char* textId) { (void)textId; }
   virtual void ResetLoadingProgress() {}
+  // The map and savegame readers' progress from 0 to 1 (drawn at once while the page shows).
+  virtual void SetLoadingProgress(float fraction) { (void)fraction; }
   // The loading screen ends (single player: the game is ready).
   virtual void FinishLoadingScreen() {}
+  // The game begins from the loading screen at once (a client when the host starts the match).
+  virtual void BeginFromLoadingScreen() {}
   virtual bool IsLoadingScreenShown() const { return false; }
   virtual void HideLoadingScreen() {}
   // The multiplayer lobby and the dialog over it close when open.

@@ -14,6 +14,7 @@
 #include "gui/frontend/fullscreen_video.h"
 #include "gui/frontend/game_files.h"
 #include "gui/frontend/ingame_menu.h"
+#include "gui/frontend/loading_screen.h"
 #include "gui/frontend/main_menu.h"
 #include "gui/frontend/main_menu_neighbours.h"
 #include "gui/frontend/menu_notice.h"
@@ -163,6 +164,7 @@ void TrvFrontEndCreate() {
   makers.downloadScreen = &TrvFrontEndMakeDownloadScreen;
   makers.optionsMenu = &TrvFrontEndMakeOptionsMenu;
   makers.mainMenuInGame = &TrvFrontEndMakeIngameMenu;
+  makers.loadingScreen = &FrontEnd::MakeLoadingScreen;
   TRVInterface::SetMenuMakers(makers);
   TRVInterface::SetGameFilesMaker(&TrvFrontEndMakeGameFiles);
   TRVInterface::SetMenuMusicControl({&TrvFrontEndStopMenuMusic, &TrvFrontEndRestartMenuMusic});
@@ -170,9 +172,11 @@ void TrvFrontEndCreate() {
   // The video window's layout is loaded before the first video.
   CTrvFullscreenVideo::Prepare();
   FrontEnd::InstallScreenHooks(true);
+  FrontEnd::InstallLoadingScreenHooks(true);
 }
 
 void TrvFrontEndDestroy() {
+  FrontEnd::InstallLoadingScreenHooks(false);
   FrontEnd::InstallScreenHooks(false);
   if (gTrvFrontEndPreviousDestroy != nullptr) gTrvFrontEndPreviousDestroy();
   TRVInterface::SetStaticScreenCloser(nullptr);

@@ -70,6 +70,15 @@ void CTrvGameSpeedWindow::ShowSpeed() {
   SlideIn(0.0f);
 }
 
+void CTrvGameSpeedWindow::TakeLevelQuietly() {
+  const int level = CurrentLevel();
+  // A faster speed's icon stands as long as the speed lasts; the normal speed's ten-second
+  // notice is for the player's own changes.
+  if (level >= 2 && !(mShownSpeed == level && IsShown())) ShowSpeed();
+  mShownSpeed = level;
+  if (CTrvNavigator* navigator = TRVInterface::gNavigator) navigator->UpdateSpeedButtons();
+}
+
 void CTrvGameSpeedWindow::Refresh() {
   if (mShownSpeed != CurrentLevel()) {
     if (IsShown())

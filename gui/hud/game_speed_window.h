@@ -32,6 +32,11 @@ class CTrvGameSpeedWindow : public CTrvBaseWindow {
   // After a change of the level: a shown window fades out (its closing shows the new level),
   // otherwise the level shows at once; then the navigator's speed buttons follow.
   void Refresh();
+  // The level changed without the player (the pause behind the loading page ended): the window
+  // takes it as shown, and the navigator's speed buttons follow. Double and triple speed show
+  // their icon (it stands while the speed lasts); the normal speed's notice is not given, and a
+  // window fading out goes on fading without showing anything new when it closes.
+  void TakeLevelQuietly();
 
   // The integer value of zq_gamespeed.
   static int CurrentLevel();

@@ -127,6 +127,47 @@ class TrvHudFrontEnd final : public SessionFrontEnd {
     if (CTrvBaseWindow* menu = TRVInterface::gMainMenu) menu->HideDialog();
   }
   void ShowCredits() override { TRVInterface::OpenCredits(); }
+  // The loading page, through the front end's port (none: no page shows). A campaign mission's
+  // page sets its own briefing.
+  void SetupLoadingScreen(int32_t mapVariant, int32_t startKind, const char* textId) override {
+    if (TRVInterface::LoadingScreenPort* port = TRVInterface::GetLoadingScreenPort()) {
+      port->Setup(mapVariant, startKind, false);
+      if (startKind != -1) port->SetText(textId);
+    }
+  }
+  void ShowLoadingScreen(const char* textId) override {
+    if (TRVInterface::LoadingScreenPort* port = TRVInterface::GetLoadingScreenPort()) {
+      port->Setup(0, -2, true);
+      port->SetText(textId);
+    }
+  }
+  // The text a loaded multiplayer game shows while it waits for its players, who may use the
+  // mouse meanwhile.
+  void SetLoadingText(const char* textId) override {
+    if (TRVInterface::LoadingScreenPort* port = TRVInterface::GetLoadingScreenPort()) {
+      port->SetText(textId);
+      port->ShowCursor();
+    }
+  }
+  void ResetLoadingProgress() override {
+    if (TRVInterface::LoadingScreenPort* port = TRVInterface::GetLoadingScreenPort()) port->SetProgress(0.0f, true);
+  }
+  void SetLoadingProgress(float fraction) override {
+    if (TRVInterface::LoadingScreenPort* port = TRVInterface::GetLoadingScreenPort()) port->SetProgress(fraction, false);
+  }
+  void FinishLoadingScreen() override {
+    if (TRVInterface::LoadingScreenPort* port = TRVInterface::GetLoadingScreenPort()) port->EnableStart();
+  }
+  void BeginFromLoadingScreen() override {
+    if (TRVInterface::LoadingScreenPort* port = TRVInterface::GetLoadingScreenPort()) port->Begin();
+  }
+  bool IsLoadingScreenShown() const override {
+    const TRVInterface::LoadingScreenPort* port = TRVInterface::GetLoadingScreenPort();
+    return port != nullptr && port->IsShown();
+  }
+  void HideLoadingScreen() override {
+    if (TRVInterface::LoadingScreenPort* port = TRVInterface::GetLoadingScreenPort()) port->Close();
+  }
   // The derrick page: every mission starts with it closed, and the missions that count a
   // percentage open it and set its target. The progress windows and the end screen open for the
   // missions and the campaign's end.

@@ -129,7 +129,10 @@ class IngameHud {
   void Start(HudStart kind);
   void Hide(bool slideOut);
   void Show(bool slideIn, bool openObjectives);
-  void ForgetHidden() { mHidden = TrvHiddenHud{}; }
+  void ForgetHidden() {
+    mHidden = TrvHiddenHud{};
+    mHiddenSinceShow = false;
+  }
   void SetDepartmentKeysLocked(bool locked) { mDepartmentKeysLocked = locked; }
   bool AreDepartmentKeysLocked() const { return mDepartmentKeysLocked; }
 
@@ -141,6 +144,8 @@ class IngameHud {
   static void SleepForGame(UIElement* window, bool& awakeBefore, bool* openBefore);
 
   TrvHiddenHud mHidden;
+  // A hide came after the last show: a further hide adds to what it remembered.
+  bool mHiddenSinceShow = false;
   bool mDepartmentKeysLocked = false;
 };
 
@@ -264,6 +269,8 @@ void TrvRefillBrowsers(bool freeplayStock) {
 
 bool CreateIngameGui() {
   DestroyIngameGui();
+  // The new windows owe nothing to a hide of the old ones.
+  gHud.ForgetHidden();
   // The in-game page first: without it there is no HUD.
   gIngamePage = new UITrvPage();
   gIngamePage->ShowPage();
@@ -586,20 +593,27 @@ void IngameHud::StartMission() {
 }
 
 void IngameHud::Hide(bool slideOut) {
-  // The top panel's flag is cleared by Show, which uses it.
-  const bool topPanelAwake = mHidden.topPanelAwake;
-  mHidden = TrvHiddenHud{};
-  mHidden.topPanelAwake = topPanelAwake;
+  // A hide before the show of an earlier one (a game started over the command line's map, whose
+  // loading page hid the HUD) keeps what the earlier hide put away and adds what is awake now:
+  // those windows are asleep by then, and a fresh start of the memory would leave them asleep
+  // after the show. Otherwise the memory starts afresh, but for the top panel's flag, which
+  // Show clears when it uses it.
+  if (!mHiddenSinceShow) {
+    const bool topPanelAwake = mHidden.topPanelAwake;
+    mHidden = TrvHiddenHud{};
+    mHidden.topPanelAwake = topPanelAwake;
+  }
+  mHiddenSinceShow = true;
   if (TrvAwake(gIngamePage)) {
     gIngamePage->Sleep();
     mHidden.pageAwake = true;
   }
-  mHidden.navigatorAwake = TrvPutAway(gNavigator, slideOut, &mHidden.navigatorOpen);
+  if (TrvPutAway(gNavigator, slideOut, &mHidden.navigatorOpen)) mHidden.navigatorAwake = true;
   if (TrvAwake(gTopPanel)) {
     gTopPanel->Sleep();
     mHidden.topPanelAwake = true;
   }
-  mHidden.gameSpeedAwake = TrvPutAway(gGameSpeed, false, nullptr);
+  if (TrvPutAway(gGameSpeed, false, nullptr)) mHidden.gameSpeedAwake = true;
   if (gVehicleInfo != nullptr) gVehicleInfo->SlideOut();
   for (int i = 0; i < kVehicleBrowsers; ++i) {
     CTrvVehicleBrowser* browser = gVehicleBrowsers[i];
@@ -611,21 +625,21 @@ void IngameHud::Hide(bool slideOut) {
     }
   }
   TrvSleep(gHelpText);
-  mHidden.infosAwake = TrvPutAway(gInfos, slideOut, &mHidden.infosOpen);
-  mHidden.actionsAwake = TrvPutAway(gActions, false, nullptr);
-  mHidden.radarAwake = TrvPutAway(gRadar, slideOut, &mHidden.radarOpen);
+  if (TrvPutAway(gInfos, slideOut, &mHidden.infosOpen)) mHidden.infosAwake = true;
+  if (TrvPutAway(gActions, false, nullptr)) mHidden.actionsAwake = true;
+  if (TrvPutAway(gRadar, slideOut, &mHidden.radarOpen)) mHidden.radarAwake = true;
   TrvPutAway(gDerrick, slideOut, nullptr);
-  mHidden.objectivesAwake = TrvPutAway(gObjectives, slideOut, &mHidden.objectivesOpen);
+  if (TrvPutAway(gObjectives, slideOut, &mHidden.objectivesOpen)) mHidden.objectivesAwake = true;
   if (TrvAwake(gPopupMenu)) {
     gPopupMenu->Sleep();
     mHidden.popupAwake = true;
   }
-  mHidden.thermalAwake = TrvPutAway(gThermalView, slideOut, &mHidden.thermalOpen);
+  if (TrvPutAway(gThermalView, slideOut, &mHidden.thermalOpen)) mHidden.thermalAwake = true;
   TrvPutAway(gTransEvacMenu, false, nullptr);
   if (UIManager* manager = UIManager::Get())
     if (UICursor* cursor = manager->GetCursor()) cursor->Hide();
-  mHidden.supervisorAwake = TrvPutAway(gSupervisor, false, nullptr);
-  mHidden.orderMenuAwake = TrvPutAway(gOrderMenu, false, nullptr);
+  if (TrvPutAway(gSupervisor, false, nullptr)) mHidden.supervisorAwake = true;
+  if (TrvPutAway(gOrderMenu, false, nullptr)) mHidden.orderMenuAwake = true;
   if (gMPAlarm != nullptr) {
     gMPAlarm->SetClosed();
     gMPAlarm->Sleep();
@@ -634,6 +648,7 @@ void IngameHud::Hide(bool slideOut) {
 }
 
 void IngameHud::Show(bool slideIn, bool openObjectives) {
+  mHiddenSinceShow = false;
   float delay = 0.0f;
   // A window awake before the hide and asleep now wakes; its flag is used up.
   auto restore = [](UIElement* window, bool& awakeBefore) {

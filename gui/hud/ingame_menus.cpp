@@ -12,7 +12,7 @@
 namespace TRVInterface {
 
 CTrvMenuBackground* gMenuBackground = nullptr;
-CTrvHudWindow* gLoadingScreen = nullptr;
+CTrvBaseWindow* gLoadingScreen = nullptr;
 CTrvBaseWindow* gDownloadScreen = nullptr;
 CTrvBaseWindow* gMainMenu = nullptr;
 CTrvBaseWindow* gMainMenuInGame = nullptr;
@@ -109,7 +109,8 @@ bool CreateMenus() {
   if (!gMenuBackground->OpenDialog(nullptr))
     BLConsolePrintf("?TRVInterface: the menu background could not be opened");
   gMenuBackground->Sleep();
-  gLoadingScreen = TrvMenuStandIn("CTrvLoadingScreen");
+  gLoadingScreen = gMenuMakers.loadingScreen != nullptr ? gMenuMakers.loadingScreen()
+                                                        : TrvMenuStandIn("CTrvLoadingScreen");
   gDownloadScreen = gMenuMakers.downloadScreen != nullptr ? gMenuMakers.downloadScreen()
                                                           : TrvMenuStandIn("CTrvDownloadScreen");
   gMainMenu = gMenuMakers.mainMenu != nullptr ? gMenuMakers.mainMenu() : TrvMenuStandIn("CTrvMainMenu");
@@ -156,6 +157,13 @@ void OpenCredits() {
 }
 
 void SetMenuMakers(const MenuMakers& makers) { gMenuMakers = makers; }
+
+namespace {
+LoadingScreenPort* gLoadingScreenPort = nullptr;
+}  // namespace
+
+void SetLoadingScreenPort(LoadingScreenPort* port) { gLoadingScreenPort = port; }
+LoadingScreenPort* GetLoadingScreenPort() { return gLoadingScreenPort; }
 const MenuMakers& GetMenuMakers() { return gMenuMakers; }
 
 bool CreateEndScreen() {

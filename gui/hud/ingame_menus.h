@@ -65,7 +65,7 @@ namespace TRVInterface {
 
 // The front end's screens: null before CreateMenus and after DestroyMenus.
 extern CTrvMenuBackground* gMenuBackground;
-extern CTrvHudWindow* gLoadingScreen;
+extern CTrvBaseWindow* gLoadingScreen;
 extern CTrvBaseWindow* gDownloadScreen;
 extern CTrvBaseWindow* gMainMenu;
 extern CTrvBaseWindow* gMainMenuInGame;
@@ -80,6 +80,7 @@ extern CTrvEndScreen* gEndScreen;
 // Makers of the front end's own screens, installed by the front end above this layer; a screen
 // without a maker stands as a closed empty dialog.
 struct MenuMakers {
+  CTrvBaseWindow* (*loadingScreen)() = nullptr;
   CTrvBaseWindow* (*downloadScreen)() = nullptr;
   CTrvBaseWindow* (*mainMenu)() = nullptr;
   CTrvBaseWindow* (*optionsMenu)() = nullptr;
@@ -87,6 +88,24 @@ struct MenuMakers {
 };
 void SetMenuMakers(const MenuMakers& makers);
 const MenuMakers& GetMenuMakers();
+
+// The loading page as the session's front end drives it (the front end installs it; without one
+// starting a game shows no loading page). `number` is the campaign mission or the freeplay map
+// type, `startKind` the start kind or -1 for a campaign mission; text identifiers may be null.
+class LoadingScreenPort {
+ public:
+  virtual ~LoadingScreenPort() = default;
+  virtual void Setup(int32_t number, int32_t startKind, bool silent) = 0;
+  virtual void SetText(const char* textId) = 0;
+  virtual void ShowCursor() = 0;
+  virtual void SetProgress(float fraction, bool noRender) = 0;
+  virtual void EnableStart() = 0;
+  virtual void Begin() = 0;
+  virtual bool IsShown() const = 0;
+  virtual void Close() = 0;
+};
+void SetLoadingScreenPort(LoadingScreenPort* port);
+LoadingScreenPort* GetLoadingScreenPort();
 
 // The menu background opened at the root and asleep, then the loading, download, main, in-game
 // and options screens. False ("Unable to initialize Main Menu") when the main menu is missing.

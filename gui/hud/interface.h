@@ -34,7 +34,7 @@ bool CreateIngameGui();
 // Every start of a game begins here: the windows back in their start-of-game states.
 void ResetHud();
 // Before a cut scene: the HUD's windows asleep (slid out with `slideOut`), what was awake and
-// open remembered for ShowIngameGui.
+// open remembered for ShowIngameGui (a second hide before that show adds to it).
 void HideIngameGui(bool slideOut);
 // After a cut scene: what HideIngameGui put away comes back, slid in one after the other
 // (0.5 s apart) with `slideIn`; `openObjectives` slides the objectives window in as well.

@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -27,6 +28,10 @@ namespace testsupport {
 
 // The log line that tells the program has started every subsystem and is about to run frames.
 inline constexpr const char* kProgramReadyLine = "Init Network...";
+// The loading page's log lines: its start buttons came on; it closed (the game began, or a
+// console line went on to another game).
+inline constexpr const char* kLoadingReadyLine = "Loading screen: ready to start";
+inline constexpr const char* kLoadingClosedLine = "Loading screen closed";
 
 class ProgramWindow {
  public:
@@ -37,8 +42,10 @@ class ProgramWindow {
                 std::vector<std::string> arguments)
       : mBinary(binary), mEnvironment(std::move(environment)), mLog(std::move(log)), mArguments(std::move(arguments)) {}
 
-  // Starts the program and waits for its ready line and its shown window.
-  ::testing::AssertionResult Start() {
+  // Starts the program and waits for its ready line and its shown window. A map named with
+  // "-game" shows the loading page first: as a player would, the start key (Return) is pressed
+  // until the page has closed, unless `atLoadingPage` leaves the program on it.
+  ::testing::AssertionResult Start(bool atLoadingPage = false) {
     mProcess = child::Process(mBinary.c_str(), mEnvironment, mArguments);
     if (!mProcess.IsStarted()) return ::testing::AssertionFailure() << "cannot start " << mBinary;
     if (!child::WaitForLine(mLog, kProgramReadyLine, child::kDeadline, &mProcess))
@@ -47,6 +54,24 @@ class ProgramWindow {
     std::string error;
     if (!x11::WaitForWindowOf(mProcess.Pid(), child::kDeadline, mWindow, error))
       return ::testing::AssertionFailure() << error;
+    if (atLoadingPage || !NamesMap()) return ::testing::AssertionSuccess();
+    return BeginFromLoadingPage();
+  }
+
+  // Presses the start key until the loading page has closed.
+  ::testing::AssertionResult BeginFromLoadingPage() {
+    const auto closed = [this] {
+      for (const std::string& line : Log())
+        if (line.find(kLoadingClosedLine) != std::string::npos) return true;
+      return false;
+    };
+    std::string error;
+    const bool done = RepeatUntil(
+        [&] {
+          if (!closed() && x11::Focus(mWindow, error)) (void)std::system("xdotool key --delay 50 Return");
+        },
+        closed, 3 * child::kDeadline);
+    if (!done) return ::testing::AssertionFailure() << "the loading page never closed (log " << mLog << ")";
     return ::testing::AssertionSuccess();
   }
 
@@ -80,6 +105,12 @@ class ProgramWindow {
   }
 
  private:
+  bool NamesMap() const {
+    for (size_t i = 0; i + 1 < mArguments.size(); ++i)
+      if (mArguments[i] == "-game" && !mArguments[i + 1].empty()) return true;
+    return false;
+  }
+
   std::string mBinary;
   std::vector<std::string> mEnvironment;
   std::filesystem::path mLog;

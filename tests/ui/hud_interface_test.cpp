@@ -456,6 +456,36 @@ TEST_F(HudInterface, WindowsAsleepBeforeACutSceneStayAsleepExceptBrowsersAndDerr
   EXPECT_TRUE(ti::gNavigator->IsSleeping());
 }
 
+// The command line's map hides the HUD under its loading page, and a mission started over that
+// map hides it again before its show: the second hide adds to what the first put away, so the
+// show brings back the page and the windows awake before the first hide, and slides back the
+// ones that were open. A hide after a show starts afresh: what the show left unused (the open
+// flags of a show without sliding) is forgotten.
+TEST_F(HudInterface, AHideBeforeTheShowKeepsWhatAnEarlierHidePutAway) {
+  ti::ResetHud();
+  ti::gRadar->SetOpened();
+  ti::HideIngameGui(true);
+  ti::gOrderMenu->WakeUp();
+  ti::HideIngameGui(true);
+  ti::ShowIngameGui(true, false);
+  for (const UIElement* window : std::initializer_list<const UIElement*>{
+           ti::gIngamePage, ti::gTopPanel, ti::gActions, ti::gNavigator, ti::gRadar, ti::gInfos, ti::gOrderMenu})
+    EXPECT_FALSE(window->IsSleeping());
+  EXPECT_TRUE(ti::IsIngameGuiShown());
+  EXPECT_FLOAT_EQ(SlideDelay(ti::gRadar), 0.0f);
+
+  ti::gNavigator->SetOpened();
+  ti::HideIngameGui(true);
+  ti::ShowIngameGui(false, false);
+  ti::gNavigator->SetClosed();
+  ti::gNavigator->Sleep();
+  ti::HideIngameGui(true);
+  ti::ShowIngameGui(true, false);
+  EXPECT_TRUE(ti::gNavigator->IsSleeping());
+  EXPECT_FLOAT_EQ(SlideDelay(ti::gNavigator), -1.0f);
+  EXPECT_FALSE(ti::gIngamePage->IsSleeping());
+}
+
 // --- The running program ---
 
 TEST_F(HudInterface, TheProgramsGuiServiceMakesTheHudAndTheSessionStartsAndHidesIt) {

@@ -428,4 +428,31 @@ TEST_F(HudPauseTest, FastSpeedsKeepTheirIconsAndAPauseFadesItOut) {
   EXPECT_TRUE(speed->IsShown());
 }
 
+// The loading page's pause ends without the player: the window takes the speed the game goes
+// on at. Normal speed shows no notice (the icon fading out for the pause goes on fading, and
+// its closing shows nothing); double speed's icon comes back; the navigator's buttons follow.
+TEST_F(HudPauseTest, APauseEndedBehindTheLoadingPageTakesTheSpeedWithoutTheNormalSpeedsNotice) {
+  struct Row {
+    int level;
+    bool shown;
+  };
+  for (const Row& row : {Row{1, false}, Row{2, true}}) {
+    SCOPED_TRACE(row.level);
+    zq_gamespeed.SetInt(2);
+    speed->Refresh();
+    Run(0.5f);
+    ASSERT_TRUE(speed->IsShown());
+    // A refresh while the game stands paused behind the page.
+    zq_gamespeed.SetFloat(0.001f);
+    speed->Refresh();
+    zq_gamespeed.SetInt(row.level);
+    speed->TakeLevelQuietly();
+    EXPECT_EQ(speed->GetShownSpeed(), row.level);
+    EXPECT_TRUE(ti::gNavigator->GetSpeedButton(row.level)->IsToggled());
+    Run(1.0f);
+    EXPECT_EQ(speed->IsShown(), row.shown);
+    EXPECT_EQ(speed->GetShownSpeed(), row.level);
+  }
+}
+
 }  // namespace

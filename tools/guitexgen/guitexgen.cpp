@@ -7,13 +7,17 @@
 // scroll-direction cursors); "panel RRGGBBAA" paints a menu button or window: the colour shaded
 // from light at the top to dark at the bottom inside a border of the second colour, its corners
 // rounded off (transparent); a further "left" or "right" marks the panel with a triangle in the
-// border's colour pointing that way (the option rows' arrow buttons). Empty lines and lines
-// starting with '#' are skipped.
+// border's colour pointing that way (the option rows' arrow buttons); "label RRGGBBAA" paints the
+// colour with the file's own name (without its folder and ".dds") drawn in the middle in the
+// second colour, as large as it fits (the loading pictures, which stand for the real ones). Empty
+// lines and lines starting with '#' are skipped.
 //
 // Usage: guitexgen MANIFEST MEDIA_DIR
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cctype>
+#include <cstdint>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -22,6 +26,58 @@
 #include "tools/particletexgen/texture_writer.h"
 
 namespace {
+
+// A 5 x 7 font of capitals, digits and the underscore: seven rows of five bits, the top row
+// first, the leftmost column in bit 4.
+struct Glyph {
+  char c;
+  uint8_t rows[7];
+};
+constexpr Glyph kFont[] = {
+    {'A', {0x0E, 0x11, 0x11, 0x1F, 0x11, 0x11, 0x11}}, {'B', {0x1E, 0x11, 0x11, 0x1E, 0x11, 0x11, 0x1E}},
+    {'C', {0x0E, 0x11, 0x10, 0x10, 0x10, 0x11, 0x0E}}, {'D', {0x1E, 0x11, 0x11, 0x11, 0x11, 0x11, 0x1E}},
+    {'E', {0x1F, 0x10, 0x10, 0x1E, 0x10, 0x10, 0x1F}}, {'F', {0x1F, 0x10, 0x10, 0x1E, 0x10, 0x10, 0x10}},
+    {'G', {0x0E, 0x11, 0x10, 0x17, 0x11, 0x11, 0x0F}}, {'H', {0x11, 0x11, 0x11, 0x1F, 0x11, 0x11, 0x11}},
+    {'I', {0x0E, 0x04, 0x04, 0x04, 0x04, 0x04, 0x0E}}, {'J', {0x07, 0x02, 0x02, 0x02, 0x02, 0x12, 0x0C}},
+    {'K', {0x11, 0x12, 0x14, 0x18, 0x14, 0x12, 0x11}}, {'L', {0x10, 0x10, 0x10, 0x10, 0x10, 0x10, 0x1F}},
+    {'M', {0x11, 0x1B, 0x15, 0x15, 0x11, 0x11, 0x11}}, {'N', {0x11, 0x11, 0x19, 0x15, 0x13, 0x11, 0x11}},
+    {'O', {0x0E, 0x11, 0x11, 0x11, 0x11, 0x11, 0x0E}}, {'P', {0x1E, 0x11, 0x11, 0x1E, 0x10, 0x10, 0x10}},
+    {'Q', {0x0E, 0x11, 0x11, 0x11, 0x15, 0x12, 0x0D}}, {'R', {0x1E, 0x11, 0x11, 0x1E, 0x14, 0x12, 0x11}},
+    {'S', {0x0F, 0x10, 0x10, 0x0E, 0x01, 0x01, 0x1E}}, {'T', {0x1F, 0x04, 0x04, 0x04, 0x04, 0x04, 0x04}},
+    {'U', {0x11, 0x11, 0x11, 0x11, 0x11, 0x11, 0x0E}}, {'V', {0x11, 0x11, 0x11, 0x11, 0x11, 0x0A, 0x04}},
+    {'W', {0x11, 0x11, 0x11, 0x15, 0x15, 0x15, 0x0A}}, {'X', {0x11, 0x11, 0x0A, 0x04, 0x0A, 0x11, 0x11}},
+    {'Y', {0x11, 0x11, 0x0A, 0x04, 0x04, 0x04, 0x04}}, {'Z', {0x1F, 0x01, 0x02, 0x04, 0x08, 0x10, 0x1F}},
+    {'0', {0x0E, 0x11, 0x13, 0x15, 0x19, 0x11, 0x0E}}, {'1', {0x04, 0x0C, 0x04, 0x04, 0x04, 0x04, 0x0E}},
+    {'2', {0x0E, 0x11, 0x01, 0x02, 0x04, 0x08, 0x1F}}, {'3', {0x1F, 0x02, 0x04, 0x02, 0x01, 0x11, 0x0E}},
+    {'4', {0x02, 0x06, 0x0A, 0x12, 0x1F, 0x02, 0x02}}, {'5', {0x1F, 0x10, 0x1E, 0x01, 0x01, 0x11, 0x0E}},
+    {'6', {0x06, 0x08, 0x10, 0x1E, 0x11, 0x11, 0x0E}}, {'7', {0x1F, 0x01, 0x02, 0x04, 0x08, 0x08, 0x08}},
+    {'8', {0x0E, 0x11, 0x11, 0x0E, 0x11, 0x11, 0x0E}}, {'9', {0x0E, 0x11, 0x11, 0x0F, 0x01, 0x02, 0x0C}},
+    {'_', {0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x1F}}, {'?', {0x0E, 0x11, 0x01, 0x02, 0x04, 0x00, 0x04}},
+};
+
+const Glyph* FindGlyph(char c) {
+  const char upper = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  for (const Glyph& glyph : kFont)
+    if (glyph.c == upper) return &glyph;
+  return nullptr;
+}
+
+// Whether the pixel (x, y) of a width x height picture is ink of the name drawn centred as
+// large as it fits (each font dot a square of whole pixels, at least one).
+bool GuiTexLabelInk(const std::string& name, int x, int y, int width, int height) {
+  if (name.empty()) return false;
+  const int columns = static_cast<int>(name.size()) * 6 - 1;
+  const int scale = std::max(1, std::min((width - 4) / columns, (height - 4) / 7));
+  const int left = (width - columns * scale) / 2;
+  const int top = (height - 7 * scale) / 2;
+  if (x < left || y < top) return false;
+  const int dotX = (x - left) / scale;
+  const int dotY = (y - top) / scale;
+  if (dotY >= 7 || dotX >= columns || dotX % 6 == 5) return false;
+  const Glyph* glyph = FindGlyph(name[static_cast<size_t>(dotX / 6)]);
+  return glyph != nullptr && (glyph->rows[dotY] & (0x10 >> (dotX % 6))) != 0;
+}
+
 
 // Whether the pixel belongs to the arrow: a triangle from the top-left tip and a slanted stem.
 bool GuiTexArrowInside(int x, int y, int width, int height) {
@@ -133,11 +189,12 @@ int main(int argc, char** argv) {
                          (shape == "tip" && (fields >> tipX >> tipY) && tipX >= 0 && tipY >= 0 && tipX < width &&
                           tipY < height) ||
                          (shape == "panel" && (fields >> borderColour) && GuiTexColour(borderColour, border) &&
-                          (!(fields >> mark) || mark == "left" || mark == "right"));
+                          (!(fields >> mark) || mark == "left" || mark == "right")) ||
+                         (shape == "label" && (fields >> borderColour) && GuiTexColour(borderColour, border));
     if (path.empty() || colour.empty() || !shapeOk || width < 1 || height < 1 || width > 4096 || height > 4096 ||
         colour.size() != 8 || path.find("..") != std::string::npos) {
       std::fprintf(stderr,
-                   "guitexgen: %s:%d: expected 'PATH WIDTH HEIGHT RRGGBBAA [arrow | tip X Y | panel RRGGBBAA [left | right]]'\n",
+                   "guitexgen: %s:%d: expected 'PATH WIDTH HEIGHT RRGGBBAA [arrow | tip X Y | panel RRGGBBAA [left | right] | label RRGGBBAA]'\n",
                    argv[1],
                    lineNumber);
       return 1;
@@ -148,6 +205,9 @@ int main(int argc, char** argv) {
       return 1;
     }
     texgen::Picture picture(width, height);
+    // The label is the file's name without its folder and extension.
+    std::string label = path.substr(path.find_last_of('/') == std::string::npos ? 0 : path.find_last_of('/') + 1);
+    if (const size_t dot = label.rfind('.'); dot != std::string::npos) label.resize(dot);
     const bool arrow = shape == "arrow";
     const bool tip = shape == "tip";
     const auto inShape = [&](int px, int py) {
@@ -156,6 +216,11 @@ int main(int argc, char** argv) {
     for (int y = 0; y < height; ++y)
       for (int x = 0; x < width; ++x) {
         float* texel = picture.At(x, y);
+        if (shape == "label") {
+          const bool ink = GuiTexLabelInk(label, x, y, width, height);
+          for (int c = 0; c < 4; ++c) texel[c] = ink ? border[c] : channels[c];
+          continue;
+        }
         if (shape == "panel") {
           GuiTexPanelTexel(x, y, width, height, channels, border, texel);
           if (!mark.empty() && GuiTexMarkInside(x, y, width, height, mark == "right"))

@@ -2,8 +2,8 @@
 // ZUN_PLAY_SCRIPT: the sandbox script passes, prints its transcript and exits 0, twice with the
 // same transcript, and saved and loaded halfway (with the transcript of the play without the save
 // and load); the sandbox is played to its achievement with its own units; a failing script exits
-// 1 with its failing line,
-// a refused one with its line; without a window the shots are logged and skipped, and a click
+// 1 with its failing line, a refused one with its line; a mission started over the command
+// line's map brings its HUD back; without a window the shots are logged and skipped, and a click
 // reaches the GUI.
 #include <gtest/gtest.h>
 
@@ -144,6 +144,19 @@ TEST(MissionPlayProgram, AFailingOrRefusedScriptEndsWithOneAndItsLine) {
   const PlayRun refused = RunPlayScript(PlayWrite("zun_play_refused.play", "mission sandbox\nfly 3\n"));
   EXPECT_EQ(refused.code, 1);
   EXPECT_EQ(refused.lines, (std::vector<std::string>{"?Play script refused: line 2: fly 3"}));
+}
+
+// The command line's map hides the HUD under its loading page; a mission started from the
+// console over that map hides it again for its own load, and its show brings back the in-game
+// page and the windows the first hide put away.
+TEST(MissionPlayProgram, AMissionStartedOverTheCommandLinesMapShowsItsHud) {
+  const PlayRun run = RunPlayScript(PlayWrite("zun_play_hud_over_map.play",
+                                              "mission sandbox\nrun 1\nexpect gui awake.page == 1\n"
+                                              "expect gui awake.toppanel == 1\nexpect gui shown.commandpanel == 1\n"
+                                              "expect gui shown.navigator == 1\n"));
+  EXPECT_EQ(run.code, 0);
+  ASSERT_FALSE(run.lines.empty());
+  EXPECT_EQ(run.lines.back(), "PLAY PASSED");
 }
 
 // Headless there is no window to take a picture from: each shot is logged and skipped, and the
