@@ -132,8 +132,8 @@ void ParticleEffect::Reset() {
 
 void ParticleEffect::Update() {
   if (mFinished) return;
-  std::optional<ParticleRandomScope> random;
-  if (mDepth == 0) random.emplace(mRandom);
+  std::optional<ParticleRandomScope> ownNumbers;
+  if (mDepth == 0) ownNumbers.emplace(mRandom);
   mBounds = {mPosition, mPosition};
   bool allStopped = true;
   for (auto* node = mLayers.GetHead(); node != nullptr; node = node->GetNext()) {
