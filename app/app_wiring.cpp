@@ -1026,6 +1026,11 @@ void WireSubsystems(AppHooks& hooks) {
   };
   GetSaveGameHooks().deserializeScene = [](BLArchive& archive) {
     EScene* scene = EScene::Get();
-    return scene != nullptr && scene->SerializeFrom(archive);
+    if (scene == nullptr || !scene->SerializeFrom(archive)) return false;
+    // Every entity of the loaded game is new: the main view's last frame saw none of them, and
+    // the next frame's animation step would leave them all where they stood.
+    if (RendererSetup* renderer = RendererSetup::Get())
+      if (eng::DeferredRenderer* node = renderer->GetRendererNode()) node->DetermineMainVisibility();
+    return true;
   };
 }

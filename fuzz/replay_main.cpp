@@ -3,7 +3,8 @@
 // target's entry point. The seed corpus and the reproducers of fixed crashes live beside the
 // targets (fuzz/corpus/<target>/, fuzz/crashes/<target>/), so the test run keeps them fixed.
 // A missing folder is skipped; an input that crashes ends the run through the sanitizers. A
-// target's own check of what its inputs reached (ZunFuzzReplayCheck) runs at the end.
+// target's own check of what its inputs reached (ZunFuzzReplayCheck) runs at the end; before each
+// input a target may be told where it comes from (ZunFuzzReplayInputFrom).
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -18,10 +19,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size);
 // A target may check what its inputs reached once all are replayed (nonzero: the replay fails);
 // one without the check links none.
 extern "C" int ZunFuzzReplayCheck() __attribute__((weak));
+// A target may learn before each input which argument of the command line it comes from (1 for
+// the first: the test names the seed corpus first) and its path; one without it links none.
+extern "C" void ZunFuzzReplayInputFrom(int argument, const char* path) __attribute__((weak));
 
 namespace {
 
-bool Replay(const std::filesystem::path& file) {
+bool Replay(const std::filesystem::path& file, int argument) {
+  if (ZunFuzzReplayInputFrom != nullptr) ZunFuzzReplayInputFrom(argument, file.c_str());
   std::ifstream in(file, std::ios::binary);
   if (!in) {
     std::fprintf(stderr, "cannot read %s\n", file.c_str());
@@ -49,11 +54,11 @@ int main(int argc, char** argv) {
       }
       std::sort(files.begin(), files.end());
       for (const auto& file : files) {
-        ok = Replay(file) && ok;
+        ok = Replay(file, i) && ok;
         ++replayed;
       }
     } else if (std::filesystem::is_regular_file(path, error)) {
-      ok = Replay(path) && ok;
+      ok = Replay(path, i) && ok;
       ++replayed;
     }
   }

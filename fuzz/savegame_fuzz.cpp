@@ -9,9 +9,12 @@
 // next one, and a loaded one becomes the running game.
 //
 // The replay (fuzz/replay_main.cpp) asks ZunFuzzReplayCheck at its end: it prints how many
-// inputs loaded whole, with the actors of each, and fails when none did (the seeds are savegames
-// of the default map: one that no longer loads whole reaches nothing behind its first damaged
-// record).
+// inputs loaded whole, with the actors of each, and how many of the seeds that are savegames
+// (the inputs of the seed corpus whose header block reads) did; it fails unless every such seed
+// loaded whole, and when none did. The seeds are savegames of the default map written by the
+// current game or an earlier one: a seed that no longer loads whole reaches nothing behind its
+// first damaged record. The crash reproducers are left out of that count: a damaged savegame
+// may well be refused.
 #include <stdlib.h>
 #include <unistd.h>
 
@@ -37,6 +40,12 @@ namespace {
 // The inputs that loaded whole and the actors of the game each made.
 int gLoadedWhole = 0;
 std::vector<int> gLoadedActors;
+// The replay's seeds that are savegames, and the names of those that did not load whole. The
+// input being read is a seed of the replay's seed corpus (the first argument of the replay).
+int gSavegameSeeds = 0;
+std::vector<std::string> gSeedsRefused;
+bool gInputIsSeed = false;
+std::string gInputPath;
 // An input is being read; the game was shut down (at the end of a replay).
 bool gInInput = false;
 bool gShutDown = false;
@@ -92,19 +101,28 @@ void PutLE32(std::vector<uint8_t>& out, size_t at, uint32_t v) {
   for (int i = 0; i < 4; ++i) out[at + static_cast<size_t>(i)] = static_cast<uint8_t>(v >> (8 * i));
 }
 
-void ReadSavegame(const std::string& path) {
+// Reads the file as the player's load does; true when it loaded whole. `seed`: the input is a
+// seed of the replay, counted when its header block reads.
+bool ReadSavegame(const std::string& path, bool seed) {
   const BLWString url(path.c_str());
   std::vector<uint8_t> header(kSaveGameHeaderSize);
   if (ReadSaveGameHeader(url.GetText(), header.data())) {
     SaveGameHeaderInfo info;
     ParseSaveGameHeader(header.data(), info);
+    if (seed) ++gSavegameSeeds;
+  } else {
+    seed = false;
   }
-  if (!LoadGame(url.GetText())) return;
+  if (!LoadGame(url.GetText())) {
+    if (seed) gSeedsRefused.push_back(gInputPath);
+    return false;
+  }
   ++gLoadedWhole;
   const EScene* scene = EScene::Get();
   gLoadedActors.push_back(scene != nullptr ? scene->mActors.GetCount() : 0);
   // The loaded game runs a frame, as the player's would.
   RunningGame()->Run();
+  return true;
 }
 
 }  // namespace
@@ -116,23 +134,33 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string path = fuzzsupport::TemporaryPath(".ksv");
 
   // The input as the whole file.
-  if (fuzzsupport::WriteInput(path, data, size)) ReadSavegame(path);
+  const bool seed = gInputIsSeed;
+  gInputIsSeed = false;
+  if (fuzzsupport::WriteInput(path, data, size)) ReadSavegame(path, seed);
 
   // The input behind an untyped archive start and a valid header block of the current version.
   std::vector<uint8_t> file(1 + 4 + static_cast<size_t>(kSaveGameHeaderSize), 0);
   PutLE32(file, 1, static_cast<uint32_t>(kSaveGameHeaderSize));
   PutLE32(file, 5 + kSaveGameVersionOffset, kSaveGameVersion);
   file.insert(file.end(), data, data + size);
-  if (fuzzsupport::WriteInput(path, file.data(), file.size())) ReadSavegame(path);
+  if (fuzzsupport::WriteInput(path, file.data(), file.size())) ReadSavegame(path, false);
   std::remove(path.c_str());
   gInInput = false;
   return 0;
+}
+
+extern "C" void ZunFuzzReplayInputFrom(int argument, const char* path) {
+  gInputIsSeed = argument == 1;
+  gInputPath = path != nullptr ? path : "";
 }
 
 extern "C" int ZunFuzzReplayCheck() {
   std::printf("savegame_fuzz: %d inputs loaded whole", gLoadedWhole);
   for (size_t k = 0; k < gLoadedActors.size(); ++k) std::printf("%s%d actors", k == 0 ? ": " : ", ", gLoadedActors[k]);
   std::printf("\n");
+  std::printf("savegame_fuzz: %d of %d savegame seeds loaded whole\n",
+              gSavegameSeeds - static_cast<int>(gSeedsRefused.size()), gSavegameSeeds);
+  for (const std::string& refused : gSeedsRefused) std::printf("savegame_fuzz: seed %s was refused\n", refused.c_str());
   if (!gShutDown) {
     RunningGame()->Shutdown();
     gShutDown = true;
@@ -142,5 +170,5 @@ extern "C" int ZunFuzzReplayCheck() {
     std::printf("savegame_fuzz: no seed loaded whole\n");
     return 1;
   }
-  return 0;
+  return gSeedsRefused.empty() ? 0 : 1;
 }

@@ -1,11 +1,13 @@
 #include "particles/particle_effect.h"
 
 #include <algorithm>
+#include <optional>
 
 #include "particles/effect_template.h"
 #include "particles/particle_host.h"
 #include "particles/particle_layer.h"
 #include "particles/particle_manager.h"
+#include "particles/particle_random.h"
 
 ParticleEffect::ParticleEffect() = default;
 
@@ -130,6 +132,8 @@ void ParticleEffect::Reset() {
 
 void ParticleEffect::Update() {
   if (mFinished) return;
+  std::optional<ParticleRandomScope> ownNumbers;
+  if (mDepth == 0) ownNumbers.emplace(mRandom);
   mBounds = {mPosition, mPosition};
   bool allStopped = true;
   for (auto* node = mLayers.GetHead(); node != nullptr; node = node->GetNext()) {

@@ -8,6 +8,7 @@
 
 #include "baselib/blstring.h"
 #include "baselib/list.h"
+#include "baselib/random.h"
 #include "engine/math.h"
 #include "particles/particle_effect_id.h"
 
@@ -55,8 +56,14 @@ class ParticleEffect {
   void Unfreeze();
   void Restart();
   void Reset();
-  // One frame: updates the layers within the detail level and the effect's box.
+  // One frame: updates the layers within the detail level and the effect's box. An effect of
+  // the manager (depth 0) draws its random numbers from its own generator meanwhile; a child
+  // effect draws from the one of the effect it flies in.
   void Update();
+  // The effect's own random numbers: seeded by the manager when it makes the effect, kept in
+  // the effect's saved state (ParticleEffectState).
+  BLRandom& GetRandom() { return mRandom; }
+  const BLRandom& GetRandom() const { return mRandom; }
   // True once no layer can emit any more (see the finished test in the .cpp).
   bool IsFinished() const;
   bool HasFinishedFlag() const { return mFinished; }
@@ -142,4 +149,5 @@ class ParticleEffect {
   bool mSoft = false;
   // 0 for an effect of the manager, 1 for a child effect of one of its layers.
   int mDepth = 0;
+  BLRandom mRandom;
 };

@@ -8,6 +8,7 @@
 #include "particles/particle_effect.h"
 #include "particles/particle_host.h"
 #include "particles/particle_layer.h"
+#include "particles/particle_random.h"
 
 BLCVar start_effectdetail("start_effectdetail", 0, BLCVF_SAVE);
 
@@ -144,6 +145,10 @@ ParticleEffect* ParticleManager::CreateEffectFromTemplate(ParticleEffectTemplate
   ParticleEffect* effect = new ParticleEffect();
   mLive.Insert(PointerKey{effect}, effect);
   AssignId(*effect);
+  // The effect's own numbers start from the shared sequence, drawn in the order the game makes
+  // its effects.
+  const uint32_t high = static_cast<uint32_t>(ParticleRand());
+  effect->GetRandom().Seed((high << 15) | static_cast<uint32_t>(ParticleRand()));
   if (effectTemplate != nullptr) effect->BuildFromTemplate(*effectTemplate);
   effect->SetDetailLevel(mDetailLevel);
   if (mListener != nullptr) mListener->OnEffectCreated(effect);

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "baselib/console.h"
+#include "baselib/endian.h"
 #include "particles/effect_desc.h"
 #include "particles/particle_effect.h"
 #include "particles/particle_layer.h"
@@ -581,15 +582,27 @@ int ParticleEffect::ReadState(const uint8_t* buffer, int size) {
   return r.Used();
 }
 
-int ParticleEffectState::SaveState(uint8_t* buffer, int capacity) { return mEffect.WriteState(buffer, capacity); }
+int ParticleEffectState::SaveState(uint8_t* buffer, int capacity) {
+  const int used = mEffect.WriteState(buffer, capacity);
+  if (used < 0 || capacity - used < kParticleRandomStateSize) return -1;
+  uint32_t state[4];
+  mEffect.GetRandom().GetState(state);
+  for (int k = 0; k < 4; ++k) BLPutLE32(buffer + used + 4 * k, state[k]);
+  return used + kParticleRandomStateSize;
+}
 
 bool ParticleEffectState::LoadState(const uint8_t* buffer, int size) {
   const int used = mEffect.ReadState(buffer, size);
   if (used < 0) return false;
-  if (used != size) {
+  // An image of an older game ends with the effect: its numbers go on from where they are.
+  if (used == size) return true;
+  if (size - used != kParticleRandomStateSize) {
     ReportRefused("the block holds bytes after the image");
     return false;
   }
+  uint32_t state[4];
+  for (int k = 0; k < 4; ++k) state[k] = BLGetLE32(buffer + used + 4 * k);
+  mEffect.GetRandom().SetState(state);
   return true;
 }
 

@@ -21,8 +21,12 @@ inline constexpr int kParticleRecordSize = 144;
 // The bytes a descriptor takes in a layer image.
 int ParticleDescriptorBlockSize(const ParticleEffectDesc& desc);
 
-// An effect seen by the archive as a packed state. LoadState accepts an image only when it
-// uses every byte of the block.
+// Bytes of the effect's own random numbers after its image in an archive's block.
+inline constexpr int kParticleRandomStateSize = 16;
+
+// An effect seen by the archive as a packed state: the image, then the four words of the
+// effect's own random numbers (older blocks end with the image, and the effect's numbers go on
+// as they are). LoadState accepts a block only when the image and those words use every byte.
 class ParticleEffectState : public BLPackedState {
  public:
   explicit ParticleEffectState(ParticleEffect& effect) : mEffect(effect) {}

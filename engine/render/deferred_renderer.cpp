@@ -422,13 +422,17 @@ void DeferredRenderer::RenderShadowCascade(int index) {
   ResetState();
 }
 
-void DeferredRenderer::RenderGBuffer() {
+void DeferredRenderer::DetermineMainVisibility() {
   UpdateViewMatrices();
   if (mMainCollector) {
     mMainCollector->SetFromContext(mGBufferContext);
     mMainCollector->PerformVisibilityDetermination();
     mMainCollector->PostProcess();
   }
+}
+
+void DeferredRenderer::RenderGBuffer() {
+  DetermineMainVisibility();
   mStats.entitiesDrawn = 0;
   mStats.secondLightingPasses = 0;
   mStats.secondLightsDrawn = 0;

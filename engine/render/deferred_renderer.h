@@ -129,6 +129,11 @@ class DeferredRenderer : public RendererNode {
   RenderContext& GetReferenceContext() { return mGBufferContext; }
   RenderContext& GetAccumulationContext() { return mAccumulationContext; }
   VisibilityCollector* GetReferenceCollector() const { return mMainCollector.get(); }
+  // Determines what the main view sees now, without drawing. The animation step animates what
+  // the main view saw when it was last drawn; a world whose entities were all made anew between
+  // two frames (a loaded savegame) asks here, so that its first frame animates what the view
+  // shows, as the frame before the save did.
+  void DetermineMainVisibility();
   bool IsHdr() const { return mHdr; }
   int GetWidth() const { return mWidth; }
   int GetHeight() const { return mHeight; }

@@ -208,6 +208,8 @@ class EFreeplay : public EMission {
   // ends with markers accepted. The settings are not stored: the session runs Setup first.
   bool SerializeTo(BLArchive& archive) override;
   bool SerializeFrom(BLArchive& archive) override;
+  // The weather's current state is measured against the restored tick count.
+  void FinishRestore() override;
   // The archive versions from which the quest's final concurrency cap and the tasks' upgrade id
   // and level are stored.
   static constexpr int32_t kQuestFinalCapVersion = 273;

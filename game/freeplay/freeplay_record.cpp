@@ -235,6 +235,10 @@ bool EFreeplay::SerializeTo(BLArchive& archive) {
   return !archive.HasFailed();
 }
 
+void EFreeplay::FinishRestore() {
+  if (EWeatherManager* weather = EWeatherManager::Get()) weather->FinishRestore();
+}
+
 // The weather's record follows the observer block from the version that keeps a held special
 // state; without the service a default weather's record stands in, so the reader always finds one.
 bool EFreeplay::SerializeWeatherTo(BLArchive& archive) {

@@ -357,6 +357,7 @@ void EWeatherManager::SetState(WeatherState* state, float windDirection) {
   state->values.windDirection = windDirection;
   mCurrent = state;
   mStartTick = CurrentTick();
+  mRestorePending = false;
   mStart.CopyFrom(mRunning);
   mDuration = DrawDurationTicks(*state);
   if (GetSceneGameSession().IsHostingPeers()) {
@@ -587,9 +588,22 @@ void EWeatherManager::ApplyRecord(const Record& record) {
     mSaved = FindState(record.saved);
     if (mSaved == nullptr || mSaved == mSpecial) mSaved = ChooseInitialState();
   }
-  const int32_t tick = CurrentTick();
-  if (mStartTick > tick) mStartTick = tick;
   // Older records keep no duration: one is drawn for the loaded state, counted from now.
-  const int32_t left = record.remaining >= 0 ? record.remaining : DrawDurationTicks(*mCurrent);
-  mDuration = static_cast<int32_t>(std::min<int64_t>(static_cast<int64_t>(tick) - mStartTick + left, 2147483647));
+  mRestoredStartTick = record.startTick;
+  mRestoredRemaining = record.remaining >= 0 ? record.remaining : DrawDurationTicks(*mCurrent);
+  mRestorePending = true;
+  MeasureRestoredState();
+}
+
+void EWeatherManager::FinishRestore() {
+  if (!mRestorePending) return;
+  MeasureRestoredState();
+  mRestorePending = false;
+}
+
+void EWeatherManager::MeasureRestoredState() {
+  const int32_t tick = CurrentTick();
+  mStartTick = std::min(mRestoredStartTick, tick);
+  mDuration = static_cast<int32_t>(
+      std::min<int64_t>(static_cast<int64_t>(tick) - mStartTick + mRestoredRemaining, 2147483647));
 }

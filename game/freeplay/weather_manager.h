@@ -167,8 +167,14 @@ class EWeatherManager {
   // early or a value is refused. A reader that reads more after it applies the record only once
   // all of it was read, so that a failed load leaves the weather as it was.
   static bool ReadRecord(BLArchive& archive, Record& record);
-  // Makes a record read by ReadRecord the running weather.
+  // Makes a record read by ReadRecord the running weather. The current state's start and
+  // remaining ticks are measured against the session's tick count, which a savegame restores
+  // after the freeplay record: FinishRestore measures them again once the whole savegame is read.
   void ApplyRecord(const Record& record);
+  // The whole savegame has been read: the current state's start and duration taken from the
+  // applied record are set against the session's restored tick count (nothing without an
+  // applied record since the last call).
+  void FinishRestore();
 
   // --- What the controller, the events and the tests read ---
   // The initial state by the rule: the named one, else one drawn from the list, else the built-in.
@@ -204,6 +210,8 @@ class EWeatherManager {
   static int32_t CurrentTick();
   static int32_t ClockSpeed();
   static float TicksPerSecond();
+  // The current state's start and duration from the applied record's, at the tick count now.
+  void MeasureRestoredState();
 
   std::vector<std::unique_ptr<WeatherState>> mStates;
   WeatherState mBuiltIn;
@@ -216,6 +224,11 @@ class EWeatherManager {
   WeatherState* mSpecialRecord = nullptr;
   int32_t mStartTick = 0;
   int32_t mDuration = 1;
+  // The applied record's start tick and remaining ticks, until FinishRestore measures them
+  // against the restored tick count.
+  bool mRestorePending = false;
+  int32_t mRestoredStartTick = 0;
+  int32_t mRestoredRemaining = 0;
   WeatherValues mStart;
   WeatherValues mRunning;
   // -1: no sound. Nothing sets it yet; a reset and the destructor stop it when set.

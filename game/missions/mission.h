@@ -598,6 +598,9 @@ class EMission {
   // than kMaxSupplyRecords records or a short record fails the whole load with a
   // "?EMission::SerializeFrom: ..." line.
   virtual bool SerializeFrom(BLArchive& archive);
+  // The whole savegame has been read and the session holds its restored state (its tick count
+  // comes after the mission's record): what the record measured against the session is set up.
+  virtual void FinishRestore() {}
   // 138 to 141. Missions' saves and loads and the rocket action: uint32 count, then one int32
   // (or one bool) each.
   virtual void WriteIntVector(BLArchive& archive, const std::vector<int32_t>& values);

@@ -114,6 +114,10 @@ class EScene : public ESerializable {
   // fire objects in play (the ticks and the fire turns walk those lists as they stand): a loaded
   // game walks them as the saved one did. Older savegames keep the order of the actor list.
   static constexpr int32_t kListOrderVersion = 303;
+  // The archive version from which the body ends, after the list order, with the state of the
+  // particles' random numbers (section "particle random numbers"): the fire effects of a loaded
+  // game draw what those of the saved one would have drawn. Older savegames leave it as it is.
+  static constexpr int32_t kParticleRandomVersion = 304;
 
   // --- Adding, removing and creating ---
 

@@ -23,6 +23,7 @@
 #include "game/scene/scene_lighting.h"
 #include "game/scene/scene_seams.h"
 #include "game/scene/weather.h"
+#include "particles/particle_random.h"
 
 extern BLCVar zq_musiclevel;
 
@@ -342,6 +343,13 @@ bool EScene::WriteArchiveBody(BLArchive& archive) {
     SavegameSectionMarks::Note(archive, "list order");
     WriteListOrder(archive, mUpdateObjects);
     WriteListOrder(archive, mActiveFireObjects);
+  }
+  // 46. The state of the particles' random numbers.
+  if (archive.GetVersion() >= kParticleRandomVersion) {
+    SavegameSectionMarks::Note(archive, "particle random numbers");
+    uint32_t state[4];
+    ParticleGetRandomState(state);
+    for (uint32_t word : state) archive.WriteUInt32(word);
   }
   SavegameSectionMarks::Note(archive, "closing flag");
   archive.WriteBool(false);

@@ -42,6 +42,7 @@
 #include "game/scene/scene_lighting.h"
 #include "game/scene/scene_seams.h"
 #include "game/scene/weather.h"
+#include "particles/particle_random.h"
 
 extern BLCVar zq_musiclevel;
 
@@ -766,6 +767,13 @@ bool EScene::ReadArchiveTail(BLArchive& archive) {
   const bool ordered = archive.GetVersion() >= kListOrderVersion;
   if (ordered && (!ReadListOrder(archive, updateOrder) || !ReadListOrder(archive, fireOrder)))
     return Damaged("list order");
+  // 46. From the version that stores it, the state of the particles' random numbers.
+  const bool particleRandomKept = archive.GetVersion() >= kParticleRandomVersion;
+  uint32_t particleRandom[4] = {0, 0, 0, 0};
+  if (particleRandomKept) {
+    for (uint32_t& word : particleRandom) archive.ReadUInt32(word);
+    if (archive.HasFailed()) return Damaged("particle random numbers");
+  }
   archive.ReadBool(flag);
   if (archive.HasFailed()) return Damaged("flag byte");
 
@@ -779,6 +787,7 @@ bool EScene::ReadArchiveTail(BLArchive& archive) {
   // The random numbers go on where the saved game left them, whatever the finishing drew; so
   // does the clock within its second.
   if (randomKept) BLSeedRand15(static_cast<uint32_t>(randomState));
+  if (particleRandomKept) ParticleSetRandomState(particleRandom);
   // The lists are walked as the saved game walked them, whatever the reading and finishing added.
   if (ordered) {
     ApplyListOrder(mUpdateObjects, updateOrder);

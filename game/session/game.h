@@ -859,12 +859,17 @@ class Game final : public SceneGameSession, public GameScript {
   // mission and shows the main menu.
   bool SerializeRecordTo(BLArchive& archive) override { return SerializeTo(archive); }
   bool SerializeRecordFrom(BLArchive& archive) override;
-  // Once the whole savegame is read: the game-speed window and the navigator's speed buttons
-  // show the speed the loaded game runs at.
+  // Once the whole savegame is read: the mission sets up what its record measured against the
+  // session, and the game-speed window and the navigator's speed buttons show the speed the
+  // loaded game runs at.
   void FinishRestore() override;
   // Archives from these versions on carry the paused-mission flag and the further HUD window.
   static constexpr int32_t kTickMissionWhilePausedVersion = 265;
   static constexpr int32_t kFurtherHudWindowVersion = 289;
+  // From this version the record ends with the fire turn's phase: the objects tick before the
+  // fire turn and ask it whether theirs is a fire turn (a person's heat and flight), so a load
+  // that left the phase of the game running before it let them take another tick's turn.
+  static constexpr int32_t kFirePhaseVersion = 304;
   // The mission number a record of a session without a running game stores (no mission record
   // follows); -1 is the base mission, which has no number.
   static constexpr int32_t kNoGameMission = -2;

@@ -2,6 +2,7 @@
 // read, and the quick save.
 #include "game/session/session_save.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -234,6 +235,7 @@ bool Game::SerializeTo(BLArchive& archive) {
   if (archive.GetVersion() >= kTickMissionWhilePausedVersion) archive.WriteBool(mTickMissionWhilePaused);
   archive.WriteString(mWatchedList);
   archive.WriteInt32(mMapVariant);
+  if (archive.GetVersion() >= kFirePhaseVersion) archive.WriteInt32(mFirePhase);
   return !archive.HasFailed();
 }
 
@@ -458,6 +460,12 @@ bool Game::SerializeFrom(BLArchive& archive) {
   if (archive.GetVersion() >= kTickMissionWhilePausedVersion) archive.ReadBool(mTickMissionWhilePaused);
   archive.ReadString(mWatchedList);
   archive.ReadInt32(mMapVariant);
+  // Older records start the fire turns afresh. A phase outside the turns' count is damage.
+  int32_t firePhase = 0;
+  if (archive.GetVersion() >= kFirePhaseVersion && archive.ReadInt32(firePhase) != 0 &&
+      (firePhase < 0 || firePhase >= std::max(1, zq_firesteps.GetInt())))
+    return SessionRecordFailed(archive, "the fire turn's phase is out of range");
+  mFirePhase = firePhase;
   return !archive.HasFailed();
 }
 
@@ -472,7 +480,10 @@ bool Game::SerializeRecordFrom(BLArchive& archive) {
   return false;
 }
 
-void Game::FinishRestore() { GetSessionHost().RefreshGameSpeedWindow(); }
+void Game::FinishRestore() {
+  if (mMission != nullptr) mMission->FinishRestore();
+  GetSessionHost().RefreshGameSpeedWindow();
+}
 
 // ---------------------------------------------------------------------------------------------
 // Quick save

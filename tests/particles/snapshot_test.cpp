@@ -204,29 +204,58 @@ TEST_F(SnapshotTest, RestoredParticlesInFlightAreDrawnAgain) {
   manager->SetHost(&host);
 }
 
-TEST_F(SnapshotTest, ArchiveCarriesTheImageAsOneBlock) {
+// The words of an effect's own random numbers.
+std::vector<uint32_t> RandomState(const ParticleEffect& effect) {
+  std::vector<uint32_t> state(4);
+  effect.GetRandom().GetState(state.data());
+  return state;
+}
+
+// The block holds the image and then the effect's own random numbers, which the restored effect
+// draws on from: its next frame is the saved effect's next frame.
+TEST_F(SnapshotTest, ArchiveCarriesTheImageAndTheEffectsRandomNumbersAsOneBlock) {
   ParticleEffect* effect = Create(Continuous(25));
   Run(4);
   const std::vector<uint8_t> image = Image(*effect);
   const std::string path = (root_ / "effect.sav").string();
+  const int block = static_cast<int>(image.size()) + kParticleRandomStateSize;
   {
     BLArchive a;
     ASSERT_TRUE(a.OpenWrite(path.c_str(), nullptr, 0, BLFM_WRITE));
     ParticleEffectState state(*effect);
-    EXPECT_EQ(a.WriteParticleEffect(state), 4 + static_cast<int>(image.size()));
+    EXPECT_EQ(a.WriteParticleEffect(state), 4 + block);
     EXPECT_TRUE(a.Close());
   }
   const std::string file = ReadBytes(path);
-  ASSERT_GE(file.size(), image.size());
-  EXPECT_EQ(std::memcmp(file.data() + file.size() - image.size(), image.data(), image.size()), 0);
+  ASSERT_GE(file.size(), static_cast<size_t>(block));
+  EXPECT_EQ(std::memcmp(file.data() + file.size() - block, image.data(), image.size()), 0);
 
   BLArchive a;
   ASSERT_TRUE(a.OpenRead(path.c_str(), nullptr, nullptr, BLFM_READ, true));
-  ParticleEffect restored;
-  ParticleEffectState state(restored);
-  EXPECT_EQ(a.ReadParticleEffect(state), 4 + static_cast<int>(image.size()));
+  ParticleEffect* restored = Create(Continuous(25));
+  ParticleEffectState state(*restored);
+  EXPECT_EQ(a.ReadParticleEffect(state), 4 + block);
   EXPECT_FALSE(a.HasFailed());
-  EXPECT_EQ(Image(restored), image);
+  EXPECT_EQ(Image(*restored), image);
+  EXPECT_EQ(RandomState(*restored), RandomState(*effect));
+  // Both go on alike, whatever the shared numbers are meanwhile.
+  effect->Update();
+  ParticleSeedRandom(4711);
+  restored->Update();
+  EXPECT_EQ(Image(*restored), Image(*effect));
+}
+
+// An older block ends with the image: it loads, and the effect keeps the numbers it has.
+TEST_F(SnapshotTest, ABlockWithoutTheRandomNumbersLoadsAndKeepsTheEffectsOwn) {
+  ParticleEffect* effect = Create(Continuous(12));
+  Run(2);
+  const std::vector<uint8_t> image = Image(*effect);
+  ParticleEffect* target = Create(Continuous(12));
+  const std::vector<uint32_t> own = RandomState(*target);
+  ParticleEffectState state(*target);
+  EXPECT_TRUE(state.LoadState(image.data(), static_cast<int>(image.size())));
+  EXPECT_EQ(Image(*target), image);
+  EXPECT_EQ(RandomState(*target), own);
 }
 
 TEST_F(SnapshotTest, WritingIntoTooSmallABufferFailsWithoutOverrun) {

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <iomanip>
 #include <iterator>
 #include <map>
 #include <sstream>
@@ -71,8 +72,17 @@ std::map<std::string, std::string> SavegameRecords(const MarkedSavegame& saved) 
   return records;
 }
 
+// Up to `count` bytes from `at` in hexadecimal.
+std::string HexBytes(const std::string& bytes, size_t at, size_t count) {
+  std::ostringstream out;
+  out << std::hex << std::setfill('0');
+  for (size_t k = at; k < bytes.size() && k < at + count; ++k)
+    out << std::setw(2) << static_cast<unsigned>(static_cast<unsigned char>(bytes[k]));
+  return out.str();
+}
+
 // The records and sections of the two savegames that differ: their names with the first byte
-// that differs within each, or which savegame lacks them.
+// that differs within each (and the bytes from there), or which savegame lacks them.
 std::vector<std::string> DifferingRecords(const MarkedSavegame& first, const MarkedSavegame& second) {
   const std::map<std::string, std::string> a = SavegameRecords(first);
   const std::map<std::string, std::string> b = SavegameRecords(second);
@@ -89,6 +99,7 @@ std::vector<std::string> DifferingRecords(const MarkedSavegame& first, const Mar
     std::ostringstream line;
     line << name << ": " << bytes.size() << " against " << other->second.size() << " bytes, first difference at byte "
          << at;
+    line << " (" << HexBytes(bytes, at, 8) << " against " << HexBytes(other->second, at, 8) << ")";
     differing.push_back(line.str());
   }
   for (const auto& [name, bytes] : b)
@@ -207,6 +218,61 @@ TEST(FreeplayRoundTrip, TheDemoMapAfterMinutesOfPlaySavesLoadsAndSavesToTheSameB
   body();
   app.Shutdown();
   SetFreeplayObserver(nullptr);
+}
+
+// The savegames of a game played on from a save as it runs and of the same game loaded from that
+// save and played on alike hold the same bytes; where they differ, the failure names the records.
+void ExpectSameSavegames(const MarkedSavegame& ran, const MarkedSavegame& loaded) {
+  EXPECT_GT(ran.marks.size(), 100u) << "the writer marks every record";
+  const std::vector<std::string> differing = DifferingRecords(ran, loaded);
+  EXPECT_TRUE(ran.bytes == loaded.bytes) << "the loaded game saves " << loaded.bytes.size() << " bytes against "
+                                         << ran.bytes.size() << "; differing: " << ::testing::PrintToString(differing);
+  EXPECT_TRUE(differing.empty()) << ::testing::PrintToString(differing);
+}
+
+// The same game a frame (two ticks) and ten frames after a save at minute two with a house
+// burning, once played on as it runs and once loaded from the save: both save the same bytes,
+// record by record. A load once left, a frame on, the civilians' animations where they stood
+// (the main view had seen none of the loaded game's entities, and only what it saw animated), a
+// person's flight from the fire measured on another tick's fire turn (the turn's phase was the
+// running game's), the weather's state a tick longer (its remaining ticks were counted from the
+// running game's tick count) and the fire effects' particles drawn from other random numbers.
+TEST(FreeplayRoundTrip, AGameLoadedAndSteppedOnSavesAsTheSavedOneSteppedOn) {
+  apptest::TempHome home;
+  ASSERT_TRUE(home.IsValid());
+  runninggame::PrepareRunningGame(home, ZUN_BINARY);
+  GameApp app;
+  BLSeedRand15(7);
+  const auto body = [&app, &home] {
+    ASSERT_TRUE(app.Init(LaunchMode::Game, "default")) << app.GetLastError();
+    Game* game = Game::Get();
+    ASSERT_NE(game, nullptr);
+    game->StartGame(FPM_NEVERENDING, BLWString(u"Pelan_fp1.zqm"));
+    ASSERT_NE(EFreeplay::Running(), nullptr) << "freeplay did not start on the demo map";
+    ASSERT_NE(EScene::Get(), nullptr);
+    for (int frame = 0; frame < 10; ++frame) ASSERT_TRUE(app.Run());
+    ASSERT_TRUE(IgniteAHouse(*EScene::Get()));
+    ASSERT_TRUE(PlayGameMinutes(app, 2));
+    ASSERT_GT(BurningFireObjects(*EScene::Get()), 0) << "a fire burns when the game is saved";
+    ASSERT_TRUE(SaveGameNarrow("save:minute2.ksv"));
+    ASSERT_TRUE(app.Run());
+    const MarkedSavegame ranFrame = SaveMarked(home, "ran_frame");
+    for (int frame = 1; frame < 10; ++frame) ASSERT_TRUE(app.Run());
+    const MarkedSavegame ranFrames = SaveMarked(home, "ran_frames");
+    ASSERT_TRUE(LoadGameNarrow("save:minute2.ksv"));
+    ASSERT_TRUE(app.Run());
+    {
+      SCOPED_TRACE("a frame after the load");
+      ExpectSameSavegames(ranFrame, SaveMarked(home, "loaded_frame"));
+    }
+    for (int frame = 1; frame < 10; ++frame) ASSERT_TRUE(app.Run());
+    {
+      SCOPED_TRACE("ten frames after the load");
+      ExpectSameSavegames(ranFrames, SaveMarked(home, "loaded_frames"));
+    }
+  };
+  body();
+  app.Shutdown();
 }
 
 // What a frame left of the scene's clock and wind.

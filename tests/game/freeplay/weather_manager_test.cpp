@@ -24,6 +24,7 @@
 #include "game/freeplay/weather_events.h"
 #include "game/freeplay/weather_manager.h"
 #include "game/scene/escene.h"
+#include "game/scene/record_versions.h"
 #include "game/scene/weather.h"
 #include "game/session/game.h"
 #include "game/session/session_cvars.h"
@@ -673,6 +674,37 @@ TEST_F(FreeplayWeather, AGameSavedDuringTheSpecialStateFindsItsWayBack) {
   EXPECT_FALSE(plain.IsSpecialStateHeld());
   EXPECT_EQ(Narrow(plain.GetCurrentStateName()), "wet");
   EXPECT_EQ(plain.GetRemainingTicks(), left);
+}
+
+// A savegame restores the session's tick count after the freeplay record: the record is read
+// while the tick count is still that of the game running before the load (later or earlier than
+// the saved one), and the restore's finish measures the state against the restored count.
+TEST_F(FreeplayWeather, ALoadMeasuresTheStateAgainstTheRestoredTickCount) {
+  AtTick(0);
+  weather->Reset(6u);
+  AtTick(100);
+  weather->SetStateByName(u"wet", 0.0f);
+  AtTick(400);
+  weather->Update();
+  const int32_t remaining = weather->GetRemainingTicks();
+  ASSERT_GT(remaining, 0);
+  WeatherRecordFile file(folder);
+  ASSERT_TRUE(file.Save(*weather, static_cast<int32_t>(RecordVersion::kSceneArchive)));
+  for (const int32_t runningTick : {401, 7, 90000}) {
+    SCOPED_TRACE(runningTick);
+    EWeatherManager loaded;
+    ASSERT_TRUE(Load(loaded, kClimate));
+    AtTick(runningTick);
+    ASSERT_TRUE(file.Load(loaded, static_cast<int32_t>(RecordVersion::kSceneArchive)));
+    AtTick(400);
+    loaded.FinishRestore();
+    EXPECT_EQ(loaded.GetStartTick(), 100);
+    EXPECT_EQ(loaded.GetRemainingTicks(), remaining);
+    // A second finish changes nothing.
+    AtTick(450);
+    loaded.FinishRestore();
+    EXPECT_EQ(loaded.GetRemainingTicks(), remaining - 50);
+  }
 }
 
 TEST_F(FreeplayWeather, AnOlderRecordLoadsByNameWithADurationDrawnAfresh) {

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "audio/music.h"
 #include "baselib/cvar.h"
@@ -17,6 +18,7 @@
 #include "game/scene/camera_registry.h"
 #include "game/scene/record_versions.h"
 #include "game/scene/weather.h"
+#include "particles/particle_random.h"
 #include "tests/game/scenesave/scene_save_support.h"
 
 extern BLCVar zq_musiclevel;
@@ -48,13 +50,17 @@ size_t ListOrderBytes(const EScene& scene) {
          4 * static_cast<size_t>(scene.GetActiveFireObjects().GetCount());
 }
 
+// The bytes of the state of the particles' random numbers after the list order.
+constexpr size_t kParticleRandomBytes = 16;
+
 // Of an archive of `scene` whose last two vehicle-number lists are empty and that has no voice
-// locations: the archive without those two lists (as versions below 289 store it) and without
-// the list order (which versions before EScene::kListOrderVersion do not store), with the
-// version set.
+// locations: the archive without those two lists (as versions below 289 store it), without the
+// list order (which versions before EScene::kListOrderVersion do not store) and without the
+// particles' random numbers (stored from EScene::kParticleRandomVersion), with the version set.
 std::string WithOldNumberLists(std::string bytes, uint32_t version, const EScene& scene) {
-  const size_t order = ListOrderBytes(scene);
-  // Flag byte 1, the list order, location count 4, rows 4, columns 4, cell size 4, origin 12.
+  const size_t order = ListOrderBytes(scene) + kParticleRandomBytes;
+  // Flag byte 1, the particles' random numbers, the list order, location count 4, rows 4,
+  // columns 4, cell size 4, origin 12.
   bytes.erase(bytes.size() - 1 - order, order);
   const size_t tail = 1 + 4 + 4 + 4 + 4 + 12;
   const size_t lists = bytes.size() - tail - 8;
@@ -354,6 +360,32 @@ TEST_F(SceneSave, Version288RestoresThirtyEightNumberListsAndLeavesTheLastTwoEmp
   EXPECT_EQ(scene_->mFreeVehicleNumbers[38].GetCount(), 0);
   EXPECT_EQ(scene_->mFreeVehicleNumbers[39].GetCount(), 0);
   EXPECT_EQ(scene_->mVoiceGridRows, 12);
+}
+
+// The particles' shared random numbers go on from the saved state once the whole body is read
+// (what the read made drew from them meanwhile); an archive before the version that stores them
+// leaves them as they are.
+TEST_F(SceneSave, TheParticlesRandomNumbersGoOnFromTheSavedOnes) {
+  Populate();
+  ParticleSeedRandom(2718);
+  const std::string bytes = Save();
+  uint32_t saved[4];
+  ParticleGetRandomState(saved);
+  std::vector<int> expected;
+  for (int k = 0; k < 8; ++k) expected.push_back(ParticleRand());
+  ASSERT_TRUE(LoadBytes(bytes));
+  std::vector<int> drawn;
+  for (int k = 0; k < 8; ++k) drawn.push_back(ParticleRand());
+  EXPECT_EQ(drawn, expected);
+
+  std::string older = bytes;
+  older.erase(older.size() - 1 - kParticleRandomBytes, kParticleRandomBytes);
+  PutU32(older, kVersionOffset, static_cast<uint32_t>(EScene::kParticleRandomVersion - 1));
+  ParticleSeedRandom(31);
+  ASSERT_TRUE(LoadBytes(older));
+  uint32_t after[4];
+  ParticleGetRandomState(after);
+  EXPECT_NE(std::memcmp(after, saved, sizeof after), 0) << "an older archive holds no state to go on from";
 }
 
 TEST_F(SceneSave, Version256CarriesNoRadarRecord) {

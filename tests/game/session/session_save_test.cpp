@@ -4,6 +4,7 @@
 // services and camera; the quick save's refusals, comment, guard and failure.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -307,6 +308,38 @@ TEST_F(SessionSaveTest, TheFireCursorNamesOneOfTheScenesFireObjectsOrNone) {
     game->SetFireCursor(5);
     ASSERT_TRUE(Read(*game, "cursor.bin", 293)) << row.stored;
     EXPECT_EQ(game->GetFireCursor(), row.restored) << row.stored;
+  }
+}
+
+// The objects tick before the fire turn and ask its phase whether theirs is a fire turn: the
+// record keeps the phase from its version on (older records start the turns afresh), and a
+// phase beyond the fire steps is damage.
+TEST_F(SessionSaveTest, TheFireTurnsPhaseComesBackFromItsVersionOn) {
+  const int steps = std::max(1, zq_firesteps.GetInt());
+  ASSERT_GE(steps, 3);
+  for (const int32_t version : {Game::kFirePhaseVersion - 1, Game::kFirePhaseVersion}) {
+    NewGame();
+    FillCampaignGame(*game);
+    for (int tick = 0; tick < 3; ++tick) game->UpdateFireObjects();
+    ASSERT_EQ(game->GetFireTurnCounter(), 3);
+    ASSERT_TRUE(Write(*game, "phase.bin", version)) << version;
+    NewGame();
+    game->UpdateFireObjects();
+    int64_t left = -1;
+    ASSERT_TRUE(Read(*game, "phase.bin", version, &left)) << version;
+    EXPECT_EQ(left, 0) << version;
+    EXPECT_EQ(game->GetFireTurnCounter(), version >= Game::kFirePhaseVersion ? 3 : 0) << version;
+  }
+  // The phase is the record's last field.
+  for (const int32_t damaged : {-1, steps, 1000000}) {
+    std::string bytes = Bytes("phase.bin");
+    ASSERT_GE(bytes.size(), 4u);
+    for (int k = 0; k < 4; ++k)
+      bytes[bytes.size() - 4 + static_cast<size_t>(k)] = static_cast<char>((static_cast<uint32_t>(damaged) >> (8 * k)) & 0xFF);
+    testsupport::WriteBytes(dir / "damaged.bin", bytes);
+    NewGame();
+    EXPECT_FALSE(Read(*game, "damaged.bin", Game::kFirePhaseVersion)) << damaged;
+    EXPECT_GT(console.Count("fire turn's phase"), 0) << damaged;
   }
 }
 
