@@ -167,8 +167,8 @@ bool ECommand::CheckTargetFiltered(EGenericObject* caller, EGenericObject* targe
       return false;
     if (!PassesFlagTables(target)) return false;
   }
-  // Only what passed the cheap tests is timed: the command's own test with its handles.
-  eng::ProfileScope profile("CheckTarget");
+  // No profiling scope here: this runs once per candidate, and a scope's section look-up and two
+  // clock reads cost several times the tests above.
   return CheckTarget(GameObject(caller), GameObject(target), childId);
 }
 
