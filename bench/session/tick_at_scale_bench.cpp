@@ -4,7 +4,8 @@
 // trees set burning at once, so that the measured ticks include the fire cycle in which every
 // fire grows into its large effect. Each frame is what a headless game runs: the session's
 // update with one tick (the object pass, the fire turn, the mission), the scene's frame step and
-// the particle effects' frame. Measured per frame: the process's processor time (workers
+// the particle effects' frame, whose host sees what a camera above the middle of the map sees
+// (the effects out of its view are culled as the game culls them). Measured per frame: the process's processor time (workers
 // included), its median, 99th percentile and maximum over the frames, against the goals of 5 ms
 // at the median and 50 ms at worst, and beside each frame the same fixed reference loop, whose
 // median tells how fast the machine ran in that same run.
@@ -38,6 +39,7 @@
 #include "game/session/game.h"
 #include "game/session/session_host.h"
 #include "game/vehicles/vehicle.h"
+#include "particles/particle_host.h"
 #include "particles/particle_manager.h"
 #include "tests/support/file_bytes.h"
 
@@ -73,6 +75,18 @@ class SteppedHost final : public SessionHost {
  public:
   double GetTimerSeconds() const override { return seconds; }
   double seconds = 10.0;
+};
+
+// The particle effects' host: the frame of one tick, and a view of 4,000 by 3,000 units around a
+// point on the ground, as the game's camera above the town sees it.
+class ViewHost final : public ParticleHost {
+ public:
+  float GetFrameTime() override { return static_cast<float>(kTick); }
+  bool IsBoxVisible(const eng::BoundingBox& box) override {
+    return box.max.x >= centre.x - 2000.0f && box.min.x <= centre.x + 2000.0f && box.max.y >= centre.y - 1500.0f &&
+           box.min.y <= centre.y + 1500.0f;
+  }
+  eng::Vec3 centre{0.0f, 0.0f, 0.0f};
 };
 
 double ProcessSeconds() {
@@ -113,7 +127,10 @@ struct World {
     SetSessionHost(&host);
     PrototypeManager::Create()->ScanFolders();
     RegisterMapActorClasses();
-    ParticleManager::Create()->Init();
+    ParticleManager* particles = ParticleManager::Create();
+    particles->SetHost(&view);
+    particles->SetGameMode(true);
+    particles->Init();
     scene = std::make_unique<EScene>(false);
     game = std::make_unique<Game>();
     loaded = game->LoadMap(BLWString(kMapUrl));
@@ -122,6 +139,7 @@ struct World {
     game->SetSessionKindValue(session_kind::kSinglePlayer);
     BLSeedRand15(7);
     FindBounds();
+    view.centre = {0.5f * (minX + maxX), 0.5f * (minY + maxY), groundZ};
     Populate();
   }
   ~World() {
@@ -208,6 +226,7 @@ struct World {
   std::unique_ptr<FSDeviceBase> base;
   std::unique_ptr<FSDeviceMod> mod;
   SteppedHost host;
+  ViewHost view;
   std::unique_ptr<EScene> scene;
   std::unique_ptr<Game> game;
   bool loaded = false;
