@@ -264,8 +264,10 @@ void Measure(World& world) {
   const double p99 = Percentile(frames, 0.99);
   const double worst = *std::max_element(frames.begin(), frames.end());
   const double reference = Percentile(references, 0.5);
-  std::printf("\nTick at scale: %d cars, %d wanderers, %d standing, %d burning, %d frames (%d ticks)\n", world.cars,
-              world.wanderers, world.standing, world.burning, kFrames, ticks);
+  std::printf("\nTick at scale: %d cars, %d wanderers, %d standing, %d burning over %.0f by %.0f units, %d frames "
+              "(%d ticks)\n",
+              world.cars, world.wanderers, world.standing, world.burning, world.maxX - world.minX, world.maxY - world.minY,
+              kFrames, ticks);
   std::printf("  fixed reference loop p50 %.3f ms; tick p50 / reference p50 %.2f\n", reference,
               reference > 0.0 ? median / reference : 0.0);
   std::printf("  tick at scale p50 %.3f ms (cpu, goal <= %.2f ms: %s)\n", median, kMedianGoalMs,
@@ -283,13 +285,15 @@ void BM_Reference(benchmark::State& state) {
 }  // namespace
 
 ZUN_BENCH_MAIN(int argc, char** argv) {
-  static World world;
-  benchratio::Check(world.loaded, "the demo map loads");
-  benchratio::Check(world.cars == kCars, "the cars drive the map's paths");
-  benchratio::Check(world.wanderers == kWanderers && world.standing == kStanding, "the persons stand or wander");
-  benchratio::Check(world.burning == kBurning, "every tree burns");
+  auto world = std::make_unique<World>();
+  benchratio::Check(world->loaded, "the demo map loads");
+  benchratio::Check(world->cars == kCars, "the cars drive the map's paths");
+  benchratio::Check(world->wanderers == kWanderers && world->standing == kStanding, "the persons stand or wander");
+  benchratio::Check(world->burning == kBurning, "every tree burns");
   benchmark::RegisterBenchmark("TickAtScale/reference", BM_Reference)->Unit(benchmark::kMillisecond);
-  return benchratio::Run(argc, argv, {}, [](const benchratio::Reporter&) { Measure(world); });
+  const int status = benchratio::Run(argc, argv, {}, [&](const benchratio::Reporter&) { Measure(*world); });
+  world.reset();
+  return status;
 }
 
 }  // namespace tick_at_scale_bench
