@@ -21,6 +21,7 @@ ParticleEffect::~ParticleEffect() {
 }
 
 void ParticleEffect::BuildFromTemplate(const ParticleEffectTemplate& effectTemplate) {
+  mDormant = false;
   mName = effectTemplate.GetName();
   for (auto* node = mLayers.GetHead(); node != nullptr; node = node->GetNext()) delete node->mValue;
   mLayers.RemoveAll();
@@ -31,6 +32,7 @@ void ParticleEffect::BuildFromTemplate(const ParticleEffectTemplate& effectTempl
 }
 
 void ParticleEffect::RebuildFromTemplate(const ParticleEffectTemplate& effectTemplate) {
+  mDormant = false;
   if (mLayerCount == 0) {
     BuildFromTemplate(effectTemplate);
     return;
@@ -47,6 +49,7 @@ void ParticleEffect::RebuildFromTemplate(const ParticleEffectTemplate& effectTem
 }
 
 ParticleLayer* ParticleEffect::AddLayer() {
+  mDormant = false;
   ParticleLayer* layer = new ParticleLayer();
   mLayers.AddTail(layer);
   layer->SetPosition(mPosition);
@@ -57,6 +60,7 @@ ParticleLayer* ParticleEffect::AddLayer() {
 }
 
 void ParticleEffect::RemoveLayer(ParticleLayer* layer) {
+  mDormant = false;
   auto* node = mLayers.Find(layer);
   if (node == nullptr) return;
   mLayers.RemoveNode(node);
@@ -72,11 +76,13 @@ ParticleLayer* ParticleEffect::GetLayer(int index) const {
 }
 
 void ParticleEffect::SetPosition(const eng::Vec3& position) {
+  mDormant = false;
   mPosition = position;
   for (auto* node = mLayers.GetHead(); node != nullptr; node = node->GetNext()) node->mValue->SetPosition(position);
 }
 
 void ParticleEffect::SetOrientation(const eng::Vec3& angles) {
+  mDormant = false;
   mAngles = angles;
   mRotation = eng::EulerToMatrix(angles);
   for (auto* node = mLayers.GetHead(); node != nullptr; node = node->GetNext())
@@ -84,17 +90,20 @@ void ParticleEffect::SetOrientation(const eng::Vec3& angles) {
 }
 
 void ParticleEffect::SetRotationMatrix(const eng::Mat3& rotation) {
+  mDormant = false;
   mRotation = rotation;
   mAngles = eng::MatrixToEuler(rotation);
   for (auto* node = mLayers.GetHead(); node != nullptr; node = node->GetNext()) node->mValue->SetRotation(rotation);
 }
 
 void ParticleEffect::SetActive(bool active) {
+  mDormant = false;
   mActive = active;
   for (auto* node = mLayers.GetHead(); node != nullptr; node = node->GetNext()) node->mValue->SetActive(active);
 }
 
 void ParticleEffect::SetVisible(bool visible) {
+  mDormant = false;
   for (auto* node = mLayers.GetHead(); node != nullptr; node = node->GetNext()) {
     ParticleLayer* layer = node->mValue;
     if (!visible) layer->Hide();
@@ -103,26 +112,31 @@ void ParticleEffect::SetVisible(bool visible) {
 }
 
 void ParticleEffect::Stop() {
+  mDormant = false;
   for (auto* node = mLayers.GetHead(); node != nullptr; node = node->GetNext()) node->mValue->Stop();
 }
 
 void ParticleEffect::Freeze() {
+  mDormant = false;
   for (auto* node = mLayers.GetHead(); node != nullptr; node = node->GetNext()) node->mValue->Freeze();
   mFrozen = true;
 }
 
 void ParticleEffect::Unfreeze() {
+  mDormant = false;
   for (auto* node = mLayers.GetHead(); node != nullptr; node = node->GetNext()) node->mValue->Unfreeze();
   mFinished = false;
   mFrozen = false;
 }
 
 void ParticleEffect::Restart() {
+  mDormant = false;
   for (auto* node = mLayers.GetHead(); node != nullptr; node = node->GetNext()) node->mValue->Restart();
   mFinished = false;
 }
 
 void ParticleEffect::Reset() {
+  mDormant = false;
   for (auto* node = mLayers.GetHead(); node != nullptr; node = node->GetNext()) {
     node->mValue->ResetParticles();
     node->mValue->Restart();
@@ -132,18 +146,38 @@ void ParticleEffect::Reset() {
 
 void ParticleEffect::Update() {
   if (mFinished) return;
+  // A dormant effect that stayed in place and out of view would only walk layers that wait:
+  // their memory is not touched (with thousands of fires out of view, that walk is most of the
+  // frame). Its box from the last update holds every layer's, so a layer that comes into view
+  // brings the box into view first.
+  // Every change through the effect wakes it; a change made to a layer directly is taken up at
+  // the latest by the walk every kDormantWalk-th frame.
+  if (mDormant) {
+    const ParticleManager* manager = ParticleManager::Get();
+    ParticleHost* host = manager != nullptr ? manager->GetHost() : nullptr;
+    const bool moved = mPosition.x != mDormantAt.x || mPosition.y != mDormantAt.y || mPosition.z != mDormantAt.z;
+    if (++mDormantFrames < kDormantWalk && !moved && host != nullptr && !host->IsBoxVisible(mBounds)) return;
+    mDormant = false;
+  }
+  mDormantFrames = 0;
   std::optional<ParticleRandomScope> ownNumbers;
   if (mDepth == 0) ownNumbers.emplace(mRandom);
   mBounds = {mPosition, mPosition};
   bool allStopped = true;
+  bool allDormant = true;
+  int walked = 0;
   for (auto* node = mLayers.GetHead(); node != nullptr; node = node->GetNext()) {
     ParticleLayer* layer = node->mValue;
     if (layer->GetDescriptor().mDetail > mDetailLevel) continue;
     if (!layer->Update()) allStopped = false;
+    allDormant = allDormant && layer->IsDormantOutOfView();
+    ++walked;
     GrowBox(mBounds, layer->GetBounds().min);
     GrowBox(mBounds, layer->GetBounds().max);
   }
   if (allStopped) mFinished = true;
+  mDormant = !mFinished && walked > 0 && allDormant;
+  mDormantAt = mPosition;
 }
 
 // Finished once no layer within the detail level can emit again: every such layer is stopped
@@ -161,6 +195,7 @@ bool ParticleEffect::IsFinished() const {
 }
 
 void ParticleEffect::SetDetailLevel(int level) {
+  mDormant = false;
   if (level == mDetailLevel) return;
   mDetailLevel = level;
   for (auto* node = mLayers.GetHead(); node != nullptr; node = node->GetNext()) {
@@ -185,6 +220,7 @@ int ParticleEffect::CountLiveParticles() const {
 }
 
 void ParticleEffect::SetLightsVisible(bool visible) {
+  mDormant = false;
   for (auto* node = mLayers.GetHead(); node != nullptr; node = node->GetNext()) {
     if (ParticleLight* light = node->mValue->GetLight()) light->SetEnabled(visible);
   }

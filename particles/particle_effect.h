@@ -127,6 +127,14 @@ class ParticleEffect {
   bool mActive = true;
   bool mFrozen = false;
   bool mFinished = false;
+  // Every layer within the detail level waited out of view at the last update (their state no
+  // longer changes while they stay out of view): the effect is not walked again until its box
+  // comes into view, it moves (mDormantAt, where it stood), something is changed through the
+  // effect, or kDormantWalk frames passed (mDormantFrames).
+  static constexpr int kDormantWalk = 8;
+  bool mDormant = false;
+  int mDormantFrames = 0;
+  eng::Vec3 mDormantAt;
   // The child-particle state, used while a child-emitter layer owns the effect.
   float mAge = 0.0f;
   float mLifetime = 0.0f;

@@ -513,6 +513,7 @@ void ParticleLayer::SpawnChildEffect(ParticleEffect& child) {
 bool ParticleLayer::Update() {
   const float dt = TimeStep();
   mShownThisFrame = false;
+  mDormantOutOfView = false;
   UpdateRenderOrder();
 
   if (mStopped) {
@@ -562,6 +563,7 @@ bool ParticleLayer::Update() {
         Stop();
         Hide();
       }
+      mDormantOutOfView = !mStopped && mDesc.mType != kParticleOneShot;
       return false;
     }
   }

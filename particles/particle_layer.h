@@ -129,6 +129,10 @@ class ParticleLayer {
   float GetAge() const { return mAge; }
   float GetRestartCountdown() const { return mRestartCountdown; }
   float GetOutOfViewTime() const { return mOutOfViewTime; }
+  // Whether the last update found the layer out of view past its stay-alive time and left it
+  // waiting, simulating nothing, in a way that later updates out of view cannot change: a
+  // continuous layer (a one-shot layer out of view still counts down to its end or restart).
+  bool IsDormantOutOfView() const { return mDormantOutOfView; }
 
   // Particle slots (empty for child-emitter layers) and the live list handed to the renderer.
   int GetSlotCount() const { return mParticles.GetSize(); }
@@ -193,6 +197,7 @@ class ParticleLayer {
   bool mActive = true;
   bool mNotStarted = true;
   bool mShownThisFrame = false;
+  bool mDormantOutOfView = false;
   float mOutOfViewTime = 0.0f;
   float mAge = 0.0f;
   float mRestartCountdown = 0.0f;

@@ -504,6 +504,7 @@ int ParticleLayer::ReadState(const uint8_t* buffer, int size) {
 }
 
 int ParticleEffect::ReadState(const uint8_t* buffer, int size) {
+  mDormant = false;
   // The image is read into an effect of its own first, so a refused image leaves this one as
   // it was; the layers move over once the whole image has been read.
   ParticleEffect loaded;

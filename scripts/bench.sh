@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Builds the benchmarks optimised (Release, no sanitizers) and runs every benchmark program (one
+# Builds the benchmarks in the optimised build (build/optimised, the Release build that
+# scripts/test.sh checks with ZUN_CHECK_OPTIMISED=1: no sanitizers) and runs every benchmark program (one
 # per bench/ folder, FOLDER_bench), each comparing our hot paths with a reference in the same run
 # (XML against pugixml, strings against std::string, grid queries against a scan, the searches
 # against Boost Graph and Recast/Detour, ...) or measuring figures against their goals. Each
@@ -16,22 +17,31 @@
 #   bash scripts/bench.sh routefinder_bench:routefinder_frame_bench   # the named sources alone
 #   ZUN_BENCH_REPETITIONS=9 bash scripts/bench.sh
 #   ZUN_BENCH_JOBS=2 bash scripts/bench.sh     # build jobs (default 4)
+#   ZUN_BENCH_BUILD_DIR=DIR bash scripts/bench.sh   # another build folder (default build/optimised)
+#   ZUN_BENCH_BUILD=0 bash scripts/bench.sh    # run the programs as they are built, build nothing
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
-build="${ZUN_BENCH_BUILD_DIR:-$root/build/bench}"
+build="${ZUN_BENCH_BUILD_DIR:-$root/build/optimised}"
 repetitions="${ZUN_BENCH_REPETITIONS:-5}"
 jobs="${ZUN_BENCH_JOBS:-4}"
 
 cpus="${ZUN_BENCH_CPUS:-2-7}"
 
-# The benchmarks of a bench/ folder are one program, FOLDER_bench; an entry PROGRAM:SOURCES runs
-# the named sources of it alone (--source=, bench/support/folder_main.h), PROGRAM all of them.
+# The benchmarks of a bench/ folder are one program, FOLDER_bench (zun_bench_sources); a source
+# that must stay apart is a program of its own (zun_bench NAME). An entry PROGRAM:SOURCES runs
+# the named sources of a folder's program alone (--source=, bench/support/folder_main.h),
+# PROGRAM all of them.
 programs=("$@")
 if [[ ${#programs[@]} -eq 0 ]]; then
   for list in "$root"/bench/*/CMakeLists.txt; do
     folder="$(basename "$(dirname "$list")")"
     [[ "$folder" == support ]] && continue
-    programs+=("${folder}_bench")
+    if grep -q '^zun_bench_sources(' "$list"; then
+      programs+=("${folder}_bench")
+    fi
+    while read -r own; do
+      programs+=("$own")
+    done < <(sed -n 's/^zun_bench(\([A-Za-z0-9_]*\).*/\1/p' "$list")
   done
 fi
 targets=()
@@ -39,9 +49,34 @@ for entry in "${programs[@]}"; do
   targets+=("${entry%%:*}")
 done
 
-cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DZUN_SANITIZE=OFF -DZUN_TESTS=OFF \
-  -DZUN_BENCH=ON > /dev/null
-nice cmake --build "$build" -j "$jobs" --target "${targets[@]}"
+if [[ "${ZUN_BENCH_BUILD:-1}" != 0 ]]; then
+  # A folder not yet configured is configured as scripts/test.sh configures its optimised build,
+  # so that the two share one tree and neither reconfigures the other's; a configured folder only
+  # gets its benchmarks switched on.
+  if [[ ! -f "$build/CMakeCache.txt" ]]; then
+    cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DZUN_TESTS=ON -DZUN_BENCH=ON \
+      -DZUN_UNITY=ON -DZUN_UNITY_BATCH_SIZE=32 -DZUN_UNITY_TESTS=ON -DZUN_TEST_LINK=OFF \
+      -DZUN_UNITY_KEEP_REGISTRARS_APART=ON > /dev/null
+  elif ! grep -q '^ZUN_BENCH:BOOL=ON$' "$build/CMakeCache.txt"; then
+    cmake -S "$root" -B "$build" -DZUN_BENCH=ON > /dev/null
+  fi
+  nice cmake --build "$build" -j "$jobs" --target "${targets[@]}"
+fi
+# The optimised build makes no data of its own (scripts/test.sh links the sanitizer build's data
+# into it, the same sources made by the same tools); the benchmarks that read the build's data
+# (the maps, the bundled files) read those trees, linked here the same way when missing.
+data_build="${ZUN_BENCH_DATA_BUILD_DIR:-$root/build/test-clang}"
+for tree in media data mods; do
+  if [[ -e "$data_build/$tree" ]] && { [[ -L "$build/$tree" ]] || [[ ! -e "$build/$tree" ]]; }; then
+    ln -sfn "$data_build/$tree" "$build/$tree"
+  fi
+done
+for program in "${targets[@]}"; do
+  if [[ ! -x "$build/bench/$program" ]]; then
+    echo "bench.sh: no benchmark program $build/bench/$program" >&2
+    exit 2
+  fi
+done
 
 echo "Machine: $(nproc) cores, load average $(cut -d' ' -f1-3 /proc/loadavg)"
 # The rows of the closing table: program, what was measured, the figure, its goal and the

@@ -251,7 +251,7 @@ void MapIntStd(benchmark::State& state) {
 
 // Both sides of each pair give the same answer.
 void CheckAnswers() {
-  for (int pieces : {8, 64}) {
+  for (int pieces : {8, 64, 1024, 16384}) {
     benchratio::Check(std::string(AppendPiecesOurs(pieces).GetText()) == AppendPiecesStd(pieces), "StringAppend text");
   }
   for (int i : {1, 77, 12345}) {
@@ -263,8 +263,8 @@ void CheckAnswers() {
 }  // namespace
 
 ZUN_BENCH_MAIN(int argc, char** argv) {
-  benchmark::RegisterBenchmark("StringAppend/ours", AppendOurs)->Arg(8)->Arg(64);
-  benchmark::RegisterBenchmark("StringAppend/std", AppendStd)->Arg(8)->Arg(64);
+  benchmark::RegisterBenchmark("StringAppend/ours", AppendOurs)->Arg(8)->Arg(64)->Arg(1024)->Arg(16384);
+  benchmark::RegisterBenchmark("StringAppend/std", AppendStd)->Arg(8)->Arg(64)->Arg(1024)->Arg(16384);
   benchmark::RegisterBenchmark("StringFormat/ours", FormatOurs);
   benchmark::RegisterBenchmark("StringFormat/std", FormatStd);
   benchmark::RegisterBenchmark("StringCompareNoCase/ours", CompareOurs);
@@ -283,6 +283,10 @@ ZUN_BENCH_MAIN(int argc, char** argv) {
                               GoalKind::kAtMost, 0.0},
                              {"string append, 64 pieces", "StringAppend/ours/64", "StringAppend/std/64", Clock::kCpu,
                               GoalKind::kAtMost, 1.2},
+                             {"string append, 1,024 pieces", "StringAppend/ours/1024", "StringAppend/std/1024",
+                              Clock::kCpu, GoalKind::kAtMost, 1.2},
+                             {"string append, 16,384 pieces", "StringAppend/ours/16384", "StringAppend/std/16384",
+                              Clock::kCpu, GoalKind::kAtMost, 1.2},
                              {"string format", "StringFormat/ours", "StringFormat/std", Clock::kCpu,
                               GoalKind::kAtMost, 0.0},
                              {"compare ignoring case", "StringCompareNoCase/ours", "StringCompareNoCase/std",

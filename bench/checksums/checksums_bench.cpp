@@ -6,6 +6,11 @@
 // sides must give the same sum. The ratio lines compare medians of CPU time. Measured: about 2.2
 // both ways for the 84 files of the bundled data; the difference is the file system's opening of
 // each file (a folder-by-folder resolution without regard to case, stat calls), not the slices.
+//
+// "mod:" reaches the bundled data and the language folder (data/lang/...), and the build's data
+// tree holds files whose names differ only in case, which the data devices resolve as one file.
+// The plain walk lists both folders and reads the listed files the scanner reads (a set look-up
+// per listed file), each once; it checks that it found every one of them.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <unistd.h>
@@ -14,6 +19,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "baselib/blstring.h"
@@ -32,7 +38,8 @@ namespace checksums_bench {
 namespace {
 
 std::vector<std::string> gPaths;  // the native names of the scanned files, in scan order
-std::string gMediaFolder;         // the native folder of the bundled data
+std::unordered_set<std::string> gScanned;  // the same names, resolved to canonical paths
+std::vector<std::string> gFolders;  // the native folders "mod:" reaches: the bundled data, the languages
 size_t gBytes = 0;
 
 void Queue(DataChecksumScanner& scanner) {
@@ -68,15 +75,23 @@ uint32_t ReadByHand(const std::vector<std::string>& paths) {
   return sum;
 }
 
-uint32_t ScanByHand() {
+// The regular files below the media folder that the scanner reads too; `found` counts them.
+std::vector<std::string> WalkByHand(size_t* found = nullptr) {
   std::vector<std::string> paths;
-  std::error_code error;
-  for (auto it = std::filesystem::recursive_directory_iterator(gMediaFolder, error);
-       !error && it != std::filesystem::recursive_directory_iterator(); it.increment(error)) {
-    if (it->is_regular_file(error)) paths.push_back(it->path().string());
+  for (const std::string& folder : gFolders) {
+    std::error_code error;
+    for (auto it = std::filesystem::recursive_directory_iterator(folder, error);
+         !error && it != std::filesystem::recursive_directory_iterator(); it.increment(error)) {
+      if (!it->is_regular_file(error)) continue;
+      std::string path = it->path().string();
+      if (gScanned.count(path) != 0) paths.push_back(std::move(path));
+    }
   }
-  return ReadByHand(paths);
+  if (found != nullptr) *found = paths.size();
+  return paths;
 }
+
+uint32_t ScanByHand() { return ReadByHand(WalkByHand()); }
 
 void Scanner(benchmark::State& state) {
   for (auto _ : state) benchmark::DoNotOptimize(ScanThroughScanner());
@@ -128,11 +143,24 @@ ZUN_BENCH_MAIN(int argc, char** argv) {
       std::error_code error;
       gBytes += static_cast<size_t>(std::filesystem::file_size(gPaths.back(), error));
     }
-  gMediaFolder = std::string(ZUN_BUILD_BIN) + "../media";
+  std::error_code canonical;
+  // The walk starts at the folders' resolved paths, so that its names are canonical too (the trees
+  // hold no links of their own).
+  for (const char* folder : {"../media", "../data"}) {
+    gFolders.push_back(std::filesystem::canonical(std::string(ZUN_BUILD_BIN) + folder, canonical).string());
+  }
+  std::vector<std::string> once;  // the scanned files, each once
+  for (const std::string& path : gPaths) {
+    std::string resolved = std::filesystem::canonical(path, canonical).string();
+    if (gScanned.insert(resolved).second) once.push_back(std::move(resolved));
+  }
+  size_t found = 0;
+  WalkByHand(&found);
   std::printf("%zu files, %zu bytes\n", gPaths.size(), gBytes);
+  benchratio::Check(found == gScanned.size(), "the plain walk of the media folder finds every scanned file");
   const uint32_t ours = ScanThroughScanner();
   benchratio::Check(!gPaths.empty() && ours == ReadByHand(gPaths), "the scanner and the plain reads give the same sum");
-  benchratio::Check(ours == ScanByHand(), "the plain walk of the media folder finds the same files");
+  benchratio::Check(ReadByHand(once) == ScanByHand(), "the plain walk reads the scanned files, each once");
 
   benchmark::RegisterBenchmark("DataTree/scanner", Scanner)->Unit(benchmark::kMillisecond);
   benchmark::RegisterBenchmark("DataTree/plainreads", PlainReads)->Unit(benchmark::kMillisecond);

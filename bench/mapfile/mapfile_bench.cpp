@@ -1,10 +1,15 @@
 // Map files read into the scene and written from it: the default map the build makes and a
 // generated map of 5,000 game objects of 200 prototypes (and 500 map actors), each against
 // reading (or writing) the same bytes through the same file layer in the same run. The
-// objects are stand-ins whose record is the actor's record, the prototype's name and a short
-// payload, so the figures are those of the map code itself.
+// generated map's objects are stand-ins whose record is the actor's record, the prototype's name
+// and a short payload, so its figures are those of the map code itself. The default map holds the
+// game's own records (objects, persons and vehicles of the bundled prototypes, paths, streets,
+// stopping points, virtual objects, a lake), so it is read and written through the game's actor
+// classes over the bundled prototypes of the build's data, reached through the data devices as in
+// the game; each benchmark enters the classes of its map before it runs.
 #include <benchmark/benchmark.h>
 
+#include <stdlib.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -13,17 +18,22 @@
 #include <string>
 #include <vector>
 
+#include "baselib/cvar.h"
+#include "baselib/data_checksum.h"
 #include "baselib/devices.h"
 #include "baselib/file.h"
 #include "baselib/filesystem.h"
 #include "baselib/fsnative.h"
 #include "baselib/mapstream.h"
+#include "baselib/moddevice.h"
 #include "bench/support/folder_main.h"
 #include "game/objects/generic_object.h"
 #include "game/objects/prototype.h"
 #include "game/objects/prototype_child.h"
+#include "game/objects/prototype_manager.h"
 #include "game/scene/actor_classes.h"
 #include "game/scene/escene.h"
+#include "game/scene/map_actor_classes.h"
 #include "game/scene/map_file.h"
 
 // The source's own names, apart from those of the other sources of its folder's program.
@@ -90,14 +100,22 @@ class Prototypes : public PrototypeLookup {
   std::map<std::string, std::unique_ptr<Prototype>> mPrototypes;
 };
 
-// The program's scene, file device, prototypes and the two map files.
+// The program's scene, file devices, prototypes and the two map files.
 struct World {
   World() {
-    RegisterActorClass(AK_OBJECT, &MakeObject);
-    RegisterActorClass(AK_LIQUID, &MakeLiquid);
-    SetPrototypeLookup(&prototypes);
     folder = fs::temp_directory_path() / ("zun-mapbench-" + std::to_string(getpid()));
     fs::create_directories(folder);
+    // The build's folders as the installation: "mod:" reaches the build's data, whose bundled
+    // prototypes the default map's objects are made of. A home of its own, so that the save
+    // device's folder is not made in the user's.
+    setenv("HOME", (folder / "home").c_str(), 1);
+    setenv("XDG_DATA_HOME", (folder / "xdg").c_str(), 1);
+    fs::current_path(ZUN_BUILD_BIN);
+    fs_execdir.SetWString(BLWString(FSWideFromNative(ZUN_BUILD_BIN).c_str()));
+    FSCreateCoreDevices();
+    mod = std::make_unique<FSDeviceMod>();
+    PrototypeManager::Create()->ScanFolders();
+    UseStandIns();
     scene = std::make_unique<EScene>(false);
     defaultMap = Wide(ZUN_BUILD_MEDIA "/Maps/default/default.zqm");
     // The generated map.
@@ -121,12 +139,27 @@ struct World {
     SetPrototypeLookup(nullptr);
     RegisterActorClass(AK_OBJECT, nullptr);
     RegisterActorClass(AK_LIQUID, nullptr);
+    PrototypeManager::Destroy();
+    DataDigest::Abandon();
+    mod.reset();
+    FSDestroyCoreDevices();
     std::error_code ignored;
     fs::remove_all(folder, ignored);
   }
+  // The generated map's classes: the stand-ins over prototypes made by name.
+  void UseStandIns() {
+    RegisterActorClass(AK_OBJECT, &MakeObject);
+    RegisterActorClass(AK_LIQUID, &MakeLiquid);
+    SetPrototypeLookup(&prototypes);
+  }
+  // The default map's classes: the game's, over the bundled prototypes.
+  void UseGameClasses() {
+    RegisterMapActorClasses();
+    SetPrototypeLookup(PrototypeManager::Get());
+  }
   static std::u16string Wide(const std::string& path) { return FSWideFromNative(path.c_str()); }
 
-  FSDeviceLocal device;
+  std::unique_ptr<FSDeviceMod> mod;
   Prototypes prototypes;
   fs::path folder;
   std::unique_ptr<EScene> scene;
@@ -184,6 +217,7 @@ std::vector<char> BytesOf(const std::u16string& url) {
 }
 
 void BM_ReadDefaultMap(benchmark::State& state) {
+  TheWorld().UseGameClasses();
   for (auto _ : state) benchmark::DoNotOptimize(ReadMap(TheWorld().defaultMap));
 }
 BENCHMARK(BM_ReadDefaultMap)->Unit(benchmark::kMillisecond);
@@ -194,6 +228,7 @@ void BM_ReadDefaultBytes(benchmark::State& state) {
 BENCHMARK(BM_ReadDefaultBytes)->Unit(benchmark::kMillisecond);
 
 void BM_ReadGeneratedMap(benchmark::State& state) {
+  TheWorld().UseStandIns();
   for (auto _ : state) benchmark::DoNotOptimize(ReadMap(TheWorld().generatedMap));
 }
 BENCHMARK(BM_ReadGeneratedMap)->Unit(benchmark::kMillisecond);
@@ -204,6 +239,7 @@ void BM_ReadGeneratedBytes(benchmark::State& state) {
 BENCHMARK(BM_ReadGeneratedBytes)->Unit(benchmark::kMillisecond);
 
 void BM_WriteGeneratedMap(benchmark::State& state) {
+  TheWorld().UseStandIns();
   ReadMap(TheWorld().generatedMap);
   for (auto _ : state) benchmark::DoNotOptimize(WriteMap());
 }
@@ -216,6 +252,7 @@ void BM_WriteGeneratedBytes(benchmark::State& state) {
 BENCHMARK(BM_WriteGeneratedBytes)->Unit(benchmark::kMillisecond);
 
 void BM_WriteDefaultMap(benchmark::State& state) {
+  TheWorld().UseGameClasses();
   ReadMap(TheWorld().defaultMap);
   for (auto _ : state) benchmark::DoNotOptimize(WriteMap());
 }
@@ -231,11 +268,19 @@ BENCHMARK(BM_WriteDefaultBytes)->Unit(benchmark::kMillisecond);
 
 ZUN_BENCH_MAIN(int argc, char** argv) {
   World& world = TheWorld();
-  // Both sides must see the same files: each map reads, and written again gives its bytes.
-  for (const std::u16string* url : {&world.defaultMap, &world.generatedMap}) {
-    benchratio::Check(ReadMap(*url), "the map reads");
-    benchratio::Check(WriteMap() && BytesOf(world.scratch) == BytesOf(*url), "the map writes back its bytes");
-  }
+  // Both sides must see the same files: each map reads. The generated map, written again, gives
+  // its bytes. The default map is the map tool's writing; the game's writing of it, read again,
+  // gives the same bytes a second time.
+  world.UseGameClasses();
+  benchratio::Check(ReadMap(world.defaultMap), "the default map reads");
+  const std::u16string again = World::Wide((world.folder / "again.zqm").string());
+  bool stable = WriteMap() && BLFileSystem::Copy(world.scratch.c_str(), again.c_str()) && ReadMap(again) && WriteMap();
+  benchratio::Check(stable && BytesOf(world.scratch) == BytesOf(again),
+                    "the default map, written and read again, writes the same bytes");
+  world.UseStandIns();
+  benchratio::Check(ReadMap(world.generatedMap), "the generated map reads");
+  benchratio::Check(WriteMap() && BytesOf(world.scratch) == BytesOf(world.generatedMap),
+                    "the generated map writes back its bytes");
   benchratio::Check(world.scene->GetGenericObjectCount() == kObjects, "the generated map holds its objects");
   return benchratio::Run(argc, argv,
                          {{"read default map / read its bytes", "BM_ReadDefaultMap", "BM_ReadDefaultBytes"},

@@ -1,5 +1,8 @@
 #include "game/commands/command.h"
 
+#include <array>
+#include <bit>
+
 #include "baselib/console.h"
 #include "baselib/filesystem.h"
 #include "engine/profiling.h"
@@ -70,6 +73,40 @@ constexpr FlagRequirement kFlagRequirements[] = {
     {CTF_WITH_FIREAXE, OF_WITH_FIREAXE},
     {CTF_PULLABLE, OF_PULLABLE},
 };
+
+// Each requirement asks one object flag of one command bit, so the requirements of a command's
+// bits are one mask of object flags that a target must hold all of.
+constexpr bool EachAsksOneFlag() {
+  uint32_t commandBits = 0;
+  for (const FlagRequirement& requirement : kFlagRequirements) {
+    if (!std::has_single_bit(requirement.commandBit) || !std::has_single_bit(requirement.objectFlag)) return false;
+    if ((commandBits & requirement.commandBit) != 0) return false;
+    commandBits |= requirement.commandBit;
+  }
+  return true;
+}
+static_assert(EachAsksOneFlag());
+
+// The object flag each command bit asks for (0: the bit asks none), by bit position.
+constexpr std::array<uint32_t, 32> kObjectFlagOfBit = [] {
+  std::array<uint32_t, 32> table{};
+  for (const FlagRequirement& requirement : kFlagRequirements)
+    table[static_cast<size_t>(std::countr_zero(requirement.commandBit))] = requirement.objectFlag;
+  return table;
+}();
+constexpr uint32_t kRequirementBits = [] {
+  uint32_t bits = 0;
+  for (const FlagRequirement& requirement : kFlagRequirements) bits |= requirement.commandBit;
+  return bits;
+}();
+
+// The object flags that the command bits in `flags` ask of a target.
+uint32_t RequiredObjectFlags(uint32_t flags) {
+  uint32_t required = 0;
+  for (uint32_t bits = flags & kRequirementBits; bits != 0; bits &= bits - 1)
+    required |= kObjectFlagOfBit[static_cast<size_t>(std::countr_zero(bits))];
+  return required;
+}
 
 bool IsBurningTarget(const EGenericObject* object) {
   // A vehicle asks its own fire; the other objects keep their burning flag.
@@ -167,8 +204,8 @@ bool ECommand::CheckTargetFiltered(EGenericObject* caller, EGenericObject* targe
       return false;
     if (!PassesFlagTables(target)) return false;
   }
-  // Only what passed the cheap tests is timed: the command's own test with its handles.
-  eng::ProfileScope profile("CheckTarget");
+  // No profiling scope here: this runs once per candidate, and a scope's section look-up and two
+  // clock reads cost several times the tests above.
   return CheckTarget(GameObject(caller), GameObject(target), childId);
 }
 
@@ -177,8 +214,7 @@ bool ECommand::PassesFlagTables(EGenericObject* target) const {
   const uint32_t flags2 = mTargetFlags2 & (CTF2_HYDRANT | CTF2_PICKUP);
   if (flags == 0 && flags2 == 0) return true;
   if (!IsModelObject(target)) return true;  // every remaining bit asks a model object
-  for (const FlagRequirement& requirement : kFlagRequirements)
-    if ((flags & requirement.commandBit) != 0 && !target->HasFlag(requirement.objectFlag)) return false;
+  if (const uint32_t required = RequiredObjectFlags(flags); (target->GetFlags() & required) != required) return false;
   if ((flags & CTF_VEHICLE_INTACT) != 0) {
     if (const EVehicle* vehicle = AsVehicle(target); vehicle != nullptr && (vehicle->IsWrecked() || vehicle->IsShowingFire()))
       return false;

@@ -23,6 +23,8 @@ SceneGrid::SceneGrid()
       mOccupied(static_cast<size_t>(kWidth) * kRowWords, 0u),
       mOwners(kCellCount),
       mOwnersOccupied(static_cast<size_t>(kWidth) * kRowWords, 0u),
+      mCellKinds(kCellCount, 0u),
+      mOwnerKinds(kCellCount, 0u),
       mVertices(kVertexCount),
       mAmbientBits(kCellCount, 0u),
       mAreas(kCellCount, 0u),
@@ -35,15 +37,18 @@ SceneGrid::~SceneGrid() = default;
 
 void SceneGrid::Clear() {
   // Only the listed cells hold entries: a cell is listed from its first entry until it is empty.
-  const auto clearListed = [](std::vector<Cell>& cells, std::vector<uint64_t>& bits) {
+  const auto clearListed = [](std::vector<Cell>& cells, std::vector<uint64_t>& bits, std::vector<uint32_t>& kinds) {
     for (size_t w = 0; w < bits.size(); ++w) {
-      for (uint64_t word = bits[w]; word != 0; word &= word - 1)
-        cells[w * 64 + static_cast<size_t>(std::countr_zero(word))].clear();
+      for (uint64_t word = bits[w]; word != 0; word &= word - 1) {
+        const size_t slot = w * 64 + static_cast<size_t>(std::countr_zero(word));
+        cells[slot].clear();
+        kinds[slot] = 0u;
+      }
       bits[w] = 0;
     }
   };
-  clearListed(mCells, mOccupied);
-  clearListed(mOwners, mOwnersOccupied);
+  clearListed(mCells, mOccupied, mCellKinds);
+  clearListed(mOwners, mOwnersOccupied, mOwnerKinds);
   std::fill(mAmbientBits.begin(), mAmbientBits.end(), 0u);
   std::fill(mAreas.begin(), mAreas.end(), uint8_t{0});
   ClearCellStack();
@@ -156,9 +161,11 @@ void SceneGrid::AddObject(Actor* actor) {
         }
       }
       mCells[CellSlot(i, j)].push_back(entry);
+      mCellKinds[CellSlot(i, j)] |= entry.kind;
       MarkOccupied(mOccupied, i, j, true);
       if (sparse || (i == rect.x0 && j == rect.y0)) {
         mOwners[CellSlot(i, j)].push_back(entry);
+        mOwnerKinds[CellSlot(i, j)] |= entry.kind;
         MarkOccupied(mOwnersOccupied, i, j, true);
       }
     }
@@ -193,11 +200,13 @@ bool SceneGrid::RemoveObject(Actor* actor, bool force) {
       if (it == cell.end()) continue;
       const CellEntry found = *it;
       cell.erase(it);
+      mCellKinds[CellSlot(i, j)] = KindsOf(cell);
       if (cell.empty()) MarkOccupied(mOccupied, i, j, false);
       if (found.x0 < 0 || (found.x0 == i && found.y0 == j)) {
         Cell& owners = mOwners[CellSlot(i, j)];
         const auto owner = std::find_if(owners.begin(), owners.end(), [actor](const CellEntry& e) { return e.actor == actor; });
         if (owner != owners.end()) owners.erase(owner);
+        mOwnerKinds[CellSlot(i, j)] = KindsOf(owners);
         if (owners.empty()) MarkOccupied(mOwnersOccupied, i, j, false);
       }
       if (kind == AK_VIRTUAL_OBJECT && terrain != nullptr) {
@@ -265,6 +274,12 @@ int32_t SceneGrid::NextStamp() {
   return ++mQueryStamp;
 }
 
+uint32_t SceneGrid::KindsOf(const Cell& cell) {
+  uint32_t kinds = 0u;
+  for (const CellEntry& e : cell) kinds |= e.kind;
+  return kinds;
+}
+
 void SceneGrid::CollectCellByStamp(const Cell& cell, int32_t stamp, uint32_t kinds) {
   for (auto it = cell.rbegin(); it != cell.rend(); ++it) {
     const CellEntry& e = *it;
@@ -286,6 +301,8 @@ void SceneGrid::Collect(const Rect& rect, int32_t stamp, uint32_t kinds, const A
   Prefetch(rect);
   size_t count = mResults.size();
   const auto walk = [&](const Cell& cell, int i, int j, bool owners) {
+    // A cell that lists none of the kinds has nothing to give.
+    if (((owners ? mOwnerKinds : mCellKinds)[CellSlot(i, j)] & kinds) == 0) return false;
     // Room behind the answer for every entry of the cell, grown a little ahead so that most
     // cells find it there.
     if (mResults.size() < count + cell.size()) mResults.resize(count + cell.size() + 32);

@@ -274,6 +274,8 @@ class SceneGrid {
   // Collects from the entries of one cell, newest first, the actors whose stamp is not yet the
   // query's (for cell sets that are not one rectangle).
   void CollectCellByStamp(const Cell& cell, int32_t stamp, uint32_t kinds);
+  // The union of the kinds of a cell's entries.
+  static uint32_t KindsOf(const Cell& cell);
 
   std::vector<Cell> mCells;
   std::vector<uint64_t> mOccupied;
@@ -282,6 +284,11 @@ class SceneGrid {
   // cell, and the sparsely listed ones (in every cell that lists them). In the order of mCells.
   std::vector<Cell> mOwners;
   std::vector<uint64_t> mOwnersOccupied;
+  // The kinds listed in each cell of mCells and of mOwners (the union of its entries' kinds,
+  // made again when an entry leaves), so that a query for kinds a cell does not hold (waiting
+  // points among the crowd of a street) passes over it without reading its entries.
+  std::vector<uint32_t> mCellKinds;
+  std::vector<uint32_t> mOwnerKinds;
   std::vector<GridVertex> mVertices;
   std::vector<uint32_t> mAmbientBits;
   std::vector<uint8_t> mAreas;

@@ -84,9 +84,9 @@ bool ObjectCountsShown(const EGenericObject& object) {
 
 // A plain object or a house needs its tick only while something about it moves on: queued
 // actions, fire, heat still working on it, physics, a path, followers, animations, a blinking
-// light or a contamination volume.
-bool SessionObjectNeedsTick(const EGenericObject& object, bool house) {
-  if (!object.GetActionList().IsEmpty() || object.IsBurning()) return true;
+// light or a contamination volume. `burning` is the object's IsBurning(), asked once per pass.
+bool SessionObjectNeedsTick(const EGenericObject& object, bool house, bool burning) {
+  if (!object.GetActionList().IsEmpty() || burning) return true;
   if (object.mHeatCounter > 0 || object.mMeanTemperature > 0.0f) return true;
   if (house) return false;
   if (object.mPhysicsDriven || object.mPath != nullptr || object.mLinkedID1 >= 0 || object.mPulledObjectID >= 0)
@@ -96,7 +96,7 @@ bool SessionObjectNeedsTick(const EGenericObject& object, bool house) {
   return prototype != nullptr && (!prototype->mAnimations.empty() || prototype->mIsParticle);
 }
 
-void CountSessionVehicle(EVehicle& vehicle, std::array<int32_t, kCount>& counters) {
+void CountSessionVehicle(EVehicle& vehicle, bool burning, std::array<int32_t, kCount>& counters) {
   ++counters[kVehicles];
   if (vehicle.IsFollowingPath()) ++counters[kVehiclesShouldMove];
   if (vehicle.IsFollowingPath() || vehicle.mCurrentSpeed > 0.0f) ++counters[kVehiclesMoving];
@@ -105,7 +105,7 @@ void CountSessionVehicle(EVehicle& vehicle, std::array<int32_t, kCount>& counter
   } else {
     if (!vehicle.IsCivil()) ++counters[kSquadVehicles];
     if (vehicle.IsSmokingVehicle()) ++counters[kSmokingVehicles];
-    if (vehicle.IsBurning()) ++counters[kBurningVehicles];
+    if (burning) ++counters[kBurningVehicles];
   }
   if (!ObjectCountsShown(vehicle) || vehicle.IsWrecked()) return;
   const int32_t module = vehicle.GetFunctionType();
@@ -193,9 +193,8 @@ void CountSessionPerson(EPerson& person, std::array<int32_t, kCount>& counters) 
 }
 
 // Counts one plain object, house or open house by its kind, and answers whether its tick runs.
-bool CountSessionBuilding(EGenericObject& object, bool client, std::array<int32_t, kCount>& counters) {
+bool CountSessionBuilding(EGenericObject& object, bool client, bool burning, std::array<int32_t, kCount>& counters) {
   const uint32_t kind = object.GetKind();
-  const bool burning = object.IsBurning();
   const bool burnt = object.mObjectState == kBurntState;
   if (kind == AK_OBJECT) {
     ++counters[kObjects];
@@ -204,7 +203,7 @@ bool CountSessionBuilding(EGenericObject& object, bool client, std::array<int32_
     } else if (burnt) {
       ++counters[kBurntObjects];
     }
-    return client || SessionObjectNeedsTick(object, false);
+    return client || SessionObjectNeedsTick(object, false, burning);
   }
   ++counters[kHouses];
   if (burning) {
@@ -212,7 +211,7 @@ bool CountSessionBuilding(EGenericObject& object, bool client, std::array<int32_
   } else if (burnt) {
     ++counters[kBurntHouses];
   }
-  if (kind == AK_HOUSE) return client || SessionObjectNeedsTick(object, true);
+  if (kind == AK_HOUSE) return client || SessionObjectNeedsTick(object, true, burning);
   auto& house = static_cast<EOpenHouse&>(object);
   if (ObjectCountsShown(house)) {
     if ((house.GetFlags() & OF_ACCESSIBLE) != 0 && !house.IsCutawayOpen()) ++counters[kAccessibleHouses];
@@ -223,9 +222,8 @@ bool CountSessionBuilding(EGenericObject& object, bool client, std::array<int32_
 }
 
 // The flag counters and the shown objects' fire, cutting and equipment counters.
-void CountSessionFlags(const EGenericObject& object, std::array<int32_t, kCount>& counters) {
+void CountSessionFlags(const EGenericObject& object, bool burning, std::array<int32_t, kCount>& counters) {
   const uint32_t flags = object.GetFlags();
-  const bool burning = object.IsBurning();
   const bool burnt = object.mObjectState == kBurntState;
   const bool eligible = !burnt && ObjectCountsShown(object);
   for (size_t bit = 0; bit < kFlagBits.size(); ++bit) {
@@ -252,22 +250,24 @@ void CountSessionFlags(const EGenericObject& object, std::array<int32_t, kCount>
 
 // Counts one object of the update list into the categories by its kind and flags, and answers
 // whether its tick runs. An object of the person or vehicle kind of no such class (a route
-// test's bare mover) is counted by its flags alone.
+// test's bare mover) is counted by its flags alone. Whether it burns walks its fire objects, so
+// it is asked once here for every counter.
 bool CountSessionObject(EGenericObject& object, bool client, std::array<int32_t, kCount>& counters) {
   bool runs = true;
+  const bool burning = object.IsBurning();
   switch (object.GetKind()) {
     case AK_VEHICLE:
-      if (auto* vehicle = dynamic_cast<EVehicle*>(&object)) CountSessionVehicle(*vehicle, counters);
+      if (auto* vehicle = dynamic_cast<EVehicle*>(&object)) CountSessionVehicle(*vehicle, burning, counters);
       break;
     case AK_PERSON:
       if (auto* person = dynamic_cast<EPerson*>(&object)) CountSessionPerson(*person, counters);
       break;
     case AK_OBJECT:
     case AK_HOUSE:
-    case AK_OPEN_HOUSE: runs = CountSessionBuilding(object, client, counters); break;
+    case AK_OPEN_HOUSE: runs = CountSessionBuilding(object, client, burning, counters); break;
     default: runs = false; break;
   }
-  CountSessionFlags(object, counters);
+  CountSessionFlags(object, burning, counters);
   return runs;
 }
 

@@ -467,6 +467,50 @@ TEST_F(SimulationTest, CullingStopsSimulationOutsideTheView) {
   EXPECT_GT(Alive(*inactive->GetLayer(0)), 0);
 }
 
+// An effect whose continuous layers all wait out of view is not walked again (the layers' age
+// stands) until it is changed through the effect, comes into view, or eight frames passed; a
+// one-shot layer out of view keeps counting down, so its effect is walked every frame.
+TEST_F(SimulationTest, AnEffectWaitingOutOfViewIsWalkedOnlyWhenItCanChange) {
+  host.visible = false;
+  ParticleEffectDesc d = PlainDesc();
+  d.mComputeAlways = false;
+  d.mStayAlive = 0.0f;
+  ParticleEffect* waiting = Create(d);
+  ParticleEffect* stopped = Create(d);
+  stopped->SetAutoRelease(true);
+  ParticleEffect* seen = Create(d);
+  d.mType = kParticleOneShot;
+  d.mLifetime = 100.0f;
+  ParticleEffect* oneShot = Create(d);
+  const auto age = [](ParticleEffect* effect) { return effect->GetLayer(0)->GetAge(); };
+
+  Run(2);  // the first update finds the layers out of view and leaves them waiting
+  const float waited = age(waiting);
+  const float counted = age(oneShot);
+  Run(3);
+  EXPECT_FLOAT_EQ(age(waiting), waited);
+  EXPECT_FLOAT_EQ(age(oneShot), counted + 3 * host.frameTime);
+  // The eighth frame without a walk walks the effect once, and it waits again.
+  Run(5);
+  EXPECT_FLOAT_EQ(age(waiting), waited + host.frameTime);
+  Run(3);
+  EXPECT_FLOAT_EQ(age(waiting), waited + host.frameTime);
+
+  // Stopped through the effect, it finishes at the next update and goes (auto-release).
+  const int live = manager->GetLiveCount();
+  stopped->Stop();
+  manager->Update();
+  EXPECT_EQ(manager->GetLiveCount(), live - 1);
+
+  // Moved into view, an effect simulates again at once.
+  const float before = age(seen);
+  host.visible = true;
+  Run(3);
+  EXPECT_FLOAT_EQ(age(seen), before + 3 * host.frameTime);
+  EXPECT_GT(Alive(*seen->GetLayer(0)), 0);
+  EXPECT_FLOAT_EQ(seen->GetLayer(0)->GetOutOfViewTime(), 0.0f);
+}
+
 TEST_F(SimulationTest, MovingAnEffectLeavesEmittedParticlesInPlace) {
   ParticleEffectDesc d = PlainDesc();
   d.mSpeedCurve.Set(0.0f, {0.0f});

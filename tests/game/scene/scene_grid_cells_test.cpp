@@ -195,6 +195,39 @@ TEST_F(GridCells, SquareTestsStopAtTheFirstMatch) {
   EXPECT_EQ(grid_.GetQueryStamp(), 0);
 }
 
+// A query passes over cells that list none of its kinds: a kind that leaves a cell, comes back
+// or is listed there again after a clear is found again, in a cell's whole list (the query's
+// first row) and in its owner list (further rows) alike.
+TEST_F(GridCells, KindsLeavingAndComingBackAreFoundAgain) {
+  TestActor& crowd = Add(AK_PERSON, 60, 60, 62, 62);
+  TestActor& point = Add(AK_WAITING_POINT, 61, 61, 61, 61);
+  Add(AK_OBJECT, 61, 61, 61, 61);
+  const auto found = [&](int i, int j, uint32_t kinds) {
+    return grid_.FindObjectsInRect(i, j, 3, 3, kinds) ? Results() : std::vector<Actor*>{};
+  };
+  EXPECT_EQ(found(60, 60, AK_WAITING_POINT), (std::vector<Actor*>{&point}));  // an owner list
+  EXPECT_EQ(found(61, 61, AK_WAITING_POINT), (std::vector<Actor*>{&point}));  // a whole list
+
+  EXPECT_TRUE(grid_.RemoveObject(&point, true));
+  EXPECT_TRUE(found(60, 60, AK_WAITING_POINT).empty());
+  EXPECT_TRUE(found(61, 61, AK_WAITING_POINT).empty());
+  EXPECT_EQ(found(61, 61, AK_PERSON), (std::vector<Actor*>{&crowd}));
+  TestActor& again = Add(AK_WAITING_POINT, 61, 61, 61, 61);
+  EXPECT_EQ(found(60, 60, AK_WAITING_POINT), (std::vector<Actor*>{&again}));
+  EXPECT_EQ(found(61, 61, AK_WAITING_POINT), (std::vector<Actor*>{&again}));
+
+  // The crowd leaves: its kind is gone from every cell it covered, the others stay.
+  EXPECT_TRUE(grid_.RemoveObject(&crowd, true));
+  EXPECT_TRUE(found(60, 60, AK_PERSON).empty());
+  EXPECT_EQ(found(60, 60, AK_WAITING_POINT | AK_PERSON), (std::vector<Actor*>{&again}));
+
+  grid_.Clear();
+  EXPECT_TRUE(found(60, 60, ~0u).empty());
+  grid_.AddObject(&crowd);
+  EXPECT_EQ(found(61, 61, AK_PERSON), (std::vector<Actor*>{&crowd}));
+  EXPECT_TRUE(found(61, 61, AK_WAITING_POINT).empty());
+}
+
 TEST_F(GridCells, ClearEmptiesCellsButLeavesActorsRectangles) {
   TestActor& actor = Add(AK_PERSON, 5, 5, 5, 5);
   grid_.FindObjectsInRect(5, 5, 1, 1, AK_PERSON);
