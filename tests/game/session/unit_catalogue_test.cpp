@@ -782,8 +782,8 @@ TEST_F(UnitCatalogueTest, BundledUnitsReadWithoutErrorsAndHaveTheirPictures) {
   EXPECT_EQ(units.FindVehicleByPrototype(u"mod:Prototypes/Vehicles/Fire/lf01.zqp"), lf);
   EXPECT_GT(units.GetVehicleSpeed(u"mod:Prototypes/Vehicles/Fire/lf01.zqp"), EUnitCatalogue::kDefaultVehicleSpeed);
   // The vehicle type decides what a vehicle is to the game's rules: only the tow truck has the
-  // tow truck's type (its load-up swaps its model, a double click selects all of its type), and
-  // the fire engine has the type of a fire brigade vehicle its firefighters board.
+  // tow truck's type (its load-up swaps its model, a shift click adds the visible ones of its
+  // type), and the fire engine has the type of a fire brigade vehicle its firefighters board.
   std::vector<std::string> towTrucks;
   for (const auto& vehicle : units.GetVehicles()) {
     const EVehicleVariant* variant = EUnitCatalogue::GetCurrentVariant(*vehicle);
@@ -792,8 +792,8 @@ TEST_F(UnitCatalogueTest, BundledUnitsReadWithoutErrorsAndHaveTheirPictures) {
       towTrucks.emplace_back(vehicle->mId.ToNarrow().GetText());
   }
   EXPECT_EQ(towTrucks, (std::vector<std::string>{"ASF"}));
-  EXPECT_EQ(PrototypeVehicleType(ReadText(PrototypeFile(ZUN_BUILD_MEDIA, EUnitCatalogue::GetCurrentVariant(*lf)->mPrototype))),
-            VT_RW);
+  const fs::path lfFile = PrototypeFile(ZUN_BUILD_MEDIA, EUnitCatalogue::GetCurrentVariant(*lf)->mPrototype);
+  EXPECT_EQ(PrototypeVehicleType(ReadText(lfFile)), VT_RW);
 
   // Every picture a variant or equipment item names was painted.
   const auto painted = [](const BLWString& path) {
