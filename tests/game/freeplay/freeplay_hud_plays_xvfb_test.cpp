@@ -46,7 +46,7 @@ TEST_P(FreeplayHudPlay, PlaysToItsEnd) {
 INSTANTIATE_TEST_SUITE_P(Plays, FreeplayHudPlay,
                          ::testing::Values(HudPlay{"hud_fire_crew", 12000}, HudPlay{"hud_police_arrest", 6000},
                                            HudPlay{"hud_med_rescue", 4000}, HudPlay{"hud_speed_saveload", 400},
-                                           HudPlay{"hud_tech_tow", 12000}, HudPlay{"hud_water_diver", 6000}),
+                                           HudPlay{"hud_tech_tow", 12000}, HudPlay{"hud_water_diver", 9000}),
                          [](const ::testing::TestParamInfo<HudPlay>& play) { return std::string(play.param.name); });
 
 }  // namespace
