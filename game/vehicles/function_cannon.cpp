@@ -519,6 +519,8 @@ bool EVehicleFunctionCannon::ReadDelta(BLArchive& archive) {
 }
 
 void EVehicleFunctionCannon::OnOwnerUpdate() {
-  // The game has no network interpolation phase of its own yet: the received value is taken.
+  // Only a client follows the received arc (the host's rises as the monitor aims). The game has
+  // no network interpolation phase of its own yet: the received value is taken.
+  if (!GetSceneGameSession().IsNetworkClient()) return;
   mArcAngle = mReceivedArcAngle;
 }

@@ -572,8 +572,10 @@ bool EVehicleFunctionBKF::ReadDelta(BLArchive& archive) {
 }
 
 void EVehicleFunctionBKF::OnOwnerUpdate() {
-  // The session's network interpolation is not there yet: the received value is taken at once
-  // (as the turntable ladder does).
+  // Only a client follows the received values (the host's are its own, moved by the unit
+  // actions). The session's network interpolation is not there yet: the received value is taken
+  // at once (as the turntable ladder does).
+  if (!GetSceneGameSession().IsNetworkClient()) return;
   Pitch(mReceivedPitch - mPitch);
   Yaw(mReceivedYaw - mYaw);
   Extend(mReceivedExtension - mExtension);

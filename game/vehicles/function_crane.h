@@ -74,6 +74,7 @@ class EVehicleFunctionBKF : public EVehicleFunction {
   void RebindPrototypes(PrototypeLookup& lookup) override;
   int WriteDelta(BLArchive& archive, int mode) override;
   bool ReadDelta(BLArchive& archive) override;
+  // A multiplayer client's boom and rope move to the last received values; nothing on the host.
   void OnOwnerUpdate() override;
   // Shows or hides rope `index` (0 or 1).
   virtual void SetRopeVisible(int index, bool visible);

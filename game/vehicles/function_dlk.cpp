@@ -707,6 +707,9 @@ float EVehicleFunctionDLK::NetInterpolate(float current, float received) {
 }
 
 void EVehicleFunctionDLK::OnOwnerUpdate() {
+  // Only a client follows the received values: the host's are its own, moved by the unit
+  // actions, and the frame update would otherwise pull them back to the last received ones.
+  if (!GetSceneGameSession().IsNetworkClient()) return;
   Pitch(NetInterpolate(mPitch, mReceivedPitch) - mPitch);
   Yaw(NetInterpolate(mYaw, mReceivedYaw) - mYaw);
   Extend(NetInterpolate(mExtension, mReceivedExtension) - mExtension);

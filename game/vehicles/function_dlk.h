@@ -70,6 +70,8 @@ class EVehicleFunctionDLK : public EVehicleFunction {
   void Release() override;
   int WriteDelta(BLArchive& archive, int mode) override;
   bool ReadDelta(BLArchive& archive) override;
+  // A multiplayer client's pitch, yaw and extension move to the last received ones; nothing on
+  // the host.
   void OnOwnerUpdate() override;
   void SetAutoExtinguish(bool enabled) override { mAutoExtinguish = enabled; }
 

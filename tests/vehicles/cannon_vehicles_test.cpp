@@ -423,15 +423,22 @@ TEST_F(CannonVehicles, ABlockedJetRaisesItsArcAndANewTargetResetsIt) {
   cannon->WriteDelta(first, DM_WRITE);
   BLNetArchive in(first.GetStream());
   ASSERT_TRUE(received->ReadDelta(in));
+  vehicleSession.networkClient = true;
   received->OnOwnerUpdate();
+  vehicleSession.networkClient = false;
   EXPECT_EQ(received->GetTargetId(), target->GetId());
   EXPECT_EQ(received->mArcAngle, 48.0f);
+  // The host's own update keeps its arc (it received nothing).
+  cannon->GetOwner()->UpdateFrame(0.05f);
+  EXPECT_EQ(cannon->mArcAngle, 48.0f);
   cannon->SetTarget(wall, wall->GetId());
   BLNetArchive second;
   cannon->WriteDelta(second, DM_WRITE);
   BLNetArchive in2(second.GetStream());
   ASSERT_TRUE(received->ReadDelta(in2));
+  vehicleSession.networkClient = true;
   received->OnOwnerUpdate();
+  vehicleSession.networkClient = false;
   EXPECT_EQ(received->GetTargetId(), wall->GetId());
   EXPECT_EQ(received->mArcAngle, 25.0f);
   EXPECT_FALSE(received->mAimed);

@@ -790,11 +790,19 @@ TEST_F(Crane, TheClientFollowsTheHostsBoomAndLoad) {
   ASSERT_TRUE(client->GetOwner()->ReadDelta(received));
   EXPECT_EQ(client->mLoadId, load->GetId());
   EXPECT_EQ(client->mReceivedPitch, -30.123f);
+  vehicleSession.networkClient = true;
   client->OnOwnerUpdate();
+  vehicleSession.networkClient = false;
   EXPECT_EQ(client->mPitch, -30.123f);
   EXPECT_EQ(client->mYaw, 60.5f);
   EXPECT_EQ(client->mExtension, 10.25f);
   EXPECT_EQ(client->mRope, -77.75f);
+  // The host's own update keeps what its actions moved (it received nothing).
+  host->GetOwner()->UpdateFrame(0.05f);
+  EXPECT_EQ(host->mPitch, -30.123f);
+  EXPECT_EQ(host->mYaw, 60.5f);
+  EXPECT_EQ(host->mExtension, 10.25f);
+  EXPECT_EQ(host->mRope, -77.75f);
   client->mLoadId = -1;
   host->SetLoad(nullptr);
   scene->DropNetShadow(host->GetOwner());

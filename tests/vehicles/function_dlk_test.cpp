@@ -376,7 +376,9 @@ TEST_F(TurntableLadder, ClientFollowsTheHostsLadder) {
   EXPECT_EQ(client->GetBasketPerson(), person);
   EXPECT_FLOAT_EQ(client->mReceivedPitch, -30.0f);
   // The live values follow in the owner's update.
+  vehicleSession.networkClient = true;
   client->OnOwnerUpdate();
+  vehicleSession.networkClient = false;
   EXPECT_FLOAT_EQ(client->mPitch, -30.0f);
   EXPECT_FLOAT_EQ(client->mYaw, 60.0f);
   EXPECT_FLOAT_EQ(client->mExtension, 10.0f);
@@ -385,6 +387,12 @@ TEST_F(TurntableLadder, ClientFollowsTheHostsLadder) {
   host->Pitch(-0.9f);
   BLNetArchive ask;
   EXPECT_EQ(host->WriteDelta(ask, DM_ASK), 0);
+  // The host's own update keeps what its actions moved (it received nothing).
+  host->Extend(4.0f);
+  host->GetOwner()->UpdateFrame(0.05f);
+  EXPECT_FLOAT_EQ(host->mPitch, -30.9f);
+  EXPECT_FLOAT_EQ(host->mYaw, 60.0f);
+  EXPECT_FLOAT_EQ(host->mExtension, 14.0f);
   scene->DropNetShadow(host->GetOwner());
 }
 
@@ -414,7 +422,9 @@ TEST_F(TurntableLadder, AClientReadFromAnArchiveKeepsItsValues) {
   host->WriteDelta(delta, DM_WRITE);
   BLNetArchive received(delta.GetStream());
   ASSERT_TRUE(client->ReadDelta(received));
+  vehicleSession.networkClient = true;
   client->OnOwnerUpdate();
+  vehicleSession.networkClient = false;
   EXPECT_TRUE(client->mMoving);
   EXPECT_FLOAT_EQ(client->mPitch, -25.0f);
   EXPECT_FLOAT_EQ(client->mYaw, 30.0f);

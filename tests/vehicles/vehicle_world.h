@@ -36,6 +36,7 @@ class Mission : public personworld::Mission {
 class Session : public personworld::Session {
  public:
   bool IsFreeplayStyle() const override { return freeplay; }
+  bool IsNetworkClient() const override { return networkClient; }
   bool FindUnitSpeed(const BLString& name, float& speed) const override {
     auto found = unitSpeeds.find(name.GetText() != nullptr ? name.GetText() : "");
     if (found == unitSpeeds.end()) return false;
@@ -43,6 +44,7 @@ class Session : public personworld::Session {
     return true;
   }
   bool freeplay = false;
+  bool networkClient = false;  // this machine plays as a multiplayer client
   std::map<std::string, float> unitSpeeds;
 };
 

@@ -2933,9 +2933,14 @@ std::vector<const char*> VehicleUnitCommands(const VehicleFamily& v) {
 // helicopters fly where they are sent and land there, but for the winch and the special forces
 // helicopters (kinds 102 and 301), which the landing refuses and which let their crews down by
 // rope; the ambulances drive their patients home, the patrol car the persons it has arrested and
-// the tow truck the wreck it loaded up.
+// the tow truck the wreck it loaded up; the vehicles whose parts the homeward order takes in
+// first (the crane, the turntable ladder, the fire boat, the wheel loader, the hose-connector
+// tanker), the lighting vehicle that switches its mast off, the decontamination unit and the
+// helicopters that carry a rope go home too.
 std::vector<const char*> VehicleTravelCommands(const VehicleFamily& v) {
-  static const std::set<std::string> kHomeward = {"ambulance01", "rhc01", "rtw", "transevac01", "police01", "asf"};
+  static const std::set<std::string> kHomeward = {"ambulance01", "rhc01",  "rtw",   "transevac01", "police01",
+                                                  "asf",         "bkf01",  "dlk01", "fireboat01",  "rl01",
+                                                  "gtf01",       "rw01",   "dekon01", "bh01",      "phc01"};
   std::vector<const char*> commands;
   if (IsHeliFamily(v) && std::string(v.folder) != "Civil") {
     commands.push_back("FlyTo");

@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "game/actions/towing_actions.h"
 #include "game/missions/mission.h"
 #include "game/missions/mission_factory.h"
 #include "game/scene/escene.h"
@@ -780,6 +781,19 @@ TEST_F(UnitCatalogueTest, BundledUnitsReadWithoutErrorsAndHaveTheirPictures) {
   EXPECT_EQ(UnitIdsNarrow(EUnitCatalogue::GetCrewIds(*lf)), (std::vector<std::string>{"FIREFIGHTER", "DIVER"}));
   EXPECT_EQ(units.FindVehicleByPrototype(u"mod:Prototypes/Vehicles/Fire/lf01.zqp"), lf);
   EXPECT_GT(units.GetVehicleSpeed(u"mod:Prototypes/Vehicles/Fire/lf01.zqp"), EUnitCatalogue::kDefaultVehicleSpeed);
+  // The vehicle type decides what a vehicle is to the game's rules: only the tow truck has the
+  // tow truck's type (its load-up swaps its model, a shift click adds the visible ones of its
+  // type), and the fire engine has the type of a fire brigade vehicle its firefighters board.
+  std::vector<std::string> towTrucks;
+  for (const auto& vehicle : units.GetVehicles()) {
+    const EVehicleVariant* variant = EUnitCatalogue::GetCurrentVariant(*vehicle);
+    if (variant != nullptr &&
+        PrototypeVehicleType(ReadText(PrototypeFile(ZUN_BUILD_MEDIA, variant->mPrototype))) == towing::kTowTruckType)
+      towTrucks.emplace_back(vehicle->mId.ToNarrow().GetText());
+  }
+  EXPECT_EQ(towTrucks, (std::vector<std::string>{"ASF"}));
+  const fs::path lfFile = PrototypeFile(ZUN_BUILD_MEDIA, EUnitCatalogue::GetCurrentVariant(*lf)->mPrototype);
+  EXPECT_EQ(PrototypeVehicleType(ReadText(lfFile)), VT_RW);
 
   // Every picture a variant or equipment item names was painted.
   const auto painted = [](const BLWString& path) {
