@@ -86,7 +86,7 @@ TEST_F(UnloadingPicturesWindow, TheTransportPutsItsFirstUnitsInTheirAreas) {
     const char* vehicle;
   } areas[] = {{"area_vehicle_amb", -1050.0f, "mod:Prototypes/Vehicles/Ambulance/rtw.zqp"},
                {"area_vehicle_pol", -350.0f, "mod:Prototypes/Vehicles/Police/police01.zqp"},
-               {"area_vehicle_tec", 350.0f, "mod:Prototypes/Vehicles/Fire/lf01.zqp"},
+               {"area_vehicle_tec", 350.0f, "mod:Prototypes/Vehicles/TEC/asf.zqp"},
                {"area_vehicle_fir", 1050.0f, "mod:Prototypes/Vehicles/Fire/dekon01.zqp"}};
   constexpr float kAreaY = 700.0f;
   constexpr float kAreaSize = 600.0f;
