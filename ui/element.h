@@ -134,6 +134,12 @@ class UIElement : public UIBase {
   virtual void OnClose() {}
   virtual void Sleep();
   virtual void WakeUp();
+  // Wakes the element or puts it to sleep, only when it is not so already (each change runs the
+  // element's own Sleep or WakeUp).
+  void SetAwake(bool awake) {
+    if (awake && mSleeping) WakeUp();
+    if (!awake && !mSleeping) Sleep();
+  }
   virtual void AdjustToParent();
   virtual bool ShowsMouseHint() { return false; }
 

@@ -279,6 +279,19 @@ bool UIList::ScrollByWheel(const UIEvent& event) {
   return false;
 }
 
+bool UIList::ScrollByWheelTurn(const UIEvent& event) {
+  if (event.code != kUIEventWheelUp && event.code != kUIEventWheelDown) return false;
+  for (const UIElement* element = event.sender; element != nullptr; element = element->GetParent()) {
+    if (element != this) continue;
+    if (event.value > 0.0f) {
+      Scroll(event.code == kUIEventWheelUp ? -1 : 1);
+      if (UIManager* manager = UIManager::Get()) manager->RefreshHover();
+    }
+    return true;
+  }
+  return false;
+}
+
 // ---------------------------------------------------------------------------------------------
 // UIList: drawing and events
 

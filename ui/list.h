@@ -87,6 +87,9 @@ class UIList : public UIContainer {
   // event was such a notch and is taken. Lists that scroll by the wheel call it first in their
   // event handling.
   bool ScrollByWheel(const UIEvent& event);
+  // The HUD lists' form: every wheel event over the list or one of its rows is taken, a turn (a
+  // value above 0) scrolls one item and the pointer's hover is found again over the moved rows.
+  bool ScrollByWheelTurn(const UIEvent& event);
 
   int GetSelected() const { return mSelected; }
   int GetFirstVisible() const { return mFirstVisible; }

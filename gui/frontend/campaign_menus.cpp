@@ -47,9 +47,7 @@ void TrvCampaignSetEnabled(UIDualButton* button, bool enabled) {
 }
 
 void TrvCampaignSetAwake(UIElement* element, bool awake) {
-  if (element == nullptr) return;
-  if (awake && element->IsSleeping()) element->WakeUp();
-  if (!awake && !element->IsSleeping()) element->Sleep();
+  if (element != nullptr) element->SetAwake(awake);
 }
 
 // The first entry of the part in campaign order (the lowest order among its entries), or null.

@@ -9,7 +9,6 @@
 #include "gui/hud/interface_cvars.h"
 #include "ui/button.h"
 #include "ui/event.h"
-#include "ui/manager.h"
 #include "ui/static_elements.h"
 
 BLWString TrvFormatPercent(float percent) {
@@ -30,9 +29,7 @@ BLWString TrvFormatPercent(float percent) {
 namespace {
 
 void TrvMissionSetAwake(UIElement* element, bool awake) {
-  if (element == nullptr) return;
-  if (awake && element->IsSleeping()) element->WakeUp();
-  if (!awake && !element->IsSleeping()) element->Sleep();
+  if (element != nullptr) element->SetAwake(awake);
 }
 
 // Shows the text in the one of the pair the look asks for and puts the other to sleep.
@@ -55,18 +52,7 @@ void TrvMissionShowInPair(UIStaticText* normal, UIStaticText* selected, bool sho
 // The list
 
 bool UITrvMissionList::HandleEvent(const UIEvent& event) {
-  if (event.code == kUIEventWheelUp || event.code == kUIEventWheelDown) {
-    bool over = false;
-    for (const UIElement* element = event.sender; element != nullptr && !over; element = element->GetParent())
-      over = element == this;
-    if (over) {
-      if (event.value > 0.0f) {
-        Scroll(event.code == kUIEventWheelUp ? -1 : 1);
-        if (UIManager* manager = UIManager::Get()) manager->RefreshHover();
-      }
-      return true;
-    }
-  }
+  if (ScrollByWheelTurn(event)) return true;
   return UIList::HandleEvent(event);
 }
 

@@ -7,7 +7,6 @@
 #include "gui/hud/hud_bind.h"
 #include "ui/button.h"
 #include "ui/event.h"
-#include "ui/manager.h"
 #include "ui/static_elements.h"
 
 bool TrvModIsCompatible(int major, int minor, int programMajor, int programMinor) {
@@ -22,9 +21,7 @@ bool TrvModIsCompatible(const BLModInfo& mod) {
 namespace {
 
 void TrvSetAwake(UIElement* element, bool awake) {
-  if (element == nullptr) return;
-  if (awake && element->IsSleeping()) element->WakeUp();
-  if (!awake && !element->IsSleeping()) element->Sleep();
+  if (element != nullptr) element->SetAwake(awake);
 }
 
 }  // namespace
@@ -33,18 +30,7 @@ void TrvSetAwake(UIElement* element, bool awake) {
 // The list
 
 bool UITrvModList::HandleEvent(const UIEvent& event) {
-  if (event.code == kUIEventWheelUp || event.code == kUIEventWheelDown) {
-    bool over = false;
-    for (const UIElement* element = event.sender; element != nullptr && !over; element = element->GetParent())
-      over = element == this;
-    if (over) {
-      if (event.value > 0.0f) {
-        Scroll(event.code == kUIEventWheelUp ? -1 : 1);
-        if (UIManager* manager = UIManager::Get()) manager->RefreshHover();
-      }
-      return true;
-    }
-  }
+  if (ScrollByWheelTurn(event)) return true;
   return UIList::HandleEvent(event);
 }
 

@@ -24,9 +24,7 @@ UITrvSaveGameList::ThumbnailSource gTrvSaveListThumbnailSource = nullptr;
 
 
 void TrvSaveListSetAwake(UIElement* element, bool awake) {
-  if (element == nullptr) return;
-  if (awake && element->IsSleeping()) element->WakeUp();
-  if (!awake && !element->IsSleeping()) element->Sleep();
+  if (element != nullptr) element->SetAwake(awake);
 }
 
 // Shows `text` in the one of the pair that the look asks for and hides the other.
