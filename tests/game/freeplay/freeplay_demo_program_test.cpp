@@ -2,8 +2,9 @@
 // an hour at the highest speed with the draws on keeps the town within fixed bounds (the play
 // checks the persons, the vehicles and the resident size every five game minutes and reaches the
 // full hour); the play's seed chooses the scheduler's draws (the same seed draws the same events,
-// another seed others); and a play that is cut off by the frame limit, or that never begins
-// because no map is loaded, fails with exit code 1 instead of passing unnoticed.
+// another seed others); the start maps of a game without a named map have the sites of the built
+// kinds; and a play that is cut off by the frame limit, or that never begins because no map is
+// loaded, fails with exit code 1 instead of passing unnoticed.
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>
@@ -64,6 +65,40 @@ TEST(FreeplayDemoProgram, ThePlaysSeedChoosesTheSchedulersDraws) {
   ASSERT_GE(first.size(), 2u) << "the draws start events within twenty minutes";
   EXPECT_EQ(first, again) << "the same seed draws the same";
   EXPECT_NE(first, other) << "another seed draws otherwise";
+}
+
+// The start maps a freeplay game loads when no map is named, "freeplay.zqm" for a game of one
+// player and "multiplayer.zqm" for a multiplayer one, have the sites of the built kinds: a play on
+// each, started in its own mode, starts the kinds that need a site of their own (the shop, the
+// crossing's lights, the railway gates, the gas main, a house, the forest, a window, the escape
+// paths and getaway car, the rails, the water, the bomb's places) one after another. On a bare
+// street none of them starts, only the earthquake.
+TEST(FreeplayDemoProgram, EveryStartMapHasTheSitesOfTheBuiltKinds) {
+  struct Map {
+    const char* file;
+    int startKind;
+  };
+  const Map maps[] = {{"freeplay.zqm", 0}, {"multiplayer.zqm", 3}};
+  const char* const announced[] = {"EFPEventShopLifting",  "EFPEventTrafficLightFailure", "EFPEventRailwayCrossingFailure",
+                                   "EFPGasExplosion",      "EFPEventShortCircuit",        "EFPForestFire",
+                                   "EFPEventSuicideWindow", "EFPMissingPerson"};
+  const char* const hidden[] = {"EFPEventCarTheft", "EFPPickpocketing", "EFPEventSuicideTrack", "EFPEventSuicideDrowning",
+                                "EFPBomber"};
+  for (const Map& map : maps) {
+    apptest::TempHome home;
+    const std::filesystem::path path = home.Root() / "sites.play";
+    {
+      std::ofstream script(path);
+      script << "seed 7\nfreeplay " << map.startKind << " " << map.file << "\ndraws off\nrun 5\n";
+      for (const char* kind : announced) script << "trigger " << kind << " within 30\n";
+      for (const char* kind : hidden) script << "trigger " << kind << " hidden within 30\n";
+      script << "run 1\nreport\n";
+    }
+    const FspRun run = FspPlayIn(home, path.string(), kFspPlayDeadline, 2000);
+    EXPECT_EQ(run.code, 0) << map.file << ::testing::PrintToString(run.play);
+    ASSERT_FALSE(run.play.empty()) << map.file;
+    EXPECT_EQ(run.play.back(), "PLAY PASSED") << map.file;
+  }
 }
 
 // How the program ended with the environment and arguments, and the lines of its log that begin
