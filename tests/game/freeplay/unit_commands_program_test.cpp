@@ -90,6 +90,15 @@ TEST(UnitCommandsCatalogue, HasVehicleUnitsAndThePendingTableNamesOnlyThem) {
   EXPECT_FALSE(PlayableVehicleIds().empty());
 }
 
+// An officer who lays a barrier tape takes orders again once it is laid (police_tape.play): the
+// tape's unrolling, which he walks along, ends though no camera looks at it.
+TEST(UnitCommandsTape, AnOfficerWhoLaysABarrierTapeIsFreeAgain) {
+  const FspRun run = FspPlay("police_tape.play", kFspPlayDeadline, 4000);
+  EXPECT_EQ(run.code, 0) << ::testing::PrintToString(run.play) << ::testing::PrintToString(run.errors);
+  ASSERT_FALSE(run.play.empty());
+  EXPECT_EQ(run.play.back(), "PLAY PASSED");
+}
+
 class UnitCommands : public ::testing::TestWithParam<std::string> {};
 
 TEST_P(UnitCommands, EveryCommandOfTheUnitAndItsCrewStartsItsFirstAction) {
