@@ -3,6 +3,7 @@
 #include "app/entry.h"
 #include "app/app_hooks.h"
 #include "app/game_app.h"
+#include "app/session_app.h"
 #include "gui/frontend/frontend_wiring.h"
 #include "gui/hud/hud_wiring.h"
 #include "ui/wiring.h"
@@ -21,6 +22,8 @@ int main(int argc, char** argv) {
     while (app.Run()) {
     }
   }
+  // A scripted play that has not ended by now was cut off: it fails.
+  EndUnfinishedAppMissionPlay();
   app.Shutdown();
   return 0;
 }

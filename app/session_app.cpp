@@ -522,6 +522,19 @@ void StepAppMissionPlayer() {
   EndAppMissionPlay(lines, passed ? 0 : 1);
 }
 
+void EndUnfinishedAppMissionPlay() {
+  const char* file = std::getenv("ZUN_PLAY_SCRIPT");
+  if (file == nullptr || *file == '\0') return;
+  if (gAppMissionPlayer == nullptr) {
+    EndAppMissionPlay({"PLAY FAILED the play never began: no map was loaded before the program stopped"}, 1);
+  }
+  std::vector<std::string> lines = gAppMissionPlayer->GetTranscript();
+  const std::string step = gAppMissionPlayer->GetPendingStep();
+  lines.push_back("PLAY FAILED the program stopped (its frame limit or a quit) before the play ended" +
+                  (step.empty() ? std::string() : ", at " + step));
+  EndAppMissionPlay(lines, 1);
+}
+
 SessionHost& GetAppSessionHost() { return gSessionHost; }
 
 void SetAppSessionHud(const AppSessionHud& hud) { gAppSessionHud = hud; }

@@ -63,6 +63,11 @@ void SetAppBriefingStart(AppBriefingStart start);
 // prints the transcript and the failing line and ends the program, 0 when every expectation held,
 // else 1. Nothing without the variable.
 void StepAppMissionPlayer();
+// The program stops (its frame limit, a quit) while ZUN_PLAY_SCRIPT names a play that has not
+// ended: prints the transcript so far and "PLAY FAILED" with the step it stopped at, or that the
+// play never began because no map was loaded, and ends the program with 1. Nothing without the
+// variable.
+void EndUnfinishedAppMissionPlay();
 // The GUI's press of an open window's button for the player's "click" step (false with `why`
 // when it cannot be pressed); the GUI framework installs it at its start. Null: the step fails.
 using AppPlayerClick = bool (*)(const char* window, const char* button, std::string& why);

@@ -469,7 +469,8 @@ bool EFreeplay::IsSpawnRefused(int32_t kind) {
   } else {
     return false;
   }
-  if (count > limit) return BLRand15() % 10 != 0;
+  // At the hard limit nothing more appears: the town's walkers and cars stay within it.
+  if (count >= limit) return true;
   if (static_cast<float>(count) > kSoftLimitShare * static_cast<float>(limit)) return BLRand15() % 2 != 0;
   return false;
 }
@@ -721,6 +722,18 @@ void EFreeplay::UpdateEventTimers() {
     EFreeplayEvent& event = *mEvents[i].event;
     if (event.GetCountdown() > 0.0f) event.SetCountdown(std::fmax(event.GetCountdown() - seconds, 0.0f));
     event.Update();
+    // A hidden start whose announcement never comes ends unannounced after the bound.
+    EventSlot& slot = mEvents[i];
+    if (!slot.event->HasHiddenWorth() || slot.event->IsActive()) {
+      slot.hiddenWait = 0.0f;
+      continue;
+    }
+    slot.hiddenWait += seconds;
+    if (slot.hiddenWait < kHiddenStartBound) continue;
+    slot.hiddenWait = 0.0f;
+    if (zq_fp_debug.GetInt() != 0)
+      BLConsolePrintf("Event: %s ended unannounced", slot.event->GetTypeName().ToNarrow().GetText());
+    slot.event->EndHiddenStart();
   }
 }
 

@@ -134,13 +134,18 @@ struct FreeplayGate {
 
 class EFreeplay : public EMission {
  public:
-  // The spawn limits: hard limits of civilians and moving vehicles (multiplayer, single player),
-  // and the share of the hard limit above which half the spawns are refused.
+  // The spawn limits: hard limits of civilians and moving vehicles (multiplayer, single player;
+  // at the limit every spawn is refused), and the share of the hard limit above which half the
+  // spawns are refused.
   static constexpr int32_t kCivilLimitMultiplayer = 170;
   static constexpr int32_t kCivilLimit = 220;
   static constexpr int32_t kVehicleLimitMultiplayer = 70;
   static constexpr int32_t kVehicleLimit = 90;
   static constexpr float kSoftLimitShare = 0.85f;
+  // Seconds of game time a hidden start waits for its announcement before it is given up
+  // (EFreeplayEvent::EndHiddenStart): the kind and its worth are free again. A loaded game's
+  // hidden starts wait afresh.
+  static constexpr float kHiddenStartBound = 600.0f;
   // The statistics pass runs at most once per this many seconds of application time; a pass
   // time of kStatisticsForced makes the next one due at once.
   static constexpr float kStatisticsInterval = 5.0f;
@@ -230,7 +235,9 @@ class EFreeplay : public EMission {
   // volume setting they start at (hundredths of a decibel).
   static constexpr int kAmbientLoadQuieter = 5000;
   int32_t GetAmbientSampleId(int index) const { return mAmbientSampleIds[index & 1]; }
-  // What a host sends its clients after its tick; 0 (nothing to send yet).
+  // What a host sends its clients after its tick; 0. Nothing yet: the events reach the peers
+  // through the freeplay network messages as they happen, and the periodic state the clients'
+  // HUD and counters follow comes with the multiplayer freeplay's own synchronisation.
   virtual int32_t SyncToClients();
 
   // --- Clock and time zones ---
@@ -722,6 +729,8 @@ class EFreeplay : public EMission {
   struct EventSlot {
     std::unique_ptr<EFreeplayEvent> event;
     EventEnd lastEnd;
+    // Seconds the kind's hidden start has waited for its announcement (0 without one).
+    float hiddenWait = 0.0f;
   };
 
   int32_t mMode = FPM_NEVERENDING;

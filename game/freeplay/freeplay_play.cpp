@@ -9,6 +9,8 @@
 #include <sstream>
 #include <map>
 
+#include <unistd.h>
+
 #include "baselib/blstring.h"
 #include "baselib/codepage.h"
 #include "game/freeplay/destruction_marker_queue.h"
@@ -82,6 +84,9 @@ bool FreeplayPlayParseDate(const std::string& day, const std::string& time, std:
 bool FreeplayPlayIsValue(const std::string& word) {
   if (word == "bodies") return true;  // the dead persons lying in the scene
   if (word == "markers") return true;  // the destruction markers waiting in the controller's queue
+  // The scene's persons and vehicles, and the process's resident size in megabytes: a long play
+  // sees the town keep its size.
+  if (word == "persons" || word == "vehicles" || word == "resident") return true;
   return word == "score" || word == "money" || word == "level" || word == "clock";
 }
 
@@ -514,22 +519,27 @@ bool FreeplayPlayAddMarker(const std::vector<std::string>& words, std::string& e
   return true;
 }
 
-bool FreeplayPlayTrigger(const std::string& kind, std::string& error) {
+int FreeplayPlayTrigger(const std::string& kind, bool hidden, std::string& error) {
   EFreeplay* controller = EFreeplay::Running();
   if (controller == nullptr) {
     error = "no freeplay game runs";
-    return false;
+    return 0;
   }
   EFreeplayEvent* event = controller->FindEventByType(kind.c_str());
   if (event == nullptr) {
     error = "no event " + kind;
-    return false;
+    return 0;
   }
   if (controller->TryCandidate(event) == 0) {
     error = "the event " + kind + " did not start";
-    return false;
+    return 0;
   }
-  return true;
+  // A kind that announces itself at once is active now; a hidden start waits unannounced.
+  const bool startedHidden = !event->IsActive();
+  if (startedHidden == hidden) return 1;
+  error = startedHidden ? "the event " + kind + " started hidden, unannounced (\"trigger " + kind + " hidden\")"
+                        : "the event " + kind + " was announced at once, not hidden";
+  return -1;
 }
 
 namespace {
@@ -549,10 +559,42 @@ bool FreeplayPlayCountBodies(double& value, std::string& why) {
   return true;
 }
 
+// "persons", "vehicles": the scene's persons and vehicles, whoever they belong to.
+bool FreeplayPlayCountActors(const std::string& name, double& value, std::string& why) {
+  const EScene* scene = EScene::Get();
+  const int32_t count =
+      scene == nullptr ? 0 : name == "persons" ? scene->mPersons.GetCount() : scene->mVehicles.GetCount();
+  value = count;
+  why = name + " is " + std::to_string(count);
+  return true;
+}
+
+// "resident": the resident size of the process in whole megabytes, from the second field of
+// /proc/self/statm (pages); false where the system does not tell it.
+bool FreeplayPlayResidentSize(double& value, std::string& why) {
+  std::FILE* file = std::fopen("/proc/self/statm", "r");
+  unsigned long long size = 0;
+  unsigned long long resident = 0;
+  const bool read = file != nullptr && std::fscanf(file, "%llu %llu", &size, &resident) == 2;
+  if (file != nullptr) std::fclose(file);
+  const long page = sysconf(_SC_PAGESIZE);
+  if (!read || page <= 0) {
+    why = "the resident size is not known";
+    return false;
+  }
+  const unsigned long long megabytes = resident * static_cast<unsigned long long>(page) / (1024ULL * 1024ULL);
+  value = static_cast<double>(megabytes);
+  why = "resident is " + std::to_string(megabytes) + " MB";
+  return true;
+}
+
 }  // namespace
 
 bool FreeplayPlayValue(const std::string& name, double& value, std::string& why) {
   if (name == "bodies" && EFreeplay::Running() != nullptr) return FreeplayPlayCountBodies(value, why);
+  if ((name == "persons" || name == "vehicles") && EFreeplay::Running() != nullptr)
+    return FreeplayPlayCountActors(name, value, why);
+  if (name == "resident") return FreeplayPlayResidentSize(value, why);
   const EFreeplay* controller = EFreeplay::Running();
   if (controller == nullptr || !FreeplayPlayIsValue(name)) {
     why = controller == nullptr ? "no freeplay game runs" : "no value " + name;

@@ -78,9 +78,12 @@ bool FreeplayPlayAddObserver(const std::vector<std::string>& words, std::string&
 // the wreck back); type 8 takes AREA [WAITINGPOINT|-] [clear]; type 11 the name of the plain
 // objects hidden with it. The reserved types 6, 9 and 10 and unknown names fail with `error`.
 bool FreeplayPlayAddMarker(const std::vector<std::string>& words, std::string& error);
-// "trigger KIND": the controller tries the kind once as its draw would (EFreeplay::TryCandidate);
-// false with `error` for no running controller, an unknown kind or a kind that did not start.
-bool FreeplayPlayTrigger(const std::string& kind, std::string& error);
+// "trigger KIND [hidden]": the controller tries the kind once as its draw would
+// (EFreeplay::TryCandidate). 1: it started as the step says: announced at its place (without
+// "hidden"), or hidden, waiting for what announces it (with "hidden"); -1 with `error`: it started
+// the other way, so that a play cannot pass a hidden start it takes for an announced one; 0 with
+// `error` for no running controller, an unknown kind or a kind that did not start.
+int FreeplayPlayTrigger(const std::string& kind, bool hidden, std::string& error);
 // The value a comparison "score|money|level|clock OP N" reads, with `why` telling it ("score is
 // 100", "clock is 06:00"; the clock in minutes of the day); false with `why` set without a
 // running controller or for another name.

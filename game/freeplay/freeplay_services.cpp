@@ -321,10 +321,10 @@ void EFreeplay::StockCatalogueVehicles() {
   }
 }
 
-void EFreeplay::CreateIndustryObservers() {
-  // The industrial sites' observer class arrives with the observers of the events; the sites are
-  // found here so that the start-up hands each one over.
-}
+// Nothing yet: no built event kind watches an industrial site. The industrial contamination
+// incidents, when they are built, hand each of the map's sites ("industry_contam" triggers with
+// their zones) an observer here, at the start-up's step 15.
+void EFreeplay::CreateIndustryObservers() {}
 
 void EFreeplay::DisableNoMultiplayerSpawns() {
   EScene* scene = EScene::Get();

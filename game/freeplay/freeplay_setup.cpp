@@ -5,8 +5,9 @@
 
 #include <cerrno>
 #include <cmath>
-#include <cstring>
 #include <cstdlib>
+#include <cstring>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -50,6 +51,12 @@ constexpr struct {
 FreeplayDateSource& SetupDateSource() {
   static FreeplayDateSource source;
   return source;
+}
+
+// The seed SetFreeplayStartSeed gave, if any.
+std::optional<uint32_t>& SetupStartSeed() {
+  static std::optional<uint32_t> seed;
+  return seed;
 }
 
 // The count attribute: a whole number in range, else 0 (a missing or broken count gives none).
@@ -103,6 +110,9 @@ BLWString FreeplayAllowanceFile(const BLWString& mapName, int32_t startKind) {
 
 void SetFreeplayDateSource(FreeplayDateSource source) { SetupDateSource() = std::move(source); }
 
+void SetFreeplayStartSeed(uint32_t seed) { SetupStartSeed() = seed; }
+void ClearFreeplayStartSeed() { SetupStartSeed().reset(); }
+
 std::tm FreeplayLocalDate() {
   if (SetupDateSource()) return SetupDateSource()();
   std::tm local{};
@@ -141,9 +151,12 @@ void EFreeplay::Setup(int32_t mode, const BLWString& mapName) {
   mReservedStatistic = 0.0f;
   mScore = 100;
   mPenaltyFactor = 1.0f;
-  // 11. A fixed seed repeats the game's draws.
+  // 11. A fixed seed repeats the game's draws: the parameters' "Seed", else the start seed a
+  // scripted play gave.
   if (mSettings.seed != 0) {
     mRandom.Seed(static_cast<uint32_t>(mSettings.seed));
+  } else if (SetupStartSeed().has_value()) {
+    mRandom.Seed(*SetupStartSeed());
   } else {
     mRandom.Seed(SetupClockSeed());
   }

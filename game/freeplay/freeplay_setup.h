@@ -24,3 +24,9 @@ BLWString FreeplayAllowanceFile(const BLWString& mapName, int32_t startKind);
 using FreeplayDateSource = std::function<std::tm()>;
 void SetFreeplayDateSource(FreeplayDateSource source);
 std::tm FreeplayLocalDate();
+
+// The seed of the scheduler's draws of the freeplay games started from now on when their
+// parameters give no "Seed" of their own (the scripted player's "seed" sets it, so that a play's
+// seed chooses its events); ClearFreeplayStartSeed puts back the seed from the session's timer.
+void SetFreeplayStartSeed(uint32_t seed);
+void ClearFreeplayStartSeed();

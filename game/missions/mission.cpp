@@ -279,6 +279,9 @@ void EMission::UpdateVoiceQueue() {
 }
 
 // --- Supply requests ---
+// No built mission asks for supplies yet: the campaign missions, when they are built, count a lost
+// vehicle's replacement here from their GetVehicleLabel and set their hints in SetSupplyHints, and
+// a record at its threshold sends in a waiting vehicle of its type (DispatchVehicleOfType).
 
 void EMissionSupplyRequest::Request(int32_t requestKey, EMission* mission) {
   if (mission == nullptr || requestKey == 0 || requestKey != key) return;

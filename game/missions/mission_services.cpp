@@ -173,6 +173,8 @@ BLWString EMission::GetResultComment(float totalRating) {
   return id;
 }
 
+// No screen of the game asks for these yet: the mission success screen, when it is built, shows
+// them and hands them to GetSupervisorResultText.
 void EMission::GetEndStatistics(EMissionEndStatistics& out) {
   MissionHost& host = GetMissionHost();
   int32_t scoring[mission_scoring::kValues] = {};

@@ -188,7 +188,10 @@ void EGenericObject::UpdatePulledObject(const eng::Vec3& position, const eng::Ma
 
 void EGenericObject::UpdateCompanion(const eng::Vec3& position, const eng::Mat3& rotation) {
   EGenericObject* companion = GetCompanion();
-  if (companion == nullptr) return;
+  // A hidden object is parked far outside the map (Hide): its companion stays where it is rather
+  // than being taken out there (a barrier tape's end, hidden while the officer lays it, would
+  // carry him off the map).
+  if (companion == nullptr || IsHidden()) return;
   const eng::Vec4 anchor = companion->GetAnchorOffset();
   const eng::Vec3 target = position + rotation * eng::Vec3{anchor.x, anchor.y, anchor.z};
   if (IsClientSession(GetSceneGameSession())) {

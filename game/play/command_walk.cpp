@@ -53,9 +53,10 @@ const WalkOpening kWalkOpenings[] = {
     {"UseJumppad", {"GetJumppad"}},
     {"AttachFireHose", {"GetFirehose"}},
     {"StopPull", {"Pull"}},
-    // A person picks up the jump pad or road block set down before (a wheel loader's shovel
-    // picks up without one).
-    {"PickUp", {"UseJumppad", "UseRoadBlock"}, true},
+    // A person picks up the jump pad, road block or barrier tape set down before (a wheel
+    // loader's shovel picks up without one); an officer who laid a tape takes no other order
+    // until he has taken it up again.
+    {"PickUp", {"UseJumppad", "UseRoadBlock", "PickHaltPosition", "PickUseRoadblockPosition"}, true},
     // What a vehicle loaded, lifted or carries on its hook is set down again: the load of a tow
     // truck, a low loader or a wheel loader's shovel, the crane's hook, a person on the rope.
     {"Unload", {"LoadUp"}},
@@ -86,6 +87,15 @@ constexpr WalkSkip kWalkSkipped[] = {
     {"TutThrow", "its target is the practice object \"field_grenade\" of the throwing lesson, which no shipped map "
                  "has"},
 };
+
+// The commands that set down what the person then takes up again with "PickUp" (a placed road
+// block or barrier tape, a jump pad), which takes his other orders away until he does.
+bool WalkSetsDown(const std::string& name) {
+  for (const char* command : {"PickHaltPosition", "PickUseRoadblockPosition", "UseJumppad"}) {
+    if (BLAnsiCompareNoCase(name.c_str(), command) == 0) return true;
+  }
+  return false;
+}
 
 // The opening a command of a unit (a person or not) waits for; null for none.
 const WalkOpening* WalkOpeningOf(const std::string& name, bool person) {
@@ -363,7 +373,12 @@ bool CommandWalk::GiveNext(Unit& unit, std::vector<std::string>& commands, bool 
     unit.current = *name;
     mGivenNames.push_back(*name);
     unit.sentHome = unit.sentHome || WalkIsHome(*name);
+    const bool setsDown = WalkSetsDown(*name);
     commands.erase(name);
+    // What a person sets down he takes up again before his next order, also a second time.
+    if (setsDown && caller != nullptr && caller->HasCommand("PickUp") &&
+        std::find(commands.begin(), commands.end(), "PickUp") == commands.end())
+      commands.push_back("PickUp");
     ++mGiven;
     unit.starting = true;
     unit.ticks = 0;

@@ -21,6 +21,7 @@
 #include "game/commands/rescue_terms.h"
 #include "game/commands/vehicle_handle.h"
 #include "game/freeplay/freeplay_play.h"
+#include "game/freeplay/freeplay_setup.h"
 #include "game/missions/game_camera.h"
 #include "game/missions/mission_achievements.h"
 #include "game/missions/mission.h"
@@ -400,6 +401,8 @@ bool PlayerConditionKnown(const std::vector<std::string>& words) {
   if (kind == "score" || kind == "money" || kind == "level")
     return words.size() == 3 && PlayerIsOperator(words[1]) && PlayerNumber(words[2], number);
   if (kind == "clock") return words.size() == 3 && PlayerIsOperator(words[1]) && FreeplayPlayClockNumber(words[2], number);
+  // "time OP SECONDS": the game time the session's ticks have run, which a pause stops.
+  if (kind == "time") return words.size() == 3 && PlayerIsOperator(words[1]) && PlayerNumber(words[2], number);
   return FreeplayPlayConditionKnown(words);
 }
 
@@ -549,6 +552,7 @@ MissionPlayer::~MissionPlayer() {
   if (&GetFreeplayObserver() == this) SetFreeplayObserver(nullptr);
   ERouterLocalSearch::SetClock(nullptr);
   if (ERouteFinder* finder = ERouteFinder::Get()) finder->SetClock(nullptr);
+  ClearFreeplayStartSeed();
 }
 
 void MissionPlayer::RecordMissionState() {
@@ -640,7 +644,10 @@ bool MissionPlayer::Load(const std::string& script, std::string& error) {
     } else if (step.verb == "console") {
       known = !args.empty();
     } else if (step.verb == "trigger") {
-      known = args.size() == 1 || (args.size() == 3 && args[1] == "within" && PlayerNumber(args[2], value) && value >= 0.0);
+      // "trigger KIND [hidden] [within S]".
+      const size_t within = args.size() >= 2 && args[1] == "hidden" ? 2 : 1;
+      known = !args.empty() && (args.size() == within || (args.size() == within + 2 && args[within] == "within" &&
+                                                          PlayerNumber(args[within + 1], value) && value >= 0.0));
     } else if (step.verb == "order" && PlayerNearIndex(args, 1, 2) != 0) {
       // "order UNIT near SEL", "order PROTOTYPE SPEED near SEL": the order's form without a place.
       const size_t near = PlayerNearIndex(args, 1, 2);
@@ -723,6 +730,11 @@ bool MissionPlayer::Frame() {
   return false;
 }
 
+std::string MissionPlayer::GetPendingStep() const {
+  if (mDone || mNext >= mSteps.size()) return "";
+  return "line " + std::to_string(mSteps[mNext].line) + ": " + mSteps[mNext].text;
+}
+
 bool MissionPlayer::WantsFrameDrawn() const {
   return !mDone && mNext < mSteps.size() && mSteps[mNext].verb == "shot";
 }
@@ -756,6 +768,8 @@ bool MissionPlayer::RunStep(const Step& step) {
   if (step.verb == "seed") {
     PlayerNumber(args[0], value);
     BLSeedRand15(static_cast<uint32_t>(value));
+    // The seed chooses the draws of the freeplay games the play starts after it, too.
+    SetFreeplayStartSeed(static_cast<uint32_t>(value));
     return true;
   }
   if (step.verb == "mission") {
@@ -783,15 +797,21 @@ bool MissionPlayer::RunStep(const Step& step) {
     Record(line);
     return true;
   }
-  if (step.verb == "trigger" && args.size() == 3) {
-    // trigger KIND within S: tried every tick until the kind starts.
+  if (step.verb == "trigger") {
+    // trigger KIND [hidden] [within S]: with "within" tried every tick until the kind starts.
+    const bool hidden = args.size() >= 2 && args[1] == "hidden";
+    const bool retried = args.size() == (hidden ? 4u : 3u);
     if (mWait < 0) {
-      PlayerNumber(args[2], value);
-      mWait = PlayerTicks(value);
+      mWait = 0;
+      if (retried) {
+        PlayerNumber(args.back(), value);
+        mWait = PlayerTicks(value);
+      }
     }
     std::string why;
-    if (FreeplayPlayTrigger(args[0], why)) return true;
-    if (mWait == 0) {
+    const int started = FreeplayPlayTrigger(args[0], hidden, why);
+    if (started > 0) return true;
+    if (started < 0 || mWait == 0) {
       Fail(step, why);
       return false;
     }
@@ -805,11 +825,10 @@ bool MissionPlayer::RunStep(const Step& step) {
     Fail(step, why);
     return false;
   }
-  if (step.verb == "freeplay" || step.verb == "observer" || step.verb == "trigger" || step.verb == "draws" ||
+  if (step.verb == "freeplay" || step.verb == "observer" || step.verb == "draws" ||
       step.verb == "weather" || step.verb == "date" || step.verb == "order") {
     std::string why;
     const bool done = step.verb == "freeplay"   ? FreeplayPlayStart(args, why)
-                      : step.verb == "trigger" ? FreeplayPlayTrigger(args[0], why)
                       : step.verb == "draws"   ? FreeplayPlayDraws(args[0], why)
                       : step.verb == "weather" ? FreeplayPlayWeather(args[0], why)
                       : step.verb == "date"    ? FreeplayPlayDate(args[0], args[1], why)
@@ -1000,11 +1019,18 @@ bool MissionPlayer::Holds(const std::vector<std::string>& words, std::string& wh
     PlayerNumber(words[4], number);
     return PlayerCompare(value, words[3], number);
   }
-  if (kind == "bodies" || kind == "markers") {
+  if (kind == "bodies" || kind == "markers" || kind == "persons" || kind == "vehicles" || kind == "resident") {
     double value = 0.0;
     if (!FreeplayPlayValue(kind, value, why)) return false;
     PlayerNumber(words[2], number);
     return PlayerCompare(value, words[1], number);
+  }
+  if (kind == "time") {
+    const Game* game = Game::Get();
+    const double seconds = game != nullptr ? static_cast<double>(game->GetTickCount()) / kPlayerTicksPerSecond : 0.0;
+    PlayerNumber(words[2], number);
+    why = "time is " + std::to_string(seconds);
+    return PlayerCompare(seconds, words[1], number);
   }
   if (kind == "score" || kind == "money" || kind == "level" || kind == "clock") {
     double value = 0.0;

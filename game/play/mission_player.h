@@ -4,7 +4,9 @@
 // ("objective ID"), are solved ("objective ID solved"), unsolved or removed, result changes and,
 // with a failure, the mission's fail text ("fail TOO_MANY_UNITS_INJURED"). A script has one step
 // a line ("#" starts a comment):
-//   seed N                     seeds the game's 15-bit random generator
+//   seed N                     seeds the game's 15-bit random generator, and the scheduler's
+//                              draws of the freeplay games started after it (unless their
+//                              parameters give a "Seed")
 // While it plays, the route finder's budget clock is the player's own: it moves by a fixed step
 // each time it is read, so a frame's route searches do the same work on a busy machine as on an
 // idle one (the searches' clock is put back when the player goes).
@@ -83,8 +85,12 @@
 //   marker TYPE NAME [ARGS]    hands the freeplay controller a destruction marker of the type
 //                              for the named actor, made as its creator makes it
 //                              (game/freeplay/freeplay_play.h)
-//   trigger KIND [within S]    the freeplay controller tries the kind once, as its draw does;
-//                              with "within" every tick until it starts, failing after S seconds
+//   trigger KIND [hidden] [within S]
+//                              the freeplay controller tries the kind once, as its draw does;
+//                              with "within" every tick until it starts, failing after S seconds;
+//                              fails at once when the kind starts otherwise than written: hidden
+//                              (waiting unannounced for what announces it) without "hidden", or
+//                              announced at once with it
 // In freeplay the transcript also holds the controller's reports: "started KIND nr N",
 // "solved KIND nr N points P", "failed KIND nr N", "earnings AMOUNT TEXT", "freeplay lost" and
 // "freeplay finished".
@@ -98,12 +104,15 @@
 // "actor SEL equipped|free|standing" (carrying equipment besides gloves; taking orders now, with
 // no action or one that may be interrupted; no walk or drive running),
 // "actor SEL life OP N" (a person's life), "achievement N" (unlocked and its popup shown),
-// "gui NAME OP N" (a value the GUI reports, such as "thermal.persons"), and for freeplay
+// "gui NAME OP N" (a value the GUI reports, such as "thermal.persons"), "time OP SECONDS" (the
+// game time the session's ticks have run: a "run" counts frames, and a paused game, such as
+// under an achievement's popup, runs no ticks in them), and for freeplay
 // "observer CLASS present|gone", "event KIND finished ok|failed|announced", "event KIND
 // active", "score|money|level|markers OP N", "markers N" (the destruction markers waiting),
-// "standing PROTOTYPE at X Y" (a shown object of the prototype file within 100 units) and
-// "clock OP H:MM" (game/freeplay/freeplay_play.h). The player ends at the first condition that
-// fails, with its line.
+// "standing PROTOTYPE at X Y" (a shown object of the prototype file within 100 units), "clock OP
+// H:MM", "persons|vehicles OP N" (the scene's persons and vehicles) and "resident OP MB" (the
+// program's resident size in megabytes) (game/freeplay/freeplay_play.h). The player ends at the
+// first condition that fails, with its line.
 // Selectors (SEL): an actor's name (a person's, a vehicle's, then any object's; names may hold
 // spaces), "selected" (the active player's first selected unit), "victim of KIND", "victim N
 // of KIND" (the N-th person it tagged), "injured of KIND" (a tagged hurt one not yet aboard) or
@@ -194,6 +203,8 @@ class MissionPlayer final : public MissionObserver, public FreeplayObserver {
   // The failing line ("line 7: expect result 1 (result is 0)"); empty while all held.
   const std::string& GetFailure() const { return mFailure; }
   const std::vector<std::string>& GetTranscript() const { return mTranscript; }
+  // The step the play is at ("line 12: run 25"); empty once it is done.
+  std::string GetPendingStep() const;
 
   // The transcript's events.
   void OnHint(const char* textId) override;

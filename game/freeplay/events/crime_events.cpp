@@ -80,6 +80,22 @@ EPerson* CrimeFindPerson(int32_t id) {
   return dynamic_cast<EPerson*>(scene->FindPerson(id));
 }
 
+// A hidden start given up: the person it set going, while still a civilian at large, drops the
+// crime queued for him and keeps his place no longer; he loses the event's tag, the kind's
+// observer goes (type -1: none) and the kind forgets him.
+void CrimeCallOff(int32_t& personId, int32_t eventId, int32_t observerType) {
+  if (EPerson* person = CrimeFindPerson(personId)) {
+    if (person->GetRoleType() == PRT_CIVILIAN && !person->IsLinked() && person->GetVehicleId() == -1) {
+      person->ClearActions();
+      person->mKeepPlace = false;
+    }
+    if (eventId >= 0 && person->mEventType == eventId) person->mEventType = -1;
+  }
+  if (EFreeplay* controller = EFreeplay::Running(); controller != nullptr && observerType >= 0)
+    controller->RemoveObserverOfType(observerType);
+  personId = -1;
+}
+
 bool CrimeNameIs(const EGenericObject& object, const char16_t* name) {
   return BLWideCompareNoCase(object.GetWideName().GetText(), name) == 0;
 }
@@ -634,6 +650,8 @@ int32_t EFPBecomingMurderer::GetPoints() const { return CrimeScore(fpparams::kSc
 
 void EFPBecomingMurderer::FinishAndRelease(bool success) { EFreeplayEvent::FinishAndRelease(success, mCulpritId); }
 
+void EFPBecomingMurderer::ReleaseHiddenStart() { CrimeCallOff(mCulpritId, mEventId, kCrimeMurdererObserver); }
+
 void EFPBecomingMurderer::Update() {
   if (!mActive || mCulpritId < 1) return;
   EPerson* culprit = CrimeFindPerson(mCulpritId);
@@ -755,6 +773,8 @@ void EFPPickpocketing::DropUnannouncedTheft() {
   if (thief != nullptr && thief->mEventType == mEventId) thief->mEventType = -1;
   mThiefId = -1;
 }
+
+void EFPPickpocketing::ReleaseHiddenStart() { CrimeCallOff(mThiefId, mEventId, kCrimePickpocketObserver); }
 
 void EFPPickpocketing::Update() {
   if (!mActive) return;
@@ -898,6 +918,8 @@ bool EFPBomber::LoadParameters(const BLXmlElement& element, bool reset) {
 int32_t EFPBomber::GetPoints() const { return CrimeScore(fpparams::kScoreBomber); }
 
 void EFPBomber::FinishAndRelease(bool success) { EFreeplayEvent::FinishAndRelease(success, mBomberId); }
+
+void EFPBomber::ReleaseHiddenStart() { CrimeCallOff(mBomberId, mEventId, kCrimeBomberObserver); }
 
 void EFPBomber::Update() {
   if (!mActive) return;
@@ -1124,6 +1146,11 @@ bool EFPEventCarTheft::LoadParameters(const BLXmlElement& element, bool reset) {
 }
 
 int32_t EFPEventCarTheft::GetPoints() const { return CrimeScore(fpparams::kScoreCarTheft); }
+
+void EFPEventCarTheft::ReleaseHiddenStart() {
+  CrimeCallOff(mThiefId, mEventId, -1);
+  mThiefCaught = false;
+}
 
 void EFPEventCarTheft::Update() {
   if (!mActive) return;

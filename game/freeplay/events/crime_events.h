@@ -71,6 +71,7 @@ class EFPBecomingMurderer final : public EFreeplayEvent {
   bool LoadParameters(const BLXmlElement& element, bool reset) override;
   int32_t GetPoints() const override;
   void Update() override;
+  void ReleaseHiddenStart() override;
   // Finish announced; the culprit is released.
   void FinishAndRelease(bool success);
 
@@ -94,6 +95,7 @@ class EFPPickpocketing final : public EFreeplayEvent {
   bool LoadParameters(const BLXmlElement& element, bool reset) override;
   int32_t GetPoints() const override;
   void Update() override;
+  void ReleaseHiddenStart() override;
   void FinishAndRelease(bool success);
   // A victim for the thief: another uninjured civilian outside houses within "MaxDistance" (3D)
   // in the placement area, chosen uniformly; null when none.
@@ -127,6 +129,7 @@ class EFPBomber final : public EFreeplayEvent {
   bool LoadParameters(const BLXmlElement& element, bool reset) override;
   int32_t GetPoints() const override;
   void Update() override;
+  void ReleaseHiddenStart() override;
   void FinishAndRelease(bool success);
   // A bomber for the bomb: a free civilian outside houses, not planting nor fleeing along an
   // escape path, within "MaxDistance" (3D) of the bomb, chosen uniformly; null when none.
@@ -186,6 +189,7 @@ class EFPEventCarTheft final : public EFreeplayEvent {
   bool LoadParameters(const BLXmlElement& element, bool reset) override;
   int32_t GetPoints() const override;
   void Update() override;
+  void ReleaseHiddenStart() override;
   // The car the thief would take: the first parked, empty, free vehicle named "stolencar" among
   // the route finder's shapes in the square of half-size "MaxRadius" whose edge distance is
   // below "MaxRadius"; null when none.

@@ -321,6 +321,15 @@ bool EFPEventSuicideDrowning::LoadParameters(const BLXmlElement& element, bool r
 
 int32_t EFPEventSuicideDrowning::GetPoints() const { return DangerScore(fpparams::kScoreSuicideDrowning); }
 
+// A hidden start given up: the person leaves the path to the water and the observer goes.
+void EFPEventSuicideDrowning::ReleaseHiddenStart() {
+  if (EScene* scene = DangerScene()) {
+    if (auto* person = dynamic_cast<EPerson*>(scene->FindPerson(mPersonId))) person->SetPath(nullptr, false, 0.0f, true);
+  }
+  if (EFreeplay* controller = EFreeplay::Running()) controller->RemoveObserverOfType(EFPObserverSuicideDrowning::kType);
+  mPersonId = -1;
+}
+
 void EFPEventSuicideDrowning::Update() {
   if (!mActive || mPersonId < 1) return;
   const fpevents::TrackedPersonState state = fpevents::CheckTrackedPerson(*this, mPersonId);
@@ -392,6 +401,15 @@ bool EFPEventSuicideTrack::LoadParameters(const BLXmlElement& element, bool rese
 }
 
 int32_t EFPEventSuicideTrack::GetPoints() const { return DangerScore(fpparams::kScoreSuicideTrack); }
+
+// A hidden start given up: the person leaves the path to the rails and the observer goes.
+void EFPEventSuicideTrack::ReleaseHiddenStart() {
+  if (EScene* scene = DangerScene()) {
+    if (auto* person = dynamic_cast<EPerson*>(scene->FindPerson(mVictimId))) person->SetPath(nullptr, false, 0.0f, true);
+  }
+  if (EFreeplay* controller = EFreeplay::Running()) controller->RemoveObserverOfType(EFPObserverSuicideTrack::kType);
+  mVictimId = -1;
+}
 
 void EFPEventSuicideTrack::Update() {
   if (!mActive || mVictimId < 1) return;

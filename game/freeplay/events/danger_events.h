@@ -58,6 +58,7 @@ class EFPEventSuicideDrowning final : public EFreeplayEvent {
   bool LoadParameters(const BLXmlElement& element, bool reset) override;
   int32_t GetPoints() const override;
   void Update() override;
+  void ReleaseHiddenStart() override;
 
   int32_t mPersonId = -1;
   float mMaxDistance = 50.0f;  // world units
@@ -74,6 +75,7 @@ class EFPEventSuicideTrack final : public EFreeplayEvent {
   bool LoadParameters(const BLXmlElement& element, bool reset) override;
   int32_t GetPoints() const override;
   void Update() override;
+  void ReleaseHiddenStart() override;
 
   int32_t mVictimId = -1;
   float mChanceChangeMind = 25.0f;  // per cent

@@ -348,6 +348,15 @@ void EFreeplayEvent::CountTrigger(bool placed) {
   }
 }
 
+void EFreeplayEvent::EndHiddenStart() {
+  if (mActive) return;
+  ReleaseHiddenStart();
+  mHiddenWorth = false;
+  mHiddenStartPending = false;
+  mEventId = -1;
+  mCountdown = -1.0f;
+}
+
 void EFreeplayEvent::Finish(bool success, bool announce) {
   mHiddenWorth = false;
   if (!mActive) return;

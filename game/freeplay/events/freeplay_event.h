@@ -75,12 +75,19 @@ class EFreeplayEvent : public ESerializable {
   // Every simulation tick, active or not, after the controller lowered the countdown: a kind
   // returns at once while inactive, else checks whether its incident is solved or lost.
   virtual void Update() = 0;
+  // A hidden start that waited too long for its announcement is given up (EndHiddenStart): a
+  // kind that holds a person or object for it calls off what it set going, drops its observer
+  // and forgets the identifier, so that the kind can be drawn again. Nothing in the base.
+  virtual void ReleaseHiddenStart() {}
 
   // --- The base's own operations ---
   // Ends the run: clears mHiddenWorth (always); an active event becomes inactive, is booked by
   // the running controller (which still sees its number and countdown), then its number is -1
   // and its countdown -1.0. On an inactive event nothing else happens.
   void Finish(bool success, bool announce);
+  // Ends a hidden start unannounced: the kind releases what it held (ReleaseHiddenStart), its
+  // worth no longer counts and the number it took is given up. Nothing on an active event.
+  void EndHiddenStart();
   // Marks the event active; an event without a number takes the controller's next one.
   void MarkActive();
   // A hidden start: the next CountTrigger counts it as such.

@@ -3,6 +3,8 @@
 // of a dead offender), then the kinds themselves.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include <memory>
 #include <string>
 #include <vector>
@@ -32,6 +34,7 @@
 #include "game/routefinder/route_finder.h"
 #include "game/routefinder/router_world.h"
 #include "game/scene/polygon.h"
+#include "game/scene/scene_seams.h"
 #include "game/session/game.h"
 #include "game/session/session_cvars.h"
 #include "game/session/session_host.h"
@@ -860,6 +863,56 @@ TEST_F(CrimeScene, APickpocketingAbortedBeforeTheTheftDropsTheHiddenStartAndTheK
   info.owner = second;
   observers.OnActionAbort("EActionPickpocketing", &info);
   EXPECT_EQ(pickpocket->GetThiefId(), second->GetId()) << "robbed already";
+}
+
+// A murderer who never reaches his victim (nothing here carries out his queued walk and shot)
+// holds the kind and its worth only for the bound: then the hidden start ends unannounced, he
+// drops the crime and the tag, the observer goes, the worth leaves the rating and the kind is
+// drawn again.
+TEST_F(CrimeScene, AHiddenStartThatIsNeverAnnouncedEndsAfterTheBoundAndTheKindIsDrawnAgain) {
+  auto* kind = dynamic_cast<EFPBecomingMurderer*>(controller->FindEventByType("EFPBecomingMurderer"));
+  ASSERT_NE(kind, nullptr);
+  controller->SetDrawsEnabled(false);
+  Path("escapepath1", 0, 3000, 3000, 3000);
+  Civilian(0, 0);
+  Civilian(500, 0);
+  kind->Init();
+  ASSERT_EQ(controller->TryCandidate(kind), 1);
+  const int32_t culpritId = kind->GetCulpritId();
+  auto* culprit = dynamic_cast<EPerson*>(scene->FindPerson(culpritId));
+  ASSERT_NE(culprit, nullptr);
+  EXPECT_TRUE(culprit->HasActions());
+  EXPECT_EQ(culprit->mEventType, kind->GetEventId());
+  EFreeplayObservers& observers = controller->GetObservers();
+  ASSERT_NE(observers.FindByType(17), nullptr);
+  const float worth = kind->GetWorth();
+  ASSERT_GT(worth, 0.0f);
+  // One tick of game time at a time, as the session runs them.
+  const float tick = GetSceneGameSession().GetTickLength();
+  ASSERT_GT(tick, 0.0f);
+  const auto run = [&](float seconds) {
+    for (int i = 0, n = static_cast<int>(std::lround(seconds / tick)); i < n; ++i) {
+      game->GetClock().gameTime += tick;
+      controller->Tick();
+    }
+  };
+  run(EFreeplay::kHiddenStartBound - 1.0f);
+  EXPECT_TRUE(kind->HasHiddenWorth()) << "still waiting just before the bound";
+  EXPECT_EQ(kind->GetCulpritId(), culpritId);
+  EXPECT_GE(controller->GetCurrentLevelState(), worth);
+  EXPECT_EQ(controller->TryCandidate(kind), 0) << "the kind is held while its start waits";
+  run(2.0f);
+  EXPECT_FALSE(kind->HasHiddenWorth());
+  EXPECT_FALSE(kind->IsActive());
+  EXPECT_EQ(kind->GetCulpritId(), -1);
+  EXPECT_EQ(kind->GetEventId(), -1);
+  EXPECT_EQ(observers.FindByType(17), nullptr);
+  EXPECT_FALSE(culprit->HasActions()) << "the queued walk and shot are called off";
+  EXPECT_EQ(culprit->mEventType, -1);
+  EXPECT_LT(controller->GetCurrentLevelState(), worth) << "the worth left the rating";
+  EXPECT_FALSE(controller->GetLastEnd(*kind).finished) << "ended unannounced: nothing booked";
+  EXPECT_EQ(controller->TryCandidate(kind), 1) << "drawn again";
+  EXPECT_GE(kind->GetCulpritId(), 0);
 }
 
 TEST_F(CrimeScene, RecordsRoundTripAndAnOlderArchiveKeepsTheParametersReadFromTheFiles) {

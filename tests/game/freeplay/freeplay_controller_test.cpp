@@ -446,7 +446,7 @@ TEST_F(FreeplayController, TheStatisticsRunAtMostEveryFiveSecondsUnlessForced) {
 // ---------------------------------------------------------------------------------------------
 // Spawn limits
 
-TEST_F(FreeplayController, SpawnsAreRefusedAboveTheSoftAndHardLimits) {
+TEST_F(FreeplayController, SpawnsAreRefusedAboveTheSoftLimitAndAllOfThemAtTheHardLimit) {
   struct Row {
     int32_t mode;
     int32_t kind;
@@ -455,13 +455,17 @@ TEST_F(FreeplayController, SpawnsAreRefusedAboveTheSoftAndHardLimits) {
     int high;  // at most
   };
   const Row rows[] = {
-      {FPM_NEVERENDING, 0, 221, 850, 1150},     {FPM_NEVERENDING, 0, 220, 4700, 5300},
+      {FPM_NEVERENDING, 0, 221, 0, 0},          {FPM_NEVERENDING, 0, 220, 0, 0},
+      {FPM_NEVERENDING, 0, 219, 4700, 5300},
       {FPM_NEVERENDING, 0, 200, 4700, 5300},    {FPM_NEVERENDING, 0, 187, 10000, 10000},
-      {FPM_NEVERENDING, 0, 150, 10000, 10000},  {FPM_NEVERENDING_MP, 0, 171, 850, 1150},
+      {FPM_NEVERENDING, 0, 150, 10000, 10000},  {FPM_NEVERENDING_MP, 0, 171, 0, 0},
+      {FPM_NEVERENDING_MP, 0, 170, 0, 0},       {FPM_NEVERENDING_MP, 0, 169, 4700, 5300},
       {FPM_CHALLENGE_MP, 0, 150, 4700, 5300},   {FPM_NEVERENDING_MP, 0, 144, 10000, 10000},
-      {FPM_CHALLENGE, 1, 91, 850, 1150},        {FPM_CHALLENGE, 1, 80, 4700, 5300},
-      {FPM_CHALLENGE, 1, 76, 10000, 10000},     {FPM_NEVERENDING_MP, 1, 71, 850, 1150},
-      {FPM_NEVERENDING_MP, 1, 60, 4700, 5300},  {FPM_NEVERENDING_MP, 1, 59, 10000, 10000},
+      {FPM_CHALLENGE, 1, 91, 0, 0},             {FPM_CHALLENGE, 1, 90, 0, 0},
+      {FPM_CHALLENGE, 1, 89, 4700, 5300},       {FPM_CHALLENGE, 1, 80, 4700, 5300},
+      {FPM_CHALLENGE, 1, 76, 10000, 10000},     {FPM_NEVERENDING_MP, 1, 71, 0, 0},
+      {FPM_NEVERENDING_MP, 1, 70, 0, 0},        {FPM_NEVERENDING_MP, 1, 60, 4700, 5300},
+      {FPM_NEVERENDING_MP, 1, 59, 10000, 10000},
       {FPM_NEVERENDING, 2, 10000, 10000, 10000},
   };
   BLSeedRand15(2026);

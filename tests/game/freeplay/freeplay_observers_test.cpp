@@ -653,6 +653,16 @@ TEST_F(FreeplayObservers, PlayScriptsFindWhatAnEventTaggedAndWriteItsEndsDown) {
   EXPECT_NE(trigger.GetFailure().find("EFPTestTheft"), std::string::npos) << trigger.GetFailure();
   MissionPlayer refused(nullptr);
   EXPECT_FALSE(refused.Load("trigger EFPTestTheft within\n", error));
+  // "hidden" stands right after the kind, before "within".
+  for (const char* known : {"trigger EFPTestTheft hidden\n", "trigger EFPTestTheft hidden within 5\n"}) {
+    MissionPlayer script(nullptr);
+    EXPECT_TRUE(script.Load(known, error)) << known << error;
+  }
+  for (const char* unknown : {"trigger EFPTestTheft within 5 hidden\n", "trigger EFPTestTheft secret\n",
+                              "trigger EFPTestTheft hidden within\n"}) {
+    MissionPlayer script(nullptr);
+    EXPECT_FALSE(script.Load(unknown, error)) << unknown;
+  }
 }
 
 // A load makes the controller anew with its draws on; a script that turned them off keeps them

@@ -553,14 +553,38 @@ TEST_F(FreeplaySchedule, ThePlayersTriggerStepTriesTheKindOnce) {
   FsKind* placed = AddKind("EFPPlayed", 0.0f, 2);
   FsKind* failing = AddKind("EFPFailing", 0.0f, 0);
   std::string error;
-  EXPECT_TRUE(FreeplayPlayTrigger("EFPPlayed", error)) << error;
+  EXPECT_EQ(FreeplayPlayTrigger("EFPPlayed", false, error), 1) << error;
   EXPECT_TRUE(placed->IsActive());
   ASSERT_EQ(hud.entries.size(), 1u);
-  EXPECT_FALSE(FreeplayPlayTrigger("EFPFailing", error));
+  EXPECT_EQ(FreeplayPlayTrigger("EFPFailing", false, error), 0);
   EXPECT_EQ(failing->tries, 1);
   EXPECT_EQ(error, "the event EFPFailing did not start");
-  EXPECT_FALSE(FreeplayPlayTrigger("EFPNoSuchKind", error));
+  EXPECT_EQ(FreeplayPlayTrigger("EFPNoSuchKind", false, error), 0);
   EXPECT_EQ(error, "no event EFPNoSuchKind");
+}
+
+// A hidden start passes only a step that says "hidden", and an announced start only one that
+// does not: a play cannot take a kind waiting unannounced for one that began.
+TEST_F(FreeplaySchedule, TheTriggerStepTellsAHiddenStartFromAnAnnouncedOne) {
+  struct Row {
+    const char* kind;
+    int32_t result;  // the kind's Trigger answer
+    bool hidden;     // the step says "hidden"
+    int expected;
+    const char* error;
+  };
+  const Row rows[] = {
+      {"EFPHiddenAsked", 1, true, 1, ""},
+      {"EFPHiddenUnasked", 1, false, -1, "the event EFPHiddenUnasked started hidden, unannounced (\"trigger EFPHiddenUnasked hidden\")"},
+      {"EFPPlacedAsked", 2, false, 1, ""},
+      {"EFPPlacedHidden", 2, true, -1, "the event EFPPlacedHidden was announced at once, not hidden"},
+  };
+  for (const Row& row : rows) {
+    AddKind(row.kind, 0.0f, row.result);
+    std::string error;
+    EXPECT_EQ(FreeplayPlayTrigger(row.kind, row.hidden, error), row.expected) << row.kind;
+    EXPECT_EQ(error, row.error) << row.kind;
+  }
 }
 
 TEST_F(FreeplaySchedule, GatesOpenAndCloseWithTheirTriggerWhateverTheCase) {

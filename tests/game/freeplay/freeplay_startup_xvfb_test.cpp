@@ -1,7 +1,7 @@
 // The program in a window on a virtual display of its own (ctest starts this test under
 // zun_xvfb_run) plays startup_shot.play: an endless game on the demo map Pelan_fp1 takes the
 // picture "startup" into the test's output folder and ends 0. The picture shows the map's scene
-// (many colours in the middle) and the HUD's top bar. drone_thermal_shot.play orders a police
+// (many colours in the middle) and the freeplay HUD's windows at their places. drone_thermal_shot.play orders a police
 // drone carrier into the map and sends its drone up: the thermal page opens by itself with its
 // snow, and shows the persons below as heat once the drone patrols.
 // noon_shot.play brings the clock past noon and takes "noon" with the earnings window open over
@@ -33,6 +33,17 @@ size_t FsxColours(const eng::Image& picture, int top, int bottom) {
   return colours.size();
 }
 
+// The share of the pixels in the rectangle from (`left`, `top`) to (`right`, `bottom`) that the
+// test holds.
+template <class Test>
+double FsxShare(const eng::Image& picture, int left, int top, int right, int bottom, Test test) {
+  int held = 0;
+  for (int y = top; y < bottom; ++y) {
+    for (int x = left; x < right; ++x) held += test(picture.GetPixel(x, y)) ? 1 : 0;
+  }
+  return static_cast<double>(held) / static_cast<double>((right - left) * (bottom - top));
+}
+
 TEST(FreeplayStartupWindow, TheDemoMapStartsWithTheFreeplayHud) {
   const std::filesystem::path output = std::filesystem::path(ZUN_TEST_OUTPUT) / "startup_shots";
   const apptest::PlayWindowRun run =
@@ -42,10 +53,37 @@ TEST(FreeplayStartupWindow, TheDemoMapStartsWithTheFreeplayHud) {
   const eng::Image picture = apptest::ReadPlayPicture(output / "startup.png");
   ASSERT_EQ(picture.GetWidth(), 800);
   ASSERT_EQ(picture.GetHeight(), 600);
-  // The scene: ground, streets, houses and people give many colours; the top bar's texts and
-  // icons (clock, budget, points) some more than a plain strip.
+  // The scene: ground, streets, houses and people give many colours.
   EXPECT_GT(FsxColours(picture, 100, 450), 50u);
-  EXPECT_GT(FsxColours(picture, 0, 40), 4u);
+  // The HUD's own windows where the freeplay HUD stands them in the 800 x 600 window: the order
+  // menu's four services at the bottom left (fire red, police green, medical light grey, relief
+  // blue), the navigator's dark panel at the bottom right with its toggled normal speed "1x"
+  // (amber), and the objectives' amber open tab under their window at the top. A frame without
+  // the HUD shows the scene at these places.
+  struct Element {
+    const char* what;
+    int left, top, right, bottom;
+    bool (*holds)(const eng::Color&);
+  };
+  const Element elements[] = {
+      {"the order menu's fire button", 8, 484, 22, 492,
+       [](const eng::Color& c) { return c.r > 150 && c.g < 70 && c.b < 70; }},
+      {"the order menu's police button", 66, 484, 80, 492,
+       [](const eng::Color& c) { return c.g > c.r + 50 && c.g > c.b + 30; }},
+      {"the order menu's medical button", 8, 536, 20, 542,
+       [](const eng::Color& c) { return c.r > 170 && std::abs(c.r - c.g) < 12 && std::abs(c.g - c.b) < 12; }},
+      {"the order menu's relief button", 66, 536, 80, 542,
+       [](const eng::Color& c) { return c.b > c.r + 80 && c.b > c.g + 60; }},
+      {"the navigator's panel", 700, 520, 740, 526, [](const eng::Color& c) { return c.b > c.r + 8 && c.b < 64; }},
+      {"the navigator's toggled 1x button", 666, 578, 690, 590,
+       [](const eng::Color& c) { return c.r > 180 && c.g > 100 && c.b < 110 && c.r > c.g + 30; }},
+      {"the objectives' open tab", 380, 168, 392, 178,
+       [](const eng::Color& c) { return c.r > 180 && c.g > 100 && c.b < 110 && c.r > c.g + 30; }},
+  };
+  for (const Element& element : elements) {
+    EXPECT_GT(FsxShare(picture, element.left, element.top, element.right, element.bottom, element.holds), 0.7)
+        << element.what;
+  }
 }
 
 // The pixels in the rectangle that are clearly red (a gate's boom), and the light grey ones (the

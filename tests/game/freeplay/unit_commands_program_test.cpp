@@ -56,13 +56,15 @@ constexpr PendingUnit kPendingUnits[] = {
     {"FWDF", "CallDroneFW finds no target"},
     {"LFKF", "SendFirePlane finds no target"},
     {"LPF", "the cannon puts every fire out before its firefighter is equipped"},
-    {"PHC", "the officer's PutInCar and EnterHouse: PickUp finds no barrier tape after it is placed"},
+    {"PHC", "the officer's PutInCar (its caller test fails) and EnterCar"},
     {"RHC", "the rope commands need a person to lift that the map lacks"},
     {"RL", "UploadVehicle pairs it with an empty low loader, which the play does not order; PickUp finds nothing "
            "its shovel carries; Repair: no squad vehicle on the map is damaged in time"},
     {"RTW", "the paramedics' UnloadPerson and Lift"},
     {"SEKDF", "the officer's PutInCar and EnterHouse"},
     {"SEKHC", "the officer's PutInCar and EnterHouse"},
+    {"STW", "Shoot sends the officer to the gangster walker west of the centre along the front of the house the "
+            "short circuit set alight, whose ground-floor fire brings him down"},
     {"SW", "AimedShot has no target"},
     {"TFMB", "ShipDropWater and ShipUpWater find no target"},
     {"TRANSEVAC", "the paramedics' UnloadPerson and Lift"},
@@ -88,6 +90,15 @@ TEST(UnitCommandsCatalogue, HasVehicleUnitsAndThePendingTableNamesOnlyThem) {
     EXPECT_NE(std::find(ids.begin(), ids.end(), unit.id), ids.end()) << unit.id << " is no catalogue unit";
   }
   EXPECT_FALSE(PlayableVehicleIds().empty());
+}
+
+// An officer who lays a barrier tape takes orders again once it is laid (police_tape.play): the
+// tape's unrolling, which he walks along, ends though no camera looks at it.
+TEST(UnitCommandsTape, AnOfficerWhoLaysABarrierTapeIsFreeAgain) {
+  const FspRun run = FspPlay("police_tape.play", kFspPlayDeadline, 4000);
+  EXPECT_EQ(run.code, 0) << ::testing::PrintToString(run.play) << ::testing::PrintToString(run.errors);
+  ASSERT_FALSE(run.play.empty());
+  EXPECT_EQ(run.play.back(), "PLAY PASSED");
 }
 
 class UnitCommands : public ::testing::TestWithParam<std::string> {};

@@ -241,6 +241,21 @@ TEST_F(Companions, TheCompanionWalksAtItsAnchorBesideTheHandler) {
   EXPECT_FALSE(dog->mInterpolating);
 }
 
+// A hidden object stands parked far outside the map: its companion is not taken out there. (A
+// barrier tape's end, hidden while its officer lays the tape, carried him off to the parking
+// place, where he stayed.) Shown again, it leads its companion as before.
+TEST_F(Companions, AHiddenObjectLeavesItsCompanionWhereItIs) {
+  Unit* tape = Add(AK_OBJECT, {100.0f, 0.0f, 0.0f});
+  Unit* officer = Add(AK_PERSON, {120.0f, 0.0f, 0.0f});
+  tape->mCompanionID = officer->GetId();
+  tape->SetHidden(true);
+  tape->UpdateCompanion(EGenericObject::kParkingPosition, eng::Mat3{});
+  EXPECT_TRUE(Near(officer->mPosition, {120.0f, 0.0f, 0.0f}));
+  tape->SetHidden(false);
+  tape->UpdateCompanion({300.0f, 0.0f, 0.0f}, eng::Mat3{});
+  EXPECT_TRUE(Near({officer->mPosition.x, officer->mPosition.y, 0.0f}, {300.0f, 0.0f, 0.0f}, 50.0f));
+}
+
 // ---------------------------------------------------------------------------------------------
 // Path following
 // ---------------------------------------------------------------------------------------------
