@@ -77,3 +77,4 @@ int32_t FreeplaySeams::GetEarnings() const { return mController.GetSettings().ea
 int32_t FreeplaySeams::GetMoneyLimit() const { return mController.GetSettings().maxBudget; }
 float FreeplaySeams::GetPriceIncrease() const { return mController.GetSettings().squadPriceGrowth; }
 int32_t FreeplaySeams::GetParkingSpace() const { return mController.GetSettings().maxParkingSpace; }
+float FreeplaySeams::GetDutyTime() const { return mController.GetSettings().timeActivePlayerSwitchMP; }

@@ -38,6 +38,7 @@ class FreeplaySeams final : public SceneFreeplay, public UnitCatalogueFreeplay, 
   int32_t GetMoneyLimit() const override;
   float GetPriceIncrease() const override;
   int32_t GetParkingSpace() const override;
+  float GetDutyTime() const override;
   // "IndividualScore": the points of a deed and the score the next star needs.
   double GetDeedPoints(int32_t kind) const override;
   double GetStarThreshold(int32_t stars) const override;

@@ -10,6 +10,8 @@
 #include "game/multiplayer/join_events.h"
 #include "game/multiplayer/lobby.h"
 #include "game/multiplayer/net_event_record.h"
+#include "game/multiplayer/scene_net_events.h"
+#include "game/multiplayer/timing_events.h"
 #include "game/session/game.h"
 #include "game/session/session_cvars.h"
 #include "game/session/session_host.h"
@@ -62,6 +64,17 @@ constexpr std::array kOwnHandlers{
     OwnHandler{Net::MPMapLoadedEvent::kType, &join_events::OnMapLoaded},
     OwnHandler{Net::MPStartMatchEvent::kType, &join_events::OnStartMatch},
     OwnHandler{Net::MPOnPlayerDisconnectedEvent::kType, &join_events::OnPlayerDisconnected},
+    OwnHandler{Net::MPPingEvent::kType, &timing_events::OnPing},
+    OwnHandler{Net::MPAckPingEvent::kType, &timing_events::OnAckPing},
+    OwnHandler{Net::MPUpdateSceneTimeEvent::kType, &timing_events::OnUpdateSceneTime},
+    OwnHandler{Net::MPSetActivePlayerEvent::kType, &timing_events::OnSetActivePlayer},
+    OwnHandler{Net::MPNextActivePlayerEvent::kType, &timing_events::OnNextActivePlayer},
+    OwnHandler{Net::MPChangeSpeedEvent::kType, &timing_events::OnChangeSpeed},
+    OwnHandler{Net::MPSyncEvent::kType, &timing_events::OnSync},
+    OwnHandler{Net::MPNetworkPausedEvent::kType, &timing_events::OnNetworkPaused},
+    OwnHandler{Net::MPNetworkResumedEvent::kType, &timing_events::OnNetworkResumed},
+    OwnHandler{Net::MPDummyEvent::kType, &timing_events::OnDummy},
+    OwnHandler{Net::MPDummyEvent2::kType, &timing_events::OnDummy},
 };
 
 // The one handler of every type: the sender's right, then the type's own effect or receiver.
@@ -186,6 +199,7 @@ MultiplayerNetwork::~MultiplayerNetwork() {
 void MultiplayerNetwork::Install(MultiplayerNetwork* network) {
   SetSessionNetwork(network);
   InstallHandlers(network != nullptr);
+  SessionSceneNetEvents::Install(network != nullptr);
 }
 
 bool MultiplayerNetwork::OpenServer(int port) {
@@ -197,6 +211,7 @@ bool MultiplayerNetwork::OpenServer(int port) {
   if (!owned.owner->IsListening()) return false;
   BLConsolePrintf("server listening on port %i", owned.owner->GetPort());
   join_events::ResetPasswordGuard();
+  timing_events::ResetSentPing();
   GetOwnLobby().Reset();
   mOwners->server = std::move(owned);
   return true;
@@ -350,13 +365,15 @@ std::unique_ptr<Net::MPEvent> MultiplayerNetwork::ToNetEvent(const MPEventValues
       return e;
     }
     case MPE_PING: {
+      // Stamped with the time the session queued it, which the acknowledgement must bring back.
       auto e = std::make_unique<MPPingEvent>();
-      e->mTimeStamp = GetSessionHost().GetTimerSeconds();
-      if (const Game* game = Game::Get()) {
+      const Game* game = Game::Get();
+      e->mTimeStamp = game != nullptr ? game->GetLastPingTime() : GetSessionHost().GetTimerSeconds();
+      timing_events::NoteSentPing(e->mTimeStamp);
+      if (game != nullptr) {
         for (int slot = 0; slot < 4; ++slot) {
           const MPPlayerInfo* player = game->GetPlayer(slot);
-          const float ms = player != nullptr ? player->GetPing() : 0.0f;  // milliseconds
-          e->mPings[slot] = static_cast<uint16_t>(ms < 0.0f ? 0.0f : (ms > 65535.0f ? 65535.0f : ms));
+          e->mPings[slot] = timing_events::PingToWire(player != nullptr ? player->GetPing() : 0.0f);
         }
       }
       return e;

@@ -4,8 +4,9 @@
 // class, filled from the record's values; a type without such a form is not sent. Received
 // messages run through MPReceivePacket for their side, so a message holding an event its sender
 // may not send, an unknown type or a field that fails its read is refused and its peer dropped.
-// The effects of the joining, lobby and match-start events (join_events.h) are installed here,
-// and nothing a client sends acts before its player has joined under a name (its hello aside);
+// The effects of the joining, lobby and match-start events (join_events.h) and of the timing
+// events (timing_events.h) are installed here, with the scene's outgoing events
+// (scene_net_events.h), and nothing a client sends acts before its player has joined under a name (its hello aside);
 // every other type goes to the receiver the session's layers installed for it
 // (SetNetEventReceiver) with the event's fields. Without a lobby screen, the link's own lobby
 // (lobby.h) follows the session after each receive step.

@@ -430,7 +430,10 @@ class Game final : public SceneGameSession, public GameScript {
   // The change handler of zq_gamespeed runs this with the accepted speed.
   void OnGameSpeedChanged(float speed);
   void QueueSyncEvent();
+  // The host's ping: at most once a second, stamped with the session clock's time, which it
+  // remembers (only an acknowledgement with that stamp measures a ping).
   void QueuePingEvent();
+  double GetLastPingTime() const { return mLastPing; }
   void QueueCameraReport();
   void QueueCommandPosition();
   void ResumeNetwork();
@@ -503,8 +506,14 @@ class Game final : public SceneGameSession, public GameScript {
   // The leaving slot's vehicles go round the other players in turn; a person seated in a vehicle
   // follows its vehicle, any other person goes round too.
   void ReassignUnits(int slot);
-  // The ordering turn: counted down while the ordering window is open, passed when it runs out.
+  // The ordering turn (after every network send step): in a running match that is not paused,
+  // while the alarm window shows whose turn it is, the turn's time runs down by the session
+  // clock's time since the last call; it stands still while a vehicle order waits for its target
+  // position. A turn that ran out is passed on (NextActivePlayer).
   void UpdateActivePlayerTimer();
+  // Passes the turn of the local player on (nothing when the turn is another player's): a host
+  // with its server makes the next player active, a playing client has nobody active until its
+  // host answers its MPNextActivePlayerEvent.
   void NextActivePlayer();
   // A client passed its turn (the host's side of MPNextActivePlayerEvent): refused unless the
   // sender's slot has the turn.
@@ -1090,6 +1099,8 @@ class Game final : public SceneGameSession, public GameScript {
   std::array<MPPlayerInfo, kPlayerSlots> mPlayers;
   int32_t mActivePlayer = -1;
   float mActivePlayerTime = 0.0f;
+  // The session clock at the last UpdateActivePlayerTimer (-1: none yet).
+  double mLastTurnTimerUpdate = -1.0;
   int32_t mSyncTick = -1;
   double mLastReceiveTime = 0.0;
   std::array<eng::Vec4, kPlayerSlots> mPlayerViews{};

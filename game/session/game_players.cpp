@@ -282,10 +282,11 @@ void Game::QueueSyncEvent() {
 void Game::QueuePingEvent() {
   const double now = Now();
   if (now - mLastPing < 1.0) return;
+  // The event is stamped with this time when it is written (GetLastPingTime).
+  mLastPing = now;
   MPEventValues values;
   values.type = MPE_PING;
   QueueEvent(mEventQueue, values);
-  mLastPing = now;
 }
 
 void Game::QueueCameraReport() {
@@ -317,6 +318,8 @@ void Game::QueueCommandPosition() {
 
 void Game::ResumeNetwork() {
   mNetworkPaused = false;
+  // The host's silence while the exchange stood still is no time-out.
+  mLastReceiveTime = Now();
   MPEventValues values;
   values.type = MPE_NETWORK_RESUMED;
   QueueEvent(mHostEventQueue, values);

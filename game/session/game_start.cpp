@@ -330,6 +330,8 @@ void Game::StartGameTimers() {
   mSessionStartTime = Now();
   StartFadeIn();
   mTickCount = 0;
+  // The turn's clock starts with the match (the time before it is nobody's turn).
+  mLastTurnTimerUpdate = -1.0;
   GetSessionFrontEnd().ShowHud();
   GetSessionHost().RefreshGameSpeedWindow();
 }

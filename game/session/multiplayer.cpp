@@ -60,6 +60,14 @@ void SetMultiplayerFrontEnd(MultiplayerFrontEnd* frontEnd) {
 }
 MultiplayerFrontEnd& GetMultiplayerFrontEnd() { return *gFrontEnd; }
 
+void MultiplayerFrontEnd::PauseWithPauseWindow() {
+  if (Game* game = Game::Get()) game->Pause(true, true);
+}
+
+void MultiplayerFrontEnd::ResumeAndHidePauseWindow() {
+  if (Game* game = Game::Get()) game->Resume();
+}
+
 // ---------------------------------------------------------------------------------------------
 // Hosting and joining
 
@@ -456,11 +464,12 @@ void Game::ReassignUnits(int slot) {
 }
 
 void Game::UpdateActivePlayerTimer() {
+  const double now = Now();
+  const double elapsed = mLastTurnTimerUpdate >= 0.0 ? std::max(0.0, now - mLastTurnTimerUpdate) : 0.0;
+  mLastTurnTimerUpdate = now;
   if (!session_kind::IsMatch(mSessionKind) || mPaused) return;
-  MultiplayerFrontEnd& frontEnd = GetMultiplayerFrontEnd();
-  if (!frontEnd.IsAlarmWindowShown()) return;
-  if (frontEnd.IsOrderWindowOpen() && !mOrderPlacement)
-    mActivePlayerTime -= 1.0f / static_cast<float>(std::max(1, zq_tickspersecond.GetInt()));
+  if (!GetMultiplayerFrontEnd().IsAlarmWindowShown()) return;
+  if (!mOrderPlacement) mActivePlayerTime -= static_cast<float>(elapsed);
   if (mActivePlayerTime <= 0.0f) NextActivePlayer();
 }
 

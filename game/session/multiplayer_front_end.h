@@ -22,6 +22,10 @@ class MultiplayerFrontEnd {
   virtual void OnActivePlayerChanged() {}
   // The vehicle ordering window is open.
   virtual bool IsOrderWindowOpen() const { return false; }
+  // A client follows its host's pause: the game pauses and the pause window shows, or the game
+  // resumes and the window hides. The default pauses and resumes the session without a window.
+  virtual void PauseWithPauseWindow();
+  virtual void ResumeAndHidePauseWindow();
   // The freeplay controller has decided the game (won or lost) while the match still runs.
   virtual bool HasForcedResult() const { return false; }
   // The version the version service offered ("" when none).

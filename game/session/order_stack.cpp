@@ -275,13 +275,8 @@ void EOrderStack::InternalPush(const EVehicleOrder& order, int32_t player) {
   const int kind = game->GetSessionKind();
   if (session_kind::IsMultiplayer(kind) && (session_kind::IsClient(kind) || player == game->GetLocalPlayer())) {
     game->CountOrderPush();
-    if (game->GetTurnPlayer() == game->GetLocalPlayer()) {
-      if (session_kind::IsHost(kind)) {
-        game->SetTurnPlayer(game->NextPlayerSlot(game->GetTurnPlayer()));
-      } else if (session_kind::IsClient(kind)) {
-        game->SetActivePlayerSlot(-1);
-      }
-    }
+    // The active player's order passes the turn at once (a client asks its host for that).
+    game->NextActivePlayer();
   }
   // 5. A playing client sends the order to the host.
   if (session_kind::IsPlayingClient(kind)) {

@@ -52,8 +52,10 @@ class SessionHost {
   }
   // The scene's per-session network state of every object, reset before a multiplayer restart.
   virtual void ResetSceneForRestart() {}
-  // The freeplay controller's turn length in seconds (0 without one).
-  virtual float GetTurnDuration() const { return 0.0f; }
+  // The length of a player's turn in a multiplayer match in seconds: the running freeplay
+  // controller's "TimeActivePlayerSwitchMP" (UnitCatalogueFreeplay::GetDutyTime), 30 without one.
+  static constexpr float kDefaultTurnSeconds = 30.0f;
+  virtual float GetTurnDuration() const;
   // Whether the acting player's first selected unit aims (its current action is the aim).
   virtual bool IsSelectionAiming() const { return false; }
 

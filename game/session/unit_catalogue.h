@@ -150,7 +150,7 @@ class UnitCatalogueFreeplay {
   virtual int32_t GetBaseVehicleCount(const BLWString& prototype) const = 0;
   // The freeplay score the navigator shows.
   virtual int32_t GetScore() const { return 0; }
-  // The length of a player's turn in a multiplayer match, in seconds.
+  // The length of a player's turn in a multiplayer match, in seconds ("TimeActivePlayerSwitchMP").
   virtual float GetDutyTime() const { return 60.0f; }
   // The session pauses (true) or resumes the game: the controller's own sounds follow.
   virtual void PauseAmbientSounds(bool pause) { (void)pause; }

@@ -42,6 +42,8 @@ class TrvFrontEndMultiplayer final : public MultiplayerFrontEnd {
   bool IsAlarmWindowShown() const override { return Next().IsAlarmWindowShown(); }
   void CloseAlarmWindow() override { Next().CloseAlarmWindow(); }
   void OnActivePlayerChanged() override { Next().OnActivePlayerChanged(); }
+  void PauseWithPauseWindow() override { Next().PauseWithPauseWindow(); }
+  void ResumeAndHidePauseWindow() override { Next().ResumeAndHidePauseWindow(); }
   bool IsOrderWindowOpen() const override { return Next().IsOrderWindowOpen(); }
   bool HasForcedResult() const override { return Next().HasForcedResult(); }
   BLWString GetOfferedVersion() const override { return Next().GetOfferedVersion(); }

@@ -12,6 +12,7 @@
 #include "gui/hud/hud_bind.h"
 #include "gui/hud/ingame_interface.h"
 #include "gui/hud/ingame_windows.h"
+#include "gui/hud/navigator.h"
 #include "gui/hud/vehicle_browser.h"
 #include "gui/hud/supervisor_window.h"
 #include "ui/button.h"
@@ -24,7 +25,7 @@ namespace {
 // While the supervisor window is shown the alarm window opens and closes without a slide.
 bool TrvSupervisorShown() { return TRVInterface::gSupervisor != nullptr && TRVInterface::gSupervisor->IsShown(); }
 
-// What the multiplayer session asks of the alarm window, and the turn's change.
+// What the multiplayer session asks of the alarm window, the turn's change and the host's pause.
 class TrvAlarmFrontEnd final : public MultiplayerFrontEnd {
  public:
   bool IsAlarmWindowShown() const override {
@@ -35,6 +36,9 @@ class TrvAlarmFrontEnd final : public MultiplayerFrontEnd {
     if (TRVInterface::gMPAlarm != nullptr) TRVInterface::gMPAlarm->HideAlarm();
   }
   void OnActivePlayerChanged() override { TRVInterface::UpdateMultiplayerAlarm(); }
+  // The host's pause: the HUD's pause with the pause page (a client's page never resumes).
+  void PauseWithPauseWindow() override { TRVInterface::HudPauseGame(false); }
+  void ResumeAndHidePauseWindow() override { TRVInterface::HudResumeGame(); }
 };
 
 TrvAlarmFrontEnd gTrvAlarmFrontEnd;

@@ -1,6 +1,7 @@
 #include "tools/guilab/guilab_hud.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstdint>
 
 #include "app/bitmap_manager.h"
@@ -109,14 +110,17 @@ std::vector<GuilabHudWindow> GuilabHudWindows() {
   return windows;
 }
 
-// The session of a match: turns last a minute.
+// The session of a match: turns last a minute, run down by the real time.
 class GuilabHudHost final : public SessionHost {
  public:
   float GetTurnDuration() const override { return 60.0f; }
+  double GetTimerSeconds() const override {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+  }
 };
 
-// The match's answers: the alarm window as the HUD reports it, and the vehicle ordering window
-// open all the time, so that the turn runs down while the alarm shows.
+// The match's answers: the alarm window as the HUD reports it (the turn runs down while it
+// shows), and the vehicle ordering window open all the time.
 class GuilabHudMatchFrontEnd final : public MultiplayerFrontEnd {
  public:
   bool IsAlarmWindowShown() const override {
@@ -472,8 +476,8 @@ bool GuilabHudDemo::Build(std::FILE* log, const std::string& kind) {
 
 void GuilabHudDemo::Update() {
   if (!mBuilt) return;
-  // A match's turn runs down at the session's 20 ticks a second, one tick every third frame.
-  if (mFrontEnd != nullptr && ++mFrames % 3 == 0) mGame->UpdateActivePlayerTimer();
+  // A match's turn runs down by the session clock's time, as after each network send step.
+  if (mFrontEnd != nullptr) mGame->UpdateActivePlayerTimer();
   if (mLog == nullptr) return;
   const std::vector<GuilabHudWindow> windows = GuilabHudWindows();
   if (windows.size() != mShown.size()) mShown.assign(windows.size(), -1);

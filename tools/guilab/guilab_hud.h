@@ -59,7 +59,6 @@ class GuilabHudDemo {
   std::unique_ptr<EUnitCatalogue> mUnitCatalogue;
   std::unique_ptr<Game> mGame;
   std::unique_ptr<MultiplayerFrontEnd> mFrontEnd;
-  int mFrames = 0;
   int mSpeed = -2;
   std::string mCountdown;
   std::vector<int> mShown;

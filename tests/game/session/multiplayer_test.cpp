@@ -459,8 +459,13 @@ TEST_F(MultiplayerTest, TheOrderingTurnPassesWhenItRunsOut) {
   frontEnd.alarmShown = true;
   frontEnd.orderWindow = true;
   game->SetTurnPlayer(0);
+  // The turn runs down by the session clock, one tick's time per call here.
   const int ticks = static_cast<int>(game->GetTurnSeconds() * 20.0f) + 1;
-  for (int i = 0; i < ticks && game->GetTurnPlayer() == 0; ++i) game->UpdateActivePlayerTimer();
+  game->UpdateActivePlayerTimer();
+  for (int i = 0; i < ticks && game->GetTurnPlayer() == 0; ++i) {
+    host.seconds += 0.05;
+    game->UpdateActivePlayerTimer();
+  }
   EXPECT_EQ(game->GetTurnPlayer(), 1);
   // Only the player whose turn it is passes it.
   game->NextActivePlayer();

@@ -561,6 +561,28 @@ TEST_F(OrderStackTest, ClientSendsItsOrderToTheHost) {
   EXPECT_EQ(mission->GetMoney(), 100000);
 }
 
+TEST_F(OrderStackTest, TheActivePlayersOrderPassesTheTurnAtOnce) {
+  game->SetSessionKind(6);
+  game->SetLocalPlayer(1);
+  for (int player : {0, 1}) game->GetPlayer(player)->SetActive(true);
+  const auto types = [&] {
+    std::vector<int> seen;
+    for (const auto& event : game->GetHostEventQueue()) seen.push_back(event->GetType());
+    return seen;
+  };
+  // Another player's turn: the order goes, the turn stays.
+  game->SetActivePlayerSlot(0);
+  Stack().Push(Order(kFireEngine));
+  EXPECT_EQ(game->GetTurnPlayer(), 0);
+  EXPECT_EQ(types(), std::vector<int>{MPE_ORDER});
+  game->GetHostEventQueue().clear();
+  // The local player's turn: nobody's until the host answers the request sent before the order.
+  game->SetActivePlayerSlot(1);
+  Stack().Push(Order(kFireEngine));
+  EXPECT_EQ(game->GetTurnPlayer(), -1);
+  EXPECT_EQ(types(), (std::vector<int>{MPE_NEXT_ACTIVE_PLAYER, MPE_ORDER}));
+}
+
 // The orders map of the build's media: the fire engine (type 1) comes in at its own entry and
 // drives along its lane with its crew aboard; another road vehicle takes the fallback entry.
 TEST_F(OrderStackTest, FireEngineArrivesOnTheOrdersMapWithItsCrew) {
