@@ -114,12 +114,15 @@ TEST(KeyActionsWindow, TheJumpKeyCentresTheViewOnTheFireEngine) {
   KeepPicture(before, "key_actions_start.png");
   ASSERT_GE(start.count, kEnginePixels / 3) << "the fire engine is not in the start view";
 
-  // N, then a picture; again while the picture does not show the jump (a press that came before
-  // the window had the focus is lost; a later N goes on to the firefighters beside the engine).
+  // N, then a picture; N again while the pictures still show the start view (a press that came
+  // before the window had the focus is lost), then pictures only until the view has settled on
+  // the engine: a later N would go on to the firefighters beside it, and a picture taken while
+  // the view still glides there (a busy machine draws few frames) shows the engine off the middle.
   std::string after;
   RedSpot jumped;
   size_t looked = home.Pictures().size();
-  program.RepeatUntil([&] { press("n Print"); },
+  bool moved = false;
+  program.RepeatUntil([&] { press(moved ? "Print" : "n Print"); },
                       [&] {
                         const std::vector<std::filesystem::path> pictures = home.Pictures();
                         if (pictures.size() <= looked) return false;
@@ -128,7 +131,8 @@ TEST(KeyActionsWindow, TheJumpKeyCentresTheViewOnTheFireEngine) {
                         // A picture still being written reads short: it is looked at again.
                         if (!jumped.read) return false;
                         looked = pictures.size();
-                        return jumped.middle >= kEnginePixels;
+                        moved = moved || jumped.middle >= kEnginePixels / 3;
+                        return jumped.middle >= kEnginePixels && jumped.middle * 10 >= jumped.count * 6;
                       });
   KeepPicture(after, "key_actions_jump.png");
   int status = 0;
