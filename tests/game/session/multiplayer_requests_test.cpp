@@ -15,6 +15,7 @@
 
 #include "baselib/cvar.h"
 #include "game/commands/command.h"
+#include "game/missions/mission.h"
 #include "game/multiplayer/join_check.h"
 #include "game/multiplayer/multiplayer_network.h"
 #include "game/scene/escene.h"
@@ -48,6 +49,8 @@ class RecordingCommand final : public ECommand {
  public:
   RecordingCommand(const char* name, std::vector<std::string>& pushes) : ECommand(name), mPushes(pushes) {}
   bool CheckTargetFiltered(EGenericObject*, EGenericObject*, int32_t) override { return true; }
+  bool CheckCallerDispatch(EGenericObject*) override { return true; }
+  bool CheckGroupVisibility(const GameObject&) override { return true; }
   void PushActionsDispatch(EGenericObject* caller, EGenericObject* target, int32_t) override {
     eng::Vec4 at{};
     Game::Get()->GetCommandTargetPosition(at);
@@ -61,6 +64,9 @@ class RecordingCommand final : public ECommand {
  private:
   std::vector<std::string>& mPushes;
 };
+
+// The running mission the commands ask.
+class PlainMission final : public EMission {};
 
 // A raw client: the types of the events it was sent.
 class Peer final : public MPSessionLink {
@@ -134,12 +140,13 @@ std::unique_ptr<Net::MPEvent> Aim(const eng::Vec3& position) {
 class MultiplayerRequestsTest : public vehicleworld::World {
  protected:
   void SetUp() override {
-    World::SetUp();
+    vehicleworld::World::SetUp();
     net_bindip.SetString("127.0.0.1");
     game_server_port.SetInt(0);
     SetSessionHost(&host);
     MultiplayerNetwork::Install(&network);
     game = std::make_unique<Game>();
+    game->SetMission(new PlainMission());  // the session deletes it
     registry = std::make_unique<ECommandRegistry>();
     new RecordingCommand("Record", pushes);  // the registry deletes it
     personPrototype = personworld::MakePrototype(personworld::PrototypeTraits());
@@ -154,7 +161,7 @@ class MultiplayerRequestsTest : public vehicleworld::World {
     SetSessionHost(nullptr);
     game_server_port.SetInt(58282);
     net_bindip.SetString("");
-    World::TearDown();
+    vehicleworld::World::TearDown();
   }
 
   bool Pump(const std::function<bool()>& done) {
@@ -222,7 +229,7 @@ class MultiplayerRequestsTest : public vehicleworld::World {
   MultiplayerNetwork network;
   std::unique_ptr<Game> game;
   std::unique_ptr<ECommandRegistry> registry;
-  std::unique_ptr<personworld::PersonPrototype> personPrototype;
+  std::unique_ptr<PersonPrototype> personPrototype;
   std::vector<std::string> pushes;
   std::vector<std::unique_ptr<Peer>> peers;
 };
