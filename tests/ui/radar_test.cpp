@@ -722,20 +722,20 @@ TEST_F(RadarTest, TheHostRelaysAtMostTwoPingsOfAPlayerASecond) {
   struct SteppedHost final : SessionHost {
     double GetTimerSeconds() const override { return seconds; }
     double seconds = 1000.0;
-  } clock;
-  SetSessionHost(&clock);
+  } stepped;
+  SetSessionHost(&stepped);
   Game game;
   game.SetSessionKind(session_kind::kHostMatch);
   world.sessionKind = session_kind::kHostMatch;
   ti::gRadar = radar;
   const MPReportRadarPingEvent report(50.0f, 60.0f);
   EXPECT_TRUE(report.Execute(2));
-  clock.seconds += 0.4;
+  stepped.seconds += 0.4;
   EXPECT_TRUE(report.Execute(2));
-  clock.seconds += 0.4;
+  stepped.seconds += 0.4;
   EXPECT_FALSE(report.Execute(2)) << "a third within the second";
   EXPECT_TRUE(report.Execute(1)) << "another player's own two";
-  clock.seconds += 0.25;
+  stepped.seconds += 0.25;
   EXPECT_TRUE(report.Execute(2)) << "a second after the first";
   EXPECT_EQ(world.adds.size(), 4u);
   SetSessionHost(nullptr);
