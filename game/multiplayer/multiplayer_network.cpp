@@ -10,6 +10,7 @@
 #include "game/multiplayer/join_events.h"
 #include "game/multiplayer/lobby.h"
 #include "game/multiplayer/net_event_record.h"
+#include "game/multiplayer/request_events.h"
 #include "game/multiplayer/scene_net_events.h"
 #include "game/multiplayer/timing_events.h"
 #include "game/session/game.h"
@@ -73,6 +74,11 @@ constexpr std::array kOwnHandlers{
     OwnHandler{Net::MPSyncEvent::kType, &timing_events::OnSync},
     OwnHandler{Net::MPNetworkPausedEvent::kType, &timing_events::OnNetworkPaused},
     OwnHandler{Net::MPNetworkResumedEvent::kType, &timing_events::OnNetworkResumed},
+    OwnHandler{Net::MPCommandEvent::kType, &request_events::OnCommand},
+    OwnHandler{Net::MPSelectionChangedEvent::kType, &request_events::OnSelectionChanged},
+    OwnHandler{Net::MPOrderEvent::kType, &request_events::OnOrder},
+    OwnHandler{Net::MPCameraMovedEvent::kType, &request_events::OnCameraMoved},
+    OwnHandler{Net::MPReportCommandPosEvent::kType, &request_events::OnReportCommandPos},
     OwnHandler{Net::MPDummyEvent::kType, &timing_events::OnDummy},
     OwnHandler{Net::MPDummyEvent2::kType, &timing_events::OnDummy},
 };
@@ -319,6 +325,7 @@ void MultiplayerNetwork::WriteEvent(BLNetArchive& message, const MPEvent& event)
 bool MultiplayerNetwork::ExecuteMessage(BLNetArchive& message, int senderSlot) {
   const int previous = gExecutingSender;
   gExecutingSender = senderSlot;
+  request_events::BeginMessage(senderSlot);
   const Net::MPReceiveResult result = Net::MPReceivePacket(message, senderSlot);
   gExecutingSender = previous;
   if (result.Clean()) return true;

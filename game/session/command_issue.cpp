@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "audio/voice_responses.h"
+#include "baselib/archive.h"
 #include "baselib/codepage.h"
 #include "baselib/cvar.h"
 #include "baselib/pathcheck.h"
@@ -390,6 +391,13 @@ void Game::RegisterCommandActions() {
 
 MPCommandEvent::MPCommandEvent(const BLString& command, int32_t targetId, const eng::Vec4& offset, int32_t childId)
     : MPEvent(MPEventValues{MPE_COMMAND}), mCommand(command), mTargetId(targetId), mOffset(offset), mChildId(childId) {}
+
+void MPCommandEvent::Write(BLArchive& archive) const {
+  archive.WriteString(mCommand);
+  archive.WriteInt32(mTargetId);
+  archive.WriteVec3(eng::Vec3{mOffset.x, mOffset.y, mOffset.z});
+  archive.WriteInt32(mChildId);
+}
 
 bool MPCommandEvent::Execute(int32_t senderSlot) const {
   Game* game = Game::Get();

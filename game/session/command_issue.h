@@ -48,6 +48,9 @@ class MPCommandEvent final : public MPEvent {
   int32_t GetTargetId() const { return mTargetId; }
   const eng::Vec4& GetOffset() const { return mOffset; }
   int32_t GetChildId() const { return mChildId; }
+  // The command's name, the target's identifier, the point (x, y, z) and the part as the command
+  // parameter.
+  void Write(BLArchive& archive) const override;
 
   // The host replays the command for the sender's slot on the sender's selection. An unknown
   // command, a missing target, a part the target lacks or a point that is not finite drops it;

@@ -229,8 +229,8 @@ bool EOrderStack::IsAcceptablePeerOrder(const EVehicleOrder& order, int32_t play
   const bool seatsFit = order.passengers >= 0 && order.passengers <= variant->mSpace && order.transports >= 0 &&
                         order.transports <= variant->mLoadSpace &&
                         order.crew.size() <= static_cast<size_t>(std::max(variant->mSpace, 0));
-  if (!seatsFit || order.price < variant->mPrice) {
-    BLConsolePrintf("?EOrderStack: order for %s does not fit its unit (crew, seats or price), refused", prototypeText);
+  if (!seatsFit) {
+    BLConsolePrintf("?EOrderStack: order for %s does not fit its unit (crew or seats), refused", prototypeText);
     return false;
   }
   for (const BLWString& name : order.crew) {
@@ -246,7 +246,11 @@ bool EOrderStack::IsAcceptablePeerOrder(const EVehicleOrder& order, int32_t play
 
 bool EOrderStack::PushForPlayer(const EVehicleOrder& order, int32_t player) {
   if (!IsAcceptablePeerOrder(order, player)) return false;
-  InternalPush(order, player);
+  // The host's catalogue prices the order: the price the peer wrote is not used.
+  EVehicleOrder priced = order;
+  const EVehicleUnit* unit = EUnitCatalogue::Get()->FindVehicleByPrototype(order.prototype);
+  priced.price = EUnitCatalogue::GetCurrentVariant(*unit)->mPrice;
+  InternalPush(priced, player);
   return true;
 }
 

@@ -165,8 +165,9 @@ class EOrderStack {
   // The order waits for a target position (the session's order placement starts).
   void PushPending(const EVehicleOrder& order);
   // The host's side of a client's order: refused (false, a "?" line) unless every name stays in
-  // its device and names an available vehicle unit and person prototypes, the crew, seats and
-  // price fit the unit's variant and every float is finite; then pushed for the slot.
+  // its device and names an available vehicle unit and person prototypes, the crew and seats
+  // fit the unit's variant and every float is finite; then pushed for the slot at the price of
+  // the unit's variant in the host's catalogue (the price the peer wrote is not used).
   bool PushForPlayer(const EVehicleOrder& order, int32_t player);
   // A client's order message body read and pushed for the sender's slot; a record with a
   // waiting vehicle or a bad value is refused without pushing anything.

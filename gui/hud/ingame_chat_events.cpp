@@ -5,6 +5,7 @@
 #include "game/scene/session_kind.h"
 #include "game/session/game.h"
 #include "game/session/mp_player_info.h"
+#include "net/netarchive.h"
 #include "gui/hud/ingame_interface.h"
 
 namespace {
@@ -33,7 +34,36 @@ bool TrvReadChatText(BLArchive& archive, BLWString& text, const char* what) {
   return true;
 }
 
+bool ReceiveReportChat(BLNetArchive& message, int senderSlot) {
+  const std::unique_ptr<MPReportChatEvent> event = MPReportChatEvent::Read(message);
+  if (event == nullptr) return false;
+  event->Execute(senderSlot);
+  return true;
+}
+
+bool ReceiveChat(BLNetArchive& message, int senderSlot) {
+  // Lines come from the host only.
+  if (senderSlot != -1) return true;
+  const std::unique_ptr<MPChatEvent> event = MPChatEvent::Read(message);
+  if (event == nullptr) return false;
+  event->Execute();
+  return true;
+}
+
 }  // namespace
+
+void InstallChatReceivers(bool install) {
+  const struct {
+    int32_t type;
+    NetEventReceiver receiver;
+  } receivers[] = {{MPE_REPORT_CHAT, &ReceiveReportChat}, {MPE_CHAT, &ReceiveChat}};
+  for (const auto& r : receivers) {
+    if (install)
+      SetNetEventReceiver(r.type, r.receiver);
+    else if (GetNetEventReceiver(r.type) == r.receiver)
+      SetNetEventReceiver(r.type, nullptr);
+  }
+}
 
 MPReportChatEvent::MPReportChatEvent(const BLWString& text) : MPEvent(TrvChatValues(MPE_REPORT_CHAT, BLWString(), text)) {}
 
@@ -52,7 +82,13 @@ bool MPReportChatEvent::Execute(int32_t senderSlot) const {
   if (senderSlot < 0 || senderSlot >= Game::kPlayerSlots || senderSlot == game->GetLocalPlayer()) return false;
   const MPPlayerInfo* player = game->GetPlayer(senderSlot);
   if (player == nullptr || !player->IsActive() || !player->HasName()) return false;
-  TRVInterface::SendChatLine(player->GetName(), GetText());
+  const BLWString clean = TRVInterface::CleanChatText(GetText());
+  BLWString line;
+  for (int i = 0; i < clean.GetLength() && i < kMaxRelayedChatLength; ++i) {
+    const char16_t one[2] = {clean[i], 0};
+    line.Append(one);
+  }
+  TRVInterface::SendChatLine(player->GetName(), line);
   return true;
 }
 

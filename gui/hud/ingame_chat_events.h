@@ -16,6 +16,11 @@ class BLArchive;
 
 // The longest chat text (or name) an event may carry, in UTF-16 units.
 inline constexpr int kMaxChatLength = 512;
+// The longest line the host relays, in UTF-16 units.
+inline constexpr int kMaxRelayedChatLength = 255;
+
+// Installs the receivers of both events (SetNetEventReceiver); false takes them out.
+void InstallChatReceivers(bool install);
 
 class MPReportChatEvent final : public MPEvent {
  public:
@@ -27,7 +32,8 @@ class MPReportChatEvent final : public MPEvent {
   // Null when the message is short, failed or the text is too long.
   static std::unique_ptr<MPReportChatEvent> Read(BLArchive& archive);
   // On the host: the line goes out under the name of the sender's player slot (set by the
-  // receive loop). A sender outside the slots, the host's own slot, an inactive or unnamed
+  // receive loop), cleaned of control characters and "§" (so it cannot forge another player's
+  // line) and cut at kMaxRelayedChatLength. A sender outside the slots, the host's own slot, an inactive or unnamed
   // player, or a machine that is not the host drops it; answers whether it was sent.
   bool Execute(int32_t senderSlot) const;
 };

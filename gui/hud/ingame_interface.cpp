@@ -18,6 +18,7 @@
 #include "gui/hud/chat_window.h"
 #include "gui/hud/command_popup.h"
 #include "gui/hud/ingame_chat_events.h"
+#include "gui/hud/radar_events.h"
 #include "gui/hud/ingame_menus.h"
 #include "gui/hud/ingame_windows.h"
 #include "gui/hud/game_speed_window.h"
@@ -295,6 +296,9 @@ bool CreateIngameGui() {
   TrvShowClosed(gInfos);
   // A client's seat click reaches the host as a leave request.
   MPLeaveCarEvent::InstallReceiver(true);
+  // Chat lines and radar pings travel through the host.
+  InstallChatReceivers(true);
+  InstallRadarPingReceivers(true);
   gActions = hud::CreateCommandBar();
   if (gActions != nullptr) TrvShowClosed(gActions);
   gSupervisor = new CTrvSupervisorWindow();
@@ -392,6 +396,8 @@ bool CreateIngameGui() {
 
 bool DestroyIngameGui() {
   MPLeaveCarEvent::InstallReceiver(false);
+  InstallChatReceivers(false);
+  InstallRadarPingReceivers(false);
   MPVehicleBrowserEvent::InstallReceivers(false);
   TrvDestroyWindow(gInfos);
   TrvDestroyWindow(gActions);

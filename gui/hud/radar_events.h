@@ -15,6 +15,11 @@ class BLArchive;
 
 inline constexpr int32_t MPE_REPORT_RADAR_PING = 92;
 inline constexpr int32_t MPE_ADD_RADAR_PING = 93;
+// The host relays at most this many pings of one player per second.
+inline constexpr int kRadarPingsPerSecond = 2;
+
+// Installs the receivers of both events (SetNetEventReceiver); false takes them out.
+void InstallRadarPingReceivers(bool install);
 
 class MPReportRadarPingEvent final : public MPEvent {
  public:
@@ -26,8 +31,9 @@ class MPReportRadarPingEvent final : public MPEvent {
   // Null when the message is short or a coordinate is not finite.
   static std::unique_ptr<MPReportRadarPingEvent> Read(BLArchive& archive);
   // On the host: the radar's SendPing with the point and the sender's slot (set by the receive
-  // loop). A sender outside the player slots, the host's own slot or a machine that is not the
-  // host drops it; answers whether it was taken.
+  // loop). A sender outside the player slots, the host's own slot, a point outside the map, a
+  // sender's third ping within a second or a machine that is not the host drops it; answers
+  // whether it was taken.
   bool Execute(int32_t senderSlot) const;
 };
 

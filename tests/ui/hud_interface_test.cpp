@@ -931,6 +931,29 @@ TEST_F(HudInterface, AReportedChatLineIsRelayedOnlyByTheHostForANamedClientsSlot
   }
 }
 
+TEST_F(HudInterface, ARelayedChatLineIsPlainTextCutToALine) {
+  const std::u16string longText(300, u'x');
+  const struct {
+    const char* name;
+    std::u16string text;
+    std::u16string relayed;
+  } rows[] = {
+      {"escape, separator and colour code", u"a\x1b" u"b\x1c" u"\u00a7(3)c", u"ab(3)c"},
+      {"a line feed", u"one\ntwo", u"onetwo"},
+      {"too long", longText, std::u16string(255, u'x')},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    Game& session = MakeGame(session_kind::kHostMatch, {u"Host", u"", u"Cleo"});
+    ASSERT_TRUE(MPReportChatEvent(BLWString(row.text.c_str())).Execute(2));
+    ASSERT_EQ(session.GetEventQueue().size(), 1u);
+    const auto* relayed = dynamic_cast<const MPChatEvent*>(session.GetEventQueue().front().get());
+    ASSERT_NE(relayed, nullptr);
+    EXPECT_EQ(relayed->GetSender(), BLWString(u"Cleo"));
+    EXPECT_EQ(relayed->GetText(), BLWString(row.relayed.c_str()));
+  }
+}
+
 TEST_F(HudInterface, AChatLineFromTheHostIsShownOnlyOnAClient) {
   const int kinds[] = {session_kind::kClientMatch, session_kind::kHostMatch, session_kind::kSinglePlayer};
   for (int kind : kinds) {

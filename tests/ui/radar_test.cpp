@@ -20,6 +20,7 @@
 #include "game/persons/person.h"
 #include "game/scene/session_kind.h"
 #include "game/session/game.h"
+#include "game/session/session_host.h"
 #include "gui/hud/ingame_interface.h"
 #include "gui/hud/interface.h"
 #include "gui/hud/radar.h"
@@ -715,6 +716,29 @@ TEST_F(RadarTest, PingEventsCarryTheSendersSlotAndRefuseBadMessages) {
     });
     EXPECT_EQ(MPAddRadarPingEvent::Read(*in), nullptr);  // the player is missing
   }
+}
+
+TEST_F(RadarTest, TheHostRelaysAtMostTwoPingsOfAPlayerASecond) {
+  struct SteppedHost final : SessionHost {
+    double GetTimerSeconds() const override { return seconds; }
+    double seconds = 1000.0;
+  } stepped;
+  SetSessionHost(&stepped);
+  Game game;
+  game.SetSessionKind(session_kind::kHostMatch);
+  world.sessionKind = session_kind::kHostMatch;
+  ti::gRadar = radar;
+  const MPReportRadarPingEvent report(50.0f, 60.0f);
+  EXPECT_TRUE(report.Execute(2));
+  stepped.seconds += 0.4;
+  EXPECT_TRUE(report.Execute(2));
+  stepped.seconds += 0.4;
+  EXPECT_FALSE(report.Execute(2)) << "a third within the second";
+  EXPECT_TRUE(report.Execute(1)) << "another player's own two";
+  stepped.seconds += 0.25;
+  EXPECT_TRUE(report.Execute(2)) << "a second after the first";
+  EXPECT_EQ(world.adds.size(), 4u);
+  SetSessionHost(nullptr);
 }
 
 TEST_F(RadarTest, BookmarksAndTheSavedRecord) {

@@ -525,15 +525,18 @@ TEST_F(OrderStackTest, PeerOrdersOutsideTheirUnitAreRefused) {
   EXPECT_TRUE(Stack().GetActiveOrders().empty());
   EXPECT_EQ(mission->GetMoney(), 100000);
   EXPECT_TRUE(Printed("?EOrderStack: order for mod:Prototypes/Vehicles/Fire Department/lf.zqp does not fit its unit"));
-  // Cheaper than the unit, or an unknown unit: refused too; a fitting order counts for the slot.
-  EXPECT_FALSE(Stack().PushForPlayer(Order(kFireEngine, 999), 1));
+  // An unknown unit: refused too; a fitting order counts for the slot and pays the catalogue's
+  // price whatever price it claims (0 and more than the price alike).
   EXPECT_FALSE(Stack().PushForPlayer(Order(kPoliceCar), 1));
-  EVehicleOrder fitting = Order(kFireEngine);
+  EVehicleOrder fitting = Order(kFireEngine, 0);
   fitting.crew = {kFirefighter, kPlainPerson};
   EXPECT_TRUE(Stack().PushForPlayer(fitting, 2));
   ASSERT_EQ(Stack().GetActiveOrders().size(), 1u);
   EXPECT_EQ(Stack().GetActiveOrders().front().player, 2);
+  EXPECT_EQ(Stack().GetActiveOrders().front().price, 1000);
   EXPECT_EQ(mission->GetMoney(), 99000);
+  EXPECT_TRUE(Stack().PushForPlayer(Order(kFireEngine, 5000), 2));
+  EXPECT_EQ(mission->GetMoney(), 98000);
   // A stored crew count beyond any vehicle is refused before it is read.
   BLNetArchive cut;
   cut.WriteInt32(0);

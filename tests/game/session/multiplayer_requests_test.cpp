@@ -1,0 +1,304 @@
+// The players' requests on the host, in one process on the test's own loopback address with a
+// stepped game clock: the session hosts a running match of two raw clients (Anna, player 1, and
+// Ben, player 2) over a scene built in code with a recording command. A client's selection takes
+// only its own units; its commands reach those units once per user action, at the clicked offset
+// from a target that moved meanwhile; its camera and aim reports land in its player's record.
+// Every wait has a deadline; an expectation that something did not happen waits first for a
+// later effect of the same message.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "baselib/cvar.h"
+#include "game/commands/command.h"
+#include "game/missions/mission.h"
+#include "game/multiplayer/join_check.h"
+#include "game/multiplayer/multiplayer_network.h"
+#include "game/scene/escene.h"
+#include "game/scene/session_kind.h"
+#include "game/session/command_issue.h"
+#include "game/session/game.h"
+#include "game/session/session_cvars.h"
+#include "game/session/session_host.h"
+#include "net/mp_event.h"
+#include "net/mp_events_requests.h"
+#include "net/mp_events_session.h"
+#include "net/mp_session.h"
+#include "net/netarchive.h"
+#include "tests/support/wait_for.h"
+#include "tests/vehicles/vehicle_world.h"
+
+namespace multiplayer_requests_test {
+namespace {
+
+using testsupport::WaitFor;
+
+class SteppedHost final : public SessionHost {
+ public:
+  double GetTimerSeconds() const override { return seconds; }
+  double seconds = 500.0;
+};
+
+// A command every unit accepts on any target; its pushes as "unit:target@x,y,z" with the
+// command position the host gave it.
+class RecordingCommand final : public ECommand {
+ public:
+  RecordingCommand(const char* name, std::vector<std::string>& pushes) : ECommand(name), mPushes(pushes) {}
+  bool CheckTargetFiltered(EGenericObject*, EGenericObject*, int32_t) override { return true; }
+  bool CheckCallerDispatch(EGenericObject*) override { return true; }
+  bool CheckGroupVisibility(const GameObject&) override { return true; }
+  void PushActionsDispatch(EGenericObject* caller, EGenericObject* target, int32_t) override {
+    eng::Vec4 at{};
+    Game::Get()->GetCommandTargetPosition(at);
+    char text[64];
+    std::snprintf(text, sizeof(text), "@%g,%g,%g", static_cast<double>(at.x), static_cast<double>(at.y),
+                  static_cast<double>(at.z));
+    mPushes.push_back(std::to_string(caller->GetId()) + ":" + std::to_string(target != nullptr ? target->GetId() : -1) +
+                      text);
+  }
+
+ private:
+  std::vector<std::string>& mPushes;
+};
+
+// The running mission the commands ask.
+class PlainMission final : public EMission {};
+
+// A raw client: the types of the events it was sent.
+class Peer final : public MPSessionLink {
+ public:
+  explicit Peer(const SteppedHost& clock) : mClock(clock) {}
+  int GetBandwidthMethod() const override { return 2; }
+  bool IsCompressionOn() const override { return zq_netcompression.GetBool(); }
+  double GetTime() const override { return mClock.seconds; }
+  int GetSessionKind() const override { return kind; }
+  int CountPlayers() const override { return 1; }
+  int GetMaxPlayers() const override { return 4; }
+  bool HasPlayerName(int) const override { return true; }
+  void OnPlayerConnected(int) override {}
+  void OnPlayerLeft(int) override {}
+  bool OnClientMessage(int, std::unique_ptr<BLNetArchive> message) override {
+    return OnHostMessage(std::move(message));
+  }
+  void OnConnectedToHost(bool) override {}
+  bool IsLeaving() const override { return false; }
+  void OnConnectionTerminated() override {}
+  bool OnHostMessage(std::unique_ptr<BLNetArchive> message) override {
+    while (message->GetStream().GetUnreadBits() >= 32) {
+      int32_t type = -1;
+      if (message->ReadInt32(type) == 0) return false;
+      std::unique_ptr<Net::MPEvent> event = Net::CreateMPEvent(type);
+      if (event == nullptr || !event->Read(*message)) return false;
+      if (type == Net::MPSetClientIdEvent::kType)
+        clientId = static_cast<const Net::MPSetClientIdEvent&>(*event).mPlayer;
+    }
+    return true;
+  }
+
+  int kind = session_kind::kClientLobby;
+  int clientId = -1;
+  std::unique_ptr<MPClient> client;
+
+ private:
+  const SteppedHost& mClock;
+};
+
+std::unique_ptr<Net::MPHelloEvent> MakeHello(const char16_t* name) {
+  auto hello = std::make_unique<Net::MPHelloEvent>();
+  hello->mPlayerName = BLWString(name);
+  const JoinVersion version = JoinVersion::OfProgram();
+  hello->mVersionMajor = version.major;
+  hello->mVersionMinor = version.minor;
+  hello->mVersionType = version.type;
+  return hello;
+}
+
+std::unique_ptr<Net::MPEvent> Selection(std::vector<int32_t> ids) {
+  auto event = std::make_unique<Net::MPSelectionChangedEvent>();
+  event->mObjectIds = std::move(ids);
+  return event;
+}
+
+std::unique_ptr<Net::MPEvent> Command(const char* name, int32_t target, const eng::Vec3& position) {
+  auto event = std::make_unique<Net::MPCommandEvent>();
+  event->mCommand = BLString(name);
+  event->mTargetId = target;
+  event->mPosition = position;
+  return event;
+}
+
+std::unique_ptr<Net::MPEvent> Aim(const eng::Vec3& position) {
+  auto event = std::make_unique<Net::MPReportCommandPosEvent>();
+  event->mPosition = position;
+  return event;
+}
+
+class MultiplayerRequestsTest : public vehicleworld::World {
+ protected:
+  void SetUp() override {
+    vehicleworld::World::SetUp();
+    net_bindip.SetString("127.0.0.1");
+    game_server_port.SetInt(0);
+    SetSessionHost(&host);
+    MultiplayerNetwork::Install(&network);
+    game = std::make_unique<Game>();
+    game->SetMission(new PlainMission());  // the session deletes it
+    registry = std::make_unique<ECommandRegistry>();
+    new RecordingCommand("Record", pushes);  // the registry deletes it
+    personPrototype = personworld::MakePrototype(personworld::PrototypeTraits());
+  }
+  void TearDown() override {
+    peers.clear();
+    game.reset();
+    network.CloseTransports();
+    MultiplayerNetwork::Install(nullptr);
+    scene.reset();
+    registry.reset();
+    SetSessionHost(nullptr);
+    game_server_port.SetInt(58282);
+    net_bindip.SetString("");
+    vehicleworld::World::TearDown();
+  }
+
+  bool Pump(const std::function<bool()>& done) {
+    return WaitFor([&] {
+      game->ReceiveNetwork();
+      game->SendNetwork();
+      for (auto& peer : peers) peer->client->Update();
+      return done();
+    });
+  }
+  static void Send(Peer& peer, std::vector<std::unique_ptr<Net::MPEvent>> events) {
+    BLNetArchive message;
+    for (auto& event : events) Net::WriteSingleEvent(message, std::move(event));
+    EXPECT_TRUE(peer.client->Send(message));
+  }
+  static void Send(Peer& peer, std::unique_ptr<Net::MPEvent> event) {
+    std::vector<std::unique_ptr<Net::MPEvent>> events;
+    events.push_back(std::move(event));
+    Send(peer, std::move(events));
+  }
+  Peer& Join(int player, const char16_t* name) {
+    peers.push_back(std::make_unique<Peer>(host));
+    Peer& peer = *peers.back();
+    peer.client =
+        std::make_unique<MPClient>(BLString("127.0.0.1"), static_cast<uint16_t>(network.GetServerPort()), peer);
+    EXPECT_TRUE(Pump([&] { return peer.clientId == player; }));
+    Send(peer, MakeHello(name));
+    EXPECT_TRUE(Pump([&] { return game->GetPlayer(player)->HasName(); })) << "player " << player << " joins";
+    peer.kind = session_kind::kClientMatch;
+    return peer;
+  }
+  void HostMatch() {
+    ASSERT_TRUE(game->StartServer("Host"));
+    Join(1, u"Anna");
+    Join(2, u"Ben");
+    game->StartMatch();
+    ASSERT_EQ(game->GetSessionKind(), session_kind::kHostMatch);
+  }
+  // A controllable unit of the player offered the recording command.
+  EPerson* Unit(int player, const eng::Vec3& at = {}) {
+    EPerson* person = AddPerson(personPrototype.get(), at);
+    person->mPlayerUnit = true;
+    person->SetControllable(true, false);
+    person->AddCommand("Record", true);
+    person->SetPlayer(player);
+    return person;
+  }
+  std::vector<int32_t> SelectedBy(int player) const {
+    std::vector<int32_t> ids;
+    for (auto* node = scene->GetPlayerSelection(player).GetHead(); node != nullptr; node = node->GetNext())
+      ids.push_back(node->mValue->GetId());
+    return ids;
+  }
+  // Anna's aim report, sent after the requests: once it arrived, the messages before it were
+  // executed.
+  void SendMarker(Peer& peer, float x) {
+    Send(peer, Aim({x, 0.0f, 0.0f}));
+    ASSERT_TRUE(Pump([&] { return game->GetPlayerCommandPosition(1).x == x; }));
+  }
+  std::string Push(const EGenericObject* unit, const EGenericObject* target, const char* at) const {
+    return std::to_string(unit->GetId()) + ":" + std::to_string(target != nullptr ? target->GetId() : -1) + at;
+  }
+
+  SteppedHost host;
+  MultiplayerNetwork network;
+  std::unique_ptr<Game> game;
+  std::unique_ptr<ECommandRegistry> registry;
+  std::unique_ptr<PersonPrototype> personPrototype;
+  std::vector<std::string> pushes;
+  std::vector<std::unique_ptr<Peer>> peers;
+};
+
+TEST_F(MultiplayerRequestsTest, ASelectionTakesOnlyTheSendersOwnUnitsAndCountZeroClearsIt) {
+  HostMatch();
+  Peer& anna = *peers[0];
+  EPerson* own = Unit(1);
+  EPerson* bens = Unit(2);
+  EPerson* loose = Unit(1);
+  loose->SetControllable(false, false);
+  Send(anna, Selection({bens->GetId(), own->GetId(), 99999, loose->GetId()}));
+  ASSERT_TRUE(Pump([&] { return !SelectedBy(1).empty(); }));
+  EXPECT_EQ(SelectedBy(1), std::vector<int32_t>{own->GetId()}) << "Ben's unit, a missing and a loose one left out";
+  EXPECT_TRUE(SelectedBy(2).empty());
+  Send(anna, Selection({}));
+  ASSERT_TRUE(Pump([&] { return SelectedBy(1).empty(); }));
+}
+
+TEST_F(MultiplayerRequestsTest, ACommandReachesEachOfTheSendersUnitsOnceAtTheOffsetFromItsMovedTarget) {
+  HostMatch();
+  Peer& anna = *peers[0];
+  EPerson* first = Unit(1);
+  EPerson* second = Unit(1);
+  EPerson* third = Unit(1);
+  EPerson* bens = Unit(2);
+  EPerson* target = Unit(2, {1000.0f, 0.0f, 0.0f});
+  // Anna's selection names Ben's unit too; Ben's own selection holds it.
+  ASSERT_TRUE(scene->SelectForPlayer(2, bens, false));
+  Send(anna, Selection({first->GetId(), second->GetId(), third->GetId(), bens->GetId()}));
+  ASSERT_TRUE(Pump([&] { return SelectedBy(1).size() == 3; }));
+  // The target moved 50 units between Anna's click (10 past it) and the command's arrival. The
+  // client sends one command per accepting unit: three alike in one message.
+  target->mPosition = {1050.0f, 0.0f, 0.0f};
+  std::vector<std::unique_ptr<Net::MPEvent>> events;
+  for (int i = 0; i < 3; ++i) events.push_back(Command("Record", target->GetId(), {10.0f, 0.0f, 0.0f}));
+  Send(anna, std::move(events));
+  ASSERT_TRUE(Pump([&] { return pushes.size() >= 3; }));
+  SendMarker(anna, 1.0f);
+  EXPECT_EQ(pushes, (std::vector<std::string>{Push(first, target, "@1060,0,0"), Push(second, target, "@1060,0,0"),
+                                              Push(third, target, "@1060,0,0")}));
+  EXPECT_FALSE(game->IsRemoteCommand());
+  // A command the host does not know, one on a missing target and one in another message (a
+  // second user action) after them: only the last is carried out, once per unit.
+  pushes.clear();
+  Send(anna, Command("NoSuchCommand", -1, {5.0f, 5.0f, 0.0f}));
+  Send(anna, Command("Record", 99999, {5.0f, 5.0f, 0.0f}));
+  Send(anna, Command("Record", -1, {5.0f, 5.0f, 0.0f}));
+  ASSERT_TRUE(Pump([&] { return pushes.size() >= 3; }));
+  SendMarker(anna, 2.0f);
+  EXPECT_EQ(pushes, (std::vector<std::string>{Push(first, nullptr, "@5,5,0"), Push(second, nullptr, "@5,5,0"),
+                                              Push(third, nullptr, "@5,5,0")}));
+}
+
+TEST_F(MultiplayerRequestsTest, CameraAndAimReportsLandInTheSendersRecord) {
+  HostMatch();
+  Peer& ben = *peers[1];
+  auto camera = std::make_unique<Net::MPCameraMovedEvent>();
+  camera->mPosition = {20000.0f, 0.0f, 2000.0f};
+  std::vector<std::unique_ptr<Net::MPEvent>> events;
+  events.push_back(std::move(camera));
+  events.push_back(Aim({7.0f, 8.0f, 9.0f}));
+  Send(ben, std::move(events));
+  ASSERT_TRUE(Pump([&] { return game->GetPlayerCommandPosition(2).x == 7.0f; }));
+  EXPECT_EQ(game->GetPlayerCommandPosition(2).y, 8.0f);
+  // The square of 4000 around Ben's camera (the host's view is far from it).
+  EXPECT_TRUE(game->IsNearPlayerView({23900.0f, 0.0f, 0.0f, 1.0f}));
+  EXPECT_FALSE(game->IsNearPlayerView({24100.0f, 0.0f, 0.0f, 1.0f}));
+}
+
+}  // namespace
+}  // namespace multiplayer_requests_test
