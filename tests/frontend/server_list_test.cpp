@@ -251,7 +251,9 @@ TEST_F(ServerListTest, TwoPressesOnARowJoinWithinThreeTenthsOfASecond) {
     time.Advance(c.gap);
     ASSERT_NO_FATAL_FAILURE(Press(1, c.second));
     ASSERT_EQ(screen->joins.size(), c.joins ? 1u : 0u);
-    if (c.joins) EXPECT_EQ(screen->joins.front(), list) << "the list is the event's sender";
+    if (c.joins) {
+      EXPECT_EQ(screen->joins.front(), list) << "the list is the event's sender";
+    }
   }
   // The select button selects the row's game and shows the highlight in its place.
   list->SetSelected(0);
