@@ -6,6 +6,7 @@
 #include "gui/hud/mission_list.h"
 #include "gui/hud/mod_list.h"
 #include "gui/hud/savegame_list.h"
+#include "gui/hud/server_list.h"
 #include "gui/hud/squad_list.h"
 #include "gui/hud/thermal_view.h"
 #include "gui/hud/vehicle_browser.h"
