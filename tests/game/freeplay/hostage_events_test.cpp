@@ -362,6 +362,38 @@ TEST_F(GangsterHouseScene, ARunningBankObserverRefusesASecondRobberyAndADeadRobb
   EXPECT_EQ(Fire(kind), 0);
 }
 
+TEST_F(GangsterHouseScene, InsideTheHouseTheHostageTakersTimeRunsOutAndLosesTheBankRobberyRunsOn) {
+  struct Case {
+    bool bank;
+    bool lostAtTimeUp;
+  };
+  for (const Case& c : {Case{false, true}, Case{true, false}}) {
+    SCOPED_TRACE(c.bank ? "bank robbery" : "hostage taking");
+    TearDown();
+    SetUp();
+    EOpenHouse* house = Prepared(c.bank ? u"bank" : u"hostages", 0, 0, true, 1);
+    EPerson* civilian = Civilian(100, 0);
+    EFPGangsterInHouse& kind = c.bank ? static_cast<EFPGangsterInHouse&>(Bank()) : Hostages();
+    ASSERT_EQ(Fire(kind), 1);
+    ASSERT_EQ(kind.GetGangsterId(), civilian->GetId());
+    civilian->ClearActions();
+    civilian->SetOpenHouse(house);
+    controller->UpdateObservers();
+    ASSERT_TRUE(kind.IsActive());
+    const float tick = GetSceneGameSession().GetTickLength();
+    ASSERT_GT(tick, 0.0f);
+    const int ticks = static_cast<int>(std::ceil(kind.GetHouseTime() / tick));
+    for (int i = 0; i + 2 < ticks; ++i) controller->UpdateObservers();
+    EXPECT_TRUE(kind.IsActive()) << "the time has not run out yet";
+    const int32_t observer = c.bank ? 14 : 7;
+    EXPECT_TRUE(controller->HasObserverOfType(observer));
+    for (int i = 0; i < 4; ++i) controller->UpdateObservers();
+    EXPECT_FALSE(controller->HasObserverOfType(observer)) << "the observer ends with the time";
+    EXPECT_EQ(kind.IsActive(), !c.lostAtTimeUp);
+    if (c.lostAtTimeUp) EXPECT_FALSE(controller->GetLastEnd(kind).success);
+  }
+}
+
 TEST_F(GangsterHouseScene, TheRecordKeepsTheGangsterAndTheKeys) {
   Prepared(u"hostages", 0, 0, true, 1);
   Civilian(100, 0);
