@@ -390,7 +390,9 @@ TEST_F(GangsterHouseScene, InsideTheHouseTheHostageTakersTimeRunsOutAndLosesTheB
     for (int i = 0; i < 4; ++i) controller->UpdateObservers();
     EXPECT_FALSE(controller->HasObserverOfType(observer)) << "the observer ends with the time";
     EXPECT_EQ(kind.IsActive(), !c.lostAtTimeUp);
-    if (c.lostAtTimeUp) EXPECT_FALSE(controller->GetLastEnd(kind).success);
+    if (c.lostAtTimeUp) {
+      EXPECT_FALSE(controller->GetLastEnd(kind).success);
+    }
   }
 }
 
