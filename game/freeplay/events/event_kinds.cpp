@@ -10,11 +10,12 @@ std::unique_ptr<EFreeplayEvent> MakeTechnicalKind(const char* typeName);
 std::unique_ptr<EFreeplayEvent> MakeCrimeKind(const char* typeName);
 std::unique_ptr<EFreeplayEvent> MakeDangerKind(const char* typeName);
 std::unique_ptr<EFreeplayEvent> MakeFireKind(const char* typeName);
+std::unique_ptr<EFreeplayEvent> MakeHostageKind(const char* typeName);
 
 namespace {
 
 constexpr GroupMaker kGroupMakers[] = {
-    &MakeMedicalKind, &MakeTechnicalKind, &MakeCrimeKind, &MakeDangerKind, &MakeFireKind,
+    &MakeMedicalKind, &MakeTechnicalKind, &MakeCrimeKind, &MakeDangerKind, &MakeFireKind, &MakeHostageKind,
 };
 
 }  // namespace

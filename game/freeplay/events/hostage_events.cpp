@@ -1,0 +1,413 @@
+#include "game/freeplay/events/hostage_events.h"
+
+#include <cmath>
+#include <string>
+
+#include "baselib/archive.h"
+#include "baselib/codepage.h"
+#include "baselib/console.h"
+#include "baselib/rand15.h"
+#include "baselib/xml.h"
+#include "game/actions/action.h"
+#include "game/actions/action_list.h"
+#include "game/actions/anim_actions.h"
+#include "game/actions/turn_actions.h"
+#include "game/freeplay/events/crime_rules.h"
+#include "game/freeplay/events/event_kinds.h"
+#include "game/freeplay/events/freeplay_event_helpers.h"
+#include "game/freeplay/freeplay.h"
+#include "game/freeplay/freeplay_observer.h"
+#include "game/freeplay/freeplay_parameters.h"
+#include "game/objects/open_house.h"
+#include "game/persons/person.h"
+#include "game/persons/person_role.h"
+#include "game/scene/escene.h"
+#include "game/scene/scene_seams.h"
+
+namespace {
+
+constexpr float kHostageDefaultMaxDistance = 2500.0f;
+
+bool HostageNameIs(const EGenericObject& object, const char16_t* name) {
+  return BLWideCompareNoCase(object.GetWideName().GetText(), name) == 0;
+}
+
+float HostageDistance3D(const eng::Vec3& a, const eng::Vec3& b) {
+  const float dx = a.x - b.x, dy = a.y - b.y, dz = a.z - b.z;
+  return std::sqrt(dx * dx + dy * dy + dz * dz);
+}
+
+EPerson* HostageFindPerson(int32_t id) {
+  const EScene* scene = EScene::Get();
+  if (scene == nullptr || id < 0) return nullptr;
+  return dynamic_cast<EPerson*>(scene->FindPerson(id));
+}
+
+// The persons inside the house, in the order of the scene's person registry.
+std::vector<EPerson*> PersonsInside(const EOpenHouse& house) {
+  std::vector<EPerson*> inside;
+  const EScene* scene = EScene::Get();
+  if (scene == nullptr) return inside;
+  for (auto* node = scene->mPersons.First(); node != nullptr; node = scene->mPersons.Next(node)) {
+    auto* person = dynamic_cast<EPerson*>(node->mValue);
+    if (person != nullptr && person->GetOpenHouse() == &house) inside.push_back(person);
+  }
+  return inside;
+}
+
+// The gangster walks to the house person's spot: shown for the move's planning, hidden again.
+void MoveToHousePerson(EPerson& gangster, EPerson& housePerson) {
+  housePerson.Show();
+  gangster.MoveTo(APM_APPEND, eng::Point(housePerson.mPosition));
+  housePerson.Hide();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Observers
+
+// Types 7 and 14: follow the gangster of the kind; once he stands inside the house (he reached
+// the house person's spot, or the house holds him) the event is announced and the kind's time
+// runs. The hostage taking is lost when that time is up; the bank robbery's observer ends then.
+class GangsterInHouseObserver : public EFreeplayObserver {
+ public:
+  GangsterInHouseObserver(int32_t type, int32_t gangsterId, int32_t eventNumber, const char* tag)
+      : EFreeplayObserver(type, gangsterId), mEventNumber(eventNumber), mTag(tag) {}
+  bool SerializeTo(BLArchive& archive) override {
+    if (!EFreeplayObserver::SerializeTo(archive)) return false;
+    archive.WriteInt32(mEventNumber);
+    archive.WriteBool(mInside);
+    archive.WriteFloat(mTimeLeft);
+    return !archive.HasFailed();
+  }
+  bool SerializeFrom(BLArchive& archive) override {
+    if (!EFreeplayObserver::SerializeFrom(archive)) return false;
+    int32_t number = -1;
+    bool inside = false;
+    float left = 0.0f;
+    archive.ReadInt32(number);
+    archive.ReadBool(inside);
+    archive.ReadFloat(left);
+    if (archive.HasFailed() || !std::isfinite(left)) return false;
+    mEventNumber = number;
+    mInside = inside;
+    mTimeLeft = left;
+    return true;
+  }
+  int32_t Update() override {
+    auto* gangster = dynamic_cast<EPerson*>(GetWatchedObject());
+    if (gangster == nullptr) return 1;
+    // The event while it runs under the number it gave the gangster (null once it has ended).
+    EFreeplay* controller = EFreeplay::Running();
+    EFPGangsterInHouse* event = nullptr;
+    if (controller != nullptr && mEventNumber >= 0)
+      event = dynamic_cast<EFPGangsterInHouse*>(controller->FindEventByNumber(mEventNumber));
+    if (event != nullptr && event->GetGangsterId() != mWatchedId) event = nullptr;
+    if (!mInside) {
+      if (event == nullptr || controller == nullptr) return 1;
+      const bool atSpot = gangster->IsCurrentAction(EActionTag::kClassName) && gangster->HasActionTag(mTag);
+      if (!atSpot && gangster->GetOpenHouse() == nullptr) return 0;
+      mInside = true;
+      mTimeLeft = event->GetHouseTime();
+      controller->ActivateEvent(event, eng::Point(gangster->mPosition), gangster);
+      return 0;
+    }
+    mTimeLeft -= GetSceneGameSession().GetTickLength();
+    if (mTimeLeft > 0.0f) return 0;
+    return TimeUp(event);
+  }
+
+ protected:
+  // The kind's time is up; `event` is null once the event has ended. 1 ends the observer.
+  virtual int32_t TimeUp(EFPGangsterInHouse* event) = 0;
+
+ private:
+  int32_t mEventNumber;
+  const char* mTag;
+  bool mInside = false;
+  float mTimeLeft = 0.0f;
+};
+
+class HostageTakingObserver final : public GangsterInHouseObserver {
+ public:
+  explicit HostageTakingObserver(int32_t gangsterId = 0, int32_t eventNumber = -1)
+      : GangsterInHouseObserver(fphostage::kHostageObserverType, gangsterId, eventNumber, fphostage::kHostageTag) {}
+
+ private:
+  int32_t TimeUp(EFPGangsterInHouse* event) override {
+    if (event != nullptr && event->IsActive()) event->Finish(false, true);
+    return 1;
+  }
+};
+
+class BankRobberyObserver final : public GangsterInHouseObserver {
+ public:
+  explicit BankRobberyObserver(int32_t gangsterId = 0, int32_t eventNumber = -1)
+      : GangsterInHouseObserver(fphostage::kBankObserverType, gangsterId, eventNumber, fphostage::kBankTag) {}
+
+ private:
+  int32_t TimeUp(EFPGangsterInHouse*) override { return 1; }
+};
+
+}  // namespace
+
+namespace fphostage {
+
+void RegisterHostageObservers() {
+  RegisterFreeplayObserverCreator(kHostageObserverType,
+                                  [] { return static_cast<EFreeplayObserver*>(new HostageTakingObserver()); });
+  RegisterFreeplayObserverCreator(kBankObserverType,
+                                  [] { return static_cast<EFreeplayObserver*>(new BankRobberyObserver()); });
+}
+
+}  // namespace fphostage
+
+std::unique_ptr<EFreeplayEvent> fpevents::MakeHostageKind(const char* typeName) {
+  if (typeName == nullptr) return nullptr;
+  static const bool registered = [] {
+    fphostage::RegisterHostageObservers();
+    return true;
+  }();
+  (void)registered;
+  const std::string name = typeName;
+  if (name == "EFPHostageTaking") return std::make_unique<EFPHostageTaking>();
+  if (name == "EFPBankRobbery") return std::make_unique<EFPBankRobbery>();
+  return nullptr;
+}
+
+// ---------------------------------------------------------------------------------------------
+// The gangster in a house
+
+EFPGangsterInHouse::EFPGangsterInHouse(const char* typeName, const char16_t* houseName, float houseTime,
+                                       int32_t zoneFactor, int32_t scoreKey, const char* houseTimeKey)
+    : EFreeplayEvent(typeName),
+      mHouseTime(houseTime),
+      mHouseName(houseName),
+      mZoneFactor(zoneFactor),
+      mScoreKey(scoreKey),
+      mHouseTimeKey(houseTimeKey) {}
+
+bool EFPGangsterInHouse::SerializeTo(BLArchive& archive) {
+  if (!EFreeplayEvent::SerializeTo(archive)) return false;
+  if (archive.GetVersion() < fpevents::kKindRecordsVersion) return true;
+  archive.WriteFloat(mMaxDistance);
+  archive.WriteFloat(mHouseTime);
+  archive.WriteInt32(mGangsterId);
+  return !archive.HasFailed();
+}
+
+bool EFPGangsterInHouse::SerializeFrom(BLArchive& archive) {
+  if (!EFreeplayEvent::SerializeFrom(archive)) return false;
+  if (archive.GetVersion() < fpevents::kKindRecordsVersion) return true;
+  float distance = 0.0f, time = 0.0f;
+  int32_t gangster = -1;
+  archive.ReadFloat(distance);
+  archive.ReadFloat(time);
+  archive.ReadInt32(gangster);
+  if (archive.HasFailed() || !std::isfinite(distance) || !std::isfinite(time)) return false;
+  mMaxDistance = distance;
+  mHouseTime = time;
+  mGangsterId = gangster;
+  return true;
+}
+
+void EFPGangsterInHouse::Init() {
+  EFreeplayEvent::Init();
+  mHouses.clear();
+  if (const EScene* scene = EScene::Get()) {
+    for (auto* node = scene->mOpenHouses.First(); node != nullptr; node = scene->mOpenHouses.Next(node)) {
+      auto* house = dynamic_cast<EOpenHouse*>(node->mValue);
+      if (house == nullptr || !HostageNameIs(*house, mHouseName)) continue;
+      mHouses.push_back(house->GetId());
+      bool found = false;
+      for (EPerson* person : PersonsInside(*house)) {
+        if (!HostageNameIs(*person, fphostage::kHousePerson)) continue;
+        person->Hide();
+        found = true;
+      }
+      if (!found)
+        BLConsolePrintf("FreeplayEvent %s: 'house_person' missing in bank",
+                        mScoreKey == fpparams::kScoreHostageTaking ? "EFPHostageTaking" : "EFPBankRobbery");
+    }
+  }
+  mGangsterId = -1;
+}
+
+float EFPGangsterInHouse::GetAverageFrequency() const {
+  const EFreeplay* controller = EFreeplay::Running();
+  if (controller == nullptr) return mAverageFrequency;
+  const std::vector<FreeplayTimeZone>& zones = controller->GetTimeZones();
+  const int32_t index = controller->GetTimeZoneIndex();
+  if (index < 0 || index >= static_cast<int32_t>(zones.size())) return mAverageFrequency;
+  return mAverageFrequency * zones[static_cast<size_t>(index)].factors[mZoneFactor];
+}
+
+bool EFPGangsterInHouse::LoadParameters(const BLXmlElement& element, bool reset) {
+  const bool common = EFreeplayEvent::LoadParameters(element, reset);
+  if (reset) {
+    mMaxDistance = kHostageDefaultMaxDistance;
+    mHouseTime = mScoreKey == fpparams::kScoreHostageTaking ? 300.0f : 15.0f;
+  }
+  float meters = 0.0f;
+  const bool distance = ReadFloatParameter(element, "MaxDistance", meters);
+  if (distance) mMaxDistance = fpevents::MetersToUnits(meters);
+  const bool time = ReadFloatParameter(element, mHouseTimeKey, mHouseTime);
+  return common && distance && time;
+}
+
+int32_t EFPGangsterInHouse::GetPoints() const {
+  const EFreeplay* controller = EFreeplay::Running();
+  return controller != nullptr ? controller->GetScoreSetting(static_cast<fpparams::ScoreKey>(mScoreKey)) : 0;
+}
+
+bool EFPGangsterInHouse::IsSuitableCivilian(const EPerson& person) const {
+  if (person.GetInjuryState() > 0 || person.GetRoleType() != PRT_CIVILIAN || !IsCivilianPrototype(&person)) return false;
+  if (person.HasAction("EActionEnterHouse") || person.HasAction("EActionUpdateEnteredHouse")) return false;
+  if (mScoreKey == fpparams::kScoreBankRobbery && person.HasAction("EActionLeaveHouse")) return false;
+  if (!IsValidPosition(eng::Point(person.mPosition), false)) return false;
+  return person.GetOpenHouse() == nullptr && person.GetVehicleId() == -1 && !person.IsInContainer() &&
+         !person.IsLinked();
+}
+
+EPerson* EFPGangsterInHouse::FindHousePerson(const EOpenHouse& house) {
+  for (EPerson* person : PersonsInside(house))
+    if (HostageNameIs(*person, fphostage::kHousePerson)) return person;
+  return nullptr;
+}
+
+EOpenHouse* EFPGangsterInHouse::FindHouse(const EPerson& civilian) const {
+  const EScene* scene = EScene::Get();
+  if (scene == nullptr) return nullptr;
+  EOpenHouse* chosen = nullptr;
+  int32_t count = 0;
+  for (int32_t id : mHouses) {
+    auto* house = dynamic_cast<EOpenHouse*>(scene->FindGenericObject(id));
+    if (house == nullptr || !(HostageNameIs(*house, mHouseName))) continue;
+    if (!(HostageDistance3D(house->mPosition, civilian.mPosition) < mMaxDistance)) continue;
+    if (house->IsBurning() || house->mObjectState != 1) continue;
+    // Without its house person the gangster would have no spot to walk to: no candidate.
+    if (FindHousePerson(*house) == nullptr) continue;
+    if (mScoreKey == fpparams::kScoreHostageTaking && PersonsInside(*house).size() < 2) continue;
+    if (BLRand15() % ++count == 0) chosen = house;
+  }
+  return chosen;
+}
+
+bool EFPGangsterInHouse::ChooseGangster(EPerson*& gangster, EOpenHouse*& house) const {
+  const EScene* scene = EScene::Get();
+  gangster = nullptr;
+  house = nullptr;
+  if (scene == nullptr || mHouses.empty()) return false;
+  int32_t count = 0;
+  for (auto* node = scene->mPersons.First(); node != nullptr; node = scene->mPersons.Next(node)) {
+    auto* person = dynamic_cast<EPerson*>(node->mValue);
+    if (person == nullptr || !IsSuitableCivilian(*person)) continue;
+    EOpenHouse* found = FindHouse(*person);
+    if (found == nullptr) continue;
+    if (BLRand15() % ++count == 0) {
+      gangster = person;
+      house = found;
+    }
+  }
+  return gangster != nullptr;
+}
+
+void EFPGangsterInHouse::StartHidden(EPerson& gangster, int32_t observerType) {
+  mGangsterId = gangster.GetId();
+  fpcrime::TakeNumberWithoutActivation(*this);
+  fpcrime::TagWithEvent(*this, gangster);
+  if (EFreeplay* controller = EFreeplay::Running()) {
+    if (observerType == fphostage::kHostageObserverType)
+      controller->AddObserver(new HostageTakingObserver(mGangsterId, mEventId));
+    else
+      controller->AddObserver(new BankRobberyObserver(mGangsterId, mEventId));
+  }
+  MarkHiddenStart();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Hostage taking
+
+EFPHostageTaking::EFPHostageTaking()
+    : EFPGangsterInHouse("EFPHostageTaking", u"hostages", 300.0f, FreeplayTimeZone::kHostageTaking,
+                         fpparams::kScoreHostageTaking, "TimeFlightCar") {
+  mTextId = BLWString(u"ID_FREEPLAY_EVENT_HOSTAGETAKING");
+}
+
+int32_t EFPHostageTaking::Trigger(eng::Vec4& place, EGenericObject*& object, bool overBudget) {
+  (void)object;
+  (void)overBudget;
+  if (mGangsterId >= 0) return 0;
+  EPerson* gangster = nullptr;
+  EOpenHouse* house = nullptr;
+  if (!ChooseGangster(gangster, house)) return 0;
+  place = eng::Point(gangster->mPosition);
+  const eng::Vec4 door = house->GetEntrancePosition(true);
+  const eng::Vec4 inside = house->GetEntrancePosition(false);
+  gangster->SetPathNameW(BLWString());
+  gangster->SetEscapePathNameW(BLWString());
+  gangster->SetPath(nullptr, true, 0.0f, false);
+  if (!gangster->HasActions() || gangster->IsInterruptible()) gangster->MoveTo(APM_REPLACE, door);
+  gangster->PushAction<EActionTurnTo>(APM_APPEND, inside.x, inside.y, inside.z, 0.0f);
+  gangster->PushActionEnterHouse(APM_APPEND, house);
+  for (EPerson* person : PersonsInside(*house)) {
+    if (HostageNameIs(*person, fphostage::kHousePerson)) {
+      MoveToHousePerson(*gangster, *person);
+      continue;
+    }
+    // A future hostage stays where he is.
+    person->ClearActions();
+    person->SetPath(nullptr, true, 0.0f, false);
+    person->SetPathNameW(BLWString());
+    person->mKeepPlace = true;
+  }
+  gangster->PushAction<EActionTag>(APM_APPEND, fphostage::kHostageTag);
+  StartHidden(*gangster, fphostage::kHostageObserverType);
+  return 1;
+}
+
+void EFPHostageTaking::Update() {
+  if (!mActive) return;
+  if (HostageFindPerson(mGangsterId) == nullptr) FinishAndRelease(true);
+}
+
+void EFPHostageTaking::FinishAndRelease(bool success) {
+  mGangsterId = -1;
+  Finish(success, true);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Bank robbery
+
+EFPBankRobbery::EFPBankRobbery()
+    : EFPGangsterInHouse("EFPBankRobbery", u"bank", 15.0f, FreeplayTimeZone::kBankRobbery, fpparams::kScoreBankRobbery,
+                         "TimeInBank") {
+  mTextId = BLWString(u"ID_FREEPLAY_EVENT_BANKROBBERY");
+}
+
+int32_t EFPBankRobbery::Trigger(eng::Vec4& place, EGenericObject*& object, bool overBudget) {
+  (void)object;
+  (void)overBudget;
+  const EFreeplay* controller = EFreeplay::Running();
+  if (controller != nullptr && controller->HasObserverOfType(fphostage::kBankObserverType)) return 0;
+  EPerson* gangster = nullptr;
+  EOpenHouse* bank = nullptr;
+  if (!ChooseGangster(gangster, bank)) return 0;
+  // Looked up before the civilian is touched: a bank without one is no candidate anyway.
+  EPerson* housePerson = FindHousePerson(*bank);
+  if (housePerson == nullptr) return 0;
+  place = eng::Point(gangster->mPosition);
+  gangster->SetPathNameW(BLWString());
+  gangster->SetEscapePathNameW(BLWString());
+  gangster->SetPath(nullptr, true, 0.0f, false);
+  gangster->ClearActions();
+  MoveToHousePerson(*gangster, *housePerson);
+  gangster->PushAction<EActionTag>(APM_APPEND, fphostage::kBankTag);
+  gangster->SetRunning(true);
+  StartHidden(*gangster, fphostage::kBankObserverType);
+  return 1;
+}
+
+void EFPBankRobbery::Update() {
+  const fpevents::TrackedPersonState state = fpevents::CheckTrackedPerson(*this, mGangsterId);
+  if (state == fpevents::TrackedPersonState::kSolved || state == fpevents::TrackedPersonState::kLost) mGangsterId = -1;
+}

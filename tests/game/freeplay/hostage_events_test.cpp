@@ -1,0 +1,411 @@
+// The gangster-in-a-house kinds on a scene built in code under the freeplay controller: the
+// hostage taking and the bank robbery, their choice of civilian and house, what the gangster and
+// the hostages are given, the observers that announce them, their ends and records.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "baselib/archive.h"
+#include "baselib/console.h"
+#include "baselib/devices.h"
+#include "baselib/rand15.h"
+#include "baselib/xml.h"
+#include "game/actions/action.h"
+#include "game/actions/action_list.h"
+#include "game/actions/firearm_actions.h"
+#include "game/actions/small_actions.h"
+#include "game/actors/path.h"
+#include "game/freeplay/events/hostage_events.h"
+#include "game/freeplay/events/crime_rules.h"
+#include "game/freeplay/events/event_kinds.h"
+#include "game/freeplay/events/freeplay_event.h"
+#include "game/freeplay/events/freeplay_event_helpers.h"
+#include "game/freeplay/freeplay.h"
+#include "game/freeplay/freeplay_play.h"
+#include "game/freeplay/freeplay_observers.h"
+#include "game/objects/open_house.h"
+#include "game/objects/prototype.h"
+#include "game/persons/person.h"
+#include "game/persons/person_role.h"
+#include "game/persons/role_gangster.h"
+#include "game/routefinder/route_finder.h"
+#include "game/routefinder/router_world.h"
+#include "game/scene/polygon.h"
+#include "game/scene/scene_seams.h"
+#include "game/session/game.h"
+#include "game/session/session_cvars.h"
+#include "game/session/session_host.h"
+#include "game/vehicles/vehicle.h"
+#include "tests/game/freeplay/freeplay_test_support.h"
+#include "tests/support/recording_console.h"
+#include "tests/support/temp_tree.h"
+
+
+namespace {
+
+class HostageSessionHost final : public SessionHost {
+ public:
+  double GetTimerSeconds() const override { return 10.0; }
+};
+
+// A map of 10000 units square (placement area −4000…4000) under a running controller, with
+// civilian and gangster prototypes and the route finder's picture.
+class HostageScene : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    BLSetConsole(&console);
+    SetSessionHost(&host);
+    zq_gamespeed.SetFloat(1.0f);
+    scene = std::make_unique<EScene>(false);
+    game = std::make_unique<Game>();
+    controller = new EFreeplay();
+    ASSERT_EQ(EFreeplay::Running(), controller);
+    for (const eng::Vec3& p : {eng::Vec3{-5000, -5000, 0}, eng::Vec3{5000, -5000, 0}, eng::Vec3{5000, 5000, 0},
+                               eng::Vec3{-5000, 5000, 0}})
+      scene->mMapOuterBoundaries.AddPoint(p, false);
+    Name(civilianModel, u"Civil Man 01");
+    Name(gangsterModel, u"Gangster 02");
+    Name(squadModel, u"Police Officer");
+    router = std::make_unique<fptest::BoxRouterWorld>();
+    finder = std::make_unique<ERouteFinder>();
+  }
+  static void Name(Prototype& prototype, const char16_t* name) { prototype.mName = BLWString(name); }
+  void TearDown() override {
+    if (!folder.empty()) testsupport::RemoveTree(folder);
+    game.reset();
+    scene.reset();
+    finder.reset();
+    router.reset();
+    SetSessionHost(nullptr);
+    BLSetConsole(nullptr);
+  }
+  EPerson* Person(int32_t role, Prototype* prototype, float x, float y, float z = 0.0f) {
+    auto* person = new EPerson();
+    person->mPosition = {x, y, z};
+    scene->AddActor(person, false);
+    person->SetRole(role, true);
+    person->mPrototype = prototype;
+    finder->AddObject(person);
+    person->mBoundsCentre = eng::Vec4{x, y, z, 1.0f};
+    person->mBoundsRadius2D = 0.0f;
+    return person;
+  }
+  EPerson* Civilian(float x, float y) { return Person(PRT_CIVILIAN, &civilianModel, x, y); }
+  EPath* Path(const char* name, float x0, float y0, float x1, float y1) {
+    auto* path = new EPath();
+    Polygon line;
+    line.AddPoint(x0, y0, 0.0f, false);
+    line.AddPoint(x1, y1, 0.0f, false);
+    path->SetPoints(line);
+    path->mCollisionMode = EPath::kIgnore;
+    scene->AddActor(path, false);
+    path->SetName(BLWString(name));
+    return path;
+  }
+  bool Logged(const std::string& text) { return console.Printed(text); }
+
+  const BLXmlElement& Parse(const std::u16string& text) {
+    documents.push_back(std::make_unique<BLXmlDocument>());
+    documents.back()->Parse(text.c_str());
+    const BLXmlElement* element = documents.back()->FirstChildElement();
+    EXPECT_NE(element, nullptr);
+    return *element;
+  }
+  std::string File(const char* name) {
+    if (folder.empty()) {
+      folder = testsupport::MakeTempFolder("zun-fphostage");
+      device = std::make_unique<FSDeviceLocal>();
+    }
+    return (folder / name).string();
+  }
+  // The record written at the archive version, read back into `into`.
+  bool RoundTrip(EFreeplayEvent& from, EFreeplayEvent& into, int32_t version) {
+    const std::string file = File("record.bin");
+    {
+      BLArchive out;
+      out.SetVersion(version);
+      if (!out.OpenWrite(file.c_str(), nullptr, 0, BLFM_WRITE)) return false;
+      const bool saved = from.SerializeTo(out);
+      if (!out.Close() || !saved) return false;
+    }
+    BLArchive in;
+    in.SetVersion(version);
+    if (!in.OpenRead(file.c_str(), nullptr, nullptr, BLFM_READ, false)) return false;
+    return into.SerializeFrom(in);
+  }
+  // A kind the controller keeps, so that it books the kind's ends.
+  template <class Kind>
+  Kind& Own() {
+    auto* kind = new Kind();
+    controller->AddEvent(kind);
+    return *kind;
+  }
+  EOpenHouse* House(const char16_t* name, float x, float y) {
+    auto* house = static_cast<EOpenHouse*>(scene->AddActor(new EOpenHouse(), false));
+    house->mPosition = {x, y, 0.0f};
+    house->SetName(BLWString(name));
+    return house;
+  }
+  EVehicle* Car(const char16_t* name, float x, float y) {
+    auto* car = static_cast<EVehicle*>(scene->AddActor(new EVehicle(), false));
+    car->mPosition = {x, y, 0.0f};
+    car->SetName(BLWString(name));
+    car->SetLightsDisabled(true);
+    // Measured from their positions without a size: the edge distance is the centres' distance.
+    finder->AddObject(car);
+    car->mBoundsCentre = eng::Vec4{x, y, 0.0f, 1.0f};
+    car->mBoundsRadius2D = 0.0f;
+    return car;
+  }
+
+  testsupport::RecordingConsole console;
+  HostageSessionHost host;
+  std::vector<std::unique_ptr<BLXmlDocument>> documents;
+  std::filesystem::path folder;
+  std::unique_ptr<FSDeviceLocal> device;
+  Prototype civilianModel{Prototype::PT_PERSON, "Civil Man 01"};
+  Prototype gangsterModel{Prototype::PT_PERSON, "Gangster 02"};
+  Prototype squadModel{Prototype::PT_PERSON, "Police Officer"};
+  std::unique_ptr<EScene> scene;
+  std::unique_ptr<Game> game;
+  std::unique_ptr<fptest::BoxRouterWorld> router;
+  std::unique_ptr<ERouteFinder> finder;
+  EFreeplay* controller = nullptr;
+};
+
+// The scene with prepared houses and the kinds' parameters.
+class GangsterHouseScene : public HostageScene {
+ protected:
+  // A house of the name holding a hidden-to-be "house_person" (when asked) and `occupants` more.
+  EOpenHouse* Prepared(const char16_t* name, float x, float y, bool housePerson, int occupants) {
+    EOpenHouse* house = House(name, x, y);
+    if (housePerson) {
+      EPerson* marker = Civilian(x + 20, y);
+      marker->SetName(BLWString(u"House_Person"));
+      marker->SetOpenHouse(house);
+    }
+    for (int i = 0; i < occupants; ++i) Civilian(x - 20 - 10 * i, y)->SetOpenHouse(house);
+    return house;
+  }
+  template <class Kind>
+  Kind& Loaded(const char* timeKey) {
+    Kind& kind = Own<Kind>();
+    const std::string text = std::string("<k><Enabled value=\"1\"/><AverageFrequency value=\"1\"/><Worth value=\"1\"/>"
+                                         "<MaxDistance value=\"50\"/><") +
+                             timeKey + " value=\"20\"/></k>";
+    EXPECT_TRUE(kind.LoadParameters(Parse(std::u16string(text.begin(), text.end())), true));
+    kind.Init();
+    return kind;
+  }
+  EFPHostageTaking& Hostages() { return Loaded<EFPHostageTaking>("TimeFlightCar"); }
+  EFPBankRobbery& Bank() { return Loaded<EFPBankRobbery>("TimeInBank"); }
+  static int32_t Fire(EFreeplayEvent& kind) {
+    eng::Vec4 place;
+    EGenericObject* object = nullptr;
+    return kind.Trigger(place, object, false);
+  }
+  // The scene's persons inside the house.
+  std::vector<EPerson*> Inside(const EOpenHouse& house) const {
+    std::vector<EPerson*> inside;
+    for (auto* node = scene->mPersons.First(); node != nullptr; node = scene->mPersons.Next(node)) {
+      auto* person = dynamic_cast<EPerson*>(node->mValue);
+      if (person != nullptr && person->GetOpenHouse() == &house) inside.push_back(person);
+    }
+    return inside;
+  }
+};
+
+TEST_F(GangsterHouseScene, TheKindsReadTheirKeysInMetresAndRefuseAMissingOne) {
+  EFPHostageTaking& hostages = Hostages();
+  EXPECT_FLOAT_EQ(hostages.GetMaxDistance(), 2500.0f) << "50 m";
+  EXPECT_FLOAT_EQ(hostages.GetTimeFlightCar(), 20.0f);
+  EFPBankRobbery& bank = Bank();
+  EXPECT_FLOAT_EQ(bank.GetTimeInBank(), 20.0f);
+  EFPBankRobbery& missing = Own<EFPBankRobbery>();
+  EXPECT_FALSE(missing.LoadParameters(
+      Parse(u"<k><Enabled value=\"1\"/><AverageFrequency value=\"1\"/><Worth value=\"1\"/><MaxDistance value=\"10\"/></k>"),
+      true));
+  EXPECT_FLOAT_EQ(missing.GetTimeInBank(), 15.0f) << "the reset value stays";
+  EXPECT_FLOAT_EQ(missing.GetMaxDistance(), 500.0f);
+}
+
+TEST_F(GangsterHouseScene, WhoAndWhereTheKindsRefuseOrTake) {
+  struct Case {
+    const char* what;
+    bool bank;
+    const char16_t* houseName;
+    int occupants;
+    float civilianX;
+    bool enteringHouse;
+    int32_t expected;
+  };
+  const Case cases[] = {
+      {"no hostages house", false, u"shop", 2, 100, false, 0},
+      {"hostages house holding only the house person", false, u"hostages", 0, 100, false, 0},
+      {"hostages house with a hostage", false, u"Hostages", 1, 100, false, 1},
+      {"bank holding only the house person", true, u"bank", 0, 100, false, 1},
+      {"civilian exactly MaxDistance away", false, u"hostages", 1, 2500, false, 0},
+      {"civilian just inside MaxDistance", false, u"hostages", 1, 2499, false, 1},
+      {"civilian on his way into a house", false, u"hostages", 1, 100, true, 0},
+      {"bank: civilian on his way into a house", true, u"bank", 0, 100, true, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TearDown();
+    SetUp();
+    EOpenHouse* house = Prepared(c.houseName, 0, 0, true, c.occupants);
+    EPerson* civilian = Civilian(c.civilianX, 0);
+    if (c.enteringHouse) {
+      EOpenHouse* other = House(u"other", 3000, 3000);
+      civilian->PushActionEnterHouse(APM_APPEND, other);
+      ASSERT_TRUE(civilian->HasAction("EActionEnterHouse"));
+    }
+    EFPGangsterInHouse& kind = c.bank ? static_cast<EFPGangsterInHouse&>(Bank()) : Hostages();
+    EXPECT_EQ(Fire(kind), c.expected);
+    EXPECT_EQ(kind.GetGangsterId(), c.expected == 1 ? civilian->GetId() : -1);
+    EXPECT_EQ(controller->HasObserverOfType(c.bank ? 14 : 7), c.expected == 1);
+    EXPECT_FALSE(kind.IsActive()) << "a hidden start";
+    (void)house;
+  }
+}
+
+TEST_F(GangsterHouseScene, ABankWithoutAHousePersonWarnsGivesNothingAndLeavesThePasserByAlone) {
+  Prepared(u"bank", 0, 0, false, 1);
+  EPerson* civilian = Civilian(100, 0);
+  civilian->SetPathNameW(BLWString(u"stroll"));
+  ASSERT_NE(civilian->PushAction<EActionWait>(APM_APPEND, 30.0f), nullptr);
+  EFPBankRobbery& kind = Bank();
+  EXPECT_TRUE(Logged("FreeplayEvent EFPBankRobbery: 'house_person' missing in bank"));
+  EXPECT_EQ(kind.GetHouseCount(), 1u) << "the house stays in the list";
+  EXPECT_EQ(Fire(kind), 0);
+  EXPECT_TRUE(civilian->HasAction("EActionWait")) << "his actions are kept";
+  EXPECT_EQ(civilian->mStandardPath, BLWString(u"stroll"));
+  EXPECT_EQ(civilian->mEventType, -1);
+  EXPECT_FALSE(controller->HasObserverOfType(14));
+}
+
+TEST_F(GangsterHouseScene, TheHostageTakerWalksInTheHostagesHoldStillAndTheObserverAnnouncesInside) {
+  EOpenHouse* house = Prepared(u"hostages", 0, 0, true, 2);
+  EPerson* civilian = Civilian(300, 0);
+  EFPHostageTaking& kind = Hostages();
+  EPerson* marker = nullptr;
+  for (EPerson* person : Inside(*house)) {
+    if (person->GetWideName() == BLWString(u"House_Person")) {
+      marker = person;
+    } else {
+      ASSERT_NE(person->PushAction<EActionWait>(APM_APPEND, 30.0f), nullptr);
+      person->SetPathNameW(BLWString(u"walk"));
+    }
+  }
+  ASSERT_NE(marker, nullptr);
+  EXPECT_TRUE(EGenericObject::IsObjectHidden(*marker) || marker->IsHidden()) << "Init hides the house person";
+  ASSERT_EQ(Fire(kind), 1);
+  EXPECT_TRUE(civilian->HasAction("EActionEnterHouse"));
+  EXPECT_TRUE(civilian->HasActionTag("gangster_in_house_HT"));
+  EXPECT_TRUE(EGenericObject::IsObjectHidden(*marker) || marker->IsHidden()) << "hidden again";
+  EXPECT_EQ(civilian->mEventType, kind.GetEventId());
+  EXPECT_GE(kind.GetEventId(), 0);
+  for (EPerson* person : Inside(*house)) {
+    if (person == marker) continue;
+    EXPECT_FALSE(person->HasActions()) << "a hostage stops";
+    EXPECT_TRUE(person->mStandardPath.IsEmpty());
+    EXPECT_TRUE(person->mKeepPlace);
+  }
+  EXPECT_EQ(Fire(kind), 0) << "one hostage taking at a time";
+
+  // Outside the house nothing is announced; inside, the observer announces.
+  controller->UpdateObservers();
+  EXPECT_FALSE(kind.IsActive());
+  civilian->ClearActions();
+  civilian->SetOpenHouse(house);
+  controller->UpdateObservers();
+  EXPECT_TRUE(kind.IsActive());
+
+  // Taken away: solved at the next tick.
+  scene->RemoveActor(civilian);
+  kind.Update();
+  EXPECT_FALSE(kind.IsActive());
+  EXPECT_TRUE(controller->GetLastEnd(kind).success);
+  EXPECT_EQ(kind.GetGangsterId(), -1);
+}
+
+TEST_F(GangsterHouseScene, ARunningBankObserverRefusesASecondRobberyAndADeadRobberFailsAfterTheCountdown) {
+  Prepared(u"bank", 0, 0, true, 0);
+  Civilian(100, 0);
+  Civilian(200, 0);
+  EFPBankRobbery& kind = Bank();
+  ASSERT_EQ(Fire(kind), 1);
+  auto* robber = dynamic_cast<EPerson*>(scene->FindPerson(kind.GetGangsterId()));
+  ASSERT_NE(robber, nullptr);
+  EXPECT_TRUE(robber->HasActionTag("gangster_in_house_BR"));
+  controller->AnnounceEvent(kind, eng::Point(robber->mPosition), robber);
+  ASSERT_TRUE(kind.IsActive());
+
+  robber->ClearActions();
+  robber->mInjuryState = 3;
+  kind.Update();
+  EXPECT_GT(kind.GetCountdown(), 0.0f);
+  EXPECT_TRUE(kind.IsActive());
+  kind.SetCountdown(0.0f);
+  kind.Update();
+  EXPECT_FALSE(kind.IsActive());
+  EXPECT_FALSE(controller->GetLastEnd(kind).success);
+  EXPECT_TRUE(robber->HasAction("EActionDeleteOwner"));
+  EXPECT_EQ(kind.GetGangsterId(), -1);
+
+  // The event is over but its observer still runs: no second robbery.
+  ASSERT_TRUE(controller->HasObserverOfType(14));
+  EXPECT_EQ(Fire(kind), 0);
+}
+
+TEST_F(GangsterHouseScene, InsideTheHouseTheHostageTakersTimeRunsOutAndLosesTheBankRobberyRunsOn) {
+  struct Case {
+    bool bank;
+    bool lostAtTimeUp;
+  };
+  for (const Case& c : {Case{false, true}, Case{true, false}}) {
+    SCOPED_TRACE(c.bank ? "bank robbery" : "hostage taking");
+    TearDown();
+    SetUp();
+    EOpenHouse* house = Prepared(c.bank ? u"bank" : u"hostages", 0, 0, true, 1);
+    EPerson* civilian = Civilian(100, 0);
+    EFPGangsterInHouse& kind = c.bank ? static_cast<EFPGangsterInHouse&>(Bank()) : Hostages();
+    ASSERT_EQ(Fire(kind), 1);
+    ASSERT_EQ(kind.GetGangsterId(), civilian->GetId());
+    civilian->ClearActions();
+    civilian->SetOpenHouse(house);
+    controller->UpdateObservers();
+    ASSERT_TRUE(kind.IsActive());
+    const float tick = GetSceneGameSession().GetTickLength();
+    ASSERT_GT(tick, 0.0f);
+    const int ticks = static_cast<int>(std::ceil(kind.GetHouseTime() / tick));
+    for (int i = 0; i + 2 < ticks; ++i) controller->UpdateObservers();
+    EXPECT_TRUE(kind.IsActive()) << "the time has not run out yet";
+    const int32_t observer = c.bank ? 14 : 7;
+    EXPECT_TRUE(controller->HasObserverOfType(observer));
+    for (int i = 0; i < 4; ++i) controller->UpdateObservers();
+    EXPECT_FALSE(controller->HasObserverOfType(observer)) << "the observer ends with the time";
+    EXPECT_EQ(kind.IsActive(), !c.lostAtTimeUp);
+    if (c.lostAtTimeUp) {
+      EXPECT_FALSE(controller->GetLastEnd(kind).success);
+    }
+  }
+}
+
+TEST_F(GangsterHouseScene, TheRecordKeepsTheGangsterAndTheKeys) {
+  Prepared(u"hostages", 0, 0, true, 1);
+  Civilian(100, 0);
+  EFPHostageTaking& kind = Hostages();
+  ASSERT_EQ(Fire(kind), 1);
+  EFPHostageTaking loaded;
+  ASSERT_TRUE(RoundTrip(kind, loaded, fpevents::kKindRecordsVersion));
+  EXPECT_EQ(loaded.GetGangsterId(), kind.GetGangsterId());
+  EXPECT_FLOAT_EQ(loaded.GetMaxDistance(), 2500.0f);
+  EXPECT_FLOAT_EQ(loaded.GetTimeFlightCar(), 20.0f);
+}
+
+}  // namespace
