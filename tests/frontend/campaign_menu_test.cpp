@@ -1,6 +1,7 @@
 // The campaign mission list and the campaign menus of both editions on the shipped layouts, over
-// the test campaign of tests/fixtures/campaignmenu (a modification's campaign file: the
-// tutorial, four base missions, two of the extended edition and two of the current edition)
+// the test campaign of tests/fixtures/campaignmenu/campaigns (laid out as a modification's
+// campaign file: the tutorial, four base missions, two of the extended edition and two of the
+// current edition)
 // and a temporary save folder: which missions are open, their numbers, efficiencies and medals,
 // the wheel; the menus' buttons by the selection, new campaigns with and without progress and
 // the tutorial, the hand-over of a mission to the game session, the extended edition's flag,
@@ -90,8 +91,9 @@ class CampaignListTest : public UILayoutFixture {
     execDir = fs_execdir.GetWString();
     modPath = fs_modpath.GetWString();
     fs_savepath.SetWString(FSWideFromNative((root.string() + "/").c_str()).c_str());
-    fs_execdir.SetWString(BLWString(ZUN_UI_TEST_DIR "/../fixtures/"));
-    fs_modpath.SetWString(u"campaignmenu/");
+    for (const char* name : {"fixture", "nofirst"}) ASSERT_NO_FATAL_FAILURE(LayOutModification(name));
+    fs_execdir.SetWString(FSWideFromNative((root.string() + "/").c_str()).c_str());
+    fs_modpath.SetWString(u"mods/");
     zq_mod.SetWString(u"fixture");
     FSClearNameCache();
     tutorial = zq_tutorialenabled.GetBool();
@@ -132,6 +134,20 @@ class CampaignListTest : public UILayoutFixture {
     FSClearNameCache();
     UILayoutFixture::TearDown();
     if (!root.empty()) testsupport::RemoveTree(root);
+  }
+
+  // The test campaign `name` (tests/fixtures/campaignmenu/campaigns/NAME.xml) as the campaign
+  // file of the modification of that name in the temporary folder's mods.
+  void LayOutModification(const char* name) {
+    const std::u16string url(ECampaignProgress::kCampaignUrl);
+    const std::u16string device = u"mod:/";
+    ASSERT_EQ(url.compare(0, device.size(), device), 0);
+    const fs::path file = root / "mods" / name / fs::path(url.substr(device.size()));
+    std::error_code error;
+    fs::create_directories(file.parent_path(), error);
+    fs::copy_file(fs::path(ZUN_UI_TEST_DIR "/../fixtures/campaignmenu/campaigns") / (std::string(name) + ".xml"), file,
+                  error);
+    ASSERT_FALSE(error) << file << ": " << error.message();
   }
 
   void Frame(float seconds = 0.01f) {
