@@ -56,6 +56,7 @@ namespace {
 
 AppSessionHud gAppSessionHud;
 AppEscapeHandler gAppEscapeHandler = nullptr;
+AppMissionResultHandler gAppMissionResultHandler = nullptr;
 AppIngameMenuToggle gAppIngameMenuToggle = nullptr;
 AppBriefingStart gAppBriefingStart = nullptr;
 
@@ -144,6 +145,10 @@ class AppSessionHost final : public SessionHost {
     const BLStringTable* table = BLStringTable::GetInstance();
     const BLWString text = table != nullptr ? BLWString(table->Lookup(textId.GetText())) : textId;
     BLConsolePrintf("Supervisor ticker: %s", text.ToNarrow().GetText());
+  }
+  void ShowMissionResult(int result) override {
+    BLConsolePrintf("Mission %s", result == 1 ? "won" : "lost");
+    if (gAppMissionResultHandler != nullptr) gAppMissionResultHandler(result);
   }
   // Campaign missions start through the campaign progress (pending mission and autoplay).
   void LoadCampaignMission(int mission, bool hudFlag) override {
@@ -539,6 +544,7 @@ SessionHost& GetAppSessionHost() { return gSessionHost; }
 
 void SetAppSessionHud(const AppSessionHud& hud) { gAppSessionHud = hud; }
 void SetAppEscapeHandler(AppEscapeHandler handler) { gAppEscapeHandler = handler; }
+void SetAppMissionResultHandler(AppMissionResultHandler handler) { gAppMissionResultHandler = handler; }
 void SetAppIngameMenuToggle(AppIngameMenuToggle toggle) { gAppIngameMenuToggle = toggle; }
 void SetAppBriefingStart(AppBriefingStart start) { gAppBriefingStart = start; }
 

@@ -53,6 +53,10 @@ void SetAppEscapeHandler(AppEscapeHandler handler);
 // the front end installs it. Null: nothing opens.
 using AppIngameMenuToggle = void (*)();
 void SetAppIngameMenuToggle(AppIngameMenuToggle toggle);
+// The result screen of a campaign mission that ended (1 won, 2 lost); the front end installs
+// it. Null: the end is only written to the log.
+using AppMissionResultHandler = void (*)(int result);
+void SetAppMissionResultHandler(AppMissionResultHandler handler);
 // The start keys on the loading page: the game begins when its start buttons are on (true: it
 // began); the front end installs it. Null: the keys begin nothing.
 using AppBriefingStart = bool (*)();

@@ -8,6 +8,7 @@
 #include "game/missions/mission_services.h"
 #include "game/session/campaign_progress.h"
 #include "game/session/game.h"
+#include "gui/frontend/campaign_highscore.h"
 #include "gui/frontend/frontend_screens.h"
 #include "gui/frontend/loadsave_menu.h"
 #include "gui/frontend/main_menu.h"
@@ -357,7 +358,7 @@ void CTrvCampaignMenu::RunAction(const std::string& button) {
     // The selected entry's own mission, whatever its place in the list.
     const int32_t mission = entry->mIndex;
     Close();
-    FrontEnd::ShowCampaignHighscore(mission);
+    CTrvCampaignHighscore::Get().Show(mission);
   } else if (button == kLoadGame) {
     Close();
     if (CTrvBaseWindow* screen = FrontEnd::FindScreen(CTrvLoadSaveMenu::kScreenName)) screen->ShowDialog();

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "gui/frontend/achievements_menu.h"
+#include "gui/frontend/campaign_highscore.h"
 #include "gui/frontend/campaign_menus.h"
 #include "gui/frontend/credits_screen.h"
 #include "gui/frontend/fullscreen_video.h"
@@ -18,26 +19,10 @@ namespace FrontEnd {
 
 namespace {
 
-// The campaign highscore screen until its class is built: it remembers the mission it was
-// opened for, and its closing brings back the campaign menu of the edition look.
-class TrvCampaignHighscoreStandIn final : public CTrvHudWindow {
- public:
-  TrvCampaignHighscoreStandIn() : CTrvHudWindow(kCampaignHighscore, "") {}
-  void HideDialog() override {
-    const bool wasOpen = IsOpen();
-    CTrvHudWindow::HideDialog();
-    if (!wasOpen) return;
-    const char* campaign = CTrvMainMenu::IsKalenMode() ? CTrvMainMenu::kCampaignMenu : CTrvMainMenu::kCampaignMenuPelan;
-    if (CTrvBaseWindow* screen = FindScreen(campaign)) screen->ShowDialog();
-  }
-  int32_t mission = -1;
-};
-
 // The sub-screens of the main menu whose classes are not built yet.
 struct TrvStandInScreens {
-  TrvCampaignHighscoreStandIn campaignHighscore;
   CTrvHudWindow matchmaking{CTrvMainMenu::kMatchmaking, ""};
-  std::vector<CTrvHudWindow*> List() { return {&campaignHighscore, &matchmaking}; }
+  std::vector<CTrvHudWindow*> List() { return {&matchmaking}; }
 };
 
 TrvStandInScreens& StandIns() {
@@ -53,7 +38,11 @@ struct TrvStaticScreens {
   CTrvLoadSaveMenu loadSave;
   CTrvCampaignMenuKalen campaignKalen;
   CTrvCampaignMenuOstrel campaignOstrel;
-  std::vector<CTrvMenuScreen*> List() { return {&mods, &achievements, &loadSave, &campaignKalen, &campaignOstrel}; }
+  // Opened by the campaign menus' highscores entry, over them.
+  CTrvCampaignHighscore campaignHighscore;
+  std::vector<CTrvMenuScreen*> List() {
+    return {&mods, &achievements, &loadSave, &campaignHighscore, &campaignKalen, &campaignOstrel};
+  }
 };
 
 TrvStaticScreens& StaticScreens() {
@@ -73,14 +62,6 @@ CTrvBaseWindow* FindScreen(const char* name) {
     if (std::strcmp(screen->GetWindowName(), name) == 0) return screen;
   return nullptr;
 }
-
-void ShowCampaignHighscore(int32_t mission) {
-  TrvCampaignHighscoreStandIn& screen = StandIns().campaignHighscore;
-  screen.mission = mission;
-  screen.ShowDialog();
-}
-
-int32_t GetCampaignHighscoreMission() { return StandIns().campaignHighscore.mission; }
 
 bool IsStandIn(const UIElement* screen) {
   if (screen == nullptr) return false;
@@ -135,3 +116,5 @@ void CloseStaticScreens() {
 }
 
 }  // namespace FrontEnd
+
+CTrvCampaignHighscore& CTrvCampaignHighscore::Get() { return FrontEnd::StaticScreens().campaignHighscore; }

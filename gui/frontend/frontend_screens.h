@@ -20,19 +20,12 @@ namespace FrontEnd {
 CTrvMenuNotice& GetMenuNotice();
 
 // The screen of the class name that the main menu leads to: the options menu, the mods and
-// achievements menus, the credits, the campaign menus, and the campaign highscore screen and
-// matchmaking, which stand as closed empty dialogs until their own classes land. Null for other names and while the screen does
-// not exist.
+// achievements menus, the credits, the campaign menus and the campaign highscore screen, and
+// matchmaking, which stands as a closed empty dialog until its own class lands. Null for other
+// names and while the screen does not exist.
 CTrvBaseWindow* FindScreen(const char* name);
 // Whether the screen is such a stand-in (it has no code of its own).
 bool IsStandIn(const UIElement* screen);
-
-// The campaign highscore screen, a stand-in until its class lands: opened for a mission index
-// (the one the campaign menus' highscores entry names), which it keeps; its closing shows the
-// campaign menu of the edition look again.
-inline constexpr const char* kCampaignHighscore = "CTrvCampaignHighscore";
-void ShowCampaignHighscore(int32_t mission);
-int32_t GetCampaignHighscoreMission();
 
 // The screens that the Escape key asks, in their order: the full-screen video and the
 // microphone's calibration, the pointer-held screens that stand over others (options, the game

@@ -17,10 +17,13 @@
 #include "gui/frontend/loading_screen.h"
 #include "gui/frontend/main_menu.h"
 #include "gui/frontend/main_menu_neighbours.h"
+#include "gui/frontend/medal_reward.h"
 #include "gui/frontend/menu_notice.h"
 #include "gui/frontend/options_menu.h"
+#include "gui/frontend/result_screens.h"
 #include "gui/hud/ingame_interface.h"
 #include "gui/hud/ingame_menus.h"
+#include "gui/hud/message_ticker.h"
 #include "gui/hud/savegame_list.h"
 #include "gui/hud/voice_calibration.h"
 #include "ui/manager.h"
@@ -109,6 +112,35 @@ CTrvBaseWindow* TrvFrontEndMakeOptionsMenu() { return new CTrvOptionsMenu(); }
 // --- The menu over a running mission ---
 CTrvBaseWindow* TrvFrontEndMakeIngameMenu() { return new CTrvMainMenuInGame(); }
 CTrvBaseWindow* TrvFrontEndMakeGameFiles() { return new CTrvGameFiles(); }
+CTrvBaseWindow* TrvFrontEndMakeMedalReward() { return new CTrvMedalReward(); }
+
+// --- The end of a campaign mission ---
+// The game's mission was won (1) or lost (2): its result screen shows once the HUD has slid.
+void TrvFrontEndShowMissionResult(int result) {
+  if (result == 1) CTrvMissionSucceeded::Get().RequestShow();
+  if (result == 2) CTrvMissionFailed::Get().RequestShow();
+}
+
+// The result screens are opened (their layouts load) and put to sleep with the HUD, and closed
+// before it goes.
+void TrvFrontEndPrepareResultScreens() {
+  CTrvMissionSucceeded& succeeded = CTrvMissionSucceeded::Get();
+  CTrvMissionFailed& failed = CTrvMissionFailed::Get();
+  succeeded.Prepare();
+  failed.Prepare();
+  TRVInterface::gMissionSucceeded = succeeded.IsOpen() ? &succeeded : nullptr;
+  TRVInterface::gMissionFailed = failed.IsOpen() ? &failed : nullptr;
+}
+void TrvFrontEndCloseResultScreens() {
+  TRVInterface::gMissionSucceeded = nullptr;
+  TRVInterface::gMissionFailed = nullptr;
+  for (CTrvResultScreen* screen : {static_cast<CTrvResultScreen*>(&CTrvMissionSucceeded::Get()),
+                                   static_cast<CTrvResultScreen*>(&CTrvMissionFailed::Get())}) {
+    if (!screen->IsOpen()) continue;
+    screen->Sleep();
+    screen->Close();
+  }
+}
 
 // The Escape key in a mission that no open screen took: the in-game menu opens (a sleeping
 // one left over closes first, so that the opening pauses the game afresh).
@@ -169,8 +201,10 @@ void TrvFrontEndCreate() {
   makers.loadingScreen = &FrontEnd::MakeLoadingScreen;
   TRVInterface::SetMenuMakers(makers);
   TRVInterface::SetGameFilesMaker(&TrvFrontEndMakeGameFiles);
+  TRVInterface::SetMedalRewardMaker(&TrvFrontEndMakeMedalReward);
   TRVInterface::SetMenuMusicControl({&TrvFrontEndStopMenuMusic, &TrvFrontEndRestartMenuMusic});
   if (gTrvFrontEndPreviousCreate != nullptr) gTrvFrontEndPreviousCreate();
+  TrvFrontEndPrepareResultScreens();
   // The video window's layout is loaded before the first video.
   CTrvFullscreenVideo::Prepare();
   FrontEnd::InstallScreenHooks(true);
@@ -180,10 +214,12 @@ void TrvFrontEndCreate() {
 void TrvFrontEndDestroy() {
   FrontEnd::InstallLoadingScreenHooks(false);
   FrontEnd::InstallScreenHooks(false);
+  TrvFrontEndCloseResultScreens();
   if (gTrvFrontEndPreviousDestroy != nullptr) gTrvFrontEndPreviousDestroy();
   TRVInterface::SetStaticScreenCloser(nullptr);
   TRVInterface::SetMenuMakers(TRVInterface::MenuMakers{});
   TRVInterface::SetGameFilesMaker(nullptr);
+  TRVInterface::SetMedalRewardMaker(nullptr);
   TRVInterface::SetMenuMusicControl(TRVInterface::MenuMusicControl{});
 }
 
@@ -203,6 +239,7 @@ void InstallScreenHooks(bool install) {
     save.captureScreenshot = &TrvFrontEndCaptureScreenshot;
     SetAppEscapeHandler(&OfferEscape);
     SetAppIngameMenuToggle(&TrvFrontEndToggleIngameMenu);
+    SetAppMissionResultHandler(&TrvFrontEndShowMissionResult);
     TRVInterface::SetStaticScreenCloser(&CloseStaticScreens);
     TRVInterface::SetCreditsOpener(&TrvFrontEndOpenCredits);
     UITrvSaveGameList::SetThumbnailSource(&TrvFrontEndSaveThumbnail);
@@ -215,6 +252,7 @@ void InstallScreenHooks(bool install) {
   if (save.captureScreenshot == &TrvFrontEndCaptureScreenshot) save.captureScreenshot = nullptr;
   SetAppEscapeHandler(nullptr);
   SetAppIngameMenuToggle(nullptr);
+  SetAppMissionResultHandler(nullptr);
   TRVInterface::SetCreditsOpener(nullptr);
   UITrvSaveGameList::SetThumbnailSource(nullptr);
   // The closer stays: the interface's shut-down that follows still closes the static screens.

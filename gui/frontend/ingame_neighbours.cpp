@@ -12,6 +12,7 @@
 #include "gui/frontend/freeplay_steps.h"
 #include "gui/frontend/game_files.h"
 #include "gui/frontend/main_menu.h"
+#include "gui/frontend/result_screens.h"
 #include "gui/hud/ingame_interface.h"
 #include "gui/hud/ingame_menus.h"
 #include "gui/hud/navigator.h"
@@ -34,6 +35,7 @@ CTrvInGameNeighbours& CTrvInGameNeighbours::Get() {
 }
 
 bool CTrvInGameNeighbours::IsResultOrHighscoreScreenShown() const {
+  if (CTrvMissionSucceeded::Get().IsUp() || CTrvMissionFailed::Get().IsUp()) return true;
   if (TrvInGameAwake(TRVInterface::gMedalReward)) return true;
   for (const CTrvHudWindow* screen : TRVInterface::gFreeplayResultScreens)
     if (TrvInGameAwake(screen)) return true;
@@ -41,6 +43,9 @@ bool CTrvInGameNeighbours::IsResultOrHighscoreScreenShown() const {
 }
 
 void CTrvInGameNeighbours::HideResultScreens() {
+  for (CTrvResultScreen* screen : {static_cast<CTrvResultScreen*>(&CTrvMissionSucceeded::Get()),
+                                   static_cast<CTrvResultScreen*>(&CTrvMissionFailed::Get())})
+    if (screen->IsUp()) screen->Sleep();
   if (TrvInGameAwake(TRVInterface::gMedalReward)) TRVInterface::gMedalReward->Sleep();
   for (CTrvHudWindow* screen : TRVInterface::gFreeplayResultScreens)
     if (TrvInGameAwake(screen)) screen->Sleep();

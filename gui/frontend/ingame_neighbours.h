@@ -17,9 +17,7 @@ class CTrvInGameNeighbours {
   static CTrvInGameNeighbours& Get();
 
   // --- The screens the menu does not open over ---
-  // Whether a mission result, medal reward or highscore screen is up. Those screens are not
-  // built yet: this stand-in asks the stand-in windows the interface keeps for them, which
-  // never show, so it answers "not visible".
+  // Whether a mission result, medal reward or freeplay result screen is up.
   virtual bool IsResultOrHighscoreScreenShown() const;
   // Those screens hide (the save and load entries leave them).
   virtual void HideResultScreens();

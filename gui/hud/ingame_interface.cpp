@@ -83,7 +83,7 @@ struct HudWindows {
   CTrvBaseWindow* gameFiles = nullptr;
   CTrvThermalViewWindow* thermalView = nullptr;
   CTrvHudWindow* mpFreeplayScore = nullptr;
-  CTrvHudWindow* medalReward = nullptr;
+  CTrvBaseWindow* medalReward = nullptr;
   CTrvTutorialNotice* tutorialNotice = nullptr;
   CTrvGameSpeedWindow* gameSpeed = nullptr;
   CTrvTransevacMenu* transEvacMenu = nullptr;
@@ -182,9 +182,11 @@ CTrvBaseWindow* (*gTrvGameFilesMaker)() = nullptr;
 }  // namespace
 
 void SetGameFilesMaker(CTrvBaseWindow* (*maker)()) { gTrvGameFilesMaker = maker; }
+CTrvBaseWindow* (*gTrvMedalRewardMaker)() = nullptr;
+void SetMedalRewardMaker(CTrvBaseWindow* (*maker)()) { gTrvMedalRewardMaker = maker; }
 CTrvThermalViewWindow*& gThermalView = gHud.windows.thermalView;
 CTrvHudWindow*& gMPFreeplayScore = gHud.windows.mpFreeplayScore;
-CTrvHudWindow*& gMedalReward = gHud.windows.medalReward;
+CTrvBaseWindow*& gMedalReward = gHud.windows.medalReward;
 CTrvTutorialNotice*& gTutorialNotice = gHud.windows.tutorialNotice;
 CTrvGameSpeedWindow*& gGameSpeed = gHud.windows.gameSpeed;
 CTrvTransevacMenu*& gTransEvacMenu = gHud.windows.transEvacMenu;
@@ -364,7 +366,7 @@ bool CreateIngameGui() {
   gMPFreeplayScore = TrvStandIn("CTrvFreeplayMPScore", "");
   gMPFreeplayScore->OpenDialog(nullptr);
   gMPFreeplayScore->Sleep();
-  gMedalReward = TrvStandIn("CTrvMedalReward", "");
+  gMedalReward = gTrvMedalRewardMaker != nullptr ? gTrvMedalRewardMaker() : TrvStandIn("CTrvMedalReward", "");
   gMedalReward->ShowDialog();
   gMedalReward->Sleep();
   // The tutorial notice, the game speed window, the transport and evacuation menu and the

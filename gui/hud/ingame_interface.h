@@ -68,7 +68,10 @@ extern CTrvBaseWindow*& gGameFiles;
 void SetGameFilesMaker(CTrvBaseWindow* (*maker)());
 extern CTrvThermalViewWindow*& gThermalView;
 extern CTrvHudWindow*& gMPFreeplayScore;
-extern CTrvHudWindow*& gMedalReward;
+// The medal reward screen, made by the maker the front end installs (null: a closed stand-in
+// window); the start-up opens it and puts it to sleep.
+extern CTrvBaseWindow*& gMedalReward;
+void SetMedalRewardMaker(CTrvBaseWindow* (*maker)());
 extern CTrvTutorialNotice*& gTutorialNotice;
 extern CTrvGameSpeedWindow*& gGameSpeed;
 extern CTrvTransevacMenu*& gTransEvacMenu;

@@ -23,6 +23,7 @@
 #include "game/missions/mission_services.h"
 #include "game/session/campaign_progress.h"
 #include "game/session/game.h"
+#include "gui/frontend/campaign_highscore.h"
 #include "gui/frontend/campaign_menus.h"
 #include "gui/frontend/frontend_screens.h"
 #include "gui/frontend/main_menu.h"
@@ -726,12 +727,16 @@ TEST_F(CampaignMenuTest, HighscoresOpensTheScreenForTheSelectedEntrysOwnMission)
     EXPECT_TRUE(Click("highscores2"));
     Settle();
     EXPECT_FALSE(menu->IsOpen());
-    CTrvBaseWindow* highscores = FrontEnd::FindScreen(FrontEnd::kCampaignHighscore);
-    ASSERT_NE(highscores, nullptr);
+    CTrvBaseWindow* highscores = FrontEnd::FindScreen(CTrvCampaignHighscore::kScreenName);
+    ASSERT_EQ(highscores, &CTrvCampaignHighscore::Get());
     EXPECT_TRUE(highscores->IsOpen());
-    EXPECT_EQ(FrontEnd::GetCampaignHighscoreMission(), c.mission);
-    // Its Escape brings the campaign menu back.
-    EXPECT_TRUE(FrontEnd::OfferEscape());
+    EXPECT_EQ(CTrvCampaignHighscore::Get().GetMission(), c.mission);
+    // Its Escape (taken once its panels rest) brings the campaign menu back after they left.
+    for (int i = 0; i < 300 && !CTrvCampaignHighscore::Get().IsActionPending(); ++i) {
+      EXPECT_TRUE(FrontEnd::OfferEscape());
+      Frame();
+    }
+    for (int i = 0; i < 300 && highscores->IsOpen(); ++i) Frame();
     EXPECT_FALSE(highscores->IsOpen());
     EXPECT_TRUE(menu->IsOpen());
     menu->Close();

@@ -90,8 +90,8 @@ std::vector<GuilabHudWindow> GuilabHudWindows() {
   if (ti::gHelpText != nullptr) windows.push_back({"CTrvHelpTextWindow", ti::gHelpText});
   if (ti::gDerrick != nullptr) windows.push_back({"CTrvDerrickWindow", ti::gDerrick});
   if (ti::gGameFiles != nullptr) windows.push_back({"CTrvGameFiles", ti::gGameFiles});
-  for (CTrvHudWindow* w : {ti::gMPFreeplayScore, ti::gMedalReward})
-    if (w != nullptr) windows.push_back({w->GetWindowName(), w});
+  if (ti::gMPFreeplayScore != nullptr) windows.push_back({ti::gMPFreeplayScore->GetWindowName(), ti::gMPFreeplayScore});
+  if (ti::gMedalReward != nullptr) windows.push_back({"CTrvMedalReward", ti::gMedalReward});
   if (ti::gTutorialNotice != nullptr) windows.push_back({"CTrvTutorialNotice", ti::gTutorialNotice});
   if (ti::gTransEvacMenu != nullptr) windows.push_back({"CTrvTransevacMenu", ti::gTransEvacMenu});
   if (ti::gRadar != nullptr) windows.push_back({"CTrvRadar", ti::gRadar});

@@ -14,7 +14,8 @@
 //   defib.glb): coloured boxes with one morph target and the clip "default" ("closed" for the
 //   medical case tvkcase.glb)
 // modelgen --prototypes OUTDIR STAMP: writes the models of the bundled prototypes below OUTDIR
-//   (the media folder's "Models"), the empty stand-in "Objects/Misc/empty.glb", the swaying tree
+//   (the media folder's "Models"), the empty stand-in "Objects/Misc/empty.glb", the medals
+//   "Objects/Misc/medal_gold.glb", "medal_silver.glb" and "medal_bronze.glb", the swaying tree
 //   "Objects/Trees/tree02.glb" (a morph target and the looping clip "sway"), the felled tree's log
 //   "Objects/Trees/log01.glb", the shrub "Objects/Bushes/bush01.glb" and its flattened state
 //   "destroyedbush.glb", the unit preview's
@@ -4082,6 +4083,10 @@ int WritePrototypeModels(const std::string& dir, const char* stampPath) {
       {"Objects/Misc/crate_fbrnd", {80, 30, 80}, 0.09f, 0.08f, 0.07f},
       // The signal buoy a diver leaves above a sunken wreck: a red float.
       {"Objects/Misc/buoy01", {50, 80, 50}, 0.85f, 0.2f, 0.1f},
+      // The three medals the medal reward screen turns in its preview: upright plates.
+      {"Objects/Misc/medal_gold", {60, 60, 6}, 0.9f, 0.72f, 0.16f},
+      {"Objects/Misc/medal_silver", {60, 60, 6}, 0.75f, 0.76f, 0.8f},
+      {"Objects/Misc/medal_bronze", {60, 60, 6}, 0.68f, 0.4f, 0.16f},
       {"OpenHouses/Town/house02_chimney", {50, 140, 50}, 0.6f, 0.24f, 0.18f},
       // The stretcher a paramedic pair leaves behind when it is split: a low white cot.
       {"Objects/Equipment/stretcher", {200, 25, 60}, 0.9f, 0.9f, 0.88f},
