@@ -55,6 +55,9 @@
 // --menu loadsave [--saves FOLDER]: the load/save menu over the savegames of the folder
 //   (default: the player's save folder); the listed comments and the selection are logged
 //   ("savegames 2: Newest | Oldest", "selected 0").
+// --menu missionsucceeded: the mission succeeded screen over a made-up won mission with a gold
+//   medal; its bars are logged, its Continue leads to the medal reward screen (logged with its
+//   medal's model) and on to a highscore dialog (logged).
 // --- Text edit and cursors ---
 // --set: gives a console variable a value before the GUI starts ("--set ui_hardwarecursor=0"
 //   draws the pointer as a bitmap, so that it shows in pictures); the mouse hint shows beside
@@ -130,7 +133,7 @@ struct GuilabOptions {
 void GuilabUsage() {
   std::fprintf(stderr, "usage: guilab --demo tree|buttons|lists|video|hudbase|preview|thermal|supervisor [--size WxH] [--frames N] [--shot FILE.png] [--log FILE]\n"
                        "       guilab --hud freeplay|campaign|mission|multiplayer [--size WxH] [--frames N] [--shot FILE.png] [--log FILE]\n"
-                       "       guilab --menu notice|mods|loadsave [--mods FOLDER] [--saves FOLDER] [--size WxH] [--frames N] [--shot FILE.png] [--log FILE]\n"
+                       "       guilab --menu notice|mods|loadsave|missionsucceeded [--mods FOLDER] [--saves FOLDER] [--size WxH] [--frames N] [--shot FILE.png] [--log FILE]\n"
                        "       guilab LAYOUT [--dump] [--size WxH] [--frames N] [--shot FILE.png] [--log FILE]\n"
                        "       (either form) [--set NAME=VALUE]...\n");
 }
@@ -184,7 +187,7 @@ bool GuilabParse(int argc, char** argv, GuilabOptions& options) {
     } else if (arg == "--menu" && hasValue) {
       options.menu = argv[++i];
       if (!GuilabMenuDemo::IsMenu(options.menu)) {
-        std::fprintf(stderr, "guilab: bad menu '%s' (notice, mods or loadsave)\n", options.menu.c_str());
+        std::fprintf(stderr, "guilab: bad menu '%s' (notice, mods, loadsave or missionsucceeded)\n", options.menu.c_str());
         return false;
       }
     } else if (arg == "--mods" && hasValue) {

@@ -1,20 +1,33 @@
 #include "tools/guilab/guilab_menu.h"
 
+#include <cstdio>
 #include <filesystem>
+#include <memory>
+#include <vector>
 
 #include "baselib/fsnative.h"
 #include "baselib/moddevice.h"
 #include "baselib/modmanager.h"
+#include "game/session/campaign_progress.h"
 #include "gui/frontend/frontend_screens.h"
+#include "gui/frontend/highscore_dialog_calls.h"
 #include "gui/frontend/loadsave_menu.h"
 #include "gui/frontend/main_menu.h"
+#include "gui/frontend/medal_reward.h"
 #include "gui/frontend/menu_notice.h"
 #include "gui/frontend/menu_screen.h"
+#include "gui/frontend/result_neighbours.h"
+#include "gui/frontend/result_screens.h"
+#include "gui/hud/entity_preview.h"
+#include "gui/hud/ingame_interface.h"
 #include "gui/hud/ingame_menus.h"
 #include "gui/hud/savegame_list.h"
 #include "ui/button.h"
 #include "ui/event.h"
 #include "ui/manager.h"
+#include "engine/render/model.h"
+#include "particles/game_entities.h"
+#include "ui/static_elements.h"
 
 namespace {
 
@@ -57,12 +70,103 @@ class GuilabMenuScreen final : public CTrvMenuScreen {
   UIGeneralButton* mBehind = nullptr;
 };
 
+// The element's corner on the GUI's screen.
+void GuilabCorner(const UIElement& element, float& x, float& y) {
+  UITransform absolute;
+  element.GetAbsoluteTransform(absolute);
+  x = absolute.mAnchorX + absolute.mOffsetX;
+  y = absolute.mAnchorY + absolute.mOffsetY;
+}
+
+// The result screens without a game: nothing runs, pauses or leaves; the map's medal thresholds
+// are made up.
+class GuilabResultNeighbours final : public CTrvResultNeighbours {
+ public:
+  bool HasRunningMission() const override { return false; }
+  int32_t GetRunningMissionNumber() const override { return 1; }
+  void GetMedalThresholds(int32_t& bronze, int32_t& silver, int32_t& gold) const override {
+    bronze = 40000;
+    silver = 80000;
+    gold = 120000;
+  }
+  void SlideTopPanelClosed() override {}
+  bool IsTopPanelSliding() const override { return false; }
+  void TakeOverTicker(UIElement*) override {}
+  void GiveBackTicker() override {}
+  void AddTickerMessage(const BLWString&) override {}
+  void ResetCursor() override {}
+  void SleepTopPanel() override {}
+  void PauseGame(CTrvBaseWindow*) override {}
+  void ResumeGame() override {}
+  void LoadMission(int32_t) override {}
+  void OpenMainMenu() override {}
+  void LeaveGame() override {}
+  void GoToNextMission() override {}
+};
+
+GuilabResultNeighbours gGuilabResultNeighbours;
+std::unique_ptr<ECampaignProgress> gGuilabCampaign;
+
 }  // namespace
+
+bool GuilabMenuDemo::BuildMissionSucceeded() {
+  mResultScreens = true;
+  CTrvResultNeighbours::Set(&gGuilabResultNeighbours);
+  gGuilabCampaign = std::make_unique<ECampaignProgress>();
+  if (!gGuilabCampaign->LoadCampaign()) return false;
+  gGuilabCampaign->SetCurrentMissionIndex(1);
+  TrvClearHighscoreDialogCalls();
+  auto* medal = new CTrvMedalReward();
+  TRVInterface::gMedalReward = medal;
+  medal->Prepare();
+  CTrvMissionSucceeded& screen = CTrvMissionSucceeded::Get();
+  screen.Prepare();
+  if (!medal->IsOpen() || !screen.IsOpen()) return false;
+  const EMissionResult result{0.2f, 0.5f, 0.9f, 0.75f, 62.0f, 125000, 1};
+  screen.ShowResult(result, 3725, BLWString(u"UNKNOWN"));
+  return screen.IsUp();
+}
+
+void GuilabMenuDemo::UpdateMissionSucceeded() {
+  CTrvMissionSucceeded& screen = CTrvMissionSucceeded::Get();
+  if (!mBarsLogged && screen.IsUp()) {
+    mBarsLogged = true;
+    for (const char* name : {"bmpPersonDmgScale", "bmpPropertyDmgScale", "bmpTimeScale"}) {
+      UIElement* bar = screen.GetChild(name);
+      if (bar == nullptr) continue;
+      float left = 0.0f, top = 0.0f;
+      GuilabCorner(*bar, left, top);
+      char line[160];
+      std::snprintf(line, sizeof(line), "bar %s %d %d %d %d", name, static_cast<int>(left), static_cast<int>(top),
+                    static_cast<int>(bar->GetWidth() + 0.5f), static_cast<int>(bar->GetHeight()));
+      Log(line);
+    }
+  }
+  auto* medal = dynamic_cast<CTrvMedalReward*>(TRVInterface::gMedalReward);
+  if (!mMedalLogged && medal != nullptr && medal->IsUp()) {
+    mMedalLogged = true;
+    const BaseGameEntity_cl* entity = medal->GetMedalEntity();
+    const std::string model = entity != nullptr && entity->GetModel() != nullptr ? entity->GetModel()->GetName() : "none";
+    Log("medal reward shown: medal " + std::to_string(medal->GetResult().medal) + ", model " + model);
+    if (UIElement* preview = medal->GetPreview()) {
+      float left = 0.0f, top = 0.0f;
+      GuilabCorner(*preview, left, top);
+      char line[160];
+      std::snprintf(line, sizeof(line), "medal preview %d %d %d %d", static_cast<int>(left), static_cast<int>(top),
+                    static_cast<int>(preview->GetWidth()), static_cast<int>(preview->GetHeight()));
+      Log(line);
+    }
+  }
+  const std::vector<TrvHighscoreDialogCall>& calls = TrvGetHighscoreDialogCalls();
+  for (; mDialogCalls < calls.size(); ++mDialogCalls)
+    Log(std::string("highscore dialog: ") + (calls[mDialogCalls].kind == TrvHighscoreDialogCall::kNewHighscore ? "new" : "local"));
+}
 
 bool GuilabMenuDemo::Build(std::FILE* log, const std::string& name, const std::string& folder) {
   if (!IsMenu(name)) return false;
   mLog = log;
   mMenusMade = TRVInterface::CreateMenus();
+  if (name == "missionsucceeded") return BuildMissionSucceeded();
   if (name == "mods") {
     if (!folder.empty()) {
       // The mods folder is named relative to the executable's folder, as the installation's.
@@ -112,6 +216,7 @@ void GuilabMenuDemo::Log(const std::string& line) {
 }
 
 void GuilabMenuDemo::Update() {
+  if (mResultScreens) UpdateMissionSucceeded();
   if (mLoadSaveMenu != nullptr) UpdateLoadSave();
   if (mModsMenu == nullptr) return;
   const std::string active = zq_mod.GetWString().ToNarrow().GetText();
@@ -146,6 +251,21 @@ void GuilabMenuDemo::UpdateLoadSave() {
 
 void GuilabMenuDemo::Destroy() {
   FrontEnd::CloseStaticScreens();
+  if (mResultScreens) {
+    CTrvMissionSucceeded& screen = CTrvMissionSucceeded::Get();
+    if (screen.IsOpen()) {
+      screen.Sleep();
+      screen.Close();
+    }
+    if (CTrvBaseWindow* medal = TRVInterface::gMedalReward) {
+      if (medal->IsOpen()) medal->Close();
+      UIDeleteElement(medal);
+      TRVInterface::gMedalReward = nullptr;
+    }
+    CTrvResultNeighbours::Set(nullptr);
+    gGuilabCampaign.reset();
+    mResultScreens = false;
+  }
   if (mScreen != nullptr) {
     if (mScreen->IsOpen()) mScreen->Close();
     UIDeleteElement(mScreen);

@@ -8,7 +8,12 @@
 // menu's closing ("mods menu closed"). "loadsave": the load/save menu over the savegames of the
 // folder given by --saves (default: the player's save folder); the listed comments, newest
 // first, are logged whenever they change ("savegames 3: C | B | A"), and so are the selection
-// ("selected 1") and the menu's closing ("loadsave menu closed").
+// ("selected 1") and the menu's closing ("loadsave menu closed"). "missionsucceeded": the mission
+// succeeded screen over a won mission of the shipped campaign's first mission with a made-up
+// result (gold; person 0.2, property 0.5, time 0.9; 01:02:05; efficiency 0.75), its bars logged
+// in window pixels once shown ("bar bmpPersonDmgScale 372 410 51 16": left, top, width,
+// height); Continue leads to the medal reward screen ("medal reward shown: medal 1, model
+// NAME"), whose Continue opens a highscore dialog ("highscore dialog: new" or "local").
 #pragma once
 
 #include <cstdio>
@@ -19,7 +24,9 @@ class CTrvMenuScreen;
 class GuilabMenuDemo {
  public:
   // The menu's names.
-  static bool IsMenu(const std::string& name) { return name == "notice" || name == "mods" || name == "loadsave"; }
+  static bool IsMenu(const std::string& name) {
+    return name == "notice" || name == "mods" || name == "loadsave" || name == "missionsucceeded";
+  }
   // Opens the demo screen and the named menu over it; false when a layout fails. `folder` (the
   // mods menu's mods, the load/save menu's savegames) is a native folder, empty for the
   // installation's mods or the player's save folder.
@@ -32,6 +39,8 @@ class GuilabMenuDemo {
  private:
   void Log(const std::string& line);
   void UpdateLoadSave();
+  bool BuildMissionSucceeded();
+  void UpdateMissionSucceeded();
 
   std::FILE* mLog = nullptr;
   CTrvMenuScreen* mScreen = nullptr;
@@ -44,4 +53,9 @@ class GuilabMenuDemo {
   std::string mActiveMod;
   bool mMenusMade = false;
   bool mMadeModManager = false;
+  // The mission succeeded screen's run: the campaign, the medal reward screen, what was logged.
+  bool mResultScreens = false;
+  bool mBarsLogged = false;
+  bool mMedalLogged = false;
+  size_t mDialogCalls = 0;
 };
