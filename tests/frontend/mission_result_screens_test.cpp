@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "app/app_cvars.h"
+#include "app/session_app.h"
 #include "baselib/fsnative.h"
 #include "baselib/moddevice.h"
 #include "baselib/stringtable.h"
@@ -17,8 +18,11 @@
 #include "game/session/achievements.h"
 #include "game/session/campaign_progress.h"
 #include "game/session/highscores.h"
+#include "game/session/session_host.h"
 #include "gui/frontend/campaign_highscore.h"
+#include "gui/frontend/frontend_wiring.h"
 #include "gui/frontend/highscore_dialog_calls.h"
+#include "gui/frontend/ingame_neighbours.h"
 #include "gui/frontend/medal_reward.h"
 #include "gui/frontend/result_neighbours.h"
 #include "gui/frontend/result_screens.h"
@@ -244,10 +248,13 @@ TEST_F(ResultScreensTest, SucceededWaitsForTheTopPanelThenShowsTheEvaluation) {
   EXPECT_TRUE(succeeded().IsPending());
   EXPECT_FALSE(succeeded().IsUp());
   EXPECT_FALSE(game.Called("pause"));
+  EXPECT_FALSE(CTrvInGameNeighbours::Get().IsResultOrHighscoreScreenShown());
   game.sliding = false;
   Frame();
   ASSERT_TRUE(succeeded().IsUp());
   EXPECT_FALSE(succeeded().IsPending());
+  // The in-game menu stays away while the screen is up.
+  EXPECT_TRUE(CTrvInGameNeighbours::Get().IsResultOrHighscoreScreenShown());
   EXPECT_TRUE(game.Called("pause"));
   EXPECT_EQ(game.tickerOwner, &succeeded());
   EXPECT_EQ(game.ticker, std::vector<std::string>{"SUPERV_RES02A"});
@@ -346,6 +353,27 @@ TEST_F(ResultScreensTest, ContinueLeadsToTheMedalRewardOrStraightToAHighscoreDia
   EXPECT_EQ(game.tickerOwner, medal);
 }
 
+TEST_F(ResultScreensTest, TheSessionsMissionEndRequestsItsScreenOnceTheHooksAreInstalled) {
+  SessionHost& session = GetAppSessionHost();
+  session.ShowMissionResult(1);
+  EXPECT_FALSE(succeeded().IsPending()) << "no screen without the front end's hooks";
+  FrontEnd::InstallScreenHooks(true);
+  session.ShowMissionResult(2);
+  EXPECT_TRUE(failed().IsPending());
+  EXPECT_FALSE(succeeded().IsPending());
+  EXPECT_TRUE(game.Called("slide top panel"));
+  session.ShowMissionResult(1);
+  EXPECT_TRUE(succeeded().IsPending());
+  FrontEnd::InstallScreenHooks(false);
+  Frame();
+  EXPECT_TRUE(succeeded().IsUp());
+  EXPECT_TRUE(failed().IsUp());
+  succeeded().Sleep();
+  failed().Sleep();
+  session.ShowMissionResult(2);
+  EXPECT_FALSE(failed().IsPending()) << "taken back with the hooks";
+}
+
 // ---------------------------------------------------------------------------------------------
 // Mission failed
 
@@ -366,8 +394,11 @@ TEST_F(ResultScreensTest, FailedSlidesThePanelAwayThenShowsReasonAndMessage) {
   // The supervisor's video woke for the message (its file is not shipped: no video plays).
   ASSERT_NE(failed().GetVideo(), nullptr);
   EXPECT_FALSE(failed().GetVideo()->IsSleeping());
-  // Its sleep gives the ticker back and the video sleeps again.
-  failed().Sleep();
+  EXPECT_TRUE(CTrvInGameNeighbours::Get().IsResultOrHighscoreScreenShown());
+  // The in-game menu's save and load entries put it to sleep: the ticker goes back and the
+  // video sleeps again.
+  CTrvInGameNeighbours::Get().HideResultScreens();
+  EXPECT_FALSE(failed().IsUp());
   EXPECT_EQ(game.tickerOwner, nullptr);
   EXPECT_TRUE(failed().GetVideo()->IsSleeping());
 }
