@@ -291,13 +291,16 @@ bool CTrvShowLocalCampaignHighscore::HandleEvent(const UIEvent& event) {
   const int32_t following = progress != nullptr ? progress->GetFollowingMission() : -1;
   const ECampaignMissionEntry* final = FinalMissionEntry();
   const int32_t finalIndex = final != nullptr ? final->mIndex : -1;
+  const bool mainMenu = sender == mMainMenu;
+  const bool nextMission = sender == mNextMission;
+  const bool rerun = sender == mRerun;
   Run(actions.cleanUpResult);
   Close();
-  if (sender == mMainMenu) {
+  if (mainMenu) {
     Run(actions.leaveGame);
-  } else if (sender == mNextMission) {
+  } else if (nextMission) {
     if (following >= 0) Run(actions.loadMission, following);
-  } else if (sender == mRerun) {
+  } else if (rerun) {
     if (current >= 0) Run(actions.loadMission, current);
   } else if (finalIndex >= 0) {
     Run(actions.playCampaignEnd, finalIndex);
@@ -383,9 +386,11 @@ bool CTrvShowLocalHighscore::HandleEvent(const UIEvent& event) {
   if (event.code != kUIEventClick || event.sender == nullptr || mMainMenu == nullptr) return CTrvMenuScreen::HandleEvent(event);
   UIElement* sender = event.sender;
   if (sender != mMainMenu && sender != mNewGame && sender != mContinue) return CTrvMenuScreen::HandleEvent(event);
+  const bool mainMenu = sender == mMainMenu;
+  const bool newGame = sender == mNewGame;
   Close();
-  if (sender == mMainMenu) Run(Actions().leaveFreeplayGame);
-  else if (sender == mNewGame) Run(Actions().leaveFreeplayToMenu);
+  if (mainMenu) Run(Actions().leaveFreeplayGame);
+  else if (newGame) Run(Actions().leaveFreeplayToMenu);
   else CTrvPublishScore::Get().Show(mScore.Get(), mSeconds.Get());
   return true;
 }
