@@ -8,18 +8,28 @@
 // menu's closing ("mods menu closed"). "loadsave": the load/save menu over the savegames of the
 // folder given by --saves (default: the player's save folder); the listed comments, newest
 // first, are logged whenever they change ("savegames 3: C | B | A"), and so are the selection
-// ("selected 1") and the menu's closing ("loadsave menu closed").
+// ("selected 1") and the menu's closing ("loadsave menu closed"). "newhighscore": the name
+// entry of a new freeplay challenge highscore (5000 points in 1:02:05) over the list of the
+// folder given by --saves (without one a list of no file), which gets three demo rows when it
+// holds fewer; Enter publishes (nothing is sent while zq_rankingservice is empty), and the local
+// table that follows is logged with its rows, the highlighted one and its name ("local table: 4
+// rows, highlighted 3 'Xavier'").
 #pragma once
 
 #include <cstdio>
 #include <string>
 
+#include "game/session/highscores.h"
+
 class CTrvMenuScreen;
+class Game;
 
 class GuilabMenuDemo {
  public:
   // The menu's names.
-  static bool IsMenu(const std::string& name) { return name == "notice" || name == "mods" || name == "loadsave"; }
+  static bool IsMenu(const std::string& name) {
+    return name == "notice" || name == "mods" || name == "loadsave" || name == "newhighscore";
+  }
   // Opens the demo screen and the named menu over it; false when a layout fails. `folder` (the
   // mods menu's mods, the load/save menu's savegames) is a native folder, empty for the
   // installation's mods or the player's save folder.
@@ -32,6 +42,8 @@ class GuilabMenuDemo {
  private:
   void Log(const std::string& line);
   void UpdateLoadSave();
+  bool BuildNewHighscore(const std::string& folder);
+  void UpdateNewHighscore();
 
   std::FILE* mLog = nullptr;
   CTrvMenuScreen* mScreen = nullptr;
@@ -43,5 +55,9 @@ class GuilabMenuDemo {
   int mSelected = -2;  // -2 until the first update logs it
   std::string mActiveMod;
   bool mMenusMade = false;
+  // The name entry's game (a challenge on the freeplay controller) and its list.
+  Game* mGame = nullptr;
+  EHighscoreList mList;
+  bool mTableLogged = false;
   bool mMadeModManager = false;
 };
