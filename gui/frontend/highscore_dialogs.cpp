@@ -56,12 +56,6 @@ bool IsMultiplayerGame() {
 BLWString Wide(const std::string& text) { return BLWString(text.c_str()); }
 BLWString Lookup(const char* id) { return UILookupText(BLWString(id)); }
 
-void TrvSetAwake(UIElement* element, bool awake) {
-  if (element == nullptr) return;
-  if (awake) element->WakeUp();
-  else element->Sleep();
-}
-
 // The running mission's campaign entry when it is the campaign's final one.
 const ECampaignMissionEntry* FinalMissionEntry() {
   const Game* game = Game::Get();
@@ -191,10 +185,12 @@ template <class Table>
 void CTrvHighscoreDialog::FillRows(const Table& table, int32_t highlight) {
   for (int i = 0; i < kRows; ++i) {
     const Row& row = mRows[i];
+    if (row.rank == nullptr || row.name == nullptr || row.score == nullptr || row.time == nullptr || row.date == nullptr)
+      continue;
     UIStaticText* texts[] = {row.rank, row.name, row.score, row.time, row.date};
     const auto* entry = table.GetEntry(i);
-    for (UIStaticText* text : texts) TrvSetAwake(text, entry != nullptr);
-    if (entry == nullptr || row.rank == nullptr) continue;
+    for (UIStaticText* text : texts) text->SetAwake(entry != nullptr);
+    if (entry == nullptr) continue;
     const BLColor& colour = i + 1 == highlight ? mHighlight : mNormal;
     row.rank->SetText(BLWString::FromFormat(u"%d", entry->mRank));
     row.name->SetText(entry->mName);
@@ -367,7 +363,7 @@ void CTrvShowLocalHighscore::Show(const EHighscoreList& table, int32_t rank, int
   const bool multiplayer = mode == FPM_NEVERENDING_MP || mode == FPM_CHALLENGE_MP;
   mMainMenu->WakeUp();
   mContinue->Sleep();
-  TrvSetAwake(mNewGame, !multiplayer);
+  mNewGame->SetAwake(!multiplayer);
   mBackground->SetBitmap(BLWString(multiplayer ? kBackgroundMultiplayer : kBackgroundSingle), false);
   FillRows(table, rank);
   Present();
@@ -549,7 +545,7 @@ void CTrvNewHighscore::Show(const EHighscoreList* list, int32_t score, int32_t s
   mPublishable = mode == FPM_CHALLENGE || mode == FPM_CHALLENGE_MP;
   ShowDialog();
   if (mName == nullptr) return;
-  TrvSetAwake(mPublish, mPublishable);
+  mPublish->SetAwake(mPublishable);
   mPublish->SetBlinking(mPublishable);
   mScoreText->SetText(highscore_dialogs::ScoreText(score));
   const bool multiplayer = IsMultiplayerGame();
@@ -577,7 +573,7 @@ void CTrvNewHighscore::Update() {
   const bool blank = highscore_dialogs::IsBlankName(GetName());
   if (!mPublished) {
     const bool offer = mPublishable && !blank && CanPublishFreeplayScore();
-    TrvSetAwake(mPublish, offer);
+    mPublish->SetAwake(offer);
     mPublish->SetBlinking(offer);
   }
   if (blank) mNext->Disable();
@@ -608,6 +604,9 @@ void CTrvNewHighscore::Publish() {
   if (!mPublishable) return;
   const BLWString typed = GetName();
   const EFreeplay* freeplay = EFreeplay::Running();
+  // A ranking of an earlier result is no answer to this one (a request that cannot start leaves
+  // the online ranking as it was).
+  ClearOnlineFreeplayRanking();
   if (freeplay != nullptr) PublishFreeplayScore(BuildScoreRecord(*freeplay, score_publishing::CleanName(typed), mSeconds));
   mPublished = true;
   const EHighscoreList* online = GetOnlineFreeplayRanking();
@@ -666,6 +665,14 @@ void CloseHighscoreDialogs() {
                                &CTrvShowLocalHighscore::Get(), &CTrvShowLocalCampaignHighscore::Get()};
   for (CTrvMenuScreen* dialog : dialogs)
     if (dialog->IsOpen()) dialog->Close();
+}
+
+bool IsHighscoreDialogShown() {
+  const CTrvHighscoreDialog* dialogs[] = {&CTrvNewHighscore::Get(), &CTrvNewCampaignHighscore::Get(),
+                                          &CTrvShowLocalHighscore::Get(), &CTrvShowLocalCampaignHighscore::Get()};
+  for (const CTrvHighscoreDialog* dialog : dialogs)
+    if (dialog->IsShowing()) return true;
+  return false;
 }
 
 }  // namespace FrontEnd

@@ -289,4 +289,6 @@ class CTrvPublishScore final : public CTrvHighscoreDialog {
 namespace FrontEnd {
 // Closes the highscore dialogs that are open (the interface's shut-down).
 void CloseHighscoreDialogs();
+// One of the two name entries or the two local tables shows (the in-game menu stays shut then).
+bool IsHighscoreDialogShown();
 }  // namespace FrontEnd

@@ -119,16 +119,15 @@ bool CanPublishFreeplayScore() {
 
 void PublishCampaignScore(const BLString& record) {
   ECampaignProgress* progress = ECampaignProgress::Get();
-  if (!CanPublishScore()) return;
   const score_publishing::Service service = score_publishing::ParseService(zq_rankingservice.GetString());
   std::string reply;
-  if (!service.host.empty()) {
+  if (CanPublishScore() && !service.host.empty()) {
     BLConsolePrintf("Highscores: sending request");
-    const Outcome outcome = Request(RequestUrl(service.host, service.campaignPath, record), reply);
-    if (outcome == Outcome::kNotStarted) return;
-    if (outcome == Outcome::kAccepted) BLConsolePrintf("Highscores: received reply %s", reply.c_str());
+    if (Request(RequestUrl(service.host, service.campaignPath, record), reply) == Outcome::kAccepted)
+      BLConsolePrintf("Highscores: received reply %s", reply.c_str());
   }
-  // Without a service nothing came back either: the progress shows its local table.
+  // Whatever kept this result from the ranking (a cheat, no service, a request that could not
+  // start or had no accepted answer), an earlier result's online table is not shown for it.
   if (progress != nullptr) progress->ParseOnlineHighscores(reply.c_str());
 }
 

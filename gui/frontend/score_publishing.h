@@ -51,8 +51,8 @@ BLString CleanName(const BLWString& name);
 bool CanPublishScore();
 // A freeplay controller runs, its run is eligible and it is a challenge (kind 1 or 4).
 bool CanPublishFreeplayScore();
-// Sends a campaign record and hands the reply to the campaign progress (an empty reply when
-// nothing acceptable came back, which marks its online table invalid).
+// Sends a campaign record and hands the reply to the campaign progress: an empty one, which marks
+// its online table invalid, when nothing acceptable came back or nothing could be sent.
 void PublishCampaignScore(const BLString& record);
 // Sends a freeplay record and keeps an accepted, readable answer as the online freeplay ranking;
 // any other outcome of a sent request leaves none. A request that cannot start changes nothing.

@@ -224,8 +224,10 @@ TEST_F(HighscoreDialogsTest, TheFreeplayTableShowsItsRowsFormattedAndColoursOnly
   list.AddEntry(BLWString(u"Mid"), 5000, 59);
   list.AddEntry(BLWString(u"Low"), 999, 0);
   CTrvShowLocalHighscore& dialog = CTrvShowLocalHighscore::Get();
+  EXPECT_FALSE(FrontEnd::IsHighscoreDialogShown());
   dialog.Show(list, 2, 5000, 59);
   ASSERT_TRUE(dialog.IsShowing());
+  EXPECT_TRUE(FrontEnd::IsHighscoreDialogShown()) << "the in-game menu stays shut over it";
   ASSERT_EQ(VisibleRows(dialog), 3) << "rows 4 to 10 hide their texts";
   for (int i = 3; i < CTrvHighscoreDialog::kRows; ++i) EXPECT_TRUE(dialog.GetRow(i).date->IsSleeping()) << i;
   const CTrvHighscoreDialog::Row& first = dialog.GetRow(0);
@@ -468,6 +470,21 @@ TEST_F(HighscoreDialogsTest, AnAcceptedRankingIsShownInPlaceOfTheLocalListWithTh
   EXPECT_EQ(Narrow(table.GetRow(2).name->GetText()), "Cy");
   EXPECT_EQ(HighlightedRows(table), 0);
   ASSERT_NE(GetOnlineFreeplayRanking(), nullptr);
+  table.Close();
+
+  // While the layer is busy with another request nothing can start: the earlier ranking is no
+  // answer to this result, and the local list shows.
+  testsupport::FakeHttpService busy({{"", true}});
+  ASSERT_TRUE(GDurOzoLayer::Create()->MakeRequest((busy.Host() + "/busy").c_str()));
+  dialog.Show(&list, 4321, 640, false);
+  Type(dialog, u"Again");
+  EXPECT_TRUE(Click(dialog, dialog.GetPublish()));
+  EXPECT_EQ(GetOnlineFreeplayRanking(), nullptr);
+  ASSERT_TRUE(table.IsShowing());
+  EXPECT_EQ(VisibleRows(table), 2);
+  EXPECT_EQ(HighlightedRows(table), 1);
+  EXPECT_EQ(service->Requests().size(), 2u);
+  GDurOzoLayer::Get()->Cancel();
 }
 
 TEST_F(HighscoreDialogsTest, ARefusedASilentOrNoServiceAndACheatShowTheLocalList) {
