@@ -167,33 +167,33 @@ class HighscoreDialogsTest : public UILayoutFixture {
     for (int i = 0; i < entries; ++i) list.AddEntry(BLWString(u"P") + BLWString::FromFormat(u"%d", i), 1000 * (i + 1), 60 * i);
     return list;
   }
-  static bool Click(CTrvMenuScreen& dialog, UIElement* sender, int code = kUIEventClick) {
+  static bool Click(CTrvMenuScreen& screen, UIElement* sender, int code = kUIEventClick) {
     UIEvent event;
     event.code = code;
     event.sender = sender;
-    return dialog.HandleEvent(event);
+    return screen.HandleEvent(event);
   }
-  static void Type(CTrvNameDialog& dialog, const char16_t* name) {
-    dialog.GetNameEdit()->SetText(BLWString(name));
-    dialog.Update();
+  static void Type(CTrvNameDialog& screen, const char16_t* name) {
+    screen.GetNameEdit()->SetText(BLWString(name));
+    screen.Update();
   }
   // Typed key by key (the first key replaces the name the field started with).
-  static void Keys(CTrvNameDialog& dialog, const std::u16string& keys) {
-    for (const char16_t key : keys) dialog.GetNameEdit()->OnChar(key);
-    dialog.Update();
+  static void Keys(CTrvNameDialog& screen, const std::u16string& keys) {
+    for (const char16_t key : keys) screen.GetNameEdit()->OnChar(key);
+    screen.Update();
   }
-  static int VisibleRows(const CTrvHighscoreDialog& dialog) {
+  static int VisibleRows(const CTrvHighscoreDialog& screen) {
     int visible = 0;
-    for (int i = 0; i < CTrvHighscoreDialog::kRows; ++i) visible += dialog.GetRow(i).rank->IsSleeping() ? 0 : 1;
+    for (int i = 0; i < CTrvHighscoreDialog::kRows; ++i) visible += screen.GetRow(i).rank->IsSleeping() ? 0 : 1;
     return visible;
   }
-  static int HighlightedRows(const CTrvHighscoreDialog& dialog) {
+  static int HighlightedRows(const CTrvHighscoreDialog& screen) {
     int highlighted = 0;
     for (int i = 0; i < CTrvHighscoreDialog::kRows; ++i) {
-      const CTrvHighscoreDialog::Row& row = dialog.GetRow(i);
+      const CTrvHighscoreDialog::Row& row = screen.GetRow(i);
       if (row.rank->IsSleeping()) continue;
       const BLColor& colour = row.name->GetTextColor();
-      highlighted += colour == dialog.GetHighlightColour() ? 1 : 0;
+      highlighted += colour == screen.GetHighlightColour() ? 1 : 0;
     }
     return highlighted;
   }
@@ -223,34 +223,34 @@ TEST_F(HighscoreDialogsTest, TheFreeplayTableShowsItsRowsFormattedAndColoursOnly
   list.AddEntry(BLWString(u"Big"), 1200000, 3725);
   list.AddEntry(BLWString(u"Mid"), 5000, 59);
   list.AddEntry(BLWString(u"Low"), 999, 0);
-  CTrvShowLocalHighscore& dialog = CTrvShowLocalHighscore::Get();
+  CTrvShowLocalHighscore& screen = CTrvShowLocalHighscore::Get();
   EXPECT_FALSE(FrontEnd::IsHighscoreDialogShown());
-  dialog.Show(list, 2, 5000, 59);
-  ASSERT_TRUE(dialog.IsShowing());
+  screen.Show(list, 2, 5000, 59);
+  ASSERT_TRUE(screen.IsShowing());
   EXPECT_TRUE(FrontEnd::IsHighscoreDialogShown()) << "the in-game menu stays shut over it";
-  ASSERT_EQ(VisibleRows(dialog), 3) << "rows 4 to 10 hide their texts";
-  for (int i = 3; i < CTrvHighscoreDialog::kRows; ++i) EXPECT_TRUE(dialog.GetRow(i).date->IsSleeping()) << i;
-  const CTrvHighscoreDialog::Row& first = dialog.GetRow(0);
+  ASSERT_EQ(VisibleRows(screen), 3) << "rows 4 to 10 hide their texts";
+  for (int i = 3; i < CTrvHighscoreDialog::kRows; ++i) EXPECT_TRUE(screen.GetRow(i).date->IsSleeping()) << i;
+  const CTrvHighscoreDialog::Row& first = screen.GetRow(0);
   EXPECT_EQ(Narrow(first.rank->GetText()), "1");
   EXPECT_EQ(Narrow(first.name->GetText()), "Big");
   EXPECT_EQ(Narrow(first.score->GetText()), "1.200.000");
   EXPECT_EQ(Narrow(first.time->GetText()), "1:02:05");
   EXPECT_EQ(Narrow(first.date->GetText()), Narrow(highscores::FormatDate(FixedClock())));
-  EXPECT_EQ(Narrow(dialog.GetRow(2).time->GetText()), "0:00:00");
-  EXPECT_NE(dialog.GetHighlightColour(), dialog.GetNormalColour()) << "the layout's defines are read";
-  EXPECT_EQ(dialog.GetRow(1).score->GetTextColor(), dialog.GetHighlightColour());
-  EXPECT_EQ(dialog.GetRow(0).score->GetTextColor(), dialog.GetNormalColour());
-  EXPECT_EQ(HighlightedRows(dialog), 1);
+  EXPECT_EQ(Narrow(screen.GetRow(2).time->GetText()), "0:00:00");
+  EXPECT_NE(screen.GetHighlightColour(), screen.GetNormalColour()) << "the layout's defines are read";
+  EXPECT_EQ(screen.GetRow(1).score->GetTextColor(), screen.GetHighlightColour());
+  EXPECT_EQ(screen.GetRow(0).score->GetTextColor(), screen.GetNormalColour());
+  EXPECT_EQ(HighlightedRows(screen), 1);
   for (const int rank : {0, -1, 11}) {
     SCOPED_TRACE(rank);
-    dialog.Show(list, rank, 5000, 59);
-    EXPECT_EQ(HighlightedRows(dialog), 0);
+    screen.Show(list, rank, 5000, 59);
+    EXPECT_EQ(HighlightedRows(screen), 0);
   }
   // Its buttons leave the game or lead to the freeplay menu.
-  EXPECT_TRUE(Click(dialog, dialog.GetButton("btnNewFPGame")));
-  EXPECT_FALSE(dialog.IsOpen());
-  dialog.Show(list, 0, 5000, 59);
-  EXPECT_TRUE(Click(dialog, dialog.GetButton("btnMainMenu")));
+  EXPECT_TRUE(Click(screen, screen.GetButton("btnNewFPGame")));
+  EXPECT_FALSE(screen.IsOpen());
+  screen.Show(list, 0, 5000, 59);
+  EXPECT_TRUE(Click(screen, screen.GetButton("btnMainMenu")));
   EXPECT_EQ(gSteps, (std::vector<std::string>{"freeplay menu", "leave freeplay"}));
 }
 
@@ -272,19 +272,19 @@ TEST_F(HighscoreDialogsTest, TheFreeplayTitleFollowsTheModeAndThePlayersAndAMult
   EXPECT_EQ(highscore_dialogs::RankingTitleId(FPM_CHALLENGE_MP, 1), BLString("ID_MULTIPLAYER_RANKING_CHALLENGE_2"));
   EXPECT_EQ(highscore_dialogs::MapTitleId(4), BLString("ID_FP_TITLE_MAP_OSTREL_1"));
   EXPECT_TRUE(highscore_dialogs::MapTitleId(6).IsEmpty());
-  CTrvShowLocalHighscore& dialog = CTrvShowLocalHighscore::Get();
+  CTrvShowLocalHighscore& screen = CTrvShowLocalHighscore::Get();
   for (const auto& c : cases) {
     SCOPED_TRACE(std::to_string(c.mode) + " with " + std::to_string(c.players));
     game->ResetPlayers();
     Players(c.players);
     game->SetMission(nullptr);
     Freeplay(c.mode);
-    dialog.Show(List(2), 0, 1, 1);
-    ASSERT_TRUE(dialog.IsShowing());
-    EXPECT_EQ(Narrow(dialog.GetTitle()->GetText()), std::string(" ") + c.ranking) << "no map title off the freeplay maps";
-    EXPECT_EQ(dialog.GetButton("btnNewFPGame")->IsSleeping(), c.multiplayer);
-    EXPECT_FALSE(dialog.GetButton("btnMainMenu")->IsSleeping());
-    EXPECT_TRUE(dialog.GetButton("btnContinue")->IsSleeping());
+    screen.Show(List(2), 0, 1, 1);
+    ASSERT_TRUE(screen.IsShowing());
+    EXPECT_EQ(Narrow(screen.GetTitle()->GetText()), std::string(" ") + c.ranking) << "no map title off the freeplay maps";
+    EXPECT_EQ(screen.GetButton("btnNewFPGame")->IsSleeping(), c.multiplayer);
+    EXPECT_FALSE(screen.GetButton("btnMainMenu")->IsSleeping());
+    EXPECT_TRUE(screen.GetButton("btnContinue")->IsSleeping());
   }
 }
 
@@ -322,27 +322,27 @@ TEST_F(HighscoreDialogsTest, TheCampaignTableOffersTheNextMissionOrAfterTheFinal
   before = progress->FindMissionByOrder(last->mOrder - 1);
   ASSERT_NE(before, nullptr);
   EFreeplay* mission = Freeplay(FPM_CAMPAIGN);
-  CTrvShowLocalCampaignHighscore& dialog = CTrvShowLocalCampaignHighscore::Get();
+  CTrvShowLocalCampaignHighscore& screen = CTrvShowLocalCampaignHighscore::Get();
 
   mission->SetMissionIndex(before->mIndex);
   progress->SetCurrentMissionIndex(before->mIndex);
   progress->GetMissionHighscores().AddEntry(BLWString(u"Kim"), 5000, 0.5f, 2, 12.0f);
-  dialog.Show(1, false);
-  ASSERT_TRUE(dialog.IsShowing());
-  EXPECT_EQ(Narrow(dialog.GetTitle()->GetText()), "Highscores: " + Narrow(before->mName));
-  for (const char* name : {"btnMainMenu", "btnNextMission"}) EXPECT_FALSE(dialog.GetButton(name)->IsSleeping()) << name;
-  for (const char* name : {"btnRerun", "btnContinue"}) EXPECT_TRUE(dialog.GetButton(name)->IsSleeping()) << name;
-  EXPECT_TRUE(Click(dialog, dialog.GetButton("btnNextMission")));
-  EXPECT_FALSE(dialog.IsOpen());
+  screen.Show(1, false);
+  ASSERT_TRUE(screen.IsShowing());
+  EXPECT_EQ(Narrow(screen.GetTitle()->GetText()), "Highscores: " + Narrow(before->mName));
+  for (const char* name : {"btnMainMenu", "btnNextMission"}) EXPECT_FALSE(screen.GetButton(name)->IsSleeping()) << name;
+  for (const char* name : {"btnRerun", "btnContinue"}) EXPECT_TRUE(screen.GetButton(name)->IsSleeping()) << name;
+  EXPECT_TRUE(Click(screen, screen.GetButton("btnNextMission")));
+  EXPECT_FALSE(screen.IsOpen());
 
   mission->SetMissionIndex(last->mIndex);
   progress->SetCurrentMissionIndex(last->mIndex);
-  dialog.Show(-1, false);
-  for (const char* name : {"btnMainMenu", "btnContinue"}) EXPECT_FALSE(dialog.GetButton(name)->IsSleeping()) << name;
-  for (const char* name : {"btnRerun", "btnNextMission"}) EXPECT_TRUE(dialog.GetButton(name)->IsSleeping()) << name;
-  EXPECT_TRUE(Click(dialog, dialog.GetButton("btnContinue")));
-  dialog.Show(-1, false);
-  EXPECT_TRUE(Click(dialog, dialog.GetButton("btnMainMenu")));
+  screen.Show(-1, false);
+  for (const char* name : {"btnMainMenu", "btnContinue"}) EXPECT_FALSE(screen.GetButton(name)->IsSleeping()) << name;
+  for (const char* name : {"btnRerun", "btnNextMission"}) EXPECT_TRUE(screen.GetButton(name)->IsSleeping()) << name;
+  EXPECT_TRUE(Click(screen, screen.GetButton("btnContinue")));
+  screen.Show(-1, false);
+  EXPECT_TRUE(Click(screen, screen.GetButton("btnMainMenu")));
   EXPECT_EQ(gSteps, (std::vector<std::string>{"clean up", "load mission " + std::to_string(last->mIndex), "clean up",
                                               "campaign end " + std::to_string(last->mIndex), "clean up", "leave game"}));
 }
@@ -391,45 +391,45 @@ TEST_F(HighscoreDialogsTest, ABlankNameTurnsNextAndPublishOffAndOneLetterOn) {
 
 TEST_F(HighscoreDialogsTest, TheNameStartsAsSlotZerosAfterAMultiplayerGameElseAsThePlayersOwn) {
   Freeplay(FPM_NEVERENDING);
-  CTrvNewHighscore& dialog = CTrvNewHighscore::Get();
+  CTrvNewHighscore& screen = CTrvNewHighscore::Get();
   const EHighscoreList list = List(1);
-  dialog.Show(&list, 10, 10, false);
-  EXPECT_EQ(Narrow(dialog.GetName()), "Sam");
-  dialog.Close();
+  screen.Show(&list, 10, 10, false);
+  EXPECT_EQ(Narrow(screen.GetName()), "Sam");
+  screen.Close();
   zq_playername.SetWString(u"Pat");
   game->SetSessionKind(2);
   Players(2, u"Hosting Hal");
-  dialog.Show(&list, 10, 10, false);
-  EXPECT_EQ(Narrow(dialog.GetName()), "Hosting Hal");
-  EXPECT_EQ(Narrow(dialog.GetMessage()->GetText()), Narrow(BLStringTable::GetInstance()->Lookup("ID_MULTIPLAYER_NEWHIGHSCORE_MESSAGE")));
+  screen.Show(&list, 10, 10, false);
+  EXPECT_EQ(Narrow(screen.GetName()), "Hosting Hal");
+  EXPECT_EQ(Narrow(screen.GetMessage()->GetText()), Narrow(BLStringTable::GetInstance()->Lookup("ID_MULTIPLAYER_NEWHIGHSCORE_MESSAGE")));
   // A name typed and confirmed stays while the kind of game stays.
-  Type(dialog, u"Team");
-  EXPECT_TRUE(Click(dialog, dialog.GetNameEdit(), kUIEventReturn));
-  dialog.Close();
-  dialog.Show(&list, 10, 10, false);
-  EXPECT_EQ(Narrow(dialog.GetName()), "Team");
-  dialog.Close();
+  Type(screen, u"Team");
+  EXPECT_TRUE(Click(screen, screen.GetNameEdit(), kUIEventReturn));
+  screen.Close();
+  screen.Show(&list, 10, 10, false);
+  EXPECT_EQ(Narrow(screen.GetName()), "Team");
+  screen.Close();
   game->SetSessionKind(0);
   zq_playername.SetWString(u"Pat");
-  dialog.Show(&list, 10, 10, false);
-  EXPECT_EQ(Narrow(dialog.GetName()), "Pat");
+  screen.Show(&list, 10, 10, false);
+  EXPECT_EQ(Narrow(screen.GetName()), "Pat");
 }
 
 TEST_F(HighscoreDialogsTest, EnterInAnEndlessGameOnlyStoresTheNameAndNextEntersTheLocalList) {
   auto service = Service({{kHeadOk}, {kRanking}});
   Freeplay(FPM_NEVERENDING);
-  CTrvNewHighscore& dialog = CTrvNewHighscore::Get();
+  CTrvNewHighscore& screen = CTrvNewHighscore::Get();
   const EHighscoreList list = List(3);
-  dialog.Show(&list, 2500, 100, false);
-  EXPECT_FALSE(dialog.IsPublishable());
-  EXPECT_TRUE(dialog.GetPublish()->IsSleeping());
-  Type(dialog, u"Endless Ed");
-  EXPECT_TRUE(dialog.GetPublish()->IsSleeping()) << "the endless game publishes nothing";
-  EXPECT_TRUE(Click(dialog, dialog.GetNameEdit(), kUIEventReturn));
-  EXPECT_TRUE(dialog.IsShowing()) << "Enter does only what the hidden button would: nothing";
+  screen.Show(&list, 2500, 100, false);
+  EXPECT_FALSE(screen.IsPublishable());
+  EXPECT_TRUE(screen.GetPublish()->IsSleeping());
+  Type(screen, u"Endless Ed");
+  EXPECT_TRUE(screen.GetPublish()->IsSleeping()) << "the endless game publishes nothing";
+  EXPECT_TRUE(Click(screen, screen.GetNameEdit(), kUIEventReturn));
+  EXPECT_TRUE(screen.IsShowing()) << "Enter does only what the hidden button would: nothing";
   EXPECT_EQ(Narrow(zq_playername.GetWString()), "Endless Ed");
-  EXPECT_TRUE(Click(dialog, dialog.GetNext()));
-  EXPECT_FALSE(dialog.IsOpen());
+  EXPECT_TRUE(Click(screen, screen.GetNext()));
+  EXPECT_FALSE(screen.IsOpen());
   EXPECT_EQ(service->Accepted(), 0);
   CTrvShowLocalHighscore& table = CTrvShowLocalHighscore::Get();
   ASSERT_TRUE(table.IsShowing());
@@ -448,13 +448,13 @@ TEST_F(HighscoreDialogsTest, EnterInAnEndlessGameOnlyStoresTheNameAndNextEntersT
 TEST_F(HighscoreDialogsTest, AnAcceptedRankingIsShownInPlaceOfTheLocalListWithTheNameSentClean) {
   auto service = Service({{kHeadOk}, {kRanking}});
   EFreeplay* freeplay = Freeplay(FPM_CHALLENGE);
-  CTrvNewHighscore& dialog = CTrvNewHighscore::Get();
+  CTrvNewHighscore& screen = CTrvNewHighscore::Get();
   const EHighscoreList list = List(1);
-  dialog.Show(&list, 4321, 640, false);
-  Type(dialog, u"a,b{x}");
-  ASSERT_TRUE(dialog.IsPublishOffered());
-  EXPECT_TRUE(Click(dialog, dialog.GetPublish()));
-  EXPECT_FALSE(dialog.IsOpen());
+  screen.Show(&list, 4321, 640, false);
+  Type(screen, u"a,b{x}");
+  ASSERT_TRUE(screen.IsPublishOffered());
+  EXPECT_TRUE(Click(screen, screen.GetPublish()));
+  EXPECT_FALSE(screen.IsOpen());
   const std::vector<std::string> requests = service->Requests();
   ASSERT_EQ(requests.size(), 2u);
   EXPECT_EQ(requests[1].rfind("GET ", 0), 0u) << requests[1];
@@ -476,9 +476,9 @@ TEST_F(HighscoreDialogsTest, AnAcceptedRankingIsShownInPlaceOfTheLocalListWithTh
   // answer to this result, and the local list shows.
   testsupport::FakeHttpService busy({{"", true}});
   ASSERT_TRUE(GDurOzoLayer::Create()->MakeRequest((busy.Host() + "/busy").c_str()));
-  dialog.Show(&list, 4321, 640, false);
-  Type(dialog, u"Again");
-  EXPECT_TRUE(Click(dialog, dialog.GetPublish()));
+  screen.Show(&list, 4321, 640, false);
+  Type(screen, u"Again");
+  EXPECT_TRUE(Click(screen, screen.GetPublish()));
   EXPECT_EQ(GetOnlineFreeplayRanking(), nullptr);
   ASSERT_TRUE(table.IsShowing());
   EXPECT_EQ(VisibleRows(table), 2);
@@ -514,20 +514,26 @@ TEST_F(HighscoreDialogsTest, ARefusedASilentOrNoServiceAndACheatShowTheLocalList
     EFreeplay* freeplay = Freeplay(FPM_CHALLENGE);
     cheat->SetBool(c.cheat);
     freeplay->CheckCheats();
-    CTrvNewHighscore& dialog = CTrvNewHighscore::Get();
+    CTrvNewHighscore& screen = CTrvNewHighscore::Get();
     const EHighscoreList list = List(2);
-    dialog.Show(&list, 2500, 100, false);
-    Type(dialog, u"Lou");
-    EXPECT_EQ(dialog.IsPublishOffered(), !c.cheat);
+    screen.Show(&list, 2500, 100, false);
+    Type(screen, u"Lou");
+    EXPECT_EQ(screen.IsPublishOffered(), !c.cheat);
     // Enter publishes when the button is offered; with the cheat it is not, and Next follows.
-    EXPECT_TRUE(Click(dialog, dialog.GetNameEdit(), kUIEventReturn));
+    EXPECT_TRUE(Click(screen, screen.GetNameEdit(), kUIEventReturn));
     if (c.cheat) {
-      EXPECT_TRUE(dialog.IsShowing());
-      EXPECT_TRUE(Click(dialog, dialog.GetNext()));
+      EXPECT_TRUE(screen.IsShowing());
+      EXPECT_TRUE(Click(screen, screen.GetNext()));
     }
-    if (c.requests > 0) EXPECT_EQ(service->Requests().size(), static_cast<size_t>(c.requests));
-    if (c.requests == 0) EXPECT_EQ(service->Accepted(), 0);
-    if (c.polls >= 0) EXPECT_EQ(gPolls, c.polls);
+    if (c.requests > 0) {
+      EXPECT_EQ(service->Requests().size(), static_cast<size_t>(c.requests));
+    }
+    if (c.requests == 0) {
+      EXPECT_EQ(service->Accepted(), 0);
+    }
+    if (c.polls >= 0) {
+      EXPECT_EQ(gPolls, c.polls);
+    }
     EXPECT_EQ(GetOnlineFreeplayRanking(), nullptr);
     CTrvShowLocalHighscore& table = CTrvShowLocalHighscore::Get();
     ASSERT_TRUE(table.IsShowing());
@@ -551,11 +557,11 @@ TEST_F(HighscoreDialogsTest, TheCampaignPublishShowsTheOnlineTableOrAfterARefusa
   const EMissionResult result{0, 0, 0, 0.8f, 20.0f, 7000, 1};
   {
     auto service = Service({{kHeadOk}, {kRanking}});
-    CTrvNewCampaignHighscore& dialog = CTrvNewCampaignHighscore::Get();
-    dialog.Show(result);
-    Type(dialog, u"Cam");
-    EXPECT_TRUE(Click(dialog, dialog.GetNameEdit(), kUIEventReturn));
-    EXPECT_TRUE(dialog.WasPublished());
+    CTrvNewCampaignHighscore& screen = CTrvNewCampaignHighscore::Get();
+    screen.Show(result);
+    Type(screen, u"Cam");
+    EXPECT_TRUE(Click(screen, screen.GetNameEdit(), kUIEventReturn));
+    EXPECT_TRUE(screen.WasPublished());
     const std::vector<std::string> requests = service->Requests();
     ASSERT_EQ(requests.size(), 2u);
     EXPECT_NE(requests[1].find("/campaign/rank.php?highscore="), std::string::npos) << requests[1];
@@ -571,30 +577,30 @@ TEST_F(HighscoreDialogsTest, TheCampaignPublishShowsTheOnlineTableOrAfterARefusa
   }
   {
     auto service = Service({{kHeadOk}, {"NACK:nope"}});
-    CTrvNewCampaignHighscore& dialog = CTrvNewCampaignHighscore::Get();
-    dialog.Show(result);
-    Type(dialog, u"Cam");
-    EXPECT_TRUE(Click(dialog, dialog.GetPublish()));
+    CTrvNewCampaignHighscore& screen = CTrvNewCampaignHighscore::Get();
+    screen.Show(result);
+    Type(screen, u"Cam");
+    EXPECT_TRUE(Click(screen, screen.GetPublish()));
     CTrvShowLocalCampaignHighscore& table = CTrvShowLocalCampaignHighscore::Get();
     ASSERT_TRUE(table.IsShowing());
     EXPECT_EQ(VisibleRows(table), 2) << "the mission's local table, both publishes entered";
     EXPECT_EQ(Narrow(table.GetRow(0).name->GetText()), "Cam");
     table.Close();
   }
-  // A cheat turns the publish button off; Enter then sends nothing and keeps the dialog.
+  // A cheat turns the publish button off; Enter then sends nothing and keeps the screen.
   auto service = Service({{kHeadOk}, {kRanking}});
   BLCVar* cheat = BLCVarManager::GetInstance()->Find("cheat_developerkeys");
   ASSERT_NE(cheat, nullptr);
   cheat->SetBool(true);
-  CTrvNewCampaignHighscore& dialog = CTrvNewCampaignHighscore::Get();
-  dialog.Show(result);
-  Type(dialog, u"Cam");
-  EXPECT_TRUE(dialog.GetPublish()->IsDisabled());
-  EXPECT_TRUE(Click(dialog, dialog.GetNameEdit(), kUIEventReturn));
-  EXPECT_TRUE(dialog.IsShowing());
-  EXPECT_FALSE(dialog.WasPublished());
+  CTrvNewCampaignHighscore& screen = CTrvNewCampaignHighscore::Get();
+  screen.Show(result);
+  Type(screen, u"Cam");
+  EXPECT_TRUE(screen.GetPublish()->IsDisabled());
+  EXPECT_TRUE(Click(screen, screen.GetNameEdit(), kUIEventReturn));
+  EXPECT_TRUE(screen.IsShowing());
+  EXPECT_FALSE(screen.WasPublished());
   EXPECT_EQ(service->Accepted(), 0);
-  EXPECT_TRUE(Click(dialog, dialog.GetNext()));
+  EXPECT_TRUE(Click(screen, screen.GetNext()));
   EXPECT_EQ(Narrow(zq_playername.GetWString()), "Cam");
   EXPECT_EQ(progress->GetMissionHighscores().GetCount(), 3);
 }
