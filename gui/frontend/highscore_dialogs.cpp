@@ -438,10 +438,11 @@ bool CTrvNameDialog::HandleEvent(const UIEvent& event) {
   if (mName == nullptr || event.sender == nullptr) return CTrvMenuScreen::HandleEvent(event);
   // Next and Publish close the dialog, and its field with it.
   const BLWString name = GetName();
+  // A button that is off does nothing, whoever sends its click.
   if (event.code == kUIEventClick && event.sender == mNext) {
-    Next();
+    if (!mNext->IsDisabled()) Next();
   } else if (event.code == kUIEventClick && event.sender == mPublish) {
-    Publish();
+    if (IsPublishOffered()) Publish();
   } else if (event.code == kUIEventReturn && event.sender == mName) {
     // Enter does what the publish button would: nothing while it is hidden or disabled.
     if (IsPublishOffered()) Publish();

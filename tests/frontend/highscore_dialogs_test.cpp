@@ -362,6 +362,12 @@ TEST_F(HighscoreDialogsTest, ABlankNameTurnsNextAndPublishOffAndOneLetterOn) {
     EXPECT_TRUE(campaign.GetNext()->IsDisabled()) << Narrow(BLWString(blank));
     EXPECT_TRUE(campaign.GetPublish()->IsDisabled());
   }
+  // Their clicks do nothing then: no blank entry enters the list.
+  EXPECT_TRUE(Click(campaign, campaign.GetNext()));
+  ASSERT_TRUE(campaign.IsShowing());
+  EXPECT_TRUE(Click(campaign, campaign.GetPublish()));
+  ASSERT_TRUE(campaign.IsShowing());
+  EXPECT_EQ(progress->GetMissionHighscores().GetCount(), 0);
   Type(campaign, u"a");
   EXPECT_FALSE(campaign.GetNext()->IsDisabled());
   EXPECT_FALSE(campaign.GetPublish()->IsDisabled());
