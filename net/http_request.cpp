@@ -247,6 +247,10 @@ void GDurOzoLayer::Abort(const char* format) {
   mDone = true;
 }
 
+void GDurOzoLayer::Cancel() {
+  if (mInProgress) Abort(nullptr);
+}
+
 void GDurOzoLayer::Reset() {
   mSocket->Close();
   mInProgress = false;

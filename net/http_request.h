@@ -42,6 +42,9 @@ class GDurOzoLayer {
   // Advances the request in progress by what has arrived, and ends it when its step has run out
   // of time. Does nothing when no request is in progress.
   void Update();
+  // Gives up the request in progress (a caller that waited long enough): the connection closes
+  // and the request ends done and not valid. Nothing happens while none is in progress.
+  void Cancel();
 
   bool IsInProgress() const { return mInProgress; }
   // The last request has ended, well or badly.

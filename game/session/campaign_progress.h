@@ -158,7 +158,8 @@ class ECampaignProgress {
   // The table of the current mission, read from its file (empty and unnamed without a current
   // mission, so nothing is saved then).
   ECampaignHighscoreTable& GetMissionHighscores();
-  // Fills the online table from a ranking reply and remembers whether it parsed.
+  // Fills the online table from a ranking reply and remembers whether it parsed; an empty or
+  // missing reply leaves the table empty and invalid.
   bool ParseOnlineHighscores(const char* reply);
   // The online table when the last reply parsed, else null.
   const ECampaignHighscoreTable* GetOnlineHighscores() const;

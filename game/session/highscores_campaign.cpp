@@ -10,6 +10,12 @@ ECampaignHighscoreTable& ECampaignProgress::GetMissionHighscores() {
 }
 
 bool ECampaignProgress::ParseOnlineHighscores(const char* reply) {
+  // No reply (nothing sent, no answer, a refused one) leaves no online table to show.
+  if (reply == nullptr || reply[0] == '\0') {
+    mOnlineHighscores->Clear();
+    mOnlineHighscoresValid = false;
+    return false;
+  }
   mOnlineHighscoresValid = mOnlineHighscores->ParseRanking(reply);
   return mOnlineHighscoresValid;
 }

@@ -7,6 +7,7 @@
 #include "gui/frontend/campaign_menus.h"
 #include "gui/frontend/credits_screen.h"
 #include "gui/frontend/fullscreen_video.h"
+#include "gui/frontend/highscore_dialogs.h"
 #include "gui/frontend/loadsave_menu.h"
 #include "gui/frontend/main_menu.h"
 #include "gui/frontend/menu_notice.h"
@@ -111,6 +112,7 @@ void CloseStaticScreens() {
     if (screen->IsOpen()) screen->Close();
   CTrvCredits& credits = CTrvCredits::Get();
   if (credits.IsOpen()) credits.Close();
+  CloseHighscoreDialogs();
   for (CTrvHudWindow* standIn : StandIns().List())
     if (standIn->IsOpen()) standIn->Close();
 }

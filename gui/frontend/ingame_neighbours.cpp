@@ -11,6 +11,7 @@
 #include "game/session/session_front_end.h"
 #include "gui/frontend/freeplay_steps.h"
 #include "gui/frontend/game_files.h"
+#include "gui/frontend/highscore_dialogs.h"
 #include "gui/frontend/main_menu.h"
 #include "gui/frontend/result_screens.h"
 #include "gui/hud/ingame_interface.h"
@@ -37,6 +38,7 @@ CTrvInGameNeighbours& CTrvInGameNeighbours::Get() {
 bool CTrvInGameNeighbours::IsResultOrHighscoreScreenShown() const {
   if (CTrvMissionSucceeded::Get().IsUp() || CTrvMissionFailed::Get().IsUp()) return true;
   if (TrvInGameAwake(TRVInterface::gMedalReward)) return true;
+  if (FrontEnd::IsHighscoreDialogShown()) return true;
   for (const CTrvHudWindow* screen : TRVInterface::gFreeplayResultScreens)
     if (TrvInGameAwake(screen)) return true;
   return false;

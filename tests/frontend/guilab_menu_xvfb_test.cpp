@@ -3,7 +3,8 @@
 // closes it, after which the demo screen, the question's owner, logs the answer false and its own
 // button takes clicks again. Pixels are read from the window: the brown demo page, the blue
 // window of the question and its blue buttons. The mods menu over the test mods: the later
-// mod's greyed row refuses a double click, one on the classic mod switches to it (the log).
+// mod's greyed row refuses a double click, one on the classic mod switches to it (the log). The
+// name entry of a new highscore: a typed name and Enter show the local table, the new row yellow.
 #include "tests/ui/guilab_xvfb_fixture.h"
 
 namespace {
@@ -68,6 +69,49 @@ TEST_F(GuilabModsMenu, TheLaterModIsGreyedAndADoubleClickOnTheOtherSwitchesToIt)
   EXPECT_TRUE(LogShowsLine("zq_mod 'classic'"));
   EXPECT_TRUE(LogShowsLine("mods menu closed"));
   EXPECT_EQ(CountLines("zq_mod '"), 1);
+}
+
+}  // namespace
+
+namespace {
+
+// The name entry of a new freeplay challenge highscore over three rows of a fresh save folder:
+// a name typed and Enter (nothing is sent without a ranking service) show the local table
+// (700 x 480, centred: its corner at (162, 144)) with the new entry (5000 points after 9000 and 6000) as the third of four rows,
+// its name in the highlight colour. Rows of 30 start 90 below the table's top; names 110 from
+// its left.
+constexpr int kNameLeft = 272, kNameRight = 480;
+constexpr int kRowTop = 234, kRowHeight = 30;
+
+bool GuilabHighlightYellow(const GuilabRgb& c) { return c.r > 200 && c.g > 150 && c.b < 120; }
+
+using GuilabNewHighscore = GuilabWindowFixture;
+
+TEST_F(GuilabNewHighscore, ATypedNameAndEnterShowTheLocalTableWithTheNewRowHighlighted) {
+  const std::filesystem::path saves = std::filesystem::path(ZUN_SHOT_DIR) / "guilab_newhighscore_saves";
+  std::filesystem::remove_all(saves);
+  std::filesystem::create_directories(saves);
+  ASSERT_NO_FATAL_FAILURE(
+      Start("newhighscore", {"--menu", "newhighscore", "--saves", saves.string(), "--size", "1024x768"}));
+  KeepPicture("entry");
+  Xdotool("type --delay 60 Xavier");
+  Xdotool("key Return");
+  EXPECT_TRUE(LogShowsLine("local table: 4 rows, highlighted 3 'Xavier'"));
+  // The highlighted row's name is drawn yellow; the rows above and below it are not.
+  const auto yellowInRow = [&](const GuilabCapture& capture, int row) {
+    for (int y = kRowTop + row * kRowHeight + 4; y < kRowTop + (row + 1) * kRowHeight - 4; ++y)
+      for (int x = kNameLeft; x < kNameRight; ++x)
+        if (GuilabHighlightYellow(capture.At(x, y))) return true;
+    return false;
+  };
+  EXPECT_TRUE(Eventually([&] { return yellowInRow(Capture(), 2); })) << "the new row";
+  const GuilabCapture table = Capture();
+  EXPECT_FALSE(yellowInRow(table, 1));
+  EXPECT_FALSE(yellowInRow(table, 3));
+  KeepPicture("table");
+  // The entry went into the save folder's list.
+  EXPECT_TRUE(std::filesystem::exists(saves / "highscores3ch.xml"));
+  std::filesystem::remove_all(saves);
 }
 
 }  // namespace

@@ -58,6 +58,9 @@
 // --menu missionsucceeded: the mission succeeded screen over a made-up won mission with a gold
 //   medal; its bars are logged, its Continue leads to the medal reward screen (logged with its
 //   medal's model) and on to a highscore dialog (logged).
+// --menu newhighscore [--saves FOLDER]: the name entry of a new freeplay highscore over the list
+//   of the folder (default: a list of no file); the local table that follows is logged with its
+//   highlighted row ("local table: 4 rows, highlighted 3 'Xavier'").
 // --- Text edit and cursors ---
 // --set: gives a console variable a value before the GUI starts ("--set ui_hardwarecursor=0"
 //   draws the pointer as a bitmap, so that it shows in pictures); the mouse hint shows beside
@@ -133,7 +136,7 @@ struct GuilabOptions {
 void GuilabUsage() {
   std::fprintf(stderr, "usage: guilab --demo tree|buttons|lists|video|hudbase|preview|thermal|supervisor [--size WxH] [--frames N] [--shot FILE.png] [--log FILE]\n"
                        "       guilab --hud freeplay|campaign|mission|multiplayer [--size WxH] [--frames N] [--shot FILE.png] [--log FILE]\n"
-                       "       guilab --menu notice|mods|loadsave|missionsucceeded [--mods FOLDER] [--saves FOLDER] [--size WxH] [--frames N] [--shot FILE.png] [--log FILE]\n"
+                       "       guilab --menu notice|mods|loadsave|missionsucceeded|newhighscore [--mods FOLDER] [--saves FOLDER] [--size WxH] [--frames N] [--shot FILE.png] [--log FILE]\n"
                        "       guilab LAYOUT [--dump] [--size WxH] [--frames N] [--shot FILE.png] [--log FILE]\n"
                        "       (either form) [--set NAME=VALUE]...\n");
 }
@@ -187,7 +190,7 @@ bool GuilabParse(int argc, char** argv, GuilabOptions& options) {
     } else if (arg == "--menu" && hasValue) {
       options.menu = argv[++i];
       if (!GuilabMenuDemo::IsMenu(options.menu)) {
-        std::fprintf(stderr, "guilab: bad menu '%s' (notice, mods, loadsave or missionsucceeded)\n", options.menu.c_str());
+        std::fprintf(stderr, "guilab: bad menu '%s' (notice, mods, loadsave, missionsucceeded or newhighscore)\n", options.menu.c_str());
         return false;
       }
     } else if (arg == "--mods" && hasValue) {
@@ -207,8 +210,8 @@ bool GuilabParse(int argc, char** argv, GuilabOptions& options) {
     std::fprintf(stderr, "guilab: --mods goes with --menu mods\n");
     return false;
   }
-  if (!options.saves.empty() && options.menu != "loadsave") {
-    std::fprintf(stderr, "guilab: --saves goes with --menu loadsave\n");
+  if (!options.saves.empty() && options.menu != "loadsave" && options.menu != "newhighscore") {
+    std::fprintf(stderr, "guilab: --saves goes with --menu loadsave or newhighscore\n");
     return false;
   }
   if (!options.hud.empty() || !options.menu.empty()) {
@@ -349,7 +352,8 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "guilab: no sound for the tutorial keys\n");
   } else if (!options.menu.empty()) {
     BLStringTable::CreateInstance()->LoadMetaList("mod:Specs/metastrings.xml");
-    if (!menu.Build(log, options.menu, options.menu == "loadsave" ? options.saves : options.mods)) {
+    if (!menu.Build(log, options.menu,
+                   options.menu == "loadsave" || options.menu == "newhighscore" ? options.saves : options.mods)) {
       std::fprintf(stderr, "guilab: the %s menu cannot start\n", options.menu.c_str());
       status = 1;
       options.frames = 0;

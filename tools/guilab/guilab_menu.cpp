@@ -8,9 +8,12 @@
 #include "baselib/fsnative.h"
 #include "baselib/moddevice.h"
 #include "baselib/modmanager.h"
+#include "game/freeplay/freeplay.h"
 #include "game/session/campaign_progress.h"
+#include "game/session/game.h"
 #include "gui/frontend/frontend_screens.h"
 #include "gui/frontend/highscore_dialog_calls.h"
+#include "gui/frontend/highscore_dialogs.h"
 #include "gui/frontend/loadsave_menu.h"
 #include "gui/frontend/main_menu.h"
 #include "gui/frontend/medal_reward.h"
@@ -199,6 +202,7 @@ bool GuilabMenuDemo::Build(std::FILE* log, const std::string& name, const std::s
     mLoadSaveMenuOpen = mLoadSaveMenu->IsOpen();
     return mLoadSaveMenuOpen;
   }
+  if (name == "newhighscore") return BuildNewHighscore(folder);
   auto* screen = new GuilabMenuScreen(log);
   mScreen = screen;
   screen->ShowDialog();
@@ -215,8 +219,59 @@ void GuilabMenuDemo::Log(const std::string& line) {
   std::fflush(mLog);
 }
 
+bool GuilabMenuDemo::BuildNewHighscore(const std::string& folder) {
+  mGame = new Game();
+  mGame->SetFreeplay(true);
+  auto* freeplay = new EFreeplay(FPM_CHALLENGE);
+  freeplay->SetRankingEligible(true);
+  freeplay->SetScore(5000);
+  mGame->SetMission(freeplay);
+  if (!folder.empty()) {
+    std::error_code error;
+    const std::filesystem::path saves = std::filesystem::absolute(folder, error);
+    if (error || !std::filesystem::is_directory(saves)) return false;
+    fs_savepath.SetWString(FSWideFromNative((saves.string() + "/").c_str()).c_str());
+    FSClearNameCache();
+    mList.Load(FPM_CHALLENGE, 1, 3);
+  }
+  const struct {
+    const char16_t* name;
+    int32_t score;
+    int32_t seconds;
+  } demoRows[] = {{u"Ann", 9000, 4000}, {u"Bob", 6000, 3000}, {u"Cy", 3000, 2000}};
+  for (const auto& row : demoRows)
+    if (mList.GetCount() < 3) mList.AddEntry(BLWString(row.name), row.score, row.seconds);
+  CTrvNewHighscore& entry = CTrvNewHighscore::Get();
+  entry.Show(&mList, 5000, 3725, false);
+  return entry.IsShowing();
+}
+
+void GuilabMenuDemo::UpdateNewHighscore() {
+  CTrvShowLocalHighscore& table = CTrvShowLocalHighscore::Get();
+  if (!table.IsShowing()) {
+    mTableLogged = false;
+    return;
+  }
+  if (mTableLogged) return;
+  mTableLogged = true;
+  int rows = 0;
+  int highlighted = 0;
+  std::string name;
+  for (int i = 0; i < CTrvHighscoreDialog::kRows; ++i) {
+    const CTrvHighscoreDialog::Row& row = table.GetRow(i);
+    if (row.rank == nullptr || row.rank->IsSleeping()) continue;
+    ++rows;
+    if (row.name->GetTextColor() == table.GetHighlightColour() && highlighted == 0) {
+      highlighted = i + 1;
+      name = row.name->GetText().ToNarrow().GetText();
+    }
+  }
+  Log("local table: " + std::to_string(rows) + " rows, highlighted " + std::to_string(highlighted) + " '" + name + "'");
+}
+
 void GuilabMenuDemo::Update() {
   if (mResultScreens) UpdateMissionSucceeded();
+  if (mGame != nullptr) UpdateNewHighscore();
   if (mLoadSaveMenu != nullptr) UpdateLoadSave();
   if (mModsMenu == nullptr) return;
   const std::string active = zq_mod.GetWString().ToNarrow().GetText();
@@ -272,6 +327,8 @@ void GuilabMenuDemo::Destroy() {
     mScreen = nullptr;
   }
   if (mMenusMade) TRVInterface::DestroyMenus();
+  delete mGame;
+  mGame = nullptr;
   mMenusMade = false;
   mModsMenu = nullptr;
   mLoadSaveMenu = nullptr;

@@ -14,18 +14,28 @@
 // in window pixels once shown ("bar bmpPersonDmgScale 372 410 51 16": left, top, width,
 // height); Continue leads to the medal reward screen ("medal reward shown: medal 1, model
 // NAME"), whose Continue opens a highscore dialog ("highscore dialog: new" or "local").
+// "newhighscore": the name
+// entry of a new freeplay challenge highscore (5000 points in 1:02:05) over the list of the
+// folder given by --saves (without one a list of no file), which gets three demo rows when it
+// holds fewer; Enter publishes (nothing is sent while zq_rankingservice is empty), and the local
+// table that follows is logged with its rows, the highlighted one and its name ("local table: 4
+// rows, highlighted 3 'Xavier'").
 #pragma once
 
 #include <cstdio>
 #include <string>
 
+#include "game/session/highscores.h"
+
 class CTrvMenuScreen;
+class Game;
 
 class GuilabMenuDemo {
  public:
   // The menu's names.
   static bool IsMenu(const std::string& name) {
-    return name == "notice" || name == "mods" || name == "loadsave" || name == "missionsucceeded";
+    return name == "notice" || name == "mods" || name == "loadsave" || name == "missionsucceeded" ||
+           name == "newhighscore";
   }
   // Opens the demo screen and the named menu over it; false when a layout fails. `folder` (the
   // mods menu's mods, the load/save menu's savegames) is a native folder, empty for the
@@ -41,6 +51,8 @@ class GuilabMenuDemo {
   void UpdateLoadSave();
   bool BuildMissionSucceeded();
   void UpdateMissionSucceeded();
+  bool BuildNewHighscore(const std::string& folder);
+  void UpdateNewHighscore();
 
   std::FILE* mLog = nullptr;
   CTrvMenuScreen* mScreen = nullptr;
@@ -52,6 +64,10 @@ class GuilabMenuDemo {
   int mSelected = -2;  // -2 until the first update logs it
   std::string mActiveMod;
   bool mMenusMade = false;
+  // The name entry's game (a challenge on the freeplay controller) and its list.
+  Game* mGame = nullptr;
+  EHighscoreList mList;
+  bool mTableLogged = false;
   bool mMadeModManager = false;
   // The mission succeeded screen's run: the campaign, the medal reward screen, what was logged.
   bool mResultScreens = false;

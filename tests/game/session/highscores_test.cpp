@@ -379,6 +379,10 @@ TEST_F(HighscoresTest, TheCampaignProgressKeepsTheMissionAndTheOnlineTables) {
   EXPECT_EQ(progress.GetOnlineHighscores()->GetCount(), 1);
   EXPECT_FALSE(progress.ParseOnlineHighscores("{1,a}"));
   EXPECT_EQ(progress.GetOnlineHighscores(), nullptr);
+  // An empty reply (nothing sent or nothing accepted) is no online table either.
+  ASSERT_TRUE(progress.ParseOnlineHighscores("{1,a,10,5,2024-01-01 00:00:00}"));
+  EXPECT_FALSE(progress.ParseOnlineHighscores(""));
+  EXPECT_EQ(progress.GetOnlineHighscores(), nullptr);
 }
 
 }  // namespace
