@@ -7,7 +7,7 @@
 #include "game/missions/supervisor.h"
 #include "game/session/campaign_progress.h"
 #include "game/session/highscores.h"
-#include "gui/frontend/highscore_dialog_calls.h"
+#include "gui/frontend/highscore_dialogs.h"
 #include "gui/frontend/result_neighbours.h"
 #include "app/bitmap_manager.h"
 #include "ui/event.h"
@@ -323,7 +323,7 @@ void TrvOpenCampaignHighscoreDialog(int32_t score) {
   ECampaignProgress* progress = ECampaignProgress::Get();
   const bool qualifies = progress != nullptr && progress->GetMissionHighscores().Qualifies(score);
   if (qualifies)
-    TrvOpenNewCampaignHighscore();
+    CTrvNewCampaignHighscore::Get().Show();
   else
-    TrvOpenLocalCampaignHighscore(-1, false);
+    CTrvShowLocalCampaignHighscore::Get().Show(-1, false);
 }

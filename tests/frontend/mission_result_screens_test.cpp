@@ -21,7 +21,7 @@
 #include "game/session/session_host.h"
 #include "gui/frontend/campaign_highscore.h"
 #include "gui/frontend/frontend_wiring.h"
-#include "gui/frontend/highscore_dialog_calls.h"
+#include "gui/frontend/highscore_dialogs.h"
 #include "gui/frontend/ingame_neighbours.h"
 #include "gui/frontend/medal_reward.h"
 #include "gui/frontend/result_neighbours.h"
@@ -144,7 +144,6 @@ class ResultScreensTest : public UILayoutFixture {
     ASSERT_TRUE(strings->LoadFile("base:Specs/Strings/gui.xml"));
     UISetTimeSource(&time);
     CTrvResultNeighbours::Set(&game);
-    TrvClearHighscoreDialogCalls();
     succeeded().Prepare();
     failed().Prepare();
     ASSERT_TRUE(succeeded().IsOpen());
@@ -165,8 +164,8 @@ class ResultScreensTest : public UILayoutFixture {
     if (CTrvCampaignHighscore::Get().IsOpen()) CTrvCampaignHighscore::Get().Close();
     ti::gMedalReward = nullptr;
     UIDeleteElement(medal);
+    FrontEnd::CloseHighscoreDialogs();
     CTrvResultNeighbours::Set(nullptr);
-    TrvClearHighscoreDialogCalls();
     UISetTimeSource(nullptr);
     SetAchievementPopupHost(nullptr);
     achievements.reset();
@@ -212,6 +211,19 @@ class ResultScreensTest : public UILayoutFixture {
     succeeded().RequestShow();
     Frame();
     ASSERT_TRUE(succeeded().IsUp());
+  }
+  // The campaign's local table shows its rows, none of them in the highlight colour.
+  static void ExpectNoRowHighlighted() {
+    const CTrvShowLocalCampaignHighscore& table = CTrvShowLocalCampaignHighscore::Get();
+    ASSERT_NE(table.GetHighlightColour(), table.GetNormalColour()) << "the layout's defines are read";
+    int rows = 0;
+    for (int i = 0; i < CTrvHighscoreDialog::kRows; ++i) {
+      const CTrvHighscoreDialog::Row& row = table.GetRow(i);
+      if (row.name == nullptr || row.name->IsSleeping()) continue;
+      ++rows;
+      EXPECT_NE(row.name->GetTextColor(), table.GetHighlightColour()) << "row " << i;
+    }
+    EXPECT_EQ(rows, 10);
   }
   // The mission's table with `count` entries of `score` points each.
   void FillHighscores(int32_t mission, int count, int32_t score, int32_t medalValue = 0) {
@@ -331,16 +343,17 @@ TEST_F(ResultScreensTest, ContinueLeadsToTheMedalRewardOrStraightToAHighscoreDia
   Click(&succeeded(), "btnContinue");
   EXPECT_FALSE(succeeded().IsUp());
   EXPECT_TRUE(medal->IsSleeping());
-  ASSERT_EQ(TrvGetHighscoreDialogCalls().size(), 1u);
-  EXPECT_EQ(TrvGetHighscoreDialogCalls()[0].kind, TrvHighscoreDialogCall::kNewHighscore);
+  EXPECT_TRUE(CTrvNewCampaignHighscore::Get().IsShowing());
+  EXPECT_FALSE(CTrvShowLocalCampaignHighscore::Get().IsShowing());
+  FrontEnd::CloseHighscoreDialogs();
   // Ten better entries: the local table with no rank highlighted.
   ASSERT_NO_FATAL_FAILURE(FillHighscores(2, 10, 5000));
   ShowWon(Result(0.5f, 0.5f, 0.5f, 0.5f, 900, 0), 60);
   Click(&succeeded(), "btnContinue");
-  ASSERT_EQ(TrvGetHighscoreDialogCalls().size(), 2u);
-  EXPECT_EQ(TrvGetHighscoreDialogCalls()[1].kind, TrvHighscoreDialogCall::kLocalTable);
-  EXPECT_EQ(TrvGetHighscoreDialogCalls()[1].rank, -1);
-  EXPECT_FALSE(TrvGetHighscoreDialogCalls()[1].latest);
+  EXPECT_FALSE(CTrvNewCampaignHighscore::Get().IsShowing());
+  ASSERT_TRUE(CTrvShowLocalCampaignHighscore::Get().IsShowing());
+  ExpectNoRowHighlighted();
+  FrontEnd::CloseHighscoreDialogs();
   // A medal: the medal reward screen with the result, no dialog yet.
   ShowWon(Result(0.5f, 0.5f, 0.5f, 0.5f, 900, 1), 60);
   EXPECT_TRUE(succeeded().IsMedalNext());
@@ -348,7 +361,8 @@ TEST_F(ResultScreensTest, ContinueLeadsToTheMedalRewardOrStraightToAHighscoreDia
   EXPECT_FALSE(succeeded().IsUp());
   EXPECT_TRUE(medal->IsUp());
   EXPECT_EQ(medal->GetResult().score, 900);
-  EXPECT_EQ(TrvGetHighscoreDialogCalls().size(), 2u);
+  EXPECT_FALSE(CTrvNewCampaignHighscore::Get().IsShowing());
+  EXPECT_FALSE(CTrvShowLocalCampaignHighscore::Get().IsShowing());
   // The succeeded screen gave the ticker back before the medal reward took it.
   EXPECT_EQ(game.tickerOwner, medal);
 }
@@ -489,8 +503,7 @@ TEST_F(ResultScreensTest, MedalRewardShowsScoreThresholdsModelAndAwardLine) {
   EXPECT_FALSE(medal->IsUp());
   EXPECT_TRUE(medal->GetPreview()->IsSleeping());
   EXPECT_EQ(game.tickerOwner, nullptr);
-  ASSERT_EQ(TrvGetHighscoreDialogCalls().size(), 1u);
-  EXPECT_EQ(TrvGetHighscoreDialogCalls()[0].kind, TrvHighscoreDialogCall::kNewHighscore);
+  EXPECT_TRUE(CTrvNewCampaignHighscore::Get().IsShowing());
 }
 
 TEST_F(ResultScreensTest, MedalRewardOutsideTheTableAndWithoutACampaignMission) {
@@ -516,9 +529,9 @@ TEST_F(ResultScreensTest, MedalRewardOutsideTheTableAndWithoutACampaignMission) 
   ASSERT_NO_FATAL_FAILURE(FillHighscores(2, 10, 5000));
   medal->ShowReward(Result(1, 1, 1, 1, 900, 3));
   Click(medal, "btnContinue");
-  ASSERT_EQ(TrvGetHighscoreDialogCalls().size(), 1u);
-  EXPECT_EQ(TrvGetHighscoreDialogCalls()[0].kind, TrvHighscoreDialogCall::kLocalTable);
-  EXPECT_EQ(TrvGetHighscoreDialogCalls()[0].rank, -1);
+  EXPECT_FALSE(CTrvNewCampaignHighscore::Get().IsShowing());
+  ASSERT_TRUE(CTrvShowLocalCampaignHighscore::Get().IsShowing());
+  ExpectNoRowHighlighted();
 }
 
 TEST_F(ResultScreensTest, TheSixthGoldUnlocksItsAchievementOnce) {

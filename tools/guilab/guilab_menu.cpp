@@ -12,7 +12,6 @@
 #include "game/session/campaign_progress.h"
 #include "game/session/game.h"
 #include "gui/frontend/frontend_screens.h"
-#include "gui/frontend/highscore_dialog_calls.h"
 #include "gui/frontend/highscore_dialogs.h"
 #include "gui/frontend/loadsave_menu.h"
 #include "gui/frontend/main_menu.h"
@@ -118,7 +117,6 @@ bool GuilabMenuDemo::BuildMissionSucceeded() {
   gGuilabCampaign = std::make_unique<ECampaignProgress>();
   if (!gGuilabCampaign->LoadCampaign()) return false;
   gGuilabCampaign->SetCurrentMissionIndex(1);
-  TrvClearHighscoreDialogCalls();
   auto* medal = new CTrvMedalReward();
   TRVInterface::gMedalReward = medal;
   medal->Prepare();
@@ -160,9 +158,12 @@ void GuilabMenuDemo::UpdateMissionSucceeded() {
       Log(line);
     }
   }
-  const std::vector<TrvHighscoreDialogCall>& calls = TrvGetHighscoreDialogCalls();
-  for (; mDialogCalls < calls.size(); ++mDialogCalls)
-    Log(std::string("highscore dialog: ") + (calls[mDialogCalls].kind == TrvHighscoreDialogCall::kNewHighscore ? "new" : "local"));
+  // The highscore dialog that follows, once when it comes up.
+  const int dialog = CTrvNewCampaignHighscore::Get().IsShowing()         ? 1
+                     : CTrvShowLocalCampaignHighscore::Get().IsShowing() ? 2
+                                                                         : 0;
+  if (dialog != mDialogShown && dialog != 0) Log(std::string("highscore dialog: ") + (dialog == 1 ? "new" : "local"));
+  mDialogShown = dialog;
 }
 
 bool GuilabMenuDemo::Build(std::FILE* log, const std::string& name, const std::string& folder) {

@@ -73,5 +73,5 @@ class GuilabMenuDemo {
   bool mResultScreens = false;
   bool mBarsLogged = false;
   bool mMedalLogged = false;
-  size_t mDialogCalls = 0;
+  int mDialogShown = 0;
 };
