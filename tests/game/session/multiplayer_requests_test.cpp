@@ -27,7 +27,10 @@
 #include "game/session/command_issue.h"
 #include "game/session/game.h"
 #include "game/session/session_cvars.h"
+#include "baselib/xml.h"
+#include "game/objects/prototype_child.h"
 #include "game/session/order_stack.h"
+#include "game/session/unit_catalogue.h"
 #include "game/session/session_host.h"
 #include "net/mp_event.h"
 #include "net/mp_events_requests.h"
@@ -72,6 +75,17 @@ class RecordingCommand final : public ECommand {
 
 // The running mission the commands ask.
 class PlainMission final : public EMission {};
+
+constexpr char16_t kFireEngine[] = u"mod:Prototypes/Vehicles/Fire Department/lf.zqp";
+
+// The fire engine's prototype under its file name.
+class EngineLookup final : public PrototypeLookup {
+ public:
+  Prototype* GetPrototype(const BLWString& fileName) override {
+    return fileName == BLWString(kFireEngine) ? engine : nullptr;
+  }
+  Prototype* engine = nullptr;
+};
 
 // A raw client: the types of the events it was sent.
 class Peer final : public MPSessionLink {
@@ -142,6 +156,14 @@ std::unique_ptr<Net::MPEvent> Leave(int32_t person, float seconds) {
   auto event = std::make_unique<Net::MPLeaveCarEvent>();
   event->mPersonId = person;
   event->mWaitSeconds = seconds;
+  return event;
+}
+
+std::unique_ptr<Net::MPEvent> Order(const char16_t* prototype, int32_t cost) {
+  auto event = std::make_unique<Net::MPOrderEvent>();
+  event->mPrototype = BLWString(prototype);
+  event->mCost = cost;
+  event->mSpeed = 35.0f;
   return event;
 }
 
@@ -347,7 +369,9 @@ TEST_F(MultiplayerRequestsTest, ALeaveRequestLetsOnlyTheSendersPersonsOutAndWait
   std::vector<EPerson*> persons;
   for (const auto& row : rows) {
     EPerson* person = Unit(row.owner);
-    if (row.car != nullptr) ASSERT_TRUE(row.car->AddPassenger(person)) << row.name;
+    if (row.car != nullptr) {
+      ASSERT_TRUE(row.car->AddPassenger(person)) << row.name;
+    }
     persons.push_back(person);
   }
   // Anna's persons are recorded: the leave action's record goes to the stream.
@@ -377,6 +401,43 @@ TEST_F(MultiplayerRequestsTest, ALeaveRequestLetsOnlyTheSendersPersonsOutAndWait
   notANumber->SetSender(1);
   request_events::OnLeaveCar(*notANumber);
   EXPECT_TRUE(Actions(*unread).empty());
+}
+
+TEST_F(MultiplayerRequestsTest, AnOrderPaysTheCataloguesPriceWhateverItClaimsInItsSendersTurnOnly) {
+  // The fire engine's unit: price 1000, four seats.
+  std::unique_ptr<VehiclePrototype> engine =
+      vehicleworld::MakeVehiclePrototype(vehicleworld::VehicleTraits().TaskType(5).Passengers(4));
+  engine->mFileName = kFireEngine;
+  engine->mFileNameNarrow = engine->mFileName.ToNarrow();
+  EngineLookup lookup;
+  lookup.engine = engine.get();
+  SetPrototypeLookup(&lookup);
+  auto catalogue = std::make_unique<EUnitCatalogue>();
+  const std::string unit =
+      "<unit id=\"LF\"><campaign><missions value=\"0\">"
+      "<prototype name=\"mod:Prototypes/Vehicles/Fire Department/lf.zqp\" /><price value=\"1000\" />"
+      "<space value=\"4\" /><speed value=\"35\" /></missions></campaign></unit>";
+  BLXmlDocument document;
+  ASSERT_TRUE(document.LoadBytes(unit.data(), unit.size()));
+  ASSERT_TRUE(catalogue->LoadVehicle(document, BLWString(u"mod:Units/Vehicles/Fire Department/LF/unit.xml"), 0));
+  HostMatch();
+  Peer& anna = *peers[0];
+  Peer& ben = *peers[1];
+  game->GetMission()->SetMoney(100000);
+  game->SetActivePlayerSlot(1);
+  // Anna's turn: her order claiming to cost nothing pays the catalogue's 1000; Ben's order out
+  // of his turn and an order for a unit the catalogue does not offer are refused.
+  Send(ben, Order(kFireEngine, 0));
+  Send(ben, Aim({9.0f, 0.0f, 0.0f}));
+  ASSERT_TRUE(Pump([&] { return game->GetPlayerCommandPosition(2).x == 9.0f; }));
+  EXPECT_EQ(game->GetMission()->GetMoney(), 100000) << "not Ben's turn";
+  Send(anna, Order(u"mod:Prototypes/Vehicles/none.zqp", 0));
+  Send(anna, Order(kFireEngine, 0));
+  SendMarker(anna, 4.0f);
+  EXPECT_EQ(game->GetMission()->GetMoney(), 99000);
+  game.reset();
+  catalogue.reset();
+  SetPrototypeLookup(nullptr);
 }
 
 // The session as the client of a raw host (a raw server the session joins as player 1).
