@@ -31,6 +31,7 @@
 #include "net/mp_events_objects.h"
 #include "net/mp_events_session.h"
 #include "net/mp_session.h"
+#include "net/net_startup.h"
 #include "net/netarchive.h"
 #include "physics/physics_object.h"
 #include "tests/persons/person_world.h"

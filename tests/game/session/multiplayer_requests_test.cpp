@@ -36,6 +36,7 @@
 #include "net/mp_events_requests.h"
 #include "net/mp_events_session.h"
 #include "net/mp_session.h"
+#include "net/net_startup.h"
 #include "net/netarchive.h"
 #include "tests/support/wait_for.h"
 #include "tests/vehicles/vehicle_world.h"
