@@ -49,7 +49,13 @@ using testsupport::WaitFor;
 class SteppedHost final : public SessionHost {
  public:
   double GetTimerSeconds() const override { return seconds; }
+  bool GetCameraPosition(eng::Vec4& position) const override {
+    position = camera;
+    return hasCamera;
+  }
   double seconds = 500.0;
+  bool hasCamera = false;
+  eng::Vec4 camera{0.0f, 0.0f, 0.0f, 1.0f};
 };
 
 // A command every unit accepts on any target; its pushes as "unit:target@x,y,z" with the
@@ -115,6 +121,8 @@ class Peer final : public MPSessionLink {
       if (event == nullptr || !event->Read(*message)) return false;
       if (type == Net::MPSetClientIdEvent::kType)
         clientId = static_cast<const Net::MPSetClientIdEvent&>(*event).mPlayer;
+      if (type == Net::MPCameraMovedEvent::kType)
+        cameras.push_back(static_cast<const Net::MPCameraMovedEvent&>(*event).mPosition.y);
       types.push_back(type);
     }
     return true;
@@ -123,6 +131,7 @@ class Peer final : public MPSessionLink {
   int kind = session_kind::kClientLobby;
   int clientId = -1;
   std::vector<int32_t> types;  // of every event received
+  std::vector<float> cameras;  // the y of every camera report received
   std::unique_ptr<MPClient> client;
 
  private:
@@ -553,6 +562,31 @@ TEST_F(MultiplayerRequestsClientTest, TheHostsAcknowledgementOfAFirePlaneLocksIt
   ASSERT_EQ(orderHud.buttons.size(), 1u) << "only the fire plane's order locks a button";
   EXPECT_EQ(orderHud.buttons.front().substr(orderHud.buttons.front().size() - 4), " off");
   EXPECT_TRUE(game->GetEventQueue().empty()) << "a client acknowledges nothing back";
+}
+
+TEST_F(MultiplayerRequestsClientTest, TheCameraGoesToTheHostOnceItMovedAThousandUnitsAndASecondPassed) {
+  std::vector<float>& reports = rawHost->cameras;
+  host.hasCamera = true;
+  host.camera = {0.0f, 999.0f, 0.0f, 1.0f};
+  for (int step = 0; step < 20; ++step) {
+    host.seconds += 0.5;
+    game->SendNetwork();
+    rawServer->Update();
+  }
+  // 1000 units from the last report (none yet: the origin) goes out; a report the 999 units had
+  // sent would have arrived before it.
+  host.camera = {0.0f, 1000.0f, 0.0f, 1.0f};
+  ASSERT_TRUE(PumpClient([&] { return !reports.empty(); }));
+  EXPECT_EQ(reports, std::vector<float>{1000.0f}) << "999 units sent nothing";
+  // 4000 units on half a second later wait for the second to be full; by then the camera is
+  // 5100 units on, and that goes.
+  host.camera = {0.0f, 5000.0f, 0.0f, 1.0f};
+  host.seconds += 0.5;
+  for (int step = 0; step < 5; ++step) game->SendNetwork();
+  host.camera = {0.0f, 6100.0f, 0.0f, 1.0f};
+  host.seconds += 0.5;
+  ASSERT_TRUE(PumpClient([&] { return reports.size() >= 2; }));
+  EXPECT_EQ(reports, (std::vector<float>{1000.0f, 6100.0f}));
 }
 
 }  // namespace
