@@ -12,6 +12,7 @@
 #include <chrono>
 #include <thread>
 
+#include "baselib/cvar.h"
 #include "net/net_address.h"
 #include "net/net_pool.h"
 #include "net/net_startup.h"
@@ -202,9 +203,14 @@ bool NetTcpClient::Connect(const char* host, uint16_t port, NetTcpClientListener
   const int socket = resolved ? ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0) : -1;
   sockaddr_in address{};
   peer.ToSockAddr(address);
+  // A process given an address of its own (net_bindip) connects from it too.
+  sockaddr_in own{};
+  NetBindAddress(0).ToSockAddr(own);
+  const bool bound = socket >= 0 && (net_bindip.GetString().IsEmpty() ||
+                                     bind(socket, reinterpret_cast<const sockaddr*>(&own), sizeof(own)) == 0);
   const bool begun =
-      socket >= 0 && (connect(socket, reinterpret_cast<const sockaddr*>(&address), sizeof(address)) == 0 ||
-                      errno == EINPROGRESS);
+      bound && (connect(socket, reinterpret_cast<const sockaddr*>(&address), sizeof(address)) == 0 ||
+                errno == EINPROGRESS);
   if (!begun || !mWorker.Start()) {
     if (socket >= 0) close(socket);
     mState = kIdle;

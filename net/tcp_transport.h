@@ -152,7 +152,8 @@ class NetTcpClient final : public NetTcpConnection {
   // Begins a connection to host (dotted, or a name looked up through the installed resolver) on
   // `port` without waiting, on a worker thread of its own. False for a null listener, when not
   // idle, or when a step fails (everything undone, idle again). With probe set the connection is
-  // probed once connected; initialRate 0 gives kDefaultRate.
+  // probed once connected; initialRate 0 gives kDefaultRate. With net_bindip set the connection
+  // leaves from that address (a port of the system's choice).
   bool Connect(const char* host, uint16_t port, NetTcpClientListener* listener, bool probe, uint32_t initialRate);
   // Nothing is reported any more.
   void DetachListener() { mListener = nullptr; }

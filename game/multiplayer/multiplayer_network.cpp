@@ -10,6 +10,7 @@
 #include "game/multiplayer/join_events.h"
 #include "game/multiplayer/lobby.h"
 #include "game/multiplayer/net_event_record.h"
+#include "game/multiplayer/replication_events.h"
 #include "game/multiplayer/request_events.h"
 #include "game/multiplayer/scene_net_events.h"
 #include "game/multiplayer/timing_events.h"
@@ -79,6 +80,26 @@ constexpr std::array kOwnHandlers{
     OwnHandler{Net::MPOrderEvent::kType, &request_events::OnOrder},
     OwnHandler{Net::MPCameraMovedEvent::kType, &request_events::OnCameraMoved},
     OwnHandler{Net::MPReportCommandPosEvent::kType, &request_events::OnReportCommandPos},
+    OwnHandler{Net::MPLeaveCarEvent::kType, &request_events::OnLeaveCar},
+    OwnHandler{Net::MPAckOrderEvent::kType, &request_events::OnAckOrder},
+    OwnHandler{Net::MPRemoveFromSelectionEvent::kType, &request_events::OnRemoveFromSelection},
+    OwnHandler{Net::MPAddToSelectionHintEvent::kType, &request_events::OnAddToSelectionHint},
+    OwnHandler{Net::MPObjectDataEvent::kType, &replication_events::OnObjectData},
+    OwnHandler{Net::MPCreateObjectEvent::kType, &replication_events::OnCreateObject},
+    OwnHandler{Net::MPCreateActorEvent::kType, &replication_events::OnCreateActor},
+    OwnHandler{Net::MPRemoveObjectEvent::kType, &replication_events::OnRemoveObject},
+    OwnHandler{Net::MPEnablePhysicsEvent::kType, &replication_events::OnEnablePhysics},
+    OwnHandler{Net::MPDisablePhysicsEvent::kType, &replication_events::OnDisablePhysics},
+    OwnHandler{Net::MPFreezePhysicsEvent::kType, &replication_events::OnPhysicsNoEffect},
+    OwnHandler{Net::MPUnfreezePhysicsEvent::kType, &replication_events::OnPhysicsNoEffect},
+    OwnHandler{Net::MPApplyForceEvent::kType, &replication_events::OnApplyForce},
+    OwnHandler{Net::MPApplyBodyForceEvent::kType, &replication_events::OnApplyBodyForce},
+    OwnHandler{Net::MPExplodeVehicleEvent::kType, &replication_events::OnExplodeVehicle},
+    OwnHandler{Net::MPAddFirehoseEvent::kType, &replication_events::OnAddFirehose},
+    OwnHandler{Net::MPRemoveFirehoseEvent::kType, &replication_events::OnRemoveFirehose},
+    OwnHandler{Net::MPChangePrototypeEvent::kType, &replication_events::OnChangePrototype},
+    OwnHandler{Net::MPAddBloodspotEvent::kType, &replication_events::OnAddBloodspot},
+    OwnHandler{Net::MPChildEnabledEvent::kType, &replication_events::OnChildEnabled},
     OwnHandler{Net::MPDummyEvent::kType, &timing_events::OnDummy},
     OwnHandler{Net::MPDummyEvent2::kType, &timing_events::OnDummy},
 };

@@ -1,10 +1,16 @@
 #include "game/multiplayer/request_events.h"
 
+#include <cmath>
 #include <string>
 #include <tuple>
 #include <vector>
 
+#include "game/actions/action_list.h"
+#include "game/actions/action_registry.h"
+#include "game/actions/boarding_actions.h"
+#include "game/actions/small_actions.h"
 #include "game/objects/generic_object.h"
+#include "game/persons/person.h"
 #include "game/scene/escene.h"
 #include "game/session/command_issue.h"
 #include "game/session/game.h"
@@ -30,6 +36,24 @@ Game* HostFor(const Net::MPEvent& event) {
   return game;
 }
 
+// The client with its host's event (null for anything else).
+Game* ClientFor(const Net::MPEvent& event) {
+  Game* game = Game::Get();
+  if (game == nullptr || game->IsHostSession() || !game->IsMultiplayerSession() || event.GetSender() != -1)
+    return nullptr;
+  return game;
+}
+
+// Init of a leave action pushed by name: the person and the vehicle it sits in.
+struct LeaveCarInit {
+  EGenericObject* person;
+  EGenericObject* vehicle;
+};
+bool InitLeaveCar(void* context, EAction& action) {
+  const auto* init = static_cast<const LeaveCarInit*>(context);
+  auto* leave = dynamic_cast<EActionLeaveCar*>(&action);
+  return leave != nullptr && leave->Init(init->person, init->vehicle);
+}
 
 }  // namespace
 
@@ -92,6 +116,56 @@ void OnReportCommandPos(Net::MPEvent& event) {
   if (Game* game = HostFor(event))
     game->SetPlayerCommandPosition(event.GetSender(),
                                    eng::Point(static_cast<const Net::MPReportCommandPosEvent&>(event).mPosition));
+}
+
+void OnLeaveCar(Net::MPEvent& event) {
+  EScene* scene = EScene::Get();
+  if (HostFor(event) == nullptr || scene == nullptr) return;
+  const auto& request = static_cast<const Net::MPLeaveCarEvent&>(event);
+  const float seconds = request.mWaitSeconds;
+  if (!std::isfinite(seconds) || seconds > kMaxLeaveWaitSeconds) return;
+  auto* person = dynamic_cast<EPerson*>(scene->FindPerson(request.mPersonId));
+  // The vehicle the person sits in (its seat's link).
+  EGenericObject* vehicle = person != nullptr ? person->GetVehicle() : nullptr;
+  if (vehicle == nullptr) return;
+  // The sender's own person, or one its vehicle carries; another player's stays seated.
+  const int sender = event.GetSender();
+  if (person->GetPlayer() != sender && vehicle->GetPlayer() != sender) return;
+  // A person lying as a ragdoll, or busy with what may not be interrupted, stays (the push
+  // refuses both); a failed Init takes the action out again, and a recorded person's stream
+  // gets the action's record.
+  std::unique_ptr<EAction> leave(CreateActionByName(EActionLeaveCar::kClassName));
+  if (leave == nullptr) return;
+  LeaveCarInit init{person, vehicle};
+  EActionList::Push(*person, APM_REPLACE, EActionLeaveCar::kRefusedWhileRagdoll, std::move(leave),
+                    EActionList::Initializer{&InitLeaveCar, &init});
+  if (seconds > 0.0f) person->PushAction<EActionWait>(APM_APPEND, seconds);
+}
+
+void OnAckOrder(Net::MPEvent& event) {
+  if (Game* game = ClientFor(event))
+    game->GetOrderStack().LockAircraftOrders(static_cast<const Net::MPAckOrderEvent&>(event).mValue);
+}
+
+void OnRemoveFromSelection(Net::MPEvent& event) {
+  Game* game = ClientFor(event);
+  EScene* scene = EScene::Get();
+  if (game == nullptr || scene == nullptr) return;
+  if (EGenericObject* object = scene->FindGenericObject(static_cast<const Net::MPRemoveFromSelectionEvent&>(event).mId))
+    game->RemoveFromSelection(object);
+}
+
+void OnAddToSelectionHint(Net::MPEvent& event) {
+  Game* game = ClientFor(event);
+  EScene* scene = EScene::Get();
+  if (game == nullptr || scene == nullptr) return;
+  const auto& hint = static_cast<const Net::MPAddToSelectionHintEvent&>(event);
+  EGenericObject* object = scene->FindGenericObject(hint.mObjectId);
+  if (object == nullptr) return;
+  // A second object named but missing: the hint is about a selection this machine no longer has.
+  EGenericObject* second = nullptr;
+  if (hint.mSecondId > 0 && (second = scene->FindGenericObject(hint.mSecondId)) == nullptr) return;
+  game->AddToSelectionHint(object, second);
 }
 
 }  // namespace request_events

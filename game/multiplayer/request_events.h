@@ -8,7 +8,14 @@
 //      out;
 //   10 a vehicle order: checked and priced by the host's order stack for the sender;
 //   12 the sender's camera: the objects its view box covers;
-//   58 the sender's aim position.
+//   58 the sender's aim position;
+//   91 one of the sender's persons (or a person in the sender's vehicle) leaves the vehicle it
+//      sits in and waits the sent seconds (finite, at most kMaxLeaveWaitSeconds; 0 or less: no
+//      wait).
+// And on a client, from its host only:
+//   11 an executed order's vehicle type (the fire plane's lock starts);
+//   94 an object leaves the local selection;
+//   95 an object enters an empty selection, or takes the place of the one selected object.
 // Positions that are not finite never get this far: the fields' reads refuse them.
 #pragma once
 
@@ -23,6 +30,13 @@ void OnSelectionChanged(Net::MPEvent& event);
 void OnOrder(Net::MPEvent& event);
 void OnCameraMoved(Net::MPEvent& event);
 void OnReportCommandPos(Net::MPEvent& event);
+void OnLeaveCar(Net::MPEvent& event);
+void OnAckOrder(Net::MPEvent& event);
+void OnRemoveFromSelection(Net::MPEvent& event);
+void OnAddToSelectionHint(Net::MPEvent& event);
+
+// The longest wait a leave request may ask for after leaving, in seconds.
+inline constexpr float kMaxLeaveWaitSeconds = 60.0f;
 
 // A new message is executed: the commands already carried out in the last one are forgotten.
 void BeginMessage(int senderSlot);

@@ -1,6 +1,7 @@
 // The scene's outgoing multiplayer events (SceneNetEvents) as the session's events: installed by
 // the network link with the network, each queues the network layer's event for the clients on
-// the session's host queue (the selection, a client's request, on its queue to the host). The scene asks only while the session hosts peers.
+// the session's host queue (the selection, a client's request, on its queue to the host). The
+// scene and its objects ask only while the session hosts peers (the explosion in any host kind).
 #pragma once
 
 #include "game/scene/scene_seams.h"
@@ -11,6 +12,23 @@ class SessionSceneNetEvents final : public SceneNetEvents {
   void QueueTimeOfDay(int32_t hour, int32_t minute, int32_t second) override;
   // Event 9: a client's selection, for its host.
   void QueueSelection(const std::vector<int32_t>& ids) override;
+  // Object replication: 2 an object created from its prototype file, 3 another actor, 4 an
+  // actor removed, 81 a blood spot, 100 a child part switched, 28 and 29 physics switched on and
+  // off at the object's pose, 32 and 33 forces, 56 and 57 hoses, 74 a prototype changed, 55 a
+  // vehicle exploded.
+  void QueueObjectAdded(int32_t id, const BLString& prototypeFile) override;
+  void QueueActorAdded(uint32_t kind, int32_t id, bool highRange) override;
+  void QueueActorRemoved(int32_t id) override;
+  void QueueBloodSpotAdded(const EBloodSpot& spot) override;
+  void QueueChildEnabled(int32_t objectId, int32_t childId, bool enabled) override;
+  void QueueEnablePhysics(const PhysicsSwitch& event) override;
+  void QueueDisablePhysics(const PhysicsSwitch& event) override;
+  void QueueApplyForce(int32_t objectId, const eng::Vec4& impulse) override;
+  void QueueApplyBodyForce(int32_t objectId, uint32_t body, const eng::Vec4& force, const eng::Vec4& point) override;
+  void QueueAddFirehose(int32_t personId, int32_t objectId, int32_t hoseId) override;
+  void QueueRemoveFirehose(int32_t hoseId) override;
+  void QueueChangePrototype(int32_t objectId, const BLWString& fileName) override;
+  void QueueExplodeVehicle(int32_t vehicleId) override;
 
   // Installs the one instance as the scene's events (false puts back the scene's default when
   // it is installed).

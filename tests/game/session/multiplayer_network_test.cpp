@@ -258,25 +258,25 @@ TEST_F(MultiplayerNetworkTest, TheSendBudgetWithoutAndWithAServer) {
 // ---------------------------------------------------------------------------------------------
 // The session's records on the wire
 
-// A record of a session layer with its own fields: a person's id and a wait, as the request to
-// leave a vehicle (type 91) writes them.
-class LeaveRequest final : public MPEvent {
+// A record of a session layer with its own fields: a point, as the radar's ping report (type
+// 92) writes it.
+class PingReport final : public MPEvent {
  public:
-  LeaveRequest(int32_t id, float wait) : MPEvent(MPEventValues{.type = 91}), mId(id), mWait(wait) {}
+  PingReport(float x, float y) : MPEvent(MPEventValues{.type = 92}), mX(x), mY(y) {}
   void Write(BLArchive& archive) const override {
-    archive.WriteInt32(mId);
-    archive.WriteFloat(mWait);
+    archive.WriteFloat(mX);
+    archive.WriteFloat(mY);
   }
 
  private:
-  int32_t mId;
-  float mWait;
+  float mX;
+  float mY;
 };
 
-// The same request with its fields in another order than the network layer's class of type 91.
-class MisfitRequest final : public MPEvent {
+// The same report with more fields than the network layer's class of type 92.
+class MisfitReport final : public MPEvent {
  public:
-  MisfitRequest() : MPEvent(MPEventValues{.type = 91}) {}
+  MisfitReport() : MPEvent(MPEventValues{.type = 92}) {}
   void Write(BLArchive& archive) const override {
     archive.WriteFloat(1.0f);
     archive.WriteInt32(77);
@@ -285,12 +285,13 @@ class MisfitRequest final : public MPEvent {
 };
 
 std::vector<std::string> gReceived;
-bool ReceiveLeave(BLNetArchive& message, int sender) {
-  int32_t id = 0;
-  float wait = 0.0f;
-  message.ReadInt32(id);
-  message.ReadFloat(wait);
-  gReceived.push_back(std::to_string(sender) + ":" + std::to_string(id) + ":" + std::to_string(static_cast<int>(wait)));
+bool ReceivePing(BLNetArchive& message, int sender) {
+  float x = 0.0f;
+  float y = 0.0f;
+  message.ReadFloat(x);
+  message.ReadFloat(y);
+  gReceived.push_back(std::to_string(sender) + ":" + std::to_string(static_cast<int>(x)) + ":" +
+                      std::to_string(static_cast<int>(y)));
   return !message.HasFailed();
 }
 
@@ -346,10 +347,10 @@ TEST_F(MultiplayerNetworkTest, TheSessionsRecordsTravelAsTheNetworkLayersEvents)
   EXPECT_EQ(unknown.GetStream().GetBitLength(), 0u);
   // A session layer's own class goes out with its fields and reaches the receiver that layer
   // installed, with the sender's slot; an event its sender may not send is refused.
-  SetNetEventReceiver(91, &ReceiveLeave);
+  SetNetEventReceiver(92, &ReceivePing);
   gReceived.clear();
   BLNetArchive request;
-  network.WriteEvent(request, LeaveRequest(77, 10.0f));
+  network.WriteEvent(request, PingReport(77.0f, 10.0f));
   // Until its player has joined under a name, nothing a connection sends acts.
   BLNetArchive early(request.GetStream());
   EXPECT_TRUE(network.ExecuteMessage(early, 2));
@@ -365,10 +366,10 @@ TEST_F(MultiplayerNetworkTest, TheSessionsRecordsTravelAsTheNetworkLayersEvents)
   // A class whose fields are not the network form of its type is not sent: its receiver would
   // refuse the message and drop the sender.
   BLNetArchive misfit;
-  network.WriteEvent(misfit, MisfitRequest());
+  network.WriteEvent(misfit, MisfitReport());
   EXPECT_EQ(misfit.GetStream().GetBitLength(), 0u);
-  EXPECT_TRUE(console.Printed("?event type 91 does not match its network form; not sent"));
-  SetNetEventReceiver(91, nullptr);
+  EXPECT_TRUE(console.Printed("?event type 92 does not match its network form; not sent"));
+  SetNetEventReceiver(92, nullptr);
 }
 
 TEST(JoinPasswordDigest, IsTheSha256OfThePrefixedPasswordAndNeverThePassword) {

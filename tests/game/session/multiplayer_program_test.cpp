@@ -5,9 +5,12 @@
 // since a failing command ends the line). Two programs on 127.0.0.1: a host on a port of the
 // system's choice and a client that joins it: a client with the player's saved name joins the
 // host's lobby, a client without a name is sent away by the host's join check, and a host whose
-// match has started turns a client away as busy.
+// match has started turns a client away as busy. Five programs on loopback addresses of their
+// own: three clients fill a host's places, a fifth is turned away as the game is full, and a
+// client killed leaves the others running.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -137,6 +140,60 @@ TEST(MultiplayerProgram, AHostSendsAwayAClientWithoutANameOrDuringItsMatch) {
     EXPECT_TRUE(host.IsRunning());
     EXPECT_TRUE(client.IsRunning());
   }
+}
+
+// A host on 127.0.0.2 and clients on 127.0.0.3 to 127.0.0.5, each connecting from its own
+// address (net_bindip): the three fill the host's places in turn, a fifth is turned away as the
+// game is full, and a client killed frees its place while the host and the other two run on.
+TEST(MultiplayerProgram, ThreeClientsOnAddressesOfTheirOwnFillTheHostAndAFifthIsTurnedAway) {
+  apptest::TempHome hostHome;
+  ASSERT_TRUE(hostHome.IsValid());
+  child::Process host(ZUN_BINARY,
+                      HeadlessEnvironment(hostHome, "mission default/default$ set net_bindip 127.0.0.2$ set "
+                                                    "game_server_port 0$ startserver Host"),
+                      {"-game", "default"});
+  ASSERT_TRUE(host.IsStarted());
+  ASSERT_TRUE(WaitForLog(hostHome, "server listening on port "));
+  const std::string port = LogAfter(hostHome.ReadLog("zun"), "server listening on port ");
+  ASSERT_FALSE(port.empty());
+  const auto start = [&](const apptest::TempHome& home, int address, const std::string& name) {
+    return child::Process(ZUN_BINARY,
+                          HeadlessEnvironment(home, "mission default/default$ set net_bindip 127.0.0." +
+                                                        std::to_string(address) + "$ set zq_playername " + name +
+                                                        "$ set game_server_port " + port + "$ startclient 127.0.0.2"),
+                          {"-game", "default"});
+  };
+  const char* names[] = {"Anna", "Ben", "Cleo"};
+  std::vector<std::unique_ptr<apptest::TempHome>> homes;
+  std::vector<child::Process> clients;
+  for (int i = 0; i < 3; ++i) {
+    SCOPED_TRACE(names[i]);
+    homes.push_back(std::make_unique<apptest::TempHome>());
+    ASSERT_TRUE(homes.back()->IsValid());
+    clients.push_back(start(*homes.back(), 3 + i, names[i]));
+    ASSERT_TRUE(clients.back().IsStarted());
+    const std::string slot = "client[" + std::to_string(i) + "]";
+    ASSERT_TRUE(WaitForLog(hostHome, slot + " joined"));
+    EXPECT_TRUE(LogHas(hostHome.ReadLog("zun"), slot + " from 127.0.0." + std::to_string(3 + i) + ":"))
+        << "the client connects from its own address";
+    EXPECT_TRUE(WaitForLog(*homes.back(), "Local player index is now set to " + std::to_string(i + 1)));
+  }
+  apptest::TempHome fifthHome;
+  ASSERT_TRUE(fifthHome.IsValid());
+  child::Process fifth = start(fifthHome, 6, "Dora");
+  ASSERT_TRUE(fifth.IsStarted());
+  ASSERT_TRUE(WaitForLog(fifthHome, "disconnected because ID_MULTIPLAYER_GAMEFULL"));
+  // Ben's program ends without a word: the host frees his place, the others play on.
+  clients[1].Kill();
+  ASSERT_TRUE(WaitForLog(hostHome, "client[1] disconnected"));
+  EXPECT_TRUE(host.IsRunning());
+  for (size_t i : {size_t{0}, size_t{2}}) {
+    SCOPED_TRACE(names[i]);
+    EXPECT_TRUE(clients[i].IsRunning());
+    EXPECT_FALSE(LogHas(homes[i]->ReadLog("zun"), "disconnected because"));
+  }
+  EXPECT_FALSE(LogHas(hostHome.ReadLog("zun"), "client[0] disconnected"));
+  EXPECT_FALSE(LogHas(hostHome.ReadLog("zun"), "client[2] disconnected"));
 }
 
 }  // namespace
