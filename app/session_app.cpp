@@ -57,6 +57,7 @@ namespace {
 AppSessionHud gAppSessionHud;
 AppEscapeHandler gAppEscapeHandler = nullptr;
 AppIngameMenuToggle gAppIngameMenuToggle = nullptr;
+AppFreeplayQuitToggle gAppFreeplayQuitToggle = nullptr;
 AppBriefingStart gAppBriefingStart = nullptr;
 
 class AppSessionHost final : public SessionHost {
@@ -208,6 +209,11 @@ class AppKeyActionHost final : public KeyActionHost {
   bool OfferEscapeToWindows() override { return gAppEscapeHandler != nullptr && gAppEscapeHandler(); }
   void ToggleMainIngameMenu() override {
     if (gAppIngameMenuToggle != nullptr) gAppIngameMenuToggle();
+  }
+  // A freeplay game's Escape: its quit dialog, whatever the session kind.
+  void OpenIngameMenu(IngameMenuKind kind) override {
+    (void)kind;
+    if (gAppFreeplayQuitToggle != nullptr) gAppFreeplayQuitToggle();
   }
   // The start keys begin the game from the loading page once its start buttons are on.
   bool IsBriefingShown() const override { return GetSessionFrontEnd().IsLoadingScreenShown(); }
@@ -540,6 +546,7 @@ SessionHost& GetAppSessionHost() { return gSessionHost; }
 void SetAppSessionHud(const AppSessionHud& hud) { gAppSessionHud = hud; }
 void SetAppEscapeHandler(AppEscapeHandler handler) { gAppEscapeHandler = handler; }
 void SetAppIngameMenuToggle(AppIngameMenuToggle toggle) { gAppIngameMenuToggle = toggle; }
+void SetAppFreeplayQuitToggle(AppFreeplayQuitToggle toggle) { gAppFreeplayQuitToggle = toggle; }
 void SetAppBriefingStart(AppBriefingStart start) { gAppBriefingStart = start; }
 
 void WireGameSession(AppHooks& hooks) {

@@ -53,6 +53,10 @@ void SetAppEscapeHandler(AppEscapeHandler handler);
 // the front end installs it. Null: nothing opens.
 using AppIngameMenuToggle = void (*)();
 void SetAppIngameMenuToggle(AppIngameMenuToggle toggle);
+// The Escape key's opening of a freeplay game's quit dialog (or its closing when it is open); the
+// front end installs it. Null: nothing opens.
+using AppFreeplayQuitToggle = void (*)();
+void SetAppFreeplayQuitToggle(AppFreeplayQuitToggle toggle);
 // The start keys on the loading page: the game begins when its start buttons are on (true: it
 // began); the front end installs it. Null: the keys begin nothing.
 using AppBriefingStart = bool (*)();

@@ -5,6 +5,9 @@
 #include "gui/frontend/achievements_menu.h"
 #include "gui/frontend/campaign_menus.h"
 #include "gui/frontend/credits_screen.h"
+#include "gui/frontend/freeplay_highscore.h"
+#include "gui/frontend/freeplay_menus.h"
+#include "gui/frontend/freeplay_results.h"
 #include "gui/frontend/fullscreen_video.h"
 #include "gui/frontend/loadsave_menu.h"
 #include "gui/frontend/main_menu.h"
@@ -53,7 +56,17 @@ struct TrvStaticScreens {
   CTrvLoadSaveMenu loadSave;
   CTrvCampaignMenuKalen campaignKalen;
   CTrvCampaignMenuOstrel campaignOstrel;
-  std::vector<CTrvMenuScreen*> List() { return {&mods, &achievements, &loadSave, &campaignKalen, &campaignOstrel}; }
+  CTrvFreeplayHighscore freeplayHighscore;
+  CTrvFreeplayMenu freeplay;
+  CTrvFreeplayMenuKalen freeplayKalen;
+  // The freeplay game's result screens (modal; Escape leaves them alone).
+  CTrvFreeplayFailed freeplayFailed;
+  CTrvFreeplayFinished freeplayFinished;
+  CTrvFreeplayMPScore freeplayMPScore;
+  std::vector<CTrvMenuScreen*> List() {
+    return {&mods,          &achievements,  &loadSave,       &campaignKalen,    &campaignOstrel,  &freeplayHighscore,
+            &freeplay,      &freeplayKalen, &freeplayFailed, &freeplayFinished, &freeplayMPScore};
+  }
 };
 
 TrvStaticScreens& StaticScreens() {
@@ -62,6 +75,15 @@ TrvStaticScreens& StaticScreens() {
 }
 
 }  // namespace
+
+CTrvFreeplayMenu& GetFreeplayMenu(bool kalen) {
+  TrvStaticScreens& screens = StaticScreens();
+  return kalen ? static_cast<CTrvFreeplayMenu&>(screens.freeplayKalen) : screens.freeplay;
+}
+CTrvFreeplayHighscore& GetFreeplayHighscore() { return StaticScreens().freeplayHighscore; }
+CTrvFreeplayFailed& GetFreeplayFailed() { return StaticScreens().freeplayFailed; }
+CTrvFreeplayFinished& GetFreeplayFinished() { return StaticScreens().freeplayFinished; }
+CTrvFreeplayMPScore& GetFreeplayMPScore() { return StaticScreens().freeplayMPScore; }
 
 CTrvBaseWindow* FindScreen(const char* name) {
   if (name == nullptr) return nullptr;
