@@ -13,10 +13,6 @@
 #include "ui/event.h"
 #include "ui/static_elements.h"
 
-BLCVar tpelan_freeplay_endless("tpelan_freeplay_endless", true, BLCVF_SAVE);
-BLCVar tpelan_freeplay_training("tpelan_freeplay_training", false, BLCVF_SAVE);
-BLCVar tkalen_freeplay_training("tkalen_freeplay_training", false, BLCVF_SAVE);
-
 namespace {
 
 constexpr const char* kTrvModeFreeplay = "ID_GAMEMODE_FREEPLAY";
@@ -48,11 +44,12 @@ void TrvFreeplaySetEnabled(UIGeneralButton* button, bool enabled) {
     button->Disable();
 }
 
-// A button shown pressed without a press (no event, no double-click count): the chosen map.
-struct TrvPressedLook : UIGeneralButton {
-  static void Keep(UIGeneralButton& button) {
-    if (button.IsDisabled() || button.GetState() == kUIStatePressed) return;
-    (button.*(&TrvPressedLook::ChangeState))(kUIStatePressed);
+// A button's look set without a press (no event, no double-click count): the chosen map stays
+// pressed, a map no longer chosen returns to normal.
+struct TrvButtonLook : UIGeneralButton {
+  static void Set(UIGeneralButton& button, int state) {
+    if (button.IsDisabled() || button.GetState() == state) return;
+    (button.*(&TrvButtonLook::ChangeState))(state);
   }
 };
 
@@ -209,7 +206,7 @@ void CTrvFreeplayMenu::ChooseMap(int index) {
     if (mMapChosen[k] == chosen) continue;
     mMapChosen[k] = chosen;
     UIGeneralButton* button = mChildren->mapButtons[k];
-    button->ResetState();
+    TrvButtonLook::Set(*button, kUIStateNormal);
     TrvSwapNormalAndHighlighted(*button);
   }
   mChosen = index;
@@ -269,7 +266,7 @@ void CTrvFreeplayMenu::Update() {
   CTrvMenuScreen::Update();
   if (!IsOpen() || mChildren == nullptr) return;
   Children& c = *mChildren;
-  if (mChosen >= 0) TrvPressedLook::Keep(*c.mapButtons[static_cast<size_t>(mChosen)]);
+  if (mChosen >= 0) TrvButtonLook::Set(*c.mapButtons[static_cast<size_t>(mChosen)], kUIStatePressed);
   if (mEnablePending && mChosen >= 0) {
     mEnablePending = false;
     TrvFreeplaySetEnabled(c.ok.button, true);

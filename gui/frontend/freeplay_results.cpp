@@ -1,5 +1,6 @@
 #include "gui/frontend/freeplay_results.h"
 
+#include <cmath>
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -121,8 +122,10 @@ void CTrvFreeplayFailed::Show(const BLWString& titleId, const BLWString& reasonI
   const EFreeplay* freeplay = TrvResultFreeplay();
   Game* game = Game::Get();
   mPoints = freeplay != nullptr ? freeplay->GetScore() : 0;
+  // Whole seconds of whole ticks: the tick count over the ticks of a second.
   const float tick = Game::GetClockTickLength();
-  mSeconds = game != nullptr && tick > 0.0f ? static_cast<int32_t>(static_cast<float>(game->GetTickCount()) * tick) : 0;
+  const auto perSecond = static_cast<int32_t>(std::lround(tick > 0.0f ? 1.0f / tick : 0.0f));
+  mSeconds = game != nullptr && perSecond > 0 ? game->GetTickCount() / perSecond : 0;
   mTime->SetText(FormatFreeplayPlayTime(mSeconds));
   mPointsText->SetText(TrvNumber(mPoints));
   LoadList();
