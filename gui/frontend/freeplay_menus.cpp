@@ -132,6 +132,7 @@ bool CTrvFreeplayMenu::Bind(CTrvMenuBinder& bind) {
   mMenuWidth = c.box->GetWidth();
   Centre(c.box);
   PlayOpenAnimation(true);
+  BLConsolePrintf("%s: opened", GetScreenName());
   return true;
 }
 

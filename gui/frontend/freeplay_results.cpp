@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 
+#include "baselib/console.h"
 #include "baselib/text_format.h"
 #include "game/freeplay/freeplay.h"
 #include "game/session/achievements.h"
@@ -128,6 +129,8 @@ void CTrvFreeplayFailed::Show(const BLWString& titleId, const BLWString& reasonI
   mSeconds = game != nullptr && perSecond > 0 ? game->GetTickCount() / perSecond : 0;
   mTime->SetText(FormatFreeplayPlayTime(mSeconds));
   mPointsText->SetText(TrvNumber(mPoints));
+  BLConsolePrintf("Freeplay failed screen: play time %s, %d points", FormatFreeplayPlayTime(mSeconds).ToNarrow().GetText(),
+                  static_cast<int>(mPoints));
   LoadList();
   BringToFront();
   if (game != nullptr) game->CancelOrderPlacement();
@@ -171,6 +174,8 @@ void CTrvFreeplayFinished::Show() {
   mTime->SetText(FormatFreeplayPlayTime(mSeconds));
   mPointsText->SetText(BLWString(FormatThousands(static_cast<int64_t>(mPoints)).c_str()) + BLWString(u" ") +
                        BLLookupText(BLWString("ID_CHALLENGE_HIGHSCORE_SCORE")));
+  BLConsolePrintf("Freeplay finished screen: play time %s, %d points",
+                  FormatFreeplayPlayTime(mSeconds).ToNarrow().GetText(), static_cast<int>(mPoints));
   LoadList();
   PauseFreeplayGame(nullptr);
   BringToFront();
@@ -303,6 +308,13 @@ void ShowFreeplayResult(bool failed, const BLWString& reason, const BLWString& t
     GetFreeplayFinished().Show();
 }
 
+// Until the name entry and the local list exist, their call leaves the game for the freeplay
+// menu, as their own end would.
+static void TrvLeaveAfterHighscore() {
+  const Game* game = Game::Get();
+  if (game != nullptr && game->GetMission() != nullptr) LeaveFreeplayToMenu();
+}
+
 void OpenNewFreeplayHighscore(const EHighscoreList& list, int32_t score, int32_t seconds, bool publishOnly) {
   FreeplayHighscoreCall& call = gTrvNewHighscoreCall;
   ++call.count;
@@ -310,6 +322,7 @@ void OpenNewFreeplayHighscore(const EHighscoreList& list, int32_t score, int32_t
   call.seconds = seconds;
   call.publishOnly = publishOnly;
   call.entries = list.GetCount();
+  TrvLeaveAfterHighscore();
 }
 
 void OpenLocalFreeplayHighscore(const EHighscoreList& list, int32_t rank, int32_t score, int32_t seconds) {
@@ -319,6 +332,7 @@ void OpenLocalFreeplayHighscore(const EHighscoreList& list, int32_t rank, int32_
   call.score = score;
   call.seconds = seconds;
   call.entries = list.GetCount();
+  TrvLeaveAfterHighscore();
 }
 
 const FreeplayHighscoreCall& GetNewFreeplayHighscoreCall() { return gTrvNewHighscoreCall; }
