@@ -171,9 +171,9 @@ void CTrvFreeplayHighscore::ApplyLook() {
   if (mChildren == nullptr) return;
   Children& c = *mChildren;
   const bool kalen = CTrvMainMenu::IsKalenMode();
-  const char* main = CTrvMainMenu::kFolder;
+  const char* mainFolder = CTrvMainMenu::kFolder;
   for (UIDualButton* button : {c.challenge.button, c.endless.button, c.mainMenu.button})
-    CTrvMainMenu::SetEditionButtonImages(button, main, "btn_mainmenu", "btn_mainmenu_Kalen");
+    CTrvMainMenu::SetEditionButtonImages(button, mainFolder, "btn_mainmenu", "btn_mainmenu_Kalen");
   CTrvMainMenu::SetEditionButtonImages(c.challenge.caption, "base:gui/MainMenu/Freeplay/", "btn_mainmenu-challenge",
                                        "btn_mainmenu-challenge_Kalen");
   CTrvMainMenu::SetEditionButtonImages(c.endless.caption, "base:gui/MainMenu/Freeplay/", "btn_mainmenu-endless",

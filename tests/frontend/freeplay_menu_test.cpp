@@ -388,7 +388,9 @@ TEST_F(FreeplayScreensTest, ContinueLeadsToTheNameEntryOnlyWhenThePointsEnterThe
     EXPECT_FALSE(finished.IsOpen() && !finished.IsSleeping());
     EXPECT_EQ(FrontEnd::GetNewFreeplayHighscoreCall().count, c.entry ? 1 : 0);
     EXPECT_EQ(FrontEnd::GetLocalFreeplayHighscoreCall().count, c.entry ? 0 : 1);
-    if (!c.entry) EXPECT_EQ(FrontEnd::GetLocalFreeplayHighscoreCall().rank, 0);
+    if (!c.entry) {
+      EXPECT_EQ(FrontEnd::GetLocalFreeplayHighscoreCall().rank, 0);
+    }
     finished.Close();
   }
 }
