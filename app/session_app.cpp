@@ -58,6 +58,7 @@ AppSessionHud gAppSessionHud;
 AppEscapeHandler gAppEscapeHandler = nullptr;
 AppMissionResultHandler gAppMissionResultHandler = nullptr;
 AppIngameMenuToggle gAppIngameMenuToggle = nullptr;
+AppFreeplayQuitToggle gAppFreeplayQuitToggle = nullptr;
 AppBriefingStart gAppBriefingStart = nullptr;
 
 class AppSessionHost final : public SessionHost {
@@ -213,6 +214,11 @@ class AppKeyActionHost final : public KeyActionHost {
   bool OfferEscapeToWindows() override { return gAppEscapeHandler != nullptr && gAppEscapeHandler(); }
   void ToggleMainIngameMenu() override {
     if (gAppIngameMenuToggle != nullptr) gAppIngameMenuToggle();
+  }
+  // A freeplay game's Escape: its quit dialog, whatever the session kind.
+  void OpenIngameMenu(IngameMenuKind kind) override {
+    (void)kind;
+    if (gAppFreeplayQuitToggle != nullptr) gAppFreeplayQuitToggle();
   }
   // The start keys begin the game from the loading page once its start buttons are on.
   bool IsBriefingShown() const override { return GetSessionFrontEnd().IsLoadingScreenShown(); }
@@ -546,6 +552,7 @@ void SetAppSessionHud(const AppSessionHud& hud) { gAppSessionHud = hud; }
 void SetAppEscapeHandler(AppEscapeHandler handler) { gAppEscapeHandler = handler; }
 void SetAppMissionResultHandler(AppMissionResultHandler handler) { gAppMissionResultHandler = handler; }
 void SetAppIngameMenuToggle(AppIngameMenuToggle toggle) { gAppIngameMenuToggle = toggle; }
+void SetAppFreeplayQuitToggle(AppFreeplayQuitToggle toggle) { gAppFreeplayQuitToggle = toggle; }
 void SetAppBriefingStart(AppBriefingStart start) { gAppBriefingStart = start; }
 
 void WireGameSession(AppHooks& hooks) {

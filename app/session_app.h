@@ -57,6 +57,10 @@ void SetAppIngameMenuToggle(AppIngameMenuToggle toggle);
 // it. Null: the end is only written to the log.
 using AppMissionResultHandler = void (*)(int result);
 void SetAppMissionResultHandler(AppMissionResultHandler handler);
+// The Escape key's opening of a freeplay game's quit dialog (or its closing when it is open); the
+// front end installs it. Null: nothing opens.
+using AppFreeplayQuitToggle = void (*)();
+void SetAppFreeplayQuitToggle(AppFreeplayQuitToggle toggle);
 // The start keys on the loading page: the game begins when its start buttons are on (true: it
 // began); the front end installs it. Null: the keys begin nothing.
 using AppBriefingStart = bool (*)();

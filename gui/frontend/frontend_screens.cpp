@@ -6,6 +6,9 @@
 #include "gui/frontend/campaign_highscore.h"
 #include "gui/frontend/campaign_menus.h"
 #include "gui/frontend/credits_screen.h"
+#include "gui/frontend/freeplay_highscore.h"
+#include "gui/frontend/freeplay_menus.h"
+#include "gui/frontend/freeplay_results.h"
 #include "gui/frontend/fullscreen_video.h"
 #include "gui/frontend/highscore_dialogs.h"
 #include "gui/frontend/loadsave_menu.h"
@@ -41,8 +44,16 @@ struct TrvStaticScreens {
   CTrvCampaignMenuOstrel campaignOstrel;
   // Opened by the campaign menus' highscores entry, over them.
   CTrvCampaignHighscore campaignHighscore;
+  CTrvFreeplayHighscore freeplayHighscore;
+  CTrvFreeplayMenu freeplay;
+  CTrvFreeplayMenuKalen freeplayKalen;
+  // The freeplay game's result screens (modal; Escape leaves them alone).
+  CTrvFreeplayFailed freeplayFailed;
+  CTrvFreeplayFinished freeplayFinished;
+  CTrvFreeplayMPScore freeplayMPScore;
   std::vector<CTrvMenuScreen*> List() {
-    return {&mods, &achievements, &loadSave, &campaignHighscore, &campaignKalen, &campaignOstrel};
+    return {&mods,          &achievements,  &loadSave,       &campaignHighscore, &campaignKalen,   &campaignOstrel,
+            &freeplayHighscore, &freeplay,  &freeplayKalen,  &freeplayFailed,    &freeplayFinished, &freeplayMPScore};
   }
 };
 
@@ -52,6 +63,15 @@ TrvStaticScreens& StaticScreens() {
 }
 
 }  // namespace
+
+CTrvFreeplayMenu& GetFreeplayMenu(bool kalen) {
+  TrvStaticScreens& screens = StaticScreens();
+  return kalen ? static_cast<CTrvFreeplayMenu&>(screens.freeplayKalen) : screens.freeplay;
+}
+CTrvFreeplayHighscore& GetFreeplayHighscore() { return StaticScreens().freeplayHighscore; }
+CTrvFreeplayFailed& GetFreeplayFailed() { return StaticScreens().freeplayFailed; }
+CTrvFreeplayFinished& GetFreeplayFinished() { return StaticScreens().freeplayFinished; }
+CTrvFreeplayMPScore& GetFreeplayMPScore() { return StaticScreens().freeplayMPScore; }
 
 CTrvBaseWindow* FindScreen(const char* name) {
   if (name == nullptr) return nullptr;

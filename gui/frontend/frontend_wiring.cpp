@@ -10,6 +10,7 @@
 #include "game/session/session_front_end.h"
 #include "gui/frontend/credits_screen.h"
 #include "gui/frontend/download_screen.h"
+#include "gui/frontend/freeplay_results.h"
 #include "gui/frontend/frontend_screens.h"
 #include "gui/frontend/fullscreen_video.h"
 #include "gui/frontend/game_files.h"
@@ -243,6 +244,7 @@ void InstallScreenHooks(bool install) {
     TRVInterface::SetStaticScreenCloser(&CloseStaticScreens);
     TRVInterface::SetCreditsOpener(&TrvFrontEndOpenCredits);
     UITrvSaveGameList::SetThumbnailSource(&TrvFrontEndSaveThumbnail);
+    InstallFreeplayScreenHooks(true);
     return;
   }
   if (&GetMultiplayerFrontEnd() == &gTrvFrontEndMultiplayer) SetMultiplayerFrontEnd(gTrvFrontEndMultiplayer.GetNext());
@@ -255,6 +257,7 @@ void InstallScreenHooks(bool install) {
   SetAppMissionResultHandler(nullptr);
   TRVInterface::SetCreditsOpener(nullptr);
   UITrvSaveGameList::SetThumbnailSource(nullptr);
+  InstallFreeplayScreenHooks(false);
   // The closer stays: the interface's shut-down that follows still closes the static screens.
 }
 

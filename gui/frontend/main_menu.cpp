@@ -527,8 +527,13 @@ void CTrvMainMenu::RunPendingAction(const std::string& button) {
     ApplyEditionLook();
     PlayOpenAnimation(true);
   } else if (button == "freeplay") {
+    // The freeplay menu of the look, the current edition's in the violet frame.
+    const char* freeplay = kalen ? kFreeplayMenuKalen : kFreeplayMenu;
+    if (!n.IsScreenOpen(freeplay)) {
+      n.ShowScreen(freeplay);
+      if (kalen) SetFrameLook(true);
+    }
     if (p.sliderDownRight != nullptr) p.sliderDownRight->Sleep();
-    n.StartFreeplay();
   } else if (button == "multiplayer") {
     if (!n.IsScreenOpen(kMatchmaking)) {
       n.ShowScreen(kMatchmaking);

@@ -48,6 +48,8 @@ class CTrvMainMenu final : public CTrvMenuScreen {
   static constexpr const char* kCampaignMenu = "CTrvCampaignMenuKalen";
   static constexpr const char* kCampaignMenuPelan = "CTrvCampaignMenuOstrel";
   static constexpr const char* kMatchmaking = "CTrvMatchmaking";
+  static constexpr const char* kFreeplayMenu = "CTrvFreeplayMenu";
+  static constexpr const char* kFreeplayMenuKalen = "CTrvFreeplayMenuKalen";
   static constexpr const char* kAchievements = "CTrvAchievementsMenu";
   static constexpr const char* kCredits = "CTrvCredits";
   static constexpr const char* kOptions = "CTrvOptionsMenu";

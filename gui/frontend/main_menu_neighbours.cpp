@@ -34,9 +34,6 @@ namespace {
 // The menu's music stream, found again by its id (none: 0).
 int gTrvMenuMusicStream = 0;
 
-// The demo map a freeplay game from the main menu starts on (freeplay start kind 0).
-constexpr const char16_t* kTrvFreeplayMap = u"Pelan_fp1";
-
 }  // namespace
 
 bool CTrvMainMenuNeighbours::HasCampaignProgress() const {
@@ -185,14 +182,13 @@ void CTrvMainMenuNeighbours::DownloadPatch(const BLString& url) {
   if (Game* game = Game::Get()) game->DownloadPatch(url);
 }
 
-void CTrvMainMenuNeighbours::StartFreeplay() {
+void CTrvMainMenuNeighbours::StartFreeplay(int32_t startKind, const BLWString& map) {
   Game* game = Game::Get();
   if (game == nullptr) return;
-  const BLWString map(kTrvFreeplayMap);
-  game->StartGame(0, map);
+  game->StartGame(startKind, map);
   // A map that could not be read ends at the main menu without a mission.
   if (game->GetMission() != nullptr)
-    CallHook(GetAppHooks().ground.loadForSession, Game::GetStartMapUrl(0, map).GetText());
+    CallHook(GetAppHooks().ground.loadForSession, Game::GetStartMapUrl(startKind, map).GetText());
 }
 
 bool CTrvMainMenuNeighbours::ShowScreen(const char* screen) {

@@ -79,8 +79,8 @@ class CTrvMainMenuNeighbours {
   virtual void DownloadPatch(const BLString& url);
 
   // --- Where the buttons lead ---
-  // A never-ending freeplay game on the demo map.
-  virtual void StartFreeplay();
+  // A freeplay game of the start kind (0 endless, 1 challenge) on the map file.
+  virtual void StartFreeplay(int32_t startKind, const BLWString& map);
   // The screen of that class name opens; false when there is none. IsScreenOpen tells whether
   // it is open now.
   virtual bool ShowScreen(const char* screen);

@@ -11,6 +11,7 @@
 #include "baselib/archive.h"
 #include "baselib/codepage.h"
 #include "baselib/console.h"
+#include "game/freeplay/freeplay.h"
 #include "game/freeplay/freeplay_hud.h"
 #include "game/missions/mission.h"
 #include "game/objects/object_removal_hook.h"
@@ -189,6 +190,15 @@ class TrvHudFrontEnd final : public SessionFrontEnd {
   void ShowCampaignEndScreen() override {
     if (CTrvKalenEndScreen* screen = TRVInterface::gCurrentEndScreen) screen->Show();
   }
+  // The freeplay menu's training switch applies to a single-player game it starts.
+  void SetupFreeplay(EMission* controller, int32_t startKind, const BLWString& mapName, int32_t variant) override {
+    (void)startKind;
+    (void)mapName;
+    (void)variant;
+    auto* freeplay = dynamic_cast<EFreeplay*>(controller);
+    const TRVInterface::FreeplayScreenHooks& screens = TRVInterface::GetFreeplayScreenHooks();
+    if (freeplay != nullptr && screens.isTrainingEnabled != nullptr) freeplay->SetTrainingMode(screens.isTrainingEnabled());
+  }
   void ShowHud() override {
     // A game that started without the HUD's set-up (the console's "mission") gets the start
     // of its kind before the HUD comes back.
@@ -317,13 +327,12 @@ class TrvHudFreeplay final : public FreeplayHud {
     BLConsolePrintf("%s", text.ToNarrow().GetText());
     CTrvEarningDialog::Get().ShowEarning(text);
   }
-  // The result screens are stand-ins until the front end's are built: the finished one opens;
-  // both are written to the log.
+  // The front end's result screen; without one the end is only written to the log.
   void ShowResultScreen(bool failed, const BLWString& reason, const BLWString& title) override {
     BLConsolePrintf("Freeplay %s: %s (%s)", failed ? "failed" : "finished", title.ToNarrow().GetText(),
                     reason.ToNarrow().GetText());
-    CTrvHudWindow* screen = TRVInterface::gFreeplayResultScreens[0];
-    if (!failed && screen != nullptr) screen->ShowDialog();
+    const TRVInterface::FreeplayScreenHooks& screens = TRVInterface::GetFreeplayScreenHooks();
+    if (screens.showResult != nullptr) screens.showResult(failed, reason, title);
   }
   // The order lists are the four vehicle browsers.
   bool GetOrderCounter(const BLWString& unitName, int32_t& counter) const override {

@@ -23,23 +23,91 @@ CTrvEndScreen* gEndScreen = nullptr;
 
 }  // namespace TRVInterface
 
+namespace {
+CTrvFreeplayQuit::Port gTrvFreeplayQuitPort;
+
+void TrvQuitSetAwake(CTrvFreeplayQuit& dialog, const char* name, bool awake) {
+  if (UIElement* element = dialog.FindElement(name)) element->SetAwake(awake);
+}
+}  // namespace
+
+void CTrvFreeplayQuit::SetPort(const Port& port) { gTrvFreeplayQuitPort = port; }
+
 void CTrvFreeplayQuit::OpenQuit() {
   ShowDialog();
-  const Game* game = Game::Get();
-  if (game != nullptr && !game->IsMultiplayerSession()) TRVInterface::HudPauseGame(true);
+  if (!IsOpen()) return;
+  WakeUp();
+  mQuestion = false;
+  Game* game = Game::Get();
+  const bool multiplayer = game != nullptr && game->IsMultiplayerSession();
+  const bool host = multiplayer && game->IsHostSession();
+  TrvQuitSetAwake(*this, "btnFinish", !multiplayer);
+  TrvQuitSetAwake(*this, "btnFinishMPServer", host);
+  TrvQuitSetAwake(*this, "btnFinishMPClient", multiplayer && !host);
+  TrvQuitSetAwake(*this, "btnMainMenu", false);
+  if (game != nullptr) game->CancelOrderPlacement();
+  if (game != nullptr && !multiplayer && !game->IsPaused()) {
+    if (gTrvFreeplayQuitPort.pause != nullptr)
+      gTrvFreeplayQuitPort.pause(this);
+    else
+      TRVInterface::HudPauseGame(true);
+  }
   BringToFront();
 }
 
 void CTrvFreeplayQuit::CloseQuit() {
-  TRVInterface::HudResumeGame();
+  mQuestion = false;
+  if (gTrvFreeplayQuitPort.resume != nullptr)
+    gTrvFreeplayQuitPort.resume();
+  else
+    TRVInterface::HudResumeGame();
   HideDialog();
 }
 
+void CTrvFreeplayQuit::Back() {
+  if (!mQuestion) CloseQuit();
+}
+
+bool CTrvFreeplayQuit::IsButton(const UIEvent& event, const char* name) {
+  return event.code == kUIEventClick && event.sender != nullptr && event.sender->GetId() == name &&
+         FindElement(name) == event.sender;
+}
+
+void CTrvFreeplayQuit::Finish() {
+  mQuestion = false;
+  HideDialog();
+  if (gTrvFreeplayQuitPort.finish != nullptr) gTrvFreeplayQuitPort.finish();
+}
+
 bool CTrvFreeplayQuit::HandleEvent(const UIEvent& event) {
-  if (event.code == kUIEventClick && event.sender != nullptr && event.sender->GetId() == "btnContinue" &&
-      FindElement("btnContinue") == event.sender) {
+  if (IsButton(event, "btnContinue")) {
     CloseQuit();
     return true;
+  }
+  if (IsButton(event, "btnFinish") || IsButton(event, "btnMainMenu")) {
+    if (gTrvFreeplayQuitPort.ask != nullptr) {
+      mQuestion = true;
+      gTrvFreeplayQuitPort.ask(this);
+    }
+    return true;
+  }
+  if (IsButton(event, "btnFinishMPServer")) {
+    Finish();
+    return true;
+  }
+  if (IsButton(event, "btnFinishMPClient")) {
+    CloseQuit();
+    if (gTrvFreeplayQuitPort.leave != nullptr) gTrvFreeplayQuitPort.leave();
+    return true;
+  }
+  if (event.code == kUIEventDialogClosed && mQuestion && gTrvFreeplayQuitPort.isConfirmed != nullptr &&
+      event.sender != nullptr && event.sender != this) {
+    // The question's answer: OK ends the game; Cancel leaves the dialog open over the paused game.
+    if (gTrvFreeplayQuitPort.isConfirmed(event, this)) {
+      Finish();
+    } else {
+      mQuestion = false;
+    }
   }
   return CTrvHudWindow::HandleEvent(event);
 }
@@ -165,6 +233,13 @@ LoadingScreenPort* gLoadingScreenPort = nullptr;
 void SetLoadingScreenPort(LoadingScreenPort* port) { gLoadingScreenPort = port; }
 LoadingScreenPort* GetLoadingScreenPort() { return gLoadingScreenPort; }
 const MenuMakers& GetMenuMakers() { return gMenuMakers; }
+
+namespace {
+FreeplayScreenHooks gFreeplayScreenHooks;
+}  // namespace
+
+void SetFreeplayScreenHooks(const FreeplayScreenHooks& hooks) { gFreeplayScreenHooks = hooks; }
+const FreeplayScreenHooks& GetFreeplayScreenHooks() { return gFreeplayScreenHooks; }
 
 bool CreateEndScreen() {
   DestroyEndScreen();

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 
+#include "baselib/blstring.h"
 #include "gui/hud/ingame_windows.h"
 
 class UIElement;
@@ -43,22 +44,50 @@ class CTrvEndScreen final : public CTrvHudWindow {
 
 // The freeplay quit dialog, a modal dialog: while it shows it takes every click, in the bands
 // beside the logical screen too, so nothing reaches the world or the pause page below it. Its
-// opening pauses a single-player game, its "btnContinue" and its closing resume the game.
-// Finishing the game from it comes with the front end's screens.
+// finish buttons follow the session: "btnFinish" in a single-player game, "btnFinishMPServer" on
+// a multiplayer host, "btnFinishMPClient" on a client. Its opening pauses a single-player game
+// (never a multiplayer one); "btnContinue" resumes the game and hides the dialog. The front end
+// installs what the finish buttons need (its question, the end of the game); without it they do
+// nothing.
 class CTrvFreeplayQuit final : public CTrvHudWindow {
  public:
   static constexpr const char* kLayoutFile = "base:gui/Freeplay/FreeplayQuit.xml";
+  static constexpr const char* kQuestion = "ID_QUIT_MISSION";
+
+  // The front end's side of the dialog.
+  struct Port {
+    // The freeplay game's pause over the dialog, and its resumption.
+    void (*pause)(CTrvBaseWindow* dialog) = nullptr;
+    void (*resume)() = nullptr;
+    // The question "ID_QUIT_MISSION" with the dialog as its owner.
+    void (*ask)(CTrvBaseWindow* owner) = nullptr;
+    // Whether the event is the question's close, answered with OK, for this owner.
+    bool (*isConfirmed)(const UIEvent& event, const CTrvBaseWindow* owner) = nullptr;
+    // The freeplay controller ends the game by the user's wish (the result screens open).
+    void (*finish)() = nullptr;
+    // The session leaves the game for the menus.
+    void (*leave)() = nullptr;
+  };
+  static void SetPort(const Port& port);
+
   CTrvFreeplayQuit() : CTrvHudWindow("CTrvFreeplayQuit", kLayoutFile) {}
-  // Shows the dialog; a single-player game pauses (without the pause page's captions), and the
-  // dialog stands above the pause page.
+  // Shows the dialog with the session's finish button; a single-player game that is not paused
+  // pauses (without the pause page's captions), and the dialog stands above the pause page.
   void OpenQuit();
-  // Resumes the game and hides the dialog.
+  // Resumes the game and hides the dialog (its "btnContinue").
   void CloseQuit();
-  // A click of "btnContinue" closes the dialog (CloseQuit).
+  // Escape: as "btnContinue", unless its question is waiting.
+  void Back() override;
   bool HandleEvent(const UIEvent& event) override;
   // Every point is the dialog's while it is open and awake; a point over none of its elements
   // yields no element.
   bool HitTest(float x, float y, const UITransform& parent, UIElement** result) override;
+  bool IsQuestionPending() const { return mQuestion; }
+
+ private:
+  bool IsButton(const UIEvent& event, const char* name);
+  void Finish();
+  bool mQuestion = false;
 };
 
 namespace TRVInterface {
@@ -119,6 +148,17 @@ void SetStaticScreenCloser(void (*closer)());
 // The front end's opening of the credits screen over the main menu (null: nothing opens).
 void SetCreditsOpener(void (*opener)());
 void OpenCredits();
+// The front end's freeplay screens as the HUD reaches them: the result screen of a game's end
+// (none installed: the end is only written to the log), whether one is up (the quit dialog does
+// not open over it), and whether the starting game plays with training.
+struct FreeplayScreenHooks {
+  void (*showResult)(bool failed, const BLWString& reason, const BLWString& title) = nullptr;
+  bool (*isResultUp)() = nullptr;
+  bool (*isTrainingEnabled)() = nullptr;
+};
+void SetFreeplayScreenHooks(const FreeplayScreenHooks& hooks);
+const FreeplayScreenHooks& GetFreeplayScreenHooks();
+
 // Makes the end screen and runs its set-up; false ("?Unable to initialize End Screen") when
 // that fails.
 bool CreateEndScreen();

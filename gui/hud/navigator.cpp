@@ -318,6 +318,8 @@ void CTrvNavigator::OnMenuButton() {
   }
   for (const CTrvHudWindow* screen : TRVInterface::gFreeplayResultScreens)
     if (TrvScreenUp(screen)) return;
+  const TRVInterface::FreeplayScreenHooks& screens = TRVInterface::GetFreeplayScreenHooks();
+  if (screens.isResultUp != nullptr && screens.isResultUp()) return;
   quit->OpenQuit();
 }
 

@@ -1,7 +1,7 @@
 // The loading page in a window on a virtual display (ctest starts this test under zun_xvfb_run):
 // with "zun -game default/default" the page shows with its bar part filled while the map loads,
 // then its start buttons blink with the map's clock standing still; a click on the start button
-// closes the page and the clock runs on. The main menu's freeplay game starts behind it too. The
+// closes the page and the clock runs on. The freeplay menu's first map starts behind it too. The
 // clock is read through a key bound to the test's clock action (the log's "TestClock" lines).
 // Every wait has a deadline; the program is ended before the test ends.
 #include <gtest/gtest.h>
@@ -120,7 +120,7 @@ TEST(LoadingWindow, TheMapLoadsBehindThePageWhoseStartButtonBeginsTheGame) {
   EXPECT_EQ(WEXITSTATUS(status), 0);
 }
 
-// The main menu's freeplay button starts the demo map behind the loading page, whose start
+// The freeplay menu's first map starts behind the loading page, whose start
 // button (once on) begins the game: the page goes and the HUD of the running game is up.
 TEST(LoadingWindow, TheMainMenusFreeplayLoadsBehindThePageAndItsStartBeginsTheGame) {
   apptest::TempHome home;
@@ -128,13 +128,22 @@ TEST(LoadingWindow, TheMainMenusFreeplayLoadsBehindThePageAndItsStartBeginsTheGa
   ASSERT_TRUE(home.WriteWindowedConfig(1024, 768));
   std::vector<std::string> environment = home.Environment();
   environment.push_back("ZUN_SKIP_INTRO=1");
+  // The thumbnail's double click is measured on the game's clock (see DoubleClick).
+  environment.push_back("ZUN_FRAME_STEP=0.05");
   testsupport::ProgramWindow program(ZUN_BINARY, environment, home.SaveFolder() / "zun.log");
   ASSERT_TRUE(program.Start());
-  // The main menu's freeplay button (left of its caption), pressed until the map starts loading.
+  // The main menu's freeplay button (left of its caption) opens the freeplay menu, whose first
+  // map's thumbnail, double-clicked, starts the map loading.
   constexpr int kFreeplayX = 90, kFreeplayY = 320;
   ASSERT_TRUE(program.RepeatUntil([&] { (void)menutest::Click(program, kFreeplayX, kFreeplayY); },
+                                  [&] { return HasLine(program, "CTrvFreeplayMenu: opened"); }))
+      << "the freeplay button never opened the freeplay menu\n" << LogTail(program);
+  ASSERT_TRUE(program.RepeatUntil([&, attempt = 0]() mutable {
+        (void)menutest::DoubleClick(program, menutest::kFreeplayThumbX, menutest::kFreeplayThumbY,
+                                    menutest::DoubleClickHold(attempt++));
+      },
                                   [&] { return HasLine(program, "Loading Map 'mod:Maps/Pelan_fp1"); }))
-      << "the freeplay button never started the game\n" << LogTail(program);
+      << "the map's thumbnail never started the game\n" << LogTail(program);
   Shot ready;
   const bool blinked = menutest::CaptureUntil(program, ready, [&](const Shot& s) {
     return s.Blinking(kFaceX, kFaceY) && HasLine(program, testsupport::kLoadingReadyLine);

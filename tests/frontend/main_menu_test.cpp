@@ -84,7 +84,9 @@ class FakeNeighbours final : public CTrvMainMenuNeighbours {
   bool HasPatch() const override { return !patchUrl.IsEmpty(); }
   BLString GetPatchUrl() const override { return patchUrl; }
   void DownloadPatch(const BLString& url) override { downloads.push_back(url.GetText()); }
-  void StartFreeplay() override { screens.push_back("freeplay game"); }
+  void StartFreeplay(int32_t startKind, const BLWString& map) override {
+    screens.push_back("freeplay game " + std::to_string(startKind) + " " + map.ToNarrow().GetText());
+  }
   bool ShowScreen(const char* name) override {
     screens.push_back(name);
     return true;
@@ -281,8 +283,8 @@ TEST_F(MainMenuTest, APressWaitsForTheClosingAndASecondPressMeanwhileDoesNothing
   const std::string newPelan = std::string("new campaign of ") + CTrvMainMenu::kCampaignMenuPelan;
   const std::string newKalen = std::string("new campaign of ") + CTrvMainMenu::kCampaignMenu;
   const Case cases[] = {
-      {"freeplay", false, {"freeplay game"}, false},
-      {"freeplay2", true, {"freeplay game"}, false},
+      {"freeplay", false, {CTrvMainMenu::kFreeplayMenu}, false},
+      {"freeplay2", true, {CTrvMainMenu::kFreeplayMenuKalen}, true},
       {"campaign", false, {CTrvMainMenu::kCampaignMenuPelan}, false},
       {"campaign2", true, {CTrvMainMenu::kCampaignMenu}, true},
       // Without progress the menu's new campaign starts at once.

@@ -58,4 +58,26 @@ inline bool Click(const testsupport::ProgramWindow& program, int x, int y) {
   return std::system(command.c_str()) == 0;
 }
 
+// The freeplay menu's first map thumbnail in the 1024 x 768 window (its right panel at (400, 60),
+// the thumbnail at (370, 90) in it, 150 x 100).
+inline constexpr int kFreeplayThumbX = 845, kFreeplayThumbY = 200;
+
+// Two left presses at the point, each held `holdSeconds` with as long a gap between them: a
+// double click of a game that reads the mouse once a frame (a press must last a frame to be
+// seen) and runs with a fixed frame step (ZUN_FRAME_STEP), whose clock measures the 0.3 s
+// between the presses. The hold that suits depends on how fast the machine draws the frames:
+// callers repeating the double click pass DoubleClickHold(attempt).
+inline bool DoubleClick(const testsupport::ProgramWindow& program, int x, int y, double holdSeconds = 0.06) {
+  const std::string hold = std::to_string(holdSeconds);
+  const std::string command = "xdotool mousemove --window " + std::to_string(program.Window().id) + " " +
+                              std::to_string(x) + " " + std::to_string(y) + " mousedown 1 sleep " + hold +
+                              " mouseup 1 sleep " + hold + " mousedown 1 sleep " + hold + " mouseup 1";
+  return std::system(command.c_str()) == 0;
+}
+// The hold of the attempt'th double click: 60, 150 and 400 ms in turn.
+inline double DoubleClickHold(int attempt) {
+  constexpr double kHolds[] = {0.06, 0.15, 0.4};
+  return kHolds[attempt % 3];
+}
+
 }  // namespace menutest

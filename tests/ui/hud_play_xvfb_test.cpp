@@ -197,8 +197,8 @@ bool HudPlayFrameRim(const eng::Color& c) { return c.b > 170 && c.g > 120 && c.r
 TEST(HudPlay, AtSixteenToNineABandClickDuringTheFreeplaysModalDialogChangesNothing) {
   eng::Image picture;
   ASSERT_NO_FATAL_FAILURE(HudPlayShot("hud_wide_quit.play", "hud_quit_shots", "quit", 1920, 1080, picture));
-  // The dialog's green "Continue" button (the box at 332, 314 of the logical screen, the button
-  // at 120, 84 in it: pixels 877 to 1046 across, 560 to 604 down).
+  // The dialog's green "Continue" button (the box at 332, 289 of the logical screen, the button
+  // at 120, 109 in it: pixels 877 to 1046 across, 560 to 604 down).
   EXPECT_GT(HudPlayCount(picture, 890, 566, 1030, 598, &HudPlayContinueGreen), 2000);
   // The box's window frame: its pale blue left rim, 4 units (5.6 pixels) wide from pixel 707.
   EXPECT_GT(HudPlayCount(picture, 708, 500, 712, 620, &HudPlayFrameRim), 400);

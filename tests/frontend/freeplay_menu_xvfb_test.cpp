@@ -1,0 +1,119 @@
+// A freeplay game as a player starts and ends it, in a window on a virtual display (ctest starts
+// this test under zun_xvfb_run): the main menu's freeplay button, a double click on the first
+// map's thumbnail (the loading page: "freeplay_loading.png"), the start, Escape opening the quit
+// dialog over the paused game ("freeplay_quit.png"), then its finish button and the question's
+// OK showing the finished screen with the play time ("freeplay_finished.png"). Every wait has a
+// deadline; the program is ended before the test ends.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "tests/app/temp_home.h"
+#include "tests/frontend/menu_window_shot.h"
+#include "tests/support/program_window.h"
+
+namespace freeplay_menu_xvfb_test {
+
+using Shot = menutest::MenuShot;
+
+std::string LogTail(const testsupport::ProgramWindow& program) {
+  const std::vector<std::string> log = program.Log();
+  std::string tail;
+  for (size_t i = log.size() > 30 ? log.size() - 30 : 0; i < log.size(); ++i) tail += log[i] + "\n";
+  return tail;
+}
+
+// The first log line holding the text, or "" when none does.
+std::string FindLine(const testsupport::ProgramWindow& program, const std::string& text) {
+  for (const std::string& line : program.Log())
+    if (line.find(text) != std::string::npos) return line;
+  return "";
+}
+
+bool HasLine(const testsupport::ProgramWindow& program, const std::string& text) {
+  return !FindLine(program, text).empty();
+}
+
+bool Red(const Shot& s, int x, int y) { return s.At(x, y)[0] > s.At(x, y)[1] + 40 && s.At(x, y)[0] > s.At(x, y)[2] + 40; }
+bool Green(const Shot& s, int x, int y) { return s.At(x, y)[1] > s.At(x, y)[0] + 30 && s.At(x, y)[1] > s.At(x, y)[2] + 20; }
+
+// In the 1024 x 768 window: the main menu's freeplay button; the loading page's start button;
+// the quit dialog's Continue (green) and finish (red) buttons below it; the question's OK.
+constexpr int kFreeplayX = 90, kFreeplayY = 320;
+constexpr int kStartX = 512, kStartY = 457;
+constexpr int kContinueX = 470, kContinueY = 414;
+constexpr int kFinishX = 512, kFinishY = 452;
+constexpr int kOkX = 417, kOkY = 449;
+
+TEST(FreeplayWindow, TheMenusMapStartsAndEscapeAndFinishLeadToTheFinishedScreenWithItsPlayTime) {
+  apptest::TempHome home;
+  ASSERT_TRUE(home.IsValid());
+  ASSERT_TRUE(home.WriteWindowedConfig(1024, 768));
+  std::vector<std::string> environment = home.Environment();
+  environment.push_back("ZUN_SKIP_INTRO=1");
+  // The double click's two presses are measured on the game's clock (see DoubleClick).
+  environment.push_back("ZUN_FRAME_STEP=0.05");
+  testsupport::ProgramWindow program(ZUN_BINARY, environment, home.SaveFolder() / "zun.log");
+  ASSERT_TRUE(program.Start());
+
+  // The freeplay menu, then a double click on the first map's thumbnail.
+  ASSERT_TRUE(program.RepeatUntil([&] { (void)menutest::Click(program, kFreeplayX, kFreeplayY); },
+                                  [&] { return HasLine(program, "CTrvFreeplayMenu: opened"); }))
+      << "the freeplay button never opened the freeplay menu\n" << LogTail(program);
+  ASSERT_TRUE(program.RepeatUntil(
+      [&, attempt = 0]() mutable {
+        (void)menutest::DoubleClick(program, menutest::kFreeplayThumbX, menutest::kFreeplayThumbY,
+                                    menutest::DoubleClickHold(attempt++));
+      },
+      [&] { return HasLine(program, "Loading Map 'mod:Maps/Pelan_fp1"); }))
+      << "the thumbnail's double click never started the map\n" << LogTail(program);
+  ASSERT_TRUE(child::WaitForLine(home.SaveFolder() / "zun.log", testsupport::kLoadingReadyLine, child::kDeadline,
+                                 &program.Process()))
+      << LogTail(program);
+  Shot loading;
+  ASSERT_TRUE(menutest::CaptureUntil(program, loading, [](const Shot&) { return true; }));
+  EXPECT_TRUE(loading.Save("freeplay_loading.png"));
+  ASSERT_TRUE(program.RepeatUntil([&] { (void)menutest::Click(program, kStartX, kStartY); },
+                                  [&] { return HasLine(program, "Loading screen: the game begins"); }))
+      << "the start button never began the game\n" << LogTail(program);
+
+  // Escape: the quit dialog over the paused game, its finish button red below Continue.
+  std::string error;
+  const auto escape = [&] {
+    if (x11::Focus(program.Window(), error)) (void)std::system("xdotool key --delay 50 Escape");
+  };
+  Shot quit;
+  ASSERT_TRUE(program.RepeatUntil(escape, [&] {
+    return menutest::CaptureUntil(program, quit,
+                                  [](const Shot& s) { return Red(s, kFinishX, kFinishY) && Green(s, kContinueX, kContinueY); },
+                                  std::chrono::milliseconds(1500));
+  })) << "Escape never opened the quit dialog\n" << LogTail(program);
+  EXPECT_TRUE(quit.Save("freeplay_quit.png"));
+
+  // Finish, and OK to the question: the finished screen with the game's play time.
+  // The question covers the dialog: the finish button's red goes.
+  Shot asked;
+  ASSERT_TRUE(program.RepeatUntil([&] { (void)menutest::Click(program, kFinishX, kFinishY); }, [&] {
+    return menutest::CaptureUntil(program, asked, [](const Shot& s) { return !Red(s, kFinishX, kFinishY); },
+                                  std::chrono::milliseconds(1000));
+  })) << "the finish button never asked\n" << LogTail(program);
+  ASSERT_TRUE(program.RepeatUntil([&] { (void)menutest::Click(program, kOkX, kOkY); },
+                                  [&] { return HasLine(program, "Freeplay finished screen: play time"); }))
+      << "the finish and its question never showed the finished screen\n" << LogTail(program);
+  const std::string line = FindLine(program, "Freeplay finished screen: play time");
+  EXPECT_TRUE(std::regex_search(line, std::regex("play time [0-9]{2,}:[0-5][0-9]:[0-5][0-9], [0-9]+ points"))) << line;
+  Shot finished;
+  ASSERT_TRUE(menutest::CaptureUntil(program, finished, [](const Shot& s) { return Green(s, 512, 468); }))
+      << "the finished screen's Continue never showed\n" << LogTail(program);
+  EXPECT_TRUE(finished.Save("freeplay_finished.png"));
+
+  int status = 0;
+  ASSERT_TRUE(program.CloseAndWait(status));
+  ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+}
+
+}  // namespace freeplay_menu_xvfb_test
