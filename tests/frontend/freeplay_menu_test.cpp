@@ -391,9 +391,10 @@ TEST_F(FreeplayScreensTest, ContinueLeadsToTheNameEntryOnlyWhenThePointsEnterThe
     if (!c.entry) {
       // The local list of the game's mode, players and map, with no row highlighted.
       const CTrvShowLocalHighscore& local = CTrvShowLocalHighscore::Get();
-      for (int i = 0; i < CTrvHighscoreDialog::kRows; ++i)
-        if (!local.GetRow(i).name->IsSleeping())
-          EXPECT_NE(local.GetRow(i).name->GetTextColor(), local.GetHighlightColour()) << "row " << i;
+      for (int i = 0; i < CTrvHighscoreDialog::kRows; ++i) {
+        if (local.GetRow(i).name->IsSleeping()) continue;
+        EXPECT_NE(local.GetRow(i).name->GetTextColor(), local.GetHighlightColour()) << "row " << i;
+      }
     }
     finished.Close();
   }
