@@ -10,19 +10,6 @@
 
 namespace {
 
-// The element's x relative to its parent.
-float TrvAchievementsX(const UIElement* element) {
-  const UITransform& t = element->GetTransform();
-  return t.mAnchorX + t.mOffsetX;
-}
-
-// Slides the element's x from `from` to `to` (positions relative to its parent).
-void TrvAchievementsSlide(UIElement* element, float from, float to, float duration, float delay) {
-  if (element == nullptr) return;
-  const float anchor = element->GetTransform().mAnchorX;
-  element->StartSlide(from - anchor, to - anchor, duration, delay);
-}
-
 bool TrvAchieved(int index) {
   const EAchievements* store = EAchievements::Get();
   return store != nullptr && store->IsAchieved(index);
@@ -82,8 +69,8 @@ bool CTrvAchievementsMenu::Bind(CTrvMenuBinder& bind) {
   if (!bind.Ok()) return false;
 
   mButtonFullWidth = c.back.button->GetWidth();
-  mLeftRestX = TrvAchievementsX(c.sliderLeft);
-  mRightRestX = TrvAchievementsX(c.sliderRight);
+  mLeftRestX = TrvMenuX(c.sliderLeft);
+  mRightRestX = TrvMenuX(c.sliderRight);
   mMenuWidth = c.menu->GetWidth();
   Centre(c.menu);
 
@@ -137,27 +124,27 @@ void CTrvAchievementsMenu::ApplyEditionLook() {
 }
 
 bool CTrvAchievementsMenu::IsAnimating(const UIElement* element) {
-  return element != nullptr && (element->IsSliding() || element->IsResizing() || element->IsFading());
+  return TrvMenuAnimating(element);
 }
 
 void CTrvAchievementsMenu::PlayOpenAnimation() {
   if (mChildren == nullptr) return;
   Children& c = *mChildren;
   c.sliderLeft->StartFade(0.0f, 1.0f, 150.0f, 0.0f);
-  TrvAchievementsSlide(c.sliderLeft, -c.sliderLeft->GetWidth(), mLeftRestX, 150.0f, 0.0f);
+  TrvMenuSlide(c.sliderLeft, -c.sliderLeft->GetWidth(), mLeftRestX, 150.0f, 0.0f);
   CTrvMainMenu::RevealButtonPair(c.back.button, c.back.caption, mButtonFullWidth, 100.0f, 140.0f);
   c.sliderRight->StartFade(0.0f, 1.0f, 150.0f, 50.0f);
-  TrvAchievementsSlide(c.sliderRight, mMenuWidth, mRightRestX, 150.0f, 50.0f);
+  TrvMenuSlide(c.sliderRight, mMenuWidth, mRightRestX, 150.0f, 50.0f);
 }
 
 void CTrvAchievementsMenu::PlayCloseAnimation() {
   if (mChildren == nullptr) return;
   Children& c = *mChildren;
   c.sliderLeft->StartFade(1.0f, 0.0f, 150.0f, 250.0f);
-  TrvAchievementsSlide(c.sliderLeft, mLeftRestX, -c.sliderLeft->GetWidth(), 150.0f, 250.0f);
+  TrvMenuSlide(c.sliderLeft, mLeftRestX, -c.sliderLeft->GetWidth(), 150.0f, 250.0f);
   CTrvMainMenu::HideButtonPair(c.back.button, c.back.caption, mButtonFullWidth, 50.0f, 40.0f);
   c.sliderRight->StartFade(1.0f, 0.0f, 150.0f, 150.0f);
-  TrvAchievementsSlide(c.sliderRight, mRightRestX, mMenuWidth, 150.0f, 150.0f);
+  TrvMenuSlide(c.sliderRight, mRightRestX, mMenuWidth, 150.0f, 150.0f);
 }
 
 void CTrvAchievementsMenu::Scroll(float step) {

@@ -18,21 +18,6 @@ namespace {
 
 const BLColor kTrvWhite(255, 255, 255, 255);
 
-float TrvHighscoreX(const UIElement* element) {
-  const UITransform& t = element->GetTransform();
-  return t.mAnchorX + t.mOffsetX;
-}
-
-void TrvHighscoreSlide(UIElement* element, float from, float to, float duration, float delay) {
-  if (element == nullptr) return;
-  const float anchor = element->GetTransform().mAnchorX;
-  element->StartSlide(from - anchor, to - anchor, duration, delay);
-}
-
-bool TrvHighscoreMoves(const UIElement* element) {
-  return element != nullptr && (element->IsSliding() || element->IsResizing() || element->IsFading());
-}
-
 void TrvHighscoreShow(UIElement* element, bool shown) {
   if (element != nullptr) element->SetAwake(shown);
 }
@@ -93,8 +78,8 @@ bool CTrvCampaignHighscore::Bind(CTrvMenuBinder& bind) {
   mButtonFullWidth = mBack.button->GetWidth();
   mHighlight = TrvDefineColor(*this, "defHLColor");
   mNormal = TrvDefineColor(*this, "defNormalColor");
-  mDownLeftRestX = TrvHighscoreX(mDownLeft);
-  mRightRestX = TrvHighscoreX(mRight);
+  mDownLeftRestX = TrvMenuX(mDownLeft);
+  mRightRestX = TrvMenuX(mRight);
   Centre(mBox);
   mBoxWidth = mBox->GetWidth();
   FillRows();
@@ -187,22 +172,22 @@ void CTrvCampaignHighscore::ApplyEditionLook() {
 
 void CTrvCampaignHighscore::PlayOpenAnimation(bool force) {
   if (mDownLeft == nullptr) return;
-  if (!force && TrvHighscoreX(mDownLeft) == mDownLeftRestX) return;
+  if (!force && TrvMenuX(mDownLeft) == mDownLeftRestX) return;
   mDownLeft->StartFade(0.0f, 1.0f, 150.0f, 50.0f);
-  TrvHighscoreSlide(mDownLeft, 0.0f, TrvHighscoreX(mDownLeft), 150.0f, 50.0f);
+  TrvMenuSlide(mDownLeft, 0.0f, TrvMenuX(mDownLeft), 150.0f, 50.0f);
   CTrvMainMenu::RevealButtonPair(mBack.button, mBack.caption, mButtonFullWidth, 15.0f, 160.0f);
   mRight->StartFade(0.0f, 1.0f, 150.0f, 100.0f);
-  TrvHighscoreSlide(mRight, mBoxWidth, mRightRestX, 150.0f, 100.0f);
+  TrvMenuSlide(mRight, mBoxWidth, mRightRestX, 150.0f, 100.0f);
 }
 
 void CTrvCampaignHighscore::PlayCloseAnimation() {
   if (mDownLeft == nullptr) return;
-  if (TrvHighscoreX(mDownLeft) == -mDownLeft->GetWidth()) return;
+  if (TrvMenuX(mDownLeft) == -mDownLeft->GetWidth()) return;
   mDownLeft->StartFade(1.0f, 0.0f, 150.0f, 150.0f);
-  TrvHighscoreSlide(mDownLeft, mDownLeftRestX, -mDownLeft->GetWidth(), 150.0f, 150.0f);
+  TrvMenuSlide(mDownLeft, mDownLeftRestX, -mDownLeft->GetWidth(), 150.0f, 150.0f);
   CTrvMainMenu::HideButtonPair(mBack.button, mBack.caption, mButtonFullWidth, 50.0f, 40.0f);
   mRight->StartFade(1.0f, 0.0f, 150.0f, 50.0f);
-  TrvHighscoreSlide(mRight, mRightRestX, mBoxWidth, 150.0f, 50.0f);
+  TrvMenuSlide(mRight, mRightRestX, mBoxWidth, 150.0f, 50.0f);
 }
 
 bool CTrvCampaignHighscore::HandleEvent(const UIEvent& event) {
@@ -216,14 +201,14 @@ bool CTrvCampaignHighscore::HandleEvent(const UIEvent& event) {
 }
 
 void CTrvCampaignHighscore::Back() {
-  if (!IsOpen() || TrvHighscoreMoves(mDownLeft)) return;
+  if (!IsOpen() || TrvMenuAnimating(mDownLeft)) return;
   SetPendingAction(kBack);
   PlayCloseAnimation();
 }
 
 void CTrvCampaignHighscore::Update() {
   CTrvMenuScreen::Update();
-  if (!IsOpen() || !IsActionPending() || TrvHighscoreMoves(mRight)) return;
+  if (!IsOpen() || !IsActionPending() || TrvMenuAnimating(mRight)) return;
   FinishPendingAction();
   if (!GetPendingAction().Is(kBack)) return;
   Close();

@@ -19,24 +19,8 @@
 
 namespace {
 
-float TrvCampaignX(const UIElement* element) {
-  const UITransform& t = element->GetTransform();
-  return t.mAnchorX + t.mOffsetX;
-}
-
-// Slides the element's x from `from` to `to` (positions relative to its parent).
-void TrvCampaignSlide(UIElement* element, float from, float to, float duration, float delay) {
-  if (element == nullptr) return;
-  const float anchor = element->GetTransform().mAnchorX;
-  element->StartSlide(from - anchor, to - anchor, duration, delay);
-}
-
 bool TrvCampaignSlidesOrFades(const UIElement* element) {
   return element != nullptr && (element->IsSliding() || element->IsFading());
-}
-
-bool TrvCampaignAnimating(const UIElement* element) {
-  return element != nullptr && (element->IsSliding() || element->IsResizing() || element->IsFading());
 }
 
 void TrvCampaignSetEnabled(UIDualButton* button, bool enabled) {
@@ -106,9 +90,9 @@ bool CTrvCampaignMenu::Bind(CTrvMenuBinder& bind) {
   c.missionSelect = bind.Required<UIElement>("CampaignMissionselect");
   c.box = bind.Required<UIElement>("campaignmenu");
   if (!bind.Ok()) return false;
-  mTopLeftRestX = TrvCampaignX(c.topLeft);
-  mDownLeftRestX = TrvCampaignX(c.downLeft);
-  mMissionSelectRestX = TrvCampaignX(c.missionSelect);
+  mTopLeftRestX = TrvMenuX(c.topLeft);
+  mDownLeftRestX = TrvMenuX(c.downLeft);
+  mMissionSelectRestX = TrvMenuX(c.missionSelect);
   mButtonFullWidth = c.resume.button->GetWidth();
   mMenuWidth = c.box->GetWidth();
   Centre(c.box);
@@ -181,9 +165,9 @@ const ECampaignMissionEntry* CTrvCampaignMenu::SelectedEntry() const {
 void CTrvCampaignMenu::PlayOpenAnimation(bool force) {
   if (mChildren == nullptr) return;
   Children& c = *mChildren;
-  if (!force && TrvCampaignX(c.topLeft) == mTopLeftRestX) return;
+  if (!force && TrvMenuX(c.topLeft) == mTopLeftRestX) return;
   c.topLeft->StartFade(0.0f, 1.0f, 150.0f, 0.0f);
-  TrvCampaignSlide(c.topLeft, 0.0f, mTopLeftRestX, 150.0f, 0.0f);
+  TrvMenuSlide(c.topLeft, 0.0f, mTopLeftRestX, 150.0f, 0.0f);
   CTrvMainMenu::RevealButtonPair(c.resume.button, c.resume.caption, mButtonFullWidth, 100.0f, 140.0f);
   CTrvMainMenu::RevealButtonPair(c.newCampaign.button, c.newCampaign.caption, mButtonFullWidth, 100.0f, 180.0f);
   CTrvMainMenu::RevealButtonPair(c.start.button, c.start.caption, mButtonFullWidth, 100.0f, 220.0f);
@@ -197,19 +181,19 @@ void CTrvCampaignMenu::PlayOpenAnimation(bool force) {
     CTrvMainMenu::RevealButtonPair(c.highscores.button, c.highscores.caption, mButtonFullWidth, 100.0f, 380.0f);
   }
   c.downLeft->StartFade(0.0f, 1.0f, 150.0f, 50.0f);
-  TrvCampaignSlide(c.downLeft, 0.0f, mDownLeftRestX, 150.0f, 50.0f);
+  TrvMenuSlide(c.downLeft, 0.0f, mDownLeftRestX, 150.0f, 50.0f);
   CTrvMainMenu::RevealButtonPair(c.back.button, c.back.caption, mButtonFullWidth, 15.0f, 160.0f);
   c.missionSelect->StartFade(0.0f, 1.0f, 150.0f, 100.0f);
-  TrvCampaignSlide(c.missionSelect, mMenuWidth, mMissionSelectRestX, 150.0f, 100.0f);
+  TrvMenuSlide(c.missionSelect, mMenuWidth, mMissionSelectRestX, 150.0f, 100.0f);
 }
 
 void CTrvCampaignMenu::PlayCloseAnimation() {
   if (mChildren == nullptr) return;
   Children& c = *mChildren;
   const float topWidth = c.topLeft->GetWidth();
-  if (TrvCampaignX(c.topLeft) == -topWidth) return;
+  if (TrvMenuX(c.topLeft) == -topWidth) return;
   c.topLeft->StartFade(1.0f, 0.0f, 150.0f, 250.0f);
-  TrvCampaignSlide(c.topLeft, mTopLeftRestX, -topWidth, 150.0f, 250.0f);
+  TrvMenuSlide(c.topLeft, mTopLeftRestX, -topWidth, 150.0f, 250.0f);
   CTrvMainMenu::HideButtonPair(c.resume.button, c.resume.caption, mButtonFullWidth, 50.0f, 40.0f);
   CTrvMainMenu::HideButtonPair(c.newCampaign.button, c.newCampaign.caption, mButtonFullWidth, 50.0f, 80.0f);
   CTrvMainMenu::HideButtonPair(c.start.button, c.start.caption, mButtonFullWidth, 50.0f, 120.0f);
@@ -222,22 +206,22 @@ void CTrvCampaignMenu::PlayCloseAnimation() {
     CTrvMainMenu::HideButtonPair(c.highscores.button, c.highscores.caption, mButtonFullWidth, 50.0f, 240.0f);
   }
   c.downLeft->StartFade(1.0f, 0.0f, 150.0f, 150.0f);
-  TrvCampaignSlide(c.downLeft, mTopLeftRestX, -c.downLeft->GetWidth(), 150.0f, 150.0f);
+  TrvMenuSlide(c.downLeft, mTopLeftRestX, -c.downLeft->GetWidth(), 150.0f, 150.0f);
   CTrvMainMenu::HideButtonPair(c.back.button, c.back.caption, mButtonFullWidth, 50.0f, 40.0f);
   c.missionSelect->StartFade(1.0f, 0.0f, 150.0f, 50.0f);
-  TrvCampaignSlide(c.missionSelect, mMissionSelectRestX, mMenuWidth, 150.0f, 50.0f);
+  TrvMenuSlide(c.missionSelect, mMissionSelectRestX, mMenuWidth, 150.0f, 50.0f);
 }
 
 void CTrvCampaignMenu::PlayMissionSelectLeave() {
   if (mChildren == nullptr) return;
   mChildren->missionSelect->StartFade(1.0f, 0.0f, 150.0f, 250.0f);
-  TrvCampaignSlide(mChildren->missionSelect, mMissionSelectRestX, mMenuWidth, 150.0f, 250.0f);
+  TrvMenuSlide(mChildren->missionSelect, mMissionSelectRestX, mMenuWidth, 150.0f, 250.0f);
 }
 
 void CTrvCampaignMenu::PlayMissionSelectEnter() {
   if (mChildren == nullptr) return;
   mChildren->missionSelect->StartFade(0.0f, 1.0f, 150.0f, 150.0f);
-  TrvCampaignSlide(mChildren->missionSelect, mMenuWidth, mMissionSelectRestX, 150.0f, 150.0f);
+  TrvMenuSlide(mChildren->missionSelect, mMenuWidth, mMissionSelectRestX, 150.0f, 150.0f);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -250,7 +234,7 @@ void CTrvCampaignMenu::StartAction(const char* button) {
 
 void CTrvCampaignMenu::Back() {
   if (!IsOpen() || mChildren == nullptr) return;
-  if (TrvCampaignAnimating(mChildren->topLeft) || TrvCampaignAnimating(mChildren->downLeft)) return;
+  if (TrvMenuAnimating(mChildren->topLeft) || TrvMenuAnimating(mChildren->downLeft)) return;
   StartAction(kBack);
 }
 

@@ -8,12 +8,6 @@
 
 namespace {
 
-// The element's x relative to its parent (its anchor and its offset).
-float TrvCreditsX(const UIElement* element) {
-  const UITransform& t = element->GetTransform();
-  return t.mAnchorX + t.mOffsetX;
-}
-
 // Fades the element and slides its x from `from` to `to` (positions relative to its parent).
 void TrvCreditsSlide(UIElement* element, float alphaFrom, float alphaTo, float from, float to, float duration,
                      float delay) {
@@ -39,8 +33,8 @@ bool CTrvCredits::Bind(CTrvMenuBinder& bind) {
   mSliderRight = bind.Required<UIElement>("CreditsSliderRight");
   mMenu = bind.Required<UIElement>("creditsmenu");
   if (!bind.Ok()) return false;
-  mLeftRestX = TrvCreditsX(mSliderLeft);
-  mRightRestX = TrvCreditsX(mSliderRight);
+  mLeftRestX = TrvMenuX(mSliderLeft);
+  mRightRestX = TrvMenuX(mSliderRight);
   mButtonFullWidth = mBack.button->GetWidth();
   mMenuWidth = mMenu->GetWidth();
   Centre(mMenu);
@@ -66,12 +60,12 @@ void CTrvCredits::Close() {
 }
 
 bool CTrvCredits::IsAnimating(const UIElement* element) {
-  return element != nullptr && (element->IsSliding() || element->IsResizing() || element->IsFading());
+  return TrvMenuAnimating(element);
 }
 
 void CTrvCredits::PlayOpenAnimation(bool force) {
   if (mSliderLeft == nullptr) return;
-  if (!force && TrvCreditsX(mSliderLeft) == mLeftRestX) return;
+  if (!force && TrvMenuX(mSliderLeft) == mLeftRestX) return;
   TrvCreditsSlide(mSliderLeft, 0.0f, 1.0f, -mSliderLeft->GetWidth(), mLeftRestX, 150.0f, 0.0f);
   CTrvMainMenu::RevealButtonPair(mBack.button, mBack.caption, mButtonFullWidth, 100.0f, 100.0f);
   TrvCreditsSlide(mSliderRight, 0.0f, 1.0f, mMenuWidth, mRightRestX, 150.0f, 50.0f);

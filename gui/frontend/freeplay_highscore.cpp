@@ -18,21 +18,6 @@ constexpr const char* kTrvMapTitles[] = {"ID_FP_TITLE_MAP1", "ID_FP_TITLE_MAP2",
                                          "ID_FP_TITLE_MAP_OSTREL_1", "ID_FP_TITLE_MAP_KALEN"};
 constexpr const char* kTrvModeTitles[] = {"ID_SINGLEPLAYER_RANKING_FREEPLAY", "ID_SINGLEPLAYER_RANKING_CHALLENGE"};
 
-float TrvHighscoreX(const UIElement* element) {
-  const UITransform& t = element->GetTransform();
-  return t.mAnchorX + t.mOffsetX;
-}
-
-void TrvHighscoreSlide(UIElement* element, float from, float to, float duration, float delay) {
-  if (element == nullptr) return;
-  const float anchor = element->GetTransform().mAnchorX;
-  element->StartSlide(from - anchor, to - anchor, duration, delay);
-}
-
-bool TrvHighscoreAnimating(const UIElement* element) {
-  return element != nullptr && (element->IsSliding() || element->IsResizing() || element->IsFading());
-}
-
 void TrvHighscoreSetEnabled(UIGeneralButton* button, bool enabled) {
   if (button == nullptr) return;
   if (enabled)
@@ -125,8 +110,8 @@ bool CTrvFreeplayHighscore::Bind(CTrvMenuBinder& bind) {
   c.rightImage = bind.Required<UIStaticBitmap>("CampaignBmpSliderRight");
   if (!bind.Ok()) return false;
   mButtonFullWidth = c.mainMenu.button->GetWidth();
-  mTopLeftRestX = TrvHighscoreX(c.topLeft);
-  mRightRestX = TrvHighscoreX(c.right);
+  mTopLeftRestX = TrvMenuX(c.topLeft);
+  mRightRestX = TrvMenuX(c.right);
   Centre(c.box);
   mBoxWidth = c.box->GetWidth();
   SetKindButtons();
@@ -197,47 +182,47 @@ void CTrvFreeplayHighscore::ApplyLook() {
 void CTrvFreeplayHighscore::PlayOpenAnimation(bool force) {
   if (mChildren == nullptr) return;
   Children& c = *mChildren;
-  if (!force && TrvHighscoreX(c.topLeft) == mTopLeftRestX) return;
-  const float topX = TrvHighscoreX(c.topLeft);
+  if (!force && TrvMenuX(c.topLeft) == mTopLeftRestX) return;
+  const float topX = TrvMenuX(c.topLeft);
   c.topLeft->StartFade(0.0f, 1.0f, 150.0f, 0.0f);
-  TrvHighscoreSlide(c.topLeft, 0.0f, topX, 150.0f, 0.0f);
+  TrvMenuSlide(c.topLeft, 0.0f, topX, 150.0f, 0.0f);
   CTrvMainMenu::RevealButtonPair(c.challenge.button, c.challenge.caption, mButtonFullWidth, 100.0f, 140.0f);
   CTrvMainMenu::RevealButtonPair(c.endless.button, c.endless.caption, mButtonFullWidth, 100.0f, 180.0f);
-  const float downX = TrvHighscoreX(c.downLeft);
+  const float downX = TrvMenuX(c.downLeft);
   c.downLeft->StartFade(0.0f, 1.0f, 150.0f, 50.0f);
-  TrvHighscoreSlide(c.downLeft, 0.0f, downX, 150.0f, 50.0f);
+  TrvMenuSlide(c.downLeft, 0.0f, downX, 150.0f, 50.0f);
   // The back pair shows almost at once.
   CTrvMainMenu::RevealButtonPair(c.mainMenu.button, c.mainMenu.caption, mButtonFullWidth, 15.0f, 160.0f);
   c.right->StartFade(0.0f, 1.0f, 150.0f, 100.0f);
-  TrvHighscoreSlide(c.right, mBoxWidth, mRightRestX, 150.0f, 100.0f);
+  TrvMenuSlide(c.right, mBoxWidth, mRightRestX, 150.0f, 100.0f);
 }
 
 void CTrvFreeplayHighscore::PlayCloseAnimation() {
   if (mChildren == nullptr) return;
   Children& c = *mChildren;
   const float topWidth = c.topLeft->GetWidth();
-  if (TrvHighscoreX(c.topLeft) == -topWidth) return;
+  if (TrvMenuX(c.topLeft) == -topWidth) return;
   c.topLeft->StartFade(1.0f, 0.0f, 150.0f, 250.0f);
-  TrvHighscoreSlide(c.topLeft, mTopLeftRestX, -topWidth, 150.0f, 250.0f);
+  TrvMenuSlide(c.topLeft, mTopLeftRestX, -topWidth, 150.0f, 250.0f);
   CTrvMainMenu::HideButtonPair(c.challenge.button, c.challenge.caption, mButtonFullWidth, 50.0f, 40.0f);
   CTrvMainMenu::HideButtonPair(c.endless.button, c.endless.caption, mButtonFullWidth, 50.0f, 80.0f);
   c.downLeft->StartFade(1.0f, 0.0f, 150.0f, 150.0f);
-  TrvHighscoreSlide(c.downLeft, mTopLeftRestX, -c.downLeft->GetWidth(), 150.0f, 150.0f);
+  TrvMenuSlide(c.downLeft, mTopLeftRestX, -c.downLeft->GetWidth(), 150.0f, 150.0f);
   CTrvMainMenu::HideButtonPair(c.mainMenu.button, c.mainMenu.caption, mButtonFullWidth, 50.0f, 40.0f);
   c.right->StartFade(1.0f, 0.0f, 150.0f, 50.0f);
-  TrvHighscoreSlide(c.right, mRightRestX, mBoxWidth, 150.0f, 50.0f);
+  TrvMenuSlide(c.right, mRightRestX, mBoxWidth, 150.0f, 50.0f);
 }
 
 void CTrvFreeplayHighscore::RightPanelOut() {
   if (mChildren == nullptr) return;
   mChildren->right->StartFade(1.0f, 0.0f, 150.0f, 250.0f);
-  TrvHighscoreSlide(mChildren->right, mRightRestX, mBoxWidth, 150.0f, 250.0f);
+  TrvMenuSlide(mChildren->right, mRightRestX, mBoxWidth, 150.0f, 250.0f);
 }
 
 void CTrvFreeplayHighscore::RightPanelIn() {
   if (mChildren == nullptr) return;
   mChildren->right->StartFade(0.0f, 1.0f, 150.0f, 150.0f);
-  TrvHighscoreSlide(mChildren->right, mBoxWidth, mRightRestX, 150.0f, 150.0f);
+  TrvMenuSlide(mChildren->right, mBoxWidth, mRightRestX, 150.0f, 150.0f);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -271,7 +256,7 @@ bool CTrvFreeplayHighscore::HandleEvent(const UIEvent& event) {
 
 void CTrvFreeplayHighscore::Back() {
   if (!IsOpen() || mChildren == nullptr) return;
-  if (TrvHighscoreAnimating(mChildren->topLeft) && TrvHighscoreAnimating(mChildren->downLeft)) return;
+  if (TrvMenuAnimating(mChildren->topLeft) && TrvMenuAnimating(mChildren->downLeft)) return;
   SetPendingAction(kMainMenu);
   PlayCloseAnimation();
 }
@@ -279,7 +264,7 @@ void CTrvFreeplayHighscore::Back() {
 void CTrvFreeplayHighscore::Update() {
   CTrvMenuScreen::Update();
   if (!IsOpen() || mChildren == nullptr) return;
-  if (!IsActionPending() || TrvHighscoreAnimating(mChildren->right)) return;
+  if (!IsActionPending() || TrvMenuAnimating(mChildren->right)) return;
   FinishPendingAction();
   const std::string button = GetPendingAction().GetName();
   if (button == kMainMenu) {

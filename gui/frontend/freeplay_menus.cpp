@@ -20,22 +20,6 @@ constexpr const char* kTrvModeChallenge = "ID_GAMEMODE_CHALLENGE";
 constexpr const char* kTrvTrainingOn = "ID_TRAINING_ON";
 constexpr const char* kTrvTrainingOff = "ID_TRAINING_OFF";
 
-float TrvFreeplayX(const UIElement* element) {
-  const UITransform& t = element->GetTransform();
-  return t.mAnchorX + t.mOffsetX;
-}
-
-// Slides the element's x from `from` to `to` (positions relative to its parent).
-void TrvFreeplaySlide(UIElement* element, float from, float to, float duration, float delay) {
-  if (element == nullptr) return;
-  const float anchor = element->GetTransform().mAnchorX;
-  element->StartSlide(from - anchor, to - anchor, duration, delay);
-}
-
-bool TrvFreeplayAnimating(const UIElement* element) {
-  return element != nullptr && (element->IsSliding() || element->IsResizing() || element->IsFading());
-}
-
 void TrvFreeplaySetEnabled(UIGeneralButton* button, bool enabled) {
   if (button == nullptr) return;
   if (enabled)
@@ -126,8 +110,8 @@ bool CTrvFreeplayMenu::Bind(CTrvMenuBinder& bind) {
     TrvFreeplaySetEnabled(c.highscore.button, false);
   }
   SetToggleTexts();
-  mTopLeftRestX = TrvFreeplayX(c.topLeft);
-  mRightRestX = TrvFreeplayX(c.right);
+  mTopLeftRestX = TrvMenuX(c.topLeft);
+  mRightRestX = TrvMenuX(c.right);
   mButtonFullWidth = c.cancel.button->GetWidth();
   mMenuWidth = c.box->GetWidth();
   Centre(c.box);
@@ -158,33 +142,33 @@ void CTrvFreeplayMenu::SetToggleTexts() {
 void CTrvFreeplayMenu::PlayOpenAnimation(bool force) {
   if (mChildren == nullptr) return;
   Children& c = *mChildren;
-  if (!force && TrvFreeplayX(c.topLeft) == mTopLeftRestX) return;
+  if (!force && TrvMenuX(c.topLeft) == mTopLeftRestX) return;
   const float topWidth = c.topLeft->GetWidth();
   c.topLeft->StartFade(0.0f, 1.0f, 150.0f, 0.0f);
-  TrvFreeplaySlide(c.topLeft, -topWidth, mTopLeftRestX, 150.0f, 0.0f);
+  TrvMenuSlide(c.topLeft, -topWidth, mTopLeftRestX, 150.0f, 0.0f);
   CTrvMainMenu::RevealButtonPair(c.ok.button, c.ok.caption, mButtonFullWidth, 100.0f, 140.0f);
   CTrvMainMenu::RevealButtonPair(c.highscore.button, c.highscore.caption, mButtonFullWidth, 100.0f, 180.0f);
   c.downLeft->StartFade(0.0f, 1.0f, 150.0f, 50.0f);
-  TrvFreeplaySlide(c.downLeft, -topWidth, mTopLeftRestX, 150.0f, 50.0f);
+  TrvMenuSlide(c.downLeft, -topWidth, mTopLeftRestX, 150.0f, 50.0f);
   CTrvMainMenu::RevealButtonPair(c.cancel.button, c.cancel.caption, mButtonFullWidth, 100.0f, 190.0f);
   c.right->StartFade(0.0f, 1.0f, 150.0f, 100.0f);
-  TrvFreeplaySlide(c.right, mMenuWidth, mRightRestX, 150.0f, 100.0f);
+  TrvMenuSlide(c.right, mMenuWidth, mRightRestX, 150.0f, 100.0f);
 }
 
 void CTrvFreeplayMenu::PlayCloseAnimation() {
   if (mChildren == nullptr) return;
   Children& c = *mChildren;
   const float topWidth = c.topLeft->GetWidth();
-  if (TrvFreeplayX(c.topLeft) == -topWidth) return;
+  if (TrvMenuX(c.topLeft) == -topWidth) return;
   c.topLeft->StartFade(1.0f, 0.0f, 150.0f, 250.0f);
-  TrvFreeplaySlide(c.topLeft, mTopLeftRestX, -topWidth, 150.0f, 250.0f);
+  TrvMenuSlide(c.topLeft, mTopLeftRestX, -topWidth, 150.0f, 250.0f);
   CTrvMainMenu::HideButtonPair(c.ok.button, c.ok.caption, mButtonFullWidth, 50.0f, 40.0f);
   CTrvMainMenu::HideButtonPair(c.highscore.button, c.highscore.caption, mButtonFullWidth, 50.0f, 80.0f);
   c.downLeft->StartFade(1.0f, 0.0f, 150.0f, 150.0f);
-  TrvFreeplaySlide(c.downLeft, mTopLeftRestX, -topWidth, 150.0f, 150.0f);
+  TrvMenuSlide(c.downLeft, mTopLeftRestX, -topWidth, 150.0f, 150.0f);
   CTrvMainMenu::HideButtonPair(c.cancel.button, c.cancel.caption, mButtonFullWidth, 50.0f, 40.0f);
   c.right->StartFade(1.0f, 0.0f, 150.0f, 50.0f);
-  TrvFreeplaySlide(c.right, mRightRestX, mMenuWidth, 150.0f, 50.0f);
+  TrvMenuSlide(c.right, mRightRestX, mMenuWidth, 150.0f, 50.0f);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -224,7 +208,7 @@ void CTrvFreeplayMenu::StartAction(const char* button) {
 
 void CTrvFreeplayMenu::Back() {
   if (!IsOpen() || mChildren == nullptr) return;
-  if (TrvFreeplayAnimating(mChildren->topLeft) && TrvFreeplayAnimating(mChildren->downLeft)) return;
+  if (TrvMenuAnimating(mChildren->topLeft) && TrvMenuAnimating(mChildren->downLeft)) return;
   StartAction(kCancel);
 }
 
@@ -274,7 +258,7 @@ void CTrvFreeplayMenu::Update() {
     TrvFreeplaySetEnabled(c.highscore.button, true);
     return;
   }
-  if (!IsActionPending() || TrvFreeplayAnimating(c.downLeft)) return;
+  if (!IsActionPending() || TrvMenuAnimating(c.downLeft)) return;
   FinishPendingAction();
   RunAction(GetPendingAction().GetName());
 }

@@ -22,22 +22,6 @@ bool TrvLoadSaveReadHeader(const char16_t* fileName, uint8_t* header) {
   return (gTrvLoadSaveHeaderReader != nullptr ? gTrvLoadSaveHeaderReader : &ReadSaveGameHeader)(fileName, header);
 }
 
-float TrvLoadSaveX(const UIElement* element) {
-  const UITransform& t = element->GetTransform();
-  return t.mAnchorX + t.mOffsetX;
-}
-
-// Slides the element's x from `from` to `to` (positions relative to its parent).
-void TrvLoadSaveSlide(UIElement* element, float from, float to, float duration, float delay) {
-  if (element == nullptr) return;
-  const float anchor = element->GetTransform().mAnchorX;
-  element->StartSlide(from - anchor, to - anchor, duration, delay);
-}
-
-bool TrvLoadSaveAnimating(const UIElement* element) {
-  return element != nullptr && (element->IsSliding() || element->IsResizing() || element->IsFading());
-}
-
 }  // namespace
 
 struct CTrvLoadSaveMenu::Children {
@@ -85,8 +69,8 @@ bool CTrvLoadSaveMenu::Bind(CTrvMenuBinder& bind) {
   c.box = bind.Required<UIElement>("loadsavemenu");
   if (!bind.Ok()) return false;
   mButtonFullWidth = c.back.button->GetWidth();
-  mTopLeftRestX = TrvLoadSaveX(c.topLeft);
-  mRightRestX = TrvLoadSaveX(c.right);
+  mTopLeftRestX = TrvMenuX(c.topLeft);
+  mRightRestX = TrvMenuX(c.right);
   Centre(c.box);
   mBoxWidth = c.box->GetWidth();
   PlayOpenAnimation(true);
@@ -114,37 +98,37 @@ void CTrvLoadSaveMenu::ShowDialog() {
 void CTrvLoadSaveMenu::PlayOpenAnimation(bool force) {
   if (mChildren == nullptr) return;
   Children& c = *mChildren;
-  if (!force && TrvLoadSaveX(c.topLeft) == mTopLeftRestX) return;
+  if (!force && TrvMenuX(c.topLeft) == mTopLeftRestX) return;
   const float topWidth = c.topLeft->GetWidth();
   c.topLeft->StartFade(0.0f, 1.0f, 150.0f, 0.0f);
-  TrvLoadSaveSlide(c.topLeft, -topWidth, mTopLeftRestX, 150.0f, 0.0f);
+  TrvMenuSlide(c.topLeft, -topWidth, mTopLeftRestX, 150.0f, 0.0f);
   CTrvMainMenu::RevealButtonPair(c.load.button, c.load.caption, mButtonFullWidth, 100.0f, 140.0f);
   CTrvMainMenu::RevealButtonPair(c.remove.button, c.remove.caption, mButtonFullWidth, 100.0f, 180.0f);
   c.downLeft->StartFade(0.0f, 1.0f, 150.0f, 50.0f);
-  TrvLoadSaveSlide(c.downLeft, -topWidth, mTopLeftRestX, 150.0f, 50.0f);
+  TrvMenuSlide(c.downLeft, -topWidth, mTopLeftRestX, 150.0f, 50.0f);
   CTrvMainMenu::RevealButtonPair(c.back.button, c.back.caption, mButtonFullWidth, 100.0f, 190.0f);
   c.right->StartFade(0.0f, 1.0f, 150.0f, 100.0f);
-  TrvLoadSaveSlide(c.right, mBoxWidth, mRightRestX, 150.0f, 100.0f);
+  TrvMenuSlide(c.right, mBoxWidth, mRightRestX, 150.0f, 100.0f);
 }
 
 void CTrvLoadSaveMenu::PlayCloseAnimation() {
   if (mChildren == nullptr) return;
   Children& c = *mChildren;
   const float topWidth = c.topLeft->GetWidth();
-  if (TrvLoadSaveX(c.topLeft) == -topWidth) return;
+  if (TrvMenuX(c.topLeft) == -topWidth) return;
   c.topLeft->StartFade(1.0f, 0.0f, 150.0f, 250.0f);
-  TrvLoadSaveSlide(c.topLeft, mTopLeftRestX, -topWidth, 150.0f, 250.0f);
+  TrvMenuSlide(c.topLeft, mTopLeftRestX, -topWidth, 150.0f, 250.0f);
   CTrvMainMenu::HideButtonPair(c.load.button, c.load.caption, mButtonFullWidth, 50.0f, 40.0f);
   CTrvMainMenu::HideButtonPair(c.remove.button, c.remove.caption, mButtonFullWidth, 50.0f, 80.0f);
   c.downLeft->StartFade(1.0f, 0.0f, 150.0f, 150.0f);
-  TrvLoadSaveSlide(c.downLeft, mTopLeftRestX, -topWidth, 150.0f, 150.0f);
+  TrvMenuSlide(c.downLeft, mTopLeftRestX, -topWidth, 150.0f, 150.0f);
   CTrvMainMenu::HideButtonPair(c.back.button, c.back.caption, mButtonFullWidth, 50.0f, 40.0f);
   c.right->StartFade(1.0f, 0.0f, 150.0f, 50.0f);
-  TrvLoadSaveSlide(c.right, mRightRestX, mBoxWidth, 150.0f, 50.0f);
+  TrvMenuSlide(c.right, mRightRestX, mBoxWidth, 150.0f, 50.0f);
 }
 
 bool CTrvLoadSaveMenu::IsAnimating() const {
-  return mChildren != nullptr && TrvLoadSaveAnimating(mChildren->topLeft) && TrvLoadSaveAnimating(mChildren->downLeft);
+  return mChildren != nullptr && TrvMenuAnimating(mChildren->topLeft) && TrvMenuAnimating(mChildren->downLeft);
 }
 
 void CTrvLoadSaveMenu::StartAction(const char* button) {
@@ -197,7 +181,7 @@ bool CTrvLoadSaveMenu::HandleEvent(const UIEvent& event) {
 void CTrvLoadSaveMenu::Update() {
   CTrvMenuScreen::Update();
   if (!IsOpen() || mChildren == nullptr) return;
-  if (IsActionPending() && !TrvLoadSaveAnimating(mChildren->downLeft)) {
+  if (IsActionPending() && !TrvMenuAnimating(mChildren->downLeft)) {
     FinishPendingAction();
     if (GetPendingAction().Is(kLoad)) {
       LoadSelected();

@@ -115,18 +115,6 @@ constexpr float kTrvHideDelay[5] = {40.0f, 80.0f, 120.0f, 160.0f, 200.0f};
 constexpr int kTrvUpperCount = 4;
 constexpr int kTrvLowerCount = 5;
 
-// The element's x relative to its parent (its anchor and its offset).
-float TrvX(const UIElement* element) {
-  const UITransform& t = element->GetTransform();
-  return t.mAnchorX + t.mOffsetX;
-}
-
-// Slides the element's x from `from` to `to` (positions relative to its parent).
-void TrvSlide(UIElement* element, float from, float to, float duration, float delay) {
-  const float anchor = element->GetTransform().mAnchorX;
-  element->StartSlide(from - anchor, to - anchor, duration, delay);
-}
-
 void TrvSetBitmap(UIStaticBitmap* bitmap, const std::string& name) {
   if (bitmap != nullptr) bitmap->SetBitmap(BLWString(name.c_str()), false);
 }
@@ -278,7 +266,7 @@ void CTrvMainMenu::Close() {
 void CTrvMainMenu::StopMusic() { Neighbours().StopMenuMusic(); }
 
 bool CTrvMainMenu::IsAnimating(const UIElement* element) {
-  return element != nullptr && (element->IsSliding() || element->IsResizing() || element->IsFading());
+  return TrvMenuAnimating(element);
 }
 
 void CTrvMainMenu::PlayOpenAnimation(bool force) {
@@ -287,16 +275,16 @@ void CTrvMainMenu::PlayOpenAnimation(bool force) {
   Panels& p = *mPanels;
   if (p.sliderTopLeft == nullptr) return;
   const float topWidth = p.sliderTopLeft->GetWidth();
-  if (!force && TrvX(p.sliderTopLeft) == mTopLeftRestX) return;
+  if (!force && TrvMenuX(p.sliderTopLeft) == mTopLeftRestX) return;
   p.sliderTopLeft->StartFade(0.0f, 1.0f, 150.0f, 0.0f);
-  TrvSlide(p.sliderTopLeft, -topWidth, mTopLeftRestX, 150.0f, 0.0f);
+  TrvMenuSlide(p.sliderTopLeft, -topWidth, mTopLeftRestX, 150.0f, 0.0f);
   for (int i = 0; i < 4; ++i)
     RevealButtonPair(p.upper[i].button, p.upper[i].caption, mButtonFullWidth, 100.0f, kTrvUpperRevealDelay[i]);
   if (!GetPendingAction().Is("tvkalen")) {
     p.sliderDownLeft->StartFade(0.0f, 1.0f, 150.0f, 50.0f);
-    TrvSlide(p.sliderDownLeft, -topWidth, mTopLeftRestX, 150.0f, 50.0f);
+    TrvMenuSlide(p.sliderDownLeft, -topWidth, mTopLeftRestX, 150.0f, 50.0f);
     p.sliderDownRight->StartFade(0.0f, 1.0f, 150.0f, 100.0f);
-    TrvSlide(p.sliderDownRight, 2.0f * mDownRightRestX, mDownRightRestX, 150.0f, 100.0f);
+    TrvMenuSlide(p.sliderDownRight, 2.0f * mDownRightRestX, mDownRightRestX, 150.0f, 100.0f);
     for (int i = 0; i < kTrvLowerCount; ++i)
       RevealButtonPair(p.lower[i].button, p.lower[i].caption, mButtonFullWidth, 100.0f, kTrvLowerRevealDelay[i]);
     p.tvkalen->StartWidthChange(0.0f, mButtonFullWidth, 100.0f, 350.0f, true);
@@ -309,16 +297,16 @@ void CTrvMainMenu::PlayCloseAnimation() {
   Panels& p = *mPanels;
   if (p.sliderTopLeft == nullptr) return;
   const float topWidth = p.sliderTopLeft->GetWidth();
-  if (TrvX(p.sliderTopLeft) == -topWidth) return;
+  if (TrvMenuX(p.sliderTopLeft) == -topWidth) return;
   p.sliderTopLeft->StartFade(1.0f, 0.0f, 150.0f, 250.0f);
-  TrvSlide(p.sliderTopLeft, mTopLeftRestX, -topWidth, 150.0f, 250.0f);
+  TrvMenuSlide(p.sliderTopLeft, mTopLeftRestX, -topWidth, 150.0f, 250.0f);
   for (int i = 0; i < 4; ++i)
     HideButtonPair(p.upper[i].button, p.upper[i].caption, mButtonFullWidth, 50.0f, kTrvHideDelay[i]);
   if (!GetPendingAction().Is("tvkalen")) {
     p.sliderDownLeft->StartFade(1.0f, 0.0f, 150.0f, 150.0f);
-    TrvSlide(p.sliderDownLeft, mTopLeftRestX, -topWidth, 150.0f, 150.0f);
+    TrvMenuSlide(p.sliderDownLeft, mTopLeftRestX, -topWidth, 150.0f, 150.0f);
     p.sliderDownRight->StartFade(1.0f, 0.0f, 150.0f, 50.0f);
-    TrvSlide(p.sliderDownRight, mDownRightRestX, 2.0f * mDownRightRestX, 150.0f, 50.0f);
+    TrvMenuSlide(p.sliderDownRight, mDownRightRestX, 2.0f * mDownRightRestX, 150.0f, 50.0f);
     for (int i = 0; i < kTrvLowerCount; ++i)
       HideButtonPair(p.lower[i].button, p.lower[i].caption, mButtonFullWidth, 50.0f, kTrvHideDelay[i]);
     p.tvkalen->StartWidthChange(mButtonFullWidth, 0.0f, 50.0f, 200.0f, true);
@@ -329,7 +317,7 @@ void CTrvMainMenu::PlayCloseAnimation() {
 void CTrvMainMenu::HideImmediately() {
   Panels& p = *mPanels;
   for (UIElement* panel : {p.sliderTopLeft, p.sliderDownLeft})
-    if (panel != nullptr) TrvSlide(panel, -panel->GetWidth(), -panel->GetWidth(), 0.0f, 0.0f);
+    if (panel != nullptr) TrvMenuSlide(panel, -panel->GetWidth(), -panel->GetWidth(), 0.0f, 0.0f);
   mOpenAnimationPending = false;
   mState = kStateClosed;
 }

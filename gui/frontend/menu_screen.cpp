@@ -91,3 +91,21 @@ void CTrvMenuScreen::FillScreen(UIElement* element) {
   element->SetPosition(0.0f, 0.0f);
   element->SetSize(eng::kGuiScreenWidth, eng::kGuiScreenHeight);
 }
+
+// ---------------------------------------------------------------------------------------------
+// Animation steps
+
+float TrvMenuX(const UIElement* element) {
+  const UITransform& t = element->GetTransform();
+  return t.mAnchorX + t.mOffsetX;
+}
+
+void TrvMenuSlide(UIElement* element, float from, float to, float duration, float delay) {
+  if (element == nullptr) return;
+  const float anchor = element->GetTransform().mAnchorX;
+  element->StartSlide(from - anchor, to - anchor, duration, delay);
+}
+
+bool TrvMenuAnimating(const UIElement* element) {
+  return element != nullptr && (element->IsSliding() || element->IsResizing() || element->IsFading());
+}

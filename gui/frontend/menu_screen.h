@@ -129,3 +129,10 @@ class CTrvMenuScreen : public CTrvBaseWindow {
   CTrvRememberedButton mNoticePending;
   bool mHoldsBackground = false;
 };
+
+// The menus' animation steps: an element's x relative to its parent (its anchor and its offset),
+// a slide of that x from `from` to `to` (null: nothing), and whether it is sliding, resizing or
+// fading.
+float TrvMenuX(const UIElement* element);
+void TrvMenuSlide(UIElement* element, float from, float to, float duration, float delay);
+bool TrvMenuAnimating(const UIElement* element);

@@ -50,18 +50,6 @@ BLCVar* TrvVehicleTextVariable(int index) {
   return kVariables[index];
 }
 
-// The element's x relative to its parent (its anchor and its offset).
-float TrvOptionsX(const UIElement* element) {
-  const UITransform& t = element->GetTransform();
-  return t.mAnchorX + t.mOffsetX;
-}
-
-// Slides the element's x from `from` to `to` (positions relative to its parent).
-void TrvOptionsSlide(UIElement* element, float from, float to, float duration, float delay) {
-  const float anchor = element->GetTransform().mAnchorX;
-  element->StartSlide(from - anchor, to - anchor, duration, delay);
-}
-
 void TrvOptionsSetTextId(UIStaticText* text, const char16_t* id) {
   if (text != nullptr) text->SetTextId(BLWString(id));
 }
@@ -199,10 +187,10 @@ bool CTrvOptionsMenu::Bind(CTrvMenuBinder& bind) {
   LoadGraphicsOptions();
   for (int i = 0; i < 4; ++i) e.edits[i]->SetText(TrvVehicleTextVariable(i)->GetWString());
 
-  mTopLeftX = TrvOptionsX(e.sliderTopLeft);
+  mTopLeftX = TrvMenuX(e.sliderTopLeft);
   mTabWidth = e.tabs[kPageGame].button->GetWidth();
   mPanelWidth = e.panel->GetWidth();
-  mPageX = TrvOptionsX(e.boxes[kPageGame]);
+  mPageX = TrvMenuX(e.boxes[kPageGame]);
   mCurrentPage = kPageGame;
   Centre(e.panel);
   SelectTab(kPageGame);
@@ -456,14 +444,14 @@ void CTrvOptionsMenu::ShowPage(Page page, float delay) {
   if (box == nullptr) return;
   if (IsSleeping()) WakeUp();
   box->StartFade(0.0f, 1.0f, kPageAnimationMs, delay);
-  TrvOptionsSlide(box, mPanelWidth, mPageX, kPageAnimationMs, delay);
+  TrvMenuSlide(box, mPanelWidth, mPageX, kPageAnimationMs, delay);
 }
 
 void CTrvOptionsMenu::HidePage(Page page, float delay) {
   UIElement* box = GetPageBox(page);
   if (box == nullptr) return;
   box->StartFade(1.0f, 0.0f, kPageAnimationMs, delay);
-  TrvOptionsSlide(box, TrvOptionsX(box), mPanelWidth, kPageAnimationMs, delay);
+  TrvMenuSlide(box, TrvMenuX(box), mPanelWidth, kPageAnimationMs, delay);
 }
 
 void CTrvOptionsMenu::PlayOpenAnimation() {
@@ -471,12 +459,12 @@ void CTrvOptionsMenu::PlayOpenAnimation() {
   if (e.sliderTopLeft == nullptr) return;
   const float topWidth = e.sliderTopLeft->GetWidth();
   e.sliderTopLeft->StartFade(0.0f, 1.0f, 150.0f, 0.0f);
-  TrvOptionsSlide(e.sliderTopLeft, -topWidth, mTopLeftX, 150.0f, 0.0f);
+  TrvMenuSlide(e.sliderTopLeft, -topWidth, mTopLeftX, 150.0f, 0.0f);
   static constexpr float kTabDelays[3] = {140.0f, 180.0f, 220.0f};
   for (int i = 0; i < 3; ++i)
     CTrvMainMenu::RevealButtonPair(e.tabs[i].button, e.tabs[i].caption, mTabWidth, 100.0f, kTabDelays[i]);
   e.sliderDownLeft->StartFade(0.0f, 1.0f, 150.0f, 50.0f);
-  TrvOptionsSlide(e.sliderDownLeft, -topWidth, mTopLeftX, 150.0f, 50.0f);
+  TrvMenuSlide(e.sliderDownLeft, -topWidth, mTopLeftX, 150.0f, 50.0f);
   CTrvMainMenu::RevealButtonPair(e.back.button, e.back.caption, mTabWidth, 100.0f, 190.0f);
   ShowPage(mCurrentPage, 100.0f);
 }
@@ -485,14 +473,14 @@ void CTrvOptionsMenu::PlayCloseAnimation() {
   Elements& e = *mElements;
   if (e.sliderTopLeft == nullptr) return;
   const float topWidth = e.sliderTopLeft->GetWidth();
-  if (TrvOptionsX(e.sliderTopLeft) == -topWidth) return;
+  if (TrvMenuX(e.sliderTopLeft) == -topWidth) return;
   e.sliderTopLeft->StartFade(1.0f, 0.0f, 150.0f, 250.0f);
-  TrvOptionsSlide(e.sliderTopLeft, TrvOptionsX(e.sliderTopLeft), -topWidth, 150.0f, 250.0f);
+  TrvMenuSlide(e.sliderTopLeft, TrvMenuX(e.sliderTopLeft), -topWidth, 150.0f, 250.0f);
   static constexpr float kTabDelays[3] = {40.0f, 80.0f, 120.0f};
   for (int i = 0; i < 3; ++i)
     CTrvMainMenu::HideButtonPair(e.tabs[i].button, e.tabs[i].caption, mTabWidth, 50.0f, kTabDelays[i]);
   e.sliderDownLeft->StartFade(1.0f, 0.0f, 150.0f, 150.0f);
-  TrvOptionsSlide(e.sliderDownLeft, TrvOptionsX(e.sliderDownLeft), -topWidth, 150.0f, 150.0f);
+  TrvMenuSlide(e.sliderDownLeft, TrvMenuX(e.sliderDownLeft), -topWidth, 150.0f, 150.0f);
   CTrvMainMenu::HideButtonPair(e.back.button, e.back.caption, mTabWidth, 50.0f, 40.0f);
   HidePage(mCurrentPage, 50.0f);
 }
