@@ -184,7 +184,8 @@ bool GameScript::CanEnterSomeVehicle(const GameObject& unit) {
       [[fallthrough]];
     case 6:
       if (escorting) return false;
-      // The fire engines (type 4) take their firefighters as the ladder and tankers do.
+      // The tow truck (type 4) takes firefighters as the ladder, the equipment trucks and the
+      // tankers do: the boarding command's own rule accepts them there.
       return ScriptSquadVehicle({4, 6, 7, 8, 11}, 1, 0) || HasSquadVehicleOfType(200, 1, 0);
     case 7: return ScriptSquadVehicle({14, 15, 16}, 1, withCompanion);
     case 8: return ScriptSquadVehicle({14, 16}, 1, 0);

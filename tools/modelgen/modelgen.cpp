@@ -1954,7 +1954,9 @@ const std::vector<VehicleFamily>& VehicleFamilies() {
        {0.88f, 0.88f, 0.86f}, 33, {-145, 145}, {70, -40}, 0, 4, 2, true, false, false},
       {"Ambulance", "ambulance01", "Ambulance", 24, 600, 210, 260, 115, -300, 130, {0.95f, 0.95f, 0.93f},
        {0.85f, 0.2f, 0.15f}, 38, {-200, 200}, {270}, 120, 3, 1, true, false, false},
-      {"Fire", "fireengine01", "Fire engine", 4, 800, 250, 300, 130, -400, 260, {0.8f, 0.1f, 0.08f},
+      // The fire engine is the fire brigade's equipment truck (type 7), as the catalogue's LF:
+      // type 4 is the tow truck's.
+      {"Fire", "fireengine01", "Fire engine", 7, 800, 250, 300, 130, -400, 260, {0.8f, 0.1f, 0.08f},
        {0.85f, 0.82f, 0.78f}, 50, {-250, 280}, {380, 290}, 0, 6, 0, true, false, false},
       {"Fire", "fireboat01", "Fire boat", 12, 700, 240, 200, 80, -150, 150, {0.8f, 0.12f, 0.1f},
        {0.92f, 0.92f, 0.9f}, 0, {}, {}, 0, 4, 2, true, false, false},
@@ -2427,7 +2429,9 @@ bool IsHeliFamily(const VehicleFamily& v) {
   return v.taskType == 16 || v.taskType == 22 || v.taskType == 29 || v.taskType == 102 || v.taskType == 301;
 }
 bool IsBridgeLayerFamily(const VehicleFamily& v) { return v.taskType == 2; }
-bool IsFloodlightFamily(const VehicleFamily& v) { return v.taskType == 7; }
+// The lighting vehicle RW carries the floodlight mast; the fire engine shares its type 7 (the
+// fire brigade's equipment truck) without one.
+bool IsFloodlightFamily(const VehicleFamily& v) { return std::string(v.name) == "rw01"; }
 
 // A helicopter standing on its skids (z 0): the cabin in the body colour with a nose, a roof
 // band in the upper colour and the windscreen, the tail boom with its fin and the tail rotor,

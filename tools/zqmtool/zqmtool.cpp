@@ -86,9 +86,10 @@
 //                                                 person stands in the enterable house named
 //                                                 by house (an object listed before it), and
 //                                                 with rescue="1" waits there to be fetched
-//                                                 (the house's rescue link names him);
-//                                                 rescuelink names on an enterable house the
-//                                                 person a game event places in it later;
+//                                                 (the house's rescue link and its linked
+//                                                 person name him); rescuelink names on an
+//                                                 enterable house the person a game event
+//                                                 places in it later, in both links;
 //                                                 injured="1" makes a person start hurt, lying,
 //                                                 buried="1" hurt and buried out of sight until
 //                                                 a rescue dog finds him;
@@ -480,6 +481,16 @@ class ToolMission final : public SceneMission {
 
 // What a game object starts the map with: burning or burnt, the megaphone flag, a person's
 // behaviour, the path it follows.
+// The links of an enterable house where a person waits to be fetched from above: its rescue
+// link (the turntable ladder's rescue order takes the house for that person) and its linked
+// person (whom the ladder's crew, once inside, goes to and leads back to the basket).
+void SetRescueLinks(EGenericObject& house, const BLWString& person) {
+  house.mLinkName2 = person;
+  house.mLinkEnabled2 = true;
+  house.mLinkName = person;
+  house.mLinkEnabled = true;
+}
+
 bool FillObject(const BLXmlElement* element, EGenericObject& object) {
   if (Integer(element, "burning", 0) != 0) {
     object.IgniteHeatedFireObjects();
@@ -507,8 +518,7 @@ bool FillObject(const BLXmlElement* element, EGenericObject& object) {
                    Text(element, "name", "").GetText());
       return false;
     }
-    house->mLinkName2 = BLWString(waiting);
-    house->mLinkEnabled2 = true;
+    SetRescueLinks(*house, BLWString(waiting));
   }
   auto* person = dynamic_cast<EPerson*>(&object);
   if (const char16_t* houseName = element->Attribute("house")) {
@@ -523,10 +533,7 @@ bool FillObject(const BLXmlElement* element, EGenericObject& object) {
     }
     person->SetOpenHouse(house);
     // The house's rescue link: the person waits in it for a turntable ladder's basket.
-    if (Integer(element, "rescue", 0) != 0) {
-      house->mLinkName2 = object.GetName().ToWide();
-      house->mLinkEnabled2 = true;
-    }
+    if (Integer(element, "rescue", 0) != 0) SetRescueLinks(*house, object.GetName().ToWide());
   } else if (Integer(element, "rescue", 0) != 0) {
     std::fprintf(stderr, "zqmtool: \"%s\" waits for rescue in no enterable house\n", Text(element, "name", "").GetText());
     return false;

@@ -173,6 +173,34 @@ TEST_F(MapSites, TheDefaultMapHasTheRescuesFromAHeight) {
   EXPECT_EQ(Missing(scene, kHeightSites), std::vector<std::string>{});
 }
 
+// A house someone is fetched from upstairs names that person in both its links: the rescue link,
+// which the ladder's Save command checks, and the linked person, whom the ladder's crew goes to
+// once inside the house and leads back to the basket (with the rescue link alone the crew entered
+// the house and stopped there).
+TEST_F(MapSites, AHouseSomeoneIsFetchedFromNamesHimInBothLinks) {
+  struct RescueHouse {
+    const char* map;
+    const char* house;
+    const char16_t* person;
+  };
+  const RescueHouse houses[] = {
+      {ZUN_BUILD_MEDIA "/Maps/default/default.zqm", "balcony house", u"waiting woman"},
+      {ZUN_BUILD_MEDIA "/Maps/Pelan_fp1.zqm", "dangerhouse1", u"person_comitts_suicide"},
+  };
+  for (const RescueHouse& row : houses) {
+    SCOPED_TRACE(row.house);
+    EScene scene(false);
+    const std::u16string map = testsupport::U16(row.map);
+    ASSERT_TRUE(LoadMapFile(scene, map.c_str())) << console_.Lines().back();
+    const auto* house = dynamic_cast<const EGenericObject*>(scene.FindObjectByName(row.house));
+    ASSERT_NE(house, nullptr);
+    EXPECT_TRUE(house->mLinkEnabled2);
+    EXPECT_TRUE(house->mLinkName2 == BLWString(row.person));
+    EXPECT_TRUE(house->mLinkEnabled);
+    EXPECT_TRUE(house->mLinkName == BLWString(row.person));
+  }
+}
+
 TEST_F(MapSites, TheCranesDemoMapHasALoadItsCraneLifts) {
   EScene scene(false);
   const std::u16string map = testsupport::U16(ZUN_BUILD_MEDIA "/Maps/crane/crane.zqm");

@@ -52,10 +52,11 @@ TEST_F(VehicleHandleMap, TheDefaultMapsVehiclesListWithTypeServiceAndFreeSeats) 
     std::printf("vehicle %s %s\n", file.c_str(), line.c_str());
     listed[file] = line;
   }
-  // The map's fire engine has the vehicle type 4, which the services count as technical relief;
-  // the delivery car (27) and the plain civil car (0) belong to no service.
+  // The map's fire engine has the vehicle type 7, the fire brigade's equipment truck (the tow
+  // truck's type 4 would count as technical relief); the delivery car (27) and the plain civil
+  // car (0) belong to no service.
   const std::map<std::string, std::string> expected = {
-      {"mod:Prototypes/Vehicles/Fire/fireengine01.zqp", "type 4 service technical free seats 6"},
+      {"mod:Prototypes/Vehicles/Fire/fireengine01.zqp", "type 7 service fire free seats 6"},
       {"mod:Prototypes/Vehicles/Civil/deliverycar01.zqp", "type 27 service civil free seats 1"},
       {"mod:Prototypes/Vehicles/Civil/civilcar01.zqp", "type 0 service civil free seats 3"}};
   EXPECT_EQ(listed, expected);
