@@ -118,15 +118,12 @@ class ParticleEffect {
   friend class ParticleLayer;
   friend class ParticleManager;
 
-  BLList<ParticleLayer*> mLayers;
-  int mLayerCount = 0;
-  eng::Vec3 mPosition;
-  eng::Vec3 mAngles;
-  eng::Mat3 mRotation;
-  eng::BoundingBox mBounds;
-  bool mActive = true;
-  bool mFrozen = false;
+  // What the manager's frame reads of every effect, an effect that waits out of view included,
+  // first and together: with thousands of fires out of view that read is most of the frame's
+  // walk, and here it is one cache line per effect.
+  bool mSuspended = false;
   bool mFinished = false;
+  bool mAutoRelease = false;
   // Every layer within the detail level waited out of view at the last update (their state no
   // longer changes while they stay out of view): the effect is not walked again until its box
   // comes into view, it moves (mDormantAt, where it stood), something is changed through the
@@ -134,7 +131,15 @@ class ParticleEffect {
   static constexpr int kDormantWalk = 8;
   bool mDormant = false;
   int mDormantFrames = 0;
+  eng::Vec3 mPosition;
   eng::Vec3 mDormantAt;
+  eng::BoundingBox mBounds;
+  BLList<ParticleLayer*> mLayers;
+  int mLayerCount = 0;
+  eng::Vec3 mAngles;
+  eng::Mat3 mRotation;
+  bool mActive = true;
+  bool mFrozen = false;
   // The child-particle state, used while a child-emitter layer owns the effect.
   float mAge = 0.0f;
   float mLifetime = 0.0f;
@@ -147,12 +152,10 @@ class ParticleEffect {
   bool mSpawned = true;
   float mOrderScale = 100.0f;
   int mOrderBias = 0;
-  bool mSuspended = false;
   int mDetailLevel = 1;
   BLString mName;
   int mNetworkId = -1;
   ParticleEffectId mId;
-  bool mAutoRelease = false;
   const eng::Mat3* mViewRotationOverride = nullptr;
   bool mSoft = false;
   // 0 for an effect of the manager, 1 for a child effect of one of its layers.

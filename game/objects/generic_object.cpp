@@ -69,6 +69,7 @@ bool EGenericObject::InGame() { return GetSceneGameSession().Exists() && !GetSce
 EGenericObject::EGenericObject(uint32_t kind, Prototype* prototype, uint8_t createFlag) : Actor(kind) {
   mCreateFlag = createFlag;
   mPrototype = prototype;
+  NoteLightBindingChanged();
   if (prototype != nullptr) {
     mPlacement = prototype->mPlacement;
     mTerrainClass = prototype->mTerrainClass;

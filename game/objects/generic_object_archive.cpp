@@ -560,6 +560,7 @@ bool EGenericObject::SerializeFrom(BLArchive& archive) {
       return false;
     }
     mPrototype = prototype;
+    NoteLightBindingChanged();
   }
   archive.ReadVec3(v);
   mSavedPosition = Point(v);

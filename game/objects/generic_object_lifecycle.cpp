@@ -231,6 +231,7 @@ bool EGenericObject::SwitchPrototype(const char16_t* fileName) {
   mTerrainClass = prototype->mTerrainClass;
   RemoveEntity(true);
   mPrototype = prototype;
+  NoteLightBindingChanged();
   RemoveChildren();
   // No name: the new prototype's own model.
   LoadModel(nullptr);

@@ -266,6 +266,7 @@ bool EGenericObject::ReadFromStream(BLFile* file) {
       Prototype* prototype = ResolveStoredPrototype(kind, fileName);
       if (prototype == nullptr) return false;
       mPrototype = prototype;
+      NoteLightBindingChanged();
       mCollision = prototype->mCollision;
       UpdateDefaultKindMarks();
     }

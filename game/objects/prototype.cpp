@@ -62,6 +62,13 @@ void Prototype::SetDefaults() {
   for (TerrainClassRef& state : mStateTerrainClasses) state.SetName(kDefaultStateTerrainClass);
 }
 
+namespace {
+uint64_t gLightBindingSerial = 0;
+}  // namespace
+
+uint64_t GetLightBindingSerial() { return gLightBindingSerial; }
+void NoteLightBindingChanged() { ++gLightBindingSerial; }
+
 void Prototype::DestroyOwned() {
   for (PrototypeChild* child : mChildren) delete child;
   mChildren.clear();
@@ -69,6 +76,7 @@ void Prototype::DestroyOwned() {
   mFireChildren.clear();
   for (PrototypeLight* light : mLights) delete light;
   mLights.clear();
+  NoteLightBindingChanged();
   mContainerVolume.reset();
   mAnimations.clear();
 }
@@ -105,6 +113,7 @@ void Prototype::CopyFrom(const Prototype& other) {
   for (PrototypeLight* light : mLights) delete light;
   mLights.clear();
   for (const PrototypeLight* light : other.mLights) mLights.push_back(new PrototypeLight(*light));
+  NoteLightBindingChanged();
   mCastShadow = other.mCastShadow;
   mReceiveShadow = other.mReceiveShadow;
   mFakeShadow = other.mFakeShadow;
@@ -254,6 +263,7 @@ void Prototype::ReadXML(const BLXmlElement& root) {
       light->id = mNextLightId++;
     }
     mLights.push_back(light);
+    NoteLightBindingChanged();
   }
 
   if (const BLXmlElement* volume = root.FirstChildElement("contvol")) {
@@ -432,6 +442,7 @@ PrototypeLight* Prototype::AddLight(const PrototypeLight* light) {
   auto* added = light != nullptr ? new PrototypeLight(*light) : new PrototypeLight();
   added->id = mNextLightId++;
   mLights.push_back(added);
+  NoteLightBindingChanged();
   return added;
 }
 
@@ -440,6 +451,7 @@ void Prototype::RemoveLight(PrototypeLight* light) {
   if (it == mLights.end() || light == nullptr) return;
   delete light;
   mLights.erase(it);
+  NoteLightBindingChanged();
 }
 
 // --- Commands ---

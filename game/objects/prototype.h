@@ -52,6 +52,12 @@ struct PrototypeReferencePoint {
   eng::Vec3 mPosition;
 };
 
+// Counts the changes that can decide whether a game object has lights to refresh: a prototype's
+// light list changed, or an object was bound to another prototype. The scene's lights pass keeps
+// the objects with lights and walks them again only when this or its object registry changed.
+uint64_t GetLightBindingSerial();
+void NoteLightBindingChanged();
+
 class Prototype {
  public:
   // Object kinds: 0, 4 and 6 plain object, 1 person, 2 house, 3 vehicle, 5 open house.

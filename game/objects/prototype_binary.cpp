@@ -350,6 +350,7 @@ void Prototype::PrototypeFromBinaryXML(const BLBinaryXmlElement& root) {
       light->id = mNextLightId++;
     }
     mLights.push_back(light);
+    NoteLightBindingChanged();
   }
 
   if (const BLBinaryXmlElement* volume = root.FirstChildElement("contvol")) {

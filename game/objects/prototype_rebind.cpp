@@ -17,6 +17,7 @@ void RebindObjectPrototype(EGenericObject& object, PrototypeLookup& lookup) {
   object.mCurrentAnimation =
       now != nullptr && playing != nullptr ? now->GetAnimationSetting(playing->mName.GetText()) : nullptr;
   object.mPrototype = now;
+  NoteLightBindingChanged();
 }
 
 void RebindPartPrototype(const std::unique_ptr<EObject>& part, PrototypeLookup& lookup) {

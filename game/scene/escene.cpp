@@ -314,6 +314,7 @@ void EScene::EnterKindRegistries(Actor* actor, bool squadVehicles, bool onlyWher
   }
   if (EGenericObject* object = AsGameObject(actor)) {
     enter(mGenericObjects);
+    ++mGenericObjectsSerial;
     object->UpdateStaticFlag();
     if (!object->IsStatic()) mUpdateObjects.Add(object);
   }
@@ -435,6 +436,7 @@ void EScene::RemoveActor(Actor* actor) {
   if (object != nullptr) {
     object->LeaveOpenHouses();
     mGenericObjects.Remove(id);
+    ++mGenericObjectsSerial;
     RemoveHosesAt(*this, *object);
     if (ClearingAttachers* clearing = ClearingAttachersOf(this)) {
       for (Actor* vehicle : clearing->vehicles) DetachFrom(vehicle, *object);
@@ -614,7 +616,10 @@ void EScene::CreateNetShadow(Actor* actor) {
     // object made from a prototype the manager does not hold keeps a copy all the same.
     auto* object = dynamic_cast<EGenericObject*>(actor);
     auto* copy = dynamic_cast<EGenericObject*>(shadow);
-    if (object != nullptr && copy != nullptr) copy->mPrototype = object->mPrototype;
+    if (object != nullptr && copy != nullptr) {
+      copy->mPrototype = object->mPrototype;
+      NoteLightBindingChanged();
+    }
     BLNetArchive written;
     written.SetVersion(static_cast<int32_t>(RecordVersion::kSceneArchive));
     const bool wrote = actor->SerializeTo(written) && !written.HasFailed();
@@ -768,6 +773,7 @@ bool EScene::Clear() {
     registry->Clear();
   }
   mActorIndex.clear();
+  ++mGenericObjectsSerial;
   // 8-11, 14. Traffic-light groups, ground marks, entry and exit points, messages, camera
   // points, voice locations.
   ClearAnnotations();

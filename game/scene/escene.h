@@ -657,6 +657,17 @@ class EScene : public ESerializable {
   std::unordered_map<int32_t, Actor*> mActorIndex;
   ActorRegistry mDecals;
   ActorRegistry mGenericObjects;
+  // Counts the entries and removals of mGenericObjects (EnterKindRegistries, RemoveActor, the
+  // scene's clearing), for the lists kept over them.
+  uint64_t mGenericObjectsSerial = 0;
+  // The identifiers of the game objects the lights pass refreshes (UpdateObjectLights), in the
+  // order of mGenericObjects, made again when that registry or the lights' bindings
+  // (GetLightBindingSerial) changed since.
+  struct LitObjects {
+    std::vector<int32_t> ids;
+    uint64_t registrySerial = ~uint64_t{0};
+    uint64_t bindingSerial = ~uint64_t{0};
+  } mLitObjects;
   ActorRegistry mObjects;
   ActorRegistry mVehicles;
   ActorRegistry mSquadVehicles;

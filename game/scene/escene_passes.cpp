@@ -88,10 +88,28 @@ void EScene::UpdateObjectVisuals() {
   mLiquids.SetIterating(false);
 }
 
+// An object refreshes lights only while its prototype has some, and a vehicle the lights of
+// what its function carries too; the other objects' refresh does nothing. Of a large game's
+// thousands of objects (trees, scenery, persons) few have lights, and walking them all every
+// frame was most of the pass: the list of those that can is kept, and made again only when an
+// object entered or left the scene or a binding of lights changed.
 void EScene::UpdateObjectLights() {
-  ForEachObject(mGenericObjects, [](EGenericObject& object) {
-    if (!object.IsHidden()) object.RefreshLights(false);
-  });
+  const uint64_t bindings = GetLightBindingSerial();
+  if (mLitObjects.registrySerial != mGenericObjectsSerial || mLitObjects.bindingSerial != bindings) {
+    mLitObjects.ids.clear();
+    ForEachObject(mGenericObjects, [&](EGenericObject& object) {
+      const bool lit = object.mPrototype != nullptr && !object.mPrototype->mLights.empty();
+      if (lit || object.GetKind() == AK_VEHICLE) mLitObjects.ids.push_back(object.GetId());
+    });
+    mLitObjects.registrySerial = mGenericObjectsSerial;
+    mLitObjects.bindingSerial = bindings;
+  }
+  mGenericObjects.SetIterating(true);
+  for (const int32_t id : mLitObjects.ids) {
+    EGenericObject* object = AsGameObject(FindActor(id));
+    if (object != nullptr && !object->IsHidden()) object->RefreshLights(false);
+  }
+  mGenericObjects.SetIterating(false);
 }
 
 void EScene::DrawEditorOverlays() {

@@ -8,6 +8,8 @@
 
 #include "baselib/rand15.h"
 #include "engine/render/model_entity.h"
+#include "game/objects/prototype_child.h"
+#include "game/objects/prototype_rebind.h"
 #include "tests/game/trafficlights/traffic_test_support.h"
 
 namespace {
@@ -184,6 +186,62 @@ TEST_F(ObjectLights, AnObjectTheGridDoesNotShowIsRefreshedOnlyWhenForced) {
   EXPECT_EQ(object->GetLights().size(), 4u);
   editor_.exists = false;
   object->mEntity = nullptr;
+}
+
+// The scene's lights pass refreshes only the objects that can have lights, from a list it keeps:
+// an object whose prototype gains lights, one that enters the scene later and one bound to
+// another prototype are refreshed by the next pass, a removed one is never touched again and a
+// hidden one is passed over. A refresh shows where an object's light choices were emptied.
+TEST_F(ObjectLights, TheScenesLightsPassFollowsObjectsEnteringLeavingAndGainingLights) {
+  Prototype* dark = MakePrototype({});
+  Prototype* lamps = MakePrototype({LT_STANDARD});
+  EGenericObject* plain = AddObject(dark, "plain");
+  EGenericObject* lamp = AddObject(lamps, "lamp");
+  scene_->UpdateObjectLights();
+  EXPECT_TRUE(plain->GetLights().empty());
+  ASSERT_EQ(lamp->GetLights().size(), 1u);
+  // A listed object is refreshed by every pass.
+  lamp->mLightStates.Clear();
+  scene_->UpdateObjectLights();
+  EXPECT_EQ(lamp->mLightStates.GetCount(), 1);
+
+  // The prototype without lights gains one: its object is refreshed from the next pass on.
+  dark->AddLight(nullptr);
+  scene_->UpdateObjectLights();
+  EXPECT_EQ(plain->GetLights().size(), 1u);
+
+  // An object entering after the list was made.
+  EGenericObject* later = AddObject(lamps, "later");
+  later->mLightStates.Clear();
+  scene_->UpdateObjectLights();
+  EXPECT_EQ(later->mLightStates.GetCount(), 1);
+
+  // An object bound to a prototype with lights after the list was made.
+  struct Lookup final : PrototypeLookup {
+    Prototype* GetPrototype(const BLWString&) override { return to; }
+    Prototype* to = nullptr;
+  } lookup;
+  lookup.to = lamps;
+  EGenericObject* rebound = AddObject(MakePrototype({}), "rebound");
+  scene_->UpdateObjectLights();
+  RebindObjectPrototype(*rebound, lookup);
+  ASSERT_EQ(rebound->mPrototype, lamps);
+  scene_->UpdateObjectLights();
+  EXPECT_EQ(rebound->GetLights().size(), 1u);
+
+  // Removed: the pass resolves what it lists and never reaches the deleted object.
+  scene_->RemoveActor(later);
+  scene_->UpdateObjectLights();
+  EXPECT_EQ(scene_->FindGenericObject(lamp->GetId()), lamp);
+
+  // Hidden: passed over, and refreshed again once shown.
+  lamp->SetHidden(true);
+  lamp->mLightStates.Clear();
+  scene_->UpdateObjectLights();
+  EXPECT_EQ(lamp->mLightStates.GetCount(), 0);
+  lamp->SetHidden(false);
+  scene_->UpdateObjectLights();
+  EXPECT_EQ(lamp->mLightStates.GetCount(), 1);
 }
 
 TEST_F(ObjectLights, LightmapNamesAreCheckedOnTheirDeviceAndInTheEditor) {
