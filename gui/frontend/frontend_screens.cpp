@@ -2,12 +2,15 @@
 
 #include <cstring>
 
+#include "baselib/console.h"
+
 #include "gui/frontend/achievements_menu.h"
 #include "gui/frontend/campaign_menus.h"
 #include "gui/frontend/credits_screen.h"
 #include "gui/frontend/fullscreen_video.h"
 #include "gui/frontend/loadsave_menu.h"
 #include "gui/frontend/main_menu.h"
+#include "gui/frontend/matchmaking.h"
 #include "gui/frontend/menu_notice.h"
 #include "gui/frontend/mods_menu.h"
 #include "gui/hud/ingame_interface.h"
@@ -33,11 +36,28 @@ class TrvCampaignHighscoreStandIn final : public CTrvHudWindow {
   int32_t mission = -1;
 };
 
-// The sub-screens of the main menu whose classes are not built yet.
+// A multiplayer screen whose class is not built yet: its closing shows the matchmaking screen
+// again.
+class TrvMultiplayerStandIn final : public CTrvHudWindow {
+ public:
+  explicit TrvMultiplayerStandIn(const char* name) : CTrvHudWindow(name, "") {}
+  void HideDialog() override {
+    const bool wasOpen = IsOpen();
+    CTrvHudWindow::HideDialog();
+    if (!wasOpen) return;
+    if (CTrvMatchmaking* matchmaking = CTrvMatchmaking::Get(); matchmaking != nullptr && !matchmaking->IsOpen())
+      matchmaking->ShowDialog();
+  }
+};
+
+// The screens whose classes are not built yet.
 struct TrvStandInScreens {
   TrvCampaignHighscoreStandIn campaignHighscore;
-  CTrvHudWindow matchmaking{CTrvMainMenu::kMatchmaking, ""};
-  std::vector<CTrvHudWindow*> List() { return {&campaignHighscore, &matchmaking}; }
+  TrvMultiplayerStandIn createServer{kCreateServer};
+  TrvMultiplayerStandIn lobby{kLobby};
+  TrvJoinRequest lastJoin;
+  int joins = 0;
+  std::vector<CTrvHudWindow*> List() { return {&campaignHighscore, &createServer, &lobby}; }
 };
 
 TrvStandInScreens& StandIns() {
@@ -53,7 +73,10 @@ struct TrvStaticScreens {
   CTrvLoadSaveMenu loadSave;
   CTrvCampaignMenuKalen campaignKalen;
   CTrvCampaignMenuOstrel campaignOstrel;
-  std::vector<CTrvMenuScreen*> List() { return {&mods, &achievements, &loadSave, &campaignKalen, &campaignOstrel}; }
+  CTrvMatchmaking matchmaking;
+  std::vector<CTrvMenuScreen*> List() {
+    return {&mods, &achievements, &loadSave, &campaignKalen, &campaignOstrel, &matchmaking};
+  }
 };
 
 TrvStaticScreens& StaticScreens() {
@@ -81,6 +104,18 @@ void ShowCampaignHighscore(int32_t mission) {
 }
 
 int32_t GetCampaignHighscoreMission() { return StandIns().campaignHighscore.mission; }
+
+void OpenLobbyAsClient(const TrvJoinRequest& request) {
+  TrvStandInScreens& screens = StandIns();
+  screens.lastJoin = request;
+  ++screens.joins;
+  BLConsolePrintf("join %s: the lobby is not built yet", request.address.c_str());
+  if (!screens.lobby.IsOpen()) screens.lobby.ShowDialog();
+}
+
+const TrvJoinRequest& GetLastJoinRequest() { return StandIns().lastJoin; }
+
+int GetJoinRequestCount() { return StandIns().joins; }
 
 bool IsStandIn(const UIElement* screen) {
   if (screen == nullptr) return false;

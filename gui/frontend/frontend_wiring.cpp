@@ -4,6 +4,7 @@
 #include "app/engine_app.h"
 #include "app/savegame.h"
 #include "app/session_app.h"
+#include "game/multiplayer/query_channel.h"
 #include "game/session/game.h"
 #include "game/session/multiplayer_front_end.h"
 #include "engine/render/image.h"
@@ -17,6 +18,7 @@
 #include "gui/frontend/loading_screen.h"
 #include "gui/frontend/main_menu.h"
 #include "gui/frontend/main_menu_neighbours.h"
+#include "gui/frontend/matchmaking.h"
 #include "gui/frontend/menu_notice.h"
 #include "gui/frontend/options_menu.h"
 #include "gui/hud/ingame_interface.h"
@@ -67,6 +69,12 @@ class TrvFrontEndMultiplayer final : public MultiplayerFrontEnd {
 };
 
 TrvFrontEndMultiplayer gTrvFrontEndMultiplayer;
+
+// The games that answer a search go to the matchmaking screen's list while it is open.
+void TrvFrontEndAddServer(const MatchmakingServer& server) {
+  CTrvMatchmaking* screen = CTrvMatchmaking::Get();
+  if (screen != nullptr && screen->IsOpen()) screen->AddServer(server);
+}
 
 // The save shows the modal notice without buttons while it writes, drawn at once since the
 // frame does not end before the file is written; it closes however the save ends.
@@ -206,6 +214,9 @@ void InstallScreenHooks(bool install) {
     TRVInterface::SetStaticScreenCloser(&CloseStaticScreens);
     TRVInterface::SetCreditsOpener(&TrvFrontEndOpenCredits);
     UITrvSaveGameList::SetThumbnailSource(&TrvFrontEndSaveThumbnail);
+    QueryChannelScreens screens = GetQueryChannelScreens();
+    screens.addServer = &TrvFrontEndAddServer;
+    SetQueryChannelScreens(screens);
     return;
   }
   if (&GetMultiplayerFrontEnd() == &gTrvFrontEndMultiplayer) SetMultiplayerFrontEnd(gTrvFrontEndMultiplayer.GetNext());
@@ -217,6 +228,9 @@ void InstallScreenHooks(bool install) {
   SetAppIngameMenuToggle(nullptr);
   TRVInterface::SetCreditsOpener(nullptr);
   UITrvSaveGameList::SetThumbnailSource(nullptr);
+  QueryChannelScreens screens = GetQueryChannelScreens();
+  if (screens.addServer == &TrvFrontEndAddServer) screens.addServer = nullptr;
+  SetQueryChannelScreens(screens);
   // The closer stays: the interface's shut-down that follows still closes the static screens.
 }
 
