@@ -6,6 +6,7 @@
 
 #include "gui/frontend/achievements_menu.h"
 #include "gui/frontend/campaign_menus.h"
+#include "gui/frontend/create_server.h"
 #include "gui/frontend/credits_screen.h"
 #include "gui/frontend/fullscreen_video.h"
 #include "gui/frontend/loadsave_menu.h"
@@ -53,11 +54,12 @@ class TrvMultiplayerStandIn final : public CTrvHudWindow {
 // The screens whose classes are not built yet.
 struct TrvStandInScreens {
   TrvCampaignHighscoreStandIn campaignHighscore;
-  TrvMultiplayerStandIn createServer{kCreateServer};
   TrvMultiplayerStandIn lobby{kLobby};
   TrvJoinRequest lastJoin;
   int joins = 0;
-  std::vector<CTrvHudWindow*> List() { return {&campaignHighscore, &createServer, &lobby}; }
+  TrvHostRequest lastHost;
+  int hosts = 0;
+  std::vector<CTrvHudWindow*> List() { return {&campaignHighscore, &lobby}; }
 };
 
 TrvStandInScreens& StandIns() {
@@ -74,8 +76,9 @@ struct TrvStaticScreens {
   CTrvCampaignMenuKalen campaignKalen;
   CTrvCampaignMenuOstrel campaignOstrel;
   CTrvMatchmaking matchmaking;
+  CTrvCreateServer createServer;
   std::vector<CTrvMenuScreen*> List() {
-    return {&mods, &achievements, &loadSave, &campaignKalen, &campaignOstrel, &matchmaking};
+    return {&mods, &achievements, &loadSave, &campaignKalen, &campaignOstrel, &matchmaking, &createServer};
   }
 };
 
@@ -114,6 +117,23 @@ void OpenLobbyAsClient(const TrvJoinRequest& request) {
 }
 
 const TrvJoinRequest& GetLastJoinRequest() { return StandIns().lastJoin; }
+
+void OpenLobbyAsHost(const TrvHostRequest& request) {
+  TrvStandInScreens& screens = StandIns();
+  screens.lastHost = request;
+  ++screens.hosts;
+  BLConsolePrintf("host %s on %s: the lobby is not built yet", request.serverName.ToNarrow().GetText(),
+                  request.mapFile.c_str());
+}
+
+void ShowLobby() {
+  TrvStandInScreens& screens = StandIns();
+  if (!screens.lobby.IsOpen()) screens.lobby.ShowDialog();
+}
+
+const TrvHostRequest& GetLastHostRequest() { return StandIns().lastHost; }
+
+int GetHostRequestCount() { return StandIns().hosts; }
 
 int GetJoinRequestCount() { return StandIns().joins; }
 

@@ -14,6 +14,7 @@ class CTrvBaseWindow;
 class CTrvMenuNotice;
 class UIElement;
 struct TrvJoinRequest;
+struct TrvHostRequest;
 
 namespace FrontEnd {
 
@@ -21,8 +22,8 @@ namespace FrontEnd {
 CTrvMenuNotice& GetMenuNotice();
 
 // The screen of the class name that the main menu leads to: the options menu, the mods and
-// achievements menus, the credits, the campaign menus, the matchmaking screen, and the campaign
-// highscore screen, the create-server screen and the lobby, which stand as closed empty dialogs
+// achievements menus, the credits, the campaign menus, the matchmaking and create-server
+// screens, and the campaign highscore screen and the lobby, which stand as closed empty dialogs
 // until their own classes land. Null for other names and while the screen does not exist.
 CTrvBaseWindow* FindScreen(const char* name);
 // Whether the screen is such a stand-in (it has no code of its own).
@@ -35,16 +36,20 @@ inline constexpr const char* kCampaignHighscore = "CTrvCampaignHighscore";
 void ShowCampaignHighscore(int32_t mission);
 int32_t GetCampaignHighscoreMission();
 
-// The multiplayer screens after the matchmaking screen, stand-ins until their classes land:
-// the create-server screen (its closing shows the matchmaking screen again) and the lobby, which
-// a join opens with the join's request (kept for the lobby: GetLastJoinRequest) and whose
-// closing shows the matchmaking screen again.
+// The multiplayer lobby, a stand-in until its class lands: a join opens it with the join's
+// request, the create-server screen hands it the game to host and then shows it (the requests
+// are kept for the lobby: GetLastJoinRequest, GetLastHostRequest); its closing shows the
+// matchmaking screen again.
 inline constexpr const char* kCreateServer = "CTrvCreateServer";
 inline constexpr const char* kLobby = "CTrvLobby";
 void OpenLobbyAsClient(const TrvJoinRequest& request);
-// The request of the last join (empty before one), and how many joins were asked in this run.
+void OpenLobbyAsHost(const TrvHostRequest& request);
+void ShowLobby();
+// The last requests (empty before one), and how many were asked in this run.
 const TrvJoinRequest& GetLastJoinRequest();
 int GetJoinRequestCount();
+const TrvHostRequest& GetLastHostRequest();
+int GetHostRequestCount();
 
 // The screens that the Escape key asks, in their order: the full-screen video and the
 // microphone's calibration, the pointer-held screens that stand over others (options, the game

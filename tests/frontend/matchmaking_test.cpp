@@ -211,7 +211,9 @@ TEST_F(MatchmakingTest, TheOpeningTakesTheConnectionTypeClampedAndThePlayersName
     EXPECT_EQ(fake.cursorShown, !c.notice);
     EXPECT_EQ(screen->IsWaitingForVersion(), c.notice);
     EXPECT_EQ(fake.lanQueries.size(), c.lanQueries);
-    if (c.lanQueries > 0) EXPECT_EQ(fake.lanQueries[0], "game=TVPELAN");
+    if (c.lanQueries > 0) {
+      EXPECT_EQ(fake.lanQueries[0], "game=TVPELAN");
+    }
     EXPECT_TRUE(fake.masterQueries.empty()) << "the internet asks for no list at opening";
     EXPECT_EQ(Narrow(screen->GetPlayerNameEdit()->GetText()), "Player");
     screen->Close();
