@@ -2,7 +2,7 @@
 // this test under zun_xvfb_run): the game queries the local network from 127.0.0.3, its query
 // aimed at 127.0.0.2, where this test answers as a host waiting in its lobby with a protected
 // game. The main menu's multiplayer button opens the screen, the game shows up in the list, a
-// click selects it and the password edit comes on. Every wait has a deadline; the program is
+// click selects it and the password edit comes on; Create game shows the create-server screen. Every wait has a deadline; the program is
 // ended before the test ends.
 #include <gtest/gtest.h>
 
@@ -59,6 +59,11 @@ struct Shot : menutest::MenuShot {
   bool FirstRowNamed() const { return AnyWhite(412, 144, 600, 166); }
   // The password edit's face is the enabled field's blue, not the disabled black.
   bool PasswordEditOn() const { return Blue(840, 690) && AnyWhite(388, 674, 580, 698); }
+  // The create-server screen's thumbnail of the first map: its green ground.
+  bool MapThumbShown() const {
+    const std::uint8_t* p = At(650, 400);
+    return p[1] > p[0] + 20 && p[1] > p[2] + 20;
+  }
   bool AnyWhite(int left, int top, int right, int bottom) const {
     for (int y = top; y < bottom; ++y)
       for (int x = left; x < right; ++x)
@@ -70,6 +75,7 @@ struct Shot : menutest::MenuShot {
 constexpr int kMenuPanelX = 352, kMenuPanelY = 280;
 constexpr int kMultiplayerX = 200, kMultiplayerY = 258;
 constexpr int kFirstRowX = 700, kFirstRowY = 155;
+constexpr int kCreateX = 190, kCreateY = 260;
 
 // Captures until `done`, answering the game's queries meanwhile.
 template <class Done>
@@ -134,6 +140,17 @@ TEST(MatchmakingWindow, AProtectedGameOnTheLocalNetworkAppearsAndItsSelectionTak
   }
   ASSERT_TRUE(on) << "the protected game's selection left the password edit off";
   EXPECT_TRUE(selected.Save("matchmaking_selected.png"));
+
+  // Create game leads to the create-server screen with the first map's thumbnail.
+  Shot create;
+  bool created = false;
+  for (int attempt = 0; attempt < 5 && !created; ++attempt) {
+    ASSERT_TRUE(Click(program, kCreateX, kCreateY));
+    created = CaptureAnswering(program, host, create, [](const Shot& s) { return s.MapThumbShown(); },
+                               std::chrono::seconds(4));
+  }
+  ASSERT_TRUE(created) << "the create-server screen never showed";
+  EXPECT_TRUE(create.Save("matchmaking_create_server.png"));
 
   int status = 0;
   EXPECT_TRUE(program.CloseAndWait(status));
