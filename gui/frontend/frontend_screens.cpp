@@ -2,13 +2,12 @@
 
 #include <cstring>
 
-#include "baselib/console.h"
-
 #include "gui/frontend/achievements_menu.h"
 #include "gui/frontend/campaign_menus.h"
 #include "gui/frontend/create_server.h"
 #include "gui/frontend/credits_screen.h"
 #include "gui/frontend/fullscreen_video.h"
+#include "gui/frontend/lobby_screen.h"
 #include "gui/frontend/loadsave_menu.h"
 #include "gui/frontend/main_menu.h"
 #include "gui/frontend/matchmaking.h"
@@ -37,29 +36,10 @@ class TrvCampaignHighscoreStandIn final : public CTrvHudWindow {
   int32_t mission = -1;
 };
 
-// A multiplayer screen whose class is not built yet: its closing shows the matchmaking screen
-// again.
-class TrvMultiplayerStandIn final : public CTrvHudWindow {
- public:
-  explicit TrvMultiplayerStandIn(const char* name) : CTrvHudWindow(name, "") {}
-  void HideDialog() override {
-    const bool wasOpen = IsOpen();
-    CTrvHudWindow::HideDialog();
-    if (!wasOpen) return;
-    if (CTrvMatchmaking* matchmaking = CTrvMatchmaking::Get(); matchmaking != nullptr && !matchmaking->IsOpen())
-      matchmaking->ShowDialog();
-  }
-};
-
 // The screens whose classes are not built yet.
 struct TrvStandInScreens {
   TrvCampaignHighscoreStandIn campaignHighscore;
-  TrvMultiplayerStandIn lobby{kLobby};
-  TrvJoinRequest lastJoin;
-  int joins = 0;
-  TrvHostRequest lastHost;
-  int hosts = 0;
-  std::vector<CTrvHudWindow*> List() { return {&campaignHighscore, &lobby}; }
+  std::vector<CTrvHudWindow*> List() { return {&campaignHighscore}; }
 };
 
 TrvStandInScreens& StandIns() {
@@ -77,8 +57,9 @@ struct TrvStaticScreens {
   CTrvCampaignMenuOstrel campaignOstrel;
   CTrvMatchmaking matchmaking;
   CTrvCreateServer createServer;
+  CTrvLobby lobby;
   std::vector<CTrvMenuScreen*> List() {
-    return {&mods, &achievements, &loadSave, &campaignKalen, &campaignOstrel, &matchmaking, &createServer};
+    return {&mods, &achievements, &loadSave, &campaignKalen, &campaignOstrel, &matchmaking, &createServer, &lobby};
   }
 };
 
@@ -109,33 +90,22 @@ void ShowCampaignHighscore(int32_t mission) {
 int32_t GetCampaignHighscoreMission() { return StandIns().campaignHighscore.mission; }
 
 void OpenLobbyAsClient(const TrvJoinRequest& request) {
-  TrvStandInScreens& screens = StandIns();
-  screens.lastJoin = request;
-  ++screens.joins;
-  BLConsolePrintf("join %s: the lobby is not built yet", request.address.c_str());
-  if (!screens.lobby.IsOpen()) screens.lobby.ShowDialog();
+  CTrvLobby& lobby = StaticScreens().lobby;
+  if (lobby.IsOpen()) lobby.Close();
+  lobby.OpenAsClient(request);
+  lobby.ShowDialog();
 }
 
-const TrvJoinRequest& GetLastJoinRequest() { return StandIns().lastJoin; }
-
 void OpenLobbyAsHost(const TrvHostRequest& request) {
-  TrvStandInScreens& screens = StandIns();
-  screens.lastHost = request;
-  ++screens.hosts;
-  BLConsolePrintf("host %s on %s: the lobby is not built yet", request.serverName.ToNarrow().GetText(),
-                  request.mapFile.c_str());
+  CTrvLobby& lobby = StaticScreens().lobby;
+  if (lobby.IsOpen()) lobby.Close();
+  lobby.OpenAsHost(request);
 }
 
 void ShowLobby() {
-  TrvStandInScreens& screens = StandIns();
-  if (!screens.lobby.IsOpen()) screens.lobby.ShowDialog();
+  CTrvLobby& lobby = StaticScreens().lobby;
+  if (!lobby.IsOpen()) lobby.ShowDialog();
 }
-
-const TrvHostRequest& GetLastHostRequest() { return StandIns().lastHost; }
-
-int GetHostRequestCount() { return StandIns().hosts; }
-
-int GetJoinRequestCount() { return StandIns().joins; }
 
 bool IsStandIn(const UIElement* screen) {
   if (screen == nullptr) return false;

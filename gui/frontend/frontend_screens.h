@@ -22,9 +22,9 @@ namespace FrontEnd {
 CTrvMenuNotice& GetMenuNotice();
 
 // The screen of the class name that the main menu leads to: the options menu, the mods and
-// achievements menus, the credits, the campaign menus, the matchmaking and create-server
-// screens, and the campaign highscore screen and the lobby, which stand as closed empty dialogs
-// until their own classes land. Null for other names and while the screen does not exist.
+// achievements menus, the credits, the campaign menus, the matchmaking and create-server screens
+// and the lobby, and the campaign highscore screen, which stands as a closed empty dialog until
+// its own class lands. Null for other names and while the screen does not exist.
 CTrvBaseWindow* FindScreen(const char* name);
 // Whether the screen is such a stand-in (it has no code of its own).
 bool IsStandIn(const UIElement* screen);
@@ -36,20 +36,13 @@ inline constexpr const char* kCampaignHighscore = "CTrvCampaignHighscore";
 void ShowCampaignHighscore(int32_t mission);
 int32_t GetCampaignHighscoreMission();
 
-// The multiplayer lobby, a stand-in until its class lands: a join opens it with the join's
-// request, the create-server screen hands it the game to host and then shows it (the requests
-// are kept for the lobby: GetLastJoinRequest, GetLastHostRequest); its closing shows the
-// matchmaking screen again.
+// The multiplayer lobby: a join opens it with the join's request; the create-server screen
+// hands it the game to host, then shows it.
 inline constexpr const char* kCreateServer = "CTrvCreateServer";
 inline constexpr const char* kLobby = "CTrvLobby";
 void OpenLobbyAsClient(const TrvJoinRequest& request);
 void OpenLobbyAsHost(const TrvHostRequest& request);
 void ShowLobby();
-// The last requests (empty before one), and how many were asked in this run.
-const TrvJoinRequest& GetLastJoinRequest();
-int GetJoinRequestCount();
-const TrvHostRequest& GetLastHostRequest();
-int GetHostRequestCount();
 
 // The screens that the Escape key asks, in their order: the full-screen video and the
 // microphone's calibration, the pointer-held screens that stand over others (options, the game

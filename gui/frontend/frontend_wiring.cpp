@@ -1,5 +1,7 @@
 #include "gui/frontend/frontend_wiring.h"
 
+#include <string>
+
 #include "app/app_hooks.h"
 #include "app/engine_app.h"
 #include "app/savegame.h"
@@ -16,6 +18,7 @@
 #include "gui/frontend/game_files.h"
 #include "gui/frontend/ingame_menu.h"
 #include "gui/frontend/loading_screen.h"
+#include "gui/frontend/lobby_screen.h"
 #include "gui/frontend/main_menu.h"
 #include "gui/frontend/main_menu_neighbours.h"
 #include "gui/frontend/matchmaking.h"
@@ -74,6 +77,21 @@ TrvFrontEndMultiplayer gTrvFrontEndMultiplayer;
 void TrvFrontEndAddServer(const MatchmakingServer& server) {
   CTrvMatchmaking* screen = CTrvMatchmaking::Get();
   if (screen != nullptr && screen->IsOpen()) screen->AddServer(server);
+}
+
+// A hosted game answers the local network's queries while its lobby is open, with the lobby's
+// mode and map.
+bool TrvFrontEndIsLobbyOpen() {
+  const CTrvLobby* lobby = CTrvLobby::Get();
+  return lobby != nullptr && lobby->IsOpen();
+}
+int TrvFrontEndLobbyMode() {
+  const CTrvLobby* lobby = CTrvLobby::Get();
+  return lobby != nullptr && lobby->GetStartKind() == 4 ? 4 : 3;
+}
+std::string TrvFrontEndLobbyMap() {
+  const CTrvLobby* lobby = CTrvLobby::Get();
+  return lobby != nullptr ? std::string(lobby->GetMapName().ToNarrow().GetText()) : std::string();
 }
 
 // The save shows the modal notice without buttons while it writes, drawn at once since the
@@ -216,6 +234,9 @@ void InstallScreenHooks(bool install) {
     UITrvSaveGameList::SetThumbnailSource(&TrvFrontEndSaveThumbnail);
     QueryChannelScreens screens = GetQueryChannelScreens();
     screens.addServer = &TrvFrontEndAddServer;
+    screens.isLobbyScreenOpen = &TrvFrontEndIsLobbyOpen;
+    screens.getGameMode = &TrvFrontEndLobbyMode;
+    screens.getMapFile = &TrvFrontEndLobbyMap;
     SetQueryChannelScreens(screens);
     return;
   }
@@ -229,7 +250,7 @@ void InstallScreenHooks(bool install) {
   TRVInterface::SetCreditsOpener(nullptr);
   UITrvSaveGameList::SetThumbnailSource(nullptr);
   QueryChannelScreens screens = GetQueryChannelScreens();
-  if (screens.addServer == &TrvFrontEndAddServer) screens.addServer = nullptr;
+  if (screens.addServer == &TrvFrontEndAddServer) screens = QueryChannelScreens{};
   SetQueryChannelScreens(screens);
   // The closer stays: the interface's shut-down that follows still closes the static screens.
 }
