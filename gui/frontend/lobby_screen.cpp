@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string>
 
+#include "baselib/console.h"
 #include "baselib/stringtable.h"
 #include "game/multiplayer/net_event_record.h"
 #include "game/scene/session_kind.h"
@@ -268,7 +269,8 @@ void CTrvLobby::OpenAsHost(const TrvHostRequest& request) {
   mTitles[1] = server;
   mTitles[2] = mode;
   mTitles[3] = BLString::FromFormat(" %d", request.maxPlayers).ToWide();
-  mOpenedFromRequest = true;
+  BLConsolePrintf("lobby: hosting \"%s\" on %s", TRVInterface::CleanChatText(server).ToNarrow().GetText(),
+                  request.mapFile.c_str());
 }
 
 void CTrvLobby::OpenAsClient(const TrvJoinRequest& request) {
@@ -286,7 +288,7 @@ void CTrvLobby::OpenAsClient(const TrvJoinRequest& request) {
   mTitles[1] = request.serverName;
   mTitles[2] = request.gameModeText;
   mTitles[3] = BLString::FromFormat(" %d", request.maxPlayers).ToWide();
-  mOpenedFromRequest = true;
+  BLConsolePrintf("lobby: joining %s", mAddress.c_str());
 }
 
 bool CTrvLobby::Bind(CTrvMenuBinder& bind) {

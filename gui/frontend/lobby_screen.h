@@ -137,7 +137,6 @@ class CTrvLobby final : public CTrvMenuScreen {
   bool mHostPending = false;
   bool mJoinPending = false;
   bool mLanOnly = false;
-  bool mOpenedFromRequest = false;
   float mTopLeftRestX = 0.0f;
   float mRightRestX = 0.0f;
   float mButtonFullWidth = 0.0f;
