@@ -7,6 +7,7 @@
 #include "gui/frontend/create_server.h"
 #include "gui/frontend/credits_screen.h"
 #include "gui/frontend/fullscreen_video.h"
+#include "gui/frontend/lobby_finish.h"
 #include "gui/frontend/lobby_screen.h"
 #include "gui/frontend/loadsave_menu.h"
 #include "gui/frontend/main_menu.h"
@@ -58,8 +59,10 @@ struct TrvStaticScreens {
   CTrvMatchmaking matchmaking;
   CTrvCreateServer createServer;
   CTrvLobby lobby;
+  CTrvLobbyFinish lobbyFinish;
   std::vector<CTrvMenuScreen*> List() {
-    return {&mods, &achievements, &loadSave, &campaignKalen, &campaignOstrel, &matchmaking, &createServer, &lobby};
+    return {&mods,        &achievements, &loadSave, &campaignKalen, &campaignOstrel,
+            &matchmaking, &createServer, &lobby,    &lobbyFinish};
   }
 };
 

@@ -18,6 +18,7 @@
 #include "gui/frontend/game_files.h"
 #include "gui/frontend/ingame_menu.h"
 #include "gui/frontend/loading_screen.h"
+#include "gui/frontend/lobby_finish.h"
 #include "gui/frontend/lobby_screen.h"
 #include "gui/frontend/main_menu.h"
 #include "gui/frontend/main_menu_neighbours.h"
@@ -238,6 +239,7 @@ void InstallScreenHooks(bool install) {
     screens.getGameMode = &TrvFrontEndLobbyMode;
     screens.getMapFile = &TrvFrontEndLobbyMap;
     SetQueryChannelScreens(screens);
+    InstallLobbyFinishReceivers(true);
     return;
   }
   if (&GetMultiplayerFrontEnd() == &gTrvFrontEndMultiplayer) SetMultiplayerFrontEnd(gTrvFrontEndMultiplayer.GetNext());
@@ -252,6 +254,7 @@ void InstallScreenHooks(bool install) {
   QueryChannelScreens screens = GetQueryChannelScreens();
   if (screens.addServer == &TrvFrontEndAddServer) screens = QueryChannelScreens{};
   SetQueryChannelScreens(screens);
+  InstallLobbyFinishReceivers(false);
   // The closer stays: the interface's shut-down that follows still closes the static screens.
 }
 

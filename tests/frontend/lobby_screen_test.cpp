@@ -1,7 +1,8 @@
 // The multiplayer lobby on the shipped layout over the main menu, with the session, the version
 // query and the other screens replaced, on a stepped clock; the rows come from the network
 // link's own lobby as the lobby events fill it: the host alone, a client's own row, the player
-// buttons and the kick, the chat, Escape in the chat, the way back and the connection time-out.
+// buttons and the kick, the chat, Escape in the chat, the way back and the connection time-out;
+// and the lobby finish screen's messages, the host's publishing and a client's, and the finish.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -12,6 +13,7 @@
 #include "gui/frontend/create_server.h"
 #include "gui/frontend/download_screen.h"
 #include "gui/frontend/frontend_screens.h"
+#include "gui/frontend/lobby_finish.h"
 #include "gui/frontend/lobby_screen.h"
 #include "gui/frontend/main_menu.h"
 #include "gui/frontend/main_menu_neighbours.h"
@@ -19,6 +21,7 @@
 #include "gui/hud/ingame_menus.h"
 #include "gui/hud/interface.h"
 #include "gui/hud/interface_cvars.h"
+#include "gui/scroll_text.h"
 #include "tests/ui/ui_layout_fixture.h"
 #include "ui/button.h"
 #include "ui/event.h"
@@ -325,6 +328,113 @@ TEST_F(LobbyTest, AClientWithoutTheServersNameWithinFiveSecondsLeavesWithTheNoti
   Frame(6.0f);
   EXPECT_TRUE(lobby->IsOpen());
   EXPECT_TRUE(fake.notices.empty());
+}
+
+// ---------------------------------------------------------------------------------------------
+// The lobby finish screen
+
+class FakeFinishNeighbours final : public CTrvLobbyFinishNeighbours {
+ public:
+  bool IsClient() const override { return client; }
+  bool IsHostingPeers() const override { return !client && peers; }
+  void ResumeNetwork() override { ++resumes; }
+  bool IsModActive() const override { return mod; }
+  int GetStartKind() const override { return startKind; }
+  void QueueScorePublished(const BLString& text) override { queued.push_back("87 " + std::string(text.GetText())); }
+  void QueueScoreNotPublished() override { queued.emplace_back("88"); }
+  void PublishScore(const BLString& text) override { published.emplace_back(text.GetText()); }
+  void LeaveFreeplayGame() override { ++leaves; }
+  void SendChat(const BLWString& text) override { chats.push_back(Narrow(text)); }
+
+  bool client = false, peers = true, mod = false;
+  int startKind = 4, resumes = 0, leaves = 0;
+  std::vector<std::string> queued, published, chats;
+};
+
+class LobbyFinishTest : public LobbyTest {
+ protected:
+  void SetUp() override {
+    LobbyTest::SetUp();
+    CTrvLobbyFinish::SetNeighbours(&finish);
+    screen = CTrvLobbyFinish::Get();
+    ASSERT_NE(screen, nullptr);
+  }
+  void TearDown() override {
+    CTrvLobbyFinish::SetNeighbours(nullptr);
+    LobbyTest::TearDown();
+  }
+  FakeFinishNeighbours finish;
+  CTrvLobbyFinish* screen = nullptr;
+};
+
+TEST_F(LobbyFinishTest, OnlyTheHostPublishesAndTellsItsPeersAndTheMessageFollowsTheGame) {
+  struct Case {
+    bool client, peers, mod;
+    int startKind;
+    const char* waiting;
+    const char* notPublished;
+    std::vector<std::string> publishedQueued, notQueued, published;
+  } const cases[] = {
+      {false, true, false, 4, "ID_MULTIPLAYER_WAIT_FOR_PUBLISHING_SCORE", "ID_MULTIPLAYER_SCORE_NOT_PUBLISHED",
+       {"87 1234"}, {"88"}, {"1234"}},
+      {false, false, false, 1, "ID_MULTIPLAYER_WAIT_FOR_PUBLISHING_SCORE", "ID_MULTIPLAYER_SCORE_NOT_PUBLISHED",
+       {}, {}, {"1234"}},
+      {true, false, false, 4, "ID_MULTIPLAYER_WAIT_FOR_PUBLISHING_SCORE", "ID_MULTIPLAYER_SCORE_NOT_PUBLISHED",
+       {}, {}, {}},
+      {false, true, false, 3, "ID_FREEPLAY_MISSION_FINISHED", "ID_FREEPLAY_MISSION_FINISHED", {"87 1234"}, {"88"},
+       {"1234"}},
+      {false, true, true, 4, "ID_FREEPLAY_MISSION_FINISHED", "ID_FREEPLAY_MISSION_FINISHED", {"87 1234"}, {"88"},
+       {"1234"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << (c.client ? "client" : "host") << " kind " << c.startKind << (c.mod ? " mod" : ""));
+    finish = FakeFinishNeighbours{};
+    finish.client = c.client;
+    finish.peers = c.peers;
+    finish.mod = c.mod;
+    finish.startKind = c.startKind;
+    screen->ShowDialog();
+    ASSERT_TRUE(screen->IsOpen());
+    EXPECT_EQ(finish.resumes, c.client ? 1 : 0);
+    EXPECT_EQ(Narrow(screen->GetMessageId()), c.waiting);
+    screen->ScorePublished(BLString("1234"));
+    EXPECT_EQ(Narrow(screen->GetMessageId()), "ID_MULTIPLAYER_SCORE_PUBLISHED");
+    EXPECT_EQ(finish.queued, c.publishedQueued);
+    EXPECT_EQ(finish.published, c.published) << "a client never publishes a text it received";
+    finish.queued.clear();
+    screen->ScoreNotPublished();
+    EXPECT_EQ(Narrow(screen->GetMessageId()), c.notPublished);
+    EXPECT_EQ(finish.queued, c.notQueued);
+    screen->Close();
+  }
+}
+
+TEST_F(LobbyFinishTest, TheChatGoesIntoTheScrollTextAndFinishAndEscapeLeaveTheGame) {
+  screen->ShowDialog();
+  auto* chat = dynamic_cast<UITextEdit*>(screen->FindElement("editChat"));
+  auto* scroll = dynamic_cast<UITrvScrollText*>(screen->FindElement("scrollChat"));
+  ASSERT_NE(chat, nullptr);
+  ASSERT_NE(scroll, nullptr);
+  UIEvent enter;
+  enter.code = kUIEventReturn;
+  enter.sender = chat;
+  EXPECT_TRUE(screen->HandleEvent(enter));
+  EXPECT_TRUE(finish.chats.empty());
+  chat->SetText(BLWString(u"gg"));
+  EXPECT_TRUE(screen->HandleEvent(enter));
+  EXPECT_EQ(finish.chats, (std::vector<std::string>{"gg"}));
+  screen->AddChatLine(BLWString(u"Kim"), BLWString(u"well played"));
+  EXPECT_EQ(scroll->GetLineCount(), 1);
+  UIEvent click;
+  click.code = kUIEventClick;
+  click.sender = screen->FindElement("btnFinish");
+  EXPECT_TRUE(screen->HandleEvent(click));
+  EXPECT_FALSE(screen->IsOpen());
+  EXPECT_EQ(finish.leaves, 1);
+  screen->ShowDialog();
+  EXPECT_TRUE(FrontEnd::OfferEscape());
+  EXPECT_FALSE(screen->IsOpen());
+  EXPECT_EQ(finish.leaves, 2);
 }
 
 }  // namespace lobby_screen_test
