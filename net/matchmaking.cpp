@@ -36,9 +36,18 @@ void Put(NetPropertySet& set, const char* key, const std::string& value) {
 
 std::string MatchmakingService::CleanText(const std::string& text, size_t limit) {
   std::string clean;
-  for (const char c : text) {
+  for (size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
     const auto byte = static_cast<unsigned char>(c);
-    if (byte < 0x20 || byte == 0x7F || byte == kSection || c == '=' || c == ';') continue;
+    // A markup code goes with its argument: "§(10)" leaves nothing to show as text.
+    if (byte == kSection) {
+      if (i + 1 < text.size() && text[i + 1] == '(') {
+        const size_t close = text.find(')', i + 2);
+        if (close != std::string::npos) i = close;
+      }
+      continue;
+    }
+    if (byte < 0x20 || byte == 0x7F || c == '=' || c == ';') continue;
     if (clean.size() >= limit) break;
     clean.push_back(c);
   }

@@ -101,7 +101,8 @@ class MatchmakingService final : public NetUdpListener {
 
   size_t GetPendingCount() const { return mPending.size(); }
 
-  // Drops control characters, "§", "=" and ";" and cuts to `limit` characters.
+  // Drops control characters, markup codes ("§" with its bracketed argument, as in "§(10)"), "="
+  // and ";" and cuts to `limit` characters.
   static std::string CleanText(const std::string& text, size_t limit);
 
  private:

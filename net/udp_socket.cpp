@@ -135,6 +135,12 @@ void NetUdpSocket::Drop() {
   (void)recv(mSocket, &byte, 1, 0);
 }
 
+bool NetUdpSocket::HasPending() const {
+  if (mSocket < 0) return false;
+  pollfd ready{mSocket, POLLIN, 0};
+  return poll(&ready, 1, 0) > 0;
+}
+
 bool NetUdpSocket::Receive() {
   if (mSocket < 0) return false;
   pollfd ready{mSocket, POLLIN, 0};

@@ -74,6 +74,8 @@ class NetUdpSocket {
   // Handles at most one waiting datagram; false when closed or the socket cannot be polled or
   // read, true otherwise (also when nothing waited or a datagram was dropped).
   bool Receive();
+  // A datagram (or a pending error) waits to be read.
+  bool HasPending() const;
   uint16_t GetQueryId() const { return mQueryId; }
   // The clock of the time stamps (null: the steady clock); it must outlive the socket's use.
   void SetClock(const NetClock* clock) { mClock = clock; }

@@ -11,6 +11,7 @@
 #include "game/multiplayer/lobby.h"
 #include "game/multiplayer/net_event_record.h"
 #include "game/multiplayer/replication_events.h"
+#include "game/multiplayer/query_channel.h"
 #include "game/multiplayer/request_events.h"
 #include "game/multiplayer/scene_net_events.h"
 #include "game/multiplayer/timing_events.h"
@@ -270,7 +271,25 @@ void MultiplayerNetwork::CloseTransports() {
   // The session is going (or going back to a single player's): nobody hears the links close.
   mOwners->Close(mOwners->server, mOwners->retiredServers, true);
   mOwners->Close(mOwners->client, mOwners->retiredClients, true);
+  mQueryChannel.reset();
 }
+
+void MultiplayerNetwork::EnsureQueryChannel(int port) {
+  if (mQueryChannel != nullptr && mQueryChannel->GetPort() == port && mQueryChannel->IsOpen()) return;
+  mQueryChannel.reset();
+  mQueryChannel = std::make_unique<SessionQueryChannel>(port);
+}
+
+void MultiplayerNetwork::PollQueryChannel() {
+  if (mQueryChannel != nullptr) mQueryChannel->Poll();
+}
+
+bool MultiplayerNetwork::SendServerDescription(const std::vector<std::pair<BLString, BLString>>& description,
+                                               const BLString& address, int port, bool reply) {
+  return mQueryChannel != nullptr && mQueryChannel->Send(description, address, port, reply);
+}
+
+SessionQueryChannel* MultiplayerNetwork::GetQueryChannel() const { return mQueryChannel.get(); }
 
 void MultiplayerNetwork::ReceiveMessages() {
   ++mOwners->updating;

@@ -21,6 +21,7 @@
 
 class MPServer;
 class MPClient;
+class SessionQueryChannel;
 namespace Net {
 class MPEvent;
 }
@@ -53,6 +54,14 @@ class MultiplayerNetwork final : public SessionNetwork {
   void WriteEvent(BLNetArchive& message, const MPEvent& event) override;
   bool ExecuteMessage(BLNetArchive& message, int senderSlot) override;
   std::unique_ptr<MPEvent> MakeObjectDataEvent(std::unique_ptr<BLNetArchive> data) override;
+  // The query channel (query_channel.h): opened on the port when absent or on another port,
+  // polled, and the sender of the session's queries and answers.
+  void EnsureQueryChannel(int port) override;
+  void PollQueryChannel() override;
+  bool SendServerDescription(const std::vector<std::pair<BLString, BLString>>& description, const BLString& address,
+                             int port, bool reply) override;
+  // The query channel, null until the first query or hosting.
+  SessionQueryChannel* GetQueryChannel() const;
 
   // The port the server listens on (0 without one), for a host on port 0.
   int GetServerPort() const;
@@ -66,4 +75,5 @@ class MultiplayerNetwork final : public SessionNetwork {
  private:
   struct Owners;
   std::unique_ptr<Owners> mOwners;
+  std::unique_ptr<SessionQueryChannel> mQueryChannel;
 };

@@ -37,6 +37,8 @@ void Game::SetSessionKind(int kind) {
     mSessionKind = kind == session_kind::kHostRestart ? session_kind::kHostLoading : session_kind::kClientLoading;
     GetSessionHost().ResetSceneForRestart();
   }
+  // The log follows the session through the lobby, the loading and the match.
+  if (kind != mSessionKind) BLConsolePrintf("session kind %d", kind);
   mSessionKind = kind;
 }
 

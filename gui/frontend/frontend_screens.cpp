@@ -5,14 +5,18 @@
 #include "gui/frontend/achievements_menu.h"
 #include "gui/frontend/campaign_highscore.h"
 #include "gui/frontend/campaign_menus.h"
+#include "gui/frontend/create_server.h"
 #include "gui/frontend/credits_screen.h"
 #include "gui/frontend/freeplay_highscore.h"
 #include "gui/frontend/freeplay_menus.h"
 #include "gui/frontend/freeplay_results.h"
 #include "gui/frontend/fullscreen_video.h"
 #include "gui/frontend/highscore_dialogs.h"
+#include "gui/frontend/lobby_finish.h"
+#include "gui/frontend/lobby_screen.h"
 #include "gui/frontend/loadsave_menu.h"
 #include "gui/frontend/main_menu.h"
+#include "gui/frontend/matchmaking.h"
 #include "gui/frontend/menu_notice.h"
 #include "gui/frontend/mods_menu.h"
 #include "gui/hud/ingame_interface.h"
@@ -23,18 +27,7 @@ namespace FrontEnd {
 
 namespace {
 
-// The sub-screens of the main menu whose classes are not built yet.
-struct TrvStandInScreens {
-  CTrvHudWindow matchmaking{CTrvMainMenu::kMatchmaking, ""};
-  std::vector<CTrvHudWindow*> List() { return {&matchmaking}; }
-};
-
-TrvStandInScreens& StandIns() {
-  static TrvStandInScreens screens;
-  return screens;
-}
-
-// The static screens whose classes are built, in the Escape key's order.
+// The static screens, in the Escape key's order.
 struct TrvStaticScreens {
   CTrvModsMenu mods;
   CTrvAchievementsMenu achievements;
@@ -51,9 +44,15 @@ struct TrvStaticScreens {
   CTrvFreeplayFailed freeplayFailed;
   CTrvFreeplayFinished freeplayFinished;
   CTrvFreeplayMPScore freeplayMPScore;
+  CTrvMatchmaking matchmaking;
+  CTrvCreateServer createServer;
+  CTrvLobby lobby;
+  CTrvLobbyFinish lobbyFinish;
   std::vector<CTrvMenuScreen*> List() {
-    return {&mods,          &achievements,  &loadSave,       &campaignHighscore, &campaignKalen,   &campaignOstrel,
-            &freeplayHighscore, &freeplay,  &freeplayKalen,  &freeplayFailed,    &freeplayFinished, &freeplayMPScore};
+    return {&mods,           &achievements,     &loadSave,        &campaignHighscore, &campaignKalen,
+            &campaignOstrel, &freeplayHighscore, &freeplay,       &freeplayKalen,     &freeplayFailed,
+            &freeplayFinished, &freeplayMPScore, &matchmaking,    &createServer,      &lobby,
+            &lobbyFinish};
   }
 };
 
@@ -79,17 +78,30 @@ CTrvBaseWindow* FindScreen(const char* name) {
   for (CTrvMenuScreen* screen : StaticScreens().List())
     if (std::strcmp(screen->GetScreenName(), name) == 0) return screen;
   if (std::strcmp(name, CTrvMainMenu::kCredits) == 0) return &CTrvCredits::Get();
-  for (CTrvHudWindow* screen : StandIns().List())
-    if (std::strcmp(screen->GetWindowName(), name) == 0) return screen;
   return nullptr;
+}
+
+void OpenLobbyAsClient(const TrvJoinRequest& request) {
+  CTrvLobby& lobby = StaticScreens().lobby;
+  if (lobby.IsOpen()) lobby.Close();
+  lobby.OpenAsClient(request);
+  lobby.ShowDialog();
+}
+
+void OpenLobbyAsHost(const TrvHostRequest& request) {
+  CTrvLobby& lobby = StaticScreens().lobby;
+  if (lobby.IsOpen()) lobby.Close();
+  lobby.OpenAsHost(request);
+}
+
+void ShowLobby() {
+  CTrvLobby& lobby = StaticScreens().lobby;
+  if (!lobby.IsOpen()) lobby.ShowDialog();
 }
 
 bool IsStandIn(const UIElement* screen) {
   if (screen == nullptr) return false;
-  if (screen == TRVInterface::gOptionsMenu) return dynamic_cast<const CTrvMenuScreen*>(screen) == nullptr;
-  for (CTrvHudWindow* standIn : StandIns().List())
-    if (screen == standIn) return true;
-  return false;
+  return screen == TRVInterface::gOptionsMenu && dynamic_cast<const CTrvMenuScreen*>(screen) == nullptr;
 }
 
 CTrvMenuNotice& GetMenuNotice() {
@@ -104,7 +116,6 @@ std::vector<CTrvBaseWindow*> GetEscapeScreens() {
   std::vector<CTrvBaseWindow*> screens = {&CTrvFullscreenVideo::Get(), &GetVoiceCalibrationWindow(), gOptionsMenu,
                                           gGameFiles, gMainMenuInGame, gDownloadScreen, gLoadingScreen};
   for (CTrvMenuScreen* screen : StaticScreens().List()) screens.push_back(screen);
-  for (CTrvHudWindow* standIn : StandIns().List()) screens.push_back(standIn);
   screens.push_back(&CTrvCredits::Get());
   screens.push_back(gMainMenu);
   return screens;
@@ -133,8 +144,6 @@ void CloseStaticScreens() {
   CTrvCredits& credits = CTrvCredits::Get();
   if (credits.IsOpen()) credits.Close();
   CloseHighscoreDialogs();
-  for (CTrvHudWindow* standIn : StandIns().List())
-    if (standIn->IsOpen()) standIn->Close();
 }
 
 }  // namespace FrontEnd

@@ -13,6 +13,8 @@
 class CTrvBaseWindow;
 class CTrvMenuNotice;
 class UIElement;
+struct TrvJoinRequest;
+struct TrvHostRequest;
 
 namespace FrontEnd {
 
@@ -20,12 +22,20 @@ namespace FrontEnd {
 CTrvMenuNotice& GetMenuNotice();
 
 // The screen of the class name that the main menu leads to: the options menu, the mods and
-// achievements menus, the credits, the campaign menus and the campaign highscore screen, and
-// matchmaking, which stands as a closed empty dialog until its own class lands. Null for other
-// names and while the screen does not exist.
+// achievements menus, the credits, the campaign menus and the campaign highscore screen, the
+// freeplay menus and screens, the matchmaking and create-server screens and the lobby. Null for
+// other names and while the screen does not exist.
 CTrvBaseWindow* FindScreen(const char* name);
 // Whether the screen is such a stand-in (it has no code of its own).
 bool IsStandIn(const UIElement* screen);
+
+// The multiplayer lobby: a join opens it with the join's request; the create-server screen
+// hands it the game to host, then shows it.
+inline constexpr const char* kCreateServer = "CTrvCreateServer";
+inline constexpr const char* kLobby = "CTrvLobby";
+void OpenLobbyAsClient(const TrvJoinRequest& request);
+void OpenLobbyAsHost(const TrvHostRequest& request);
+void ShowLobby();
 
 // The screens that the Escape key asks, in their order: the full-screen video and the
 // microphone's calibration, the pointer-held screens that stand over others (options, the game

@@ -1,9 +1,12 @@
 #include "gui/frontend/frontend_wiring.h"
 
+#include <string>
+
 #include "app/app_hooks.h"
 #include "app/engine_app.h"
 #include "app/savegame.h"
 #include "app/session_app.h"
+#include "game/multiplayer/query_channel.h"
 #include "game/session/game.h"
 #include "game/session/multiplayer_front_end.h"
 #include "engine/render/image.h"
@@ -16,8 +19,11 @@
 #include "gui/frontend/game_files.h"
 #include "gui/frontend/ingame_menu.h"
 #include "gui/frontend/loading_screen.h"
+#include "gui/frontend/lobby_finish.h"
+#include "gui/frontend/lobby_screen.h"
 #include "gui/frontend/main_menu.h"
 #include "gui/frontend/main_menu_neighbours.h"
+#include "gui/frontend/matchmaking.h"
 #include "gui/frontend/medal_reward.h"
 #include "gui/frontend/menu_notice.h"
 #include "gui/frontend/options_menu.h"
@@ -71,6 +77,27 @@ class TrvFrontEndMultiplayer final : public MultiplayerFrontEnd {
 };
 
 TrvFrontEndMultiplayer gTrvFrontEndMultiplayer;
+
+// The games that answer a search go to the matchmaking screen's list while it is open.
+void TrvFrontEndAddServer(const MatchmakingServer& server) {
+  CTrvMatchmaking* screen = CTrvMatchmaking::Get();
+  if (screen != nullptr && screen->IsOpen()) screen->AddServer(server);
+}
+
+// A hosted game answers the local network's queries while its lobby is open, with the lobby's
+// mode and map.
+bool TrvFrontEndIsLobbyOpen() {
+  const CTrvLobby* lobby = CTrvLobby::Get();
+  return lobby != nullptr && lobby->IsOpen();
+}
+int TrvFrontEndLobbyMode() {
+  const CTrvLobby* lobby = CTrvLobby::Get();
+  return lobby != nullptr && lobby->GetStartKind() == 4 ? 4 : 3;
+}
+std::string TrvFrontEndLobbyMap() {
+  const CTrvLobby* lobby = CTrvLobby::Get();
+  return lobby != nullptr ? std::string(lobby->GetMapName().ToNarrow().GetText()) : std::string();
+}
 
 // The save shows the modal notice without buttons while it writes, drawn at once since the
 // frame does not end before the file is written; it closes however the save ends.
@@ -245,6 +272,13 @@ void InstallScreenHooks(bool install) {
     TRVInterface::SetCreditsOpener(&TrvFrontEndOpenCredits);
     UITrvSaveGameList::SetThumbnailSource(&TrvFrontEndSaveThumbnail);
     InstallFreeplayScreenHooks(true);
+    QueryChannelScreens screens = GetQueryChannelScreens();
+    screens.addServer = &TrvFrontEndAddServer;
+    screens.isLobbyScreenOpen = &TrvFrontEndIsLobbyOpen;
+    screens.getGameMode = &TrvFrontEndLobbyMode;
+    screens.getMapFile = &TrvFrontEndLobbyMap;
+    SetQueryChannelScreens(screens);
+    InstallLobbyFinishReceivers(true);
     return;
   }
   if (&GetMultiplayerFrontEnd() == &gTrvFrontEndMultiplayer) SetMultiplayerFrontEnd(gTrvFrontEndMultiplayer.GetNext());
@@ -258,6 +292,10 @@ void InstallScreenHooks(bool install) {
   TRVInterface::SetCreditsOpener(nullptr);
   UITrvSaveGameList::SetThumbnailSource(nullptr);
   InstallFreeplayScreenHooks(false);
+  QueryChannelScreens screens = GetQueryChannelScreens();
+  if (screens.addServer == &TrvFrontEndAddServer) screens = QueryChannelScreens{};
+  SetQueryChannelScreens(screens);
+  InstallLobbyFinishReceivers(false);
   // The closer stays: the interface's shut-down that follows still closes the static screens.
 }
 

@@ -797,10 +797,17 @@ BLWString FormatChatLine(const BLWString& sender, const BLWString& text) {
   return line;
 }
 
+namespace {
+ChatLineListener gChatLineListener = nullptr;
+}  // namespace
+
+void SetChatLineListener(ChatLineListener listener) { gChatLineListener = listener; }
+
 void ShowChatLine(const BLWString& sender, const BLWString& text) {
   // The log gets the cleaned texts: a line feed from a peer cannot forge log lines.
   BLConsolePrintf("TRVInterface::ShowChatLine(%s, %s)", CleanChatText(sender).ToNarrow().GetText(),
                   CleanChatText(text).ToNarrow().GetText());
+  if (gChatLineListener != nullptr) gChatLineListener(sender, text);
   if (Game::Get() == nullptr) return;
   if (gObjectives != nullptr && gObjectives->IsOpen()) gObjectives->AddChatLine(sender, text);
 }

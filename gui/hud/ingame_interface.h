@@ -111,8 +111,12 @@ void StartMissionHud();
 // control characters and "§" are removed, so they can neither leave the literal stretch nor
 // select colours.
 BLWString FormatChatLine(const BLWString& sender, const BLWString& text);
-// Shows a received or local chat line (the objectives window's chat box) and logs it cleaned.
+// Shows a received or local chat line (the objectives window's chat box, and the listener the
+// front end's lobby screens install) and logs it cleaned.
 void ShowChatLine(const BLWString& sender, const BLWString& text);
+using ChatLineListener = void (*)(const BLWString& sender, const BLWString& text);
+// The listener that ShowChatLine tells too (null: none).
+void SetChatLineListener(ChatLineListener listener);
 // Sends a line the local player typed: a client reports it to the host, a host sends it to
 // every peer and shows it; a single-player game does nothing.
 void SendChatLine(const BLWString& sender, const BLWString& text);

@@ -336,7 +336,7 @@ TEST_F(MatchmakingTest, TheDescriptionCarriesTheThirteenKeys) {
   BLString value;
   ASSERT_TRUE(description->Get("players", value));
   EXPECT_STREQ(value.GetText(), "\xA7(10)\x1b"
-                                "A(3)nna\x1c\xA7(-1)\x1b, Ben");
+                                "Anna\x1c\xA7(-1)\x1b, Ben");
   ASSERT_TRUE(description->Get("password", value));
   EXPECT_STREQ(value.GetText(), "1");
   host.hasTcpHost = false;
@@ -399,7 +399,7 @@ TEST_F(MatchmakingTest, AHostAnswersASearchOverTheSocket) {
   EXPECT_EQ(server.address, own);
   EXPECT_EQ(server.serverName, "Station");
   EXPECT_EQ(server.gameMode, 2);
-  EXPECT_EQ(server.players, "(10)Anna(-1), Ben");
+  EXPECT_EQ(server.players, "Anna, Ben") << "the host's name markup shows as nothing";
   EXPECT_EQ(server.nation, "de");
   EXPECT_EQ(server.playerCount, 2);
   EXPECT_EQ(server.maxPlayers, 4);
@@ -507,7 +507,7 @@ TEST_F(MatchmakingTest, AnswersAreCleanedAndTheListsBounded) {
   ASSERT_EQ(host.servers.size(), 1u);
   EXPECT_EQ(host.servers.front().serverName, longName.substr(0, 64));
   EXPECT_EQ(host.servers.front().players, longPlayers.substr(0, 256));
-  EXPECT_EQ(host.servers.front().map, "Harb(5)our");
+  EXPECT_EQ(host.servers.front().map, "Harbour");
   EXPECT_EQ(host.servers.front().nation, "de");
   // 256 hosts are listed and 256 queried directly per search; the listed ones still update.
   for (int i = 0; i < 300; ++i) {
