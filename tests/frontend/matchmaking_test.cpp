@@ -379,7 +379,7 @@ TEST_F(MatchmakingTest, EnterNeedsAnOpenGameAndANameWithMoreThanSpacesAndJoinsWi
   EXPECT_FALSE(join.internet);
   EXPECT_EQ(join.maxPlayers, 4);
   EXPECT_EQ(Narrow(join.serverName), "Endless");
-  EXPECT_EQ(Narrow(join.gameModeText), "Endless freeplay");
+  EXPECT_EQ(Narrow(join.gameModeText), "Endless game");
   EXPECT_FALSE(screen->IsOpen());
   EXPECT_EQ(zq_matchmakingmode.GetInt(), 0);
 
@@ -393,7 +393,7 @@ TEST_F(MatchmakingTest, EnterNeedsAnOpenGameAndANameWithMoreThanSpacesAndJoinsWi
   activated.sender = screen->GetList();
   EXPECT_TRUE(screen->HandleEvent(activated));
   ASSERT_EQ(fake.joins.size(), 2u);
-  EXPECT_EQ(Narrow(fake.joins[1].gameModeText), "Freeplay challenge");
+  EXPECT_EQ(Narrow(fake.joins[1].gameModeText), "Challenge");
   EXPECT_EQ(Narrow(fake.joins[1].playerName), "Other");
   EXPECT_EQ(Narrow(zq_playername.GetWString()), "Kim");
 }
