@@ -219,7 +219,7 @@ class SaboteurObserver final : public EFreeplayObserver {
       return 1;
     if (!saboteur->HasActions() && mTargetId != -1) {
       mTimer = mIdleTime;
-      saboteur->PushAction<EActionWait>(APM_ABORT_CURRENT, mIdleTime + 1.0f);
+      saboteur->PushAction<EActionWait>(APM_REPLACE, mIdleTime + 1.0f);
     }
     if (mTimer > 0.0f) {
       mTimer -= GetSceneGameSession().GetTickLength();
@@ -247,10 +247,12 @@ class SaboteurObserver final : public EFreeplayObserver {
         WalkTo(*saboteur, *target);
         return 0;
       }
-      if (saboteur->mAnimationName == kCulpritWorkAnimation) return 0;
+      // At work already (the work animation plays, or a model without it works on regardless).
+      if (mWorking || saboteur->mAnimationName == kCulpritWorkAnimation) return 0;
+      mWorking = true;
       saboteur->PlayAnimation(kCulpritWorkAnimation);
       const float third = mWorkTime / 3.0f;
-      saboteur->PushAction<EActionWait>(APM_ABORT_CURRENT, third);
+      saboteur->PushAction<EActionWait>(APM_REPLACE, third);
       saboteur->PushAction<EActionTag>(APM_APPEND, kCulpritFindTarget);
       saboteur->PushAction<EActionWait>(APM_APPEND, third);
       saboteur->PushAction<EActionTag>(APM_APPEND, kCulpritFindTarget);
@@ -280,7 +282,7 @@ class SaboteurObserver final : public EFreeplayObserver {
   }
 
   void WalkTo(EPerson& saboteur, EVehicle& target) {
-    saboteur.MoveToObject(APM_ABORT_CURRENT, &target, kCulpritSaboteurApproach, 0, 50, 200);
+    saboteur.MoveToObject(APM_REPLACE, &target, kCulpritSaboteurApproach, 0, 50, 200);
     saboteur.PushAction<EActionTag>(APM_APPEND, kCulpritFindTarget);
   }
 
@@ -304,6 +306,7 @@ class SaboteurObserver final : public EFreeplayObserver {
   }
 
   void ResetTarget(EPerson& saboteur) {
+    mWorking = false;
     mTimer = mIdleTime;
     mTargetId = -1;
     saboteur.PlayAnimation("idle");
@@ -333,6 +336,8 @@ class SaboteurObserver final : public EFreeplayObserver {
   float mStrength = 60.0f;
   bool mAnnouncePending = true;
   int32_t mWrecked = 0;
+  // Not stored: the work on the target is queued (the animation tells it after a load).
+  bool mWorking = false;
 };
 
 // Type 24: the sniper. Turning gangster at his spot announces the event, arms him with a rifle
@@ -742,7 +747,7 @@ int32_t EFPSniper::Trigger(eng::Vec4& place, EGenericObject*& object, bool overB
   sniper->SetEscapePathNameW(BLWString());
   sniper->SetPath(nullptr, true, 0.0f, false);
   sniper->SetEscaping(true, true, false);
-  sniper->MoveTo(APM_ABORT_CURRENT, eng::Point(at));
+  sniper->MoveTo(APM_REPLACE, eng::Point(at));
   sniper->PushAction<EActionBecomeGangster>(APM_APPEND, static_cast<uint32_t>(kCulpritSniperBehaviour), false, false);
   CulpritAddObserver(new SniperObserver(mSniperId, mActionRange, mShootRange, mCivilsFleeRange));
   MarkHiddenStart();
