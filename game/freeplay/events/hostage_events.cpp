@@ -57,10 +57,11 @@ std::vector<EPerson*> PersonsInside(const EOpenHouse& house) {
   return inside;
 }
 
-// He goes where he is sent: a wanderer's role would give him walks of his own. Before his orders:
-// a new behaviour clears the list.
+// He goes where he is sent: a wanderer's role would give him walks of his own, and a gangster
+// nearby would frighten him off; a civilian standing still (behaviour 2) keeps what he is given.
+// Before his orders: a new behaviour clears the list.
 void HoldCourse(EPerson& gangster) {
-  if (gangster.GetRoleType() == PRT_CIVILIAN) gangster.SetBehaviour(0);
+  if (gangster.GetRoleType() == PRT_CIVILIAN) gangster.SetBehaviour(2);
   gangster.mKeepPlace = true;
 }
 
@@ -189,6 +190,7 @@ class BankRobberyObserver final : public GangsterInHouseObserver {
     if (auto* house = dynamic_cast<EOpenHouse*>(bank)) {
       for (EPerson* person : PersonsInside(*house)) {
         if (person == robber || !person->IsCivilianBehaviour2()) continue;
+        if (HostageNameIs(*person, fphostage::kHousePerson)) continue;
         person->SetBehaviour(0);
       }
     }
