@@ -605,6 +605,12 @@ int32_t EFPSaboteur::Trigger(eng::Vec4& place, EGenericObject*& object, bool ove
   place = eng::Point(saboteur->mPosition);
   object = saboteur;
   mSaboteurId = saboteur->GetId();
+  // He keeps to the work his observer gives him: a wanderer's role would replace a walk that
+  // halts with walks of its own, and a gangster nearby would frighten him off; a civilian
+  // standing still (behaviour 2) keeps his list. A new behaviour clears the list, so it comes
+  // first.
+  saboteur->SetBehaviour(2);
+  saboteur->mKeepPlace = true;
   if (PersonRoleInfo* role = saboteur->GetRole()) role->SetEscaping(true);
   saboteur->SetPath(nullptr, true, 0.0f, false);
   fpcrime::TakeNumberWithoutActivation(*this);

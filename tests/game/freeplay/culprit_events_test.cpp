@@ -295,6 +295,8 @@ TEST_F(CulpritScene, TheSaboteurIsAManOfTheCivilianModelsWhoStartsHiddenUnderIts
       EXPECT_EQ(kind.GetSaboteurId(), person->GetId());
       ASSERT_NE(person->GetRole(), nullptr);
       EXPECT_TRUE(person->GetRole()->IsEscaping()) << "role state 1";
+      EXPECT_EQ(person->GetRole()->GetBehaviour(), 2) << "he stands still for his observer's work";
+      EXPECT_TRUE(person->mKeepPlace);
       EXPECT_EQ(person->mEventType, kind.GetEventId());
       EXPECT_GE(kind.GetEventId(), 0);
       EXPECT_EQ(Fire(kind), 0) << "one saboteur at a time";
