@@ -34,8 +34,8 @@ TEST_P(HostagePlayProgram, TheKindStartsOnTheDemoMapAndIsAnnounced) {
 INSTANTIATE_TEST_SUITE_P(Kinds, HostagePlayProgram,
                          ::testing::Values(HostagePlay{"hostage_saboteur_announced.play", "started EFPSaboteur"},
                                            HostagePlay{"hostage_sniper_announced.play", "started EFPSniper"}),
-                         [](const ::testing::TestParamInfo<HostagePlay>& info) {
-                           std::string name = info.param.script;
+                         [](const ::testing::TestParamInfo<HostagePlay>& kind) {
+                           std::string name = kind.param.script;
                            name = name.substr(8, name.find('_', 8) - 8);
                            return name;
                          });
