@@ -12,12 +12,14 @@
 #include "game/actions/action_list.h"
 #include "game/actions/anim_actions.h"
 #include "game/actions/turn_actions.h"
+#include "game/actors/path.h"
 #include "game/freeplay/events/crime_rules.h"
 #include "game/freeplay/events/event_kinds.h"
 #include "game/freeplay/events/freeplay_event_helpers.h"
 #include "game/freeplay/freeplay.h"
 #include "game/freeplay/freeplay_observer.h"
 #include "game/freeplay/freeplay_parameters.h"
+#include "game/objects/generic_object_flags.h"
 #include "game/objects/open_house.h"
 #include "game/persons/person.h"
 #include "game/persons/person_role.h"
@@ -53,6 +55,14 @@ std::vector<EPerson*> PersonsInside(const EOpenHouse& house) {
     if (person != nullptr && person->GetOpenHouse() == &house) inside.push_back(person);
   }
   return inside;
+}
+
+// He goes where he is sent: a wanderer's role would give him walks of his own, and a gangster
+// nearby would frighten him off; a civilian standing still (behaviour 2) keeps what he is given.
+// Before his orders: a new behaviour clears the list.
+void HoldCourse(EPerson& gangster) {
+  if (gangster.GetRoleType() == PRT_CIVILIAN) gangster.SetBehaviour(2);
+  gangster.mKeepPlace = true;
 }
 
 // The gangster walks to the house person's spot: shown for the move's planning, hidden again.
@@ -108,6 +118,7 @@ class GangsterInHouseObserver : public EFreeplayObserver {
       if (!atSpot && gangster->GetOpenHouse() == nullptr) return 0;
       mInside = true;
       mTimeLeft = event->GetHouseTime();
+      TakeOverHouse(*gangster);
       controller->ActivateEvent(event, eng::Point(gangster->mPosition), gangster);
       return 0;
     }
@@ -119,6 +130,31 @@ class GangsterInHouseObserver : public EFreeplayObserver {
  protected:
   // The kind's time is up; `event` is null once the event has ended. 1 ends the observer.
   virtual int32_t TimeUp(EFPGangsterInHouse* event) = 0;
+
+  // The gangster takes the house over: the others inside (but the hidden house person) become
+  // hostages (civilians of behaviour 2), he becomes a gangster guarding them with a drawn pistol
+  // aimed at the first of them, and units may talk to the house through the megaphone.
+  static void TakeOverHouse(EPerson& gangster) {
+    auto* house = dynamic_cast<EOpenHouse*>(gangster.GetOpenHouse());
+    EPerson* first = nullptr;
+    if (house != nullptr) {
+      for (EPerson* person : PersonsInside(*house)) {
+        if (person == &gangster || person->GetRoleType() == PRT_GANGSTER) continue;
+        if (HostageNameIs(*person, fphostage::kHousePerson)) continue;
+        person->SetRole(PRT_CIVILIAN, false);
+        person->SetBehaviour(kHostageBehaviour);
+        if (first == nullptr) first = person;
+      }
+      house->SetFlag(OF_MEGAPHONE);
+    }
+    gangster.SetRole(PRT_GANGSTER, false);
+    gangster.SetBehaviour(GB_GUARD_HOSTAGE);
+    gangster.SetEquipment(static_cast<int32_t>(gangster.GetEquipment() | EQUIP_GUN));
+    gangster.PlayAnimation(kAimAnimation);
+    if (first != nullptr) gangster.PushAction<EActionTurnTo>(APM_NEXT, static_cast<EGenericObject*>(first), 0.0f);
+  }
+  static constexpr int32_t kHostageBehaviour = 2;
+  static constexpr const char* kAimAnimation = "pistoltarget";
 
  private:
   int32_t mEventNumber;
@@ -145,7 +181,29 @@ class BankRobberyObserver final : public GangsterInHouseObserver {
       : GangsterInHouseObserver(fphostage::kBankObserverType, gangsterId, eventNumber, fphostage::kBankTag) {}
 
  private:
-  int32_t TimeUp(EFPGangsterInHouse*) override { return 1; }
+  // His time in the bank is up: the hostages go free, and he leaves the bank and runs for the
+  // nearest escape path.
+  int32_t TimeUp(EFPGangsterInHouse*) override {
+    auto* robber = dynamic_cast<EPerson*>(GetWatchedObject());
+    if (robber == nullptr) return 1;
+    EGenericObject* bank = robber->GetOpenHouse();
+    if (auto* house = dynamic_cast<EOpenHouse*>(bank)) {
+      for (EPerson* person : PersonsInside(*house)) {
+        if (person == robber || !person->IsCivilianBehaviour2()) continue;
+        if (HostageNameIs(*person, fphostage::kHousePerson)) continue;
+        person->SetBehaviour(0);
+      }
+    }
+    if (bank != nullptr && !robber->mRagdoll && robber->IsInterruptible())
+      robber->PushActionLeaveHouse(APM_REPLACE, bank);
+    robber->SetBehaviour(GB_ATTACK_ACTION_FORCE);
+    if (EPath* path = fpcrime::FindEscapePath(fpcrime::kEscapePathPrefix, robber->mPosition)) {
+      robber->SetEscapePathNameW(path->GetWideName());
+      robber->SetPath(path, true, 0.0f, false);
+    }
+    robber->SetEscaping(true, false, true);
+    return 1;
+  }
 };
 
 }  // namespace
@@ -341,6 +399,7 @@ int32_t EFPHostageTaking::Trigger(eng::Vec4& place, EGenericObject*& object, boo
   EOpenHouse* house = nullptr;
   if (!ChooseGangster(gangster, house)) return 0;
   place = eng::Point(gangster->mPosition);
+  HoldCourse(*gangster);
   const eng::Vec4 door = house->GetEntrancePosition(true);
   const eng::Vec4 inside = house->GetEntrancePosition(false);
   gangster->SetPathNameW(BLWString());
@@ -400,6 +459,7 @@ int32_t EFPBankRobbery::Trigger(eng::Vec4& place, EGenericObject*& object, bool 
   gangster->SetEscapePathNameW(BLWString());
   gangster->SetPath(nullptr, true, 0.0f, false);
   gangster->ClearActions();
+  HoldCourse(*gangster);
   MoveToHousePerson(*gangster, *housePerson);
   gangster->PushAction<EActionTag>(APM_APPEND, fphostage::kBankTag);
   gangster->SetRunning(true);

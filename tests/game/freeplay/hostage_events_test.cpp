@@ -27,6 +27,7 @@
 #include "game/freeplay/freeplay.h"
 #include "game/freeplay/freeplay_play.h"
 #include "game/freeplay/freeplay_observers.h"
+#include "game/objects/generic_object_flags.h"
 #include "game/objects/open_house.h"
 #include "game/objects/prototype.h"
 #include "game/persons/person.h"
@@ -196,6 +197,18 @@ TEST_F(GangsterHouseScene, TheHostageTakerWalksInTheHostagesHoldStillAndTheObser
   civilian->SetOpenHouse(house);
   controller->UpdateObservers();
   EXPECT_TRUE(kind.IsActive());
+  // He takes the house over: a gangster with a drawn pistol, the others his hostages, the house
+  // open to the megaphone; the hidden house person stays as it is.
+  EXPECT_EQ(civilian->GetRoleType(), PRT_GANGSTER);
+  EXPECT_NE(civilian->GetEquipment() & EQUIP_GUN, 0u);
+  ASSERT_NE(civilian->GetRole(), nullptr);
+  EXPECT_EQ(civilian->GetRole()->GetBehaviour(), GB_GUARD_HOSTAGE);
+  EXPECT_TRUE(house->HasFlag(OF_MEGAPHONE));
+  for (EPerson* person : Inside(*house)) {
+    if (person == civilian) continue;
+    ASSERT_NE(person->GetRole(), nullptr);
+    EXPECT_EQ(person->GetRole()->GetBehaviour(), person == marker ? 0 : 2) << "hostages hold behaviour 2";
+  }
 
   // Taken away: solved at the next tick.
   scene->RemoveActor(civilian);

@@ -1,0 +1,793 @@
+#include "game/freeplay/events/culprit_events.h"
+
+#include <cmath>
+#include <cstring>
+#include <string>
+
+#include "baselib/archive.h"
+#include "baselib/codepage.h"
+#include "baselib/console.h"
+#include "baselib/rand15.h"
+#include "baselib/xml.h"
+#include "game/actions/action.h"
+#include "game/actions/action_list.h"
+#include "game/actions/anim_actions.h"
+#include "game/actions/become_actions.h"
+#include "game/actions/small_actions.h"
+#include "game/actors/path.h"
+#include "game/freeplay/events/crime_rules.h"
+#include "game/freeplay/events/event_kinds.h"
+#include "game/freeplay/events/freeplay_event_helpers.h"
+#include "game/freeplay/freeplay.h"
+#include "game/freeplay/freeplay_observer.h"
+#include "game/freeplay/freeplay_parameters.h"
+#include "game/missions/mission.h"
+#include "game/objects/person_prototype.h"
+#include "game/objects/prototype.h"
+#include "game/objects/prototype_manager.h"
+#include "game/persons/person.h"
+#include "game/persons/person_role.h"
+#include "game/persons/role_gangster.h"
+#include "game/scene/escene.h"
+#include "game/scene/polygon.h"
+#include "game/scene/scene_seams.h"
+#include "game/vehicles/function_getaway.h"
+#include "game/vehicles/vehicle.h"
+
+// The kinds' own fields follow the base record in archives of kKindRecordsVersion and later.
+namespace {
+
+constexpr int32_t kCulpritDeadState = 3;
+constexpr int32_t kCulpritGetawayType = 28;
+constexpr int32_t kCulpritDriverBehaviour = GB_CIVIL_UNARMED;
+constexpr int32_t kCulpritSniperBehaviour = GB_ATTACK_ALL_PERSONS;
+constexpr int32_t kCulpritSaboteurApproach = 38;
+// How near the saboteur must stand to work on his target (edge distance).
+constexpr float kCulpritSaboteurReach = 100.0f;
+constexpr float kCulpritTimerOff = 1.0e30f;
+constexpr const char* kCulpritFindTarget = "findtarget";
+constexpr const char* kCulpritDestroy = "destroy";
+constexpr const char* kCulpritWorkAnimation = "useobjmidloop";
+// The vehicle types a saboteur leaves alone.
+constexpr int32_t kCulpritSparedTypes[] = {9, 10, 12, 16, 22, 102, 303, 411};
+
+bool CulpritStartsWith(const BLWString& name, const char16_t* prefix) {
+  const BLWString wanted(prefix);
+  if (name.GetLength() < wanted.GetLength()) return false;
+  return BLWideCompareNoCase(name.Left(wanted.GetLength()).GetText(), wanted.GetText()) == 0;
+}
+
+EPerson* CulpritFindPerson(int32_t id) {
+  const EScene* scene = EScene::Get();
+  if (scene == nullptr || id < 0) return nullptr;
+  return dynamic_cast<EPerson*>(scene->FindPerson(id));
+}
+
+EVehicle* CulpritFindVehicle(int32_t id) {
+  const EScene* scene = EScene::Get();
+  if (scene == nullptr || id < 0) return nullptr;
+  return dynamic_cast<EVehicle*>(scene->FindVehicle(id));
+}
+
+int32_t CulpritScore(fpparams::ScoreKey key) {
+  const EFreeplay* controller = EFreeplay::Running();
+  return controller != nullptr ? controller->GetScoreSetting(key) : 0;
+}
+
+// The path whose name begins with the prefix nearest to the position by its own point list, and
+// that distance; null when none.
+EPath* CulpritNearestPath(const char16_t* prefix, const eng::Vec3& position, float& distance) {
+  distance = EPath::kNoDistance;
+  const EScene* scene = EScene::Get();
+  if (scene == nullptr) return nullptr;
+  EPath* nearest = nullptr;
+  for (auto* node = scene->mPaths.First(); node != nullptr; node = scene->mPaths.Next(node)) {
+    auto* path = dynamic_cast<EPath*>(node->mValue);
+    if (path == nullptr || !CulpritStartsWith(path->GetWideName(), prefix)) continue;
+    const float d = path->GetDistance(position, EPath::kCentreLine);
+    if (nearest == nullptr || d < distance) {
+      nearest = path;
+      distance = d;
+    }
+  }
+  return nearest;
+}
+
+// Persons free to turn culprit: in no house or vehicle, not carried, not linked.
+bool CulpritIsFree(const EPerson& person) {
+  return person.GetOpenHouse() == nullptr && person.GetVehicleId() == -1 && !person.IsInContainer() &&
+         !fpcrime::IsCarried(person) && !person.IsLinked();
+}
+
+int32_t CulpritGender(const EPerson& person) {
+  const auto* prototype = dynamic_cast<const PersonPrototype*>(person.GetPrototype());
+  return prototype != nullptr ? prototype->mGender : 0;
+}
+
+void CulpritAddObserver(EFreeplayObserver* observer) {
+  if (EFreeplay* controller = EFreeplay::Running()) {
+    controller->AddObserver(observer);
+  } else {
+    delete observer;
+  }
+}
+
+EFreeplayEvent* CulpritEvent(const char* typeName) {
+  EFreeplay* controller = EFreeplay::Running();
+  return controller != nullptr ? controller->FindEventByType(typeName) : nullptr;
+}
+
+void CulpritAnnounce(EFreeplayEvent& event, EGenericObject& at) {
+  if (EFreeplay* controller = EFreeplay::Running()) controller->AnnounceEvent(event, eng::Point(at.mPosition), &at);
+}
+
+struct CulpritKey {
+  const char* key;
+  float* value;
+};
+template <size_t N>
+bool CulpritReadKeys(const BLXmlElement& element, const CulpritKey (&keys)[N]) {
+  bool all = true;
+  for (const CulpritKey& key : keys)
+    if (!EFreeplayEvent::ReadFloatParameter(element, key.key, *key.value)) all = false;
+  return all;
+}
+
+bool CulpritReadFloats(BLArchive& archive, std::initializer_list<float*> fields) {
+  std::vector<float> values(fields.size(), 0.0f);
+  for (float& value : values) archive.ReadFloat(value);
+  if (archive.HasFailed()) return false;
+  for (float value : values) {
+    if (!std::isfinite(value)) {
+      archive.SetFailed();
+      return false;
+    }
+  }
+  size_t i = 0;
+  for (float* field : fields) *field = values[i++];
+  return true;
+}
+
+// Where a sniper spot (a zone) lies: the mean of its outline's points, the actor's centre
+// without an outline.
+eng::Vec3 CulpritSpotPosition(const Actor& spot) {
+  const Polygon* outline = spot.GetPolygon();
+  if (outline != nullptr && outline->GetPointCount() > 0) return outline->GetCenter();
+  const eng::Vec4 centre = spot.GetCenter();
+  return eng::Vec3{centre.x, centre.y, centre.z};
+}
+
+const char* CulpritTagOf(const EActionInfo* info) {
+  return info != nullptr ? static_cast<const char*>(info->GetPointer(1)) : nullptr;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Observers
+
+// Type 22: the saboteur walks to a vehicle of the player, works on it for the work time and
+// wrecks it; the first wreck announces the event and turns him gangster.
+class SaboteurObserver final : public EFreeplayObserver {
+ public:
+  SaboteurObserver(int32_t saboteurId, float workTime, float idleTime, float strength)
+      : EFreeplayObserver(fpculprit::kSaboteurObserverType, saboteurId),
+        mWorkTime(workTime),
+        mIdleTime(idleTime),
+        mStrength(strength) {}
+  SaboteurObserver() : EFreeplayObserver(fpculprit::kSaboteurObserverType) {}
+
+  bool SerializeTo(BLArchive& archive) override {
+    if (!EFreeplayObserver::SerializeTo(archive)) return false;
+    archive.WriteBool(mDone);
+    archive.WriteFloat(mWorkTime);
+    archive.WriteFloat(mIdleTime);
+    archive.WriteFloat(mTimer);
+    archive.WriteInt32(mTargetId);
+    archive.WriteFloat(mStrength);
+    archive.WriteBool(mAnnouncePending);
+    archive.WriteInt32(mWrecked);
+    return !archive.HasFailed();
+  }
+  bool SerializeFrom(BLArchive& archive) override {
+    if (!EFreeplayObserver::SerializeFrom(archive)) return false;
+    bool done = false, pending = true;
+    int32_t target = -1, wrecked = 0;
+    float work = 0.0f, idle = 0.0f, timer = 0.0f, strength = 0.0f;
+    archive.ReadBool(done);
+    archive.ReadFloat(work);
+    archive.ReadFloat(idle);
+    archive.ReadFloat(timer);
+    archive.ReadInt32(target);
+    archive.ReadFloat(strength);
+    archive.ReadBool(pending);
+    if (archive.GetVersion() >= kWreckCountVersion) archive.ReadInt32(wrecked);
+    if (archive.HasFailed()) return false;
+    mDone = done;
+    mWorkTime = work;
+    mIdleTime = idle;
+    mTimer = timer;
+    mTargetId = target;
+    mStrength = strength;
+    mAnnouncePending = pending;
+    mWrecked = wrecked;
+    return true;
+  }
+
+  int32_t Update() override {
+    EPerson* saboteur = Saboteur();
+    if (mDone || saboteur == nullptr || saboteur->GetVehicleId() != -1 || saboteur->IsLinked() ||
+        saboteur->GetInjuryState() > 0)
+      return 1;
+    if (!saboteur->HasActions() && mTargetId != -1) {
+      mTimer = mIdleTime;
+      saboteur->PushAction<EActionWait>(APM_REPLACE, mIdleTime + 1.0f);
+    }
+    if (mTimer > 0.0f) {
+      mTimer -= GetSceneGameSession().GetTickLength();
+      if (mTimer <= 0.0f) ChooseTarget(*saboteur);
+    }
+    if (mWrecked > 3) {
+      if (auto* event = dynamic_cast<EFPSaboteur*>(CulpritEvent("EFPSaboteur"))) event->Flee();
+    }
+    return 0;
+  }
+
+  int32_t OnActionEnd(const char* className, EActionInfo* info) override {
+    if (className == nullptr || std::strcmp(className, EActionTag::kClassName) != 0) return 0;
+    if (info == nullptr || info->owner == nullptr || info->owner->GetId() != mWatchedId) return 0;
+    EPerson* saboteur = Saboteur();
+    const char* tag = CulpritTagOf(info);
+    if (saboteur == nullptr || tag == nullptr) return 0;
+    EVehicle* target = CulpritFindVehicle(mTargetId);
+    if (std::strcmp(tag, kCulpritFindTarget) == 0) {
+      if (target == nullptr) {
+        ResetTarget(*saboteur);
+        return 0;
+      }
+      if (saboteur->GetEdgeDistance2D(*target) > kCulpritSaboteurReach) {
+        WalkTo(*saboteur, *target);
+        return 0;
+      }
+      // At work already (the work animation plays, or a model without it works on regardless).
+      if (mWorking || saboteur->mAnimationName == kCulpritWorkAnimation) return 0;
+      mWorking = true;
+      saboteur->PlayAnimation(kCulpritWorkAnimation);
+      const float third = mWorkTime / 3.0f;
+      saboteur->PushAction<EActionWait>(APM_REPLACE, third);
+      saboteur->PushAction<EActionTag>(APM_APPEND, kCulpritFindTarget);
+      saboteur->PushAction<EActionWait>(APM_APPEND, third);
+      saboteur->PushAction<EActionTag>(APM_APPEND, kCulpritFindTarget);
+      saboteur->PushAction<EActionWait>(APM_APPEND, third);
+      saboteur->PushAction<EActionTag>(APM_APPEND, kCulpritFindTarget);
+      saboteur->PushAction<EActionTag>(APM_APPEND, kCulpritDestroy);
+      return 0;
+    }
+    if (std::strcmp(tag, kCulpritDestroy) == 0) {
+      if (target != nullptr) Wreck(*saboteur, *target);
+      ResetTarget(*saboteur);
+    }
+    return 0;
+  }
+
+  // The archive version from which the record carries the wrecked-vehicle count.
+  static constexpr int32_t kWreckCountVersion = 290;
+
+ private:
+  EPerson* Saboteur() const { return dynamic_cast<EPerson*>(GetWatchedObject()); }
+
+  static bool IsTargetType(const EVehicle& vehicle) {
+    if (vehicle.IsCivil() || vehicle.IsWrecked() || vehicle.mObjectState == 4) return false;
+    for (int32_t spared : kCulpritSparedTypes)
+      if (vehicle.GetFunctionType() == spared) return false;
+    return true;
+  }
+
+  void WalkTo(EPerson& saboteur, EVehicle& target) {
+    saboteur.MoveToObject(APM_REPLACE, &target, kCulpritSaboteurApproach, 0, 50, 200);
+    saboteur.PushAction<EActionTag>(APM_APPEND, kCulpritFindTarget);
+  }
+
+  void ChooseTarget(EPerson& saboteur) {
+    mTargetId = -1;
+    mTimer = kCulpritTimerOff;
+    const EScene* scene = EScene::Get();
+    EVehicle* chosen = nullptr;
+    if (scene != nullptr) {
+      chosen = static_cast<EVehicle*>(fpevents::ChooseInRegistry(scene->mVehicles, [](Actor& actor) {
+        auto* vehicle = dynamic_cast<EVehicle*>(&actor);
+        return vehicle != nullptr && IsTargetType(*vehicle);
+      }));
+    }
+    if (chosen == nullptr) {
+      mTimer = mIdleTime;
+      return;
+    }
+    WalkTo(saboteur, *chosen);
+    mTargetId = chosen->GetId();
+  }
+
+  void ResetTarget(EPerson& saboteur) {
+    mWorking = false;
+    mTimer = mIdleTime;
+    mTargetId = -1;
+    saboteur.PlayAnimation("idle");
+  }
+
+  void Wreck(EPerson& saboteur, EVehicle& target) {
+    // The vehicle breaks down smoking, its occupants get out, and it stays a wreck.
+    target.SetDestroyed(true);
+    target.SetWrecked(true);
+    auto* event = dynamic_cast<EFPSaboteur*>(CulpritEvent("EFPSaboteur"));
+    if (mAnnouncePending) {
+      mAnnouncePending = false;
+      if (event != nullptr) CulpritAnnounce(*event, saboteur);
+      saboteur.SetRole(PRT_GANGSTER, false);
+      saboteur.SetBehaviour(GB_CIVIL_UNARMED);
+      saboteur.ShowEscapeMarker(true);
+    }
+    if (event != nullptr) fpcrime::TagWithEvent(*event, target);
+    ++mWrecked;
+  }
+
+  bool mDone = false;
+  float mWorkTime = 15.0f;
+  float mIdleTime = 20.0f;
+  float mTimer = 0.1f;
+  int32_t mTargetId = -1;
+  float mStrength = 60.0f;
+  bool mAnnouncePending = true;
+  int32_t mWrecked = 0;
+  // Not stored: the work on the target is queued (the animation tells it after a load).
+  bool mWorking = false;
+};
+
+// Type 24: the sniper. Turning gangster at his spot announces the event, arms him with a rifle
+// and gives his gangster role the event's shooting values; whom he shoots at joins the event.
+class SniperObserver final : public EFreeplayObserver {
+ public:
+  SniperObserver(int32_t sniperId, float actionRange, float shootRange, float civilsFleeRange)
+      : EFreeplayObserver(fpculprit::kSniperObserverType, sniperId),
+        mActionRange(actionRange),
+        mShootRange(shootRange),
+        mCivilsFleeRange(civilsFleeRange) {}
+  SniperObserver() : EFreeplayObserver(fpculprit::kSniperObserverType) {}
+
+  bool SerializeTo(BLArchive& archive) override {
+    if (!EFreeplayObserver::SerializeTo(archive)) return false;
+    archive.WriteBool(mDone);
+    archive.WriteFloat(mActionRange);
+    archive.WriteFloat(mShootRange);
+    archive.WriteFloat(mCivilsFleeRange);
+    return !archive.HasFailed();
+  }
+  bool SerializeFrom(BLArchive& archive) override {
+    if (!EFreeplayObserver::SerializeFrom(archive)) return false;
+    bool done = false;
+    archive.ReadBool(done);
+    if (!CulpritReadFloats(archive, {&mActionRange, &mShootRange, &mCivilsFleeRange})) return false;
+    mDone = done;
+    return true;
+  }
+  int32_t Update() override {
+    const auto* sniper = dynamic_cast<EPerson*>(GetWatchedObject());
+    if (mDone || sniper == nullptr || sniper->GetVehicleId() != -1 || sniper->IsInContainer() ||
+        fpcrime::IsCarried(*sniper) || sniper->IsLinked() || sniper->GetInjuryState() > 0)
+      return 1;
+    return 0;
+  }
+  int32_t OnActionEnd(const char* className, EActionInfo* info) override {
+    if (className == nullptr || std::strcmp(className, EActionBecomeGangster::kClassName) != 0) return 0;
+    if (info == nullptr || info->owner == nullptr || info->owner->GetId() != mWatchedId) return 0;
+    auto* sniper = dynamic_cast<EPerson*>(GetWatchedObject());
+    if (sniper == nullptr) return 0;
+    if (EFreeplayEvent* event = CulpritEvent("EFPSniper")) CulpritAnnounce(*event, *sniper);
+    sniper->SetEquipment(static_cast<int32_t>(sniper->GetEquipment() | EQUIP_RIFLE));
+    if (auto* role = dynamic_cast<PersonRoleGangster*>(sniper->GetRole())) {
+      role->mReactionRange = mActionRange;
+      role->mShootRange = mShootRange;
+      role->mCivilsFleeRange = mCivilsFleeRange;
+      role->SetEscaping(true);
+    }
+    return 0;
+  }
+  // The sniper's target becomes a person of the event, so that its injuries and death count.
+  bool IsShotAllowed(EGenericObject* shooter, EGenericObject* target, const eng::Vec4* position) override {
+    (void)position;
+    if (shooter == nullptr || target == nullptr || shooter->GetId() != mWatchedId) return true;
+    if (dynamic_cast<EPerson*>(target) == nullptr) return true;
+    if (EFreeplayEvent* event = CulpritEvent("EFPSniper")) fpcrime::TagWithEvent(*event, *target);
+    return true;
+  }
+
+ private:
+  bool mDone = false;
+  float mActionRange = 30.0f;
+  float mShootRange = 35.0f;
+  float mCivilsFleeRange = 12.0f;
+};
+
+}  // namespace
+
+namespace fpculprit {
+
+void RegisterCulpritObservers() {
+  RegisterFreeplayObserverCreator(kSaboteurObserverType,
+                                  [] { return static_cast<EFreeplayObserver*>(new SaboteurObserver()); });
+  RegisterFreeplayObserverCreator(kSniperObserverType,
+                                  [] { return static_cast<EFreeplayObserver*>(new SniperObserver()); });
+}
+
+}  // namespace fpculprit
+
+std::unique_ptr<EFreeplayEvent> fpevents::MakeCulpritKind(const char* typeName) {
+  if (typeName == nullptr) return nullptr;
+  static const bool registered = [] {
+    fpculprit::RegisterCulpritObservers();
+    return true;
+  }();
+  (void)registered;
+  const std::string name = typeName;
+  if (name == "EFPAmokDrive") return std::make_unique<EFPAmokDrive>();
+  if (name == "EFPSaboteur") return std::make_unique<EFPSaboteur>();
+  if (name == "EFPSniper") return std::make_unique<EFPSniper>();
+  return nullptr;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Amok driver
+
+EFPAmokDrive::EFPAmokDrive() : EFreeplayEvent("EFPAmokDrive") {
+  mTextId = BLWString(u"ID_FREEPLAYOSTREL_EVENT_AMOKDRIVER");
+}
+
+bool EFPAmokDrive::SerializeTo(BLArchive& archive) {
+  if (!EFreeplayEvent::SerializeTo(archive)) return false;
+  if (archive.GetVersion() < fpevents::kKindRecordsVersion) return true;
+  archive.WriteFloat(mMaxPathDistance);
+  archive.WriteInt32(mVehicleId);
+  archive.WriteInt32(mDriverId);
+  archive.WriteBool(mDriverCaught);
+  return !archive.HasFailed();
+}
+
+bool EFPAmokDrive::SerializeFrom(BLArchive& archive) {
+  if (!EFreeplayEvent::SerializeFrom(archive)) return false;
+  if (archive.GetVersion() < fpevents::kKindRecordsVersion) return true;
+  float distance = 0.0f;
+  int32_t vehicle = -1, driver = -1;
+  bool caught = false;
+  archive.ReadFloat(distance);
+  archive.ReadInt32(vehicle);
+  archive.ReadInt32(driver);
+  archive.ReadBool(caught);
+  if (archive.HasFailed() || !std::isfinite(distance)) return false;
+  mMaxPathDistance = distance;
+  mVehicleId = vehicle;
+  mDriverId = driver;
+  mDriverCaught = caught;
+  return true;
+}
+
+bool EFPAmokDrive::IsAmokCar(const EVehicle& car) const {
+  if (!car.IsCivil() || car.mPath != nullptr || car.IsFollowingPath()) return false;
+  const int32_t type = car.GetFunctionType();
+  if (type >= 25 && type <= 28) return false;
+  if (!IsValidPosition(eng::Point(car.mPosition), false)) return false;
+  return BLWideCompareNoCase(car.GetWideName().GetText(), u"amok") == 0;
+}
+
+EPath* EFPAmokDrive::FindAmokRoute(const eng::Vec3& position) const {
+  float distance = 0.0f;
+  EPath* route = CulpritNearestPath(u"amokdrivepath", position, distance);
+  return route != nullptr && distance < mMaxPathDistance ? route : nullptr;
+}
+
+int32_t EFPAmokDrive::Trigger(eng::Vec4& place, EGenericObject*& object, bool overBudget) {
+  (void)overBudget;
+  EScene* scene = EScene::Get();
+  if (mDriverId >= 0 || scene == nullptr) return 0;
+  auto* car = static_cast<EVehicle*>(fpevents::ChooseInRegistry(scene->mVehicles, [this](Actor& actor) {
+    auto* vehicle = dynamic_cast<EVehicle*>(&actor);
+    return vehicle != nullptr && IsAmokCar(*vehicle);
+  }));
+  if (car == nullptr) return 0;
+  EPath* route = FindAmokRoute(car->mPosition);
+  if (route == nullptr) return 0;
+  float escapeDistance = 0.0f;
+  EPath* escape = CulpritNearestPath(u"escapepath", car->mPosition, escapeDistance);
+  if (escape == nullptr) return 0;
+  PrototypeManager* prototypes = PrototypeManager::Get();
+  Prototype* prototype = prototypes != nullptr ? prototypes->GetPrototype(BLWString(fpculprit::kAmokDriverPrototype)) : nullptr;
+  if (prototype == nullptr) return 0;
+  auto* driver = new EPerson(prototype);
+  driver->mPosition = car->mPosition;
+  scene->AddActor(driver, false);
+  fpcrime::TakeNumberWithoutActivation(*this);
+  car->ClearActions();
+  if (EMission* mission = GetSceneGameSession().GetMission()) mission->OnGetawayStart(car);
+  fpcrime::TagWithEvent(*this, *car);
+  car->SetPassengerCapacity(1, true);
+  car->SetFunctionType(kCulpritGetawayType);
+  if (auto* getaway = dynamic_cast<EVehicleFunctionGetawayCar*>(car->GetFunction())) getaway->mLeaveWhenStopped = true;
+  driver->SetRole(PRT_GANGSTER, false);
+  driver->SetBehaviour(kCulpritDriverBehaviour);
+  driver->ShowEscapeMarker(true);
+  driver->SetEscapePathNameW(escape->GetWideName());
+  fpcrime::TagWithEvent(*this, *driver);
+  car->AddPassenger(driver);
+  car->SetPath(route, true, 0.0f, false);
+  route->SetType(EPath::kLoop);
+  mDriverId = driver->GetId();
+  mVehicleId = car->GetId();
+  mDriverCaught = false;
+  place = eng::Point(car->mPosition);
+  object = car;
+  MarkActive();
+  return 2;
+}
+
+bool EFPAmokDrive::LoadParameters(const BLXmlElement& element, bool reset) {
+  float meters = 0.0f;
+  if (!ReadFloatParameter(element, "MaxPathDistance", meters)) return false;
+  mMaxPathDistance = fpevents::MetersToUnits(meters);
+  return EFreeplayEvent::LoadParameters(element, reset);
+}
+
+int32_t EFPAmokDrive::GetPoints() const { return CulpritScore(fpparams::kScoreAmokDrive); }
+
+void EFPAmokDrive::Update() {
+  if (!mActive) return;
+  EVehicle* car = CulpritFindVehicle(mVehicleId);
+  EPerson* driver = CulpritFindPerson(mDriverId);
+  if (driver == nullptr) {
+    if (car != nullptr) return;
+    const EFreeplay* controller = EFreeplay::Running();
+    if (controller != nullptr && controller->CountInjuredPersons(mEventId) > 0) return;
+    const bool caught = mDriverCaught;
+    mDriverId = -1;
+    mVehicleId = -1;
+    mDriverCaught = false;
+    Finish(caught, true);
+    return;
+  }
+  if (driver->GetInjuryState() == kCulpritDeadState) {
+    if (fpcrime::CheckDeadOffender(*this, *driver, mDriverId) == fpcrime::OffenderState::kRemoved) {
+      mVehicleId = -1;
+      mDriverCaught = false;
+    }
+    return;
+  }
+  if (driver->IsLinked() || fpcrime::IsCarried(*driver)) mDriverCaught = true;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Saboteur
+
+EFPSaboteur::EFPSaboteur() : EFreeplayEvent("EFPSaboteur") {
+  mTextId = BLWString(u"ID_FREEPLAYOSTREL_EVENT_SABOTEUR");
+}
+
+bool EFPSaboteur::SerializeTo(BLArchive& archive) {
+  if (!EFreeplayEvent::SerializeTo(archive)) return false;
+  if (archive.GetVersion() < fpevents::kKindRecordsVersion) return true;
+  archive.WriteInt32(mSaboteurId);
+  archive.WriteFloat(mSaboteurTime);
+  archive.WriteFloat(mWaitTime);
+  archive.WriteFloat(mAverageTimeTillExplode);
+  return !archive.HasFailed();
+}
+
+bool EFPSaboteur::SerializeFrom(BLArchive& archive) {
+  if (!EFreeplayEvent::SerializeFrom(archive)) return false;
+  if (archive.GetVersion() < fpevents::kKindRecordsVersion) return true;
+  int32_t saboteur = -1;
+  archive.ReadInt32(saboteur);
+  if (!CulpritReadFloats(archive, {&mSaboteurTime, &mWaitTime, &mAverageTimeTillExplode})) return false;
+  mSaboteurId = saboteur;
+  return true;
+}
+
+float EFPSaboteur::DrawExplosionTime() const {
+  const float u = static_cast<float>(BLRand15()) / 32768.0f;
+  return mAverageTimeTillExplode * 0.75f + mAverageTimeTillExplode * 0.5f * u;
+}
+
+int32_t EFPSaboteur::Trigger(eng::Vec4& place, EGenericObject*& object, bool overBudget) {
+  (void)overBudget;
+  const EScene* scene = EScene::Get();
+  if (mSaboteurId >= 0 || scene == nullptr) return 0;
+  auto* saboteur = static_cast<EPerson*>(fpevents::ChooseInRegistry(scene->mPersons, [this](Actor& actor) {
+    auto* person = dynamic_cast<EPerson*>(&actor);
+    return person != nullptr && IsCivilianPrototype(person) && person->GetInjuryState() <= 0 &&
+           person->GetRoleType() == PRT_CIVILIAN && CulpritGender(*person) == 0 &&
+           IsValidPosition(eng::Point(person->mPosition), false) && CulpritIsFree(*person);
+  }));
+  if (saboteur == nullptr) return 0;
+  place = eng::Point(saboteur->mPosition);
+  object = saboteur;
+  mSaboteurId = saboteur->GetId();
+  // He keeps to the work his observer gives him: a wanderer's role would replace a walk that
+  // halts with walks of its own, and a gangster nearby would frighten him off; a civilian
+  // standing still (behaviour 2) keeps his list. A new behaviour clears the list, so it comes
+  // first.
+  saboteur->SetBehaviour(2);
+  saboteur->mKeepPlace = true;
+  if (PersonRoleInfo* role = saboteur->GetRole()) role->SetEscaping(true);
+  saboteur->SetPath(nullptr, true, 0.0f, false);
+  fpcrime::TakeNumberWithoutActivation(*this);
+  fpcrime::TagWithEvent(*this, *saboteur);
+  const float strength = DrawExplosionTime();
+  CulpritAddObserver(new SaboteurObserver(mSaboteurId, mSaboteurTime, mWaitTime, strength));
+  MarkHiddenStart();
+  return 1;
+}
+
+bool EFPSaboteur::LoadParameters(const BLXmlElement& element, bool reset) {
+  const bool common = EFreeplayEvent::LoadParameters(element, reset);
+  const CulpritKey keys[] = {{"SaboteurTime", &mSaboteurTime},
+                             {"WaitTime", &mWaitTime},
+                             {"AverageTimeTillExplode", &mAverageTimeTillExplode}};
+  const bool own = CulpritReadKeys(element, keys);
+  return common && own;
+}
+
+int32_t EFPSaboteur::GetPoints() const { return CulpritScore(fpparams::kScoreSaboteur); }
+
+void EFPSaboteur::Update() {
+  if (!mActive) return;
+  const EFreeplay* controller = EFreeplay::Running();
+  const int32_t wrecks = controller != nullptr ? controller->CountWrecks(mEventId) : 0;
+  const int32_t destroyed = controller != nullptr ? controller->CountDestroyedVehicles(mEventId) : 0;
+  EPerson* saboteur = CulpritFindPerson(mSaboteurId);
+  if (saboteur == nullptr && wrecks == 0 && destroyed == 0) {
+    FinishAndRelease(true);
+    return;
+  }
+  if (wrecks > 2) {
+    Flee();
+    return;
+  }
+  if (saboteur != nullptr && saboteur->GetInjuryState() == kCulpritDeadState) FinishAndRelease(false);
+}
+
+void EFPSaboteur::Flee() {
+  if (EFreeplay* controller = EFreeplay::Running()) controller->RemoveObserverOfType(fpculprit::kSaboteurObserverType);
+  if (EPerson* saboteur = CulpritFindPerson(mSaboteurId)) {
+    saboteur->ClearActions();
+    float distance = 0.0f;
+    if (EPath* path = CulpritNearestPath(u"escapepath", saboteur->mPosition, distance)) {
+      saboteur->SetEscapePathNameW(path->GetWideName());
+      saboteur->SetPath(path, true, 0.0f, false);
+    }
+  }
+  FinishAndRelease(false);
+}
+
+void EFPSaboteur::FinishAndRelease(bool success) {
+  mSaboteurId = -1;
+  Finish(success, true);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Sniper
+
+EFPSniper::EFPSniper() : EFreeplayEvent("EFPSniper") { mTextId = BLWString(u"ID_FREEPLAYOSTREL_EVENT_SNIPER"); }
+
+bool EFPSniper::SerializeTo(BLArchive& archive) {
+  if (!EFreeplayEvent::SerializeTo(archive)) return false;
+  if (archive.GetVersion() < fpevents::kKindRecordsVersion) return true;
+  archive.WriteInt32(mSniperId);
+  archive.WriteUInt32(static_cast<uint32_t>(mSniperSpots.size()));
+  for (int32_t id : mSniperSpots) archive.WriteInt32(id);
+  archive.WriteFloat(mActionRange);
+  archive.WriteFloat(mShootRange);
+  archive.WriteFloat(mCivilsFleeRange);
+  return !archive.HasFailed();
+}
+
+bool EFPSniper::SerializeFrom(BLArchive& archive) {
+  if (!EFreeplayEvent::SerializeFrom(archive)) return false;
+  if (archive.GetVersion() < fpevents::kKindRecordsVersion) return true;
+  int32_t sniper = -1;
+  uint32_t count = 0;
+  archive.ReadInt32(sniper);
+  archive.ReadUInt32(count);
+  // No map holds more spots than its virtual objects; a count beyond what is left is a broken file.
+  if (archive.HasFailed() || count > (1u << 20)) {
+    archive.SetFailed();
+    return false;
+  }
+  std::vector<int32_t> spots;
+  const EScene* scene = EScene::Get();
+  for (uint32_t i = 0; i < count; ++i) {
+    int32_t id = -1;
+    archive.ReadInt32(id);
+    if (archive.HasFailed()) return false;
+    if (scene != nullptr && scene->FindVirtualObject(id) != nullptr) spots.push_back(id);
+  }
+  if (!CulpritReadFloats(archive, {&mActionRange, &mShootRange, &mCivilsFleeRange})) return false;
+  mSniperId = sniper;
+  mSniperSpots = std::move(spots);
+  return true;
+}
+
+void EFPSniper::Init() {
+  EFreeplayEvent::Init();
+  mSniperSpots.clear();
+  const EScene* scene = EScene::Get();
+  if (scene == nullptr) return;
+  for (auto* node = scene->mVirtualObjects.First(); node != nullptr; node = scene->mVirtualObjects.Next(node)) {
+    Actor* spot = node->mValue;
+    if (spot != nullptr && CulpritStartsWith(spot->GetWideName(), u"sniper")) mSniperSpots.push_back(spot->GetId());
+  }
+}
+
+int32_t EFPSniper::Trigger(eng::Vec4& place, EGenericObject*& object, bool overBudget) {
+  (void)overBudget;
+  (void)object;
+  const EScene* scene = EScene::Get();
+  if (mSniperId >= 0 || scene == nullptr) return 0;
+  auto* sniper = static_cast<EPerson*>(fpevents::ChooseInRegistry(scene->mPersons, [this](Actor& actor) {
+    auto* person = dynamic_cast<EPerson*>(&actor);
+    return person != nullptr && person->GetInjuryState() < 1 && person->GetRoleType() == PRT_CIVILIAN &&
+           IsGangsterPrototype(person) && IsValidPosition(eng::Point(person->mPosition), false) &&
+           CulpritIsFree(*person);
+  }));
+  if (sniper == nullptr) return 0;
+  Actor* spot = nullptr;
+  float nearest = 0.0f;
+  for (int32_t id : mSniperSpots) {
+    Actor* candidate = scene->FindVirtualObject(id);
+    if (candidate == nullptr) continue;
+    const float d = sniper->GetEdgeDistance2DToPoint(CulpritSpotPosition(*candidate));
+    if (spot == nullptr || d < nearest) {
+      spot = candidate;
+      nearest = d;
+    }
+  }
+  if (spot == nullptr) return 0;
+  const eng::Vec3 at = CulpritSpotPosition(*spot);
+  place = eng::Point(at);
+  mSniperId = sniper->GetId();
+  fpcrime::TakeNumberWithoutActivation(*this);
+  sniper->SetPathNameW(BLWString());
+  sniper->SetEscapePathNameW(BLWString());
+  sniper->SetPath(nullptr, true, 0.0f, false);
+  sniper->SetEscaping(true, true, false);
+  sniper->MoveTo(APM_REPLACE, eng::Point(at));
+  sniper->PushAction<EActionBecomeGangster>(APM_APPEND, static_cast<uint32_t>(kCulpritSniperBehaviour), false, false);
+  CulpritAddObserver(new SniperObserver(mSniperId, mActionRange, mShootRange, mCivilsFleeRange));
+  MarkHiddenStart();
+  return 1;
+}
+
+bool EFPSniper::LoadParameters(const BLXmlElement& element, bool reset) {
+  const bool common = EFreeplayEvent::LoadParameters(element, reset);
+  const CulpritKey keys[] = {
+      {"ActionRange", &mActionRange}, {"ShootRange", &mShootRange}, {"CivilsFleeRange", &mCivilsFleeRange}};
+  const bool own = CulpritReadKeys(element, keys);
+  return common && own;
+}
+
+int32_t EFPSniper::GetPoints() const { return CulpritScore(fpparams::kScoreSniper); }
+
+void EFPSniper::Update() {
+  if (!mActive) return;
+  EFreeplay* controller = EFreeplay::Running();
+  const EScene* scene = EScene::Get();
+  const bool present = scene != nullptr && mSniperId >= 0 && scene->FindGenericObject(mSniperId) != nullptr;
+  const bool busy = present || (controller != nullptr && controller->CountInjuredPersons(mEventId) > 0);
+  bool solved = true;
+  if (busy) {
+    if (controller == nullptr || controller->CountDeadPersons(mEventId) < 1) return;
+    if (mCountdown < 0.0f) {
+      mCountdown = fpevents::DeadBodyCountdown();
+      return;
+    }
+    if (mCountdown != 0.0f) return;
+    controller->RemoveObserverOfType(fpculprit::kSniperObserverType);
+    controller->DeleteEventPersons(mEventId);
+    solved = false;
+  }
+  mSniperId = -1;
+  Finish(solved, true);
+}
