@@ -4,6 +4,7 @@
 #include <random>
 #include <string>
 
+#include "baselib/console.h"
 #include "baselib/cvar.h"
 #include "baselib/stringtable.h"
 #include "game/freeplay/freeplay.h"
@@ -204,7 +205,9 @@ void CTrvHighscoreDialog::FillRows(const Table& table, int32_t highlight) {
 void CTrvHighscoreDialog::Present() {
   ShowDialog();
   WakeUp();
-  if (IsOpen()) BringToFront();
+  if (!IsOpen()) return;
+  BringToFront();
+  BLConsolePrintf("%s: opened", GetScreenName());
 }
 
 // ---------------------------------------------------------------------------------------------

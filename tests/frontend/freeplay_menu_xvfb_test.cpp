@@ -47,6 +47,8 @@ constexpr int kStartX = 512, kStartY = 457;
 constexpr int kContinueX = 470, kContinueY = 414;
 constexpr int kFinishX = 512, kFinishY = 452;
 constexpr int kOkX = 417, kOkY = 449;
+// The name entry's Next button.
+constexpr int kNextX = 407, kNextY = 471;
 
 TEST(FreeplayWindow, TheMenusMapStartsAndEscapeAndFinishLeadToTheFinishedScreenWithItsPlayTime) {
   apptest::TempHome home;
@@ -109,6 +111,31 @@ TEST(FreeplayWindow, TheMenusMapStartsAndEscapeAndFinishLeadToTheFinishedScreenW
   ASSERT_TRUE(menutest::CaptureUntil(program, finished, [](const Shot& s) { return Green(s, 512, 468); }))
       << "the finished screen's Continue never showed\n" << LogTail(program);
   EXPECT_TRUE(finished.Save("freeplay_finished.png"));
+
+  // Continue: the points enter the empty list, so the name entry opens; a name typed and Next
+  // (the endless game publishes nothing) lead to the local list.
+  ASSERT_TRUE(program.RepeatUntil([&] { (void)menutest::Click(program, 512, 468); },
+                                  [&] { return HasLine(program, "CTrvNewHighscore: opened"); }))
+      << "the finished screen's Continue never opened the name entry\n" << LogTail(program);
+  const auto nameAndNext = [&] {
+    if (x11::Focus(program.Window(), error)) (void)std::system("xdotool type --delay 50 Ann");
+    (void)menutest::Click(program, kNextX, kNextY);
+  };
+  ASSERT_TRUE(program.RepeatUntil(nameAndNext, [&] { return HasLine(program, "CTrvShowLocalHighscore: opened"); }))
+      << "a name and Next in the name entry never showed the local list\n" << LogTail(program);
+  // The list's first row, the new entry, in the highlight colour (yellow).
+  const auto firstRowYellow = [](const Shot& s) {
+    int yellow = 0;
+    for (int y = 236; y < 262; y += 2)
+      for (int x = 214; x < 810; x += 2) {
+        const auto* p = s.At(x, y);
+        yellow += p[0] > 200 && p[1] > 160 && p[2] < 110 ? 1 : 0;
+      }
+    return yellow >= 20;
+  };
+  Shot local;
+  ASSERT_TRUE(menutest::CaptureUntil(program, local, firstRowYellow)) << "the local list's new row never showed";
+  EXPECT_TRUE(local.Save("freeplay_local_highscore.png"));
 
   int status = 0;
   ASSERT_TRUE(program.CloseAndWait(status));
