@@ -441,14 +441,18 @@ bool EActionList::SerializeFrom(BLArchive& archive) {
 // ---------------------------------------------------------------------------------------------
 // The push pattern and the recording record
 
+bool EActionList::Refuses(const EGenericObject& owner, EActionPushMode mode, bool refusedWhileRagdoll) {
+  if (refusedWhileRagdoll && owner.mRagdoll) return true;
+  const EActionList& list = owner.GetActionList();
+  return (mode == APM_REPLACE || mode == APM_ABORT_CURRENT) && list.mHead != nullptr &&
+         !list.mHead->action->IsInterruptible();
+}
+
 EAction* EActionList::Push(EGenericObject& owner, EActionPushMode mode, bool refusedWhileRagdoll,
                            std::unique_ptr<EAction> action, Initializer init) {
   if (action == nullptr) return nullptr;
-  if (refusedWhileRagdoll && owner.mRagdoll) return nullptr;
+  if (Refuses(owner, mode, refusedWhileRagdoll)) return nullptr;
   EActionList& list = owner.GetActionList();
-  if ((mode == APM_REPLACE || mode == APM_ABORT_CURRENT) && list.mHead != nullptr &&
-      !list.mHead->action->IsInterruptible())
-    return nullptr;
   EAction* queued = action.get();
   // Nothing queued (mode 3 on an empty list): the action is destroyed here, owned by nobody.
   if (list.Insert(mode, queued) == nullptr) return nullptr;

@@ -103,6 +103,8 @@ class EActionList {
   // destroyed) when it was refused, nothing was queued or Init failed.
   static EAction* Push(EGenericObject& owner, EActionPushMode mode, bool refusedWhileRagdoll,
                        std::unique_ptr<EAction> action, Initializer init);
+  // Push's refusals alone, which a push operation asks before it makes its action.
+  static bool Refuses(const EGenericObject& owner, EActionPushMode mode, bool refusedWhileRagdoll);
 
   // A recorded "action" record after its tag (class name, mode, owner's identifier, the action's
   // record) is read, checked and its action queued, owned by the object with that identifier, in

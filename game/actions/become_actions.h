@@ -43,6 +43,7 @@ class EActionBecomeDead : public EActionClass<EActionBecomeDead> {
   EActionInfo& GetInfo(EActionInfo& out) override;
   bool SerializeTo(BLArchive& archive) override;
   bool SerializeFrom(BLArchive& archive) override;
+  uint32_t GetCause() const { return mCause; }
 
  private:
   uint32_t mCause = 0;
@@ -84,6 +85,7 @@ class EActionBecomeInjured : public EActionClass<EActionBecomeInjured> {
   EActionInfo& GetInfo(EActionInfo& out) override;
   bool SerializeTo(BLArchive& archive) override;
   bool SerializeFrom(BLArchive& archive) override;
+  uint32_t GetCause() const { return mCause; }
 
  private:
   uint32_t mCause = 0;

@@ -58,6 +58,8 @@ class EActionShowIfNotColliding : public EActionClass<EActionShowIfNotColliding>
 class EActionDisappear : public EActionClass<EActionDisappear> {
  public:
   static constexpr const char* kClassName = "EActionDisappear";
+  // A dead person or animal lying in its physics body still fades away.
+  static constexpr bool kRefusedWhileRagdoll = false;
   static constexpr const char* kFadeTechnique = "model_alphafade";
   static constexpr const char* kFadeParameter = "gFadeAlpha";
   static constexpr float kSinkDepthFactor = 1.2f;
@@ -77,6 +79,10 @@ class EActionDisappear : public EActionClass<EActionDisappear> {
   bool SerializeFrom(BLArchive& archive) override;
 
   int32_t GetPhase() const { return mPhase; }
+  // The fade time in total and what is left of it.
+  float GetDuration() const { return mDuration; }
+  float GetRemaining() const { return mRemaining; }
+  bool IsFade() const { return mFade; }
   float GetDelay() const { return mDelay; }
   float GetSinkTarget() const { return mSinkTarget; }
   // The alpha last given to the technique (1 before the fade starts).
@@ -103,7 +109,6 @@ class EActionDisappear : public EActionClass<EActionDisappear> {
 class EActionEnablePhysXActor : public EActionClass<EActionEnablePhysXActor> {
  public:
   static constexpr const char* kClassName = "EActionEnablePhysXActor";
-  static constexpr bool kRefusedWhileRagdoll = false;
 
   bool Init(EGenericObject* owner) { return SetOwner(owner); }
   EActionResult Update() override;

@@ -711,6 +711,8 @@ class EMission {
   virtual void PlayHint(const char* textId);
   // Changes a named counter ("Burning Objects", "Burning Houses") by the amount.
   virtual void AddToCounterByName(const char* name, int amount);
+  // Takes the amount off a named counter (created when absent); the new value.
+  int32_t SubtractFromCounterByName(const char* name, int32_t amount) { return SubtractFromCounter(name, amount); }
   // The value of a named counter (0 when it has none).
   virtual int32_t GetCounter(const char* name);
   // The session's object pass writes each category counter ("Burning Houses", ...) by name.

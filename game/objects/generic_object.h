@@ -567,6 +567,8 @@ class EGenericObject : public Actor, public EGenericObjectPushes {
   // null when it was refused, not queued or its Init failed.
   template <class Action, class... Args>
   Action* PushAction(EActionPushMode mode, Args&&... args) {
+    // Refused before the action is made.
+    if (EActionList::Refuses(*this, mode, Action::kRefusedWhileRagdoll)) return nullptr;
     auto init = [&](EAction& action) { return static_cast<Action&>(action).Init(this, std::forward<Args>(args)...); };
     EActionList::Initializer initializer;
     initializer.context = &init;

@@ -211,6 +211,13 @@ EAction* EGenericObjectPushes::PushActionLiftWithCrane(EActionPushMode mode, EGe
 EAction* EGenericObjectPushes::PushActionCallDog(EActionPushMode mode, EGenericObject* person) {
   return Self().PushAction<EActionCallDog>(mode, person);
 }
+EAction* EGenericObjectPushes::PushActionWolfAttack(EActionPushMode mode, EGenericObject* attacked) {
+  return PushActionWolfAttack(mode, attacked, 0, 0, animal_actions::kDefaultBiteShare);
+}
+EAction* EGenericObjectPushes::PushActionWolfAttack(EActionPushMode mode, EGenericObject* attacked, uint8_t dog,
+                                                   uint8_t maul, float hurtFactor) {
+  return Self().PushAction<EActionWolfAttack>(mode, attacked, dog != 0, maul != 0, hurtFactor);
+}
 EAction* EGenericObjectPushes::PushActionJumpOnPad(EActionPushMode mode, EGenericObject* target) {
   return Self().PushAction<EActionJumpOnPad>(mode, target);
 }
@@ -307,9 +314,12 @@ EAction* EGenericObjectPushes::PushActionUseEquipment(EActionPushMode mode, cons
 EAction* EGenericObjectPushes::PushActionSendPeople(EActionPushMode mode, float value, const eng::Vec4& point) {
   return Self().PushAction<EActionSendPeople>(mode, value, point);
 }
-EAction* EGenericObjectPushes::PushActionThrowMolotov(EActionPushMode mode, const eng::Vec4& point, float a, float b) {
-  // The heat and the reach of the burst; a handle's throw names no causer.
-  return Self().PushAction<EActionThrowMolotov>(mode, eng::Vec3{point.x, point.y, point.z}, a, b, -1);
+EAction* EGenericObjectPushes::PushActionThrowMolotov(EActionPushMode mode, const eng::Vec4& point, float value,
+                                                     float radius, int32_t eventId) {
+  return Self().PushAction<EActionThrowMolotov>(mode, eng::Vec3{point.x, point.y, point.z}, value, radius, eventId);
+}
+EAction* EGenericObjectPushes::PushActionTurnToPosition(EActionPushMode mode, float x, float y, float z) {
+  return Self().PushAction<EActionTurnTo>(mode, x, y, z, 0.0f);
 }
 EAction* EGenericObjectPushes::PushActionBasketDown(EActionPushMode mode, float x, float y, float z) {
   return Self().PushAction<EActionBasketDown>(mode, x, y, z);

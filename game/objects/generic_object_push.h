@@ -84,6 +84,11 @@ class EGenericObjectPushes {
   EAction* PushActionEnterBasket(EActionPushMode mode, EGenericObject* vehicle);
   EAction* PushActionLiftWithCrane(EActionPushMode mode, EGenericObject* target);
   EAction* PushActionCallDog(EActionPushMode mode, EGenericObject* person);
+  // The attacker and the attacked must both be persons. The short form: not a dog, no mauling,
+  // a quarter of the health a bite.
+  EAction* PushActionWolfAttack(EActionPushMode mode, EGenericObject* attacked);
+  EAction* PushActionWolfAttack(EActionPushMode mode, EGenericObject* attacked, uint8_t dog, uint8_t maul,
+                                float hurtFactor);
   EAction* PushActionJumpOnPad(EActionPushMode mode, EGenericObject* target);
   // The weapon's own power (-1).
   EAction* PushActionShoot(EActionPushMode mode, EGenericObject* target);
@@ -121,8 +126,11 @@ class EGenericObjectPushes {
   EAction* PushActionThrowStone(EActionPushMode mode, float x, float y, float z, float waitTime);
   EAction* PushActionUseEquipment(EActionPushMode mode, const eng::Vec4& point, float value);
   EAction* PushActionSendPeople(EActionPushMode mode, float value, const eng::Vec4& point);
-  // Passes a further -1.
-  EAction* PushActionThrowMolotov(EActionPushMode mode, const eng::Vec4& point, float a, float b);
+  // The burst's value and radius value, and the event the throw belongs to (-1: none).
+  EAction* PushActionThrowMolotov(EActionPushMode mode, const eng::Vec4& point, float value, float radius = 250.0f,
+                                  int32_t eventId = -1);
+  // Turns to face the point, exactly (tolerance 0).
+  EAction* PushActionTurnToPosition(EActionPushMode mode, float x, float y, float z);
   EAction* PushActionBasketDown(EActionPushMode mode, float x, float y, float z);
   EAction* PushActionLetDownOnRope(EActionPushMode mode, float x, float y, float z);
   EAction* PushActionDropWithCrane(EActionPushMode mode, float x, float y, float z);

@@ -370,7 +370,13 @@ class EPerson : public EGenericObject, public HouseOccupant, public MapLogicPers
   // Starts escaping (nothing while escaping already); a hostage guard then attacks everybody and
   // an armed civil gangster the player's units (role_gangster.cpp).
   void StartEscape();
+  // Shows or hides the marker above an escaping person; while the no-escape-marker flag is set
+  // it stays hidden.
   void ShowEscapeMarker(bool show);
+  // Stores the no-escape-marker flag; the marker shows only while it is clear.
+  void SetNoEscapeMarker(bool noMarker);
+  bool HasNoEscapeMarker() const { return mWantEscapeMarker; }
+  bool IsEscapeMarkerShown() const { return mEscapeMarker != nullptr; }
   // Leaves the current enterable house and enters this one (null: none).
   void SetOpenHouse(EOpenHouse* house);
   // The enterable house below the person becomes its house, and its companion's, carried

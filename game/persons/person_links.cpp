@@ -126,6 +126,11 @@ void EPerson::ShowEscapeMarker(bool show) {
   if (mEscapeMarker == nullptr) mEscapeMarker = new EScreenImage(BLWString(kEscapeMarkerTexture));
 }
 
+void EPerson::SetNoEscapeMarker(bool noMarker) {
+  mWantEscapeMarker = noMarker;
+  ShowEscapeMarker(!noMarker);
+}
+
 // ------------------------------------------------------------------------------------------
 // Houses and water
 // ------------------------------------------------------------------------------------------

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <functional>
 #include <map>
 #include <memory>
 #include <set>
@@ -13,11 +14,20 @@
 #include <vector>
 
 #include "baselib/archive.h"
+#include "game/actions/animal_actions.h"
+#include "game/actions/become_actions.h"
+#include "game/actions/dog_actions.h"
 #include "game/actions/house_actions.h"
+#include "game/actions/placement_actions.h"
+#include "game/actions/throw_actions.h"
+#include "game/actions/turn_actions.h"
+#include "game/actions/use_action.h"
+#include "game/actions/visibility_actions.h"
 #include "game/actors/bridge_install_point.h"
 #include "game/actors/firehose.h"
 #include "game/commands/action_orders.h"
 #include "game/commands/generic_object_handle.h"
+#include "game/missions/mission.h"
 #include "game/persons/person.h"
 #include "net/netarchive.h"
 #include "tests/game/actions/actions_test_support.h"
@@ -118,8 +128,10 @@ class PushActions : public actiontest::ActionFixture {
 
 // Framework classes that may be pushed while physics drives the object, besides the glide; a tag
 // too (a crane's touched load is tagged as it falls).
+// A disappearance too: a dead animal lying in its physics body still fades away.
 const std::set<std::string> kPushedWhilePhysicsActive = {"PushActionMoveToPoint", "PushActionWait",
-                                                         "PushActionSwitchAnim", "PushActionTag"};
+                                                         "PushActionSwitchAnim", "PushActionTag",
+                                                         "PushActionDisappear"};
 
 TEST_F(PushActions, PhysicsActiveRefusesEveryOrderButTheGlideAndChangesNothing) {
   owner->mRagdoll = true;
@@ -132,7 +144,8 @@ TEST_F(PushActions, PhysicsActiveRefusesEveryOrderButTheGlideAndChangesNothing) 
     if (kPushedWhilePhysicsActive.count(order.order) == 0) {
       EXPECT_EQ(action, nullptr);
       EXPECT_EQ(owner->GetActionCount(), 0);
-    } else if (std::string(order.order) == "PushActionMoveToPoint" || std::string(order.order) == "PushActionTag") {
+    } else if (std::string(order.order) == "PushActionMoveToPoint" || std::string(order.order) == "PushActionTag" ||
+               std::string(order.order) == "PushActionDisappear") {
       EXPECT_NE(action, nullptr);
     }
     owner->GetActionList().Clear();
@@ -447,6 +460,241 @@ TEST_F(PushActions, TwentyOrdersWhileRecordingPrintTheirRecords) {
     ++records;
   }
   EXPECT_EQ(records, 20);
+}
+
+// --- Mission push operations ------------------------------------------------------------------
+
+// The push operations mission scripts use, on a person owner with a second person as the target.
+struct MissionPush {
+  const char* className;
+  bool pushedWhilePhysicsActive;
+  EAction* (*push)(EPerson& owner, EPerson& target, EActionPushMode mode);
+};
+
+const MissionPush kMissionPushes[] = {
+    {"EActionWolfAttack", false, [](EPerson& o, EPerson& t, EActionPushMode m) { return o.PushActionWolfAttack(m, &t); }},
+    {"EActionDisappear", true,
+     [](EPerson& o, EPerson&, EActionPushMode m) -> EAction* { return o.PushAction<EActionDisappear>(m, 2.0f, 1.0f, true); }},
+    {"EActionCallDog", false,
+     [](EPerson& o, EPerson& t, EActionPushMode m) -> EAction* {
+       return o.PushAction<EActionCallDog>(m, static_cast<EGenericObject*>(&t));
+     }},
+    {"EActionTurnTo", false,
+     [](EPerson& o, EPerson&, EActionPushMode m) { return o.PushActionTurnToPosition(m, 10.0f, 20.0f, 30.0f); }},
+    {"EActionThrowMolotov", false,
+     [](EPerson& o, EPerson&, EActionPushMode m) { return o.PushActionThrowMolotov(m, {10.0f, 20.0f, 30.0f, 1.0f}, 500.0f); }},
+    {"EActionBecomeDead", false,
+     [](EPerson& o, EPerson&, EActionPushMode m) -> EAction* { return o.PushAction<EActionBecomeDead>(m, 2u); }},
+    {"EActionUse", false,
+     [](EPerson& o, EPerson& t, EActionPushMode m) -> EAction* {
+       return o.PushAction<EActionUse>(m, static_cast<EGenericObject*>(&t), 3.0f);
+     }},
+    {"EActionSetPlacement", false,
+     [](EPerson& o, EPerson&, EActionPushMode m) -> EAction* { return o.PushAction<EActionSetPlacement>(m, 2u); }},
+    {"EActionEnablePhysXActor", false,
+     [](EPerson& o, EPerson&, EActionPushMode m) -> EAction* { return o.PushAction<EActionEnablePhysXActor>(m); }},
+};
+
+// The owner's state while it is pushed to.
+enum class OwnerState { kFree, kPhysicsActive, kNonInterruptibleHead };
+
+struct MissionPushCase {
+  OwnerState state;
+  EActionPushMode mode;
+  const char* name;
+};
+
+class MissionPushOperations : public PushActions {
+ protected:
+  // The serial the next action made gets (a refused push must not have made one).
+  static int32_t NextSerial() { return EActionBecomeDead().GetSerial() + 1; }
+};
+
+class MissionPushRefusals : public MissionPushOperations, public ::testing::WithParamInterface<MissionPushCase> {};
+
+TEST_P(MissionPushRefusals, EachOperationIsRefusedBeforeAnythingIsMadeOrQueuedAndRecorded) {
+  const MissionPushCase& c = GetParam();
+  for (const MissionPush& op : kMissionPushes) {
+    SCOPED_TRACE(op.className);
+    owner->GetActionList().Clear();
+    owner->mRagdoll = c.state == OwnerState::kPhysicsActive;
+    Strings before;
+    if (c.state == OwnerState::kNonInterruptibleHead) {
+      TestAction* head = Push(*owner, "A");
+      owner->GetActionList().Update();
+      head->SetInterruptible(false);
+      before = {"A"};
+    }
+    Record(*owner);
+    Log().clear();
+    const uint32_t bitsBefore = PushRecordBitCount(recording);
+    const int32_t serial = NextSerial();
+    const bool refused = (c.state == OwnerState::kPhysicsActive && !op.pushedWhilePhysicsActive) ||
+                         (c.state == OwnerState::kNonInterruptibleHead && (c.mode == APM_REPLACE || c.mode == APM_ABORT_CURRENT));
+    EAction* pushed = op.push(*owner, *person, c.mode);
+    if (refused) {
+      EXPECT_EQ(pushed, nullptr);
+      EXPECT_EQ(Labels(owner->GetActionList()), before);
+      EXPECT_EQ(PushRecordBitCount(recording), bitsBefore);
+      // The probe takes the serial a made action would have used.
+      EXPECT_EQ(NextSerial(), serial + 1) << "an action was made before the refusal";
+      EXPECT_TRUE(Log().empty());
+    } else {
+      ASSERT_NE(pushed, nullptr);
+      EXPECT_STREQ(pushed->GetName(), op.className);
+      EXPECT_EQ(owner->GetActionCount(), static_cast<int>(before.size()) + 1);
+      EXPECT_EQ(pushed->GetSerial(), serial);
+      EXPECT_GT(PushRecordBitCount(recording), bitsBefore);
+    }
+    owner->mRagdoll = false;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(States, MissionPushRefusals,
+                         ::testing::Values(MissionPushCase{OwnerState::kFree, APM_APPEND, "Free"},
+                                           MissionPushCase{OwnerState::kFree, APM_REPLACE, "FreeReplace"},
+                                           MissionPushCase{OwnerState::kPhysicsActive, APM_APPEND, "PhysicsActive"},
+                                           MissionPushCase{OwnerState::kNonInterruptibleHead, APM_APPEND, "HeadAppend"},
+                                           MissionPushCase{OwnerState::kNonInterruptibleHead, APM_REPLACE, "HeadReplace"},
+                                           MissionPushCase{OwnerState::kNonInterruptibleHead, APM_ABORT_CURRENT,
+                                                           "HeadAbortCurrent"}),
+                         [](const ::testing::TestParamInfo<MissionPushCase>& p) { return std::string(p.param.name); });
+
+TEST_F(MissionPushOperations, AFailedInitialisationRemovesTheActionAndWritesNothing) {
+  Push(*owner, "A");
+  Record(*owner);
+  struct Failure {
+    const char* what;
+    std::function<EAction*()> push;
+  } failures[] = {
+      {"wolf attack on a vehicle", [&] { return owner->PushActionWolfAttack(APM_APPEND, vehicle); }},
+      {"wolf attack without a victim", [&] { return owner->PushActionWolfAttack(APM_APPEND, nullptr, 1, 1, 0.5f); }},
+      {"wolf attack by a vehicle",
+       [&] { return static_cast<EGenericObject*>(vehicle)->PushActionWolfAttack(APM_APPEND, person); }},
+      {"call dog without a dog",
+       [&] { return owner->PushAction<EActionCallDog>(APM_APPEND, static_cast<EGenericObject*>(nullptr)); }},
+      {"use without a target",
+       [&] { return owner->PushAction<EActionUse>(APM_APPEND, static_cast<EGenericObject*>(nullptr), 1.0f); }},
+  };
+  for (const Failure& f : failures) {
+    SCOPED_TRACE(f.what);
+    Log().clear();
+    EXPECT_EQ(f.push(), nullptr);
+    EXPECT_EQ(Labels(owner->GetActionList()), (Strings{"A"}));
+    EXPECT_TRUE(vehicle->GetActionList().IsEmpty());
+    EXPECT_EQ(PushRecordBitCount(recording), 0u);
+  }
+}
+
+TEST_F(MissionPushOperations, ASuccessWhileRecordingWritesExactlyItsRecordAndWithoutAStreamNothing) {
+  for (const MissionPush& op : kMissionPushes) {
+    SCOPED_TRACE(op.className);
+    owner->GetActionList().Clear();
+    BLNetArchive stream;
+    owner->mRecordActions = true;
+    owner->mRecordStream = &stream;
+    EAction* pushed = op.push(*owner, *person, APM_NOW);
+    ASSERT_NE(pushed, nullptr);
+    BLNetArchive expected;
+    EActionList::WriteActionRecord(expected, *pushed, APM_NOW, owner->GetId());
+    // The same bytes as the record written by hand: "action", the class, the mode, the owner.
+    BLNetArchive byHand;
+    byHand.WriteString("action");
+    byHand.WriteString(op.className);
+    byHand.WriteInt32(APM_NOW);
+    byHand.WriteInt32(owner->GetId());
+    ASSERT_TRUE(pushed->SerializeTo(byHand));
+    EXPECT_EQ(PushRecordBits(stream), PushRecordBits(byHand));
+    EXPECT_EQ(PushRecordBits(stream), PushRecordBits(expected));
+    // Recording on, but no stream: the action is queued and nothing is written anywhere.
+    owner->mRecordStream = nullptr;
+    const uint32_t bits = PushRecordBitCount(stream);
+    EXPECT_NE(op.push(*owner, *person, APM_APPEND), nullptr);
+    EXPECT_EQ(PushRecordBitCount(stream), bits);
+    owner->mRecordActions = false;
+  }
+}
+
+TEST_F(MissionPushOperations, EachOperationStartsItsActionWithTheGivenAndDefaultValues) {
+  auto* bite = dynamic_cast<EActionWolfAttack*>(owner->PushActionWolfAttack(APM_APPEND, person));
+  ASSERT_NE(bite, nullptr);
+  EXPECT_EQ(bite->GetTargetId(), person->GetId());
+  EXPECT_FALSE(bite->IsDog());
+  EXPECT_FALSE(bite->IsMauling());
+  EXPECT_FLOAT_EQ(bite->GetDamageFactor(), 0.25f);
+  auto* maul = dynamic_cast<EActionWolfAttack*>(owner->PushActionWolfAttack(APM_APPEND, person, 1, 1, 0.75f));
+  ASSERT_NE(maul, nullptr);
+  EXPECT_TRUE(maul->IsDog());
+  EXPECT_TRUE(maul->IsMauling());
+  EXPECT_FLOAT_EQ(maul->GetDamageFactor(), 0.75f);
+
+  auto* fade = owner->PushAction<EActionDisappear>(APM_APPEND, 2.5f, 1.5f, true);
+  ASSERT_NE(fade, nullptr);
+  EXPECT_FLOAT_EQ(fade->GetDuration(), 2.5f);
+  EXPECT_FLOAT_EQ(fade->GetRemaining(), 2.5f);
+  EXPECT_FLOAT_EQ(fade->GetDelay(), 1.5f);
+  EXPECT_TRUE(fade->IsFade());
+
+  auto* call = owner->PushAction<EActionCallDog>(APM_APPEND, static_cast<EGenericObject*>(person));
+  ASSERT_NE(call, nullptr);
+  EXPECT_EQ(call->GetDogId(), person->GetId());
+
+  auto* turn = dynamic_cast<EActionTurnTo*>(owner->PushActionTurnToPosition(APM_APPEND, 10.0f, 20.0f, 30.0f));
+  ASSERT_NE(turn, nullptr);
+  EXPECT_EQ(turn->GetTargetPoint().x, 10.0f);
+  EXPECT_EQ(turn->GetTargetPoint().y, 20.0f);
+  EXPECT_EQ(turn->GetTargetPoint().z, 30.0f);
+  EXPECT_EQ(turn->GetTargetId(), -1);
+  EXPECT_EQ(turn->GetTurnTime(), 0.0f);
+
+  struct MolotovCase {
+    EAction* pushed;
+    float value, radius;
+    int32_t eventId;
+  } molotovs[] = {
+      {owner->PushActionThrowMolotov(APM_APPEND, {1.0f, 2.0f, 3.0f, 1.0f}, 20.0f), 20.0f, 250.0f, -1},
+      {owner->PushActionThrowMolotov(APM_APPEND, {1.0f, 2.0f, 3.0f, 1.0f}, 200000.0f, 100.0f), 200000.0f, 100.0f, -1},
+      {owner->PushActionThrowMolotov(APM_APPEND, {1.0f, 2.0f, 3.0f, 1.0f}, 20.0f, 100.0f, 7), 20.0f, 100.0f, 7},
+  };
+  for (const MolotovCase& m : molotovs) {
+    auto* throwing = dynamic_cast<EActionThrowMolotov*>(m.pushed);
+    ASSERT_NE(throwing, nullptr);
+    EXPECT_EQ(throwing->GetTargetPoint().z, 3.0f);
+    EXPECT_FLOAT_EQ(throwing->GetHeat(), m.value);
+    EXPECT_FLOAT_EQ(throwing->GetRadius(), m.radius);
+    EXPECT_EQ(throwing->GetCauserId(), m.eventId);
+  }
+
+  auto* dead = owner->PushAction<EActionBecomeDead>(APM_APPEND, 3u);
+  ASSERT_NE(dead, nullptr);
+  EXPECT_EQ(dead->GetCause(), 3u);
+  auto* use = owner->PushAction<EActionUse>(APM_APPEND, static_cast<EGenericObject*>(person), 4.0f);
+  ASSERT_NE(use, nullptr);
+  EXPECT_EQ(use->GetTargetId(), person->GetId());
+  EXPECT_FLOAT_EQ(use->GetDuration(), 4.0f);
+  auto* placement = owner->PushAction<EActionSetPlacement>(APM_APPEND, 5u);
+  ASSERT_NE(placement, nullptr);
+  EXPECT_EQ(placement->GetMode(), 5u);
+  EXPECT_NE(owner->PushAction<EActionEnablePhysXActor>(APM_APPEND), nullptr);
+  EXPECT_EQ(owner->GetActionCount(), 12);
+}
+
+TEST_F(MissionPushOperations, ASubtractionByNameCreatesTheCounterAndTheFlagHidesTheEscapeMarker) {
+  EXPECT_EQ(mission_.SubtractFromCounterByName("x", 1), -1);
+  EXPECT_EQ(mission_.GetCounter("x"), -1);
+  EXPECT_EQ(mission_.SubtractFromCounterByName("x", -3), 2);
+
+  person->ShowEscapeMarker(true);
+  ASSERT_TRUE(person->IsEscapeMarkerShown());
+  person->SetNoEscapeMarker(true);
+  EXPECT_TRUE(person->HasNoEscapeMarker());
+  EXPECT_FALSE(person->IsEscapeMarkerShown());
+  // While the flag is set an escape does not bring the marker back.
+  person->ShowEscapeMarker(true);
+  EXPECT_FALSE(person->IsEscapeMarkerShown());
+  person->SetNoEscapeMarker(false);
+  EXPECT_FALSE(person->HasNoEscapeMarker());
+  EXPECT_TRUE(person->IsEscapeMarkerShown());
 }
 
 }  // namespace
