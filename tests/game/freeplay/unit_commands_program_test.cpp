@@ -135,7 +135,8 @@ class UnitCommands : public ::testing::TestWithParam<std::string> {};
 TEST_P(UnitCommands, EveryCommandOfTheUnitAndItsCrewStartsItsFirstAction) {
   const std::string& kind = GetParam();
   apptest::TempHome home;
-  const std::string path = FspWriteShape(home, "unit_commands_kind.play.in", "commands of KIND", kind, PreparationOf(kind));
+  const std::string path =
+      FspWriteShape(home, "unit_commands_kind.play.in", "commands of KIND", kind, PreparationOf(kind));
   ASSERT_FALSE(path.empty()) << "the script shape";
   const FspRun run = FspPlayIn(home, path);
   EXPECT_EQ(run.code, 0) << ::testing::PrintToString(run.play) << ::testing::PrintToString(run.errors);
