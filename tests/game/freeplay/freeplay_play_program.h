@@ -68,16 +68,28 @@ inline FspRun FspPlay(const std::string& script, std::chrono::seconds deadline =
   return FspPlayIn(home, std::string(ZUN_FREEPLAY_PLAY_DIR) + "/" + script, deadline, maxFrames);
 }
 
-// The script shape of the play folder with every "KIND" replaced by the kind, written into the home
-// as a play file: its path, empty when the shape lacks `mark` (a line that names the kind) or the
-// file could not be written.
+// A text of a script shape and what replaces its first occurrence.
+struct FspShapeFill {
+  std::string text;
+  std::string by;
+};
+
+// The script shape of the play folder with each fill's text replaced (its first occurrence) and
+// then every "KIND" by the kind, written into the home as a play file: its path, empty when the
+// shape lacks `mark` (a line that names the kind) or a fill's text, or the file could not be
+// written.
 inline std::string FspWriteShape(const apptest::TempHome& home, const std::string& shapeFile, const std::string& mark,
-                                 const std::string& kind) {
+                                 const std::string& kind, const std::vector<FspShapeFill>& fills = {}) {
   std::ifstream file(std::string(ZUN_FREEPLAY_PLAY_DIR) + "/" + shapeFile);
   std::stringstream shape;
   shape << file.rdbuf();
   std::string script = shape.str();
   if (script.find(mark) == std::string::npos) return "";
+  for (const FspShapeFill& fill : fills) {
+    const size_t at = script.find(fill.text);
+    if (at == std::string::npos) return "";
+    script.replace(at, fill.text.size(), fill.by);
+  }
   for (size_t at = script.find("KIND"); at != std::string::npos; at = script.find("KIND", at + kind.size()))
     script.replace(at, 4, kind);
   const std::filesystem::path path = home.Root() / "shape.play";

@@ -1,7 +1,8 @@
 // The program itself, headless with one tick a frame, plays every vehicle unit of the shipped
 // catalogue (media/Units/Vehicles), each its own case, from one script shape,
 // unit_commands_kind.play.in of tests/freeplay/play/, written out for the unit: on the demo map
-// the unit is ordered and paid for as the order menu does, and it and its crew persons give every
+// the unit is ordered and paid for as the order menu does (after what a player prepares for it, for
+// the few units whose targets the fire lacks), and it and its crew persons give every
 // command they offer once, at targets the map has, each command's first action starting. A
 // command without a target on the map fails the case with the command and the unit named.
 #include <gtest/gtest.h>
@@ -54,7 +55,6 @@ constexpr PendingUnit kPendingUnits[] = {
     {"FLB", "the demo map has no water entry for boats"},
     {"FMB", "the demo map has no water entry for boats"},
     {"FWDF", "CallDroneFW finds no target"},
-    {"LFKF", "SendFirePlane finds no target"},
     {"LPF", "the cannon puts every fire out before its firefighter is equipped"},
     {"PHC", "the officer's PutInCar (its caller test fails) and EnterCar"},
     {"RHC", "the rope commands need a person to lift that the map lacks"},
@@ -65,12 +65,38 @@ constexpr PendingUnit kPendingUnits[] = {
     {"SEKHC", "the officer's PutInCar and EnterHouse"},
     {"STW", "Shoot sends the officer to the gangster walker west of the centre along the front of the house the "
             "short circuit set alight, whose ground-floor fire brings him down"},
-    {"SW", "AimedShot has no target"},
     {"TFMB", "ShipDropWater and ShipUpWater find no target"},
     {"TRANSEVAC", "the paramedics' UnloadPerson and Lift"},
     {"TRL", "UploadVehicle pairs it with an empty wheel loader, which the play does not order"},
     {"WAW", "the officer's PutInCar and EnterHouse"},
 };
+
+// The units prepared for as a player would before they are ordered, since what their commands
+// work on is not at the fire: the lines played first (PREPARE of the shape) and the place the unit
+// is sent to (PLACE). The LFKF sends a fire plane again that has flown its first run, so the plane
+// is ordered first, over the gangster walker, away from the fire; the sharp shooter aims at a
+// gangster, so his car goes where one walks. Every other unit goes to the fire.
+struct UnitPreparation {
+  const char* id;
+  const char* lines;
+  const char* place;
+};
+constexpr UnitPreparation kUnitPreparations[] = {
+    {"LFKF", "order FIREPLANE near walker\nrun 60\n", "tagged fire of EFPRandomFire"},
+    {"SW", "", "walker"},
+};
+
+std::vector<FspShapeFill> PreparationOf(const std::string& id) {
+  const char* lines = "";
+  const char* place = "tagged fire of EFPRandomFire";
+  for (const UnitPreparation& unit : kUnitPreparations) {
+    if (id == unit.id) {
+      lines = unit.lines;
+      place = unit.place;
+    }
+  }
+  return {{"\nPREPARE\n", std::string("\n") + lines}, {" near PLACE\n", std::string(" near ") + place + "\n"}};
+}
 
 bool IsPending(const std::string& id) {
   return std::any_of(std::begin(kPendingUnits), std::end(kPendingUnits),
@@ -87,6 +113,9 @@ TEST(UnitCommandsCatalogue, HasVehicleUnitsAndThePendingTableNamesOnlyThem) {
   const std::vector<std::string> ids = CatalogueVehicleIds();
   EXPECT_GE(ids.size(), 10U);
   for (const PendingUnit& unit : kPendingUnits) {
+    EXPECT_NE(std::find(ids.begin(), ids.end(), unit.id), ids.end()) << unit.id << " is no catalogue unit";
+  }
+  for (const UnitPreparation& unit : kUnitPreparations) {
     EXPECT_NE(std::find(ids.begin(), ids.end(), unit.id), ids.end()) << unit.id << " is no catalogue unit";
   }
   EXPECT_FALSE(PlayableVehicleIds().empty());
@@ -106,7 +135,8 @@ class UnitCommands : public ::testing::TestWithParam<std::string> {};
 TEST_P(UnitCommands, EveryCommandOfTheUnitAndItsCrewStartsItsFirstAction) {
   const std::string& kind = GetParam();
   apptest::TempHome home;
-  const std::string path = FspWriteShape(home, "unit_commands_kind.play.in", "commands of KIND", kind);
+  const std::string path =
+      FspWriteShape(home, "unit_commands_kind.play.in", "commands of KIND", kind, PreparationOf(kind));
   ASSERT_FALSE(path.empty()) << "the script shape";
   const FspRun run = FspPlayIn(home, path);
   EXPECT_EQ(run.code, 0) << ::testing::PrintToString(run.play) << ::testing::PrintToString(run.errors);
