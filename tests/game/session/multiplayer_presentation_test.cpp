@@ -242,7 +242,14 @@ TEST_F(MultiplayerPresentationTest, WhatAHostWouldNeverSendChangesNothing) {
   presentation_events::OnCameraShake(strange);
   EXPECT_EQ(person->mPosition.x, at.x);
   GameCamera* camera = mission->GetCameraController();
-  if (camera != nullptr) EXPECT_FALSE(camera->IsShaking());
+  ASSERT_NE(camera, nullptr);
+  EXPECT_FALSE(camera->IsShaking());
+  // A shake within its bounds does reach the mission's camera.
+  auto shake = std::make_unique<Net::MPStartCamShakeEvent>();
+  shake->mStrength = 1.0f;
+  shake->mDuration = 2.0f;
+  HostSendsAndWaits(std::move(shake));
+  EXPECT_TRUE(camera->IsShaking());
 }
 
 // The host's vehicle and presentation events as their network events on the host queue.
@@ -296,8 +303,12 @@ TEST_F(MultiplayerPresentationTest, TheHostsVehicleAndPresentationEventsGoOutAsT
     std::unique_ptr<Net::MPEvent> read = Net::CreateMPEvent(type);
     ASSERT_NE(read, nullptr);
     EXPECT_TRUE(read->Read(reader)) << type;
-    if (type == 50) EXPECT_EQ(static_cast<Net::MPPlayRwLightAnimationEvent&>(*read).mState, 1);
-    if (type == 99) EXPECT_EQ(static_cast<Net::MPDoorByNameEvent&>(*read).mDoorName, BLWString(u"door_left"));
+    if (type == 50) {
+      EXPECT_EQ(static_cast<Net::MPPlayRwLightAnimationEvent&>(*read).mState, 1);
+    }
+    if (type == 99) {
+      EXPECT_EQ(static_cast<Net::MPDoorByNameEvent&>(*read).mDoorName, BLWString(u"door_left"));
+    }
   }
 }
 
