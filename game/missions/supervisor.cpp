@@ -1,7 +1,9 @@
 #include "game/missions/supervisor.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstring>
+#include <initializer_list>
 
 #include "baselib/console.h"
 #include "baselib/pathcheck.h"
@@ -37,12 +39,19 @@ bool SupervisorEndsWith(const BLString& text, const char* ending) {
   return length >= endingLength && BLString(text.GetText() + length - endingLength) == ending;
 }
 
-// A file a host names: stays in its device, lies on "lang:" or "base:", has the ending.
-bool SupervisorHostFileAllowed(const BLString& file, const char* ending) {
+// A file a host names: stays in its device, lies under one of the folders, has the ending.
+bool SupervisorHostFileAllowed(const BLString& file, std::initializer_list<const char*> folders, const char* ending) {
   if (!BLUrlStaysInDevice(file.GetText())) return false;
-  const BLString device = file.Left(5);
-  if (!(device == "lang:") && !(device == "base:")) return false;
-  return SupervisorEndsWith(file, ending);
+  const char* text = file.GetText() != nullptr ? file.GetText() : "";
+  bool inFolder = false;
+  for (const char* folder : folders) {
+    const size_t length = std::strlen(folder);
+    bool same = std::strlen(text) >= length;
+    for (size_t i = 0; same && i < length; ++i)
+      same = std::tolower(static_cast<unsigned char>(text[i])) == std::tolower(static_cast<unsigned char>(folder[i]));
+    inFolder = inFolder || same;
+  }
+  return inFolder && SupervisorEndsWith(file, ending);
 }
 
 }  // namespace
@@ -128,7 +137,8 @@ void ESupervisor::PlayVideo(const BLWString& videoFile, const BLWString& voiceFi
 }
 
 bool ESupervisor::PlayVideoFromHost(const BLString& videoFile, const BLString& voiceFile) {
-  if (!SupervisorHostFileAllowed(videoFile, ".ogv") || !SupervisorHostFileAllowed(voiceFile, ".wav")) {
+  if (!SupervisorHostFileAllowed(videoFile, {"lang:Supervisor/", "base:video/"}, ".ogv") ||
+      !SupervisorHostFileAllowed(voiceFile, {"lang:Audio/"}, ".wav")) {
     BLConsolePrintf("?ESupervisor: the host's video %s with voice %s is refused", videoFile.GetText(),
                     voiceFile.GetText());
     return false;

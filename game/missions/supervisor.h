@@ -134,9 +134,9 @@ class ESupervisor : public BLSingleton<ESupervisor> {
   // Plays the video in the window; a video that does not open is replaced by a general one with
   // the voice as its sound (no voice: nothing). A host sends it to its peers.
   void PlayVideo(const BLWString& videoFile, const BLWString& voiceFile);
-  // The host's supervisor video arriving on a peer: names that leave their device, lie on
-  // another device than "lang:" or "base:" or end in anything but ".ogv" (video) or ".wav"
-  // (voice) are ignored with one "?" line; false then.
+  // The host's supervisor video arriving on a peer: names that leave their device, lie outside
+  // "lang:Supervisor/" and "base:video/" (video) or "lang:Audio/" (voice), or end in anything
+  // but ".ogv" (video) or ".wav" (voice) are ignored with one "?" line; false then.
   bool PlayVideoFromHost(const BLString& videoFile, const BLString& voiceFile);
   // Drops the queue, stops a hint voice still audible, stops and closes the window; not held.
   void Clear();

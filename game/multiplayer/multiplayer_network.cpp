@@ -11,10 +11,12 @@
 #include "game/multiplayer/lobby.h"
 #include "game/multiplayer/net_event_record.h"
 #include "game/multiplayer/replication_events.h"
+#include "game/multiplayer/presentation_events.h"
 #include "game/multiplayer/query_channel.h"
 #include "game/multiplayer/request_events.h"
 #include "game/multiplayer/scene_net_events.h"
 #include "game/multiplayer/timing_events.h"
+#include "game/multiplayer/vehicle_events.h"
 #include "game/session/game.h"
 #include "game/session/session_cvars.h"
 #include "game/session/session_host.h"
@@ -101,6 +103,38 @@ constexpr std::array kOwnHandlers{
     OwnHandler{Net::MPChangePrototypeEvent::kType, &replication_events::OnChangePrototype},
     OwnHandler{Net::MPAddBloodspotEvent::kType, &replication_events::OnAddBloodspot},
     OwnHandler{Net::MPChildEnabledEvent::kType, &replication_events::OnChildEnabled},
+    OwnHandler{Net::MPPlayDLKBasketAnimEvent::kType, &vehicle_events::OnBasketAnimation},
+    OwnHandler{Net::MPStartTFMBUploadEvent::kType, &vehicle_events::OnCarrierTransfer},
+    OwnHandler{Net::MPStartTFMBUnloadEvent::kType, &vehicle_events::OnCarrierTransfer},
+    OwnHandler{Net::MPAbortTFMBUploadEvent::kType, &vehicle_events::OnCarrierAbort},
+    OwnHandler{Net::MPAbortTFMBUnloadEvent::kType, &vehicle_events::OnCarrierAbort},
+    OwnHandler{Net::MPStartTRLUploadEvent::kType, &vehicle_events::OnCarrierTransfer},
+    OwnHandler{Net::MPStartTRLUnloadEvent::kType, &vehicle_events::OnCarrierTransfer},
+    OwnHandler{Net::MPAbortTRLUploadEvent::kType, &vehicle_events::OnCarrierAbort},
+    OwnHandler{Net::MPAbortTRLUnloadEvent::kType, &vehicle_events::OnCarrierAbort},
+    OwnHandler{Net::MPChangeModelAsfEvent::kType, &vehicle_events::OnChangeModel},
+    OwnHandler{Net::MPStartHeliDustEffectEvent::kType, &vehicle_events::OnHeliDust},
+    OwnHandler{Net::MPPlayAnimOpenDoorEvent::kType, &vehicle_events::OnDoor},
+    OwnHandler{Net::MPPlayAnimCloseDoorEvent::kType, &vehicle_events::OnDoor},
+    OwnHandler{Net::MPPlayAnimOpenDoorByNameEvent::kType, &vehicle_events::OnDoorByName},
+    OwnHandler{Net::MPPlayAnimCloseDoorByNameEvent::kType, &vehicle_events::OnDoorByName},
+    OwnHandler{Net::MPAddRifleToGetawayCarEvent::kType, &vehicle_events::OnAddRifle},
+    OwnHandler{Net::MPPlayRwLightAnimationEvent::kType, &vehicle_events::OnLightAnimation},
+    OwnHandler{Net::MPPlaySample2dEvent::kType, &presentation_events::OnSound},
+    OwnHandler{Net::MPPlaySample3dEvent::kType, &presentation_events::OnSound},
+    OwnHandler{Net::MPPlaySample3dByRefEvent::kType, &presentation_events::OnSound},
+    OwnHandler{Net::MPPlaySample3dAndReplaceEvent::kType, &presentation_events::OnSound},
+    OwnHandler{Net::MPStopSampleEvent::kType, &presentation_events::OnSound},
+    OwnHandler{Net::MPPlaySupervisorVideo::kType, &presentation_events::OnSupervisorVideo},
+    OwnHandler{Net::MPStartCamShakeEvent::kType, &presentation_events::OnCameraShake},
+    OwnHandler{Net::MPStartParticleEffectEvent::kType, &presentation_events::OnObjectEffects},
+    OwnHandler{Net::MPStopParticleEffectEvent::kType, &presentation_events::OnObjectEffects},
+    OwnHandler{Net::MPPauseParticleEffectEvent::kType, &presentation_events::OnObjectEffects},
+    OwnHandler{Net::MPResumeParticleEffectEvent::kType, &presentation_events::OnObjectEffects},
+    OwnHandler{Net::MPRunParticleEffectEvent::kType, &presentation_events::OnRunParticleEffect},
+    OwnHandler{Net::MPRemoveParticleEffectEvent::kType, &presentation_events::OnRemoveParticleEffect},
+    OwnHandler{Net::MPAttachSoundEvent::kType, &presentation_events::OnAttachSound},
+    OwnHandler{Net::MPUnattachSoundEvent::kType, &presentation_events::OnUnattachSound},
     OwnHandler{Net::MPDummyEvent::kType, &timing_events::OnDummy},
     OwnHandler{Net::MPDummyEvent2::kType, &timing_events::OnDummy},
 };
@@ -228,6 +262,7 @@ void MultiplayerNetwork::Install(MultiplayerNetwork* network) {
   SetSessionNetwork(network);
   InstallHandlers(network != nullptr);
   SessionSceneNetEvents::Install(network != nullptr);
+  vehicle_events::InstallSenders(network != nullptr);
 }
 
 bool MultiplayerNetwork::OpenServer(int port) {

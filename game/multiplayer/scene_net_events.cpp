@@ -4,10 +4,12 @@
 #include <cstddef>
 #include <memory>
 
+#include "audio/soundsystem.h"
 #include "game/actors/ground_spot.h"
 #include "game/multiplayer/net_event_record.h"
 #include "game/session/game.h"
 #include "net/mp_events_objects.h"
+#include "net/mp_events_presentation.h"
 #include "net/mp_events_requests.h"
 #include "net/mp_events_session.h"
 
@@ -120,6 +122,146 @@ void SessionSceneNetEvents::QueueChangePrototype(int32_t objectId, const BLWStri
 
 void SessionSceneNetEvents::QueueExplodeVehicle(int32_t vehicleId) {
   ToClients(WithId<Net::MPExplodeVehicleEvent>(vehicleId));
+}
+
+// ---------------------------------------------------------------------------------------------
+// Vehicle functions and doors
+
+void SessionSceneNetEvents::QueuePlayDLKBasketAnim(int32_t vehicleId, const BLString& animation) {
+  auto event = std::make_unique<Net::MPPlayDLKBasketAnimEvent>();
+  event->mVehicleId = vehicleId;
+  event->mAnimation = animation;
+  ToClients(std::move(event));
+}
+
+void SessionSceneNetEvents::QueueCarrierEvent(int32_t eventType, int32_t carrierId, int32_t otherId) {
+  std::unique_ptr<Net::MPEvent> created = Net::CreateMPEvent(eventType);
+  if (auto* pair = dynamic_cast<Net::MPVehiclePairEvent*>(created.get())) {
+    pair->mVehicleId = carrierId;
+    pair->mOtherId = otherId;
+  } else if (auto* abort = dynamic_cast<Net::MPIdEvent*>(created.get());
+             abort != nullptr && eventType >= Net::MPStartTFMBUploadEvent::kType &&
+             eventType <= Net::MPAbortTRLUnloadEvent::kType) {
+    abort->mId = carrierId;
+  } else {
+    return;
+  }
+  ToClients(std::move(created));
+}
+
+void SessionSceneNetEvents::QueueHeliDust(int32_t vehicleId) { ToClients(WithId<Net::MPStartHeliDustEffectEvent>(vehicleId)); }
+
+void SessionSceneNetEvents::QueueVehicleDoor(const VehicleDoor& door) {
+  if (door.type == Net::MPPlayAnimOpenDoorEvent::kType || door.type == Net::MPPlayAnimCloseDoorEvent::kType) {
+    std::unique_ptr<Net::MPEvent> created = Net::CreateMPEvent(door.type);
+    auto& event = static_cast<Net::MPDoorEvent&>(*created);
+    event.mVehicleId = door.vehicleId;
+    event.mDoorType = door.doorType;
+    event.mValue = door.seconds;
+    event.mPersonId = door.personId;
+    ToClients(std::move(created));
+  } else if (door.type == Net::MPPlayAnimOpenDoorByNameEvent::kType ||
+             door.type == Net::MPPlayAnimCloseDoorByNameEvent::kType) {
+    std::unique_ptr<Net::MPEvent> created = Net::CreateMPEvent(door.type);
+    auto& event = static_cast<Net::MPDoorByNameEvent&>(*created);
+    event.mVehicleId = door.vehicleId;
+    event.mDoorName = door.name;
+    event.mValue = door.seconds;
+    event.mPersonId = door.personId;
+    ToClients(std::move(created));
+  }
+}
+
+void SessionSceneNetEvents::QueueRwLightAnimation(int32_t vehicleId, int32_t which) {
+  auto event = std::make_unique<Net::MPPlayRwLightAnimationEvent>();
+  event->mVehicleId = vehicleId;
+  event->mState = static_cast<uint8_t>(which >= 0 && which <= 255 ? which : 255);
+  ToClients(std::move(event));
+}
+
+// ---------------------------------------------------------------------------------------------
+// Presentation
+
+void SessionSceneNetEvents::QueueSoundEvent(const ESoundNetEvent& sound) {
+  // Only mirrored handles name the same sound on every machine.
+  if (!ESoundSystem::IsMirroredHandle(sound.handle)) return;
+  const eng::Vec3 at{sound.x, sound.y, sound.z};
+  switch (sound.type) {
+    case kMPPlaySample2d: {
+      auto event = std::make_unique<Net::MPPlaySample2dEvent>();
+      event->mFile = sound.url;
+      event->mLoop = sound.loop;
+      event->mHandle = sound.handle;
+      ToClients(std::move(event));
+      break;
+    }
+    case kMPPlaySample3d: {
+      auto event = std::make_unique<Net::MPPlaySample3dEvent>();
+      event->mFile = sound.url;
+      event->mPosition = at;
+      event->mLoop = sound.loop;
+      event->mHandle = sound.handle;
+      ToClients(std::move(event));
+      break;
+    }
+    case kMPPlaySample3dByRef: {
+      auto event = std::make_unique<Net::MPPlaySample3dByRefEvent>();
+      event->mHandle = sound.handle;
+      event->mPosition = at;
+      event->mLoop = sound.loop;
+      ToClients(std::move(event));
+      break;
+    }
+    case kMPPlaySample3dAndReplace: {
+      auto event = std::make_unique<Net::MPPlaySample3dAndReplaceEvent>();
+      event->mFile = sound.url;
+      event->mFollowUpFile = sound.followUp;
+      event->mPosition = at;
+      event->mHandle = sound.handle;
+      ToClients(std::move(event));
+      break;
+    }
+    case kMPStopSample: {
+      auto event = std::make_unique<Net::MPStopSampleEvent>();
+      event->mHandle = sound.handle;
+      ToClients(std::move(event));
+      break;
+    }
+    default: break;
+  }
+}
+
+void SessionSceneNetEvents::QueueParticleEffectEvent(int type, int32_t objectId) {
+  switch (type) {
+    case Net::MPStartParticleEffectEvent::kType: ToClients(WithId<Net::MPStartParticleEffectEvent>(objectId)); break;
+    case Net::MPStopParticleEffectEvent::kType: ToClients(WithId<Net::MPStopParticleEffectEvent>(objectId)); break;
+    case Net::MPPauseParticleEffectEvent::kType: ToClients(WithId<Net::MPPauseParticleEffectEvent>(objectId)); break;
+    case Net::MPResumeParticleEffectEvent::kType: ToClients(WithId<Net::MPResumeParticleEffectEvent>(objectId)); break;
+    default: break;
+  }
+}
+
+void SessionSceneNetEvents::QueueRunParticleEffect(const RunParticleEffect& run) {
+  auto event = std::make_unique<Net::MPRunParticleEffectEvent>();
+  event->mEffectId = run.networkId;
+  event->mEffect = run.templateName;
+  event->mPosition = eng::Xyz(run.position);
+  event->mRotation = eng::Vec4{run.rotation[0], run.rotation[1], run.rotation[2], run.rotation[3]};
+  ToClients(std::move(event));
+}
+
+void SessionSceneNetEvents::QueueAttachSound(int32_t objectId, uint32_t handle) {
+  auto event = std::make_unique<Net::MPAttachSoundEvent>();
+  event->mObjectId = objectId;
+  event->mHandle = static_cast<int32_t>(handle);
+  ToClients(std::move(event));
+}
+
+void SessionSceneNetEvents::QueueUnattachSound(int32_t objectId, uint32_t handle) {
+  auto event = std::make_unique<Net::MPUnattachSoundEvent>();
+  event->mObjectId = objectId;
+  event->mHandle = static_cast<int32_t>(handle);
+  ToClients(std::move(event));
 }
 
 void SessionSceneNetEvents::QueueTimeOfDay(int32_t hour, int32_t minute, int32_t second) {

@@ -29,6 +29,20 @@ class SessionSceneNetEvents final : public SceneNetEvents {
   void QueueRemoveFirehose(int32_t hoseId) override;
   void QueueChangePrototype(int32_t objectId, const BLWString& fileName) override;
   void QueueExplodeVehicle(int32_t vehicleId) override;
+  // Vehicle functions and doors: 36 the ladder's basket clip, 37 to 44 the carriers' transfers,
+  // 46 a helicopter's dust, 47, 48, 98 and 99 doors, 50 the lighting vehicle's mast.
+  void QueuePlayDLKBasketAnim(int32_t vehicleId, const BLString& animation) override;
+  void QueueCarrierEvent(int32_t eventType, int32_t carrierId, int32_t otherId) override;
+  void QueueHeliDust(int32_t vehicleId) override;
+  void QueueVehicleDoor(const VehicleDoor& event) override;
+  void QueueRwLightAnimation(int32_t vehicleId, int32_t which) override;
+  // Presentation: 16 to 20 mirrored sounds, 34, 35, 96 and 97 a particle object's effects, 79
+  // a free-standing effect, 82 and 83 sounds attached to and taken from objects.
+  void QueueSoundEvent(const ESoundNetEvent& event) override;
+  void QueueParticleEffectEvent(int type, int32_t objectId) override;
+  void QueueRunParticleEffect(const RunParticleEffect& event) override;
+  void QueueAttachSound(int32_t objectId, uint32_t handle) override;
+  void QueueUnattachSound(int32_t objectId, uint32_t handle) override;
 
   // Installs the one instance as the scene's events (false puts back the scene's default when
   // it is installed).

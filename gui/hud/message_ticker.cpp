@@ -13,6 +13,8 @@
 #include "gui/hud/ingame_windows.h"
 #include "gui/hud/interface.h"
 #include "gui/hud/objectives.h"
+#include "net/mp_events_presentation.h"
+#include "net/netarchive.h"
 #include "ui/static_elements.h"
 #include "ui/text_format.h"
 #include "ui/time.h"
@@ -474,36 +476,44 @@ void MPGameMessageEvent::GetColor(uint8_t& r, uint8_t& g, uint8_t& b, uint8_t& a
   a = static_cast<uint8_t>(GetValues().numbers[3]);
 }
 
+// The event travels in the network layer's form (a player -1 to 3, the colour, the text id as
+// a registry string); only a network archive carries it.
 void MPGameMessageEvent::Write(BLArchive& archive) const {
+  auto* message = dynamic_cast<BLNetArchive*>(&archive);
+  if (message == nullptr || GetPlayer() < -1 || GetPlayer() > 3) {
+    archive.SetFailed();
+    return;
+  }
+  Net::MPGameMessageEvent form;
+  form.mPlayer = static_cast<int8_t>(GetPlayer());
   uint8_t r = 0, g = 0, b = 0, a = 0;
   GetColor(r, g, b, a);
-  archive.WriteWString(GetTextId());
-  archive.WriteUInt8(r);
-  archive.WriteUInt8(g);
-  archive.WriteUInt8(b);
-  archive.WriteUInt8(a);
-  archive.WriteInt32(GetPlayer());
+  form.mColor = BLColor{r, g, b, a};
+  form.mTextId = GetTextId().ToNarrow();
+  form.Write(*message);
 }
 
 std::unique_ptr<MPGameMessageEvent> MPGameMessageEvent::Read(BLArchive& archive) {
-  BLWString textId;
-  uint8_t r = 0, g = 0, b = 0, a = 0;
-  int32_t player = -1;
-  archive.ReadWString(textId);
-  archive.ReadUInt8(r);
-  archive.ReadUInt8(g);
-  archive.ReadUInt8(b);
-  archive.ReadUInt8(a);
-  archive.ReadInt32(player);
-  if (archive.HasFailed()) {
+  auto* message = dynamic_cast<BLNetArchive*>(&archive);
+  Net::MPGameMessageEvent form;
+  if (message == nullptr || !form.Read(*message) || archive.HasFailed()) {
     BLConsolePrintf("?game message event: the message could not be read");
     return nullptr;
   }
-  if (textId.GetLength() > kMaxTextId) {
+  if (form.mTextId.GetLength() > kMaxTextId) {
     BLConsolePrintf("?game message event: the text id is longer than %d characters", kMaxTextId);
     return nullptr;
   }
-  return std::make_unique<MPGameMessageEvent>(textId, r, g, b, a, player);
+  return std::make_unique<MPGameMessageEvent>(form.mTextId.ToWide(), form.mColor.r, form.mColor.g, form.mColor.b,
+                                              form.mColor.a, form.mPlayer);
+}
+
+bool MPGameMessageEvent::Receive(BLNetArchive& message, int senderSlot) {
+  const std::unique_ptr<MPGameMessageEvent> event = Read(message);
+  if (event == nullptr) return false;
+  // Messages come from the host only.
+  if (senderSlot == -1) event->Execute();
+  return true;
 }
 
 bool MPGameMessageEvent::Execute() const {
@@ -524,6 +534,13 @@ bool IsResultScreenAwake() {
   return false;
 }
 
-void InstallMessageTicker(bool on) { SetActionMessageTicker(on ? &gTrvActionTicker : nullptr); }
+void InstallMessageTicker(bool on) {
+  SetActionMessageTicker(on ? &gTrvActionTicker : nullptr);
+  if (on) {
+    SetNetEventReceiver(kMPEGameMessage, &MPGameMessageEvent::Receive);
+  } else if (GetNetEventReceiver(kMPEGameMessage) == &MPGameMessageEvent::Receive) {
+    SetNetEventReceiver(kMPEGameMessage, nullptr);
+  }
+}
 
 }  // namespace TRVInterface

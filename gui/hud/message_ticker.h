@@ -136,8 +136,8 @@ class CTrvMessageTicker {
 };
 
 // The host's game message for the peers (type 15): the text id, the colour bytes (alpha 255)
-// and the target player (−1 every player). Its reader is bounded: a short message or a text id
-// longer than kMaxTextId fails.
+// and the target player (−1 every player, else 0 to 3), in the network layer's form of the
+// event. Its reader is bounded: a short message or a text id longer than kMaxTextId fails.
 inline constexpr int32_t kMPEGameMessage = 15;
 class MPGameMessageEvent final : public MPEvent {
  public:
@@ -149,6 +149,8 @@ class MPGameMessageEvent final : public MPEvent {
 
   void Write(BLArchive& archive) const override;
   static std::unique_ptr<MPGameMessageEvent> Read(BLArchive& archive);
+  // The session's receiver of the event (installed with the ticker): executed only from the host.
+  static bool Receive(BLNetArchive& message, int senderSlot);
   // Shows the message when it is meant for every player or for this machine's local player;
   // answers whether it was shown.
   bool Execute() const;

@@ -34,6 +34,8 @@
 #include "gui/hud/ingame_menus.h"
 #include "gui/hud/interface.h"
 #include "gui/hud/message_ticker.h"
+#include "net/mp_events_presentation.h"
+#include "net/netarchive.h"
 #include "gui/hud/hud_wiring.h"
 #include "gui/hud/navigator.h"
 #include "gui/hud/objectives.h"
@@ -606,6 +608,37 @@ TEST_F(ObjectivesTest, MessagesForAPlayerReachOnlyThatPlayersMachine) {
     ticker->Clear();
     EXPECT_EQ(MPGameMessageEvent(BLWString(u"ID_TICKER_NEW_EVENT"), 255, 255, 255, 255, 2).Execute(), local == 2);
     EXPECT_EQ(ticker->GetMessageCount(), local == 2 ? 1 : 0);
+  }
+}
+
+// The host's game message travels in the network layer's form of its type; a client shows
+// only what its host sent.
+TEST_F(ObjectivesTest, AGameMessageTravelsInItsNetworkFormAndOnlyTheHostsIsShown) {
+  Start(session_kind::kClientMatch, 3);
+  ASSERT_TRUE(game->SetLocalPlayer(2));
+  const auto written = [](int player) {
+    auto message = std::make_unique<BLNetArchive>();
+    MPGameMessageEvent(BLWString(u"ID_TICKER_NEW_EVENT"), 255, 128, 0, 255, player).Write(*message);
+    return message;
+  };
+  {
+    const std::unique_ptr<BLNetArchive> message = written(2);
+    ASSERT_FALSE(message->HasFailed());
+    BLNetArchive reader(message->GetStream());
+    Net::MPGameMessageEvent form;
+    ASSERT_TRUE(form.Read(reader));
+    EXPECT_EQ(form.mPlayer, 2);
+    EXPECT_EQ(form.mColor.g, 128);
+    EXPECT_EQ(form.mTextId, BLString("ID_TICKER_NEW_EVENT"));
+  }
+  EXPECT_TRUE(written(4)->HasFailed()) << "no player 4 travels";
+  for (int sender : {1, -1}) {
+    SCOPED_TRACE(sender);
+    ticker->Clear();
+    const std::unique_ptr<BLNetArchive> message = written(2);
+    BLNetArchive reader(message->GetStream());
+    EXPECT_TRUE(MPGameMessageEvent::Receive(reader, sender));
+    EXPECT_EQ(ticker->GetMessageCount(), sender == -1 ? 1 : 0);
   }
 }
 

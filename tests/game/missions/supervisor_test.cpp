@@ -259,7 +259,11 @@ TEST_F(Supervisor, AHostSendsItsVideosAndAPeerRefusesNamesOutsideItsData) {
   };
   const Case cases[] = {
       {"lang:Supervisor/A.ogv", "lang:Audio/FX/voices/Supervisor/A.wav", true},
-      {"base:video/international_02.ogv", "LANG:a.WAV", true},
+      {"base:video/international_02.ogv", "LANG:Audio/a.WAV", true},
+      {"lang:a.ogv", "lang:Audio/a.wav", false},
+      {"base:video2/a.ogv", "lang:Audio/a.wav", false},
+      {"lang:Supervisor/A.ogv", "lang:a.wav", false},
+      {"lang:Supervisor/../../x.ogv", "lang:Audio/a.wav", false},
       {"../x.ogv", "lang:a.wav", false},
       {"lang:../../x.ogv", "lang:a.wav", false},
       {"lang:a.ogv", "base:../../etc/passwd.wav", false},
