@@ -140,35 +140,27 @@ void CTrvFreeplayMenu::SetToggleTexts() {
 // Animations
 
 void CTrvFreeplayMenu::PlayOpenAnimation(bool force) {
-  if (mChildren == nullptr) return;
-  Children& c = *mChildren;
-  if (!force && TrvMenuX(c.topLeft) == mTopLeftRestX) return;
-  const float topWidth = c.topLeft->GetWidth();
-  c.topLeft->StartFade(0.0f, 1.0f, 150.0f, 0.0f);
-  TrvMenuSlide(c.topLeft, -topWidth, mTopLeftRestX, 150.0f, 0.0f);
-  CTrvMainMenu::RevealButtonPair(c.ok.button, c.ok.caption, mButtonFullWidth, 100.0f, 140.0f);
-  CTrvMainMenu::RevealButtonPair(c.highscore.button, c.highscore.caption, mButtonFullWidth, 100.0f, 180.0f);
-  c.downLeft->StartFade(0.0f, 1.0f, 150.0f, 50.0f);
-  TrvMenuSlide(c.downLeft, -topWidth, mTopLeftRestX, 150.0f, 50.0f);
-  CTrvMainMenu::RevealButtonPair(c.cancel.button, c.cancel.caption, mButtonFullWidth, 100.0f, 190.0f);
-  c.right->StartFade(0.0f, 1.0f, 150.0f, 100.0f);
-  TrvMenuSlide(c.right, mMenuWidth, mRightRestX, 150.0f, 100.0f);
+  if (mChildren != nullptr) TrvPlayThreePanelOpen(Look(), force);
 }
 
 void CTrvFreeplayMenu::PlayCloseAnimation() {
-  if (mChildren == nullptr) return;
-  Children& c = *mChildren;
-  const float topWidth = c.topLeft->GetWidth();
-  if (TrvMenuX(c.topLeft) == -topWidth) return;
-  c.topLeft->StartFade(1.0f, 0.0f, 150.0f, 250.0f);
-  TrvMenuSlide(c.topLeft, mTopLeftRestX, -topWidth, 150.0f, 250.0f);
-  CTrvMainMenu::HideButtonPair(c.ok.button, c.ok.caption, mButtonFullWidth, 50.0f, 40.0f);
-  CTrvMainMenu::HideButtonPair(c.highscore.button, c.highscore.caption, mButtonFullWidth, 50.0f, 80.0f);
-  c.downLeft->StartFade(1.0f, 0.0f, 150.0f, 150.0f);
-  TrvMenuSlide(c.downLeft, mTopLeftRestX, -topWidth, 150.0f, 150.0f);
-  CTrvMainMenu::HideButtonPair(c.cancel.button, c.cancel.caption, mButtonFullWidth, 50.0f, 40.0f);
-  c.right->StartFade(1.0f, 0.0f, 150.0f, 50.0f);
-  TrvMenuSlide(c.right, mRightRestX, mMenuWidth, 150.0f, 50.0f);
+  if (mChildren != nullptr) TrvPlayThreePanelClose(Look());
+}
+
+TrvThreePanelLook CTrvFreeplayMenu::Look() const {
+  const Children& c = *mChildren;
+  TrvThreePanelLook look;
+  look.topLeft = c.topLeft;
+  look.downLeft = c.downLeft;
+  look.right = c.right;
+  look.upper[0] = c.ok;
+  look.upper[1] = c.highscore;
+  look.lower = c.cancel;
+  look.topLeftRestX = mTopLeftRestX;
+  look.rightRestX = mRightRestX;
+  look.boxWidth = mMenuWidth;
+  look.buttonFullWidth = mButtonFullWidth;
+  return look;
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -47,6 +47,8 @@ class CTrvFreeplayMenu : public CTrvMenuScreen {
   void PlayOpenAnimation(bool force);
   // The leave choreography (nothing when the top-left panel is already out of sight).
   void PlayCloseAnimation();
+  // The panels, pairs and places the animations move.
+  TrvThreePanelLook Look() const;
 
   // Whether the game the session starts plays with training: never in a multiplayer state,
   // else while the menu's switch is on.

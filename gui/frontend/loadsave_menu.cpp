@@ -96,35 +96,27 @@ void CTrvLoadSaveMenu::ShowDialog() {
 }
 
 void CTrvLoadSaveMenu::PlayOpenAnimation(bool force) {
-  if (mChildren == nullptr) return;
-  Children& c = *mChildren;
-  if (!force && TrvMenuX(c.topLeft) == mTopLeftRestX) return;
-  const float topWidth = c.topLeft->GetWidth();
-  c.topLeft->StartFade(0.0f, 1.0f, 150.0f, 0.0f);
-  TrvMenuSlide(c.topLeft, -topWidth, mTopLeftRestX, 150.0f, 0.0f);
-  CTrvMainMenu::RevealButtonPair(c.load.button, c.load.caption, mButtonFullWidth, 100.0f, 140.0f);
-  CTrvMainMenu::RevealButtonPair(c.remove.button, c.remove.caption, mButtonFullWidth, 100.0f, 180.0f);
-  c.downLeft->StartFade(0.0f, 1.0f, 150.0f, 50.0f);
-  TrvMenuSlide(c.downLeft, -topWidth, mTopLeftRestX, 150.0f, 50.0f);
-  CTrvMainMenu::RevealButtonPair(c.back.button, c.back.caption, mButtonFullWidth, 100.0f, 190.0f);
-  c.right->StartFade(0.0f, 1.0f, 150.0f, 100.0f);
-  TrvMenuSlide(c.right, mBoxWidth, mRightRestX, 150.0f, 100.0f);
+  if (mChildren != nullptr) TrvPlayThreePanelOpen(Look(), force);
 }
 
 void CTrvLoadSaveMenu::PlayCloseAnimation() {
-  if (mChildren == nullptr) return;
-  Children& c = *mChildren;
-  const float topWidth = c.topLeft->GetWidth();
-  if (TrvMenuX(c.topLeft) == -topWidth) return;
-  c.topLeft->StartFade(1.0f, 0.0f, 150.0f, 250.0f);
-  TrvMenuSlide(c.topLeft, mTopLeftRestX, -topWidth, 150.0f, 250.0f);
-  CTrvMainMenu::HideButtonPair(c.load.button, c.load.caption, mButtonFullWidth, 50.0f, 40.0f);
-  CTrvMainMenu::HideButtonPair(c.remove.button, c.remove.caption, mButtonFullWidth, 50.0f, 80.0f);
-  c.downLeft->StartFade(1.0f, 0.0f, 150.0f, 150.0f);
-  TrvMenuSlide(c.downLeft, mTopLeftRestX, -topWidth, 150.0f, 150.0f);
-  CTrvMainMenu::HideButtonPair(c.back.button, c.back.caption, mButtonFullWidth, 50.0f, 40.0f);
-  c.right->StartFade(1.0f, 0.0f, 150.0f, 50.0f);
-  TrvMenuSlide(c.right, mRightRestX, mBoxWidth, 150.0f, 50.0f);
+  if (mChildren != nullptr) TrvPlayThreePanelClose(Look());
+}
+
+TrvThreePanelLook CTrvLoadSaveMenu::Look() const {
+  const Children& c = *mChildren;
+  TrvThreePanelLook look;
+  look.topLeft = c.topLeft;
+  look.downLeft = c.downLeft;
+  look.right = c.right;
+  look.upper[0] = c.load;
+  look.upper[1] = c.remove;
+  look.lower = c.back;
+  look.topLeftRestX = mTopLeftRestX;
+  look.rightRestX = mRightRestX;
+  look.boxWidth = mBoxWidth;
+  look.buttonFullWidth = mButtonFullWidth;
+  return look;
 }
 
 bool CTrvLoadSaveMenu::IsAnimating() const {

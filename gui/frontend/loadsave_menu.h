@@ -61,6 +61,8 @@ class CTrvLoadSaveMenu final : public CTrvMenuScreen, public eng::CallbackHandle
   void PlayOpenAnimation(bool force);
   // The close choreography (nothing when the top-left panel is already out of sight).
   void PlayCloseAnimation();
+  // The panels, pairs and places the animations move.
+  TrvThreePanelLook Look() const;
   // Both the top-left and the lower-left panel slide, resize or fade.
   bool IsAnimating() const;
 

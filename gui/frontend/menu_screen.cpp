@@ -2,6 +2,7 @@
 
 #include "engine/overlay/overlay.h"
 #include "gui/frontend/frontend_screens.h"
+#include "gui/frontend/main_menu.h"
 #include "gui/frontend/menu_notice.h"
 #include "gui/hud/ingame_menus.h"
 #include "ui/button.h"
@@ -108,4 +109,34 @@ void TrvMenuSlide(UIElement* element, float from, float to, float duration, floa
 
 bool TrvMenuAnimating(const UIElement* element) {
   return element != nullptr && (element->IsSliding() || element->IsResizing() || element->IsFading());
+}
+
+void TrvPlayThreePanelOpen(const TrvThreePanelLook& look, bool force) {
+  if (!force && TrvMenuX(look.topLeft) == look.topLeftRestX) return;
+  const float topWidth = look.topLeft->GetWidth();
+  const float width = look.buttonFullWidth;
+  look.topLeft->StartFade(0.0f, 1.0f, 150.0f, 0.0f);
+  TrvMenuSlide(look.topLeft, -topWidth, look.topLeftRestX, 150.0f, 0.0f);
+  CTrvMainMenu::RevealButtonPair(look.upper[0].button, look.upper[0].caption, width, 100.0f, 140.0f);
+  CTrvMainMenu::RevealButtonPair(look.upper[1].button, look.upper[1].caption, width, 100.0f, 180.0f);
+  look.downLeft->StartFade(0.0f, 1.0f, 150.0f, 50.0f);
+  TrvMenuSlide(look.downLeft, -topWidth, look.topLeftRestX, 150.0f, 50.0f);
+  CTrvMainMenu::RevealButtonPair(look.lower.button, look.lower.caption, width, 100.0f, 190.0f);
+  look.right->StartFade(0.0f, 1.0f, 150.0f, 100.0f);
+  TrvMenuSlide(look.right, look.boxWidth, look.rightRestX, 150.0f, 100.0f);
+}
+
+void TrvPlayThreePanelClose(const TrvThreePanelLook& look) {
+  const float topWidth = look.topLeft->GetWidth();
+  if (TrvMenuX(look.topLeft) == -topWidth) return;
+  const float width = look.buttonFullWidth;
+  look.topLeft->StartFade(1.0f, 0.0f, 150.0f, 250.0f);
+  TrvMenuSlide(look.topLeft, look.topLeftRestX, -topWidth, 150.0f, 250.0f);
+  CTrvMainMenu::HideButtonPair(look.upper[0].button, look.upper[0].caption, width, 50.0f, 40.0f);
+  CTrvMainMenu::HideButtonPair(look.upper[1].button, look.upper[1].caption, width, 50.0f, 80.0f);
+  look.downLeft->StartFade(1.0f, 0.0f, 150.0f, 150.0f);
+  TrvMenuSlide(look.downLeft, look.topLeftRestX, -topWidth, 150.0f, 150.0f);
+  CTrvMainMenu::HideButtonPair(look.lower.button, look.lower.caption, width, 50.0f, 40.0f);
+  look.right->StartFade(1.0f, 0.0f, 150.0f, 50.0f);
+  TrvMenuSlide(look.right, look.rightRestX, look.boxWidth, 150.0f, 50.0f);
 }

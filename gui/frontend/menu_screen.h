@@ -136,3 +136,22 @@ class CTrvMenuScreen : public CTrvBaseWindow {
 float TrvMenuX(const UIElement* element);
 void TrvMenuSlide(UIElement* element, float from, float to, float duration, float delay);
 bool TrvMenuAnimating(const UIElement* element);
+
+// The three-panel look of the load/save and freeplay menus: the upper left panel with two
+// button pairs, the lower left panel with one, and the right panel. Opening fades and slides the
+// panels in from their edges (the left ones from their width's left, the right one from
+// `boxWidth`) and reveals the pairs; closing does the reverse. Opening without `force` does
+// nothing while the upper left panel stands at its place; closing nothing while it is out.
+struct TrvThreePanelLook {
+  UIElement* topLeft = nullptr;
+  UIElement* downLeft = nullptr;
+  UIElement* right = nullptr;
+  TrvButtonPair upper[2];
+  TrvButtonPair lower;
+  float topLeftRestX = 0.0f;
+  float rightRestX = 0.0f;
+  float boxWidth = 0.0f;
+  float buttonFullWidth = 0.0f;
+};
+void TrvPlayThreePanelOpen(const TrvThreePanelLook& look, bool force);
+void TrvPlayThreePanelClose(const TrvThreePanelLook& look);
