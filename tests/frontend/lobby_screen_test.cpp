@@ -22,6 +22,7 @@
 #include "gui/hud/interface.h"
 #include "gui/hud/interface_cvars.h"
 #include "gui/scroll_text.h"
+#include "tests/frontend/quiet_menu_neighbours.h"
 #include "tests/ui/ui_layout_fixture.h"
 #include "ui/button.h"
 #include "ui/event.h"
@@ -35,27 +36,7 @@ namespace ti = TRVInterface;
 
 std::string Narrow(const BLWString& text) { return text.ToNarrow().GetText(); }
 
-class QuietMenuNeighbours final : public CTrvMainMenuNeighbours {
- public:
-  bool HasCampaignProgress() const override { return true; }
-  void PauseMusicPlayer() override {}
-  void ResumeMusicPlayer() override {}
-  bool StartMenuMusic(const char16_t* /*url*/) override { return true; }
-  void StopMenuMusic() override {}
-  bool IsMenuMusicPlaying() const override { return false; }
-  bool IsCursorShown() const override { return true; }
-  void ShowCursor(bool /*shown*/) override {}
-  bool IsSinglePlayerGameRunning() const override { return false; }
-  bool IsGamePaused() const override { return false; }
-  bool IsPausePageShown() const override { return false; }
-  void PauseSupervisorVideo() override {}
-  void ResumeSupervisorVideo() override {}
-  void SleepTutorialInstruction() override {}
-  void WakeTutorialInstruction() override {}
-  TrvSaveFacts GetSaveFacts() const override { return {}; }
-  bool CaptureScreen(eng::Image& /*picture*/) override { return false; }
-  bool IsProgramRunning() const override { return true; }
-};
+using frontendtest::QuietMenuNeighbours;
 
 // The session as the lobby sees it: hosting and joining succeed and change the kind.
 class FakeNeighbours final : public CTrvLobbyNeighbours {

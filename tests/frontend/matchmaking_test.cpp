@@ -23,6 +23,7 @@
 #include "gui/hud/interface_cvars.h"
 #include "gui/hud/server_list.h"
 #include "net/matchmaking.h"
+#include "tests/frontend/quiet_menu_neighbours.h"
 #include "tests/ui/ui_layout_fixture.h"
 #include "ui/button.h"
 #include "ui/event.h"
@@ -36,28 +37,7 @@ namespace ti = TRVInterface;
 
 std::string Narrow(const BLWString& text) { return text.ToNarrow().GetText(); }
 
-// The main menu without music, game or picture.
-class QuietMenuNeighbours final : public CTrvMainMenuNeighbours {
- public:
-  bool HasCampaignProgress() const override { return true; }
-  void PauseMusicPlayer() override {}
-  void ResumeMusicPlayer() override {}
-  bool StartMenuMusic(const char16_t* /*url*/) override { return true; }
-  void StopMenuMusic() override {}
-  bool IsMenuMusicPlaying() const override { return false; }
-  bool IsCursorShown() const override { return true; }
-  void ShowCursor(bool /*shown*/) override {}
-  bool IsSinglePlayerGameRunning() const override { return false; }
-  bool IsGamePaused() const override { return false; }
-  bool IsPausePageShown() const override { return false; }
-  void PauseSupervisorVideo() override {}
-  void ResumeSupervisorVideo() override {}
-  void SleepTutorialInstruction() override {}
-  void WakeTutorialInstruction() override {}
-  TrvSaveFacts GetSaveFacts() const override { return {}; }
-  bool CaptureScreen(eng::Image& /*picture*/) override { return false; }
-  bool IsProgramRunning() const override { return true; }
-};
+using frontendtest::QuietMenuNeighbours;
 
 // What the screen sent and asked, with a version query that runs until `versionBusy` clears.
 class FakeNeighbours final : public CTrvMatchmakingNeighbours {
