@@ -102,8 +102,19 @@ TEST(FreeplayWindow, TheMenusMapStartsAndEscapeAndFinishLeadToTheFinishedScreenW
     return menutest::CaptureUntil(program, asked, [](const Shot& s) { return !Red(s, kFinishX, kFinishY); },
                                   std::chrono::milliseconds(1000));
   })) << "the finish button never asked\n" << LogTail(program);
-  ASSERT_TRUE(program.RepeatUntil([&] { (void)menutest::Click(program, kOkX, kOkY); },
-                                  [&] { return HasLine(program, "Freeplay finished screen: play time"); }))
+  // A press the loaded game did not see is repeated, held longer each time; where the dialog
+  // shows again without its question (the red went only under the pointer's hover), Finish is
+  // pressed again first.
+  ASSERT_TRUE(program.RepeatUntil(
+      [&, attempt = 0]() mutable {
+        const double hold = menutest::DoubleClickHold(attempt++);
+        Shot now;
+        const bool dialogAlone = menutest::CaptureUntil(
+            program, now, [](const Shot& s) { return Red(s, kFinishX, kFinishY) && Green(s, kContinueX, kContinueY); },
+            std::chrono::milliseconds(200));
+        (void)(dialogAlone ? menutest::Click(program, kFinishX, kFinishY, hold) : menutest::Click(program, kOkX, kOkY, hold));
+      },
+      [&] { return HasLine(program, "Freeplay finished screen: play time"); }))
       << "the finish and its question never showed the finished screen\n" << LogTail(program);
   const std::string line = FindLine(program, "Freeplay finished screen: play time");
   EXPECT_TRUE(std::regex_search(line, std::regex("play time [0-9]{2,}:[0-5][0-9]:[0-5][0-9], [0-9]+ points"))) << line;

@@ -23,6 +23,7 @@ namespace ingame_menu_xvfb_test {
 
 using menutest::CaptureUntil;
 using menutest::Click;
+using menutest::ClickUntil;
 
 struct Rect {
   int left, top, right, bottom;
@@ -160,8 +161,8 @@ TEST(IngameMenuWindow, EscapeOpensTheMenuOverThePausedGameWhoseSaveTheLoadScreen
   Shot files;
   std::string error;
   ASSERT_TRUE(x11::Focus(program.Window(), error)) << error;
-  ASSERT_TRUE(Click(program, kSaveGamesX, kSaveGamesY));
-  ASSERT_TRUE(CaptureUntil(program, files, FilesShown)) << "the game files screen never showed";
+  ASSERT_TRUE(ClickUntil(program, kSaveGamesX, kSaveGamesY, files, MenuShown, FilesShown))
+      << "the game files screen never showed";
   EXPECT_TRUE(files.Save("ingame_game_files_save.png"));
   const auto written = [&] { return !Savegames(home).empty(); };
   ASSERT_TRUE(program.RepeatUntil([&] { (void)Click(program, kSaveX, kSaveY); }, written))
@@ -172,12 +173,15 @@ TEST(IngameMenuWindow, EscapeOpensTheMenuOverThePausedGameWhoseSaveTheLoadScreen
 
   // The menu again, then "loadgames": the row of the save and its thumbnail.
   ASSERT_TRUE(OpenMenu(program, menu)) << "Escape never opened the in-game menu again";
-  ASSERT_TRUE(Click(program, kLoadGamesX, kLoadGamesY));
-  ASSERT_TRUE(CaptureUntil(program, files, FilesShown)) << "the game files screen never showed in load mode";
-  ASSERT_TRUE(Click(program, kFirstRowX, kFirstRowY));
+  ASSERT_TRUE(ClickUntil(program, kLoadGamesX, kLoadGamesY, files, MenuShown, FilesShown))
+      << "the game files screen never showed in load mode";
+  // Clicking the row again only selects it again.
   Shot listed;
-  const bool thumbnail =
-      CaptureUntil(program, listed, [](const Shot& s) { return FilesShown(s) && s.ColoursIn(kThumb) >= 40; });
+  const bool thumbnail = program.RepeatUntil([&] { (void)Click(program, kFirstRowX, kFirstRowY, 0.1); }, [&] {
+    return CaptureUntil(
+        program, listed, [](const Shot& s) { return FilesShown(s) && s.ColoursIn(kThumb) >= 40; },
+        std::chrono::milliseconds(1500));
+  });
   EXPECT_TRUE(listed.Save("ingame_game_files_load.png"));
   ASSERT_TRUE(thumbnail) << "the saved game's thumbnail never showed";
   // The picture is the game's, taken as the menu opened: no navy menu box in its middle.
@@ -191,8 +195,8 @@ TEST(IngameMenuWindow, EscapeOpensTheMenuOverThePausedGameWhoseSaveTheLoadScreen
 
   // Back to the game, the menu once more, and "menu" with the question answered OK: the mission
   // ends and the main menu shows, the program runs on.
-  ASSERT_TRUE(Click(program, kBackX, kBackY));
-  const bool back = CaptureUntil(program, files, [](const Shot& s) { return !FilesFrame(s) && !MenuShown(s); });
+  const bool back = ClickUntil(program, kBackX, kBackY, files, FilesShown,
+                               [](const Shot& s) { return !FilesFrame(s) && !MenuShown(s); });
   if (!back) {
     EXPECT_TRUE(files.Save("ingame_game_files_back.png"));
   }

@@ -27,6 +27,7 @@ namespace main_menu_screens_xvfb_test {
 using Clock = std::chrono::steady_clock;
 using menutest::CaptureUntil;
 using menutest::Click;
+using menutest::ClickUntil;
 
 // A rectangle of the window, right and bottom edges excluded.
 struct Rect {
@@ -75,24 +76,6 @@ bool CaptureSettled(testsupport::ProgramWindow& program, Shot& shot, Done done, 
     if (!same) std::this_thread::sleep_for(std::chrono::milliseconds(200));
     return same;
   });
-}
-
-// Clicks the point until what it leads to shows. The first presses may come while the screen
-// still opens and refuses them: the point is clicked again (at most five times) only while the
-// window still shows what it showed before the press (`before`); a press that was taken is
-// never repeated, the wait for its screen goes on to the deadline.
-template <class Before, class Shown>
-bool ClickUntil(testsupport::ProgramWindow& program, int x, int y, Shot& shot, Before before, Shown shown) {
-  std::string error;
-  if (!x11::Focus(program.Window(), error)) return false;
-  for (int attempt = 0; attempt < 5; ++attempt) {
-    if (!Click(program, x, y)) return false;
-    if (CaptureUntil(program, shot, shown, std::chrono::seconds(4))) return true;
-    Shot now;
-    if (!CaptureUntil(program, now, [](const Shot&) { return true; }, std::chrono::seconds(2))) return false;
-    if (!before(now)) return CaptureUntil(program, shot, shown);
-  }
-  return false;
 }
 
 // Points of the shipped layouts in a 1024 × 768 window (the GUI's own size). The main menu: its

@@ -51,10 +51,11 @@ bool CaptureUntil(testsupport::ProgramWindow& program, Shot& shot, Done done,
   return false;
 }
 
-// A left click at the point of the program's window.
-inline bool Click(const testsupport::ProgramWindow& program, int x, int y) {
+// A left click at the point of the program's window, the button held `holdSeconds`.
+inline bool Click(const testsupport::ProgramWindow& program, int x, int y, double holdSeconds = 0.03) {
   const std::string command = "xdotool mousemove --window " + std::to_string(program.Window().id) + " " +
-                              std::to_string(x) + " " + std::to_string(y) + " mousedown 1 sleep 0.03 mouseup 1";
+                              std::to_string(x) + " " + std::to_string(y) + " mousedown 1 sleep " +
+                              std::to_string(holdSeconds) + " mouseup 1";
   return std::system(command.c_str()) == 0;
 }
 
@@ -78,6 +79,26 @@ inline bool DoubleClick(const testsupport::ProgramWindow& program, int x, int y,
 inline double DoubleClickHold(int attempt) {
   constexpr double kHolds[] = {0.06, 0.15, 0.4};
   return kHolds[attempt % 3];
+}
+
+// Clicks the point until what it leads to shows. The game reads the mouse once a frame, so a
+// press shorter than a frame of a loaded machine is never seen, and the first presses may come
+// while the screen still opens and refuses them: the point is clicked again (at most six times,
+// held longer each time, see DoubleClickHold) only while the window still shows what it showed
+// before the press (`before`); a press that was taken is never repeated, the wait for its
+// screen goes on to the deadline.
+template <class Shot, class Before, class Shown>
+bool ClickUntil(testsupport::ProgramWindow& program, int x, int y, Shot& shot, Before before, Shown shown) {
+  std::string error;
+  if (!x11::Focus(program.Window(), error)) return false;
+  for (int attempt = 0; attempt < 6; ++attempt) {
+    if (!Click(program, x, y, DoubleClickHold(attempt))) return false;
+    if (CaptureUntil(program, shot, shown, std::chrono::seconds(4))) return true;
+    Shot now;
+    if (!CaptureUntil(program, now, [](const Shot&) { return true; }, std::chrono::seconds(2))) return false;
+    if (!before(now)) return CaptureUntil(program, shot, shown);
+  }
+  return false;
 }
 
 }  // namespace menutest
