@@ -416,7 +416,8 @@ void EMissionTutorial::StartMission() {
       person->RemoveCommand(kEnterHouse);
       person->SetBehaviour(1);
       if (person->GetVehicle() == nullptr) person->mSelectable = false;
-      const char* name = person->GetName().GetText();
+      // A copy: the name lookups below read other persons' names.
+      const BLString name = person->GetName();
       if (NameIs(person, kNameDogLeader)) {
         m.ids[kDogLeader] = id;
       } else if (NameIs(person, kNameDog)) {
@@ -433,8 +434,8 @@ void EMissionTutorial::StartMission() {
         person->mIdleClock = -999999.0f;
       }
       if (NameBegins(person, kShooterPrefixes[0]) || NameBegins(person, kShooterPrefixes[1])) {
-        EPerson* target = ToPerson(scene->FindPersonByName((BLString(name) + kTargetSuffix).GetText()));
-        EPerson* visible = ToPerson(scene->FindPersonByName((BLString(name) + kVisibleTargetSuffix).GetText()));
+        EPerson* target = ToPerson(scene->FindPersonByName((name + kTargetSuffix).GetText()));
+        EPerson* visible = ToPerson(scene->FindPersonByName((name + kVisibleTargetSuffix).GetText()));
         if (target != nullptr && visible != nullptr) {
           target->HideModel();
           target->SetBehaviour(1);
