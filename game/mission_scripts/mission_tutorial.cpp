@@ -29,7 +29,7 @@
 #include "game/session/key_actions.h"
 #include "game/session/script_hud.h"
 #include "game/session/session_cvars.h"
-#include "game/session/session_front_end.h"
+#include "game/session/multiplayer_front_end.h"
 #include "game/session/session_host.h"
 #include "game/vehicles/vehicle.h"
 
@@ -653,7 +653,7 @@ int32_t EMissionTutorial::UpdateObjectives() {
   if (!m.finished) return 0;
   // The finish step: with the main menu's notice accepted the tutorial leaves by itself. The
   // session ends the mission once this step has returned, then loads the default map.
-  if (GetSessionFrontEnd().IsMenuNoticeAccepted() && !IsEndRequested()) {
+  if (GetMultiplayerFrontEnd().IsMenuNoticeAccepted() && !IsEndRequested()) {
     for (int pass = 0; pass < 2; ++pass) {
       if (MusicPlayer* music = MusicPlayer::Get()) music->StopAll();
       if (EScene* scene = Scene()) scene->StopSounds();

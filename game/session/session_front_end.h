@@ -16,8 +16,6 @@ class SessionFrontEnd {
   virtual ~SessionFrontEnd() = default;
   // --- Menus and loading screen ---
   virtual bool IsMainMenuShown() const { return false; }
-  // The main menu's notice holds an answer, and it was OK.
-  virtual bool IsMenuNoticeAccepted() const { return false; }
   virtual void ShowMainMenu() {}
   virtual void HideMainMenu() {}
   // The credits screen opens over the main menu (the end of a campaign).

@@ -13,6 +13,7 @@
 #include "baselib/filesystem.h"
 #include "game/actors/liquid.h"
 #include "game/commands/command.h"
+#include "game/missions/game_camera.h"
 #include "game/missions/mission_factory.h"
 #include "game/mission_scripts/mission_scripts.h"
 #include "game/mission_scripts/mission_tutorial.h"
@@ -25,7 +26,7 @@
 #include "game/scene/escene.h"
 #include "game/session/game.h"
 #include "game/session/script_hud.h"
-#include "game/session/session_front_end.h"
+#include "game/session/multiplayer_front_end.h"
 #include "game/vehicles/vehicle.h"
 #include "tests/game/missions/mission_fixture.h"
 #include "tests/support/file_bytes.h"
@@ -69,7 +70,7 @@ class TutorialHud final : public ScriptHud {
   Strings calls;
 };
 
-class TutorialFrontEnd final : public SessionFrontEnd {
+class TutorialFrontEnd final : public MultiplayerFrontEnd {
  public:
   bool IsMenuNoticeAccepted() const override { return accepted; }
   bool accepted = false;
@@ -81,7 +82,7 @@ class TutorialMission : public MissionFixture {
     MissionFixture::SetUp();
     SetSessionHost(&session);
     SetScriptHud(&hud);
-    SetSessionFrontEnd(&frontEnd);
+    SetMultiplayerFrontEnd(&frontEnd);
     EPerson::RegisterClass();
     EVehicle::RegisterClass();
     Liquid::RegisterClass();
@@ -90,7 +91,7 @@ class TutorialMission : public MissionFixture {
   void TearDown() override {
     game_.reset();
     RegisterMissionCreator(EMissionTutorial::kMissionNumber, nullptr);
-    SetSessionFrontEnd(nullptr);
+    SetMultiplayerFrontEnd(nullptr);
     SetScriptHud(nullptr);
     MissionFixture::TearDown();
   }
@@ -580,6 +581,33 @@ TEST_F(TutorialMission, ASaveInTheZoomLessonLoadsBackWithTheInputLocked) {
     EXPECT_EQ(fresh->GetObjectives().GetCount(), 0);
   }
   testsupport::RemoveTree(folder);
+}
+
+// --- Data ----------------------------------------------------------------------------------------
+
+TEST(TutorialData, EveryTextAndTuningKeyTheTutorialNamesIsShipped) {
+  const std::filesystem::path tables = std::filesystem::path(ZUN_SOURCE_DIR) / "media/Tables";
+  const std::string metastrings = testsupport::ReadBytes((tables / "metastrings.xml").string());
+  EXPECT_NE(metastrings.find("mod:Specs/Strings/tutorial.xml"), std::string::npos);
+  const std::string strings = testsupport::ReadBytes((tables / "Strings/tutorial.xml").string()) +
+                              testsupport::ReadBytes((tables / "Strings/campaign.xml").string());
+  std::vector<std::string> ids = {"SUPERV_TUTORIAL_13A", "SUPERV_TUTORIAL_13B", "TUTORIAL_NOTICE", "ID_20", "M20_TIPS"};
+  char id[32];
+  for (int number = 1; number <= 24; ++number) {
+    std::snprintf(id, sizeof(id), "TUT_OBJECTIVE_%02d", number);
+    ids.push_back(id);
+  }
+  for (int number = 1; number <= 29; ++number) {
+    std::snprintf(id, sizeof(id), "SUPERV_TUTORIAL_%02d", number);
+    if (number != 13) ids.push_back(id);
+  }
+  for (const std::string& name : ids)
+    EXPECT_NE(strings.find("<string name=\"" + name + "\">"), std::string::npos) << name;
+  const std::string tuning = testsupport::ReadBytes((tables / "missions/tutorial.xml").string());
+  for (int i = 0; i < EMissionTutorial::kTuningCount; ++i) {
+    const char* key = EMissionTutorial::TuningKey(static_cast<EMissionTutorial::Tuning>(i));
+    EXPECT_NE(tuning.find(std::string("<") + key + " value="), std::string::npos) << key;
+  }
 }
 
 }  // namespace
