@@ -16,6 +16,7 @@
 #include "game/actors/liquid.h"
 #include "game/missions/game_camera.h"
 #include "game/missions/mission_host.h"
+#include "game/missions/mission_observer.h"
 #include "game/missions/mission_record.h"
 #include "game/missions/supervisor.h"
 #include "game/objects/fire_object.h"
@@ -517,10 +518,7 @@ void EMissionTutorial::Tick() {
   // 2. The notice answered with OK.
   if (!m.noticeHandled && Game::GetTutorialNoticeResult()) {
     m.noticeHandled = true;
-    if (ESupervisor* supervisor = ESupervisor::Get())
-      supervisor->QueueMessageWithoutText(BLWString(Hint(2).text));
-    else
-      GetSessionHost().QueueSupervisorMessage(BLWString(Hint(2).text));
+    QueueMessageNoText(Hint(2));
     ShowInstruction(Hint(2));
     StartOneShot(kTimerHBB, kHbbSeconds);
   }
@@ -737,6 +735,14 @@ void EMissionTutorial::SetListSelectable(IdList list, bool selectable, bool high
   }
 }
 
+void EMissionTutorial::QueueMessageNoText(const char* name) {
+  if (ESupervisor* supervisor = ESupervisor::Get())
+    supervisor->QueueMessageWithoutText(BLWString(name));
+  else
+    GetSessionHost().QueueSupervisorMessage(BLWString(name));
+  GetMissionObserver().OnSupervisorMessage(name);
+}
+
 bool EMissionTutorial::IsSupervisorBusy() {
   if (const ESupervisor* supervisor = ESupervisor::Get()) {
     return supervisor->GetQueuedCount() > 0 || supervisor->IsHintPlaying() || GetSupervisorHost().IsWindowBusy();
@@ -913,10 +919,7 @@ void EMissionTutorial::OnCameraMoveFinished() {
     case 1: {  // 2. The intro flight ended.
       if (GameCamera* camera = GetCameraController()) camera->EndCutscene(false, 0.0f);
       GetScriptHud().HideHud();
-      if (ESupervisor* supervisor = ESupervisor::Get())
-        supervisor->QueueMessageWithoutText(BLWString(Hint(1).text));
-      else
-        GetSessionHost().QueueSupervisorMessage(BLWString(Hint(1).text));
+      QueueMessageNoText(Hint(1));
       ShowInstruction(Hint(1));
       CameraInputOff();
       EScene* scene = Scene();
@@ -1118,10 +1121,7 @@ void EMissionTutorial::EndAccidentCutscene() {
 void EMissionTutorial::StartFinalCutscene() {
   if (GameCamera* camera = GetCameraController()) camera->BeginCutscene(true, false);
   BeginCutscene(0.0f);
-  if (ESupervisor* supervisor = ESupervisor::Get())
-    supervisor->QueueMessageWithoutText(BLWString(Hint(29).text));
-  else
-    GetSessionHost().QueueSupervisorMessage(BLWString(Hint(29).text));
+  QueueMessageNoText(Hint(29));
   ShowInstruction(Hint(29));
   StartOneShot(kTimerOEOFCS, kOeofcsSeconds);
 }

@@ -265,6 +265,8 @@ class EMissionTutorial : public EMission {
   void TickMarkerPulse();
   // Every person of the list selectable (and highlighted) or not.
   void SetListSelectable(IdList list, bool selectable, bool highlighted);
+  // A supervisor message whose text the instruction box shows instead.
+  static void QueueMessageNoText(const char* name);
   // The supervisor is queuing or presenting a message.
   static bool IsSupervisorBusy();
 
