@@ -5,6 +5,7 @@
 #include "gui/hud/ingame_interface.h"
 #include "gui/hud/ingame_windows.h"
 #include "gui/hud/vehicle_browser.h"
+#include "gui/hud/camera_icon.h"
 #include "gui/hud/command_popup.h"
 #include "gui/hud/interface.h"
 #include "gui/hud/navigator.h"
@@ -165,6 +166,14 @@ class TrvScriptHud final : public ScriptHud {
     if (found->GetMode() == CTrvBaseWindow::kModeFade) found->SetFade(seconds);
     found->SetClosed();
     found->SlideIn(0.0f);
+  }
+  void SetHeliCameraIconAwake(bool awake) override {
+    UIElement* icon = TRVInterface::gCameraIcon;
+    if (icon == nullptr) return;
+    if (awake)
+      icon->WakeUp();
+    else
+      icon->Sleep();
   }
   void SetLessonWindowButtonAwake(LessonWindow window, const char* button, bool awake) override {
     CTrvBaseWindow* found = FindLesson(window);
