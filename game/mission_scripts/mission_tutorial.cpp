@@ -234,6 +234,11 @@ bool BeginsNoCase(const char* text, const char* prefix) {
   return true;
 }
 
+// The command goes when the unit has it (a unit without it is no error: the map's units differ).
+void RemoveCommandIfPresent(EGenericObject* unit, const char* command) {
+  if (unit != nullptr && unit->HasCommand(command)) unit->RemoveCommand(command);
+}
+
 eng::Vec4 PositionOf(const EGenericObject* object) {
   return eng::Vec4{object->mPosition.x, object->mPosition.y, object->mPosition.z, 1.0f};
 }
@@ -352,15 +357,15 @@ void EMissionTutorial::StartMission() {
         vehicle->SetPathByNameW(kZqBulldozerPath1, true, 0.0f);
         m.ids[kBulldozer] = id;
       } else if (NameIs(vehicle, kNameFireCar)) {
-        for (const char* command : kFireCarRemovedCommands) vehicle->RemoveCommand(command);
+        for (const char* command : kFireCarRemovedCommands) RemoveCommandIfPresent(vehicle, command);
         m.ids[kFireCar] = id;
       } else if (NameIs(vehicle, kNameStreetCar)) {
         m.ids[kStreetCar] = id;
       } else if (NameIs(vehicle, kNameStreetFireDepartment)) {
         m.ids[kStreetFireDepartment] = id;
       } else if (NameIs(vehicle, kNameStreetHeli)) {
-        vehicle->RemoveCommand(kMoveTo);
-        vehicle->RemoveCommand(kFlyTo);
+        RemoveCommandIfPresent(vehicle, kMoveTo);
+        RemoveCommandIfPresent(vehicle, kFlyTo);
         m.ids[kStreetHeli] = id;
       } else if (NameBegins(vehicle, kHeliPrefixes[kHeliRescue1])) {
         m.helis[kHeliRescue1] = {id, PositionOf(vehicle)};
@@ -413,8 +418,8 @@ void EMissionTutorial::StartMission() {
       if (person == nullptr) continue;
       const int32_t id = node->mKey;
       person->ClearFlag(OF_ACCESSIBLE);
-      person->RemoveCommand(kLeadAway);
-      person->RemoveCommand(kEnterHouse);
+      RemoveCommandIfPresent(person, kLeadAway);
+      RemoveCommandIfPresent(person, kEnterHouse);
       person->SetBehaviour(1);
       if (person->GetVehicle() == nullptr) person->mSelectable = false;
       // A copy: the name lookups below read other persons' names.
@@ -1102,9 +1107,9 @@ void EMissionTutorial::StartAccidentScene() {
       EGenericObject* person = scene->FindGenericObject(id);
       if (person == nullptr) continue;
       person->PushActionLeaveCar(APM_REPLACE, department, 0, 0);
-      person->RemoveCommand(kMoveTo);
-      person->RemoveCommand(kEnterCar);
-      person->RemoveCommand(kEnterHouse);
+      RemoveCommandIfPresent(person, kMoveTo);
+      RemoveCommandIfPresent(person, kEnterCar);
+      RemoveCommandIfPresent(person, kEnterHouse);
       person->mSelectable = false;
       m.lists[kStreetCrew].push_back(id);
     }
@@ -1172,7 +1177,7 @@ void EMissionTutorial::OnLessonHeliArrived() {
   if (m.progress[kHeliArrived]) return;
   if (EGenericObject* heli = FindObject(m.ids[kStreetHeli])) {
     heli->mSelectable = true;
-    heli->RemoveCommand("EmptyCar");
+    RemoveCommandIfPresent(heli, "EmptyCar");
   }
   m.progress[kHeliArrived] = true;
   PlayHint(Hint(17));
@@ -1196,8 +1201,8 @@ void EMissionTutorial::OnLessonHeliLanded() {
   m.landingMarkerPulsing = false;
   if (Liquid* marker = FindLiquid(m.ids[kLandingMarker])) marker->SetActive(false);
   if (EGenericObject* heli = FindObject(m.ids[kStreetHeli])) {
-    heli->RemoveCommand(kFlyTo);
-    heli->RemoveCommand("FlyToLanding");
+    RemoveCommandIfPresent(heli, kFlyTo);
+    RemoveCommandIfPresent(heli, "FlyToLanding");
     heli->AddCommand("EmptyCar", true);
   }
   mObjectives.SetSolved(Objective(12), true);

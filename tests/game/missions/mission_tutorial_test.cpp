@@ -259,6 +259,7 @@ TEST_F(TutorialMission, TheSetUpBindsTheMapsUnitsAndTakesThemFromThePlayer) {
   EXPECT_FALSE(landing->IsActive());
   EXPECT_FLOAT_EQ(landing->GetLevel(), 0.5f);
   EXPECT_TRUE(mission->IsInputLocked());
+  EXPECT_FALSE(Printed("?Tried to remove")) << "a command a unit lacks is no error";
 }
 
 TEST_F(TutorialMission, TuningKeysMissingFromTheFileStoreZeroAndNoFileKeepsTheDefaults) {
