@@ -342,11 +342,12 @@ std::vector<eng::Vec3> PlayerNearPoints(const eng::Vec3& centre, double beyond) 
 // The states of a unit a rescue waits for: "present" (the selector finds it), "idle" (no action
 // runs), "landed" (a helicopter standing on the ground), "loaded" (a vehicle with someone in
 // its transport seats), "equipped" (carrying equipment besides gloves), "free" (it takes orders
-// now: no action runs, or one that may be interrupted), "standing" (no walk or drive runs) and
-// "extinguished" (present and no longer burning: a defect car whose smoke was put out).
+// now: no action runs, or one that may be interrupted), "standing" (no walk or drive runs),
+// "following" (it moves along a map path) and "extinguished" (present and no longer burning: a
+// defect car whose smoke was put out).
 bool PlayerIsUnitState(const std::string& state) {
   return state == "present" || state == "idle" || state == "landed" || state == "loaded" || state == "equipped" ||
-         state == "free" || state == "standing" || state == "extinguished";
+         state == "free" || state == "standing" || state == "following" || state == "extinguished";
 }
 
 bool PlayerUnitStateHolds(EGenericObject& unit, const std::string& state) {
@@ -359,6 +360,7 @@ bool PlayerUnitStateHolds(EGenericObject& unit, const std::string& state) {
     return head == nullptr || (std::string_view(head->GetName()) != "EActionFindPath" &&
                                std::string_view(head->GetName()) != "EActionMove");
   }
+  if (state == "following") return unit.IsFollowingPath();
   if (state == "extinguished") return !unit.IsBurning();
   auto* vehicle = dynamic_cast<EVehicle*>(&unit);
   if (state == "landed") return vehicle != nullptr && rescue_terms::IsHeliLanded(Vehicle(vehicle));

@@ -101,8 +101,9 @@
 // all nor burning), "actor SEL found" (a person a rescue dog has found: a
 // missing person the dog uncovered), "actor SEL present|idle|landed|loaded" (found;
 // no action runs; a helicopter on the ground; a vehicle with someone in its transport seats),
-// "actor SEL equipped|free|standing" (carrying equipment besides gloves; taking orders now, with
-// no action or one that may be interrupted; no walk or drive running),
+// "actor SEL equipped|free|standing|following" (carrying equipment besides gloves; taking orders
+// now, with no action or one that may be interrupted; no walk or drive running; moving along a
+// map path),
 // "actor SEL life OP N" (a person's life), "achievement N" (unlocked and its popup shown),
 // "gui NAME OP N" (a value the GUI reports, such as "thermal.persons"), "time OP SECONDS" (the
 // game time the session's ticks have run: a "run" counts frames, and a paused game, such as

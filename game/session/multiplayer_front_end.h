@@ -11,6 +11,8 @@ class MultiplayerFrontEnd {
   virtual ~MultiplayerFrontEnd() = default;
   // The menu notice (a text identifier, shown with the value).
   virtual bool IsMenuNoticeShown() const { return false; }
+  // The menu notice holds an answer, and it was OK.
+  virtual bool IsMenuNoticeAccepted() const { return false; }
   virtual void ShowMenuNotice(const char* textId, int value) {
     (void)textId;
     (void)value;

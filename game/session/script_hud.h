@@ -166,6 +166,27 @@ class ScriptHud {
   virtual void CloseTutorialNotice() {}
   virtual bool GetTutorialNoticeResult() const { return false; }
   virtual bool IsTutorialNoticeOpen() const { return false; }
+  // The answer of the notice cleared (a new game asks again).
+  virtual void ResetTutorialNotice() {}
+
+  // --- the tutorial's lessons ---
+  // The windows the camera lessons bring back one by one.
+  enum LessonWindow { kLessonNavigator, kLessonInfoBar, kLessonObjectives, kLessonWindowCount };
+  // The window wakes and opens over the seconds (0: at once).
+  virtual void OpenLessonWindow(LessonWindow window, float seconds) {
+    (void)window;
+    (void)seconds;
+  }
+  // The window's "btnOpen" and "btnClose" woken (shown) or put to sleep, each by itself.
+  virtual void SetLessonWindowButtonAwake(LessonWindow window, const char* button, bool awake) {
+    (void)window;
+    (void)button;
+    (void)awake;
+  }
+  // The navigator's own buttons react or not.
+  virtual void SetNavigatorButtonsEnabled(bool enabled) { (void)enabled; }
+  // The icon of the camera under the helicopter woken or put to sleep.
+  virtual void SetHeliCameraIconAwake(bool awake) { (void)awake; }
 };
 
 // The installed HUD (null restores the do-nothing default).

@@ -45,6 +45,10 @@ class TrvFrontEndMultiplayer final : public MultiplayerFrontEnd {
   MultiplayerFrontEnd* GetNext() const { return mNext; }
 
   bool IsMenuNoticeShown() const override { return FrontEnd::GetMenuNotice().IsShowing(); }
+  bool IsMenuNoticeAccepted() const override {
+    const CTrvMenuNotice& notice = FrontEnd::GetMenuNotice();
+    return notice.IsAnswered() && notice.WasConfirmed();
+  }
   // The message with its OK button and no owner; the value is the modal flag.
   void ShowMenuNotice(const char* textId, int value) override {
     FrontEnd::GetMenuNotice().Show(BLWString(textId != nullptr ? textId : ""), value != 0, false, nullptr);

@@ -874,7 +874,8 @@ std::vector<std::pair<const char*, UIElement*>> TrvNamedWindows() {
       {"mpscore", gMPFreeplayScore}, {"medalreward", gMedalReward},  {"tutorialnotice", gTutorialNotice},
       {"gamespeed", gGameSpeed},     {"transevac", gTransEvacMenu},  {"pausepage", gPausePage},
       {"cameraicon", gCameraIcon},   {"extendedprogress", gExtendedProgress},
-      {"currentprogress", gCurrentProgress}, {"endscreen", gCurrentEndScreen}, {"freeplayquit", gFreeplayQuit}};
+      {"currentprogress", gCurrentProgress}, {"endscreen", gCurrentEndScreen}, {"freeplayquit", gFreeplayQuit},
+      {"instruction", &GetTutorialInstruction()}};
   static constexpr const char* kBrowserNames[kVehicleBrowsers] = {"browser1", "browser2", "browser3", "browser4"};
   for (int i = 0; i < kVehicleBrowsers; ++i) named.emplace_back(kBrowserNames[i], gVehicleBrowsers[i]);
   return named;

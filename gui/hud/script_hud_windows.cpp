@@ -5,9 +5,11 @@
 #include "gui/hud/ingame_interface.h"
 #include "gui/hud/ingame_windows.h"
 #include "gui/hud/vehicle_browser.h"
+#include "gui/hud/camera_icon.h"
 #include "gui/hud/command_popup.h"
 #include "gui/hud/interface.h"
 #include "gui/hud/navigator.h"
+#include "gui/hud/objectives.h"
 #include "gui/hud/radar.h"
 #include "gui/hud/tutorial_pages.h"
 #include "ui/static_elements.h"
@@ -152,8 +154,51 @@ class TrvScriptHud final : public ScriptHud {
     const CTrvTutorialNotice* notice = TRVInterface::gTutorialNotice;
     return notice != nullptr && notice->IsOpen() && !notice->IsSleeping();
   }
+  void ResetTutorialNotice() override {
+    if (CTrvTutorialNotice* notice = TRVInterface::gTutorialNotice) notice->ResetAnimation();
+  }
+
+  // The tutorial's lessons bring the windows back one by one: woken and slid in over the time.
+  void OpenLessonWindow(LessonWindow window, float seconds) override {
+    CTrvBaseWindow* found = FindLesson(window);
+    if (found == nullptr) return;
+    found->ShowDialog();
+    if (found->GetMode() == CTrvBaseWindow::kModeFade) found->SetFade(seconds);
+    found->SetClosed();
+    found->SlideIn(0.0f);
+  }
+  void SetHeliCameraIconAwake(bool awake) override {
+    UIElement* icon = TRVInterface::gCameraIcon;
+    if (icon == nullptr) return;
+    if (awake)
+      icon->WakeUp();
+    else
+      icon->Sleep();
+  }
+  void SetLessonWindowButtonAwake(LessonWindow window, const char* button, bool awake) override {
+    CTrvBaseWindow* found = FindLesson(window);
+    UIElement* element = found != nullptr && button != nullptr ? found->FindElement(button) : nullptr;
+    if (element == nullptr) return;
+    if (awake)
+      element->WakeUp();
+    else
+      element->Sleep();
+  }
 
  private:
+  static CTrvBaseWindow* FindLesson(LessonWindow window) {
+    switch (window) {
+      case kLessonNavigator:
+        return TRVInterface::gNavigator;
+      case kLessonInfoBar:
+        return TRVInterface::gInfos;
+      case kLessonObjectives:
+        return TRVInterface::gObjectives;
+      case kLessonWindowCount:
+        break;
+    }
+    return nullptr;
+  }
   static CTrvBaseWindow* Find(Window window) {
     switch (window) {
       case kRadar:

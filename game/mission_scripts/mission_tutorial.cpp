@@ -1,0 +1,1426 @@
+#include "game/mission_scripts/mission_tutorial.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <utility>
+
+#include "audio/music.h"
+#include "baselib/archive.h"
+#include "baselib/codepage.h"
+#include "baselib/console.h"
+#include "game/actions/action_list.h"
+#include "game/actions/fly_to.h"
+#include "game/actors/liquid.h"
+#include "game/missions/game_camera.h"
+#include "game/missions/mission_host.h"
+#include "game/missions/mission_observer.h"
+#include "game/missions/mission_record.h"
+#include "game/missions/supervisor.h"
+#include "game/objects/fire_object.h"
+#include "game/objects/generic_object_flags.h"
+#include "game/objects/generic_object_push.h"
+#include "game/persons/person.h"
+#include "game/routefinder/router_geometry.h"
+#include "game/scene/camera_registry.h"
+#include "game/scene/escene.h"
+#include "game/session/game.h"
+#include "game/session/key_actions.h"
+#include "game/session/script_hud.h"
+#include "game/session/session_cvars.h"
+#include "game/session/multiplayer_front_end.h"
+#include "game/session/session_host.h"
+#include "game/vehicles/vehicle.h"
+
+namespace {
+
+// --- Names of the tutorial map ---
+// Vehicles.
+constexpr const char* kZxLargeBoat = "Zx_Large_Boat";
+constexpr const char* kZqCrane1 = "Zq_Crane1";
+constexpr const char* kZqCrane2 = "Zq_Crane2";
+constexpr const char* kZqBulldozer = "Zq_Bulldozer";
+constexpr const char16_t* kZqBulldozerPath1 = u"Zq_Bulldozer_Path1";
+constexpr const char* kNameFireCar = "Fire_Car";
+constexpr const char16_t* kFireCarPath = u"Fire_Car_Path";
+constexpr const char* kNameStreetCar = "Street_Car";
+constexpr const char* kNameStreetFireDepartment = "Street_Fire_Department";
+constexpr const char* kNameStreetHeli = "Street_Heli";
+constexpr const char16_t* kStreetHeliPath = u"Street_Heli_Path";
+constexpr const char* kIntroHeli = "Intro_Heli";
+constexpr const char* kHeliPrefixes[EMissionTutorial::kHeliCount] = {
+    "Heli_Rescue1", "Heli_Rescue2", "Heli_SEK", "Heli_Tec_Rescue1", "Heli_Tec_Rescue2", "Heli_Police"};
+constexpr const char* kNameTecRescue1Car = "Tec_Rescue1_Car";
+constexpr const char* kNameTecRescue2Car = "Tec_Rescue2_Car";
+constexpr const char* kNamePoliceCar = "Police_Car";
+// The passenger capacities the set-up gives ("Heli_SEK", the technical rescue helicopters and
+// the police helicopter).
+constexpr int32_t kSekCapacity = 8;
+constexpr int32_t kTecCapacity = 2;
+constexpr int32_t kPoliceCapacity = 6;
+// The fire-fighting plane's vehicle function type.
+constexpr int32_t kFirePlaneType = 9;
+// Liquids used as ground markers.
+constexpr const char* kNameLandingMarker = "Heli_Landemarkierung";
+constexpr const char* kNameStreetMarker = "Street_Marker";
+// Persons.
+constexpr const char* kNameDogLeader = "Zq_Rescue_Dog_Leader";
+constexpr const char* kNameDog = "Zq_Rescue_Dog";
+constexpr const char16_t* kDogPath1 = u"Zq_Rescue_Dog_Path1";
+constexpr const char* kNameDiver = "Zx_Diver";
+constexpr const char16_t* kDiverPath1 = u"Zx_Diver_Path1";
+constexpr const char* kNameStreetDummy = "Street_Dummy";
+constexpr const char* kShooterPrefixes[2] = {"SS", "SP"};
+constexpr const char* kTargetSuffix = "_Target";
+constexpr const char* kVisibleTargetSuffix = "_Target_Visible";
+// Houses.
+constexpr const char* kNameFireHouseBurning = "Fire_House_Burning";
+constexpr const char* kNameFireHouseCoolable = "Fire_House_Coolable";
+// Objects.
+constexpr const char* kNameDogDigEffect = "Zq_DogDig_Effect";
+constexpr const char* kZqStone1 = "Zq_Stone1";
+constexpr const char* kZqStone2 = "Zq_Stone2";
+constexpr const char* kNameIntroHeliDest = "Intro_Heli_Dest";
+constexpr const char* kDestinations[6] = {"Heli_Rescue1_Dest",     "Heli_Rescue2_Dest",     "Heli_SEK_Dest",
+                                          "Heli_Tec_Rescue1_Dest", "Heli_Tec_Rescue2_Dest", "Heli_Police_Dest"};
+// Virtual objects.
+constexpr const char* kStoneDestinations[4] = {"Zq_Stone_Destination1_Left", "Zq_Stone_Destination1_Right",
+                                               "Zq_Stone_Destination2_Left", "Zq_Stone_Destination2_Right"};
+// Camera points and flights.
+constexpr const char* kIntroFlight = "cutscene";
+constexpr const char* kFireCameraPoints[3] = {"2_cutscene1", "2_cutscene2", "2_cutscene3"};
+constexpr const char* kAccidentCameraPoints[3] = {"3_cutscene1", "3_cutscene2", "3_cutscene3"};
+// Commands.
+constexpr const char* kMoveTo = "MoveTo";
+constexpr const char* kFlyTo = "FlyTo";
+constexpr const char* kEnterCar = "EnterCar";
+constexpr const char* kEnterHouse = "EnterHouse";
+constexpr const char* kLeadAway = "LeadAway";
+constexpr const char* kGetFirehose = "GetFirehose";
+constexpr const char* kGetShears = "GetShears";
+constexpr const char* kFireCarRemovedCommands[3] = {"LightOn", "LightOff", "MoveTo"};
+
+// --- Timers ---
+constexpr const char* kTimerO02 = "Timer_O02";
+constexpr const char* kTimerFFLC = "FFLC";
+constexpr const char* kTimerO03 = "Timer_O03";
+constexpr const char* kTimerO04 = "Timer_O04";
+constexpr const char* kTimerCS02 = "Timer_CS02";
+constexpr const char* kTimerFCELTD = "Timer_FCELTD";
+constexpr const char* kTimerBHET = "BHET";
+constexpr const char* kTimerGTNTAFHBTETBH = "GTNTAFHBTETBH";
+constexpr const char* kTimerCHCT = "CHCT";
+constexpr const char* kTimerCS03 = "Timer_CS03";
+constexpr const char* kTimerFCS = "Timer_FCS";
+constexpr const char* kTimerOEOFCS = "Timer_OEOFCS";
+constexpr const char* kTimerMC = "Timer_MC";
+constexpr const char* kTimerSMAICTF = "Timer_SMAICTF";
+constexpr const char* kTimerHBB = "Timer_HBB";
+constexpr const char* kTimerECI = "Timer_ECI";
+constexpr const char* kTimerCTI = "Timer_CTI";
+constexpr const char* kRepeatHintPrefix = "Timer_RepeatHint";
+// Fixed timer lengths.
+constexpr float kSmaictfSeconds = 26.0f;
+constexpr float kHbbSeconds = 7.0f;
+constexpr float kEciSeconds = 2.0f;
+constexpr float kCtiSeconds = 8.0f;
+constexpr float kFflcSeconds = 1.0f;
+constexpr float kGtntafhbtetbhSeconds = 5.0f;
+constexpr float kOeofcsSeconds = 15.0f;
+constexpr float kMcSeconds = 5.0f;
+// Named timer modes.
+constexpr int32_t kRepeating = 0;
+constexpr int32_t kOneShot = 1;
+
+// The camera's return flight and the HUD's opening times.
+constexpr float kReturnSeconds = 3.0f;
+constexpr float kNavigatorOpenSeconds = 4.0f;
+constexpr float kInfoBarOpenSeconds = 2.5f;
+constexpr float kObjectivesOpenSeconds = 1.0f;
+constexpr float kFinalFadeHold = 4.0f;
+// The intro flight's speed in metres per second without a tuning file, and units per metre.
+constexpr float kDefaultIntroSpeedMetres = 10.0f;
+constexpr float kUnitsPerMetre = 50.0f;
+constexpr float kDefaultTransitionTime = 5.0f;
+// The ground point below a point is found from this height above it.
+constexpr float kGroundSnapOffset = 150.0f;
+// The burning-house assist's heat per tick.
+constexpr float kAssistHeat = -100.0f;
+
+struct TuningRow {
+  const char* key;
+  float fallback;
+};
+constexpr TuningRow kTuningRows[EMissionTutorial::kTuningCount] = {
+    {"ObjectiveMoveCameraXYTime", 20.0f},
+    {"ObjectiveRotateCameraTime", 7.0f},
+    {"ObjectiveMoveCameraZTime", 7.0f},
+    {"StartCutscene02Time", 10.0f},
+    {"StartCutscene03Time", 5.0f},
+    {"TimeToPlayHint08AfterFireCarIsStarted", 7.0f},
+    {"BurningHouseExtinguishTime", 4.0f},
+    {"CoolableHouseCoolingTime", 10.0f},
+    {"Shooter_MinShootInterval", 8.0f},
+    {"Shooter_ShootIntervalMultiplicationFactor", 1.1f},
+    {"FinalCutsceneTime", 8.0f},
+};
+constexpr const char* kIntroSpeedKey = "Cutscene_Intro_CameraSpeed";
+constexpr const char* kTransitionKeys[6] = {
+    "Cutscene_FireTrainingAreaPart1_CameraTransitionTime",     "Cutscene_FireTrainingAreaPart2_CameraTransitionTime",
+    "Cutscene_FireTrainingAreaPart3_CameraTransitionTime",     "Cutscene_AccidentTrainingAreaPart1_CameraTransitionTime",
+    "Cutscene_AccidentTrainingAreaPart2_CameraTransitionTime", "Cutscene_AccidentTrainingAreaPart3_CameraTransitionTime"};
+
+// The repeat hints: the timer, the objective it waits for and the hint it plays again.
+struct RepeatHintRow {
+  const char* timer;
+  const char* objective;
+  const char* hint;
+};
+constexpr RepeatHintRow kRepeatHints[] = {
+    {"Timer_RepeatHint04", "TUT_OBJECTIVE_02", "SUPERV_TUTORIAL_04"},
+    {"Timer_RepeatHint05", "TUT_OBJECTIVE_03", "SUPERV_TUTORIAL_05"},
+    {"Timer_RepeatHint06", "TUT_OBJECTIVE_04", "SUPERV_TUTORIAL_06"},
+    {"Timer_RepeatHint09", "TUT_OBJECTIVE_05", "SUPERV_TUTORIAL_09"},
+    {"Timer_RepeatHint11", "TUT_OBJECTIVE_07", "SUPERV_TUTORIAL_11"},
+    {"Timer_RepeatHint12", "TUT_OBJECTIVE_08", "SUPERV_TUTORIAL_12"},
+    {"Timer_RepeatHint13", "TUT_OBJECTIVE_09", "SUPERV_TUTORIAL_13B"},
+    {"Timer_RepeatHint14", "TUT_OBJECTIVE_10", "SUPERV_TUTORIAL_14"},
+    {"Timer_RepeatHint15", "TUT_OBJECTIVE_11", "SUPERV_TUTORIAL_15"},
+    {"Timer_RepeatHint17", "TUT_OBJECTIVE_12", "SUPERV_TUTORIAL_17"},
+    {"Timer_RepeatHint18", "TUT_OBJECTIVE_13", "SUPERV_TUTORIAL_18"},
+    {"Timer_RepeatHint19", "TUT_OBJECTIVE_14", "SUPERV_TUTORIAL_19"},
+    {"Timer_RepeatHint20", "TUT_OBJECTIVE_15", "SUPERV_TUTORIAL_20"},
+    {"Timer_RepeatHint21", "TUT_OBJECTIVE_16", "SUPERV_TUTORIAL_21"},
+    {"Timer_RepeatHint22", "TUT_OBJECTIVE_17", "SUPERV_TUTORIAL_22"},
+    {"Timer_RepeatHint23", "TUT_OBJECTIVE_19", "SUPERV_TUTORIAL_23"},
+    {"Timer_RepeatHint24", "TUT_OBJECTIVE_20", "SUPERV_TUTORIAL_24"},
+    {"Timer_RepeatHint26", "TUT_OBJECTIVE_22", "SUPERV_TUTORIAL_26"},
+    {"Timer_RepeatHint27", "TUT_OBJECTIVE_24", "SUPERV_TUTORIAL_27"},
+};
+// The repeat hint that also stops once extinguishing has started.
+constexpr const char* kRepeatHintExtinguish = "Timer_RepeatHint13";
+
+// "TUT_OBJECTIVE_<nn>" and "SUPERV_TUTORIAL_<nn>".
+struct TextId {
+  char text[32];
+  operator const char*() const { return text; }
+};
+TextId Objective(int number) {
+  TextId id{};
+  std::snprintf(id.text, sizeof(id.text), "TUT_OBJECTIVE_%02d", number);
+  return id;
+}
+TextId Hint(int number) {
+  TextId id{};
+  std::snprintf(id.text, sizeof(id.text), "SUPERV_TUTORIAL_%02d", number);
+  return id;
+}
+
+bool NameIs(const Actor* actor, const char* name) {
+  return actor != nullptr && std::strcmp(actor->GetName().GetText(), name) == 0;
+}
+bool NameBegins(const Actor* actor, const char* prefix) {
+  return actor != nullptr && std::strncmp(actor->GetName().GetText(), prefix, std::strlen(prefix)) == 0;
+}
+
+// The text begins with the prefix, ignoring the case of ASCII letters.
+bool BeginsNoCase(const char* text, const char* prefix) {
+  for (; *prefix != '\0'; ++text, ++prefix) {
+    if (*text == '\0' || std::tolower(static_cast<unsigned char>(*text)) != std::tolower(static_cast<unsigned char>(*prefix)))
+      return false;
+  }
+  return true;
+}
+
+// The command goes when the unit has it (a unit without it is no error: the map's units differ).
+void RemoveCommandIfPresent(EGenericObject* unit, const char* command) {
+  if (unit != nullptr && unit->HasCommand(command)) unit->RemoveCommand(command);
+}
+
+eng::Vec4 PositionOf(const EGenericObject* object) {
+  return eng::Vec4{object->mPosition.x, object->mPosition.y, object->mPosition.z, 1.0f};
+}
+
+EScene* Scene() { return EScene::Get(); }
+EGenericObject* FindObject(int32_t id) {
+  EScene* scene = Scene();
+  return scene != nullptr && id != -1 ? scene->FindGenericObject(id) : nullptr;
+}
+EVehicle* FindVehicle(int32_t id) {
+  EScene* scene = Scene();
+  return scene != nullptr && id != -1 ? ToVehicle(scene->FindVehicle(id)) : nullptr;
+}
+EPerson* FindPerson(int32_t id) {
+  EScene* scene = Scene();
+  return scene != nullptr && id != -1 ? ToPerson(scene->FindPerson(id)) : nullptr;
+}
+Liquid* FindLiquid(int32_t id) {
+  EScene* scene = Scene();
+  return scene != nullptr && id != -1 ? static_cast<Liquid*>(scene->FindLiquid(id)) : nullptr;
+}
+
+// The ground point below a point: raised by 150 and set to the ground's height below it.
+eng::Vec3 GroundPointBelow(const eng::Vec4& point) {
+  eng::Vec3 snapped{point.x, point.y, point.z};
+  SnapPointToGround(snapped, kGroundSnapOffset);
+  return snapped;
+}
+
+// The three-dimensional distance of two vectors' x, y and z.
+float Distance3(const eng::Vec4& a, const eng::Vec4& b) {
+  const float dx = a.x - b.x;
+  const float dy = a.y - b.y;
+  const float dz = a.z - b.z;
+  return std::sqrt(dx * dx + dy * dy + dz * dz);
+}
+
+void RecordVector3(MissionRecord& record, eng::Vec4& value) {
+  record.Float(value.x);
+  record.Float(value.y);
+  record.Float(value.z);
+  if (record.IsReading()) value.w = 1.0f;
+}
+
+// A count written as uint32; read back bounded by the bytes each entry needs at least.
+bool RecordCount(MissionRecord& record, size_t size, uint32_t& count, int entryBytes, const char* what) {
+  if (!record.IsReading()) {
+    count = static_cast<uint32_t>(size);
+    record.UInt(count);
+    return record.IsGood();
+  }
+  return ReadMissionCount(record.GetArchive(), count, entryBytes, "EMissionTutorial::SerializeFrom", what);
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------
+// Construction and tuning
+
+const char* EMissionTutorial::TuningKey(Tuning which) { return kTuningRows[which].key; }
+float EMissionTutorial::TuningDefault(Tuning which) { return kTuningRows[which].fallback; }
+
+EMissionTutorial::EMissionTutorial() {
+  for (int i = 0; i < kTuningCount; ++i) m.tuning[static_cast<size_t>(i)] = kTuningRows[i].fallback;
+  m.introCameraSpeed = kDefaultIntroSpeedMetres * kUnitsPerMetre;
+  m.transitionTimes.fill(kDefaultTransitionTime);
+  m.ids.fill(-1);
+  m.lastDogPath = -1;
+}
+
+EMissionTutorial::~EMissionTutorial() {
+  ScriptHud& hud = GetScriptHud();
+  for (int window = 0; window < ScriptHud::kLessonWindowCount; ++window) {
+    const auto lesson = static_cast<ScriptHud::LessonWindow>(window);
+    hud.SetLessonWindowButtonAwake(lesson, "btnOpen", true);
+    hud.SetLessonWindowButtonAwake(lesson, "btnClose", true);
+  }
+  hud.SetNavigatorButtonsEnabled(true);
+}
+
+void EMissionTutorial::StartMission() {
+  // 1.
+  EMission::StartMission();
+  // 2. A key missing from an opened file stores 0.0, the reader's value.
+  if (mInfo.Open(kTuningFile) || mInfo.IsOpen()) {
+    for (int i = 0; i < kTuningCount; ++i) m.tuning[static_cast<size_t>(i)] = mInfo.GetFloat(kTuningRows[i].key);
+    m.introCameraSpeed = mInfo.GetFloat(kIntroSpeedKey) * kUnitsPerMetre;
+    for (size_t i = 0; i < m.transitionTimes.size(); ++i) m.transitionTimes[i] = mInfo.GetFloat(kTransitionKeys[i]);
+  } else {
+    BLConsolePrintf("?Mission tuning file %s not found", kTuningFile);
+  }
+  EScene* scene = Scene();
+  if (scene != nullptr) {
+    // 3. Vehicles.
+    const ActorRegistry& vehicles = scene->mVehicles;
+    for (auto* node = vehicles.First(); node != nullptr; node = vehicles.Next(node)) {
+      EVehicle* vehicle = ToVehicle(node->mValue);
+      if (vehicle == nullptr) continue;
+      const int32_t id = node->mKey;
+      vehicle->mSelectable = false;
+      if (!NameIs(vehicle, kZxLargeBoat)) vehicle->SetFunctionEnabled(false);
+      if (vehicle->GetFunctionType() == kFirePlaneType) vehicle->Show();
+      auto clearPassengersSelectable = [&](bool countPolice) {
+        for (const int32_t passenger : vehicle->GetPassengers()) {
+          EGenericObject* person = scene->FindGenericObject(passenger);
+          if (person == nullptr) continue;
+          person->mSelectable = false;
+          if (countPolice) ++m.policeCrewCount;
+        }
+      };
+      if (NameIs(vehicle, kZqCrane1)) {
+        m.ids[kCrane1] = id;
+      } else if (NameIs(vehicle, kZqCrane2)) {
+        m.ids[kCrane2] = id;
+      } else if (NameIs(vehicle, kZqBulldozer)) {
+        vehicle->SetPathByNameW(kZqBulldozerPath1, true, 0.0f);
+        m.ids[kBulldozer] = id;
+      } else if (NameIs(vehicle, kNameFireCar)) {
+        for (const char* command : kFireCarRemovedCommands) RemoveCommandIfPresent(vehicle, command);
+        m.ids[kFireCar] = id;
+      } else if (NameIs(vehicle, kNameStreetCar)) {
+        m.ids[kStreetCar] = id;
+      } else if (NameIs(vehicle, kNameStreetFireDepartment)) {
+        m.ids[kStreetFireDepartment] = id;
+      } else if (NameIs(vehicle, kNameStreetHeli)) {
+        RemoveCommandIfPresent(vehicle, kMoveTo);
+        RemoveCommandIfPresent(vehicle, kFlyTo);
+        m.ids[kStreetHeli] = id;
+      } else if (NameBegins(vehicle, kHeliPrefixes[kHeliRescue1])) {
+        m.helis[kHeliRescue1] = {id, PositionOf(vehicle)};
+      } else if (NameBegins(vehicle, kHeliPrefixes[kHeliRescue2])) {
+        m.helis[kHeliRescue2] = {id, PositionOf(vehicle)};
+      } else if (NameBegins(vehicle, kHeliPrefixes[kHeliSek])) {
+        vehicle->SetPassengerCapacity(kSekCapacity, false);
+        m.helis[kHeliSek] = {id, PositionOf(vehicle)};
+      } else if (NameBegins(vehicle, kHeliPrefixes[kHeliTecRescue1])) {
+        vehicle->SetPassengerCapacity(kTecCapacity, false);
+        m.helis[kHeliTecRescue1] = {id, PositionOf(vehicle)};
+      } else if (NameBegins(vehicle, kHeliPrefixes[kHeliTecRescue2])) {
+        vehicle->SetPassengerCapacity(kTecCapacity, false);
+        m.helis[kHeliTecRescue2] = {id, PositionOf(vehicle)};
+      } else if (NameBegins(vehicle, kNameTecRescue1Car)) {
+        clearPassengersSelectable(false);
+        m.ids[kTecRescue1Car] = id;
+      } else if (NameBegins(vehicle, kNameTecRescue2Car)) {
+        clearPassengersSelectable(false);
+        m.ids[kTecRescue2Car] = id;
+      } else if (NameBegins(vehicle, kHeliPrefixes[kHeliPolice])) {
+        vehicle->SetPassengerCapacity(kPoliceCapacity, false);
+        m.helis[kHeliPolice] = {id, PositionOf(vehicle)};
+      } else if (NameBegins(vehicle, kNamePoliceCar)) {
+        clearPassengersSelectable(true);
+        m.ids[kPoliceCar] = id;
+      }
+    }
+    // 4. Liquids used as markers.
+    const ActorRegistry& liquids = scene->mLiquids;
+    for (auto* node = liquids.First(); node != nullptr; node = liquids.Next(node)) {
+      Actor* actor = node->mValue;
+      const bool landing = NameIs(actor, kNameLandingMarker);
+      if (!landing && !NameIs(actor, kNameStreetMarker)) continue;
+      auto* liquid = static_cast<Liquid*>(actor);
+      liquid->SetActive(false);
+      liquid->SetLevel(kMarkerLow);
+      if (landing) {
+        m.landingMarkerPulsing = false;
+        m.ids[kLandingMarker] = node->mKey;
+      } else {
+        m.streetMarkerPulsing = false;
+        m.ids[kStreetMarker] = node->mKey;
+      }
+    }
+    // 5. Persons.
+    const ActorRegistry& persons = scene->mPersons;
+    for (auto* node = persons.First(); node != nullptr; node = persons.Next(node)) {
+      EPerson* person = ToPerson(node->mValue);
+      if (person == nullptr) continue;
+      const int32_t id = node->mKey;
+      person->ClearFlag(OF_ACCESSIBLE);
+      RemoveCommandIfPresent(person, kLeadAway);
+      RemoveCommandIfPresent(person, kEnterHouse);
+      person->SetBehaviour(1);
+      if (person->GetVehicle() == nullptr) person->mSelectable = false;
+      // A copy: the name lookups below read other persons' names.
+      const BLString name = person->GetName();
+      if (NameIs(person, kNameDogLeader)) {
+        m.ids[kDogLeader] = id;
+      } else if (NameIs(person, kNameDog)) {
+        m.ids[kDog] = id;
+        m.lastDogPath = 0;
+        person->SetPathByNameW(kDogPath1, true, 0.0f);
+      } else if (NameIs(person, kNameDiver)) {
+        person->SetPathByNameW(kDiverPath1, true, 0.0f);
+        m.ids[kDiver] = id;
+      } else if (NameIs(person, kNameStreetDummy)) {
+        m.ids[kStreetDummy] = id;
+        person->mInjuredLifeDrain = 0.0f;
+      } else if (person->IsDoctor()) {
+        person->mIdleClock = -999999.0f;
+      }
+      if (NameBegins(person, kShooterPrefixes[0]) || NameBegins(person, kShooterPrefixes[1])) {
+        EPerson* target = ToPerson(scene->FindPersonByName((name + kTargetSuffix).GetText()));
+        EPerson* visible = ToPerson(scene->FindPersonByName((name + kVisibleTargetSuffix).GetText()));
+        if (target != nullptr && visible != nullptr) {
+          target->HideModel();
+          target->SetBehaviour(1);
+          visible->SetFlag(OF_SHOOTABLE);
+          visible->SetBehaviour(1);
+          m.shooters.push_back({id, visible->GetId(), target->GetId()});
+        }
+      }
+      for (const CrewArray crew : {kCrewRescue1, kCrewRescue2, kCrewSek}) {
+        if (!NameBegins(person, kHeliPrefixes[crew])) continue;
+        person->mSelectable = false;
+        person->Hide();
+        m.crews[crew].push_back({id, PositionOf(person)});
+        if (crew == kCrewSek) {
+          person->PlayAnimation("run");
+          person->SetEscaping(true, false, false);
+        }
+        break;
+      }
+    }
+    // 6. Houses.
+    const ActorRegistry& houses = scene->mHouses;
+    for (auto* node = houses.First(); node != nullptr; node = houses.Next(node)) {
+      Actor* house = node->mValue;
+      if (NameIs(house, kNameFireHouseBurning)) {
+        m.ids[kFireHouseBurning] = node->mKey;
+      } else if (NameIs(house, kNameFireHouseCoolable)) {
+        if (EGenericObject* object = AsGameObject(house)) object->ClearFlag(OF_COOLABLE);
+        m.ids[kFireHouseCoolable] = node->mKey;
+      }
+    }
+    // 7. Objects.
+    const ActorRegistry& objects = scene->mObjects;
+    for (auto* node = objects.First(); node != nullptr; node = objects.Next(node)) {
+      EGenericObject* object = AsGameObject(node->mValue);
+      if (object == nullptr) continue;
+      const int32_t id = node->mKey;
+      object->ClearFlag(OF_COOLABLE | OF_ACCESSIBLE | OF_PULLABLE);
+      if (NameIs(object, kNameDogDigEffect)) {
+        object->StopEffects();
+        m.ids[kDogDigEffect] = id;
+      } else if (NameIs(object, kZqStone1)) {
+        m.lists[kCrane1StackA].push_back(id);
+      } else if (NameIs(object, kZqStone2)) {
+        m.lists[kCrane2StackA].push_back(id);
+      } else if (NameIs(object, kNameIntroHeliDest)) {
+        m.ids[kIntroHeliDest] = id;
+      } else {
+        for (int i = 0; i < 6; ++i) {
+          if (NameIs(object, kDestinations[i])) m.ids[static_cast<size_t>(kHeliRescue1Dest + i)] = id;
+        }
+      }
+    }
+    // 8. Virtual objects: the stone destinations.
+    const ActorRegistry& virtuals = scene->mVirtualObjects;
+    for (auto* node = virtuals.First(); node != nullptr; node = virtuals.Next(node)) {
+      for (int i = 0; i < 4; ++i) {
+        if (NameIs(node->mValue, kStoneDestinations[i]))
+          m.ids[static_cast<size_t>(kStoneDestination1Left + i)] = node->mKey;
+      }
+    }
+  }
+  // 9. The tutorial never clears its input lock.
+  BeginCutscene(0.0f);
+  if (EMission* current = GetMissionHost().GetCurrentMission())
+    current->SetInputLock(true);
+  else
+    SetInputLock(true);
+}
+
+void EMissionTutorial::OnGameStarted() { GetScriptHud().ResetTutorialNotice(); }
+
+// ---------------------------------------------------------------------------------------------
+// The tick
+
+void EMissionTutorial::Tick() {
+  // 1.
+  EMission::Tick();
+  // 2. The notice answered with OK.
+  if (!m.noticeHandled && Game::GetTutorialNoticeResult()) {
+    m.noticeHandled = true;
+    QueueMessageNoText(Hint(2));
+    ShowInstruction(Hint(2));
+    StartOneShot(kTimerHBB, kHbbSeconds);
+  }
+  // 3. The command button that blinks.
+  if (m.blinkHose)
+    Game::BlinkCommandButtonByName(kGetFirehose);
+  else if (m.shearsOffered)
+    Game::BlinkCommandButtonByName(kGetShears);
+  // 4.
+  if (!m.introStarted) {
+    m.introStarted = true;
+    StartIntro();
+  }
+  // 5. The shooting range's visible targets stand where their targets are.
+  for (const ShooterRecord& shooter : m.shooters) {
+    EGenericObject* visible = FindObject(shooter.visibleTarget);
+    EGenericObject* target = FindObject(shooter.target);
+    if (visible != nullptr && target != nullptr) visible->SetPositionVector(target->mPosition);
+  }
+  // 6. The shooters belong to the background scene.
+  // 7 to 9.
+  TickCameraLessons();
+  // 10.
+  TickBurningHouse();
+  // 11.
+  TickMarkerPulse();
+}
+
+void EMissionTutorial::TickCameraLessons() {
+  EScene* scene = Scene();
+  ESceneCamera* camera = scene != nullptr ? scene->mCamera : nullptr;
+  if (camera == nullptr) return;
+  const eng::Vec4 position = camera->GetPosition();
+  const eng::Vec3& angles = camera->GetOrientation();
+  const eng::Vec4 rotation{angles.x, angles.y, angles.z, 1.0f};
+  // 7. More than 10 units in x or in y.
+  if (m.moveWatch && !mObjectives.IsSolved(Objective(2))) {
+    if (std::fabs(position.x - m.cameraPosition.x) > kCameraLessonThreshold ||
+        std::fabs(position.y - m.cameraPosition.y) > kCameraLessonThreshold) {
+      m.moveWatch = false;
+      mObjectives.SetSolved(Objective(2), true);
+      StartOneShot(kTimerO03, m.tuning[kRotateCameraTime]);
+      m.cameraPosition = position;
+    }
+  }
+  // 8. A turn by more than 10 degrees.
+  if (m.rotateWatch && !mObjectives.IsSolved(Objective(3))) {
+    if (Distance3(rotation, m.cameraRotation) > kCameraLessonThreshold) {
+      m.rotateWatch = false;
+      mObjectives.SetSolved(Objective(3), true);
+      StartOneShot(kTimerO04, m.tuning[kMoveCameraZTime]);
+      m.cameraRotation = rotation;
+    }
+  }
+  // 9. A height change of more than 10 units; meanwhile the camera turns to yaw 270.
+  if (m.zoomWatch && !mObjectives.IsSolved(Objective(4))) {
+    if (std::fabs(position.z - m.cameraPosition.z) > kCameraLessonThreshold) {
+      m.zoomWatch = false;
+      mObjectives.SetSolved(Objective(4), true);
+      StartOneShot(kTimerCS02, m.tuning[kStartCutscene02Time]);
+      m.cameraPosition = position;
+    }
+    float yaw = angles.x;
+    if (yaw < 90.0f) yaw += 360.0f;
+    const float off = std::fabs(yaw - kZoomLessonYaw);
+    if (off > 0.01f) {
+      const float ticks = std::max(1, zq_tickspersecond.GetInt());
+      const float step = std::max(2.0f * off, kCameraLessonThreshold) / ticks;
+      yaw = yaw > kZoomLessonYaw ? std::max(kZoomLessonYaw, yaw - step) : std::min(kZoomLessonYaw, yaw + step);
+      const eng::Vec4 lookAt = camera->GetLookAtPoint();
+      camera->SetOrientation(yaw, angles.y, angles.z);
+      camera->SetLookAtPoint(eng::Vec3{lookAt.x, lookAt.y, lookAt.z});
+    }
+  }
+}
+
+void EMissionTutorial::TickBurningHouse() {
+  if (!m.burningHouseAssist) return;
+  EGenericObject* house = FindObject(m.ids[kFireHouseBurning]);
+  EFireObject* burning = nullptr;
+  if (house != nullptr) {
+    for (auto it = house->mFireObjects.rbegin(); it != house->mFireObjects.rend(); ++it) {
+      EFireObject* fire = ToFireObject(*it);
+      if (fire != nullptr && fire->mEnergy > 0.0f && fire->IsBurning()) {
+        burning = fire;
+        break;
+      }
+    }
+  }
+  if (burning == nullptr) {
+    m.burningHouseAssist = false;
+    return;
+  }
+  burning->AddHeat(kAssistHeat, 1.0f, nullptr);
+}
+
+void EMissionTutorial::TickMarkerPulse() {
+  int32_t id = -1;
+  if (m.landingMarkerPulsing)
+    id = m.ids[kLandingMarker];
+  else if (m.streetMarkerPulsing)
+    id = m.ids[kStreetMarker];
+  else
+    return;
+  Liquid* liquid = FindLiquid(id);
+  if (liquid == nullptr) return;
+  if (!liquid->IsActive()) liquid->SetActive(true);
+  const float delta = GetMissionHost().GetTickLength() * kMarkerRate;
+  float level = liquid->GetLevel();
+  if (mMarkerRising) {
+    level += delta;
+    if (level >= kMarkerHigh) {
+      level = kMarkerHigh;
+      mMarkerRising = false;
+    }
+  } else {
+    level -= delta;
+    if (level <= kMarkerLow) {
+      level = kMarkerLow;
+      mMarkerRising = true;
+    }
+  }
+  liquid->SetLevel(level);
+}
+
+// ---------------------------------------------------------------------------------------------
+// End and texts
+
+int32_t EMissionTutorial::UpdateObjectives() {
+  if (!m.finished) return 0;
+  // The finish step: with the main menu's notice accepted the tutorial leaves by itself. The
+  // session ends the mission once this step has returned, then loads the default map.
+  if (GetMultiplayerFrontEnd().IsMenuNoticeAccepted() && !IsEndRequested()) {
+    for (int pass = 0; pass < 2; ++pass) {
+      if (MusicPlayer* music = MusicPlayer::Get()) music->StopAll();
+      if (EScene* scene = Scene()) scene->StopSounds();
+      if (pass == 0) GetScriptHud().HideHud();
+    }
+    RequestEnd(true);
+  }
+  return 1;
+}
+
+BLWString EMissionTutorial::GetFailReasonText() { return BLWString(u"UNKNOWN"); }
+BLWString EMissionTutorial::GetSupervisorFailText() { return BLWString(u"UNKNOWN"); }
+BLWString EMissionTutorial::GetSupervisorResultText(float, float, float, float totalRating, float, int32_t, int32_t) {
+  return GetResultComment(totalRating);
+}
+
+void EMissionTutorial::OnTrigger(const char* triggerName, EGenericObject* object) {
+  (void)triggerName;
+  (void)object;
+}
+
+void EMissionTutorial::OnAfterCommand(const char* command, EGenericObject* unit, EGenericObject* target) {
+  (void)command;
+  (void)unit;
+  (void)target;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Helpers of the steps
+
+void EMissionTutorial::StartOneShot(const char* name, float seconds) {
+  mTimers.Add(name, kOneShot, seconds);
+  mTimers.Restart(name);
+}
+
+void EMissionTutorial::StartRepeatHint(const char* number) {
+  const BLString name = BLString(kRepeatHintPrefix) + number;
+  mTimers.Add(name.GetText(), kRepeating, kRepeatHintStart);
+  mTimers.Restart(name.GetText());
+}
+
+void EMissionTutorial::ShowInstruction(const char* textId) {
+  const float width = GetSupervisorHost().GetScreenWidth();
+  Game::ShowInstruction(textId, width * 0.5f - kInstructionOffset, -1.0f);
+}
+
+void EMissionTutorial::HideInstruction() { Game::CloseInstruction(0); }
+
+void EMissionTutorial::SetCameraSwitches(bool scroll, bool zoom, bool rotate, bool entry) {
+  Game* game = Game::Get();
+  if (game == nullptr) return;
+  game->SetCameraPermission(0, scroll);
+  game->SetCameraPermission(1, zoom);
+  game->SetCameraPermission(2, rotate);
+  game->SetCameraPermission(3, entry);
+}
+
+void EMissionTutorial::CameraInputOff() {
+  SetCameraSwitches(false, false, false, false);
+  CameraKeyState& keys = GetKeyActionState().camera;
+  keys.rotationSpeed = keys.zoomSpeed = keys.scrollForward = keys.scrollSideways = 0.0f;
+}
+
+void EMissionTutorial::OpenHudAfterCutscene() {
+  ScriptHud& hud = GetScriptHud();
+  hud.OpenLessonWindow(ScriptHud::kLessonNavigator, kNavigatorOpenSeconds);
+  hud.OpenLessonWindow(ScriptHud::kLessonInfoBar, kInfoBarOpenSeconds);
+  hud.OpenLessonWindow(ScriptHud::kLessonObjectives, kObjectivesOpenSeconds);
+}
+
+void EMissionTutorial::RemoveObjectives(int first, int last) {
+  for (int number = first; number <= last; ++number) mObjectives.Remove(Objective(number));
+}
+
+void EMissionTutorial::SetListSelectable(IdList list, bool selectable, bool highlighted) {
+  for (const int32_t id : m.lists[list]) {
+    EGenericObject* person = FindObject(id);
+    if (person == nullptr) continue;
+    person->mSelectable = selectable;
+    if (highlighted) person->SetTutorialHighlight(true);
+  }
+}
+
+void EMissionTutorial::QueueMessageNoText(const char* name) {
+  if (ESupervisor* supervisor = ESupervisor::Get())
+    supervisor->QueueMessageWithoutText(BLWString(name));
+  else
+    GetSessionHost().QueueSupervisorMessage(BLWString(name));
+  GetMissionObserver().OnSupervisorMessage(name);
+}
+
+bool EMissionTutorial::IsSupervisorBusy() {
+  if (const ESupervisor* supervisor = ESupervisor::Get()) {
+    return supervisor->GetQueuedCount() > 0 || supervisor->IsHintPlaying() || GetSupervisorHost().IsWindowBusy();
+  }
+  const SessionHost& session = GetSessionHost();
+  return session.IsSupervisorHintPlaying() || session.IsSupervisorWindowBusy();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Timers and camera moves
+
+void EMissionTutorial::OnTimer(const char* name, float seconds) {
+  if (name == nullptr) return;
+  auto is = [name](const char* timer) { return BLAnsiCompareNoCase(name, timer) == 0; };
+  // 5. The camera-move lesson.
+  if (is(kTimerO02)) {
+    ScriptHud& hud = GetScriptHud();
+    hud.SetLessonWindowButtonAwake(ScriptHud::kLessonObjectives, "btnOpen", false);
+    hud.SetLessonWindowButtonAwake(ScriptHud::kLessonObjectives, "btnClose", true);
+    mObjectives.SetSolved(Objective(1), true);
+    if (EScene* scene = Scene(); scene != nullptr && scene->mCamera != nullptr) {
+      m.cameraPosition = scene->mCamera->GetPosition();
+      m.cameraReturn = m.cameraPosition;
+    }
+    m.moveWatch = true;
+    mObjectives.Add(Objective(2));
+    PlayHint(Hint(4));
+    StartRepeatHint("04");
+    if (Game* game = Game::Get()) {
+      game->SetCameraPermission(0, true);
+      game->SetCameraPermission(3, true);
+    }
+    return;
+  }
+  // 14. The fire engine is empty: the house burns. The later names do not match it.
+  if (is(kTimerFFLC)) {
+    mObjectives.SetSolved(Objective(6), true);
+    PlayHint(Hint(10));
+    IgniteHouse();
+    PlayHint(Hint(11));
+    mObjectives.Add(Objective(7));
+    m.firefighterLesson = true;
+    StartRepeatHint("11");
+    const std::vector<int32_t>& crew = m.lists[kFireEngineCrew];
+    if (!crew.empty()) {
+      if (EGenericObject* first = FindObject(crew.front())) {
+        first->mSelectable = true;
+        first->SetTutorialHighlight(true);
+      }
+    }
+  }
+  if (is(kTimerO03)) {
+    ReturnCamera();
+    return;
+  }
+  // 8. The zoom lesson.
+  if (is(kTimerO04)) {
+    if (EScene* scene = Scene(); scene != nullptr && scene->mCamera != nullptr)
+      m.cameraPosition = scene->mCamera->GetPosition();
+    m.zoomWatch = true;
+    mObjectives.Add(Objective(4));
+    PlayHint(Hint(6));
+    StartRepeatHint("06");
+    GetKeyActionState().camera.rotationSpeed = 0.0f;
+    if (Game* game = Game::Get()) {
+      game->SetCameraPermission(2, false);
+      game->SetCameraPermission(1, true);
+    }
+    return;
+  }
+  if (is(kTimerCS02)) {
+    StartFireCutscene();
+    return;
+  }
+  if (is(kTimerFCELTD)) {
+    PlayHint(Hint(8));
+    return;
+  }
+  // 19.
+  if (is(kTimerBHET)) {
+    if (EGenericObject* house = FindObject(m.ids[kFireHouseBurning])) {
+      house->ClearFlag(OF_COOLABLE);
+      m.burningHouseAssist = true;
+    }
+    mObjectives.SetSolved(Objective(9), true);
+    return;
+  }
+  // 17. The second-hose lesson.
+  if (is(kTimerGTNTAFHBTETBH)) {
+    m.progress[kSecondHoseLessonStarted] = true;
+    PlayHint(Hint(14));
+    mObjectives.Add(Objective(10));
+    StartRepeatHint("14");
+    for (const int32_t id : m.lists[kFireEngineCrew]) {
+      EPerson* person = FindPerson(id);
+      if (person == nullptr || (person->mEquipment & EQUIP_FIREHOSE) != 0) continue;
+      person->mSelectable = true;
+      person->SetTutorialHighlight(true);
+    }
+    m.hoseOffered = true;
+    return;
+  }
+  // 20.
+  if (is(kTimerCHCT)) {
+    if (EGenericObject* house = FindObject(m.ids[kFireHouseCoolable])) house->ClearFlag(OF_COOLABLE);
+    mObjectives.SetSolved(Objective(11), true);
+    StartOneShot(kTimerCS03, m.tuning[kStartCutscene03Time]);
+    return;
+  }
+  if (is(kTimerCS03)) {
+    StartAccidentCutscene();
+    return;
+  }
+  if (is(kTimerFCS)) {
+    StartFinalCutscene();
+    return;
+  }
+  // 37.
+  if (is(kTimerOEOFCS)) {
+    HideInstruction();
+    StartFinalFade();
+    return;
+  }
+  // 38.
+  if (is(kTimerMC)) {
+    m.finished = true;
+    return;
+  }
+  // 3.
+  if (is(kTimerSMAICTF)) {
+    HideInstruction();
+    if (!GetScriptHud().IsTutorialNoticeOpen()) Game::ShowTutorialNotice("TUTORIAL_NOTICE");
+    return;
+  }
+  if (is(kTimerHBB)) {
+    HideInstruction();
+    EndLetterbox(0.0f);
+    StartOneShot(kTimerECI, kEciSeconds);
+    return;
+  }
+  if (is(kTimerECI)) {
+    StartCameraLessons();
+    return;
+  }
+  if (is(kTimerCTI)) {
+    HideInstruction();
+    return;
+  }
+  if (BeginsNoCase(name, kRepeatHintPrefix)) RepeatHint(name, seconds);
+}
+
+void EMissionTutorial::RepeatHint(const char* name, float seconds) {
+  // 1. The supervisor talks: try again after the period.
+  if (IsSupervisorBusy()) return;
+  // 2. The first expiry only lengthens the period.
+  if (seconds < kRepeatHintExtendBelow) {
+    mTimers.AddTime(name, kRepeatHintExtra);
+    return;
+  }
+  // 3.
+  for (const RepeatHintRow& row : kRepeatHints) {
+    if (BLAnsiCompareNoCase(name, row.timer) != 0) continue;
+    const bool extinguishing = BLAnsiCompareNoCase(row.timer, kRepeatHintExtinguish) == 0 && m.extinguishingStarted;
+    if (mObjectives.IsSolved(row.objective) || extinguishing)
+      mTimers.Stop(name);
+    else
+      PlayHint(row.hint);
+    return;
+  }
+}
+
+void EMissionTutorial::OnCameraMoveFinished() {
+  switch (m.cutsceneStep) {
+    case 1: {  // 2. The intro flight ended.
+      if (GameCamera* camera = GetCameraController()) camera->EndCutscene(false, 0.0f);
+      GetScriptHud().HideHud();
+      QueueMessageNoText(Hint(1));
+      ShowInstruction(Hint(1));
+      CameraInputOff();
+      EScene* scene = Scene();
+      EGenericObject* heli = scene != nullptr ? AsGameObject(scene->FindVehicleByName(kIntroHeli)) : nullptr;
+      EGenericObject* dest = FindObject(m.ids[kIntroHeliDest]);
+      if (heli != nullptr && dest != nullptr) {
+        const eng::Vec3 ground = GroundPointBelow(PositionOf(dest));
+        heli->PushAction<EActionFlyTo>(APM_REPLACE, ground.x, ground.y, ground.z, false, 0.0f);
+      }
+      StartOneShot(kTimerSMAICTF, kSmaictfSeconds);
+      m.cutsceneStep = 0;
+      break;
+    }
+    case 2:
+      StartRotateLesson();
+      break;
+    case 3:  // 10.
+      RemoveObjectives(1, 4);
+      if (EScene* scene = Scene())
+        scene->PlayCameraPoint(BLString(kFireCameraPoints[1]), m.transitionTimes[1], true, false);
+      m.cutsceneStep = 4;
+      break;
+    case 4:  // 11.
+      if (EScene* scene = Scene())
+        scene->PlayCameraPoint(BLString(kFireCameraPoints[2]), m.transitionTimes[2], true, false);
+      m.cutsceneStep = 5;
+      break;
+    case 5:
+      EndFireCutscene();
+      break;
+    case 6:  // 22.
+      RemoveObjectives(10, 11);
+      StartAccidentScene();
+      if (EScene* scene = Scene())
+        scene->PlayCameraPoint(BLString(kAccidentCameraPoints[1]), m.transitionTimes[4], true, false);
+      m.cutsceneStep = 7;
+      break;
+    case 7:  // 23.
+      if (EScene* scene = Scene())
+        scene->PlayCameraPoint(BLString(kAccidentCameraPoints[2]), m.transitionTimes[5], true, false);
+      m.cutsceneStep = 8;
+      break;
+    case 8:
+      EndAccidentCutscene();
+      break;
+    default:
+      break;
+  }
+}
+
+// ---------------------------------------------------------------------------------------------
+// The lesson sequence
+
+void EMissionTutorial::StartIntro() {
+  if (GameCamera* camera = GetCameraController()) camera->BeginCutscene(true, true);
+  if (EScene* scene = Scene()) scene->StartCameraFlight(kIntroFlight, m.introCameraSpeed, m.introCameraSpeed);
+  m.cutsceneStep = 1;
+  StartBackground();
+  GetScriptHud().SetHeliCameraIconAwake(false);
+}
+
+void EMissionTutorial::StartBackground() {
+  // The background scene's loops (cranes, helicopter shuttles, vehicle loops) begin here.
+}
+
+void EMissionTutorial::StartCameraLessons() {
+  ScriptHud& hud = GetScriptHud();
+  hud.OpenLessonWindow(ScriptHud::kLessonNavigator, kNavigatorOpenSeconds);
+  hud.SetNavigatorButtonsEnabled(false);
+  hud.OpenLessonWindow(ScriptHud::kLessonInfoBar, 0.0f);
+  hud.OpenLessonWindow(ScriptHud::kLessonObjectives, kObjectivesOpenSeconds);
+  hud.SetWindowShown(ScriptHud::kCommandPanel, true);
+  hud.SetHeliCameraIconAwake(true);
+  for (int window = 0; window < ScriptHud::kLessonWindowCount; ++window) {
+    const auto lesson = static_cast<ScriptHud::LessonWindow>(window);
+    hud.SetLessonWindowButtonAwake(lesson, "btnOpen", false);
+    hud.SetLessonWindowButtonAwake(lesson, "btnClose", false);
+  }
+  PlayHint(Hint(3));
+  mObjectives.Add(Objective(1));
+  StartOneShot(kTimerO02, m.tuning[kMoveCameraXYTime]);
+}
+
+void EMissionTutorial::ReturnCamera() {
+  if (GameCamera* camera = GetCameraController()) camera->BeginCutscene(true, false);
+  EScene* scene = Scene();
+  if (scene != nullptr && scene->mCamera != nullptr) {
+    const eng::Vec3& angles = scene->mCamera->GetOrientation();
+    scene->AddCameraMove(m.cameraReturn, eng::Vec4{angles.x, angles.y, angles.z, 1.0f}, kReturnSeconds, true, false);
+  }
+  m.cutsceneStep = 2;
+}
+
+void EMissionTutorial::StartRotateLesson() {
+  if (GameCamera* camera = GetCameraController()) camera->EndCutscene(false, 0.0f);
+  m.cutsceneStep = 0;
+  m.rotateWatch = true;
+  mObjectives.Add(Objective(3));
+  PlayHint(Hint(5));
+  StartRepeatHint("05");
+  if (Game* game = Game::Get()) {
+    game->SetCameraPermission(0, false);
+    game->SetCameraPermission(3, false);
+    game->SetCameraPermission(2, true);
+  }
+  CameraKeyState& keys = GetKeyActionState().camera;
+  keys.rotationSpeed = keys.zoomSpeed = keys.scrollForward = keys.scrollSideways = 0.0f;
+  if (EScene* scene = Scene(); scene != nullptr && scene->mCamera != nullptr) {
+    const eng::Vec3& angles = scene->mCamera->GetOrientation();
+    m.cameraRotation = eng::Vec4{angles.x, angles.y, angles.z, 1.0f};
+  }
+}
+
+void EMissionTutorial::StartFireCutscene() {
+  if (GameCamera* camera = GetCameraController()) camera->BeginCutscene(true, false);
+  BeginCutscene(0.0f);
+  if (EScene* scene = Scene())
+    scene->PlayCameraPoint(BLString(kFireCameraPoints[0]), m.transitionTimes[0], true, false);
+  m.cutsceneStep = 3;
+  if (EGenericObject* car = FindObject(m.ids[kFireCar])) {
+    car->SetPathByNameW(kFireCarPath, true, 0.0f);
+    StartOneShot(kTimerFCELTD, m.tuning[kHint08Delay]);
+  }
+  PlayHintVoice(Hint(7));
+  ShowInstruction(Hint(7));
+  StartOneShot(kTimerCTI, kCtiSeconds);
+}
+
+void EMissionTutorial::EndFireCutscene() {
+  EndLetterbox(0.0f);
+  if (GameCamera* camera = GetCameraController()) camera->EndCutscene(false, 0.0f);
+  m.cutsceneStep = 0;
+  OpenHudAfterCutscene();
+  CameraInputOff();
+}
+
+void EMissionTutorial::IgniteHouse() {
+  EGenericObject* house = FindObject(m.ids[kFireHouseBurning]);
+  if (house == nullptr) return;
+  for (auto it = house->mFireObjects.rbegin(); it != house->mFireObjects.rend(); ++it) {
+    EFireObject* fire = ToFireObject(*it);
+    if (fire != nullptr && fire->mEnergy > 0.0f && !fire->IsBurning()) {
+      fire->Ignite();
+      break;
+    }
+  }
+  house->SetFlag(OF_COOLABLE);
+}
+
+void EMissionTutorial::StartAccidentCutscene() {
+  if (GameCamera* camera = GetCameraController()) camera->BeginCutscene(true, false);
+  BeginCutscene(0.0f);
+  if (EScene* scene = Scene())
+    scene->PlayCameraPoint(BLString(kAccidentCameraPoints[0]), m.transitionTimes[3], true, false);
+  m.cutsceneStep = 6;
+  PlayHintVoice(Hint(16));
+  ShowInstruction(Hint(16));
+  StartOneShot(kTimerCTI, kCtiSeconds);
+}
+
+void EMissionTutorial::StartAccidentScene() {
+  EScene* scene = Scene();
+  if (scene == nullptr) return;
+  // The lesson helicopter flies in along its path.
+  EGenericObject* heli = FindObject(m.ids[kStreetHeli]);
+  Actor* path = scene->FindPathByNonEmptyName(kStreetHeliPath);
+  if (heli != nullptr && path != nullptr) {
+    auto init = [&](EAction& action) { return static_cast<EActionFlyTo&>(action).InitAlongPath(heli, path, true); };
+    EActionList::Initializer initializer;
+    initializer.context = &init;
+    initializer.call = [](void* context, EAction& action) { return (*static_cast<decltype(init)*>(context))(action); };
+    if (!EActionList::Refuses(*heli, APM_REPLACE, EActionFlyTo::kRefusedWhileRagdoll))
+      EActionList::Push(*heli, APM_REPLACE, EActionFlyTo::kRefusedWhileRagdoll, std::make_unique<EActionFlyTo>(),
+                        initializer);
+  }
+  // The street crew gets out and waits for the lesson.
+  if (EVehicle* department = FindVehicle(m.ids[kStreetFireDepartment])) {
+    const std::vector<int32_t> passengers = department->GetPassengers();
+    for (const int32_t id : passengers) {
+      EGenericObject* person = scene->FindGenericObject(id);
+      if (person == nullptr) continue;
+      person->PushActionLeaveCar(APM_REPLACE, department, 0, 0);
+      RemoveCommandIfPresent(person, kMoveTo);
+      RemoveCommandIfPresent(person, kEnterCar);
+      RemoveCommandIfPresent(person, kEnterHouse);
+      person->mSelectable = false;
+      m.lists[kStreetCrew].push_back(id);
+    }
+  }
+}
+
+void EMissionTutorial::EndAccidentCutscene() {
+  EndLetterbox(0.0f);
+  if (GameCamera* camera = GetCameraController()) camera->EndCutscene(false, 0.0f);
+  m.cutsceneStep = 0;
+  OpenHudAfterCutscene();
+}
+
+void EMissionTutorial::StartFinalCutscene() {
+  if (GameCamera* camera = GetCameraController()) camera->BeginCutscene(true, false);
+  BeginCutscene(0.0f);
+  QueueMessageNoText(Hint(29));
+  ShowInstruction(Hint(29));
+  StartOneShot(kTimerOEOFCS, kOeofcsSeconds);
+}
+
+void EMissionTutorial::StartFinalFade() {
+  if (GameCamera* camera = GetCameraController()) camera->StartLetterbox(0.0f, true, kFinalFadeHold);
+  StartOneShot(kTimerMC, kMcSeconds);
+}
+
+// ---------------------------------------------------------------------------------------------
+// The steps the player's deeds enter
+
+void EMissionTutorial::OnFireEngineArrived() {
+  if (m.progress[kFireEngineArrived]) return;
+  if (EGenericObject* car = FindObject(m.ids[kFireCar])) car->mSelectable = true;
+  m.progress[kFireEngineArrived] = true;
+  PlayHint(Hint(9));
+  mObjectives.Add(Objective(5));
+  StartRepeatHint("09");
+  SetCameraSwitches(true, true, true, true);
+}
+
+void EMissionTutorial::OnFirefighterSelected() {
+  if (!m.firefighterLesson) return;
+  m.firefighterLesson = false;
+  mObjectives.SetSolved(Objective(7), true);
+  m.progress[kHoseLessonStarted] = true;
+  PlayHint(Hint(12));
+  mObjectives.Add(Objective(8));
+  StartRepeatHint("12");
+  m.blinkHose = true;
+  m.hoseOffered = true;
+}
+
+void EMissionTutorial::OnSecondHoseTaken() {
+  if (!m.progress[kSecondHoseLessonStarted] || m.progress[kSecondHoseTaken]) return;
+  mObjectives.SetSolved(Objective(10), true);
+  RemoveObjectives(5, 9);
+  m.progress[kSecondHoseTaken] = true;
+  PlayHint(Hint(15));
+  mObjectives.Add(Objective(11));
+  StartRepeatHint("15");
+  m.hoseOffered = false;
+  if (EGenericObject* house = FindObject(m.ids[kFireHouseCoolable])) house->SetFlag(OF_COOLABLE);
+}
+
+void EMissionTutorial::OnLessonHeliArrived() {
+  if (m.progress[kHeliArrived]) return;
+  if (EGenericObject* heli = FindObject(m.ids[kStreetHeli])) {
+    heli->mSelectable = true;
+    RemoveCommandIfPresent(heli, "EmptyCar");
+  }
+  m.progress[kHeliArrived] = true;
+  PlayHint(Hint(17));
+  mObjectives.Add(Objective(12));
+  StartRepeatHint("17");
+}
+
+void EMissionTutorial::OnLessonHeliSelected() {
+  mObjectives.SetSolved(Objective(12), true);
+  if (m.heliSelectedOnce) return;
+  m.heliSelectedOnce = true;
+  m.landingMarkerPulsing = true;
+  m.progress[kHeliSelected] = true;
+  PlayHint(Hint(18));
+  mObjectives.Add(Objective(13));
+  StartRepeatHint("18");
+}
+
+void EMissionTutorial::OnLessonHeliLanded() {
+  if (!m.heliSelectedOnce || m.progress[kHeliLanded]) return;
+  m.landingMarkerPulsing = false;
+  if (Liquid* marker = FindLiquid(m.ids[kLandingMarker])) marker->SetActive(false);
+  if (EGenericObject* heli = FindObject(m.ids[kStreetHeli])) {
+    RemoveCommandIfPresent(heli, kFlyTo);
+    RemoveCommandIfPresent(heli, "FlyToLanding");
+    heli->AddCommand("EmptyCar", true);
+  }
+  mObjectives.SetSolved(Objective(12), true);
+  mObjectives.SetSolved(Objective(13), true);
+  m.progress[kHeliLanded] = true;
+  PlayHint(Hint(19));
+  mObjectives.Add(Objective(14));
+  StartRepeatHint("19");
+}
+
+void EMissionTutorial::OnLessonHeliEmptied() {
+  if (!m.progress[kHeliLanded] || m.progress[kHeliEmptied]) return;
+  mObjectives.SetSolved(Objective(14), true);
+  PlayHint(Hint(20));
+  m.progress[kHeliEmptied] = true;
+  if (EGenericObject* heli = FindObject(m.ids[kStreetHeli])) heli->mSelectable = false;
+  mObjectives.Add(Objective(15));
+  StartRepeatHint("20");
+  m.shearsOffered = true;
+  const std::vector<int32_t>& crew = m.lists[kStreetCrew];
+  if (!crew.empty()) {
+    if (EGenericObject* first = FindObject(crew.front())) {
+      first->mSelectable = true;
+      first->SetTutorialHighlight(true);
+    }
+  }
+}
+
+void EMissionTutorial::OnJawsTaken() {
+  if (!m.progress[kHeliEmptied] || m.progress[kJawsTaken]) return;
+  m.progress[kJawsTaken] = true;
+  PlayHint(Hint(21));
+  mObjectives.SetSolved(Objective(15), true);
+  mObjectives.Add(Objective(16));
+  StartRepeatHint("21");
+  m.shearsOffered = false;
+}
+
+void EMissionTutorial::OnCarCutOpen() {
+  if (!m.progress[kJawsTaken] || m.progress[kCarCutOpen]) return;
+  PlayHint(Hint(22));
+  m.progress[kCarCutOpen] = true;
+  mObjectives.SetSolved(Objective(16), true);
+  mObjectives.Add(Objective(17));
+  StartRepeatHint("22");
+  if (EPerson* casualty = FindPerson(m.ids[kStreetDummy])) {
+    casualty->mSelectable = true;
+    casualty->mLife = 0.6f * casualty->mMaxLife;
+  }
+}
+
+void EMissionTutorial::OnCasualtyFirefighterChosen() {
+  if (!m.progress[kCarCutOpen] || m.firefighterChosen) return;
+  RemoveObjectives(12, 16);
+  m.firefighterChosen = true;
+  mObjectives.SetSolved(Objective(17), true);
+  mObjectives.Add(Objective(18));
+}
+
+void EMissionTutorial::OnCasualtyLifted() {
+  if (!m.progress[kCarCutOpen] || m.progress[kCasualtyLifted]) return;
+  PlayHint(Hint(23));
+  m.streetMarkerPulsing = true;
+  m.progress[kCasualtyLifted] = true;
+  mObjectives.SetSolved(Objective(18), true);
+  mObjectives.Add(Objective(19));
+  StartRepeatHint("23");
+}
+
+void EMissionTutorial::OnCasualtyUnloaded() {
+  if (!m.progress[kCasualtyLifted] || m.progress[kCasualtyUnloaded]) return;
+  if (Liquid* marker = FindLiquid(m.ids[kStreetMarker])) marker->SetActive(false);
+  // Forgetting the marker ends its pulse.
+  m.ids[kStreetMarker] = 0;
+  mObjectives.SetSolved(Objective(19), true);
+  m.progress[kCasualtyUnloaded] = true;
+  PlayHint(Hint(24));
+  mObjectives.Add(Objective(20));
+  StartRepeatHint("24");
+  SetListSelectable(kStreetCrew, false, false);
+}
+
+void EMissionTutorial::OnDoctorChosen() {
+  if (!m.progress[kCasualtyUnloaded] || m.doctorChosen) return;
+  m.doctorChosen = true;
+  mObjectives.SetSolved(Objective(20), true);
+  mObjectives.Add(Objective(21));
+}
+
+void EMissionTutorial::OnTreatmentThreeQuarters() {
+  if (m.progress[kTreatmentThreeQuarters]) return;
+  mObjectives.SetSolved(Objective(21), true);
+  m.progress[kTreatmentThreeQuarters] = true;
+  PlayHint(Hint(26));
+  RemoveObjectives(17, 20);
+  mObjectives.Add(Objective(22));
+  StartRepeatHint("26");
+}
+
+void EMissionTutorial::OnParamedicChosen() {
+  if (!m.progress[kTreatmentThreeQuarters] || m.paramedicChosen) return;
+  m.paramedicChosen = true;
+  mObjectives.SetSolved(Objective(22), true);
+  mObjectives.Add(Objective(23));
+}
+
+void EMissionTutorial::OnParamedicLifted() {
+  if (!m.progress[kTreatmentThreeQuarters] || m.progress[kCasualtyLiftedByParamedic]) return;
+  PlayHint(Hint(27));
+  m.progress[kCasualtyLiftedByParamedic] = true;
+  mObjectives.SetSolved(Objective(23), true);
+  mObjectives.Add(Objective(24));
+  StartRepeatHint("27");
+  if (EGenericObject* heli = FindObject(m.ids[kStreetHeli])) heli->mSelectable = true;
+}
+
+void EMissionTutorial::OnParamedicAboard() {
+  if (!m.progress[kCasualtyLiftedByParamedic] || m.progress[kParamedicAboard]) return;
+  PlayHint(Hint(28));
+  m.progress[kParamedicAboard] = true;
+  mObjectives.SetSolved(Objective(24), true);
+  CameraInputOff();
+  if (EGenericObject* heli = FindObject(m.ids[kStreetHeli])) {
+    const eng::Vec3 at = heli->mPosition;
+    heli->PushAction<EActionFlyTo>(APM_REPLACE, at.x + 5000.0f, at.y + 5000.0f, at.z, false, 1.0f);
+    heli->mSelectable = false;
+    heli->SetControllable(false, false);
+  }
+  StartOneShot(kTimerFCS, m.tuning[kFinalCutsceneTime]);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Save data
+
+void EMissionTutorial::Record(MissionRecord& record, State& s) {
+  // 1.
+  for (bool* flag : {&s.finished, &s.moveWatch, &s.rotateWatch, &s.zoomWatch, &s.firefighterChosen, &s.doctorChosen,
+                     &s.paramedicChosen})
+    record.Bool(*flag);
+  // 2. to 5.
+  for (float& value : s.tuning) record.Float(value);
+  for (bool& flag : s.progress) record.Bool(flag);
+  record.Int(s.cutsceneStep);
+  record.Float(s.introCameraSpeed);
+  for (float& value : s.transitionTimes) record.Float(value);
+  // 6. and 7.
+  record.Int(s.lastDogPath);
+  for (bool* flag : {&s.crane1Direction, &s.crane2Direction, &s.fireEngineSelected, &s.fireEngineEmptied,
+                     &s.firefighterLesson, &s.extinguishingStarted, &s.coolingStarted, &s.heliSelectedOnce,
+                     &s.landingMarkerPulsing, &s.streetMarkerPulsing, &s.reservedFlag})
+    record.Bool(*flag);
+  // 8.
+  RecordVector3(record, s.cameraPosition);
+  RecordVector3(record, s.cameraRotation);
+  RecordVector3(record, s.cameraReturn);
+  // 9.
+  record.Int(s.policeCrewCount);
+  record.Bool(s.introStarted);
+  for (int32_t& counter : s.boarding) record.Int(counter);
+  // 10. The burning-house assist is not stored.
+  for (bool& phase : s.shuttlePhase) record.Bool(phase);
+  for (bool* flag : {&s.blinkHose, &s.noticeHandled, &s.extinguishLock, &s.hoseOffered, &s.shearsOffered})
+    record.Bool(*flag);
+  // 11. and 12.
+  for (int32_t& id : s.ids) record.Int(id);
+  for (HeliRecord& heli : s.helis) {
+    record.Int(heli.vehicle);
+    RecordVector3(record, heli.start);
+  }
+  // 13.
+  for (std::vector<int32_t>& list : s.lists) record.IntVector(list);
+  if (!record.IsGood()) return;
+  // 14.
+  uint32_t count = 0;
+  if (!RecordCount(record, s.shooters.size(), count, 12, "shooter records")) return;
+  if (record.IsReading()) s.shooters.assign(count, ShooterRecord{});
+  for (ShooterRecord& shooter : s.shooters) {
+    record.Int(shooter.shooter);
+    record.Int(shooter.target);
+    record.Int(shooter.visibleTarget);
+  }
+  // 15.
+  for (std::vector<CrewRecord>& crew : s.crews) {
+    if (!RecordCount(record, crew.size(), count, 16, "crew records")) return;
+    if (record.IsReading()) crew.assign(count, CrewRecord{});
+    for (CrewRecord& member : crew) {
+      record.Int(member.person);
+      RecordVector3(record, member.home);
+    }
+  }
+}
+
+bool EMissionTutorial::SerializeTo(BLArchive& archive) {
+  if (!EMission::SerializeTo(archive)) return false;
+  MissionRecord record(archive, false);
+  Record(record, m);
+  return record.IsGood();
+}
+
+bool EMissionTutorial::SerializeFrom(BLArchive& archive) {
+  // The base record and the tutorial's are read aside and taken only when both were read.
+  BaseRecord base;
+  if (!ReadBaseRecord(archive, base)) return false;
+  State loaded;
+  MissionRecord record(archive, true);
+  Record(record, loaded);
+  if (!record.IsGood()) {
+    BLConsolePrintf("?EMissionTutorial::SerializeFrom: the tutorial's record is short or damaged");
+    return false;
+  }
+  TakeBaseRecord(base);
+  // The burning-house assist does not resume; the marker pulse starts upwards.
+  loaded.burningHouseAssist = false;
+  m = std::move(loaded);
+  mMarkerRising = true;
+  if (EMission* current = GetMissionHost().GetCurrentMission())
+    current->SetInputLock(true);
+  else
+    SetInputLock(true);
+  return true;
+}

@@ -1,0 +1,326 @@
+// EMissionTutorial: the mission of factory number 20, the tutorial. It teaches, in a fixed order,
+// moving, rotating and zooming the camera; the fire engine and its crew, the fire hose, the
+// extinguishing of a burning house and the cooling of the house beside it; the lesson
+// helicopter's landing; a traffic accident with the jaws of life, a casualty carried to a marker,
+// a doctor's treatment and a paramedic carrying it into the helicopter; then a closing scene.
+//
+// The sequence is linear: each step is started by the previous step's named timer, by the end of
+// a camera move, or by the player's deed, and every guard flag is only ever set, so that no step
+// runs twice. The steps that wait for the player's deeds are entered through one operation each
+// (OnFireEngineArrived ... OnParamedicAboard); the mission's selection, command and action hooks
+// call them. The background scene (cranes, shuttles, dog, diver, shooting range) runs beside the
+// lessons: StartBackground is where its loops begin. The tutorial never fails and never clears
+// its input lock. Map objects are held by identifier (-1 absent) and looked up on every use.
+// Main thread only.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <vector>
+
+#include "engine/math.h"
+#include "game/missions/mission.h"
+
+class EGenericObject;
+class EPerson;
+class MissionRecord;
+
+class EMissionTutorial : public EMission {
+ public:
+  static constexpr int32_t kMissionNumber = 20;
+  static constexpr const char* kTuningFile = "tutorial.xml";
+  // The camera lessons' threshold (units, degrees) and the yaw the zoom lesson turns to.
+  static constexpr float kCameraLessonThreshold = 10.0f;
+  static constexpr float kZoomLessonYaw = 270.0f;
+  // The marker pulse: level bounds and change per second.
+  static constexpr float kMarkerLow = 0.5f;
+  static constexpr float kMarkerHigh = 0.9f;
+  static constexpr float kMarkerRate = 0.3f;
+  // Repeat hints start at this period and get this much added at their first expiry.
+  static constexpr float kRepeatHintStart = 1.0f;
+  static constexpr float kRepeatHintExtra = 20.0f;
+  static constexpr float kRepeatHintExtendBelow = 3.0f;
+  // The instruction box stands at half the screen width minus this.
+  static constexpr float kInstructionOffset = 310.0f;
+
+  // The tuning values in the order of the tuning file's table (and of the save data).
+  enum Tuning : int {
+    kMoveCameraXYTime,
+    kRotateCameraTime,
+    kMoveCameraZTime,
+    kStartCutscene02Time,
+    kStartCutscene03Time,
+    kHint08Delay,
+    kBurningHouseExtinguishTime,
+    kCoolableHouseCoolingTime,
+    kShooterMinInterval,
+    kShooterIntervalFactor,
+    kFinalCutsceneTime,
+    kTuningCount
+  };
+  // The 17 progress flags, in save order.
+  enum Progress : int {
+    kFireEngineArrived,
+    kHoseLessonStarted,
+    kFirstHoseTaken,
+    kSecondHoseLessonStarted,
+    kSecondHoseTaken,
+    kHeliArrived,
+    kHeliSelected,
+    kHeliLanded,
+    kHeliEmptied,
+    kJawsTaken,
+    kCarCutOpen,
+    kCasualtyLifted,
+    kCasualtyUnloaded,
+    kTreatmentStarted,
+    kTreatmentThreeQuarters,
+    kCasualtyLiftedByParamedic,
+    kParamedicAboard,
+    kProgressCount
+  };
+  // The 30 object ids, in the order of the save data.
+  enum ObjectId : int {
+    kDogLeader,
+    kDog,
+    kDogDigEffect,
+    kCrane1,
+    kCrane2,
+    kStoneDestination1Left,
+    kStoneDestination1Right,
+    kStoneDestination2Left,
+    kStoneDestination2Right,
+    kBulldozer,
+    kFireCar,
+    kFireHouseBurning,
+    kFireHouseCoolable,
+    kDiver,
+    kStreetCar,
+    kStreetDummy,
+    kStreetFireDepartment,
+    kStreetHeli,
+    kLandingMarker,
+    kStreetMarker,
+    kTecRescue1Car,
+    kTecRescue2Car,
+    kPoliceCar,
+    kIntroHeliDest,
+    kHeliRescue1Dest,
+    kHeliRescue2Dest,
+    kHeliSekDest,
+    kHeliTecRescue1Dest,
+    kHeliTecRescue2Dest,
+    kHeliPoliceDest,
+    kObjectIdCount
+  };
+  // The 6 helicopters with records and shuttle phases, in save order.
+  enum Helicopter : int { kHeliRescue1, kHeliRescue2, kHeliSek, kHeliTecRescue1, kHeliTecRescue2, kHeliPolice, kHeliCount };
+  // The four boarding counters, in save order.
+  enum Boarding : int { kBoardRescue1, kBoardRescue2, kBoardPolice, kBoardSek, kBoardingCount };
+  // The eight id lists, in save order.
+  enum IdList : int {
+    kCrane1StackA,
+    kCrane1StackB,
+    kCrane2StackA,
+    kCrane2StackB,
+    kFireEngineCrew,
+    kStreetCrew,
+    kHeliCrew,
+    kReservedList,
+    kIdListCount
+  };
+  // The three crew-record arrays, in save order.
+  enum CrewArray : int { kCrewRescue1, kCrewRescue2, kCrewSek, kCrewArrayCount };
+
+  struct ShooterRecord {
+    int32_t shooter = -1;
+    int32_t visibleTarget = -1;
+    int32_t target = -1;
+  };
+  struct CrewRecord {
+    int32_t person = -1;
+    eng::Vec4 home{0.0f, 0.0f, 0.0f, 1.0f};
+  };
+  struct HeliRecord {
+    int32_t vehicle = -1;
+    eng::Vec4 start{0.0f, 0.0f, 0.0f, 1.0f};
+  };
+
+  // The tuning file's key and default of each tuning value.
+  static const char* TuningKey(Tuning which);
+  static float TuningDefault(Tuning which);
+
+  EMissionTutorial();
+  // Shows the HUD windows' open and close buttons again and enables the navigator's buttons,
+  // which the camera lessons put away.
+  ~EMissionTutorial() override;
+
+  void StartMission() override;
+  void Tick() override;
+  int32_t UpdateObjectives() override;
+  BLWString GetFailReasonText() override;
+  BLWString GetSupervisorFailText() override;
+  BLWString GetSupervisorResultText(float personsRating, float damageRating, float timeRating, float totalRating,
+                                    float minutes, int32_t points, int32_t medal) override;
+  float GetRatingFactor() override { return 1.0f; }
+  void OnTrigger(const char* triggerName, EGenericObject* object) override;
+  void OnAfterCommand(const char* command, EGenericObject* unit, EGenericObject* target) override;
+  bool IsOrderPlacementSpecial() override { return true; }
+  void OnGameStarted() override;
+  void OnTimer(const char* name, float seconds) override;
+  void OnCameraMoveFinished() override;
+  bool SerializeTo(BLArchive& archive) override;
+  bool SerializeFrom(BLArchive& archive) override;
+
+  // --- The steps the player's deeds enter (each runs once; its guard is tested first) ---
+  // The fire engine reached the end of "Fire_Car_Path".
+  void OnFireEngineArrived();
+  // A firefighter of the fire-engine crew was selected in the firefighter lesson.
+  void OnFirefighterSelected();
+  // The second firefighter took a fire hose.
+  void OnSecondHoseTaken();
+  // The lesson helicopter reached the end of its path; was selected; landed at the marker.
+  void OnLessonHeliArrived();
+  void OnLessonHeliSelected();
+  void OnLessonHeliLanded();
+  // The lesson helicopter's crew is out; the jaws of life were taken; used on the car.
+  void OnLessonHeliEmptied();
+  void OnJawsTaken();
+  void OnCarCutOpen();
+  // The firefighter for the casualty was chosen; lifted it; put it down at the street marker.
+  void OnCasualtyFirefighterChosen();
+  void OnCasualtyLifted();
+  void OnCasualtyUnloaded();
+  // A doctor was chosen; the treatment passed three quarters; a paramedic was chosen.
+  void OnDoctorChosen();
+  void OnTreatmentThreeQuarters();
+  void OnParamedicChosen();
+  // The paramedic lifted the casualty; entered the helicopter with it.
+  void OnParamedicLifted();
+  void OnParamedicAboard();
+
+  // --- Read access for the hooks and the tests ---
+  float GetTuning(Tuning which) const { return m.tuning[which]; }
+  bool GetProgress(Progress which) const { return m.progress[which]; }
+  int32_t GetObjectId(ObjectId which) const { return m.ids[which]; }
+  const std::vector<int32_t>& GetIdList(IdList which) const { return m.lists[which]; }
+  const std::vector<ShooterRecord>& GetShooters() const { return m.shooters; }
+  const std::vector<CrewRecord>& GetCrew(CrewArray which) const { return m.crews[which]; }
+  const HeliRecord& GetHeliRecord(Helicopter which) const { return m.helis[which]; }
+  int32_t GetCutsceneStep() const { return m.cutsceneStep; }
+  bool IsFinished() const { return m.finished; }
+  bool IsMoveWatchOn() const { return m.moveWatch; }
+  bool IsRotateWatchOn() const { return m.rotateWatch; }
+  bool IsZoomWatchOn() const { return m.zoomWatch; }
+  bool IsBurningHouseAssistOn() const { return m.burningHouseAssist; }
+  bool IsNoticeHandled() const { return m.noticeHandled; }
+  bool IsIntroStarted() const { return m.introStarted; }
+  bool IsMarkerPulseRising() const { return mMarkerRising; }
+  int32_t GetPoliceCrewCount() const { return m.policeCrewCount; }
+  const eng::Vec4& GetRememberedPosition() const { return m.cameraPosition; }
+  const eng::Vec4& GetRememberedRotation() const { return m.cameraRotation; }
+  // Pulsing and the flags the tests and the next steps set.
+  void SetLandingMarkerPulsing(bool on) { m.landingMarkerPulsing = on; }
+  void SetStreetMarkerPulsing(bool on) { m.streetMarkerPulsing = on; }
+  void SetExtinguishingStarted(bool on) { m.extinguishingStarted = on; }
+  void SetFinished(bool on) { m.finished = on; }
+  bool IsHoseOffered() const { return m.hoseOffered; }
+  bool IsShearsOffered() const { return m.shearsOffered; }
+
+  // --- The lesson sequence's own steps (public for the hooks that follow) ---
+  void StartIntro();
+  void StartCameraLessons();
+  void ReturnCamera();
+  void StartRotateLesson();
+  void StartFireCutscene();
+  void EndFireCutscene();
+  void IgniteHouse();
+  void StartAccidentCutscene();
+  void StartAccidentScene();
+  void EndAccidentCutscene();
+  void StartFinalCutscene();
+  void StartFinalFade();
+  // Where the background scene's loops start (the first tick).
+  void StartBackground();
+
+ private:
+  // Start of a named timer: ENamedTimers::Add then Restart; one-shot mode 1, repeating mode 0.
+  void StartOneShot(const char* name, float seconds);
+  void StartRepeatHint(const char* number);
+  // The instruction box with the text at half the screen width minus 310, y unchanged; hidden.
+  void ShowInstruction(const char* textId);
+  void HideInstruction();
+  // The four camera switches and the motion speeds: all off; the switches as given.
+  void CameraInputOff();
+  void SetCameraSwitches(bool scroll, bool zoom, bool rotate, bool entry);
+  // Opens the navigator, the info bar and the objectives window after a lesson cut-scene.
+  void OpenHudAfterCutscene();
+  // The repeat-hint rule for a timer whose name begins with "Timer_RepeatHint".
+  void RepeatHint(const char* name, float seconds);
+  // Objectives "TUT_OBJECTIVE_<first>" to "_<last>" removed.
+  void RemoveObjectives(int first, int last);
+  // The tick's camera lessons, burning-house assist and marker pulse.
+  void TickCameraLessons();
+  void TickBurningHouse();
+  void TickMarkerPulse();
+  // Every person of the list selectable (and highlighted) or not.
+  void SetListSelectable(IdList list, bool selectable, bool highlighted);
+  // A supervisor message whose text the instruction box shows instead.
+  static void QueueMessageNoText(const char* name);
+  // The supervisor is queuing or presenting a message.
+  static bool IsSupervisorBusy();
+
+  // Everything the save data holds (and the burning-house assist), so that a load reads it
+  // aside and takes it only when the whole record was read.
+  struct State {
+    // Lesson switches.
+    bool finished = false;
+    bool moveWatch = false;
+    bool rotateWatch = false;
+    bool zoomWatch = false;
+    bool firefighterChosen = false;
+    bool doctorChosen = false;
+    bool paramedicChosen = false;
+    std::array<float, kTuningCount> tuning{};
+    std::array<bool, kProgressCount> progress{};
+    int32_t cutsceneStep = 0;
+    float introCameraSpeed = 0.0f;
+    std::array<float, 6> transitionTimes{};
+    int32_t lastDogPath = -1;
+    bool crane1Direction = true;
+    bool crane2Direction = true;
+    bool fireEngineSelected = false;
+    bool fireEngineEmptied = false;
+    bool firefighterLesson = false;
+    bool extinguishingStarted = false;
+    bool coolingStarted = false;
+    bool heliSelectedOnce = false;
+    bool landingMarkerPulsing = false;
+    bool streetMarkerPulsing = false;
+    bool reservedFlag = false;
+    eng::Vec4 cameraPosition{0.0f, 0.0f, 0.0f, 1.0f};
+    eng::Vec4 cameraRotation{0.0f, 0.0f, 0.0f, 1.0f};
+    eng::Vec4 cameraReturn{0.0f, 0.0f, 0.0f, 1.0f};
+    int32_t policeCrewCount = 0;
+    bool introStarted = false;
+    std::array<int32_t, kBoardingCount> boarding{};
+    std::array<bool, kHeliCount> shuttlePhase{};
+    bool blinkHose = false;
+    bool noticeHandled = false;
+    bool extinguishLock = false;
+    bool burningHouseAssist = false;  // not stored
+    bool hoseOffered = false;
+    bool shearsOffered = false;
+    std::array<int32_t, kObjectIdCount> ids{};
+    std::array<HeliRecord, kHeliCount> helis{};
+    std::array<std::vector<int32_t>, kIdListCount> lists;
+    std::vector<ShooterRecord> shooters;
+    std::array<std::vector<CrewRecord>, kCrewArrayCount> crews;
+  };
+  // The save data in its order, for the save and the load.
+  static void Record(MissionRecord& record, State& state);
+
+  State m;
+  // The marker pulse's direction: upwards at the start and after a load (not stored).
+  bool mMarkerRising = true;
+};

@@ -1,0 +1,615 @@
+// The tutorial mission in the running game session over a small map made in code: its set-up of
+// the map's units, the camera lessons' checks and the yaw turn of the zoom lesson, the marker
+// pulse, the repeat hints, the timer names, the finish step and the save data.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "baselib/archive.h"
+#include "baselib/devices.h"
+#include "baselib/filesystem.h"
+#include "game/actors/liquid.h"
+#include "game/commands/command.h"
+#include "game/missions/game_camera.h"
+#include "game/missions/mission_factory.h"
+#include "game/mission_scripts/mission_scripts.h"
+#include "game/mission_scripts/mission_tutorial.h"
+#include "game/objects/generic_object_flags.h"
+#include "game/objects/person_prototype.h"
+#include "game/objects/vehicle_prototype.h"
+#include "game/persons/person.h"
+#include "game/scene/camera_registry.h"
+#include "game/scene/record_versions.h"
+#include "game/scene/escene.h"
+#include "game/session/game.h"
+#include "game/session/script_hud.h"
+#include "game/session/multiplayer_front_end.h"
+#include "game/vehicles/vehicle.h"
+#include "tests/game/missions/mission_fixture.h"
+#include "tests/support/file_bytes.h"
+#include "tests/support/temp_tree.h"
+
+namespace missiontest {
+namespace {
+
+using Strings = std::vector<std::string>;
+
+class TutorialSessionHost final : public SessionHost {
+ public:
+  double GetTimerSeconds() const override { return seconds; }
+  void ShowMissionResult(int result) override { results.push_back(result); }
+  void PlaySupervisorHint(const BLWString& textId, const BLWString& voiceFile) override {
+    (void)voiceFile;
+    hints.push_back(textId.ToNarrow().GetText());
+  }
+  void QueueSupervisorMessage(const BLWString& name) override { messages.push_back(name.ToNarrow().GetText()); }
+  bool IsSupervisorHintPlaying() const override { return talking; }
+  double seconds = 10.0;
+  bool talking = false;
+  std::vector<int> results;
+  Strings hints;
+  Strings messages;
+};
+
+// Records the lesson HUD calls; the notice answers as set.
+class TutorialHud final : public ScriptHud {
+ public:
+  void OpenLessonWindow(LessonWindow window, float seconds) override {
+    calls.push_back("open:" + std::to_string(window) + ":" + std::to_string(seconds));
+  }
+  void SetLessonWindowButtonAwake(LessonWindow window, const char* button, bool awake) override {
+    calls.push_back(std::string(awake ? "wake:" : "sleep:") + std::to_string(window) + ":" + button);
+  }
+  void SetNavigatorButtonsEnabled(bool enabled) override { calls.push_back(enabled ? "nav:on" : "nav:off"); }
+  bool GetTutorialNoticeResult() const override { return accepted; }
+  void ShowTutorialNotice(const char* textId) override { calls.push_back(std::string("notice:") + textId); }
+  bool accepted = false;
+  Strings calls;
+};
+
+class TutorialFrontEnd final : public MultiplayerFrontEnd {
+ public:
+  bool IsMenuNoticeAccepted() const override { return accepted; }
+  bool accepted = false;
+};
+
+class TutorialMission : public MissionFixture {
+ protected:
+  void SetUp() override {
+    MissionFixture::SetUp();
+    SetSessionHost(&session);
+    SetScriptHud(&hud);
+    SetMultiplayerFrontEnd(&frontEnd);
+    EPerson::RegisterClass();
+    EVehicle::RegisterClass();
+    Liquid::RegisterClass();
+    RegisterMissionScripts();
+  }
+  void TearDown() override {
+    game_.reset();
+    RegisterMissionCreator(EMissionTutorial::kMissionNumber, nullptr);
+    SetMultiplayerFrontEnd(nullptr);
+    SetScriptHud(nullptr);
+    MissionFixture::TearDown();
+  }
+
+  EVehicle* AddVehicle(const char* name, int32_t passengers = 0, std::vector<const char*> commands = {}) {
+    auto prototype = std::make_unique<VehiclePrototype>(BLWString(u"Vehicles"), BLWString(u"test"),
+                                                        BLWString(u"test.zqp"));
+    prototype->mNumPassengers = passengers;
+    auto* vehicle = static_cast<EVehicle*>(scene_->AddActor(new EVehicle(prototype.get()), false));
+    vehicle->SetName(BLString(name).ToWide());
+    for (const char* command : commands) {
+      if (ECommandRegistry::Find(command) == nullptr) registeredCommands.push_back(std::make_unique<ECommand>(command));
+      vehicle->AddCommand(command, true);
+    }
+    vehicle->mPosition = {100.0f, 200.0f, 0.0f};
+    vehiclePrototypes.push_back(std::move(prototype));
+    return vehicle;
+  }
+  EPerson* AddPerson(const char* name) {
+    auto prototype =
+        std::make_unique<PersonPrototype>(BLWString(u"Persons"), BLWString(u"test"), BLWString(u"test.zqp"));
+    prototype->mRole = 1;
+    auto* person = static_cast<EPerson*>(scene_->AddActor(new EPerson(prototype.get()), false));
+    person->SetName(BLString(name).ToWide());
+    personPrototypes.push_back(std::move(prototype));
+    return person;
+  }
+  Liquid* AddLiquid(const char* name) {
+    auto* liquid = static_cast<Liquid*>(scene_->CreateLiquid());
+    if (liquid != nullptr) liquid->SetName(BLString(name).ToWide());
+    return liquid;
+  }
+  // The tutorial made by the factory as the session's running mission, started.
+  EMissionTutorial* Start() {
+    auto* mission = static_cast<EMissionTutorial*>(CreateMission(EMissionTutorial::kMissionNumber));
+    EXPECT_NE(mission, nullptr);
+    EXPECT_EQ(game_->GetMission(), mission);
+    if (mission != nullptr) mission->StartMission();
+    return mission;
+  }
+  // Simulation ticks on the tutorial's session clock (one 1/20 s frame each).
+  int RunTicks(int ticks) {
+    const int32_t before = game_->GetTickCount();
+    game_->SetTickTime(0.0f);
+    game_->Update(true);
+    for (int i = 0; i < ticks; ++i) {
+      session.seconds += 0.05;
+      game_->Update(true);
+    }
+    return game_->GetTickCount() - before;
+  }
+  ESceneCamera& Camera() { return *scene_->mCamera; }
+  void PlaceCamera(float x, float y, float z, float yaw) {
+    Camera().SetPosition(x, y, z);
+    Camera().SetOrientation(yaw, 45.0f, 0.0f);
+  }
+  // Seconds of simulation ticks.
+  void RunSeconds(float seconds) { RunTicks(static_cast<int>(seconds * 20.0f + 0.5f)); }
+  int Count(const Strings& list, const std::string& text) {
+    return static_cast<int>(std::count(list.begin(), list.end(), text));
+  }
+  // The mission after its intro flight (the first tick starts it, its end is step 1 of the
+  // cut-scenes).
+  EMissionTutorial* StartAfterIntro() {
+    EMissionTutorial* mission = Start();
+    RunTicks(1);
+    EXPECT_TRUE(mission->IsIntroStarted());
+    EXPECT_EQ(mission->GetCutsceneStep(), 1);
+    mission->OnCameraMoveFinished();
+    EXPECT_EQ(mission->GetCutsceneStep(), 0);
+    EXPECT_TRUE(mission->GetTimers().IsRunning("Timer_SMAICTF"));
+    EXPECT_FALSE(mission->GetCameraController()->IsActive());
+    return mission;
+  }
+  // The mission with the camera-move lesson running (the first timer fired by its name).
+  EMissionTutorial* StartMoveLesson() {
+    EMissionTutorial* mission = StartAfterIntro();
+    PlaceCamera(1000.0f, 2000.0f, 1500.0f, 180.0f);
+    mission->OnTimer("Timer_O02", 20.0f);
+    return mission;
+  }
+
+  ECommandRegistry commandRegistry;
+  std::vector<std::unique_ptr<ECommand>> registeredCommands;
+  TutorialSessionHost session;
+  TutorialHud hud;
+  TutorialFrontEnd frontEnd;
+  std::vector<std::unique_ptr<VehiclePrototype>> vehiclePrototypes;
+  std::vector<std::unique_ptr<PersonPrototype>> personPrototypes;
+};
+
+// --- Set-up ------------------------------------------------------------------------------------
+
+TEST_F(TutorialMission, TheSetUpBindsTheMapsUnitsAndTakesThemFromThePlayer) {
+  EVehicle* fireCar = AddVehicle("Fire_Car", 0, {"LightOn", "LightOff", "MoveTo", "Extinguish"});
+  EVehicle* streetHeli = AddVehicle("Street_Heli", 0, {"MoveTo", "FlyTo", "EmptyCar"});
+  EVehicle* boat = AddVehicle("Zx_Large_Boat");
+  EVehicle* plane = AddVehicle("Fire_Plane");
+  plane->SetFunctionType(9);
+  plane->Hide();
+  // Capacities change and keep who sits inside.
+  EVehicle* sek = AddVehicle("Heli_SEK_A", 2);
+  EVehicle* tec = AddVehicle("Heli_Tec_Rescue1", 1);
+  EVehicle* police = AddVehicle("Heli_Police", 1);
+  EVehicle* policeCar = AddVehicle("Police_Car", 3);
+  std::vector<EPerson*> seated;
+  for (EVehicle* vehicle : {sek, tec, police, policeCar, policeCar}) {
+    EPerson* person = AddPerson("seated");
+    ASSERT_TRUE(vehicle->AddPassenger(person));
+    seated.push_back(person);
+  }
+  // Shooters: one with both targets, one without its visible target.
+  EPerson* shooter = AddPerson("SS1");
+  EPerson* target = AddPerson("SS1_Target");
+  EPerson* visible = AddPerson("SS1_Target_Visible");
+  AddPerson("SP2");
+  AddPerson("SP2_Target");
+  EPerson* walker = AddPerson("Zx_Diver");
+  Liquid* landing = AddLiquid("Heli_Landemarkierung");
+  ASSERT_NE(landing, nullptr);
+  landing->SetActive(true);
+  landing->SetLevel(0.8f);
+
+  ASSERT_NE(scene_->FindPersonByName("SS1_Target"), nullptr);
+  EMissionTutorial* mission = Start();
+  ASSERT_NE(mission, nullptr);
+  // Every vehicle and every person outside a vehicle is the script's.
+  for (EVehicle* vehicle : {fireCar, streetHeli, boat, plane, sek, tec, police, policeCar})
+    EXPECT_FALSE(vehicle->mSelectable) << vehicle->GetName().GetText();
+  EXPECT_FALSE(walker->mSelectable);
+  EXPECT_FALSE(plane->IsHidden()) << "the fire plane is shown";
+  struct CommandRow {
+    EVehicle* vehicle;
+    const char* command;
+    bool kept;
+  };
+  for (const CommandRow& row : {CommandRow{fireCar, "LightOn", false}, CommandRow{fireCar, "LightOff", false},
+                                CommandRow{fireCar, "MoveTo", false}, CommandRow{fireCar, "Extinguish", true},
+                                CommandRow{streetHeli, "MoveTo", false}, CommandRow{streetHeli, "FlyTo", false},
+                                CommandRow{streetHeli, "EmptyCar", true}})
+    EXPECT_EQ(row.vehicle->HasCommand(row.command), row.kept) << row.vehicle->GetName().GetText() << " " << row.command;
+  struct CapacityRow {
+    EVehicle* vehicle;
+    int32_t capacity;
+    int32_t occupants;
+  };
+  for (const CapacityRow& row : {CapacityRow{sek, 8, 1}, CapacityRow{tec, 2, 1}, CapacityRow{police, 6, 1}}) {
+    EXPECT_EQ(row.vehicle->GetFreePassengerSeats() + row.vehicle->GetPassengerCount(), row.capacity)
+        << row.vehicle->GetName().GetText();
+    EXPECT_EQ(row.vehicle->GetPassengerCount(), row.occupants) << row.vehicle->GetName().GetText();
+  }
+  EXPECT_EQ(mission->GetPoliceCrewCount(), 2);
+  EXPECT_FALSE(seated[3]->mSelectable) << "the police car's crew";
+  EXPECT_EQ(mission->GetObjectId(EMissionTutorial::kFireCar), fireCar->GetId());
+  EXPECT_EQ(mission->GetObjectId(EMissionTutorial::kStreetHeli), streetHeli->GetId());
+  EXPECT_EQ(mission->GetHeliRecord(EMissionTutorial::kHeliSek).vehicle, sek->GetId());
+  EXPECT_EQ(mission->GetObjectId(EMissionTutorial::kStreetCar), -1) << "absent objects keep -1";
+  // The shooter record is shooter, visible target, target; none without a visible target.
+  ASSERT_EQ(mission->GetShooters().size(), 1u);
+  EXPECT_EQ(mission->GetShooters()[0].shooter, shooter->GetId());
+  EXPECT_EQ(mission->GetShooters()[0].visibleTarget, visible->GetId());
+  EXPECT_EQ(mission->GetShooters()[0].target, target->GetId());
+  EXPECT_TRUE((visible->mFlags & OF_SHOOTABLE) != 0);
+  // The marker is hidden at level 0.5; the input stays locked.
+  EXPECT_FALSE(landing->IsActive());
+  EXPECT_FLOAT_EQ(landing->GetLevel(), 0.5f);
+  EXPECT_TRUE(mission->IsInputLocked());
+  EXPECT_FALSE(Printed("?Tried to remove")) << "a command a unit lacks is no error";
+}
+
+TEST_F(TutorialMission, TuningKeysMissingFromTheFileStoreZeroAndNoFileKeepsTheDefaults) {
+  {
+    EMissionTutorial* mission = Start();
+    ASSERT_NE(mission, nullptr);
+    for (int i = 0; i < EMissionTutorial::kTuningCount; ++i) {
+      const auto which = static_cast<EMissionTutorial::Tuning>(i);
+      EXPECT_FLOAT_EQ(mission->GetTuning(which), EMissionTutorial::TuningDefault(which))
+          << EMissionTutorial::TuningKey(which);
+    }
+  }
+  const std::filesystem::path folder = testsupport::MakeTempFolder("zun-tutorial");
+  ASSERT_FALSE(folder.empty());
+  const std::filesystem::path data = folder / "data";
+  testsupport::WriteBytes(data / "specs" / "missions" / "tutorial.xml",
+                          "<missioninfo><ObjectiveRotateCameraTime value=\"3.5\"/></missioninfo>");
+  FSDeviceLocal device;
+  FSDeviceBase base;
+  ASSERT_TRUE(BLFileSystem::Mount(u"base:", testsupport::U16(data.string() + "/").c_str()));
+  EMissionTutorial* mission = Start();
+  ASSERT_NE(mission, nullptr);
+  EXPECT_FLOAT_EQ(mission->GetTuning(EMissionTutorial::kRotateCameraTime), 3.5f);
+  EXPECT_FLOAT_EQ(mission->GetTuning(EMissionTutorial::kMoveCameraXYTime), 0.0f) << "a missing key stores 0";
+  EXPECT_FLOAT_EQ(mission->GetTuning(EMissionTutorial::kFinalCutsceneTime), 0.0f);
+  testsupport::RemoveTree(folder);
+}
+
+// --- Camera lessons ----------------------------------------------------------------------------
+// The mission's own tick runs here without the session's frame, whose camera control would place
+// the camera again before the lesson looks at it.
+
+
+TEST_F(TutorialMission, TheCameraMoveLessonNeedsMoreThanTenUnitsInXOrY) {
+  struct Row {
+    float dx;
+    float dy;
+    bool solved;
+  };
+  for (const Row& row : {Row{10.0f, 10.0f, false}, Row{10.5f, 0.0f, true}, Row{0.0f, 10.5f, true},
+                         Row{-10.5f, 0.0f, true}}) {
+    EMissionTutorial* mission = StartMoveLesson();
+    ASSERT_TRUE(mission->IsMoveWatchOn());
+    EXPECT_TRUE(mission->GetObjectives().IsSolved("TUT_OBJECTIVE_01"));
+    Camera().SetPosition(1000.0f + row.dx, 2000.0f + row.dy, 1500.0f);
+    mission->Tick();
+    EXPECT_EQ(mission->GetObjectives().IsSolved("TUT_OBJECTIVE_02"), row.solved) << row.dx << " " << row.dy;
+    EXPECT_EQ(mission->GetTimers().IsRunning("Timer_O03"), row.solved);
+    EXPECT_EQ(mission->IsMoveWatchOn(), !row.solved);
+  }
+}
+
+TEST_F(TutorialMission, TheRotationLessonStartsTheZoomLessonAfterMoreThanTenDegrees) {
+  EMissionTutorial* mission = StartMoveLesson();
+  mission->StartRotateLesson();
+  ASSERT_TRUE(mission->IsRotateWatchOn());
+  EXPECT_TRUE(game_->GetCameraPermission(2));
+  EXPECT_FALSE(game_->GetCameraPermission(0));
+  Camera().SetOrientation(190.0f, 45.0f, 0.0f);
+  mission->Tick();
+  EXPECT_FALSE(mission->GetObjectives().IsSolved("TUT_OBJECTIVE_03")) << "exactly 10 degrees";
+  Camera().SetOrientation(190.5f, 45.0f, 0.0f);
+  mission->Tick();
+  EXPECT_TRUE(mission->GetObjectives().IsSolved("TUT_OBJECTIVE_03"));
+  EXPECT_TRUE(mission->GetTimers().IsRunning("Timer_O04"));
+}
+
+TEST_F(TutorialMission, TheZoomLessonTurnsTheCameraToYaw270AroundItsLookAtPoint) {
+  struct Row {
+    float yaw;
+    float expected;  // after one tick
+  };
+  // 80 counts as 440: max(2 x 170, 10) / 20 = 17 down; 273: max(6, 10) / 20 = 0.5; 270.2 does
+  // not pass 270.
+  for (const Row& row : {Row{80.0f, 423.0f}, Row{273.0f, 272.5f}, Row{267.0f, 267.5f}, Row{270.2f, 270.0f}}) {
+    EMissionTutorial* mission = StartMoveLesson();
+    PlaceCamera(1000.0f, 2000.0f, 1500.0f, row.yaw);
+    const eng::Vec4 lookAt = Camera().GetLookAtPoint();
+    mission->OnTimer("Timer_O04", 7.0f);
+    ASSERT_TRUE(mission->IsZoomWatchOn());
+    mission->Tick();
+    float yaw = Camera().GetOrientation().x;
+    if (yaw < 90.0f) yaw += 360.0f;
+    EXPECT_NEAR(yaw, row.expected, 0.01f) << row.yaw;
+    const eng::Vec4 after = Camera().GetLookAtPoint();
+    EXPECT_NEAR(after.x, lookAt.x, 0.5f);
+    EXPECT_NEAR(after.y, lookAt.y, 0.5f);
+    EXPECT_FALSE(mission->GetObjectives().IsSolved("TUT_OBJECTIVE_04")) << "the turn alone is no zoom";
+  }
+  // A height change of more than 10 solves it.
+  EMissionTutorial* mission = StartMoveLesson();
+  mission->OnTimer("Timer_O04", 7.0f);
+  Camera().SetPosition(1000.0f, 2000.0f, 1489.0f);
+  mission->Tick();
+  EXPECT_TRUE(mission->GetObjectives().IsSolved("TUT_OBJECTIVE_04"));
+  EXPECT_TRUE(mission->GetTimers().IsRunning("Timer_CS02"));
+}
+
+// --- Marker pulse ------------------------------------------------------------------------------
+
+TEST_F(TutorialMission, TheMarkersPulseBetweenHalfAndNineTenthsAndTheLandingMarkerGoesFirst) {
+  Liquid* landing = AddLiquid("Heli_Landemarkierung");
+  Liquid* street = AddLiquid("Street_Marker");
+  ASSERT_NE(landing, nullptr);
+  ASSERT_NE(street, nullptr);
+  EMissionTutorial* mission = Start();
+  mission->SetLandingMarkerPulsing(true);
+  mission->SetStreetMarkerPulsing(true);
+  float low = 1.0f;
+  float high = 0.0f;
+  bool turned = false;
+  for (int tick = 0; tick < 200; ++tick) {
+    RunTicks(1);
+    low = std::min(low, landing->GetLevel());
+    high = std::max(high, landing->GetLevel());
+    if (!mission->IsMarkerPulseRising()) turned = true;
+    ASSERT_GE(landing->GetLevel(), 0.5f - 1e-5f);
+    ASSERT_LE(landing->GetLevel(), 0.9f + 1e-5f);
+  }
+  EXPECT_TRUE(turned);
+  EXPECT_NEAR(high, 0.9f, 1e-4f);
+  EXPECT_NEAR(low, 0.5f, 0.02f);
+  EXPECT_TRUE(landing->IsActive()) << "shown while it pulses";
+  EXPECT_FALSE(street->IsActive()) << "only the landing marker moves";
+  EXPECT_FLOAT_EQ(street->GetLevel(), 0.5f);
+}
+
+// --- Repeat hints and timers -------------------------------------------------------------------
+
+TEST_F(TutorialMission, ARepeatHintComesAbout21SecondsAfterItsStepAndWaitsForTheSupervisor) {
+  EMissionTutorial* mission = StartMoveLesson();
+  ASSERT_EQ(Count(session.hints, "SUPERV_TUTORIAL_04"), 1);
+  // The first expiry (1 s) lengthens the period by 20 s: the repeat comes 22 s after the step.
+  RunSeconds(21.5f);
+  EXPECT_EQ(Count(session.hints, "SUPERV_TUTORIAL_04"), 1) << "not yet";
+  RunSeconds(1.0f);
+  EXPECT_EQ(Count(session.hints, "SUPERV_TUTORIAL_04"), 2);
+  // While the supervisor talks nothing plays; once quiet the next expiry plays.
+  session.talking = true;
+  RunSeconds(60.0f);
+  EXPECT_EQ(Count(session.hints, "SUPERV_TUTORIAL_04"), 2);
+  session.talking = false;
+  RunSeconds(21.5f);
+  EXPECT_EQ(Count(session.hints, "SUPERV_TUTORIAL_04"), 3);
+  // Solved: the next expiry stops the timer silently.
+  mission->GetObjectives().SetSolved("TUT_OBJECTIVE_02", true);
+  RunSeconds(22.0f);
+  EXPECT_EQ(Count(session.hints, "SUPERV_TUTORIAL_04"), 3);
+  EXPECT_FALSE(mission->GetTimers().IsRunning("Timer_RepeatHint04"));
+}
+
+TEST_F(TutorialMission, ABusySupervisorKeepsTheOneSecondPeriodAndASolvedObjectiveStopsSilently) {
+  EMissionTutorial* mission = StartMoveLesson();
+  session.talking = true;
+  // Every 1 s expiry while the supervisor talks tries again a second later.
+  RunSeconds(30.0f);
+  session.talking = false;
+  RunSeconds(1.1f);
+  EXPECT_EQ(Count(session.hints, "SUPERV_TUTORIAL_04"), 1) << "the first free expiry only lengthens";
+  RunSeconds(21.0f);
+  EXPECT_EQ(Count(session.hints, "SUPERV_TUTORIAL_04"), 2) << "21 s after the supervisor went quiet";
+  // Solved before the next expiry: it stops there without a word.
+  mission->GetObjectives().SetSolved("TUT_OBJECTIVE_02", true);
+  RunSeconds(22.0f);
+  EXPECT_FALSE(mission->GetTimers().IsRunning("Timer_RepeatHint04"));
+  EXPECT_EQ(Count(session.hints, "SUPERV_TUTORIAL_04"), 2);
+}
+
+TEST_F(TutorialMission, TheHoseRepeatHintStopsOnceExtinguishingStarted) {
+  EMissionTutorial* mission = Start();
+  mission->GetObjectives().Add("TUT_OBJECTIVE_09");
+  mission->GetTimers().Add("Timer_RepeatHint13", 0, 21.0f);
+  mission->GetTimers().Restart("Timer_RepeatHint13");
+  mission->OnTimer("Timer_RepeatHint13", 21.0f);
+  EXPECT_EQ(Count(session.hints, "SUPERV_TUTORIAL_13B"), 1) << "open and not extinguishing: it plays";
+  mission->SetExtinguishingStarted(true);
+  mission->OnTimer("Timer_RepeatHint13", 21.0f);
+  EXPECT_FALSE(mission->GetTimers().IsRunning("Timer_RepeatHint13"));
+  EXPECT_FALSE(mission->GetObjectives().IsSolved("TUT_OBJECTIVE_09"));
+  EXPECT_EQ(Count(session.hints, "SUPERV_TUTORIAL_13B"), 1);
+}
+
+TEST_F(TutorialMission, TimerNamesMatchIgnoringCaseAndAMoveEndAtStepZeroDoesNothing) {
+  EMissionTutorial* mission = Start();
+  mission->OnTimer("timer_o02", 20.0f);
+  EXPECT_TRUE(mission->IsMoveWatchOn()) << "step 5 ran";
+  EXPECT_TRUE(mission->GetObjectives().IsSolved("TUT_OBJECTIVE_01"));
+  EXPECT_TRUE(game_->GetCameraPermission(0));
+  EXPECT_NE(std::find(hud.calls.begin(), hud.calls.end(), "sleep:2:btnOpen"), hud.calls.end());
+  // The intro flight is cut-scene step 1; its end runs step 2 of the sequence.
+  mission->StartIntro();
+  EXPECT_EQ(mission->GetCutsceneStep(), 1);
+  EXPECT_TRUE(mission->GetCameraController()->IsActive());
+  mission->OnCameraMoveFinished();
+  EXPECT_EQ(mission->GetCutsceneStep(), 0);
+  EXPECT_EQ(Count(session.messages, "SUPERV_TUTORIAL_01"), 1);
+  EXPECT_TRUE(mission->GetTimers().IsRunning("Timer_SMAICTF"));
+  EXPECT_FALSE(game_->GetCameraPermission(0)) << "all camera input off";
+  const int objectives = mission->GetObjectives().GetCount();
+  const size_t messages = session.messages.size();
+  const size_t hudCalls = hud.calls.size();
+  mission->OnCameraMoveFinished();
+  EXPECT_EQ(mission->GetCutsceneStep(), 0);
+  EXPECT_EQ(mission->GetObjectives().GetCount(), objectives);
+  EXPECT_EQ(session.messages.size(), messages);
+  EXPECT_EQ(hud.calls.size(), hudCalls);
+}
+
+TEST_F(TutorialMission, TheNoticeConfirmedPlaysTheSecondMessageAndLeadsToTheCameraLessons) {
+  EMissionTutorial* mission = Start();
+  RunTicks(2);
+  EXPECT_FALSE(mission->IsNoticeHandled());
+  hud.accepted = true;
+  RunTicks(1);
+  EXPECT_TRUE(mission->IsNoticeHandled());
+  EXPECT_EQ(Count(session.messages, "SUPERV_TUTORIAL_02"), 1);
+  RunSeconds(7.0f + 2.0f + 0.2f);
+  EXPECT_TRUE(mission->GetObjectives().Find("TUT_OBJECTIVE_01") != nullptr) << "Timer_HBB, then Timer_ECI";
+  EXPECT_EQ(Count(session.hints, "SUPERV_TUTORIAL_03"), 1);
+  EXPECT_NE(std::find(hud.calls.begin(), hud.calls.end(), "nav:off"), hud.calls.end());
+  EXPECT_EQ(Count(session.messages, "SUPERV_TUTORIAL_02"), 1) << "once";
+}
+
+// --- The end -----------------------------------------------------------------------------------
+
+TEST_F(TutorialMission, TheFinishStepEndsTheMissionAfterTheStepWhenTheMenuNoticeWasAccepted) {
+  for (const bool accepted : {false, true}) {
+    EMissionTutorial* mission = Start();
+    frontEnd.accepted = accepted;
+    EXPECT_EQ(mission->UpdateObjectives(), 0);
+    mission->SetFinished(true);
+    EXPECT_EQ(mission->UpdateObjectives(), 1) << "success in every case";
+    EXPECT_EQ(mission->IsEndRequested(), accepted);
+    EXPECT_EQ(game_->GetMission(), mission) << "still alive inside its step";
+    game_->CheckMissionResult();
+    if (accepted) {
+      EXPECT_EQ(game_->GetMission(), nullptr);
+      EXPECT_TRUE(Printed("Loading Map 'mod:Maps/default/default.zqm'"));
+    } else {
+      EXPECT_EQ(game_->GetMission(), mission);
+    }
+  }
+}
+
+TEST_F(TutorialMission, TheClosingTimersSetTheFinishFlag) {
+  EMissionTutorial* mission = Start();
+  mission->OnTimer("Timer_FCS", 8.0f);
+  EXPECT_EQ(Count(session.messages, "SUPERV_TUTORIAL_29"), 1);
+  EXPECT_TRUE(mission->GetTimers().IsRunning("Timer_OEOFCS"));
+  RunSeconds(15.2f);
+  EXPECT_TRUE(mission->GetTimers().IsRunning("Timer_MC"));
+  EXPECT_FALSE(mission->IsFinished());
+  RunSeconds(5.2f);
+  EXPECT_TRUE(mission->IsFinished());
+}
+
+// --- Save data ---------------------------------------------------------------------------------
+
+TEST_F(TutorialMission, ASaveInTheZoomLessonLoadsBackWithTheInputLocked) {
+  const std::filesystem::path folder = testsupport::MakeTempFolder("zun-tutorialsave");
+  ASSERT_FALSE(folder.empty());
+  FSDeviceLocal device;
+  const std::string file = (folder / "tutorial.sav").string();
+  EVehicle* fireCar = AddVehicle("Fire_Car");
+  AddPerson("SS1");
+  AddPerson("SS1_Target");
+  AddPerson("SS1_Target_Visible");
+  EMissionTutorial* mission = StartMoveLesson();
+  mission->OnTimer("Timer_O04", 7.0f);
+  mission->OnTimer("BHET", 4.0f);
+  mission->SetLandingMarkerPulsing(true);
+  mission->SetInputLock(false);
+  {
+    BLArchive out;
+    ASSERT_TRUE(out.OpenWrite(file.c_str(), nullptr, 0, BLFM_WRITE));
+    out.SetVersion(static_cast<int32_t>(RecordVersion::kSceneArchive));
+    ASSERT_TRUE(mission->SerializeTo(out));
+    ASSERT_TRUE(out.Close());
+  }
+  EMissionTutorial* loaded = static_cast<EMissionTutorial*>(CreateMission(EMissionTutorial::kMissionNumber));
+  ASSERT_NE(loaded, nullptr);
+  EXPECT_FALSE(loaded->IsInputLocked());
+  {
+    BLArchive in;
+    ASSERT_TRUE(in.OpenRead(file.c_str(), nullptr, nullptr, BLFM_READ, false));
+    in.SetVersion(static_cast<int32_t>(RecordVersion::kSceneArchive));
+    const bool read = loaded->SerializeFrom(in);
+    for (const std::string& line : console_.Lines())
+      if (!read && line.rfind("?", 0) == 0) ADD_FAILURE() << line;
+    ASSERT_TRUE(read);
+  }
+  EXPECT_TRUE(loaded->IsInputLocked());
+  EXPECT_TRUE(loaded->IsZoomWatchOn());
+  EXPECT_FALSE(loaded->IsBurningHouseAssistOn()) << "the assist does not resume";
+  EXPECT_TRUE(loaded->IsMarkerPulseRising());
+  EXPECT_EQ(loaded->GetObjectId(EMissionTutorial::kFireCar), fireCar->GetId());
+  EXPECT_EQ(loaded->GetShooters().size(), 1u);
+  EXPECT_EQ(loaded->GetRememberedPosition().z, 1500.0f);
+  EXPECT_TRUE(loaded->GetObjectives().Find("TUT_OBJECTIVE_04") != nullptr);
+  EXPECT_TRUE(loaded->GetTimers().IsRunning("Timer_RepeatHint06"));
+  // A record cut short fails and leaves the mission as it was.
+  {
+    const std::string cut = (folder / "cut.sav").string();
+    std::FILE* source = std::fopen(file.c_str(), "rb");
+    ASSERT_NE(source, nullptr);
+    std::vector<char> bytes(1 << 16);
+    const size_t size = std::fread(bytes.data(), 1, bytes.size(), source);
+    std::fclose(source);
+    std::FILE* target = std::fopen(cut.c_str(), "wb");
+    ASSERT_NE(target, nullptr);
+    std::fwrite(bytes.data(), 1, size - 20, target);
+    std::fclose(target);
+    EMissionTutorial* fresh = static_cast<EMissionTutorial*>(CreateMission(EMissionTutorial::kMissionNumber));
+    BLArchive in;
+    ASSERT_TRUE(in.OpenRead(cut.c_str(), nullptr, nullptr, BLFM_READ, false));
+    in.SetVersion(static_cast<int32_t>(RecordVersion::kSceneArchive));
+    EXPECT_FALSE(fresh->SerializeFrom(in));
+    EXPECT_FALSE(fresh->IsZoomWatchOn());
+    EXPECT_EQ(fresh->GetObjectId(EMissionTutorial::kFireCar), -1);
+    EXPECT_EQ(fresh->GetObjectives().GetCount(), 0);
+  }
+  testsupport::RemoveTree(folder);
+}
+
+// --- Data ----------------------------------------------------------------------------------------
+
+TEST(TutorialData, EveryTextAndTuningKeyTheTutorialNamesIsShipped) {
+  const std::filesystem::path tables = std::filesystem::path(ZUN_SOURCE_DIR) / "media/Tables";
+  const std::string metastrings = testsupport::ReadBytes((tables / "metastrings.xml").string());
+  EXPECT_NE(metastrings.find("mod:Specs/Strings/tutorial.xml"), std::string::npos);
+  const std::string strings = testsupport::ReadBytes((tables / "Strings/tutorial.xml").string()) +
+                              testsupport::ReadBytes((tables / "Strings/campaign.xml").string());
+  std::vector<std::string> ids = {"SUPERV_TUTORIAL_13A", "SUPERV_TUTORIAL_13B", "TUTORIAL_NOTICE", "ID_20", "M20_TIPS"};
+  char id[32];
+  for (int number = 1; number <= 24; ++number) {
+    std::snprintf(id, sizeof(id), "TUT_OBJECTIVE_%02d", number);
+    ids.push_back(id);
+  }
+  for (int number = 1; number <= 29; ++number) {
+    std::snprintf(id, sizeof(id), "SUPERV_TUTORIAL_%02d", number);
+    if (number != 13) ids.push_back(id);
+  }
+  for (const std::string& name : ids)
+    EXPECT_NE(strings.find("<string name=\"" + name + "\">"), std::string::npos) << name;
+  const std::string tuning = testsupport::ReadBytes((tables / "missions/tutorial.xml").string());
+  for (int i = 0; i < EMissionTutorial::kTuningCount; ++i) {
+    const char* key = EMissionTutorial::TuningKey(static_cast<EMissionTutorial::Tuning>(i));
+    EXPECT_NE(tuning.find(std::string("<") + key + " value="), std::string::npos) << key;
+  }
+}
+
+}  // namespace
+}  // namespace missiontest
