@@ -1,6 +1,6 @@
 // The freeplay network messages' world: a scene built in code under a freeplay controller in a
 // game session with the network link's event handlers installed, a recording HUD and observer,
-// the shipped freeplay texts plus one event text, and fake event kinds that start with a given
+// the shipped freeplay and session texts plus one event text, and fake event kinds that start with a given
 // number. A host's queued events become one message written with the host's string table; a
 // client reads it with its own table, as the two ends of a connection do.
 #pragma once
@@ -72,6 +72,50 @@ class RecordingHud final : public FreeplayHud {
   std::vector<Result> results;
 };
 
+// The session's host with a clock the test sets, writing down the ticker's and the chat's lines.
+class MessagesHost final : public SessionHost {
+ public:
+  double GetTimerSeconds() const override { return seconds; }
+  void ShowTickerMessage(const BLWString& text) override { ticker.emplace_back(text.ToNarrow().GetText()); }
+  void AddChatSystemLine(const BLWString& text) override { chat.emplace_back(text.ToNarrow().GetText()); }
+  double seconds = 100.0;
+  std::vector<std::string> ticker;
+  std::vector<std::string> chat;
+};
+
+// The session's network while the test runs: the network link writes the events, and what the
+// host sends to its first client slot is kept (the host has a server with named clients).
+class CapturingNetwork final : public SessionNetwork {
+ public:
+  explicit CapturingNetwork(MultiplayerNetwork& link) : mLink(link) {}
+  bool HasServer() const override { return true; }
+  void SendToClient(int clientIndex, BLNetArchive& message) override {
+    if (clientIndex == 0) sent.push_back(std::make_unique<BLNetArchive>(message.GetStream()));
+  }
+  void WriteEvent(BLNetArchive& message, const ::MPEvent& event) override { mLink.WriteEvent(message, event); }
+  std::unique_ptr<::MPEvent> MakeObjectDataEvent(std::unique_ptr<BLNetArchive> data) override {
+    return mLink.MakeObjectDataEvent(std::move(data));
+  }
+  std::vector<std::unique_ptr<BLNetArchive>> sent;
+
+ private:
+  MultiplayerNetwork& mLink;
+};
+
+// The events of a message, read one after another with the table (stops at the first that fails).
+inline std::vector<std::unique_ptr<Net::MPEvent>> Decode(const BLNetArchive& message, NetStringRegistry& table) {
+  table.Install();
+  BLNetArchive in(message.GetStream());
+  std::vector<std::unique_ptr<Net::MPEvent>> events;
+  int32_t type = 0;
+  while (in.GetStream().GetUnreadBits() >= 32 && in.ReadInt32(type) > 0) {
+    std::unique_ptr<Net::MPEvent> event = Net::CreateMPEvent(type);
+    if (event == nullptr || !event->Read(in)) break;
+    events.push_back(std::move(event));
+  }
+  return events;
+}
+
 // The transcript a watcher of the game would write.
 class RecordingObserver final : public FreeplayObserver {
  public:
@@ -116,7 +160,8 @@ class MessagesWorld : public ::testing::Test {
     dir = testsupport::MakeTempFolder("zun-fpmessages");
     ASSERT_FALSE(dir.empty());
     fs::create_directories(dir / "Strings");
-    fs::copy_file(fs::path(ZUN_SOURCE_MEDIA) / "Tables" / "Strings" / "freeplay.xml", dir / "Strings" / "freeplay.xml");
+    for (const char* file : {"freeplay.xml", "session.xml"})
+      fs::copy_file(fs::path(ZUN_SOURCE_MEDIA) / "Tables" / "Strings" / file, dir / "Strings" / file);
     testsupport::WriteBytes(dir / "Strings" / "event.xml",
                             "<strings><string name=\"ID_FP_CAT\">Cat on a roof</string></strings>");
     BLSetConsole(&console);
@@ -125,12 +170,14 @@ class MessagesWorld : public ::testing::Test {
     ASSERT_TRUE(BLFileSystem::Mount(u"base:", testsupport::U16(dir.string() + "/").c_str()));
     BLStringTable* strings = BLStringTable::CreateInstance();
     ASSERT_TRUE(strings->AddFile("base:Strings/freeplay.xml"));
+    ASSERT_TRUE(strings->AddFile("base:Strings/session.xml"));
     ASSERT_TRUE(strings->AddFile("base:Strings/event.xml"));
     SetSessionHost(&host);
     SetFreeplayHud(&hud);
     SetFreeplayObserver(&observer);
     SetAchievementPopupHost(&popup);
     MultiplayerNetwork::Install(&network);
+    SetSessionNetwork(&capture);
     scene = std::make_unique<EScene>(false);
     game = std::make_unique<Game>();
   }
@@ -207,11 +254,12 @@ class MessagesWorld : public ::testing::Test {
   testsupport::RecordingConsole console;
   std::unique_ptr<FSDeviceLocal> local;
   std::unique_ptr<FSDeviceBase> base;
-  fptest::SteppedHost host;
+  MessagesHost host;
   RecordingHud hud;
   RecordingObserver observer;
   fptest::RecordingPopup popup;
   MultiplayerNetwork network;
+  CapturingNetwork capture{network};
   NetStringRegistry hostTable;
   std::unique_ptr<EScene> scene;
   std::unique_ptr<Game> game;

@@ -269,15 +269,22 @@ TEST_F(MessagesWorld, AHostWithPeersSendsItsEventsActivationsAndEnds) {
   EXPECT_EQ(Queued<Net::MPFinishFreeplayEvent>(1)->mEventNumber, 5);
   EXPECT_EQ(Queued<Net::MPFinishFreeplayEvent>(1)->mPoints, 0);
   game->GetEventQueue().clear();
-  // The game's end, in the order of its two texts.
+  // The game's end, in the order of its two texts, goes out at once to the named clients.
+  game->GetPlayer(1)->SetName(BLWString(u"Ben"));
+  capture.sent.clear();
   controller->FinishFreeplay(BLWString(EFreeplay::kTextMissionFinished), BLWString(EFreeplay::kTextLostControl));
-  const auto* end = Queued<Net::MPMatchFinishedEvent>(0);
-  // The end goes out at once: the host sends it immediately, or keeps it queued without peers.
-  if (end != nullptr) {
-    EXPECT_EQ(end->mReason, BLString("ID_FREEPLAY_MISSION_FINISHED"));
-    EXPECT_EQ(end->mTitle, BLString("ID_CHALLENGE_LOST_CONTROL"));
-    EXPECT_EQ(end->mScore, 100);
+  for (int32_t type : QueuedTypes()) EXPECT_NE(type, Net::MPMatchFinishedEvent::kType) << "it went out at once";
+  ASSERT_EQ(capture.sent.size(), 1u);
+  NetStringRegistry reading;
+  const auto events = Decode(*capture.sent[0], reading);
+  const Net::MPMatchFinishedEvent* end = nullptr;
+  for (const auto& event : events) {
+    if (event->GetType() == Net::MPMatchFinishedEvent::kType) end = static_cast<const Net::MPMatchFinishedEvent*>(event.get());
   }
+  ASSERT_NE(end, nullptr);
+  EXPECT_EQ(end->mReason, BLString("ID_FREEPLAY_MISSION_FINISHED"));
+  EXPECT_EQ(end->mTitle, BLString("ID_CHALLENGE_LOST_CONTROL"));
+  EXPECT_EQ(end->mScore, 100);
 
   // A single player's game sends nothing.
   Make(session_kind::kSinglePlayer, FPM_NEVERENDING);
