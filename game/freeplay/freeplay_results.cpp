@@ -165,6 +165,7 @@ void EFreeplay::OnEventFinished(EFreeplayEvent& event, bool success, bool announ
 
 void EFreeplay::ShowEventResultOnClient(int32_t eventNumber, bool solved, int32_t points, const BLWString& typeName) {
   GetFreeplayHud().SetEventEntryState(eventNumber, solved, points);
+  GetFreeplayObserver().OnFreeplayEventFinished(typeName.ToNarrow().GetText(), eventNumber, solved, points);
   if (!solved) {
     ResultsPlaySound(kSoundFailed);
     return;

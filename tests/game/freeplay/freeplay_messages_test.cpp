@@ -397,7 +397,8 @@ TEST_F(MessagesWorld, AClientShowsWhatItsHostSent) {
   EXPECT_NE(hud.messages[0].find("50"), std::string::npos) << hud.messages[0];
   EXPECT_NE(hud.messages[0].find("Cat on a roof"), std::string::npos) << hud.messages[0];
   EXPECT_EQ(controller->GetMoney(), 4200);
-  EXPECT_EQ(observer.lines, (std::vector<std::string>{"started ID_FP_CAT nr 4", "score 50 points 50", "money 4200"}));
+  EXPECT_EQ(observer.lines, (std::vector<std::string>{"started ID_FP_CAT nr 4", "score 50 points 50",
+                                                       "solved EFPCat nr 4 points 50", "money 4200"}));
   EXPECT_TRUE(game->GetEventQueue().empty()) << "a client sends nothing on";
 
   // A score with an empty text id is taken silently.
