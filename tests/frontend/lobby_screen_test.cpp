@@ -434,7 +434,9 @@ TEST_F(LobbyFinishTest, AClientToldByItsHostShowsThePublishingAndSendsNothing) {
       link->ShowScoreNotPublished();
     // The screen opens on a client with the message; the host takes none of it.
     EXPECT_EQ(screen->IsOpen(), c.client);
-    if (c.client) EXPECT_EQ(Narrow(screen->GetMessageId()), c.message);
+    if (c.client) {
+      EXPECT_EQ(Narrow(screen->GetMessageId()), c.message);
+    }
     EXPECT_TRUE(finish.published.empty()) << "nothing is published";
     EXPECT_TRUE(finish.queued.empty()) << "nothing is sent on";
   }

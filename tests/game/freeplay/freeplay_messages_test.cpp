@@ -273,7 +273,9 @@ TEST_F(MessagesWorld, AHostWithPeersSendsItsEventsActivationsAndEnds) {
   game->GetPlayer(1)->SetName(BLWString(u"Ben"));
   capture.sent.clear();
   controller->FinishFreeplay(BLWString(EFreeplay::kTextMissionFinished), BLWString(EFreeplay::kTextLostControl));
-  for (int32_t type : QueuedTypes()) EXPECT_NE(type, Net::MPMatchFinishedEvent::kType) << "it went out at once";
+  for (int32_t type : QueuedTypes()) {
+    EXPECT_NE(type, Net::MPMatchFinishedEvent::kType) << "it went out at once";
+  }
   ASSERT_EQ(capture.sent.size(), 1u);
   NetStringRegistry reading;
   const auto events = Decode(*capture.sent[0], reading);
