@@ -1,6 +1,5 @@
 #include "game/freeplay/destruction_marker_types.h"
 #include "game/freeplay/freeplay.h"
-#include "game/freeplay/freeplay_net_events.h"
 
 #include <cmath>
 #include <cstring>
@@ -252,8 +251,6 @@ void EFreeplay::RunClockStart(EScene* scene) {
   ++mTickCount;
   UpdateTimeZone();
 }
-
-int32_t EFreeplay::SyncToClients() { return 0; }
 
 // 8. The weather service's tick; its first tick in a game restarts it (a loaded game goes on
 // with the weather it read).
@@ -746,7 +743,6 @@ EFreeplay::EventEnd EFreeplay::GetLastEnd(const EFreeplayEvent& event) const {
 
 void RegisterFreeplayController() {
   RegisterFreeplayCreator(&MakeFreeplayController);
-  InstallFreeplayResultReceivers(true);
   RegisterFreeplayRailwayObserver();
   fpevents::RegisterDangerObservers();
   RegisterFreeplayCommands();

@@ -31,6 +31,9 @@ class EFreeplayEvent;
 class EFreeplayObserver;
 class EScene;
 class FreeplaySeams;
+namespace Net {
+class MPEvent;
+}
 
 // The five kinds of freeplay game; the start kind of Game::StartGame and of the savegame.
 enum EFreeplayMode : int32_t {
@@ -235,10 +238,12 @@ class EFreeplay : public EMission {
   // volume setting they start at (hundredths of a decibel).
   static constexpr int kAmbientLoadQuieter = 5000;
   int32_t GetAmbientSampleId(int index) const { return mAmbientSampleIds[index & 1]; }
-  // What a host sends its clients after its tick; 0. Nothing yet: the events reach the peers
-  // through the freeplay network messages as they happen, and the periodic state the clients'
-  // HUD and counters follow comes with the multiplayer freeplay's own synchronisation.
+  // What a host with peers sends its clients at the end of its tick: the money when it differs
+  // from mSentMoney and the pending music level when it differs from mSentMusicLevel (every
+  // change, its reset to 0 included); each sent value becomes the last sent. Answers 0.
   virtual int32_t SyncToClients();
+  int32_t GetSentMoney() const { return mSentMoney; }
+  float GetSentMusicLevel() const { return mSentMusicLevel; }
 
   // --- Clock and time zones ---
   // The clock at its start time, the speed 0 (campaign) or 1, the zone of that time with its
@@ -627,6 +632,19 @@ class EFreeplay : public EMission {
   // kTextFinishedByUser.
   void FinishFreeplay(const BLWString& reason, const BLWString& title);
   bool IsGameEnded() const { return mGameEnded; }
+  // --- A client's side of its host's freeplay messages (freeplay_messages.cpp) ---
+  // An event the host announced: the minimap mark, the HUD entry (text id, place, object id, 0
+  // for none, event number) and one more activated event.
+  void ShowEventOnClient(int32_t eventNumber, int32_t objectId, const eng::Vec4& place, const BLWString& textId);
+  // The host's music level changed: the client draws a pending level of its own.
+  void OnHostMusicLevel(float level);
+  // The host's score: the navigator shows the total; with a text id the message line shows
+  // "ID_FREEPLAY_POINTS" with the points and the event's text.
+  void ShowScoreOnClient(int32_t total, int32_t points, const BLWString& textId);
+  // The host's money.
+  void SetMoneyFromHost(int32_t money);
+  // The host ended the game: the score, then FinishFreeplay with the reason and the title.
+  void FinishFreeplayOnClient(int32_t score, const BLWString& reason, const BLWString& title);
   // The mission hooks of the results: a civilian saved alive or a vehicle leaving the map, an
   // injured squad member, a stimulus reaching a person.
   void OnObjectRemoved(EGenericObject* object) override;
@@ -842,6 +860,15 @@ class EFreeplay : public EMission {
   int32_t BookSolvedEvent(const EFreeplayEvent& event, bool announce);
   // The navigator shows the score.
   void ShowScore();
+  // The freeplay messages a host with peers queues for its clients (nothing otherwise): an
+  // announced event (object id 0 for none), the score after a solved event, a failure, an
+  // event's end, and the game's end (answers whether it was queued).
+  void SendToPeers(std::unique_ptr<Net::MPEvent> event);
+  void SendShowEvent(const EFreeplayEvent& event, const eng::Vec4& place, const EGenericObject* object);
+  void SendScore(int32_t points, const BLWString& textId);
+  void SendEventFailed(const BLWString& textId);
+  void SendEventFinished(int32_t eventNumber, bool solved, int32_t points, const BLWString& typeName);
+  bool SendMatchFinished(const BLWString& reason, const BLWString& title);
   bool mGameEnded = false;
   std::vector<QuestTask> mQuestTasks;
   std::vector<Quest> mQuests;

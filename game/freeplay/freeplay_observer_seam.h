@@ -27,6 +27,13 @@ class FreeplayObserver {
     (void)amount;
     (void)text;
   }
+  // A multiplayer client took its host's score (the total and the solved event's points) or
+  // money.
+  virtual void OnFreeplayScore(int32_t total, int32_t points) {
+    (void)total;
+    (void)points;
+  }
+  virtual void OnFreeplayMoney(int32_t money) { (void)money; }
   // The game ended: lost (`failed`) or finished.
   virtual void OnFreeplayFinished(bool failed) { (void)failed; }
 };

@@ -16,7 +16,6 @@
 #include "game/freeplay/freeplay.h"
 #include "game/freeplay/freeplay_commands.h"
 #include "game/freeplay/freeplay_hud.h"
-#include "game/freeplay/freeplay_net_events.h"
 #include "game/freeplay/freeplay_observer_seam.h"
 #include "game/objects/prototype.h"
 #include "game/persons/person.h"
@@ -26,7 +25,6 @@
 #include "game/scene/session_kind.h"
 #include "game/session/achievements.h"
 #include "game/session/game.h"
-#include "game/session/session_network.h"
 #include "game/session/unit_catalogue.h"
 #include "game/vehicles/vehicle.h"
 
@@ -135,14 +133,7 @@ void EFreeplay::OnEventFinished(EFreeplayEvent& event, bool success, bool announ
     value = BookSolvedEvent(event, announce);
     RaiseEventCap(event);
     // 3. The peers learn the new score.
-    if (hostsPeers) {
-      MPEventValues values;
-      values.type = MPE_FREEPLAY_SCORE;
-      values.integer = mScore;
-      values.second = value;
-      values.text = event.GetTextId();
-      if (Game* game = Game::Get()) game->QueueNetEvent(GetSessionNetwork().MakeEvent(values));
-    }
+    if (hostsPeers) SendScore(value, event.GetTextId());
   } else {
     // 4. A failure shows its message and raises the cap alike.
     ShowEventFailed(event.GetTextId());
@@ -169,14 +160,12 @@ void EFreeplay::OnEventFinished(EFreeplayEvent& event, bool success, bool announ
     ResultsPlaySound(kSoundFailed);
   }
   // 8. The peers learn of the end.
-  if (hostsPeers) {
-    if (Game* game = Game::Get())
-      game->QueueNetEvent(std::make_unique<MPFinishFreeplayEvent>(event.GetEventId(), success, value, event.GetTypeName()));
-  }
+  if (hostsPeers) SendEventFinished(event.GetEventId(), success, value, event.GetTypeName());
 }
 
 void EFreeplay::ShowEventResultOnClient(int32_t eventNumber, bool solved, int32_t points, const BLWString& typeName) {
   GetFreeplayHud().SetEventEntryState(eventNumber, solved, points);
+  GetFreeplayObserver().OnFreeplayEventFinished(typeName.ToNarrow().GetText(), eventNumber, solved, points);
   if (!solved) {
     ResultsPlaySound(kSoundFailed);
     return;
@@ -192,9 +181,7 @@ void EFreeplay::ShowEventResultOnClient(int32_t eventNumber, bool solved, int32_
 
 void EFreeplay::ShowEventFailed(const BLWString& textId) {
   ResultsShowWhite(BLFormatText(BLLookupText(BLWString(kTextEventFailed)).GetText(), {BLLookupText(textId)}));
-  if (GetSceneGameSession().IsHostingPeers()) {
-    if (Game* game = Game::Get()) game->QueueNetEvent(std::make_unique<MPShowFreeplayEventFailedEvent>(textId));
-  }
+  SendEventFailed(textId);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -237,11 +224,8 @@ void EFreeplay::CheckChallengeLost() {
 
 void EFreeplay::FinishFreeplay(const BLWString& reason, const BLWString& title) {
   // 1. The peers learn of the end at once.
-  if (GetSceneGameSession().IsHostingPeers()) {
-    if (Game* game = Game::Get()) {
-      game->QueueNetEvent(std::make_unique<MPMatchFinishedEvent>(mScore, reason, title));
-      game->HostSend();
-    }
+  if (SendMatchFinished(reason, title)) {
+    if (Game* game = Game::Get()) game->HostSend();
   }
   // 2. A client names no user who ended the game.
   BLWString shownReason = reason;

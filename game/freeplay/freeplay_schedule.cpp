@@ -217,7 +217,8 @@ void EFreeplay::ActivateEvent(EFreeplayEvent* event, const eng::Vec4& place, EGe
                                      event->GetEventId());
   }
   GetFreeplayObserver().OnFreeplayEventStarted(event->GetTypeName().ToNarrow().GetText(), event->GetEventId());
-  // 3. The peers' message arrives with the freeplay network messages.
+  // 3. The peers hear of it (not of the training).
+  if (!training) SendShowEvent(*event, place, object);
   // 4. The count and the music.
   ++mActivatedEventCount;
   ChooseMusicLevel();

@@ -23,6 +23,7 @@ void FreeplaySeamsVehicleAttacked(EGenericObject* vehicle, EGenericObject* attac
 FreeplaySeams::FreeplaySeams(EFreeplay& controller) : mController(controller) {
   SetSceneFreeplay(this);
   SetUnitCatalogueFreeplay(this);
+  SetSessionFreeplay(this);
   GetawayFreeplay::Install(this);
   firearms::SetHarmPenalty(&FreeplaySeamsHarmPenalty);
   vehicle_attack::SetHook(&FreeplaySeamsVehicleAttacked);
@@ -30,6 +31,7 @@ FreeplaySeams::FreeplaySeams(EFreeplay& controller) : mController(controller) {
 
 FreeplaySeams::~FreeplaySeams() {
   if (GetUnitCatalogueFreeplay() == this) SetUnitCatalogueFreeplay(nullptr);
+  if (GetSessionFreeplay() == this) SetSessionFreeplay(nullptr);
   if (&GetawayFreeplay::Get() == this) GetawayFreeplay::Install(nullptr);
   // The penalty hook is the same function for every controller: it goes with the scene's seam.
   if (&GetSceneFreeplay() != this) return;
@@ -78,3 +80,30 @@ int32_t FreeplaySeams::GetMoneyLimit() const { return mController.GetSettings().
 float FreeplaySeams::GetPriceIncrease() const { return mController.GetSettings().squadPriceGrowth; }
 int32_t FreeplaySeams::GetParkingSpace() const { return mController.GetSettings().maxParkingSpace; }
 float FreeplaySeams::GetDutyTime() const { return mController.GetSettings().timeActivePlayerSwitchMP; }
+
+// ---------------------------------------------------------------------------------------------
+// A client's freeplay messages
+
+void FreeplaySeams::ShowEventOnClient(int32_t eventNumber, int32_t objectId, const eng::Vec4& place,
+                                      const BLWString& textId) {
+  mController.ShowEventOnClient(eventNumber, objectId, place, textId);
+}
+
+void FreeplaySeams::ShowEventFailed(const BLWString& textId) { mController.ShowEventFailed(textId); }
+
+void FreeplaySeams::ShowEventResultOnClient(int32_t eventNumber, bool solved, int32_t points,
+                                            const BLWString& typeName) {
+  mController.ShowEventResultOnClient(eventNumber, solved, points, typeName);
+}
+
+void FreeplaySeams::OnHostMusicLevel(float level) { mController.OnHostMusicLevel(level); }
+
+void FreeplaySeams::SetMoneyFromHost(int32_t money) { mController.SetMoneyFromHost(money); }
+
+void FreeplaySeams::ShowScoreOnClient(int32_t total, int32_t points, const BLWString& textId) {
+  mController.ShowScoreOnClient(total, points, textId);
+}
+
+void FreeplaySeams::FinishFreeplayOnClient(int32_t score, const BLWString& reason, const BLWString& title) {
+  mController.FinishFreeplayOnClient(score, reason, title);
+}

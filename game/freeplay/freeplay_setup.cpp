@@ -205,9 +205,10 @@ void EFreeplay::Setup(int32_t mode, const BLWString& mapName) {
   if (session.IsMultiplayerSession() && session.CountPlayers() >= kSetupUncappedPlayers)
     mEventCap = kSetupUncappedEvents;
   // 22.
+  // Nothing is sent yet: the first host tick sends the starting money (and a pending level).
   if (IsMultiplayerMode()) {
-    mSentMusicLevel = mPendingMusicLevel;
-    mSentMoney = GetMoney();
+    mSentMusicLevel = 0.0f;
+    mSentMoney = 0;
   }
   // 23.
   hud.RefreshWindows();

@@ -8,7 +8,7 @@
 #include "game/multiplayer/join_check.h"
 #include "game/multiplayer/join_digest.h"
 #include "game/multiplayer/lobby.h"
-#include "game/multiplayer/net_event_record.h"
+#include "game/session/net_event_record.h"
 #include "game/scene/session_kind.h"
 #include "game/session/game.h"
 #include "game/session/multiplayer_front_end.h"

@@ -5,7 +5,7 @@
 
 #include "baselib/console.h"
 #include "game/multiplayer/join_check.h"
-#include "game/multiplayer/net_event_record.h"
+#include "game/session/net_event_record.h"
 #include "game/scene/session_kind.h"
 #include "game/session/game.h"
 #include "net/mp_events_session.h"

@@ -5,11 +5,12 @@
 
 #include "baselib/console.h"
 #include "baselib/cvar.h"
+#include "game/multiplayer/freeplay_events.h"
 #include "game/multiplayer/join_check.h"
 #include "game/multiplayer/join_digest.h"
 #include "game/multiplayer/join_events.h"
 #include "game/multiplayer/lobby.h"
-#include "game/multiplayer/net_event_record.h"
+#include "game/session/net_event_record.h"
 #include "game/multiplayer/replication_events.h"
 #include "game/multiplayer/presentation_events.h"
 #include "game/multiplayer/query_channel.h"
@@ -135,6 +136,22 @@ constexpr std::array kOwnHandlers{
     OwnHandler{Net::MPRemoveParticleEffectEvent::kType, &presentation_events::OnRemoveParticleEffect},
     OwnHandler{Net::MPAttachSoundEvent::kType, &presentation_events::OnAttachSound},
     OwnHandler{Net::MPUnattachSoundEvent::kType, &presentation_events::OnUnattachSound},
+    OwnHandler{Net::MPShowFreeplayEvent::kType, &freeplay_events::OnShowEvent},
+    OwnHandler{Net::MPShowFreeplayEventFailedEvent::kType, &freeplay_events::OnEventFailed},
+    OwnHandler{Net::MPFinishFreeplayEvent::kType, &freeplay_events::OnEventFinished},
+    OwnHandler{Net::MPFreeplayMusicLevel::kType, &freeplay_events::OnMusicLevel},
+    OwnHandler{Net::MPFreeplayMoneyLeft::kType, &freeplay_events::OnMoneyLeft},
+    OwnHandler{Net::MPFreeplayScore::kType, &freeplay_events::OnScore},
+    OwnHandler{Net::MPMatchFinishedEvent::kType, &freeplay_events::OnMatchFinished},
+    OwnHandler{Net::MPVehicleOrderedEvent::kType, &freeplay_events::OnVehicleList},
+    OwnHandler{Net::MPVehicleReturnedEvent::kType, &freeplay_events::OnVehicleList},
+    OwnHandler{Net::MPVehicleRemoveDestroyedEvent::kType, &freeplay_events::OnVehicleList},
+    OwnHandler{Net::MPVehicleBoughtEvent::kType, &freeplay_events::OnVehicleList},
+    OwnHandler{Net::MPVehicleSoldEvent::kType, &freeplay_events::OnVehicleList},
+    OwnHandler{Net::MPReportAwardsEvent::kType, &freeplay_events::OnReportAwards},
+    OwnHandler{Net::MPReportAwardReceptionEvent::kType, &freeplay_events::OnReportAwardReception},
+    OwnHandler{Net::MPPublishScoreEvent::kType, &freeplay_events::OnScorePublished},
+    OwnHandler{Net::MPScoreNotPublished::kType, &freeplay_events::OnScoreNotPublished},
     OwnHandler{Net::MPDummyEvent::kType, &timing_events::OnDummy},
     OwnHandler{Net::MPDummyEvent2::kType, &timing_events::OnDummy},
 };
@@ -533,17 +550,17 @@ std::unique_ptr<Net::MPEvent> MultiplayerNetwork::ToNetEvent(const MPEventValues
     }
     case MPE_SHOW_FREEPLAY_EVENT: {
       auto e = std::make_unique<MPShowFreeplayEvent>();
-      e->mKey = v.integer;
+      e->mEventNumber = v.integer;
       e->mObjectId = v.second;
-      e->mPosition = eng::Xyz(v.position);
-      e->mTypeName = v.text.ToNarrow();
+      e->mPlace = eng::Vec4{v.position.x, v.position.y, v.position.z, 1.0f};
+      e->mTextId = v.text;
       return e;
     }
     case MPE_FREEPLAY_SCORE: {
       auto e = std::make_unique<MPFreeplayScore>();
       e->mTotal = v.integer;
       e->mPoints = v.second;
-      e->mTypeName = v.text.ToNarrow();
+      e->mTextId = v.text;
       return e;
     }
     case MPRemoveFromSelectionEvent::kType: {

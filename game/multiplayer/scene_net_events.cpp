@@ -6,7 +6,7 @@
 
 #include "audio/soundsystem.h"
 #include "game/actors/ground_spot.h"
-#include "game/multiplayer/net_event_record.h"
+#include "game/session/net_event_record.h"
 #include "game/session/game.h"
 #include "net/mp_events_objects.h"
 #include "net/mp_events_presentation.h"

@@ -6,7 +6,7 @@
 
 #include "baselib/console.h"
 #include "baselib/cvar.h"
-#include "game/multiplayer/net_event_record.h"
+#include "game/session/net_event_record.h"
 #include "game/scene/escene.h"
 #include "game/scene/session_kind.h"
 #include "game/session/game.h"

@@ -4,7 +4,7 @@
 #include <memory>
 
 #include "game/actions/towing_actions.h"
-#include "game/multiplayer/net_event_record.h"
+#include "game/session/net_event_record.h"
 #include "game/objects/object.h"
 #include "game/scene/escene.h"
 #include "game/session/game.h"

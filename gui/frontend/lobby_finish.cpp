@@ -3,7 +3,8 @@
 #include <memory>
 
 #include "baselib/moddevice.h"
-#include "game/multiplayer/net_event_record.h"
+#include "game/multiplayer/freeplay_events.h"
+#include "game/session/net_event_record.h"
 #include "game/session/session_network.h"
 #include "game/scene/session_kind.h"
 #include "game/session/game.h"
@@ -30,31 +31,28 @@ void TrvLobbyFinishChatLine(const BLWString& sender, const BLWString& text) {
   if (screen != nullptr && screen->IsOpen()) screen->AddChatLine(sender, text);
 }
 
+// The host's score events on a client (the network link checks that they came from the host):
+// the screen says whether the score was published, and nothing of the host's text is used.
+class TrvLobbyFinishLink final : public freeplay_events::LobbyFinishLink {
+ public:
+  void ShowScorePublished() override {
+    if (CTrvLobbyFinish* screen = CTrvLobbyFinish::Get()) screen->ShowHostPublished(true);
+  }
+  void ShowScoreNotPublished() override {
+    if (CTrvLobbyFinish* screen = CTrvLobbyFinish::Get()) screen->ShowHostPublished(false);
+  }
+};
+TrvLobbyFinishLink gLobbyFinishLink;
+
 }  // namespace
 
-bool TrvReceiveScorePublished(BLNetArchive& message, int senderSlot) {
-  Net::MPPublishScoreEvent event;
-  if (!event.Read(message)) return false;
-  CTrvLobbyFinish* screen = CTrvLobbyFinish::Get();
-  if (senderSlot == -1 && screen != nullptr && CTrvLobbyFinish::Neighbours().IsClient())
-    screen->ScorePublished(event.mScoreText);
-  return true;
-}
-
-bool TrvReceiveScoreNotPublished(BLNetArchive& message, int senderSlot) {
-  Net::MPScoreNotPublished event;
-  if (!event.Read(message)) return false;
-  CTrvLobbyFinish* screen = CTrvLobbyFinish::Get();
-  if (senderSlot == -1 && screen != nullptr && CTrvLobbyFinish::Neighbours().IsClient()) screen->ScoreNotPublished();
-  return true;
-}
-
 void InstallLobbyFinishReceivers(bool install) {
-  SetNetEventReceiver(Net::MPPublishScoreEvent::kType, install ? &TrvReceiveScorePublished : nullptr);
-  SetNetEventReceiver(Net::MPScoreNotPublished::kType, install ? &TrvReceiveScoreNotPublished : nullptr);
+  if (install) {
+    freeplay_events::SetLobbyFinishLink(&gLobbyFinishLink);
+  } else if (freeplay_events::GetLobbyFinishLink() == &gLobbyFinishLink) {
+    freeplay_events::SetLobbyFinishLink(nullptr);
+  }
 }
-
-
 
 // ---------------------------------------------------------------------------------------------
 // The running program's answers
@@ -169,6 +167,12 @@ void CTrvLobbyFinish::ScorePublished(const BLString& scoreText) {
   if (n.IsClient()) return;
   if (n.IsHostingPeers()) n.QueueScorePublished(scoreText);
   n.PublishScore(scoreText);
+}
+
+void CTrvLobbyFinish::ShowHostPublished(bool published) {
+  if (!Neighbours().IsClient()) return;
+  if (!IsOpen()) ShowDialog();
+  SetMessage(published ? "ID_MULTIPLAYER_SCORE_PUBLISHED" : MessageFor("ID_MULTIPLAYER_SCORE_NOT_PUBLISHED"));
 }
 
 void CTrvLobbyFinish::ScoreNotPublished() {

@@ -37,8 +37,9 @@ class CTrvLobbyFinishNeighbours {
   virtual void SendChat(const BLWString& text);
 };
 
-// Installs (or takes out) the receivers of the host's two score events (87 published with its
-// text, 88 not published): taken only from the host, they show the message on the screen.
+// Installs (or takes out) the screen as the lobby finish link of the host's two score events
+// (87 published, 88 not published): a client shows the message and uses nothing of the host's
+// text.
 void InstallLobbyFinishReceivers(bool install);
 
 class CTrvLobbyFinish final : public CTrvMenuScreen {
@@ -61,6 +62,9 @@ class CTrvLobbyFinish final : public CTrvMenuScreen {
 
   void ScorePublished(const BLString& scoreText);
   void ScoreNotPublished();
+  // A client told by its host: the screen opens when it is not and says whether the host's
+  // score was published. Nothing on the host.
+  void ShowHostPublished(bool published);
   void Finish();
   void AddChatLine(const BLWString& sender, const BLWString& text);
   // The message's text identifier.

@@ -5,7 +5,7 @@
 
 #include "baselib/console.h"
 #include "baselib/stringtable.h"
-#include "game/multiplayer/net_event_record.h"
+#include "game/session/net_event_record.h"
 #include "game/scene/session_kind.h"
 #include "game/session/game.h"
 #include "game/session/mp_player_info.h"

@@ -7,8 +7,10 @@
 #include "baselib/console.h"
 #include "baselib/utility.h"
 #include "game/missions/mission.h"
+#include "game/multiplayer/freeplay_events.h"
 #include "game/scene/session_kind.h"
 #include "game/session/game.h"
+#include "game/session/net_event_record.h"
 #include "game/session/unit_catalogue.h"
 #include "gui/hud/hud_bind.h"
 #include "gui/hud/ingame_interface.h"
@@ -16,6 +18,7 @@
 #include "gui/hud/interface_cvars.h"
 #include "gui/hud/objectives.h"
 #include "gui/hud/vehicle_info.h"
+#include "net/mp_events_freeplay.h"
 #include "net/netarchive.h"
 #include "ui/button.h"
 #include "ui/event.h"
@@ -485,7 +488,13 @@ void CTrvVehicleBrowser::ChangeCounters(int index, int depotDelta, int mapDelta,
   entry->onMap += mapDelta;
   mList->UpdateElement(index);
   if (VehicleBrowserHostingPeers()) {
-    Game::Get()->QueueNetEvent(std::make_unique<MPVehicleBrowserEvent>(eventType, mList->GetDepartment(), index));
+    // The list's event in its network form: the list by name through the string table.
+    std::unique_ptr<Net::MPEvent> event = Net::CreateMPEvent(eventType);
+    if (auto* listEvent = dynamic_cast<Net::MPVehicleListEvent*>(event.get())) {
+      listEvent->mList = mList->GetDepartment().ToNarrow();
+      listEvent->mEntry = index;
+      Game::Get()->QueueNetEvent(std::make_unique<NetEventRecord>(std::move(event)));
+    }
   } else if (eventType == MPE_VEHICLE_REMOVE_DESTROYED || eventType == MPE_VEHICLE_BOUGHT ||
              eventType == MPE_VEHICLE_SOLD) {
     if (CTrvVehicleInfo* info = TRVInterface::gVehicleInfo)
@@ -614,15 +623,22 @@ struct VehicleBrowserReceiver {
   NetEventReceiver receiver;
 };
 
+// The players' requests; the counter events (61 to 65) reach the lists through the network
+// link's handler (VehicleBrowserLists).
 constexpr VehicleBrowserReceiver kVehicleBrowserReceivers[] = {
     {MPE_BUY_VEHICLE, &VehicleBrowserReceive<MPE_BUY_VEHICLE>},
     {MPE_SELL_VEHICLE, &VehicleBrowserReceive<MPE_SELL_VEHICLE>},
-    {MPE_VEHICLE_ORDERED, &VehicleBrowserReceive<MPE_VEHICLE_ORDERED>},
-    {MPE_VEHICLE_RETURNED, &VehicleBrowserReceive<MPE_VEHICLE_RETURNED>},
-    {MPE_VEHICLE_REMOVE_DESTROYED, &VehicleBrowserReceive<MPE_VEHICLE_REMOVE_DESTROYED>},
-    {MPE_VEHICLE_BOUGHT, &VehicleBrowserReceive<MPE_VEHICLE_BOUGHT>},
-    {MPE_VEHICLE_SOLD, &VehicleBrowserReceive<MPE_VEHICLE_SOLD>},
 };
+
+// The HUD's lists by name for the host's counter events.
+class VehicleBrowserLists final : public freeplay_events::VehicleLists {
+ public:
+  bool Apply(int32_t type, const BLString& list, int32_t entry) override {
+    if (type < MPE_VEHICLE_ORDERED || type > MPE_VEHICLE_SOLD) return false;
+    return MPVehicleBrowserEvent(type, list.ToWide(), entry).Execute(-1);
+  }
+};
+VehicleBrowserLists gVehicleBrowserLists;
 
 }  // namespace
 
@@ -684,6 +700,11 @@ bool MPVehicleBrowserEvent::Execute(int32_t senderSlot) const {
 }
 
 void MPVehicleBrowserEvent::InstallReceivers(bool install) {
+  if (install) {
+    freeplay_events::SetVehicleLists(&gVehicleBrowserLists);
+  } else if (freeplay_events::GetVehicleLists() == &gVehicleBrowserLists) {
+    freeplay_events::SetVehicleLists(nullptr);
+  }
   for (const VehicleBrowserReceiver& r : kVehicleBrowserReceivers) {
     if (install)
       SetNetEventReceiver(r.type, r.receiver);

@@ -271,6 +271,7 @@ class MPVehicleBrowserEvent final : public MPEvent {
   static std::unique_ptr<MPVehicleBrowserEvent> Read(BLArchive& archive, int32_t type);
   // Applies the event on this machine for the sender (-1 the host); answers whether it acted.
   bool Execute(int32_t senderSlot) const;
-  // Installs (false: removes) the receivers of types 59 to 65.
+  // Installs (false: removes) the receivers of the requests 59 and 60 and the lists the host's
+  // counter events 61 to 65 reach (freeplay_events::VehicleLists).
   static void InstallReceivers(bool install);
 };

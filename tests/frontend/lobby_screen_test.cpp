@@ -13,6 +13,7 @@
 #include "gui/frontend/create_server.h"
 #include "gui/frontend/download_screen.h"
 #include "gui/frontend/frontend_screens.h"
+#include "game/multiplayer/freeplay_events.h"
 #include "gui/frontend/lobby_finish.h"
 #include "gui/frontend/lobby_screen.h"
 #include "gui/frontend/main_menu.h"
@@ -388,6 +389,41 @@ TEST_F(LobbyFinishTest, OnlyTheHostPublishesAndTellsItsPeersAndTheMessageFollows
     EXPECT_EQ(finish.queued, c.notQueued);
     screen->Close();
   }
+}
+
+TEST_F(LobbyFinishTest, AClientToldByItsHostShowsThePublishingAndSendsNothing) {
+  InstallLobbyFinishReceivers(true);
+  freeplay_events::LobbyFinishLink* link = freeplay_events::GetLobbyFinishLink();
+  ASSERT_NE(link, nullptr);
+  struct Case {
+    bool client;
+    bool published;
+    const char* message;
+  } const cases[] = {
+      {true, true, "ID_MULTIPLAYER_SCORE_PUBLISHED"},
+      {true, false, "ID_MULTIPLAYER_SCORE_NOT_PUBLISHED"},
+      {false, true, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << (c.client ? "client" : "host") << (c.published ? " published" : " not"));
+    finish = FakeFinishNeighbours{};
+    finish.client = c.client;
+    if (screen->IsOpen()) screen->Close();
+    if (c.published)
+      link->ShowScorePublished();
+    else
+      link->ShowScoreNotPublished();
+    // The screen opens on a client with the message; the host takes none of it.
+    EXPECT_EQ(screen->IsOpen(), c.client);
+    if (c.client) {
+      EXPECT_EQ(Narrow(screen->GetMessageId()), c.message);
+    }
+    EXPECT_TRUE(finish.published.empty()) << "nothing is published";
+    EXPECT_TRUE(finish.queued.empty()) << "nothing is sent on";
+  }
+  if (screen->IsOpen()) screen->Close();
+  InstallLobbyFinishReceivers(false);
+  EXPECT_EQ(freeplay_events::GetLobbyFinishLink(), nullptr);
 }
 
 TEST_F(LobbyFinishTest, TheChatGoesIntoTheScrollTextAndFinishAndEscapeLeaveTheGame) {

@@ -182,19 +182,19 @@ void Fill(MPEvent& e) {
     }
     case 5: {
       auto& x = static_cast<MPShowFreeplayEvent&>(e);
-      x.mKey = -1;
+      x.mEventNumber = 1000004;
       x.mObjectId = 9;
-      x.mPosition = v;
-      x.mTypeName = text;
+      x.mPlace = eng::Vec4{v.x, v.y, v.z, 1.0f};
+      x.mTextId = wide;
       break;
     }
-    case 6: static_cast<MPShowFreeplayEventFailedEvent&>(e).mTypeName = text; break;
+    case 6: static_cast<MPShowFreeplayEventFailedEvent&>(e).mTextId = wide; break;
     case 7: {
       auto& x = static_cast<MPFinishFreeplayEvent&>(e);
-      x.mKey = 8;
+      x.mEventNumber = 8;
       x.mSolved = true;
       x.mPoints = 50;
-      x.mTextId = text;
+      x.mTypeName = wide;
       break;
     }
     case 8: {
@@ -292,7 +292,7 @@ void Fill(MPEvent& e) {
       auto& x = static_cast<MPFreeplayScore&>(e);
       x.mTotal = 1500;
       x.mPoints = 50;
-      x.mTypeName = text;
+      x.mTextId = wide;
       break;
     }
     case 27: {
@@ -337,9 +337,9 @@ void Fill(MPEvent& e) {
     case 53: static_cast<MPChangeSpeedEvent&>(e).mSpeed = 0.001f; break;
     case 54: {
       auto& x = static_cast<MPMatchFinishedEvent&>(e);
-      x.mTotal = 9000;
-      x.mResultId = wide;
-      x.mReasonId = BLString("ID_CHALLENGE_LOST_CONTROL").ToWide();
+      x.mScore = 9000;
+      x.mReason = text;
+      x.mTitle = BLString("ID_CHALLENGE_LOST_CONTROL");
       break;
     }
     case 56: {
@@ -471,10 +471,10 @@ void Fill(MPEvent& e) {
 // R registry string; N (int32) and M (uint32) are counts of the kind after them. Lobby rows are
 // occupied.
 const char* const kWireKinds[kMPEventTypes] = {
-    "i", "B", "iR", "iib", "i", "iivR", "R", "ibiR", "sivi", "Ni", "iiffiwMwbvib", "i", "v", "dhhhh", "d",
+    "i", "B", "iR", "iib", "i", "iivR", "R", "iyiR", "sivi", "Ni", "iiffiwMwbvib", "i", "v", "dhhhh", "d",
     "cCR", "Rbi", "Rvbi", "ivb", "RRvi", "i", "RR", "iii", "ff", "f", "i", "iiR", "si", "ivq", "ivq", "ivq",
     "i", "iv", "iuvv", "i", "i", "iR", "ii", "ii", "i", "i", "ii", "ii", "i", "i", "ib", "i", "iifi", "iifi",
-    "i", "iy", "i", "", "f", "iww", "i", "iii", "i", "v", "wi", "wi", "Ri", "Ri", "Ri", "Ri", "Ri",
+    "i", "iy", "i", "", "f", "iss", "i", "iii", "i", "v", "wi", "wi", "Ri", "Ri", "Ri", "Ri", "Ri",
     "wwwuuusss", "s", "ibwb", "w", "b", "iiw", "", "", "iR", "w", "ww", "Rf", "fffCffffffffww", "iRvq", "i",
     "ivffb", "ii", "ii", "i", "ii", "i", "s", "", "", "", "if", "ff", "ffi", "i", "ii", "i", "i", "iwfi",
     "iwfi", "iib", "i", "i",

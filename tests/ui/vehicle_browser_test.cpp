@@ -14,6 +14,7 @@
 #include "game/missions/mission.h"
 #include "game/scene/session_kind.h"
 #include "game/session/game.h"
+#include "game/session/net_event_record.h"
 #include "game/session/session_host.h"
 #include "game/session/unit_catalogue.h"
 #include "gui/hud/ingame_interface.h"
@@ -24,6 +25,7 @@
 #include "gui/hud/squad_list.h"
 #include "gui/hud/vehicle_browser.h"
 #include "gui/hud/vehicle_info.h"
+#include "net/mp_events_freeplay.h"
 #include "net/netarchive.h"
 #include "tests/ui/ui_layout_fixture.h"
 #include "ui/button.h"
@@ -329,11 +331,13 @@ TEST_F(HudBrowser, CountersChangeAndTheHostTellsItsPeersWhileAClientAsksTheHost)
     EXPECT_EQ(entry->inDepot, 5 + c.depot);
     EXPECT_EQ(entry->onMap, 5 + c.map);
     ASSERT_EQ(game->GetEventQueue().size(), 1u);
-    const auto* event = dynamic_cast<const MPVehicleBrowserEvent*>(game->GetEventQueue().front().get());
+    const auto* record = dynamic_cast<const NetEventRecord*>(game->GetEventQueue().front().get());
+    ASSERT_NE(record, nullptr);
+    const auto* event = dynamic_cast<const Net::MPVehicleListEvent*>(&record->GetEvent());
     ASSERT_NE(event, nullptr);
     EXPECT_EQ(event->GetType(), c.event);
-    EXPECT_EQ(event->GetDepartment(), BLWString(u"Fire Dept"));
-    EXPECT_EQ(event->GetIndex(), 1);
+    EXPECT_EQ(event->mList, BLString("Fire Dept"));
+    EXPECT_EQ(event->mEntry, 1);
   }
   // A client in a running match pays nothing itself and asks the host.
   game->SetSessionKind(session_kind::kClientMatch);

@@ -4,9 +4,8 @@
 // message, the challenge's loss with its delay, the penalty's floor, the permanent penalty
 // factor (also from a car's shot stimulus), a player's deeds scored by the controller's tables,
 // the daily earnings, the rewards and refunds of objects leaving the map, the streak
-// achievement, the music level, texts from a string table that try to act as printf formats (the
-// results' and a star's award texts), the
-// host's messages of failures, ends and the game's end with a client's side of them.
+// achievement, the music level, and texts from a string table that try to act as printf formats
+// (the results' and a star's award texts). The network messages have tests of their own.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -24,7 +23,6 @@
 #include "game/freeplay/events/freeplay_event.h"
 #include "game/freeplay/freeplay.h"
 #include "game/freeplay/freeplay_hud.h"
-#include "game/freeplay/freeplay_net_events.h"
 #include "net/netarchive.h"
 #include "game/objects/prototype.h"
 #include "game/objects/prototype_manager.h"
@@ -769,103 +767,6 @@ TEST_F(FreeplayResults, AStarsAwardTextsAreFormatsOnlyForTypedArguments) {
   EXPECT_EQ(record.GetStars(), 2);
   EXPECT_EQ(awards.ticker, (std::vector<std::string>{"Ann%s%n one star", "Ann: 2 stars %n%x"}));
   EXPECT_EQ(awards.chat, (std::vector<std::string>{"Ann won %s%n", "Ann won %s%n"}));
-}
-
-// The host's message of the events, handed to this machine's receivers from the sender's slot.
-bool FrReceive(const std::vector<const MPEvent*>& events, int senderSlot) {
-  BLNetArchive message;
-  for (const MPEvent* event : events) GetSessionNetwork().WriteEvent(message, *event);
-  BLNetArchive in(message.GetStream());
-  return ExecuteNetEvents(in, senderSlot);
-}
-
-std::vector<int32_t> FrQueuedTypes(Game& game) {
-  std::vector<int32_t> types;
-  for (const auto& event : game.GetEventQueue()) types.push_back(event->GetType());
-  return types;
-}
-
-TEST_F(FreeplayResults, AHostWithPeersSendsEveryEndAndAClientShowsWhatItHears) {
-  LoadTexts();
-  InstallFreeplayResultReceivers(true);
-  game->SetSessionKindValue(session_kind::kHostMatch);
-  Make(FPM_NEVERENDING_MP);
-  FrKind* kind = AddKind("EFPTest", 200);
-  game->GetEventQueue().clear();
-  // A failure: its message, then the end with 0 points.
-  kind->Start(4);
-  kind->Finish(false, true);
-  ASSERT_EQ(FrQueuedTypes(*game), (std::vector<int32_t>{MPE_SHOW_FREEPLAY_EVENT_FAILED, MPE_FINISH_FREEPLAY_EVENT}));
-  const auto* failedEnd = dynamic_cast<const MPFinishFreeplayEvent*>(game->GetEventQueue().back().get());
-  ASSERT_NE(failedEnd, nullptr);
-  EXPECT_EQ(failedEnd->GetEventNumber(), 4);
-  EXPECT_FALSE(failedEnd->IsSolved());
-  EXPECT_EQ(failedEnd->GetPoints(), 0);
-  EXPECT_EQ(std::string(failedEnd->GetTypeName().ToNarrow().GetText()), "EFPTest");
-  // A solved one: the new score, then the end with its points.
-  game->GetEventQueue().clear();
-  kind->Start(5);
-  kind->Finish(true, true);
-  ASSERT_EQ(FrQueuedTypes(*game), (std::vector<int32_t>{MPE_FREEPLAY_SCORE, MPE_FINISH_FREEPLAY_EVENT}));
-  const auto* solvedEnd = dynamic_cast<const MPFinishFreeplayEvent*>(game->GetEventQueue().back().get());
-  ASSERT_NE(solvedEnd, nullptr);
-  EXPECT_TRUE(solvedEnd->IsSolved());
-  EXPECT_EQ(solvedEnd->GetPoints(), 200);
-  game->GetEventQueue().clear();
-
-  // A single player's game sends nothing.
-  game->SetSessionKindValue(session_kind::kSinglePlayer);
-  Make(FPM_NEVERENDING);
-  kind = AddKind("EFPTest", 200);
-  kind->Start(6);
-  kind->Finish(false, true);
-  EXPECT_TRUE(game->GetEventQueue().empty());
-
-  // A client shows what its host sends, and sends nothing on.
-  game->SetSessionKindValue(session_kind::kClientMatch);
-  Make(FPM_NEVERENDING_MP);
-  hud = FrHud();
-  const MPShowFreeplayEventFailedEvent failed(u"ID_FR_EVENT");
-  const MPFinishFreeplayEvent finished(5, true, 200, u"EFPTest");
-  const MPMatchFinishedEvent end(321, u"ID_FREEPLAY_FINISHED_BY_USER", u"ID_FREEPLAY_MISSION_FINISHED");
-  // From another peer nothing happens.
-  EXPECT_TRUE(FrReceive({&failed, &finished, &end}, 2));
-  EXPECT_TRUE(hud.messages.empty());
-  EXPECT_TRUE(hud.entries.empty());
-  EXPECT_FALSE(controller->IsGameEnded());
-  EXPECT_TRUE(FrReceive({&failed, &finished, &end}, -1));
-  ASSERT_EQ(hud.messages.size(), 1u);
-  EXPECT_NE(hud.messages[0].find("Cat on a roof"), std::string::npos) << hud.messages[0];
-  ASSERT_EQ(hud.entries.size(), 1u);
-  EXPECT_EQ(hud.entries[0], (std::array<int32_t, 3>{5, 1, 200}));
-  ASSERT_EQ(hud.flashes.size(), 1u);
-  EXPECT_EQ(hud.flashes[0].element, FreeplayHud::kNavigatorCountdown);
-  EXPECT_EQ(controller->GetScore(), 321);
-  EXPECT_TRUE(controller->IsGameEnded());
-  ASSERT_EQ(hud.results.size(), 1u);
-  EXPECT_EQ(hud.results[0].reason, "ID_FREEPLAY_MISSION_FINISHED") << "a client names no user";
-  EXPECT_TRUE(game->GetEventQueue().empty());
-
-  // Texts beyond the bound and messages cut short are refused.
-  {
-    BLNetArchive out;
-    MPShowFreeplayEventFailedEvent(BLWString(std::string(300, 'x').c_str())).Write(out);
-    BLNetArchive in(out.GetStream());
-    EXPECT_EQ(MPShowFreeplayEventFailedEvent::Read(in), nullptr);
-  }
-  {
-    BLNetArchive out;
-    out.WriteInt32(5);
-    BLNetArchive in(out.GetStream());
-    EXPECT_EQ(MPFinishFreeplayEvent::Read(in), nullptr);
-  }
-  {
-    BLNetArchive out;
-    MPMatchFinishedEvent(1, BLWString(std::string(300, 'x').c_str()), u"ID_FREEPLAY_MISSION_FINISHED").Write(out);
-    BLNetArchive in(out.GetStream());
-    EXPECT_EQ(MPMatchFinishedEvent::Read(in), nullptr);
-  }
-  InstallFreeplayResultReceivers(false);
 }
 
 }  // namespace

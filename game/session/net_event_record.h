@@ -1,5 +1,6 @@
 // A session event record that writes the network layer's event it holds, for the events the
-// network link and the lobby make themselves (the session's queues hold MPEvent records).
+// network link, the lobby, the freeplay controller and the screens make themselves (the
+// session's queues hold MPEvent records).
 #pragma once
 
 #include <memory>
