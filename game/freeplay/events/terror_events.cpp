@@ -12,6 +12,7 @@
 #include "game/freeplay/destruction_marker_types.h"
 #include "game/freeplay/events/crime_events.h"
 #include "game/freeplay/events/event_kinds.h"
+#include "game/freeplay/events/fire_events.h"
 #include "game/freeplay/events/freeplay_event_helpers.h"
 #include "game/freeplay/freeplay.h"
 #include "game/freeplay/freeplay_hud.h"
@@ -25,6 +26,7 @@
 #include "game/persons/person_role.h"
 #include "game/scene/escene.h"
 #include "game/scene/scene_seams.h"
+#include "game/session/game.h"
 
 // The kinds' own fields follow the base record in archives of kKindRecordsVersion and later, both
 // ways: an archive of an older version holds the base record only, as the stand-ins wrote it.
@@ -100,11 +102,21 @@ std::vector<int32_t> TerrorFindNear(const eng::Vec3& centre, float radius, uint3
   return found;
 }
 
-void TerrorIgniteFires(EGenericObject& object) {
+// Sets a fire object alight: it joins the fire simulation first (a fire object that takes no
+// part in it would not go on burning); one that burns already or burnt out is left as it is. With
+// `tag` 0 or more it carries the event's number.
+void TerrorIgnite(EFireObject& fire, int32_t tag) {
+  if (fire.IsBurning() || fire.mFinished) return;
+  fire.Activate();
+  fire.Ignite();
+  if (tag >= 0 && fire.IsBurning()) fire.mEventId = tag;
+}
+
+void TerrorIgniteFires(EGenericObject& object, int32_t tag) {
   // A copy: igniting may change the owner's list.
   const std::vector<Actor*> fires = object.mFireObjects;
   for (Actor* actor : fires) {
-    if (auto* fire = dynamic_cast<EFireObject*>(actor)) fire->Ignite();
+    if (auto* fire = dynamic_cast<EFireObject*>(actor)) TerrorIgnite(*fire, tag);
   }
 }
 
@@ -128,9 +140,7 @@ void TerrorIgniteAround(const eng::Vec3& centre, float radius, int32_t tag) {
   if (scene == nullptr) return;
   for (int32_t id : TerrorFindNear(centre, radius, AK_FIRE_OBJECT)) {
     auto* fire = dynamic_cast<EFireObject*>(scene->FindActor(id));
-    if (fire == nullptr) continue;
-    if (tag >= 0) fire->mEventId = tag;
-    fire->Ignite();
+    if (fire != nullptr) TerrorIgnite(*fire, tag);
   }
 }
 
@@ -313,10 +323,10 @@ int32_t EFPTerroristAttack::Trigger(eng::Vec4& place, EGenericObject*& object, b
   const size_t pick = static_cast<size_t>(BLRand15()) % mExplosionSites.size();
   EGenericObject* site = TerrorFind(mExplosionSites[pick]);
   if (site == nullptr) return 0;
-  TerrorIgniteFires(*site);
-  // The site's own fires belong to the event too.
-  for (Actor* actor : site->mFireObjects) {
-    if (auto* fire = dynamic_cast<EFireObject*>(actor)) fire->mEventId = mEventId;
+  // The site burns afresh, its fire carrying the event's number.
+  const std::vector<Actor*> siteFires = site->mFireObjects;
+  for (Actor* actor : siteFires) {
+    if (auto* fire = dynamic_cast<EFireObject*>(actor)) fpevents::IgniteFireObjectAfresh(*fire, *this);
   }
   const eng::Vec3 centre = site->mPosition;
   place = eng::Point(centre);
@@ -327,7 +337,8 @@ int32_t EFPTerroristAttack::Trigger(eng::Vec4& place, EGenericObject*& object, b
     if (spawn == nullptr) continue;
     if (EPerson* terrorist = TerrorCreateTerrorist(*spawn)) mTerrorists.push_back(terrorist->GetId());
   }
-  site->PlayExplosionSound();
+  // The blast is heard at the site (the object's own explosion would burn the site out at once).
+  Game::PlaySample3D(BLRand15() % 2 == 0 ? fpterror::kBlastSoundA : fpterror::kBlastSoundB, place, false);
   MarkActive();
   return 2;
 }
@@ -490,11 +501,13 @@ int32_t EFPTerrorists::Trigger(eng::Vec4& place, EGenericObject*& object, bool o
   for (int32_t placeId : fpterror::ChooseDistinct(placeIds, mNumOfBombs)) {
     const EGenericObject* bombPlace = TerrorFind(placeId);
     if (bombPlace == nullptr) continue;
-    auto* bomb = static_cast<EGenericObject*>(scene->AddActor(new EObject(bombPlace->GetPrototype()), false));
+    // Named before it enters the scene: a named object is never static scenery, so it takes its
+    // ticks and its flags count (a unit's use of a usable object asks for them).
+    auto* made = new EObject(bombPlace->GetPrototype());
+    made->SetName(bombPlace->GetWideName());
+    auto* bomb = static_cast<EGenericObject*>(scene->AddActor(made, false));
     if (bomb == nullptr) continue;
-    bomb->SetName(bombPlace->GetWideName());
-    bomb->mRotation = bombPlace->mRotation;
-    bomb->SetPositionVector(TerrorStoredPosition(*bombPlace));
+    bomb->SetTransformAndPlace(TerrorStoredPosition(*bombPlace), bombPlace->mRotation);
     bomb->Hide();
     mBombs.push_back(bomb->GetId());
   }
@@ -503,6 +516,9 @@ int32_t EFPTerrorists::Trigger(eng::Vec4& place, EGenericObject*& object, bool o
     if (bomb == nullptr) continue;
     bomb->SetFlag(OF_USABLE);
     bomb->Show();
+    // Shown again where it was hidden, and placed there: its box and grid cells follow, so that
+    // a unit sent to it reaches it.
+    bomb->SetTransformAndPlace(TerrorStoredPosition(*bomb), bomb->mRotation);
     TerrorAddObserver(fpcrime::MakeBombObserver(bombId, false));
   }
   if (EGenericObject* first = mBombs.empty() ? nullptr : TerrorFind(mBombs.front())) place = eng::Point(first->mPosition);
@@ -601,7 +617,7 @@ void EFPTerrorists::ExplodeBomb(EGenericObject& bomb) {
   BLConsolePrintf("EFPTerrorists: a bomb went off at %.0f %.0f", static_cast<double>(centre.x),
                   static_cast<double>(centre.y));
   bomb.PlayExplosionSound();
-  TerrorIgniteFires(bomb);
+  TerrorIgniteFires(bomb, -1);
   TerrorInjureAround(centre, mExplosionRadius, mEventId, false);
   TerrorIgniteAround(centre, mExplosionRadius, -1);
   if (EScene* scene = EScene::Get()) scene->RemoveActor(&bomb);

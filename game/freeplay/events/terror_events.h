@@ -25,6 +25,9 @@ inline constexpr const char16_t* kSpawnPrefix = u"terroristspawn";
 inline constexpr const char16_t* kBombPlaceName = u"terroristbomb";
 inline constexpr const char* kSiteMaterial = "bombexplosionterrorattack";
 inline constexpr const char* kSitePrototype = "EXPLOSIONTERRORATTACK";
+// The blast's sounds, one drawn per attack.
+inline constexpr const char* kBlastSoundA = "mod:Audio/FX/destruction/explosion03.wav";
+inline constexpr const char* kBlastSoundB = "mod:Audio/FX/destruction/explosion04.wav";
 // The attack's terrorists: at most this many per run.
 inline constexpr int32_t kAttackTerrorists = 3;
 // The terrorists' gangster behaviour.

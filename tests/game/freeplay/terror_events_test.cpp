@@ -481,6 +481,8 @@ TEST_F(TerrorThreat, ARunPlantsDistinctUsableBombsWatchedByObserversAndMakesNumO
     EXPECT_FALSE(bomb->IsHidden());
     EXPECT_NE(bomb->mFlags & OF_USABLE, 0u);
     EXPECT_EQ(bomb->GetObserverType(), 5);
+    EXPECT_FALSE(bomb->IsStatic()) << "its flags count for the units' commands";
+    EXPECT_TRUE(scene->IsUpdateObject(bomb));
     xs.insert(bomb->mPosition.x);
   }
   EXPECT_EQ(xs.size(), 3u) << "distinct places";
