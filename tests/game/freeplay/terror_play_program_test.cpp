@@ -43,11 +43,19 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(TerrorPlay{"terror_attack.play", "EFPTerroristAttack", "solved EFPTerroristAttack nr 0 points 1", 12000},
                       TerrorPlay{"terror_threat.play", "EFPTerrorists", "solved EFPTerrorists nr 0 points 1", 12000},
                       TerrorPlay{"terror_threat_explodes.play", "EFPTerrorists", "failed EFPTerrorists nr 0", 16000}),
-    [](const ::testing::TestParamInfo<TerrorPlay>& info) {
-      std::string name = info.param.script;
-      name = name.substr(7, name.size() - 7 - 5);
-      for (char& c : name)
-        if (c == '_') c = 'X';
+    [](const ::testing::TestParamInfo<TerrorPlay>& play) {
+      // "terror_threat_explodes.play" gives "ThreatExplodes".
+      const std::string script = play.param.script;
+      std::string name;
+      bool upper = true;
+      for (char c : script.substr(7, script.size() - 7 - 5)) {
+        if (c == '_') {
+          upper = true;
+          continue;
+        }
+        name += upper ? static_cast<char>(c - 'a' + 'A') : c;
+        upper = false;
+      }
       return name;
     });
 
