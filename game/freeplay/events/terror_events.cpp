@@ -647,6 +647,9 @@ void EFPTerrorists::FinishAndRelease(bool solved) {
   }
   mTerrorists.clear();
   mBombs.clear();
+  // The navigator shows no countdown of a threat that is over (a run lost before the end would
+  // leave the last second it showed).
+  GetFreeplayHud().SetCountdown(BLWString());
   mBombTimeLeft = mBombTime;
   mSecondAccumulator = 0.0f;
   mBombTimerRunning = true;

@@ -586,8 +586,11 @@ TEST_F(TerrorThreat, AfterFinishAndReleaseASecondRunStartsWithTheFullCountdown) 
   ASSERT_LT(kind.GetBombTimeLeft(), 3.0f);
   FindPerson(terrorists[0])->mInjuryState = 3;
   scene->FindGenericObject(bombs[0])->Hide();
+  ASSERT_FALSE(hud.countdowns.empty());
+  EXPECT_NE(hud.countdowns.back(), "");
   kind.FinishAndRelease(false);
   EXPECT_FALSE(kind.IsActive());
+  EXPECT_EQ(hud.countdowns.back(), "") << "the navigator shows no countdown once the threat is over";
   EXPECT_EQ(scene->FindGenericObject(bombs[0]), nullptr) << "a hidden bomb is removed";
   EXPECT_NE(scene->FindGenericObject(bombs[1]), nullptr) << "a shown one stays";
   EXPECT_NE(FindPerson(terrorists[0]), nullptr) << "a dead terrorist goes to a destruction marker";
