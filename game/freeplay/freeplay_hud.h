@@ -47,6 +47,8 @@ class FreeplayHud {
     (void)g;
     (void)b;
   }
+  // The navigator's countdown shows the text (an event's countdown, "MM:SS").
+  virtual void SetCountdown(const BLWString& text) { (void)text; }
   // The navigator's points display shows the text.
   virtual void SetPoints(const BLWString& text) { (void)text; }
   // The navigator's element flashes (the count and the seconds of the effect).

@@ -19,6 +19,7 @@
 #include "game/freeplay/events/danger_events.h"
 #include "game/freeplay/events/freeplay_event.h"
 #include "game/freeplay/events/technical_events.h"
+#include "game/freeplay/events/terror_events.h"
 #include "game/freeplay/freeplay_observer.h"
 #include "game/freeplay/freeplay_setup.h"
 #include "game/freeplay/railway_observer.h"
@@ -222,12 +223,24 @@ EGenericObject* FreeplayPlayFindWreck(const EFreeplay& controller, EScene& scene
   return dynamic_cast<EGenericObject*>(scene.FindVehicle(defect->GetVehicleId()));
 }
 
+// "bomb of KIND": the first bomb of the running bomb threat of that kind still in place (shown);
+// null once every bomb was defused or went off.
+EGenericObject* FreeplayPlayFindBomb(const EFreeplay& controller, EScene& scene, const std::string& kind) {
+  const auto* threat = dynamic_cast<const EFPTerrorists*>(controller.FindEventByType(kind.c_str()));
+  if (threat == nullptr) return nullptr;
+  for (int32_t id : threat->GetBombs()) {
+    EGenericObject* bomb = scene.FindGenericObject(id);
+    if (bomb != nullptr && !bomb->IsHidden()) return bomb;
+  }
+  return nullptr;
+}
+
 }  // namespace
 
 bool FreeplayPlaySelectorKnown(const std::vector<std::string>& words) {
   int32_t ordinal = 0;
   if (FreeplayPlayVictimOrdinal(words, ordinal)) return true;
-  if (words.size() == 3 && words[0] == "wreck") return words[1] == "of";
+  if (words.size() == 3 && (words[0] == "wreck" || words[0] == "bomb")) return words[1] == "of";
   if (words.size() == 3) return (FreeplayPlayIsTaggedPersonWord(words[0]) || words[0] == "person") && words[1] == "of";
   if (words.size() == 5) return words[0] == "last" && words[1] == "tagged" && words[2] == "fire" && words[3] == "of";
   return words.size() == 4 && words[0] == "tagged" &&
@@ -239,6 +252,7 @@ EGenericObject* FreeplayPlayFindTagged(const std::vector<std::string>& words) {
   EScene* scene = EScene::Get();
   if (controller == nullptr || scene == nullptr || !FreeplayPlaySelectorKnown(words)) return nullptr;
   if (words[0] == "wreck") return FreeplayPlayFindWreck(*controller, *scene, words[2]);
+  if (words[0] == "bomb") return FreeplayPlayFindBomb(*controller, *scene, words[2]);
   const EFreeplayEvent* event = controller->FindEventByType(words.back().c_str());
   // The person in danger is followed from the trigger on, before the event has a number.
   if (words[0] == "person") return FreeplayPlayFindEndangered(*scene, event);

@@ -48,7 +48,8 @@ int32_t FreeplayPlayObjectId(const std::string& word, std::string& error);
 // of its last number); "last tagged fire of KIND" the owner of the last burning fire object
 // carrying the tag (another object alight than the first, when two burn); "person of KIND" the
 // person a suicide kind (drowning, track, window) follows without a tag, from its trigger on;
-// "wreck of KIND" the broken-down car of a running car defect.
+// "wreck of KIND" the broken-down car of a running car defect; "bomb of KIND" the first bomb of
+// a running bomb threat still in place.
 bool FreeplayPlaySelectorKnown(const std::vector<std::string>& words);
 // The actor the selector names; null when the kind has no running event or nothing carries its
 // tag.

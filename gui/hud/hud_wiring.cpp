@@ -314,6 +314,9 @@ class TrvHudFreeplay final : public FreeplayHud {
   void SetPoints(const BLWString& text) override {
     if (CTrvNavigator* navigator = TRVInterface::gNavigator) navigator->SetPoints(text.ToNarrow());
   }
+  void SetCountdown(const BLWString& text) override {
+    if (CTrvNavigator* navigator = TRVInterface::gNavigator) navigator->SetCountdown(text.ToNarrow());
+  }
   void FlashNavigator(NavigatorElement element, int32_t count, float seconds) override {
     CTrvNavigator* navigator = TRVInterface::gNavigator;
     if (navigator == nullptr) return;

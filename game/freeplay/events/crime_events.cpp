@@ -422,6 +422,8 @@ void RegisterCrimeObservers() {
                                   [] { return static_cast<EFreeplayObserver*>(new CrimeAmokObserver()); });
 }
 
+EFreeplayObserver* MakeBombObserver(int32_t bombId, bool planted) { return new CrimeBombObserver(bombId, planted); }
+
 }  // namespace fpcrime
 
 std::unique_ptr<EFreeplayEvent> fpevents::MakeCrimeKind(const char* typeName) {

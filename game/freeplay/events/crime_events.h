@@ -15,6 +15,8 @@
 
 #include "game/freeplay/events/freeplay_event.h"
 
+class EFreeplayObserver;
+
 namespace fpevents {
 // The maker of the group: the kind of one of the six type names, null for any other.
 std::unique_ptr<EFreeplayEvent> MakeCrimeKind(const char* typeName);
@@ -24,6 +26,10 @@ namespace fpcrime {
 
 // Enters the load creators of the observers of the crime kinds (0, 17, 18, 19); repeatable.
 void RegisterCrimeObservers();
+
+// A new observer of a planted bomb (type 5), watching the bomb of the identifier: a unit's use
+// of the bomb defuses it (hides it). The caller hands it to the controller.
+EFreeplayObserver* MakeBombObserver(int32_t bombId, bool planted);
 
 // Where the shoplifting's victim goes to wave: `meters` in front of the shop's entrance (its door
 // side), straight away from the shop's centre on the ground plane.

@@ -281,6 +281,38 @@ int FsxCountPixels(const eng::Image& picture, int left, int top, int right, int 
 
 }  // namespace
 
+// A bomb threat on the demo map: the picture "quiet", before the threat, shows the navigator's
+// countdown field empty (its dark red background alone) and the meadow at the screen's middle; in
+// "bombthreat", with the camera over the first planted bomb, the countdown's white figures stand
+// in that field and the bomb lies in the middle of the screen: its dark red sticks and its black
+// bands and timer, which the meadow (brown-green, never that dark) does not have.
+TEST(FreeplayStartupWindow, APlantedBombLiesInViewWithTheNavigatorsCountdown) {
+  const std::filesystem::path output = std::filesystem::path(ZUN_TEST_OUTPUT) / "bombthreat_shots";
+  const apptest::PlayWindowRun run = apptest::PlayScriptInWindow(
+      child::GameProgram(ZUN_BINARY), std::string(ZUN_FREEPLAY_PLAY_DIR) + "/terror_threat_shot.play", output);
+  ASSERT_TRUE(run.exited) << run.logTail;
+  ASSERT_EQ(run.code, 0) << run.logTail;
+  const auto figures = [](const eng::Image& picture) {
+    return FsxCountPixels(picture, 676, 478, 742, 500,
+                          [](const eng::Color& c) { return c.r > 190 && c.g > 190 && c.b > 190; });
+  };
+  const auto bombBlack = [](const eng::Image& picture) {
+    return FsxCountPixels(picture, 388, 285, 414, 312, [](const eng::Color& c) { return c.r < 32 && c.g < 32 && c.b < 32; });
+  };
+  const auto bombRed = [](const eng::Image& picture) {
+    return FsxCountPixels(picture, 388, 285, 414, 312, [](const eng::Color& c) { return c.r > 80 && c.g < 34; });
+  };
+  const eng::Image quiet = apptest::ReadPlayPicture(output / "quiet.png");
+  const eng::Image threat = apptest::ReadPlayPicture(output / "bombthreat.png");
+  ASSERT_EQ(threat.GetWidth(), 800);
+  ASSERT_EQ(threat.GetHeight(), 600);
+  EXPECT_EQ(figures(quiet), 0) << "no countdown before the threat";
+  EXPECT_GE(figures(threat), 30) << "the countdown's figures";
+  EXPECT_EQ(bombBlack(quiet) + bombRed(quiet), 0) << "meadow alone before the threat";
+  EXPECT_GE(bombBlack(threat), 6) << "the bomb's bands and timer";
+  EXPECT_GE(bombRed(threat), 6) << "the bomb's sticks";
+}
+
 // A forest fire on the demo map: once the undergrowth and its forest trees burn, the camera turns
 // and slides over the wood, and the picture "forestfire" shows the wood's crowns in the middle
 // with flames on them (bright yellow-orange, far above the blue) between the dark foliage, and
