@@ -30,7 +30,6 @@
 #include "game/objects/prototype.h"
 #include "game/persons/person.h"
 #include "game/persons/person_role.h"
-#include "game/routefinder/route_finder.h"
 #include "game/scene/escene.h"
 #include "game/scene/scene_seams.h"
 
@@ -1256,13 +1255,12 @@ int32_t EFPHydrophobia::Trigger(eng::Vec4& place, EGenericObject*& object, bool 
   mVictims.clear();
   if (mEventId < 0 && controller != nullptr) mEventId = controller->TakeEventNumber();
   eng::Vec3 working{placeholder->mHiddenPosition.x, placeholder->mHiddenPosition.y, placeholder->mHiddenPosition.z};
-  ERouteFinder* finder = ERouteFinder::Get();
   for (int32_t i = 0; i < mCountSpawnDogs; ++i) {
     auto* dog = new EPerson(placeholder->GetPrototype());
     dog->mPosition = working;
     scene->AddActor(dog, false);
     eng::Vec3 free = working;
-    if (finder == nullptr || !finder->FindFreePosition(dog, free, kAttackFreeRadius, kAttackFreeClearance, 0, nullptr)) {
+    if (!GetSceneRouteFinder().FindFreePosition(dog, free, kAttackFreeRadius, kAttackFreeClearance, 0)) {
       scene->RemoveActor(dog);
       continue;
     }

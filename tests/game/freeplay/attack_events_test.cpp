@@ -64,9 +64,13 @@ class AttackScene : public fptest::CrimeScene {
     dog->SetName(BLWString(name));
     return dog;
   }
+  // The controller's object of the kind (its roster's, which the observers and the other kinds
+  // reach), else one of the test's own, with the keys read and prepared for the map.
   template <class Kind>
   Kind& Loaded(const std::string& keys) {
-    Kind& kind = Own<Kind>();
+    Kind probe;
+    auto* listed = dynamic_cast<Kind*>(controller->FindEventByType(probe.GetTypeName().ToNarrow().GetText()));
+    Kind& kind = listed != nullptr ? *listed : Own<Kind>();
     const std::string text =
         "<k><Enabled value=\"1\"/><AverageFrequency value=\"1\"/><Worth value=\"1\"/>" + keys + "</k>";
     EXPECT_TRUE(kind.LoadParameters(Parse(std::u16string(text.begin(), text.end())), true));
@@ -137,8 +141,9 @@ TEST_F(AttackScene, VictimsAreUninjuredGrownCiviliansWithinTheDistanceMetresIncl
     victim->mPosition.y = 0.0f;
     if (c.injured) victim->mInjuryState = 1;
     EXPECT_EQ(rowdyKind.FindVictim(*rowdy), c.taken ? victim : nullptr);
-    // The dog stands at the rowdy's place.
+    // The dog stands at the rowdy's place, who has gone.
     dog->mPosition = rowdy->mPosition;
+    Remove(rowdy);
     EXPECT_EQ(dogKind.FindVictimNear(*dog, dogKind.GetMaxDistance()), c.taken ? victim : nullptr);
     EXPECT_EQ(Fire(dogKind), c.taken ? 1 : 0) << "a dog without a victim is no rabid dog";
   }
@@ -423,7 +428,7 @@ TEST_F(AttackScene, SavageDogsAreAsManyAsTheGroupHasAndTurnOnATargetTakenAway) {
   EXPECT_EQ(kind.GetTargetId(), fpattack::kTargetPickNew) << "after a kill the pack picks another";
   EXPECT_TRUE(kind.IsActive());
   for (int32_t id : kind.GetDogs())
-    if (id >= 0) scene->FindPerson(id)->mInjuryState = 3;
+    if (id >= 0) dynamic_cast<EPerson*>(scene->FindPerson(id))->mInjuryState = 3;
   kind.Update();
   EXPECT_FALSE(kind.IsActive());
   EXPECT_TRUE(controller->GetLastEnd(kind).success) << "every dog dead";
