@@ -340,6 +340,8 @@ class ArsonistObserver final : public AttackObserver {
         arsonist->IsLinked() || arsonist->GetInjuryState() > 0)
       return 1;
     if (mWait <= 0.0f) return 0;
+    // A fight (with an officer come to arrest him) holds the clock: the next arson would break it off.
+    if (arsonist->HasAction(EActionFightPerson::kClassName)) return 0;
     mWait -= GetSceneGameSession().GetTickLength();
     if (mWait > 0.0f) return 0;
     EGenericObject* target = event->FindTarget(*arsonist);
