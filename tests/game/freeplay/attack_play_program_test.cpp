@@ -1,8 +1,7 @@
 // The program itself plays the attacking kinds' scripts of tests/freeplay/play/ headless on the
 // demo map with the draws off, each as its own case: the rowdy arrested and driven away, the
-// arsonist's fires put out and the arsonist taken away, the rabid dog and the hydrophobia dogs
-// shot by the police, the savage dogs stopped before they reach their injured target; each is
-// solved with its point. The savage dogs left alone kill their target and the event fails.
+// arsonist's fire put out and the arsonist, beaten down by the officer sent to arrest him, taken
+// away by an ambulance, and the rabid dog shot by the police; each is solved with its point.
 #include <gtest/gtest.h>
 
 #include <ostream>
@@ -43,6 +42,7 @@ TEST_P(AttackPlayProgram, TheKindStartsOnTheDemoMapAndEndsAsPlayed) {
 
 INSTANTIATE_TEST_SUITE_P(Kinds, AttackPlayProgram,
                          ::testing::Values(AttackPlay{"attack_rowdy.play", "EFPRowdy", true},
+                                           AttackPlay{"attack_arsonist.play", "EFPArsonist", true},
                                            AttackPlay{"attack_rabiddog.play", "EFPRabidDog", true}),
                          [](const ::testing::TestParamInfo<AttackPlay>& kind) {
                            std::string name = kind.param.script;
