@@ -39,6 +39,7 @@ namespace {
 constexpr int32_t kAttackDeadState = 3;
 constexpr int32_t kAttackShotCause = 3;
 constexpr int32_t kAttackRowdyBehaviour = 5;
+constexpr int32_t kAttackStandingBehaviour = 2;
 constexpr int32_t kAttackArsonistBehaviour = 5;
 constexpr int32_t kAttackArsonistGangsterBehaviour = 7;
 constexpr int32_t kAttackFightApproach = 36;
@@ -826,6 +827,10 @@ void EFPRowdy::StartAttack(EPerson& rowdy, EPerson& victim) {
     old->mKeepPlace = false;
     old->SetEscaping(true, true, true);
   }
+  // A wandering civilian's role would replace the walk and the fight with walks of its own; one
+  // standing still (behaviour 2) keeps his list. A new behaviour clears the list, so it comes
+  // first; the same holds for the victim, who is to stand still.
+  if (rowdy.GetRoleType() == PRT_CIVILIAN) rowdy.SetBehaviour(kAttackStandingBehaviour);
   rowdy.ClearActions();
   rowdy.SetEscaping(true, true, true);
   rowdy.SetSpeed(kAttackRowdySpeed);
@@ -836,6 +841,7 @@ void EFPRowdy::StartAttack(EPerson& rowdy, EPerson& victim) {
   rowdy.PushAction<EActionFightPerson>(APM_APPEND, &victim, true);
   rowdy.mResistance[kAttackShotCause] = mResistance;
   mVictimId = victim.GetId();
+  if (victim.GetRoleType() == PRT_CIVILIAN) victim.SetBehaviour(kAttackStandingBehaviour);
   victim.ClearActions();
   victim.SetPath(nullptr, true, 0.0f, false);
   victim.SetPathNameW(BLWString());
