@@ -1382,8 +1382,9 @@ bool EFPSavageDogs::SerializeFrom(BLArchive& archive) {
   if (!AttackReadFloats(archive, {&radius})) return false;
   archive.ReadBool(attacking);
   if (archive.HasFailed()) return false;
-  // The placeholders Init collected stay; the stored pairs follow them.
-  mDogPlaceholders.insert(mDogPlaceholders.end(), placeholders.begin(), placeholders.end());
+  // The stored pairs replace what Init collected before the load (the same placeholders):
+  // appended, every placeholder would stand twice in its group and spawn two dogs.
+  mDogPlaceholders = std::move(placeholders);
   mDogs = std::move(dogs);
   mKillCount = kills;
   mTargetId = target;

@@ -489,7 +489,10 @@ TEST_F(AttackScene, KindsKeepTheirFieldsInTheRecordAndRefuseACutOne) {
   EFPSavageDogs& savage = Savage();
   savage.SetTargetId(fpattack::kTargetPickNew);
   savage.AddKill();
+  // Loaded over a kind prepared for the same map, the placeholders stand once each.
   EFPSavageDogs savageCopy;
+  savageCopy.Init();
+  ASSERT_EQ(savageCopy.GetPlaceholders().size(), 1u);
   ASSERT_TRUE(RoundTrip(savage, savageCopy, fpevents::kKindRecordsVersion));
   EXPECT_EQ(savageCopy.GetPlaceholders(), savage.GetPlaceholders());
   EXPECT_EQ(savageCopy.GetDogs(), savage.GetDogs());
