@@ -1480,6 +1480,12 @@ int32_t EFPSavageDogs::Trigger(eng::Vec4& place, EGenericObject*& object, bool o
     object = dog;
     ++made;
   }
+  // A drawn group without placeholders makes no dog: nothing happened, so nothing starts (it
+  // would be solved at its first check and earn its points for nothing).
+  if (made == 0) {
+    mTargetId = -1;
+    return 0;
+  }
   mKillCount = 0;
   mAttacking = true;
   MarkActive();

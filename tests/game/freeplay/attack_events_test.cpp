@@ -390,6 +390,27 @@ TEST_F(AttackScene, SavageDogPlaceholdersReadTheirGroupInDecimal) {
   EXPECT_FLOAT_EQ(kind.GetAttackRadius(), 250.0f);
 }
 
+TEST_F(AttackScene, SavageDogsOfAGroupWithoutPlaceholdersDoNotStart) {
+  // Only group 0 has a placeholder: the draws of the other three groups make no dog.
+  Placeholder(u"savagedog1", -3000, 100);
+  EFPSavageDogs& kind = Savage();
+  EPerson* target = Man(1000, 1000);
+  target->mInjuryState = 1;
+  Statistics();
+  std::set<int32_t> results;
+  for (int i = 0; i < 40 && results.size() < 2; ++i) {
+    const int32_t result = Fire(kind);
+    results.insert(result);
+    if (result == 0) {
+      EXPECT_FALSE(kind.IsActive());
+      EXPECT_EQ(kind.GetDogs(), std::vector<int32_t>(4, -1));
+    } else {
+      kind.Finish(true, false);
+    }
+  }
+  EXPECT_EQ(results, (std::set<int32_t>{0, 2})) << "group 0 starts, the empty groups do not";
+}
+
 TEST_F(AttackScene, SavageDogsAreAsManyAsTheGroupHasAndTurnOnATargetTakenAway) {
   // One placeholder in each of the four groups: any draw of two to four dogs makes one.
   for (int i = 1; i <= 4; ++i)
