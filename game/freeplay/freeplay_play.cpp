@@ -16,6 +16,7 @@
 #include "game/freeplay/destruction_marker_queue.h"
 #include "game/freeplay/destruction_marker_types.h"
 #include "game/freeplay/freeplay.h"
+#include "game/freeplay/events/attack_events.h"
 #include "game/freeplay/events/danger_events.h"
 #include "game/freeplay/events/freeplay_event.h"
 #include "game/freeplay/events/technical_events.h"
@@ -116,14 +117,17 @@ EGenericObject* FreeplayPlayFindLastTaggedFire(EScene& scene, int32_t eventNumbe
 }
 
 // The person the kind follows by identifier without tagging it (the drowning, track and window
-// suicides and the missing person: their persons carry no event tag); null for another kind or
-// none.
+// suicides and the missing person: their persons carry no event tag; the rowdy, the arsonist and
+// the rabid dog); null for another kind or none.
 EGenericObject* FreeplayPlayFindEndangered(EScene& scene, const EFreeplayEvent* event) {
   int32_t id = -1;
   if (const auto* drowning = dynamic_cast<const EFPEventSuicideDrowning*>(event)) id = drowning->mPersonId;
   if (const auto* track = dynamic_cast<const EFPEventSuicideTrack*>(event)) id = track->mVictimId;
   if (const auto* window = dynamic_cast<const EFPEventSuicideWindow*>(event)) id = window->mVictimId;
   if (const auto* missing = dynamic_cast<const EFPMissingPerson*>(event)) id = missing->mVictimId;
+  if (const auto* rowdy = dynamic_cast<const EFPRowdy*>(event)) id = rowdy->GetRowdyId();
+  if (const auto* arsonist = dynamic_cast<const EFPArsonist*>(event)) id = arsonist->GetArsonistId();
+  if (const auto* dog = dynamic_cast<const EFPRabidDog*>(event)) id = dog->GetDogId();
   return id > 0 ? dynamic_cast<EGenericObject*>(scene.FindPerson(id)) : nullptr;
 }
 
@@ -693,9 +697,11 @@ bool FreeplayPlayCrossingHolds(const std::vector<std::string>& words, std::strin
   return words[2] == "closed" ? closed : open && !closed;
 }
 
-// "victim|offender of KIND arrested": the event's tagged person is held by an officer.
+// "victim|offender|person of KIND arrested": the event's tagged person (or the one it follows) is
+// held by an officer.
 bool FreeplayPlayArrestedKnown(const std::vector<std::string>& words) {
-  return words.size() == 4 && (words[0] == "victim" || words[0] == "offender") && words[1] == "of" &&
+  return words.size() == 4 && (words[0] == "victim" || words[0] == "offender" || words[0] == "person") &&
+         words[1] == "of" &&
          words[3] == "arrested";
 }
 

@@ -30,7 +30,7 @@ TEST(FreeplayStartupProgram, TriggeringAKindThatCannotStartFailsNamingIt) {
     EXPECT_EQ(run.code, 1);
     ASSERT_FALSE(run.play.empty());
     EXPECT_EQ(run.play.back().rfind("PLAY FAILED", 0), 0u) << run.play.back();
-    EXPECT_NE(run.play.back().find("EFPRowdy"), std::string::npos) << run.play.back();
+    EXPECT_NE(run.play.back().find("EFPCaveIceSkater"), std::string::npos) << run.play.back();
   }
 }
 
