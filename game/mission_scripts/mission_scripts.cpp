@@ -1,16 +1,19 @@
 #include "game/mission_scripts/mission_scripts.h"
 
 #include "game/freeplay/freeplay.h"
+#include "game/mission_scripts/mission01.h"
 #include "game/mission_scripts/mission_sandbox.h"
 #include "game/missions/mission_factory.h"
 
 namespace {
 
 EMission* MakeSandboxMission() { return new EMissionSandbox(); }
+EMission* MakeMission01() { return new EMission01(); }
 
 }  // namespace
 
 void RegisterMissionScripts() {
   RegisterMissionCreator(EMissionSandbox::kMissionNumber, &MakeSandboxMission);
+  RegisterMissionCreator(EMission01::kMissionNumber, &MakeMission01);
   RegisterFreeplayController();
 }
