@@ -522,8 +522,8 @@ void EMission01::OnVehicleCrewCreated(EPerson* person, EGenericObject* vehicle) 
   (void)vehicle;
   if (person == nullptr) return;
   if (person->IsFirefighter()) {
-    person->RemoveCommand("LeadAway");
-    person->RemoveCommand("Cool");
+    for (const char* command : {"LeadAway", "Cool"})
+      if (person->HasCommand(command)) person->RemoveCommand(command);
   }
   if (person->IsDoctor()) person->mVictimSearchRange = kDoctorSearchRadius;
 }
@@ -538,7 +538,16 @@ BLString EMission01::GetVehicleLabel(EGenericObject* vehicle) {
 // =============================================================================================
 
 bool EMission01::IsDestructionAllowed(EGenericObject* object) {
-  if (!IsBurningCar(object) || object->IsWrecked()) return true;
+  if (IsBurningCar(object) && !object->IsWrecked()) OnBurningCarPutOut();
+  return true;
+}
+
+void EMission01::OnVehicleExtinguished(EGenericObject* vehicle) {
+  // The burning car is a defect car: its fire ends when it is cooled until its smoke is gone.
+  if (IsBurningCar(vehicle) && !vehicle->IsWrecked()) OnBurningCarPutOut();
+}
+
+void EMission01::OnBurningCarPutOut() {
   MissionAchievements& achievements = GetMissionAchievements();
   if (mState.achievementPossible && !achievements.IsAchieved(kFireAchievement)) {
     mState.achievementPossible = false;
@@ -547,7 +556,6 @@ bool EMission01::IsDestructionAllowed(EGenericObject* object) {
   }
   mObjectives.SetSolved(kObjective03, true);
   mState.fireOut = true;
-  return true;
 }
 
 void EMission01::OnVehicleWrecked(EGenericObject* vehicle) {

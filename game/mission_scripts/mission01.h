@@ -199,7 +199,10 @@ class EMission01 : public EMission {
     (void)vehicle;
     (void)pathName;
   }
+  // The burning car's fire going out (either way its fire can end) solves objective 03 and,
+  // within the achievement's time, unlocks achievement 0.
   bool IsDestructionAllowed(EGenericObject* object) override;
+  void OnVehicleExtinguished(EGenericObject* vehicle) override;
   bool IsSelectionAllowed(EGenericObject* unit) override;
   BLString GetVehicleLabel(EGenericObject* vehicle) override;
   void OnPersonInjured(EPerson* person) override { (void)person; }
@@ -240,6 +243,7 @@ class EMission01 : public EMission {
   void OnReturnedToBase(EGenericObject* unit);
   void OnExtinguishStarted(int32_t targetId);
   void PlayTutorial(bool& played, const char* textId);
+  void OnBurningCarPutOut();
 
   // Highlights (the pulsing tutorial glow).
   void Highlight(int32_t id, bool on);

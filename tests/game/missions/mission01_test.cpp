@@ -568,6 +568,18 @@ TEST_F(Mission01Test, TheResultFailsOnADeathOrTheBurntOutCarAndSucceedsWhenThePo
     burning->mWreck = false;
   }
   {
+    SCOPED_TRACE("the car cooled until its smoke is gone");
+    achievements = Mission01Achievements();
+    EMission01* mission = StartInObjectivesPhase();
+    mission->GetObjectives().Add("M01_OBJECTIVE_03");
+    ASSERT_TRUE(burning->IsSmokingVehicle());
+    for (int turn = 0; turn < 1000 && burning->IsSmokingVehicle(); ++turn) burning->Damage(-1.0f);
+    EXPECT_FALSE(burning->IsSmokingVehicle());
+    EXPECT_EQ(StateOf(mission, "M01_OBJECTIVE_03"), Mission01Objective::kSolved);
+    EXPECT_TRUE(mission->GetState().fireOut);
+    EXPECT_EQ(achievements.calls, (std::vector<std::string>{"unlock:0", "popup:0"}));
+  }
+  {
     SCOPED_TRACE("the achievement window of the fire closes after its time");
     achievements = Mission01Achievements();
     EMission01* mission = StartInObjectivesPhase();
