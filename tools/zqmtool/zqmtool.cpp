@@ -99,9 +99,9 @@
 //                                                 person answers from the message list named
 //                                                 by messages (listed before it); a vehicle
 //                                                 with entry drives in at the start from the
-//                                                 start entry point of that name (listed
-//                                                 before it) after delay seconds; linkflag="1"
-//                                                 lets the object hold a linked person
+//                                                 map's start entry point of that name after
+//                                                 delay seconds; linkflag="1" lets the object
+//                                                 hold a linked person
 //   </Map>
 // Game objects take their prototypes from the data tree beside the tool ("../media/", as the
 // build tree and an installation lay it out).
@@ -588,8 +588,9 @@ bool FillObject(const BLXmlElement* element, EGenericObject& object) {
     person->mUseDefaultMessagePool = false;
     person->mMessagePool = pool;
   }
-  // A squad vehicle that drives in at the start from the named start entry point (listed before
-  // it), after its delay in seconds, to where the map places it.
+  // A squad vehicle that drives in at the start from the map's start entry point of that name,
+  // after its delay in seconds, to where the map places it (the map actors are made before the
+  // game objects).
   if (const char16_t* entryName = element->Attribute("entry")) {
     auto* vehicle = dynamic_cast<EVehicle*>(&object);
     EScene* scene = EScene::Get();
