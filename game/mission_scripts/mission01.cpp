@@ -179,6 +179,8 @@ void EMission01::StartMission() {
     s.fades[1].start = scene->mStorm != nullptr ? scene->mStorm->GetIntensity() : 0.0f;
     s.fades[2].start = scene->mFlash != nullptr ? scene->mFlash->GetIntensity() : 0.0f;
   }
+  // Until a fade has run, the weather stands at its start (a save applies the current values).
+  for (Fade& fade : s.fades) fade.current = fade.start;
 }
 
 void EMission01::BindPersons() {
@@ -443,8 +445,14 @@ void EMission01::OnReturnedToBase(EGenericObject* unit) {
     mObjectives.SetSolved(kObjective08, true);
     return;
   }
-  const std::vector<int32_t>& transported = vehicle->GetTransported();
-  if (transported.empty() || mState.injuredId == -1 || transported.front() != mState.injuredId) return;
+  // The first person in the transport seats (an empty seat holds 0).
+  int32_t first = -1;
+  for (const int32_t id : vehicle->GetTransported()) {
+    if (id <= 0) continue;
+    first = id;
+    break;
+  }
+  if (mState.injuredId == -1 || first != mState.injuredId) return;
   mObjectives.SetCurrent(kObjective07, 1);
   mObjectives.SetSolved(kObjective07, true);
   mObjectives.Remove(kObjective07);

@@ -28,6 +28,7 @@
 #include "game/persons/person_role.h"
 #include "game/scene/escene.h"
 #include "game/scene/record_versions.h"
+#include "game/scene/weather.h"
 #include "game/session/game.h"
 #include "game/vehicles/vehicle.h"
 #include "tests/game/missions/mission_fixture.h"
@@ -267,6 +268,8 @@ TEST_F(Mission01Test, StartBindsTheNamedObjectsTheStartListAndItsTimers) {
     EXPECT_TRUE(mission->GetTimers().IsRunning(timer)) << timer;
   EXPECT_FALSE(mission->GetTimers().IsRunning("Timer_Hint07")) << "the third timed hint is never scheduled";
   EXPECT_FLOAT_EQ(s.hint04Time, 180.0f) << "without its tuning file the defaults stay";
+  EXPECT_FLOAT_EQ(s.fades[0].duration, 90.0f);
+  EXPECT_FLOAT_EQ(s.fades[0].current, s.fades[0].start) << "the weather stands at its start";
   EXPECT_FALSE(s.objectivesPhase);
   EXPECT_EQ(mission->GetVehicleLabel(burning).GetText(), std::string("carburns01b"));
   EXPECT_TRUE(mission->IsOrderPlacementSpecial());
@@ -659,7 +662,10 @@ TEST_F(Mission01Test, ASaveInTheObjectivesPhaseLoadsWithItsStartListAndSavesAgai
   const testsupport::fs::path folder = testsupport::MakeTempFolder("zun-mission01");
   const std::string first = (folder / "first").string();
   const std::string again = (folder / "again").string();
+  scene_->mRain->SetIntensity(0.8f);
+  mission->GetState().fades[0].current = 0.8f;
   ASSERT_TRUE(Save(*mission, first));
+  EXPECT_FLOAT_EQ(scene_->mRain->GetIntensity(), 0.8f) << "a save keeps the weather where the fade stands";
 
   EMission01* loaded = static_cast<EMission01*>(CreateMission(EMission01::kMissionNumber));
   ASSERT_NE(loaded, nullptr);
@@ -667,6 +673,7 @@ TEST_F(Mission01Test, ASaveInTheObjectivesPhaseLoadsWithItsStartListAndSavesAgai
   const EMission01::State& s = loaded->GetState();
   EXPECT_EQ(s.startInjuredIds, (std::vector<int32_t>{o1->GetId(), second->GetId()}));
   EXPECT_TRUE(s.objectivesPhase);
+  EXPECT_FLOAT_EQ(s.fades[0].current, 0.8f);
   EXPECT_TRUE(s.tutorial05);
   EXPECT_TRUE(s.extinguisherTaken);
   EXPECT_EQ(s.injuredId, o1->GetId());
