@@ -331,6 +331,11 @@ class AppCampaignHost final : public CampaignHost {
     if (url.IsEmpty() || play == nullptr) return;
     play(url.GetText());
   }
+  // The mission's ground, as a freeplay start loads it: without it the map's objects stood over
+  // the bare sky.
+  void LoadGround(const BLWString& mapUrl) override {
+    CallHook(GetAppHooks().ground.loadForSession, mapUrl.GetText());
+  }
   // The mission's page through the session's front end: its briefing is the page's own.
   void PrepareLoadingScreen(int32_t missionIndex, const BLWString& title) override {
     (void)title;

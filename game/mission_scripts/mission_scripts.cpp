@@ -1,6 +1,7 @@
 #include "game/mission_scripts/mission_scripts.h"
 
 #include "game/freeplay/freeplay.h"
+#include "game/mission_scripts/mission01.h"
 #include "game/mission_scripts/mission_sandbox.h"
 #include "game/mission_scripts/mission_tutorial.h"
 #include "game/missions/mission_factory.h"
@@ -8,12 +9,14 @@
 namespace {
 
 EMission* MakeSandboxMission() { return new EMissionSandbox(); }
+EMission* MakeMission01() { return new EMission01(); }
 EMission* MakeTutorialMission() { return new EMissionTutorial(); }
 
 }  // namespace
 
 void RegisterMissionScripts() {
   RegisterMissionCreator(EMissionSandbox::kMissionNumber, &MakeSandboxMission);
+  RegisterMissionCreator(EMission01::kMissionNumber, &MakeMission01);
   RegisterMissionCreator(EMissionTutorial::kMissionNumber, &MakeTutorialMission);
   RegisterFreeplayController();
 }

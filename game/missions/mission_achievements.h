@@ -19,6 +19,8 @@ class MissionAchievements {
   virtual void Unlock(int32_t index) { (void)index; }
   // Shows the achievement's popup, or queues it while another popup is shown.
   virtual void ShowPopup(int32_t index) { (void)index; }
+  // Whether the popup shows an achievement now.
+  virtual bool IsPopupShown() const { return false; }
 };
 
 // Installs the achievements (null puts the do-nothing default back).

@@ -59,6 +59,7 @@ class StoreMissionAchievements final : public MissionAchievements {
     if (EAchievements* achievements = EAchievements::Get()) achievements->Unlock(index);
   }
   void ShowPopup(int32_t index) override { GetAchievementPopupHost().ShowAchievement(index); }
+  bool IsPopupShown() const override { return GetAchievementPopupHost().IsShown(); }
 };
 StoreMissionAchievements gMissionSeam;
 

@@ -88,6 +88,8 @@ class AchievementPopupHost {
   virtual ~AchievementPopupHost() = default;
   // Shows the popup of the achievement 0 to 37, or queues it while another is shown.
   virtual void ShowAchievement(int32_t index) { (void)index; }
+  // Whether the popup shows an achievement now.
+  virtual bool IsShown() const { return false; }
 };
 
 // Installs the popup (null puts the do-nothing default back).

@@ -28,6 +28,8 @@ class CampaignHost {
     (void)missionIndex;
     (void)title;
   }
+  // The mission's map was read into the session: the ground takes its heights, floor and camera.
+  virtual void LoadGround(const BLWString& mapUrl) { (void)mapUrl; }
   // The map window learns the scene's extent.
   virtual void SetMapExtent() {}
   // The objectives window is prepared, and the info bar too for the final-order entry.

@@ -78,7 +78,7 @@ bool ECampaignProgress::LoadMission(int32_t index, bool hudFlag) {
   BLConsolePrintf("Load mission %s", entry.mScript.ToNarrow().GetText());
   game->ClearFreeplay();
   game->LoadMission(index);
-  game->LoadMap(entry.mMap);
+  if (game->LoadMap(entry.mMap)) host.LoadGround(entry.mMap);
   // 7. The mission is the current one; the key actions are bound again.
   mCurrentMission = index;
   game->RegisterKeyActions();

@@ -26,6 +26,10 @@ class TrvAchievementPopupHost final : public AchievementPopupHost {
   void ShowAchievement(int32_t index) override {
     if (CTrvAchievementWindow* window = TRVInterface::gAchievementWindow) window->ShowAchievement(index);
   }
+  bool IsShown() const override {
+    const CTrvAchievementWindow* window = TRVInterface::gAchievementWindow;
+    return window != nullptr && window->IsOpen();
+  }
 };
 
 TrvAchievementPopupHost gTrvAchievementPopupHost;

@@ -2061,6 +2061,14 @@ const std::vector<VehicleFamily>& VehicleFamilies() {
       // doctor (and a driver) to a patient; it carries no patients.
       {"Ambulance", "nef01", "NEF", 21, 470, 190, 160, 100, -130, 100, {0.95f, 0.95f, 0.93f},
        {0.85f, 0.2f, 0.15f}, 33, {-150, 150}, {70, -40}, 0, 2, 0, true, false, false},
+      // --- Crash at a crossing ---
+      // The car that crashes into a crossing, and the crushed wreck it leaves: shorter, its cabin
+      // pressed flat, in dull dented grey and soot; a person trapped in the wreck is cut free
+      // with the jaws of life.
+      {"Civil", "crashcar01", "Crash car", 0, 430, 185, 150, 95, -120, 85, {0.62f, 0.62f, 0.6f},
+       {0.5f, 0.62f, 0.7f}, 32, {-135, 135}, {60}, 0, 3, 0, false, false, false},
+      {"Civil", "crashwreck01", "Crushed car", 0, 360, 195, 105, 80, -90, 40, {0.38f, 0.37f, 0.35f},
+       {0.2f, 0.21f, 0.23f}, 30, {-110, 110}, {50}, 0, 2, 0, false, false, false},
   };
   return families;
 }
@@ -3005,7 +3013,7 @@ std::vector<const char*> VehicleEquipmentCommands(const VehicleFamily& v) {
 // engines extinguishers and hoses, the turntable ladder a jump pad, the rescue vehicle shears, a
 // chainsaw and a jump pad, the hose tanker hoses, the decontamination vehicle and the fire boats
 // extinguishers, the patrol car roadblocks and flash grenades, the tow truck shears and a
-// chainsaw.
+// chainsaw; the crushed car of a crash can be cut open.
 uint32_t VehicleFlags(const VehicleFamily& v) {
   constexpr uint32_t kTransportable = OF_TRANSPORTABLE;
   constexpr uint32_t kExtinguisher = OF_WITH_FIREEXTINGUISHER;
@@ -3024,6 +3032,8 @@ uint32_t VehicleFlags(const VehicleFamily& v) {
       {"police01", kRoadblock | kFlashGrenade}, {"asf", kShears | kChainsaw}};
   uint32_t flags = IsTowableFamily(v) ? kTransportable : 0;
   if (const auto found = kEquipment.find(v.name); found != kEquipment.end()) flags |= found->second;
+  // The crushed car is cut open to free the person trapped in it.
+  if (std::strcmp(v.name, "crashwreck01") == 0) flags |= OF_CUTABLE;
   return flags;
 }
 

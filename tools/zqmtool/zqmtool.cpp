@@ -66,6 +66,7 @@
 //                                                 or (atpath, the default) at its path's
 //                                                 nearest node; paths come before the spawn
 //                                                 points that name them
+//     <Scoring values="26 whole numbers"/>        the scoring record, by the editor's index
 //     <EntryExit exit medium type x y z dx dy length/>
 //                                                 an entry (exit 0) or exit (1) point of a medium
 //                                                 (0 land, 1 water, 2 air) for a vehicle type
@@ -96,7 +97,11 @@
 //                                                 megaphone="1" lets units talk to the object
 //                                                 through the megaphone (its object flag); a
 //                                                 person answers from the message list named
-//                                                 by messages (listed before it)
+//                                                 by messages (listed before it); a vehicle
+//                                                 with entry drives in at the start from the
+//                                                 map's start entry point of that name after
+//                                                 delay seconds; linkflag="1" lets the object
+//                                                 hold a linked person
 //   </Map>
 // Game objects take their prototypes from the data tree beside the tool ("../media/", as the
 // build tree and an installation lay it out).
@@ -108,6 +113,7 @@
 #include <unistd.h>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -582,6 +588,23 @@ bool FillObject(const BLXmlElement* element, EGenericObject& object) {
     person->mUseDefaultMessagePool = false;
     person->mMessagePool = pool;
   }
+  // A squad vehicle that drives in at the start from the map's start entry point of that name,
+  // after its delay in seconds, to where the map places it (the map actors are made before the
+  // game objects).
+  if (const char16_t* entryName = element->Attribute("entry")) {
+    auto* vehicle = dynamic_cast<EVehicle*>(&object);
+    EScene* scene = EScene::Get();
+    Actor* entry = scene != nullptr ? scene->FindStartEntryPointByName(BLWString(entryName).ToNarrow().GetText()) : nullptr;
+    if (vehicle == nullptr || entry == nullptr) {
+      std::fprintf(stderr, "zqmtool: \"%s\" is no vehicle to enter from a start entry point \"%s\"\n",
+                   Text(element, "name", "").GetText(), Text(element, "entry", "").GetText());
+      return false;
+    }
+    vehicle->mStartEntryPointId = entry->GetId();
+    vehicle->mStartDelay = Number(element, "delay", 0.0f);
+  }
+  // The link flag: the object may hold a person linked to it (a wreck with a trapped person).
+  if (Integer(element, "linkflag", 0) != 0) object.mLinkFlag = true;
   const char16_t* path = element->Attribute("path");
   if (path == nullptr) return true;
   if (person != nullptr) {
@@ -647,6 +670,17 @@ bool BuildScene(const fs::path& source, EScene& scene) {
     scene.mWind->SetStrength(Number(weather, "wind", scene.mWind->GetStrength()));
     scene.mWind->SetDirection(Number(weather, "winddirection", scene.mWind->GetDirection()));
     scene.mFlash->SetIntensity(Number(weather, "lightning", 0.0f));
+  }
+  // The scoring record: its 26 values by the editor's index, separated by spaces.
+  if (const BLXmlElement* scoring = map->FirstChildElement("Scoring")) {
+    const BLString values = Text(scoring, "values", "");
+    std::istringstream in(values.GetText() != nullptr ? values.GetText() : "");
+    for (int i = 0; i < EScene::kScoringValues; ++i) {
+      if (!(in >> scene.mScoring[i])) {
+        std::fprintf(stderr, "zqmtool: the scoring record needs %d whole numbers\n", EScene::kScoringValues);
+        return false;
+      }
+    }
   }
   if (const BLXmlElement* environment = map->FirstChildElement("Environment")) {
     scene.mTerrainSpecExp = Number(environment, "specexp", scene.mTerrainSpecExp);

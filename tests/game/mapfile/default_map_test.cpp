@@ -137,6 +137,43 @@ TEST_F(DefaultMap, ToolMarksAnObjectUsableWithTheMegaphone) {
   EXPECT_TRUE(testsupport::ReadBytes(marked) != testsupport::ReadBytes(plain));
 }
 
+// A squad vehicle that drives in from a start entry point after its delay, an object that holds a
+// linked person, and the map's scoring record: each reads and writes back byte for byte and
+// changes the map; an entry point the map lacks, an entry for an object that is no vehicle and a
+// scoring record short of its 26 numbers are refused.
+TEST_F(DefaultMap, ToolBuildsStartEntriesLinkFlagsAndTheScoringRecord) {
+  const std::string point = "<Actor kind=\"StartEntrypoint\" name=\"west\" x=\"-3000\" y=\"0\" z=\"1280\"/>";
+  const std::string engine =
+      "<Object prototype=\"mod:Prototypes/Vehicles/Fire/rw02.zqp\" name=\"engine\" x=\"0\" y=\"0\" z=\"1280\"";
+  const std::string wreck =
+      "<Object prototype=\"mod:Prototypes/Vehicles/Civil/crashwreck01.zqp\" name=\"wreck\" x=\"500\" y=\"0\" z=\"1280\"";
+  const std::string scoring = "<Scoring values=\"0 3 1 0 1 3 0 1 1 0 2 1 0 5 1 5 20 1 0 0 0 600 750 900 0 0\"/>";
+  const std::pair<const char*, std::string> maps[] = {
+      {"plain", "<Map>" + point + engine + "/>" + wreck + "/></Map>"},
+      {"entry", "<Map>" + point + engine + " entry=\"west\" delay=\"3\"/>" + wreck + "/></Map>"},
+      {"link", "<Map>" + point + engine + "/>" + wreck + " linkflag=\"1\"/></Map>"},
+      {"scoring", "<Map>" + scoring + point + engine + "/>" + wreck + "/></Map>"},
+  };
+  for (const auto& [name, source] : maps) {
+    const testsupport::fs::path xml = dir_ / (std::string(name) + ".xml");
+    testsupport::WriteBytes(xml, source);
+    ASSERT_EQ(RunTool("build " + xml.string() + " " + (dir_ / (std::string(name) + ".zqm")).string()), 0) << name;
+    EXPECT_EQ(RunTool("check " + (dir_ / (std::string(name) + ".zqm")).string()), 0) << name;
+  }
+  for (const char* name : {"entry", "link", "scoring"})
+    EXPECT_TRUE(testsupport::ReadBytes(dir_ / (std::string(name) + ".zqm")) != testsupport::ReadBytes(dir_ / "plain.zqm"))
+        << name;
+  const std::string bad[] = {
+      "<Map>" + point + engine + " entry=\"east\"/></Map>",
+      "<Map>" + point + "<Object prototype=\"mod:Prototypes/Objects/Misc/crate.zqp\" name=\"c\" entry=\"west\"/></Map>",
+      "<Map><Scoring values=\"0 3 1\"/></Map>",
+  };
+  for (const std::string& source : bad) {
+    testsupport::WriteBytes(dir_ / "bad.xml", source);
+    EXPECT_EQ(RunTool("build " + (dir_ / "bad.xml").string() + " " + (dir_ / "bad.zqm").string()), 1) << source;
+  }
+}
+
 // Spawn points with their weighted prototypes and their paths: built, the map reads and writes back
 // byte for byte; a type other than persons or vehicles, a variation not below the interval, an
 // unknown prototype or a weight of 0, and a path named before it is made are refused.

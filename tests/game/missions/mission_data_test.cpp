@@ -48,10 +48,12 @@ TEST(MissionData, EveryTextIdAMissionNamesIsInALoadedStringTable) {
   std::set<std::string> named;
   const std::regex textId(
       R"re("((?:SUPERV|HINT|TUT)_[A-Za-z0-9_]+|M[0-9]+D?_OBJECTIVE_[0-9]+|TOO_MANY_[A-Z_]+|UNKNOWN)")re");
-  for (const auto& entry : fs::recursive_directory_iterator(kMissionDataSource / "game/missions")) {
-    if (entry.path().extension() != ".cpp" && entry.path().extension() != ".h") continue;
-    const std::set<std::string> found = MissionDataMatches(MissionDataText(entry.path()), textId);
-    named.insert(found.begin(), found.end());
+  for (const char* folder : {"game/missions", "game/mission_scripts"}) {
+    for (const auto& entry : fs::recursive_directory_iterator(kMissionDataSource / folder)) {
+      if (entry.path().extension() != ".cpp" && entry.path().extension() != ".h") continue;
+      const std::set<std::string> found = MissionDataMatches(MissionDataText(entry.path()), textId);
+      named.insert(found.begin(), found.end());
+    }
   }
   for (int band = 1; band <= 5; ++band) {
     for (const char variant : {'A', 'B'}) named.insert("SUPERV_RES0" + std::to_string(band) + variant);

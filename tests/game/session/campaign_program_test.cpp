@@ -1,6 +1,7 @@
-// "zun -game default" in this process, headless, with a test mission for index 1 and the console
-// line "mission 1" run once the map is loaded: the campaign starts its mission 1 from the bundled
-// campaign data on the mission's map. The program starts once per process, so this is one test.
+// "zun -game default" in this process, headless, with the console line "mission 1" run once the
+// map is loaded: the campaign starts its mission 1 (the game's own mission class of that number)
+// from the bundled campaign data on the mission's map. The program starts once per process, so
+// this is one test.
 //
 // The test program lies beside the game ("bin/"), so the data tree the build makes is its
 // "../media" as for the game.
@@ -13,8 +14,7 @@
 
 #include "app/app_hooks.h"
 #include "app/game_app.h"
-#include "game/missions/mission.h"
-#include "game/missions/mission_factory.h"
+#include "game/mission_scripts/mission01.h"
 #include "game/scene/escene.h"
 #include "game/session/campaign_progress.h"
 #include "game/session/game.h"
@@ -22,10 +22,6 @@
 #include "tests/app/temp_home.h"
 
 namespace {
-
-class ProgramTestMission final : public EMission {};
-
-EMission* MakeProgramTestMission() { return new ProgramTestMission(); }
 
 ptrdiff_t LineAt(const std::vector<std::string>& log, const std::string& text) {
   return std::find_if(log.begin(), log.end(), [&](const std::string& line) { return line.find(text) != std::string::npos; }) -
@@ -37,7 +33,6 @@ TEST(CampaignProgram, TheMissionCommandStartsCampaignMissionOne) {
   ASSERT_TRUE(home.IsValid());
   apptest::PrepareHeadlessGame(home);
   setenv("ZUN_TEST_EXEC_MAP", "mission 1", 1);
-  ASSERT_TRUE(RegisterMissionCreator(1, &MakeProgramTestMission));
 
   GameApp app;
   const bool started = app.Init(LaunchMode::Game, "default");
@@ -47,7 +42,7 @@ TEST(CampaignProgram, TheMissionCommandStartsCampaignMissionOne) {
     const Game* game = Game::Get();
     ASSERT_NE(game, nullptr);
     ASSERT_NE(game->GetMission(), nullptr);
-    EXPECT_NE(dynamic_cast<const ProgramTestMission*>(game->GetMission()), nullptr);
+    EXPECT_NE(dynamic_cast<const EMission01*>(game->GetMission()), nullptr);
     EXPECT_EQ(game->GetMission()->GetMissionIndex(), 1);
     const ECampaignProgress* campaign = ECampaignProgress::Get();
     ASSERT_NE(campaign, nullptr);
@@ -58,14 +53,13 @@ TEST(CampaignProgram, TheMissionCommandStartsCampaignMissionOne) {
     EXPECT_NE(scene->mGenericObjects.First(), nullptr) << "the mission's map has its objects";
   }
   app.Shutdown();
-  RegisterMissionCreator(1, nullptr);
   unsetenv("ZUN_TEST_EXEC_MAP");
 
   // The log is named after the executable: this test program.
   const std::vector<std::string> log = home.ReadLog("campaign_program_tests");
   const ptrdiff_t start = LineAt(log, "Starting campaign mission 1");
   ASSERT_LT(start, static_cast<ptrdiff_t>(log.size())) << "no campaign start in the log";
-  const ptrdiff_t map = LineAt(log, "Loading Map 'mod:/Maps/default/default.zqm'");
+  const ptrdiff_t map = LineAt(log, "Loading Map 'mod:/Maps/Missions/mission01.zqm'");
   EXPECT_LT(start, map) << "the mission's map was not loaded";
   EXPECT_LT(map, static_cast<ptrdiff_t>(log.size()));
   EXPECT_EQ(LineAt(log, "?Not a map file"), static_cast<ptrdiff_t>(log.size()));

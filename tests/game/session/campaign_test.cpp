@@ -545,6 +545,7 @@ class RecordingCampaignHost final : public CampaignHost {
     calls_.push_back("PrepareLoadingScreen " + std::to_string(index) + " " + Narrow(title));
   }
   void SetListWindowsFlag(bool flag) override { calls_.push_back(flag ? "ListWindows 1" : "ListWindows 0"); }
+  void LoadGround(const BLWString& url) override { calls_.push_back("LoadGround " + Narrow(url)); }
   void OpenEndScreen(const char16_t* layout, int32_t fade) override {
     calls_.push_back("OpenEndScreen " + Narrow(BLWString(layout)) + " " + std::to_string(fade));
   }
@@ -642,6 +643,8 @@ TEST_F(CampaignStartTest, AStartNamesTheMissionsTextsAndRunsItsSteps) {
   ASSERT_TRUE(progress->LoadMission(5, true));
   EXPECT_TRUE(Called("PlayVideo base:video/m5.ogv"));
   EXPECT_TRUE(console_.Printed("Loading Map 'mod:Maps/m3.zqm'"));
+  EXPECT_TRUE(Called("LoadGround mod:Maps/m3.zqm")) << "the map's ground comes with it";
+  EXPECT_LT(Position("LoadGround mod:Maps/m3.zqm"), Position("FinishLoadingScreen"));
   EXPECT_EQ(game->GetMission(), nullptr) << "index 5 has no mission class";
 }
 
