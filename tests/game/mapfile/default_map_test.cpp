@@ -40,10 +40,10 @@ class DefaultMap : public MapFixture {};
 TEST_F(DefaultMap, BuildIsStableAndChecks) {
   const auto built = testsupport::ReadFileBytes<std::string>(kDefaultMap);
   ASSERT_TRUE(built.has_value());
-  EXPECT_EQ(built->size(), 618095u);  // the town house carries its collision box; the crew their commands; the
+  EXPECT_EQ(built->size(), 618101u);  // the town house carries its collision box; the crew their commands; the
   // fire engine its lockers; the technical relief's corner, the pond, the witnesses' answers, the
-  // balcony house with its waiting and hurt persons (both its links name the waiting woman) and
-  // the snow field with its buried man
+  // balcony house with its waiting and hurt persons (both its links name the waiting woman), the
+  // snow field with its buried man, and the dog's prototype named "Dog 01"
   const std::string again = (dir_ / "again.zqm").string();
   ASSERT_EQ(RunTool("build " ZUN_SOURCE_DIR "/tools/maps/default.xml " + again), 0);
   EXPECT_EQ(testsupport::ReadBytes(again), *built);
