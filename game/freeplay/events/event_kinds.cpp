@@ -12,12 +12,13 @@ std::unique_ptr<EFreeplayEvent> MakeDangerKind(const char* typeName);
 std::unique_ptr<EFreeplayEvent> MakeFireKind(const char* typeName);
 std::unique_ptr<EFreeplayEvent> MakeHostageKind(const char* typeName);
 std::unique_ptr<EFreeplayEvent> MakeCulpritKind(const char* typeName);
+std::unique_ptr<EFreeplayEvent> MakeCrowdKind(const char* typeName);
 
 namespace {
 
 constexpr GroupMaker kGroupMakers[] = {
     &MakeMedicalKind, &MakeTechnicalKind, &MakeCrimeKind, &MakeDangerKind, &MakeFireKind, &MakeHostageKind,
-    &MakeCulpritKind,
+    &MakeCulpritKind, &MakeCrowdKind,
 };
 
 }  // namespace
