@@ -41,6 +41,9 @@ constexpr int32_t kCrowdDeadState = 3;
 // The approach of a walk to a gathering point, and its figures.
 constexpr int32_t kCrowdApproach = 40;
 constexpr int32_t kCrowdMoveMode = 4;
+// The civilian behaviours of a crowd member (standing still, walking) and of one let go.
+constexpr int32_t kCrowdStandBehaviour = 2;
+constexpr int32_t kCrowdWanderBehaviour = 6;
 // A crowd member counts as arrived within this distance of its gathering point.
 constexpr float kCrowdArrivedDistance = 600.0f;
 // Seconds between two recruits of a crowd, and between two attacks of a brawl.
@@ -140,12 +143,27 @@ void CrowdAnnounce(EFreeplayEvent& event, const eng::Vec3& at, EGenericObject* o
   if (EFreeplay* controller = EFreeplay::Running()) controller->AnnounceEvent(event, eng::Point(at), object);
 }
 
+// The walk to a gathering point: the approach to the zone, or, where no approach action takes
+// (a zone is no object to walk up to), the route to its middle.
+void CrowdWalkTo(EPerson& person, Actor& target) {
+  person.MoveToObject(static_cast<EActionPushMode>(kCrowdMoveMode), &target, kCrowdApproach, 0, 50, 200);
+  if (!person.HasActions()) person.MoveTo(APM_REPLACE, eng::Point(CrowdSpotPosition(target)));
+}
+
+// Holds the person for the crowd: a wanderer's role would replace the walk with walks of its own,
+// while a civilian standing still (behaviour 2) keeps its list; a new behaviour clears the list,
+// so it comes first. The busy flag keeps its role from sending it to waiting points.
+void CrowdHold(EPerson& person) {
+  person.SetBehaviour(kCrowdStandBehaviour);
+  person.mKeepPlace = true;
+}
+
 // Sends the person to the gathering point: its own walk stops, its role keeps it there.
 void CrowdSendTo(EPerson& person, Actor& target) {
-  person.mKeepPlace = true;
+  CrowdHold(person);
   person.SetPathNameW(BLWString());
   person.SetPath(nullptr, true, 0.0f, false);
-  person.MoveToObject(static_cast<EActionPushMode>(kCrowdMoveMode), &target, kCrowdApproach, 0, 50, 200);
+  CrowdWalkTo(person, target);
 }
 
 // A member let go: its role takes it over again (its tag stays, so its injuries still count).
@@ -154,7 +172,7 @@ void CrowdRelease(EPerson& person, bool dropSign) {
   person.mKeepPlace = false;
   if (person.GetObserverType() == throwing::kRiotMobMark) person.SetObserverType(-1);
   if (dropSign) person.SetAttachedModel(nullptr);
-  person.ClearActions();
+  person.SetBehaviour(kCrowdWanderBehaviour);
 }
 
 // One fire object of the object, not burning yet, set alight and tagged with the number (the
@@ -767,10 +785,10 @@ int32_t EFPDemonstration::Trigger(eng::Vec4& place, EGenericObject*& object, boo
   fpcrime::TakeNumberWithoutActivation(*this);
   place = eng::Point(target->mPosition);
   chosen->inUse = true;
+  CrowdHold(*demonstrant);
   demonstrant->SetPath(nullptr, true, 0.0f, false);
   demonstrant->SetPathNameW(BLWString());
-  demonstrant->mKeepPlace = true;
-  demonstrant->MoveToObject(APM_REPLACE, area, kCrowdApproach, 0, 50, 200);
+  CrowdWalkTo(*demonstrant, *area);
   demonstrant->SetName(BLWString(fpcrowd::kDemonstratorName));
   fpcrime::TagWithEvent(*this, *demonstrant);
   mDemonstrantId = demonstrant->GetId();
@@ -1221,7 +1239,7 @@ int32_t EFPPlunder::Trigger(eng::Vec4& place, EGenericObject*& object, bool over
     EPerson* person = CrowdPerson(id);
     if (person == nullptr) continue;
     fpcrime::TagWithEvent(*this, *person);
-    person->mKeepPlace = true;
+    CrowdHold(*person);
     person->SetPath(nullptr, true, 0.0f, false);
     person->MoveTo(static_cast<EActionPushMode>(kCrowdMoveMode), eng::Point(plunderer->mPosition));
     person->MoveToObject(static_cast<EActionPushMode>(kCrowdMoveMode), plunderer, kPlunderApproach, 1, 50, 200);
