@@ -1011,7 +1011,7 @@ bool MissionPlayer::Holds(const std::vector<std::string>& words, std::string& wh
     return shown && unlocked;
   }
   if (kind == "observer" || kind == "event" || kind == "crossing" || kind == "victim" || kind == "offender" ||
-      kind == "standing" || (kind == "markers" && words.size() == 2))
+      kind == "leader" || kind == "standing" || (kind == "markers" && words.size() == 2))
     return FreeplayPlayHolds(words, why);
   if (kind == "fires") {
     double value = 0.0;

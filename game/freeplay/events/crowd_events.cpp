@@ -166,9 +166,19 @@ void CrowdSendTo(EPerson& person, Actor& target) {
   CrowdWalkTo(person, target);
 }
 
-// A member let go: its role takes it over again (its tag stays, so its injuries still count).
+// A member at its gathering point once the crowd has broken out: an offender who stays where he
+// is (gangster doing nothing), so that the police may arrest him.
+void CrowdTurnOffender(EPerson& person) {
+  if (person.GetRoleType() != PRT_CIVILIAN) return;
+  person.SetRole(PRT_GANGSTER, false);
+  person.SetBehaviour(GB_DO_NOTHING);
+  person.mKeepPlace = true;
+}
+
+// A member let go: an ordinary walker again (its tag stays, so its injuries still count).
 void CrowdRelease(EPerson& person, bool dropSign) {
   if (!CrowdMemberStays(&person)) return;
+  if (person.GetRoleType() == PRT_GANGSTER) person.SetRole(PRT_CIVILIAN, false);
   person.mKeepPlace = false;
   if (person.GetObserverType() == throwing::kRiotMobMark) person.SetObserverType(-1);
   if (dropSign) person.SetAttachedModel(nullptr);
@@ -298,6 +308,13 @@ class CrowdObserver : public EFreeplayObserver {
     }
     return arrived;
   }
+  // The members standing at the point turn offenders.
+  void TurnArrived(const eng::Vec3& at) {
+    for (int32_t id : mMembers) {
+      EPerson* member = CrowdPerson(id);
+      if (member != nullptr && CrowdDistance(member->mPosition, at) <= kCrowdArrivedDistance) CrowdTurnOffender(*member);
+    }
+  }
   void Dissolve(bool dropSigns) {
     for (int32_t id : mMembers)
       if (EPerson* member = CrowdPerson(id)) CrowdRelease(*member, dropSigns);
@@ -345,9 +362,11 @@ class RiotMobObserver final : public CrowdObserver {
         mStarted = true;
         mPause = static_cast<float>(event->GetMolotovPause());
         CrowdAnnounce(*event, at, nullptr);
+        TurnArrived(at);
       }
       return 0;
     }
+    TurnArrived(at);
     mPause -= CrowdTick();
     if (mPause <= 0.0f) {
       mPause = static_cast<float>(event->GetMolotovPause());
@@ -429,9 +448,11 @@ class PunchFestObserver final : public CrowdObserver {
         mStarted = true;
         mPause = 0.0f;
         CrowdAnnounce(*event, at, nullptr);
+        TurnArrived(at);
       }
       return 0;
     }
+    TurnArrived(at);
     mPause -= CrowdTick();
     if (mPause <= 0.0f) {
       mPause = kCrowdBrawlPause;
@@ -498,6 +519,7 @@ class DemonstrationObserver final : public CrowdObserver {
       }
       mStarted = true;
       mPause = event->GetMaxMolCockTime();
+      CrowdTurnOffender(*leader);
       leader->SetAttachedModel(fpcrowd::kDemoSignModel);
       const EScene* scene = CrowdScene();
       auto* target = scene != nullptr ? scene->FindGenericObject(mObjectId) : nullptr;
