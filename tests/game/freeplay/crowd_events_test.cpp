@@ -398,35 +398,36 @@ TEST_F(CrowdScene, RiotAndPunchFestEndsByDeathsInjuriesFiresAndTheirObservers) {
 }
 
 TEST_F(CrowdScene, TheRiotObserverGrowsTheCrowdWithinTheRadiusAndAnnouncesAtTheMinimum) {
-  VirtualObject* zone = Zone(u"MOB", 0, 0);
-  EPerson* instigator = Civilian(0, 0);
-  EPerson* near = Civilian(150, 0);
+  Zone(u"MOB", 0, 0);
+  // Either of the two near ones may be drawn as the instigator; the other joins it.
+  EPerson* first = Civilian(0, 0);
+  EPerson* second = Civilian(150, 0);
   EPerson* far = Civilian(2500, 0);
   EFPRiotMob& riot = Riot();
   ASSERT_EQ(Fire(riot), 1);
   for (int tick = 0; tick < 200 && !riot.IsActive(); ++tick) {
     controller->UpdateObservers();
     // The walks of a scene without a route finder picture do not run: the crowd is put there.
-    for (EPerson* person : {instigator, near})
+    for (EPerson* person : {first, second})
       if (person->mEventType == riot.GetEventId()) person->mPosition = eng::Vec3{0.0f, 0.0f, 0.0f};
   }
-  EXPECT_EQ(near->mEventType, riot.GetEventId()) << "within 4 m of a member";
+  EXPECT_EQ(first->mEventType, riot.GetEventId());
+  EXPECT_EQ(second->mEventType, riot.GetEventId()) << "within 4 m of a member";
   EXPECT_EQ(far->mEventType, -1);
   EXPECT_FALSE(riot.IsActive()) << "two are fewer than MinMobSize";
   ASSERT_TRUE(controller->HasObserverOfType(fpcrowd::kRiotMobObserverType));
   EPerson* third = Civilian(100, 100);
   for (int tick = 0; tick < 200 && !riot.IsActive(); ++tick) {
     controller->UpdateObservers();
-    for (EPerson* person : {instigator, near, third})
+    for (EPerson* person : {first, second, third})
       if (person->mEventType == riot.GetEventId()) person->mPosition = eng::Vec3{0.0f, 0.0f, 0.0f};
   }
   EXPECT_TRUE(riot.IsActive()) << "announced once three stand at the point";
   EXPECT_EQ(third->GetObserverType(), fpcrowd::kRiotMobObserverType);
   // Arrested, the members leave the crowd and its observer ends.
-  for (EPerson* person : {instigator, near, third}) person->mLinked = true;
+  for (EPerson* person : {first, second, third}) person->mLinked = true;
   controller->UpdateObservers();
   EXPECT_FALSE(controller->HasObserverOfType(fpcrowd::kRiotMobObserverType));
-  (void)zone;
 }
 
 // ---------------------------------------------------------------------------------------------
