@@ -314,7 +314,9 @@ TEST_F(CrowdScene, InstigatorsAreFreeUnwatchedCiviliansOfBothKinds) {
     EFPRiotMob& riot = Riot();
     EXPECT_FALSE(riot.IsSuitableInstigator(person));
     // The carrier is a free civilian itself; without it nobody may start the riot.
-    if (c.setup != kCarried) EXPECT_EQ(Fire(riot), 0);
+    if (c.setup != kCarried) {
+      EXPECT_EQ(Fire(riot), 0);
+    }
     EFPPunchFest& fest = PunchFest();
     const bool brawler = c.setup == kWatched || c.setup == kSquad;
     EXPECT_EQ(fest.IsSuitableBrawler(person), brawler) << "a brawler needs neither role nor observer field";
@@ -393,7 +395,9 @@ TEST_F(CrowdScene, RiotAndPunchFestEndsByDeathsInjuriesFiresAndTheirObservers) {
     }
     kind.Update();
     EXPECT_EQ(kind.IsActive(), !c.finished);
-    if (c.finished) EXPECT_EQ(controller->GetLastEnd(kind).success, c.success);
+    if (c.finished) {
+      EXPECT_EQ(controller->GetLastEnd(kind).success, c.success);
+    }
   }
 }
 
