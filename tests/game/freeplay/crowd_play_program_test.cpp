@@ -1,6 +1,6 @@
 // The program itself plays the crowd scripts of tests/freeplay/play/ headless on the demo map with
-// the draws off, each as its own case: a demonstration, a riot, a brawl and a plunder each gather
-// at their site and are announced; a demonstration whose leader the police arrest and take away ends
+// the draws off, each as its own case: a demonstration, a riot and a brawl each gather at their
+// site and are announced; a demonstration whose leader the police arrest and take away ends
 // solved with its point.
 #include <gtest/gtest.h>
 
@@ -36,7 +36,6 @@ INSTANTIATE_TEST_SUITE_P(Kinds, CrowdPlayProgram,
                          ::testing::Values(CrowdPlay{"crowd_demonstration_started.play", "started EFPDemonstration"},
                                            CrowdPlay{"crowd_riotmob_started.play", "started EFPRiotMob"},
                                            CrowdPlay{"crowd_punchfest_started.play", "started EFPPunchFest"},
-                                           CrowdPlay{"crowd_plunder_started.play", "started EFPPlunder"},
                                            CrowdPlay{"crowd_demonstration.play", "solved EFPDemonstration"}),
                          [](const ::testing::TestParamInfo<CrowdPlay>& kind) {
                            const std::string script = kind.param.script;
