@@ -17,6 +17,7 @@
 #include "game/freeplay/destruction_marker_types.h"
 #include "game/freeplay/freeplay.h"
 #include "game/freeplay/events/attack_events.h"
+#include "game/freeplay/events/crowd_events.h"
 #include "game/freeplay/events/danger_events.h"
 #include "game/freeplay/events/freeplay_event.h"
 #include "game/freeplay/events/technical_events.h"
@@ -201,7 +202,16 @@ namespace {
 // already aboard an ambulance is on its way out, and the next hurt one is meant); "victim of KIND"
 // takes the first tagged person.
 bool FreeplayPlayIsTaggedPersonWord(const std::string& word) {
-  return word == "victim" || word == "offender" || word == "injured";
+  return word == "victim" || word == "offender" || word == "injured" || word == "leader";
+}
+
+// "leader of KIND": the person a crowd kind follows (the demonstration's first demonstrator, the
+// riot's or the brawl's instigator); null for other kinds or once it let go of it.
+EGenericObject* FreeplayPlayFindLeader(EScene& scene, const EFreeplayEvent* event) {
+  int32_t id = -1;
+  if (const auto* demonstration = dynamic_cast<const EFPDemonstration*>(event)) id = demonstration->GetDemonstrantId();
+  if (const auto* crowd = dynamic_cast<const EFPCrowdEvent*>(event)) id = crowd->GetInstigatorId();
+  return id >= 0 ? dynamic_cast<EGenericObject*>(scene.FindPerson(id)) : nullptr;
 }
 
 bool FreeplayPlayTaggedPersonFits(const EGenericObject& person, const std::string& word) {
@@ -269,6 +279,7 @@ EGenericObject* FreeplayPlayFindTagged(const std::vector<std::string>& words) {
   }
   // An idle event's number -1 names no event: nothing carries its tag.
   if (event->GetEventId() < 0) return nullptr;
+  if (words[0] == "leader") return FreeplayPlayFindLeader(*scene, event);
   if (words[0] == "last") return FreeplayPlayFindLastTaggedFire(*scene, event->GetEventId());
   if (words[1] == "fire") return FreeplayPlayFindTaggedFire(*scene, event->GetEventId());
   // The N-th tagged person counts every one the scene still holds, aboard or not.
@@ -697,10 +708,11 @@ bool FreeplayPlayCrossingHolds(const std::vector<std::string>& words, std::strin
   return words[2] == "closed" ? closed : open && !closed;
 }
 
-// "victim|offender|person of KIND arrested": the event's tagged person (or the one it follows) is
-// held by an officer.
+// "victim|offender|person|leader of KIND arrested": the event's tagged person (or the one it
+// follows, or the crowd's leader) is held by an officer.
 bool FreeplayPlayArrestedKnown(const std::vector<std::string>& words) {
-  return words.size() == 4 && (words[0] == "victim" || words[0] == "offender" || words[0] == "person") &&
+  return words.size() == 4 &&
+         (words[0] == "victim" || words[0] == "offender" || words[0] == "person" || words[0] == "leader") &&
          words[1] == "of" &&
          words[3] == "arrested";
 }

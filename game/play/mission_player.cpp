@@ -1013,7 +1013,7 @@ bool MissionPlayer::Holds(const std::vector<std::string>& words, std::string& wh
     return shown && unlocked;
   }
   if (kind == "observer" || kind == "event" || kind == "crossing" || kind == "victim" || kind == "offender" ||
-      (kind == "person" && words.size() == 4 && words[3] == "arrested") ||
+      (kind == "person" && words.size() == 4 && words[3] == "arrested") || kind == "leader" ||
       kind == "standing" || (kind == "markers" && words.size() == 2))
     return FreeplayPlayHolds(words, why);
   if (kind == "fires") {

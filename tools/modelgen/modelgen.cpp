@@ -1573,6 +1573,8 @@ const HandEquipment kHandEquipment[] = {
     {"tvcamera", {45, 25, 15}, 0.15f, 0.15f, 0.15f},         {"barriertape_01", {30, 30, 30}, 0.95f, 0.95f, 0.2f},
     {"defib", {30, 20, 12}, 0.95f, 0.85f, 0.1f},
     {"demonstr_brick01", {12, 8, 6}, 0.62f, 0.22f, 0.14f},
+    // The demonstrators' sign: a board held high on a stick.
+    {"demosign02", {4, 90, 50}, 0.95f, 0.93f, 0.8f},
 };
 
 // A model of coloured boxes (given in game units: x forward, y left, z up; the file's x is the

@@ -1,5 +1,6 @@
 #include "game/freeplay/events/freeplay_event_helpers.h"
 
+#include <algorithm>
 #include <limits>
 
 #include "baselib/console.h"
@@ -10,8 +11,12 @@
 #include "game/freeplay/destruction_marker.h"
 #include "game/freeplay/events/freeplay_event.h"
 #include "game/freeplay/freeplay.h"
+#include "game/objects/generic_object_flags.h"
+#include "game/objects/object.h"
+#include "game/objects/open_house.h"
 #include "game/persons/person.h"
 #include "game/scene/escene.h"
+#include "game/vehicles/vehicle.h"
 
 namespace fpevents {
 
@@ -88,6 +93,97 @@ bool CheckEventFires(EFreeplayEvent& event) {
   if (controller->CountBurningObjects(number) > 0) return false;
   event.Finish(controller->IsFireEventSuccessful(number), true);
   return true;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Copies of placed templates
+
+namespace {
+
+// The placement and pose of the source (its placed position included), its flags without Hidden.
+void CopyPlacement(const EGenericObject& source, EGenericObject& copy) {
+  copy.SetPlacement(source.mPlacement);
+  copy.SetPositionVector(source.mPosition);
+  copy.SetHeightOffset(source.mHeightOffset);
+  copy.SetRotation(source.mRotation);
+  copy.mHiddenPosition = source.mHiddenPosition;
+  copy.SetFlags(source.GetFlags() & ~static_cast<uint32_t>(OF_HIDDEN));
+}
+
+BLWString CopyName(const EGenericObject& source, const char16_t* suffix) {
+  BLWString name(u"_");
+  name.Append(source.GetWideName());
+  name.Append(suffix);
+  return name;
+}
+
+// The life drain's companion value is taken over only while it is set.
+void CopyLifeDrain(const EPerson& from, EPerson& to) {
+  if (from.mContamLifeDrain > 0.0f) to.mContamLifeDrain = from.mContamLifeDrain;
+}
+
+EGenericObject* CopyVehicle(EScene& scene, EVehicle& source) {
+  auto* copy = new EVehicle(source.GetPrototype());
+  copy->SetName(CopyName(source, u"accident"));
+  copy->mSmokeLevelDuration = std::max(source.mSmokeLevelDuration, 0.01f);
+  scene.AddActor(copy, false);
+  auto* enclosed = dynamic_cast<EPerson*>(source.FindLinkedObjectInScene());
+  if (enclosed == nullptr) return copy;
+  auto* person = new EPerson(enclosed->GetPrototype());
+  person->SetName(CopyName(*enclosed, u"enclosedperson"));
+  scene.AddActor(person, false);
+  // Posed where the enclosed person is, then hidden there: Hide keeps that as its placed position.
+  person->SetPlacement(enclosed->mPlacement);
+  person->SetPositionVector(enclosed->IsHidden() ? eng::Vec3{enclosed->mHiddenPosition.x, enclosed->mHiddenPosition.y,
+                                                             enclosed->mHiddenPosition.z}
+                                                 : enclosed->mPosition);
+  person->SetHeightOffset(enclosed->mHeightOffset);
+  person->SetRotation(enclosed->mRotation);
+  person->Hide();
+  person->mLife = enclosed->mLife;
+  person->Injure(3, false, -1);
+  CopyLifeDrain(*enclosed, *person);
+  person->SetVehicleId(copy->GetId());
+  copy->SetFlag(OF_FLAG_0);
+  copy->mEnclosedPerson = person->GetWideName();
+  return copy;
+}
+
+EGenericObject* CopyPerson(EScene& scene, EPerson& source) {
+  auto* copy = new EPerson(source.GetPrototype());
+  copy->SetName(CopyName(source, u"copy"));
+  scene.AddActor(copy, false);
+  copy->mLife = source.mLife;
+  copy->SetPositionVector(source.mPosition);
+  if (source.GetInjuryState() > 0) copy->Injure(3, false, -1);
+  CopyLifeDrain(source, *copy);
+  copy->SetOpenHouse(dynamic_cast<EOpenHouse*>(source.GetOpenHouse()));
+  return copy;
+}
+
+}  // namespace
+
+EGenericObject* DuplicatePlacedObject(EGenericObject* source) {
+  EScene* scene = EScene::Get();
+  if (source == nullptr || scene == nullptr) return nullptr;
+  const bool hidden = source->IsHidden();
+  if (hidden) source->Show();
+  EGenericObject* copy = nullptr;
+  if (auto* vehicle = dynamic_cast<EVehicle*>(source)) {
+    copy = CopyVehicle(*scene, *vehicle);
+  } else if (auto* person = dynamic_cast<EPerson*>(source)) {
+    copy = CopyPerson(*scene, *person);
+  } else if (source->GetKind() == AK_OBJECT) {
+    copy = new EObject(source->GetPrototype());
+    copy->SetName(CopyName(*source, u"debris"));
+    scene->AddActor(copy, false);
+  }
+  if (copy != nullptr) {
+    CopyPlacement(*source, *copy);
+    copy->Show();
+  }
+  if (hidden) source->Hide();
+  return copy;
 }
 
 }  // namespace fpevents

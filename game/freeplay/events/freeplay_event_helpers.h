@@ -1,6 +1,7 @@
 // What the freeplay event kinds share beyond their base class, kept in one place each: lengths
 // in metres, the range draw, the reservoir choice over a scene registry, the nearest path by
-// name prefix, the numbers behind map-name prefixes and the removal of a body. Main thread only.
+// name prefix, the numbers behind map-name prefixes, the removal of a body and the working copy
+// of an object the map keeps hidden. Main thread only.
 #pragma once
 
 #include <cstdint>
@@ -81,5 +82,17 @@ float DeadBodyCountdown();
 // fire object carrying the event's number burns; then finished (announced), solved when the
 // tagged objects did not all burn down. Whether the event finished in this call.
 bool CheckEventFires(EFreeplayEvent& event);
+
+// ---------------------------------------------------------------------------------------------
+// Copies of placed templates
+
+// The visible working copy of an object the map designer placed (often hidden) as a template:
+// a vehicle gives "_" + name + "accident" (with a hidden, injured copy of the person it encloses
+// seated inside, named "_" + that name + "enclosedperson"), a person "_" + name + "copy" in the
+// source's enterable house (injured when the source is), a plain object "_" + name + "debris".
+// The copy takes the source's placement mode, position, height offset, rotation, placed position
+// and flags without Hidden, and is shown; the source keeps its hidden state. Null for null, for
+// another kind of object or without a scene.
+EGenericObject* DuplicatePlacedObject(EGenericObject* source);
 
 }  // namespace fpevents

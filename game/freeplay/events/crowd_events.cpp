@@ -1,0 +1,1304 @@
+#include "game/freeplay/events/crowd_events.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <string>
+
+#include "baselib/archive.h"
+#include "baselib/codepage.h"
+#include "baselib/console.h"
+#include "baselib/rand15.h"
+#include "baselib/xml.h"
+#include "game/actions/action.h"
+#include "game/actions/action_list.h"
+#include "game/actions/fight_actions.h"
+#include "game/actions/throw_actions.h"
+#include "game/actors/path.h"
+#include "game/freeplay/events/crime_rules.h"
+#include "game/freeplay/events/event_kinds.h"
+#include "game/freeplay/events/freeplay_event_helpers.h"
+#include "game/freeplay/freeplay.h"
+#include "game/freeplay/freeplay_commands.h"
+#include "game/freeplay/freeplay_observer.h"
+#include "game/freeplay/freeplay_parameters.h"
+#include "game/objects/fire_object.h"
+#include "game/objects/generic_object_flags.h"
+#include "game/objects/person_prototype.h"
+#include "game/objects/prototype.h"
+#include "game/objects/prototype_manager.h"
+#include "game/persons/person.h"
+#include "game/persons/person_role.h"
+#include "game/persons/role_gangster.h"
+#include "game/scene/escene.h"
+#include "game/scene/polygon.h"
+#include "game/scene/scene_seams.h"
+#include "game/vehicles/vehicle.h"
+
+namespace {
+
+constexpr int32_t kCrowdDeadState = 3;
+// The approach of a walk to a gathering point, and its figures.
+constexpr int32_t kCrowdApproach = 40;
+constexpr int32_t kCrowdMoveMode = 4;
+// The civilian behaviours of a crowd member (standing still, walking) and of one let go.
+constexpr int32_t kCrowdStandBehaviour = 2;
+constexpr int32_t kCrowdWanderBehaviour = 6;
+// A crowd member counts as arrived within this distance of its gathering point.
+constexpr float kCrowdArrivedDistance = 600.0f;
+// Seconds between two recruits of a crowd, and between two attacks of a brawl.
+constexpr float kCrowdRecruitPause = 1.0f;
+constexpr float kCrowdBrawlPause = 3.0f;
+// A punch fest whose crowd never forms is given up after this many seconds.
+constexpr float kCrowdGiveUpSeconds = 6000.0f;
+// A riot's incendiaries reach houses this far from its gathering point.
+constexpr float kRiotFireReach = 2500.0f;
+// A demonstration throws incendiaries once it is larger than this.
+constexpr int32_t kDemoMolotovCrowd = 10;
+// The plunder is announced once this many of its crowd stand by the plunderer, or after the wait.
+constexpr int32_t kPlunderGathered = 3;
+constexpr float kPlunderGatherDistance = 500.0f;
+constexpr float kPlunderWait = 90.0f;
+constexpr int32_t kPlunderApproach = 36;
+// Records: the counts a record may hold.
+constexpr uint32_t kCrowdMaxRecordCount = 1u << 16;
+
+EScene* CrowdScene() { return EScene::Get(); }
+
+EPerson* CrowdPerson(int32_t id) {
+  const EScene* scene = CrowdScene();
+  if (scene == nullptr || id < 0) return nullptr;
+  return dynamic_cast<EPerson*>(scene->FindPerson(id));
+}
+
+EVehicle* CrowdVehicle(int32_t id) {
+  const EScene* scene = CrowdScene();
+  if (scene == nullptr || id < 0) return nullptr;
+  return dynamic_cast<EVehicle*>(scene->FindVehicle(id));
+}
+
+Actor* CrowdVirtualObject(int32_t id) {
+  const EScene* scene = CrowdScene();
+  return scene != nullptr && id >= 0 ? scene->FindVirtualObject(id) : nullptr;
+}
+
+int32_t CrowdScore(fpparams::ScoreKey key) {
+  const EFreeplay* controller = EFreeplay::Running();
+  return controller != nullptr ? controller->GetScoreSetting(key) : 0;
+}
+
+float CrowdTick() { return GetSceneGameSession().GetTickLength(); }
+
+// Where a zone lies: the mean of its outline's points, the actor's centre without an outline.
+eng::Vec3 CrowdSpotPosition(const Actor& spot) {
+  const Polygon* outline = spot.GetPolygon();
+  if (outline != nullptr && outline->GetPointCount() > 0) return outline->GetCenter();
+  const eng::Vec4 centre = spot.GetCenter();
+  return eng::Vec3{centre.x, centre.y, centre.z};
+}
+
+float CrowdDistance(const eng::Vec3& a, const eng::Vec3& b) { return (a - b).Length(); }
+
+bool CrowdNameIs(const BLWString& name, const char16_t* wanted) {
+  return BLWideCompareNoCase(name.GetText(), wanted) == 0;
+}
+
+bool CrowdStartsWith(const BLWString& name, const char16_t* prefix) {
+  const BLWString wanted(prefix);
+  if (name.GetLength() < wanted.GetLength()) return false;
+  return BLWideCompareNoCase(name.Left(wanted.GetLength()).GetText(), wanted.GetText()) == 0;
+}
+
+int32_t CrowdGender(const EPerson& person) {
+  const auto* prototype = dynamic_cast<const PersonPrototype*>(person.GetPrototype());
+  return prototype != nullptr ? prototype->mGender : 0;
+}
+
+// In no house or vehicle, not carried, not linked.
+bool CrowdIsFree(const EPerson& person) {
+  return person.GetOpenHouse() == nullptr && person.GetVehicleId() == -1 && !person.IsInContainer() &&
+         !fpcrime::IsCarried(person) && !person.IsLinked();
+}
+
+// A crowd member still in the crowd: present, unhurt and free.
+bool CrowdMemberStays(const EPerson* person) {
+  return person != nullptr && person->GetInjuryState() <= 0 && CrowdIsFree(*person) &&
+         !EGenericObject::IsObjectHidden(*person);
+}
+
+void CrowdAddObserver(EFreeplayObserver* observer) {
+  if (EFreeplay* controller = EFreeplay::Running()) {
+    controller->AddObserver(observer);
+  } else {
+    delete observer;
+  }
+}
+
+EFreeplayEvent* CrowdEvent(const char* typeName) {
+  EFreeplay* controller = EFreeplay::Running();
+  return controller != nullptr ? controller->FindEventByType(typeName) : nullptr;
+}
+
+void CrowdAnnounce(EFreeplayEvent& event, const eng::Vec3& at, EGenericObject* object) {
+  if (EFreeplay* controller = EFreeplay::Running()) controller->AnnounceEvent(event, eng::Point(at), object);
+}
+
+// The walk to a gathering point: the approach to the zone, or, where no approach action takes
+// (a zone is no object to walk up to), the route to its middle.
+void CrowdWalkTo(EPerson& person, Actor& target) {
+  person.MoveToObject(static_cast<EActionPushMode>(kCrowdMoveMode), &target, kCrowdApproach, 0, 50, 200);
+  if (!person.HasActions()) person.MoveTo(APM_REPLACE, eng::Point(CrowdSpotPosition(target)));
+}
+
+// Holds the person for the crowd: a wanderer's role would replace the walk with walks of its own,
+// while a civilian standing still (behaviour 2) keeps its list; a new behaviour clears the list,
+// so it comes first. The busy flag keeps its role from sending it to waiting points.
+void CrowdHold(EPerson& person) {
+  person.SetBehaviour(kCrowdStandBehaviour);
+  person.mKeepPlace = true;
+}
+
+// Sends the person to the gathering point: its own walk stops, its role keeps it there.
+void CrowdSendTo(EPerson& person, Actor& target) {
+  CrowdHold(person);
+  person.SetPathNameW(BLWString());
+  person.SetPath(nullptr, true, 0.0f, false);
+  CrowdWalkTo(person, target);
+}
+
+// A member at its gathering point once the crowd has broken out: an offender who stays where he
+// is (gangster doing nothing), so that the police may arrest him.
+void CrowdTurnOffender(EPerson& person) {
+  if (person.GetRoleType() != PRT_CIVILIAN) return;
+  person.SetRole(PRT_GANGSTER, false);
+  person.SetBehaviour(GB_DO_NOTHING);
+  person.mKeepPlace = true;
+}
+
+// A member let go: an ordinary walker again (its tag stays, so its injuries still count).
+void CrowdRelease(EPerson& person, bool dropSign) {
+  if (!CrowdMemberStays(&person)) return;
+  if (person.GetRoleType() == PRT_GANGSTER) person.SetRole(PRT_CIVILIAN, false);
+  person.mKeepPlace = false;
+  if (person.GetObserverType() == throwing::kRiotMobMark) person.SetObserverType(-1);
+  if (dropSign) person.SetAttachedModel(nullptr);
+  person.SetBehaviour(kCrowdWanderBehaviour);
+}
+
+// One fire object of the object, not burning yet, set alight and tagged with the number (the
+// object too); false when it has none left.
+bool CrowdIgnite(EGenericObject& object, int32_t number) {
+  for (Actor* actor : object.mFireObjects) {
+    auto* fire = dynamic_cast<EFireObject*>(actor);
+    if (fire == nullptr || fire->IsBurning()) continue;
+    object.mEventType = number;
+    fire->mEventId = number;
+    fire->Ignite();
+    return true;
+  }
+  return false;
+}
+
+bool CrowdReadIds(BLArchive& archive, std::vector<int32_t>& ids) {
+  uint32_t count = 0;
+  archive.ReadUInt32(count);
+  if (archive.HasFailed() || count > kCrowdMaxRecordCount) {
+    archive.SetFailed();
+    return false;
+  }
+  std::vector<int32_t> read(count, -1);
+  for (int32_t& id : read) archive.ReadInt32(id);
+  if (archive.HasFailed()) return false;
+  ids = std::move(read);
+  return true;
+}
+
+void CrowdWriteIds(BLArchive& archive, const std::vector<int32_t>& ids) {
+  archive.WriteUInt32(static_cast<uint32_t>(ids.size()));
+  for (int32_t id : ids) archive.WriteInt32(id);
+}
+
+bool CrowdReadFloat(BLArchive& archive, float& value) {
+  float read = 0.0f;
+  archive.ReadFloat(read);
+  if (archive.HasFailed()) return false;
+  if (!std::isfinite(read)) {
+    archive.SetFailed();
+    return false;
+  }
+  value = read;
+  return true;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Observers
+
+// What the crowd observers share: the gathering point (a virtual object), the members (the
+// watched first one among them), whether the crowd has formed, and a timer.
+class CrowdObserver : public EFreeplayObserver {
+ public:
+  bool SerializeTo(BLArchive& archive) override {
+    if (!EFreeplayObserver::SerializeTo(archive)) return false;
+    archive.WriteInt32(mTargetId);
+    archive.WriteBool(mStarted);
+    archive.WriteFloat(mTimer);
+    archive.WriteFloat(mPause);
+    CrowdWriteIds(archive, mMembers);
+    return !archive.HasFailed();
+  }
+  bool SerializeFrom(BLArchive& archive) override {
+    if (!EFreeplayObserver::SerializeFrom(archive)) return false;
+    int32_t target = -1;
+    bool started = false;
+    float timer = 0.0f, pause = 0.0f;
+    archive.ReadInt32(target);
+    archive.ReadBool(started);
+    if (!CrowdReadFloat(archive, timer) || !CrowdReadFloat(archive, pause)) return false;
+    std::vector<int32_t> members;
+    if (!CrowdReadIds(archive, members)) return false;
+    mTargetId = target;
+    mStarted = started;
+    mTimer = timer;
+    mPause = pause;
+    mMembers = std::move(members);
+    return true;
+  }
+
+  bool IsStarted() const { return mStarted; }
+  const std::vector<int32_t>& GetMembers() const { return mMembers; }
+
+ protected:
+  CrowdObserver(int32_t type, int32_t instigatorId, int32_t targetId)
+      : EFreeplayObserver(type, instigatorId), mTargetId(targetId), mMembers{instigatorId} {}
+  explicit CrowdObserver(int32_t type) : EFreeplayObserver(type) {}
+
+  // Drops the members that left the crowd (hurt, arrested, in a vehicle or house, gone).
+  void PruneMembers() {
+    std::erase_if(mMembers, [](int32_t id) { return !CrowdMemberStays(CrowdPerson(id)); });
+  }
+  // One more member drawn within the radius of a member and sent to the point; false when none.
+  template <typename Suitable>
+  bool Recruit(Actor& target, float radius, int32_t number, Suitable&& suitable) {
+    const EScene* scene = CrowdScene();
+    if (scene == nullptr) return false;
+    for (int32_t id : std::vector<int32_t>(mMembers)) {
+      const EPerson* member = CrowdPerson(id);
+      if (member == nullptr) continue;
+      auto* found = static_cast<EPerson*>(fpevents::ChooseInRegistry(scene->mPersons, [&](Actor& actor) {
+        auto* person = dynamic_cast<EPerson*>(&actor);
+        return person != nullptr && person->mEventType < 0 && suitable(*person) &&
+               CrowdDistance(person->mPosition, member->mPosition) <= radius;
+      }));
+      if (found == nullptr) continue;
+      found->mEventType = number;
+      Join(*found);
+      CrowdSendTo(*found, target);
+      mMembers.push_back(found->GetId());
+      return true;
+    }
+    return false;
+  }
+  // What a kind does to a new member before it walks (a mark, a sign, a name).
+  virtual void Join(EPerson& person) { (void)person; }
+  int32_t CountArrived(const eng::Vec3& at) const {
+    int32_t arrived = 0;
+    for (int32_t id : mMembers) {
+      const EPerson* member = CrowdPerson(id);
+      if (member != nullptr && CrowdDistance(member->mPosition, at) <= kCrowdArrivedDistance) ++arrived;
+    }
+    return arrived;
+  }
+  // The members standing at the point turn offenders.
+  void TurnArrived(const eng::Vec3& at) {
+    for (int32_t id : mMembers) {
+      EPerson* member = CrowdPerson(id);
+      if (member != nullptr && CrowdDistance(member->mPosition, at) <= kCrowdArrivedDistance) CrowdTurnOffender(*member);
+    }
+  }
+  void Dissolve(bool dropSigns) {
+    for (int32_t id : mMembers)
+      if (EPerson* member = CrowdPerson(id)) CrowdRelease(*member, dropSigns);
+    mMembers.clear();
+  }
+
+  int32_t mTargetId = -1;
+  bool mStarted = false;
+  float mTimer = 0.0f;
+  float mPause = 0.0f;
+  std::vector<int32_t> mMembers;
+};
+
+// Type 12: the riot mob grows around its members; once enough stand at the gathering point the
+// riot breaks out and is announced, and now and then a member sets a house nearby alight.
+class RiotMobObserver final : public CrowdObserver {
+ public:
+  RiotMobObserver(int32_t instigatorId, int32_t targetId)
+      : CrowdObserver(fpcrowd::kRiotMobObserverType, instigatorId, targetId) {
+    if (EPerson* instigator = CrowdPerson(instigatorId)) instigator->SetObserverType(throwing::kRiotMobMark);
+  }
+  RiotMobObserver() : CrowdObserver(fpcrowd::kRiotMobObserverType) {}
+
+  int32_t Update() override {
+    auto* event = dynamic_cast<EFPRiotMob*>(CrowdEvent("EFPRiotMob"));
+    Actor* target = CrowdVirtualObject(mTargetId);
+    if (event == nullptr || target == nullptr) {
+      BLConsolePrintf("?MP: EFPObserverRiotMob no target or no mobevent");
+      Dissolve(false);
+      return 1;
+    }
+    PruneMembers();
+    if (mMembers.empty()) return 1;
+    const eng::Vec3 at = CrowdSpotPosition(*target);
+    mTimer -= CrowdTick();
+    if (mTimer <= 0.0f) {
+      mTimer = kCrowdRecruitPause;
+      if (static_cast<int32_t>(mMembers.size()) < event->GetMaxMobSize()) {
+        Recruit(*target, event->GetInfectRadius(), event->GetEventId(),
+                [event](const EPerson& person) { return event->IsSuitableInstigator(&person); });
+      }
+    }
+    if (!mStarted) {
+      if (CountArrived(at) >= event->GetMinMobSize()) {
+        mStarted = true;
+        mPause = static_cast<float>(event->GetMolotovPause());
+        CrowdAnnounce(*event, at, nullptr);
+        TurnArrived(at);
+      }
+      return 0;
+    }
+    TurnArrived(at);
+    mPause -= CrowdTick();
+    if (mPause <= 0.0f) {
+      mPause = static_cast<float>(event->GetMolotovPause());
+      if (static_cast<float>(BLRand15() % 100) < event->GetChanceMolotovFire()) ThrowIncendiary(*event, at);
+    }
+    return 0;
+  }
+
+ private:
+  void Join(EPerson& person) override { person.SetObserverType(throwing::kRiotMobMark); }
+
+  // A member throws a bottle at the nearest house that can still catch fire, which burns for the
+  // event.
+  void ThrowIncendiary(const EFPRiotMob& event, const eng::Vec3& at) {
+    EScene* scene = CrowdScene();
+    if (scene == nullptr || mMembers.empty()) return;
+    EPerson* thrower = CrowdPerson(mMembers[static_cast<size_t>(BLRand15()) % mMembers.size()]);
+    if (thrower == nullptr) return;
+    EGenericObject* nearest = nullptr;
+    float best = kRiotFireReach;
+    const auto consider = [&](const ActorRegistry& registry) {
+      for (auto* node = registry.First(); node != nullptr; node = registry.Next(node)) {
+        auto* house = dynamic_cast<EGenericObject*>(node->mValue);
+        if (house == nullptr || EGenericObject::IsObjectHidden(*house) || !house->HasFireObjects() ||
+            house->IsBurning() || (house->mEventType >= 0 && house->mEventType != event.GetEventId()))
+          continue;
+        const float d = CrowdDistance(house->mPosition, at);
+        if (d < best) {
+          best = d;
+          nearest = house;
+        }
+      }
+    };
+    consider(scene->mHouses);
+    consider(scene->mOpenHouses);
+    if (nearest == nullptr) return;
+    thrower->PushAction<EActionThrowMolotov>(APM_REPLACE, nearest->mPosition, throwing::kMolotovHeat,
+                                             throwing::kMolotovRadius, thrower->GetId());
+    CrowdIgnite(*nearest, event.GetEventId());
+  }
+};
+
+// Type 13: the punch fest grows like the riot; once enough have arrived they are announced and
+// pair off into fist fights.
+class PunchFestObserver final : public CrowdObserver {
+ public:
+  PunchFestObserver(int32_t instigatorId, int32_t targetId)
+      : CrowdObserver(fpcrowd::kPunchFestObserverType, instigatorId, targetId) {}
+  PunchFestObserver() : CrowdObserver(fpcrowd::kPunchFestObserverType) {}
+
+  int32_t Update() override {
+    auto* event = dynamic_cast<EFPPunchFest*>(CrowdEvent("EFPPunchFest"));
+    Actor* target = CrowdVirtualObject(mTargetId);
+    if (event == nullptr || target == nullptr) {
+      BLConsolePrintf("?MP: EFPObserverPunchFest no target or event");
+      Dissolve(false);
+      return 1;
+    }
+    PruneMembers();
+    if (mMembers.empty()) return 1;
+    const eng::Vec3 at = CrowdSpotPosition(*target);
+    mTimer -= CrowdTick();
+    if (mTimer <= 0.0f) {
+      mTimer = kCrowdRecruitPause;
+      if (static_cast<int32_t>(mMembers.size()) < event->GetMaxMobSize()) {
+        Recruit(*target, event->GetInfectRadius(), event->GetEventId(),
+                [event](const EPerson& person) { return event->IsSuitableBrawler(&person); });
+      }
+    }
+    if (!mStarted) {
+      mPause -= CrowdTick();
+      if (mPause < -kCrowdGiveUpSeconds) {
+        BLConsolePrintf(
+            "?MP: EFPObserverPunchFest was canceled (after an hour) because not enough persons arrived");
+        Dissolve(false);
+        return 1;
+      }
+      if (CountArrived(at) >= event->GetMinMobSize()) {
+        mStarted = true;
+        mPause = 0.0f;
+        CrowdAnnounce(*event, at, nullptr);
+        TurnArrived(at);
+      }
+      return 0;
+    }
+    TurnArrived(at);
+    mPause -= CrowdTick();
+    if (mPause <= 0.0f) {
+      mPause = kCrowdBrawlPause;
+      PairOff();
+    }
+    return 0;
+  }
+
+ private:
+  // Every member without a fight picks the next one as its opponent.
+  void PairOff() {
+    EPerson* waiting = nullptr;
+    for (int32_t id : mMembers) {
+      EPerson* member = CrowdPerson(id);
+      if (member == nullptr || member->HasAction(EActionFightPerson::kClassName)) continue;
+      if (waiting == nullptr) {
+        waiting = member;
+        continue;
+      }
+      waiting->PushAction<EActionFightPerson>(APM_REPLACE, member, true);
+      waiting = nullptr;
+    }
+  }
+};
+
+// Type 11: the leader walks to the area and raises its sign there, which announces the event;
+// from then on civilians near the leader join with signs, and a large crowd throws incendiaries
+// at the target. When the leader is taken away (or hurt) the demonstration breaks up and its site
+// is free again.
+class DemonstrationObserver final : public CrowdObserver {
+ public:
+  DemonstrationObserver(int32_t leaderId, int32_t targetId, int32_t areaId)
+      : CrowdObserver(fpcrowd::kDemonstrationObserverType, leaderId, areaId), mObjectId(targetId) {}
+  DemonstrationObserver() : CrowdObserver(fpcrowd::kDemonstrationObserverType) {}
+
+  bool SerializeTo(BLArchive& archive) override {
+    if (!CrowdObserver::SerializeTo(archive)) return false;
+    archive.WriteInt32(mObjectId);
+    return !archive.HasFailed();
+  }
+  bool SerializeFrom(BLArchive& archive) override {
+    if (!CrowdObserver::SerializeFrom(archive)) return false;
+    int32_t object = -1;
+    archive.ReadInt32(object);
+    if (archive.HasFailed()) return false;
+    mObjectId = object;
+    return true;
+  }
+
+  int32_t Update() override {
+    auto* event = dynamic_cast<EFPDemonstration*>(CrowdEvent("EFPDemonstration"));
+    Actor* area = CrowdVirtualObject(mTargetId);
+    EPerson* leader = CrowdPerson(mWatchedId);
+    if (event == nullptr || area == nullptr || !CrowdMemberStays(leader)) {
+      End(event);
+      return 1;
+    }
+    PruneMembers();
+    const eng::Vec3 at = CrowdSpotPosition(*area);
+    if (!mStarted) {
+      if (CrowdDistance(leader->mPosition, at) > kCrowdArrivedDistance) {
+        if (!leader->HasActions()) CrowdSendTo(*leader, *area);
+        return 0;
+      }
+      mStarted = true;
+      mPause = event->GetMaxMolCockTime();
+      CrowdTurnOffender(*leader);
+      leader->SetAttachedModel(fpcrowd::kDemoSignModel);
+      const EScene* scene = CrowdScene();
+      auto* target = scene != nullptr ? scene->FindGenericObject(mObjectId) : nullptr;
+      CrowdAnnounce(*event, target != nullptr ? target->mPosition : at, target);
+      return 0;
+    }
+    mTimer -= CrowdTick();
+    if (mTimer <= 0.0f) {
+      mTimer = kCrowdRecruitPause;
+      if (static_cast<int32_t>(mMembers.size()) < event->GetMaxDemonstrants()) {
+        Recruit(*area, event->GetMaxAttractRadius(), event->GetEventId(), [event](const EPerson& person) {
+          return event->IsValidPosition(eng::Point(person.mPosition), false) && person.GetInjuryState() < 1 &&
+                 person.GetRoleType() == PRT_CIVILIAN && EFreeplayEvent::IsCivilianPrototype(&person) &&
+                 CrowdIsFree(person) && person.mAttachedModel.IsEmpty();
+        });
+      }
+    }
+    if (static_cast<int32_t>(mMembers.size()) > kDemoMolotovCrowd) {
+      mPause -= CrowdTick();
+      if (mPause <= 0.0f) {
+        mPause = event->GetMaxMolCockTime();
+        const EScene* scene = CrowdScene();
+        auto* target = scene != nullptr ? scene->FindGenericObject(mObjectId) : nullptr;
+        const float roll = static_cast<float>(BLRand15()) / 32768.0f;
+        if (target != nullptr && roll < event->GetMolCockBurnChance()) CrowdIgnite(*target, event->GetEventId());
+      }
+    }
+    return 0;
+  }
+
+ private:
+  void Join(EPerson& person) override {
+    person.SetName(BLWString(fpcrowd::kDemonstratorName));
+    person.SetAttachedModel(fpcrowd::kDemoSignModel);
+  }
+  void End(EFPDemonstration* event) {
+    if (event != nullptr) event->ReleaseTarget();
+    Dissolve(true);
+  }
+
+  int32_t mObjectId = -1;
+};
+
+// Type 29: the crowd gathers at the plunderer while the truck drives up; once enough have come
+// (or after a wait) the plunder is announced and plunderers and crowd flee as gangsters along the
+// nearest escape path. Ends when the announced event is over or the truck is gone.
+class PlunderObserver final : public EFreeplayObserver {
+ public:
+  PlunderObserver(int32_t leaderId, std::vector<int32_t> crowd, int32_t truckId, int32_t number)
+      : EFreeplayObserver(fpcrowd::kPlunderObserverType, 0),
+        mLeaderId(leaderId),
+        mCrowd(std::move(crowd)),
+        mTruckId(truckId),
+        mNumber(number) {}
+  PlunderObserver() : EFreeplayObserver(fpcrowd::kPlunderObserverType) {}
+
+  bool SerializeTo(BLArchive& archive) override {
+    if (!EFreeplayObserver::SerializeTo(archive)) return false;
+    archive.WriteInt32(mLeaderId);
+    CrowdWriteIds(archive, mCrowd);
+    archive.WriteInt32(mTruckId);
+    archive.WriteInt32(mNumber);
+    archive.WriteBool(mAnnounced);
+    archive.WriteFloat(mTimer);
+    return !archive.HasFailed();
+  }
+  bool SerializeFrom(BLArchive& archive) override {
+    if (!EFreeplayObserver::SerializeFrom(archive)) return false;
+    int32_t leader = -1, truck = -1, number = -1;
+    bool announced = false;
+    float timer = 0.0f;
+    std::vector<int32_t> crowd;
+    archive.ReadInt32(leader);
+    if (!CrowdReadIds(archive, crowd)) return false;
+    archive.ReadInt32(truck);
+    archive.ReadInt32(number);
+    archive.ReadBool(announced);
+    if (!CrowdReadFloat(archive, timer)) return false;
+    mLeaderId = leader;
+    mCrowd = std::move(crowd);
+    mTruckId = truck;
+    mNumber = number;
+    mAnnounced = announced;
+    mTimer = timer;
+    return true;
+  }
+
+  int32_t Update() override {
+    EFreeplayEvent* event = CrowdEvent("EFPPlunder");
+    if (event == nullptr || CrowdVehicle(mTruckId) == nullptr) return 1;
+    if (mAnnounced) return event->IsActive() ? 0 : 1;
+    EPerson* leader = CrowdPerson(mLeaderId);
+    mTimer += CrowdTick();
+    int32_t gathered = 0;
+    for (int32_t id : mCrowd) {
+      const EPerson* person = CrowdPerson(id);
+      if (person != nullptr && leader != nullptr &&
+          CrowdDistance(person->mPosition, leader->mPosition) <= kPlunderGatherDistance)
+        ++gathered;
+    }
+    const int32_t wanted = std::min<int32_t>(kPlunderGathered, static_cast<int32_t>(mCrowd.size()));
+    if (gathered < wanted && mTimer < kPlunderWait) return 0;
+    mAnnounced = true;
+    const eng::Vec3 at = leader != nullptr ? leader->mPosition : eng::Vec3{0.0f, 0.0f, 0.0f};
+    CrowdAnnounce(*event, at, leader);
+    std::vector<int32_t> fleeing(mCrowd);
+    fleeing.push_back(mLeaderId);
+    for (int32_t id : fleeing) Flee(CrowdPerson(id));
+    return 0;
+  }
+
+ private:
+  static void Flee(EPerson* person) {
+    if (!CrowdMemberStays(person)) return;
+    person->ClearActions();
+    person->mKeepPlace = false;
+    person->SetRole(PRT_GANGSTER, false);
+    person->SetBehaviour(GB_CIVIL_UNARMED);
+    person->ShowEscapeMarker(true);
+    if (EPath* path = fpcrime::FindEscapePath(fpcrime::kEscapePathPrefix, person->mPosition)) {
+      person->SetEscapePathNameW(path->GetWideName());
+      person->SetPath(path, true, 0.0f, false);
+    }
+  }
+
+  int32_t mLeaderId = -1;
+  std::vector<int32_t> mCrowd;
+  int32_t mTruckId = -1;
+  int32_t mNumber = -1;
+  bool mAnnounced = false;
+  float mTimer = 0.0f;
+};
+
+}  // namespace
+
+namespace fpcrowd {
+
+void RegisterCrowdObservers() {
+  RegisterFreeplayObserverCreator(kDemonstrationObserverType,
+                                  [] { return static_cast<EFreeplayObserver*>(new DemonstrationObserver()); });
+  RegisterFreeplayObserverCreator(kRiotMobObserverType,
+                                  [] { return static_cast<EFreeplayObserver*>(new RiotMobObserver()); });
+  RegisterFreeplayObserverCreator(kPunchFestObserverType,
+                                  [] { return static_cast<EFreeplayObserver*>(new PunchFestObserver()); });
+  RegisterFreeplayObserverCreator(kPlunderObserverType,
+                                  [] { return static_cast<EFreeplayObserver*>(new PlunderObserver()); });
+}
+
+}  // namespace fpcrowd
+
+std::unique_ptr<EFreeplayEvent> fpevents::MakeCrowdKind(const char* typeName) {
+  if (typeName == nullptr) return nullptr;
+  static const bool registered = [] {
+    fpcrowd::RegisterCrowdObservers();
+    return true;
+  }();
+  (void)registered;
+  const std::string name = typeName;
+  if (name == "EFPDemonstration") return std::make_unique<EFPDemonstration>();
+  if (name == "EFPRiotMob") return std::make_unique<EFPRiotMob>();
+  if (name == "EFPPunchFest") return std::make_unique<EFPPunchFest>();
+  if (name == "EFPPlunder") return std::make_unique<EFPPlunder>();
+  return nullptr;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Demonstration
+
+EFPDemonstration::EFPDemonstration() : EFreeplayEvent("EFPDemonstration") {
+  mTextId = BLWString(u"ID_FREEPLAY_EVENT_DEMONSTRATION");
+}
+
+bool EFPDemonstration::SerializeTo(BLArchive& archive) {
+  if (!EFreeplayEvent::SerializeTo(archive)) return false;
+  if (archive.GetVersion() < fpevents::kKindRecordsVersion) return true;
+  archive.WriteFloat(mMaxDistance);
+  archive.WriteFloat(mMaxAttractRadius);
+  archive.WriteInt32(mMaxDemonstrants);
+  archive.WriteFloat(mMaxMolCockTime);
+  archive.WriteFloat(mMolCockBurnChance);
+  archive.WriteFloat(mCalmDownTime);
+  archive.WriteInt32(mDemonstrantId);
+  archive.WriteInt32(mTargetId);
+  archive.WriteInt32(mMapType);
+  return !archive.HasFailed();
+}
+
+bool EFPDemonstration::SerializeFrom(BLArchive& archive) {
+  if (!EFreeplayEvent::SerializeFrom(archive)) return false;
+  if (archive.GetVersion() < fpevents::kKindRecordsVersion) return true;
+  float distance = 0.0f, attract = 0.0f, molotovTime = 0.0f, chance = 0.0f, calm = 0.0f;
+  int32_t demonstrants = 0, demonstrant = -1, target = -1, mapType = -1;
+  if (!CrowdReadFloat(archive, distance) || !CrowdReadFloat(archive, attract)) return false;
+  archive.ReadInt32(demonstrants);
+  if (!CrowdReadFloat(archive, molotovTime) || !CrowdReadFloat(archive, chance) || !CrowdReadFloat(archive, calm))
+    return false;
+  archive.ReadInt32(demonstrant);
+  archive.ReadInt32(target);
+  archive.ReadInt32(mapType);
+  if (archive.HasFailed()) return false;
+  mMaxDistance = distance;
+  mMaxAttractRadius = attract;
+  mMaxDemonstrants = demonstrants;
+  mMaxMolCockTime = molotovTime;
+  mMolCockBurnChance = chance;
+  mCalmDownTime = calm;
+  mDemonstrantId = demonstrant;
+  mTargetId = target;
+  mMapType = mapType;
+  // The site of a loaded demonstration is held again (the sites come from Init).
+  for (Site& site : mTargets)
+    if (site.targetId == mTargetId && mTargetId >= 0) site.inUse = true;
+  return true;
+}
+
+void EFPDemonstration::Init() {
+  EFreeplayEvent::Init();
+  const EScene* scene = CrowdScene();
+  if (mTargets.empty() && scene != nullptr) {
+    const BLWString prefix(u"demotarget_");
+    for (auto* node = scene->mObjects.First(); node != nullptr; node = scene->mObjects.Next(node)) {
+      const Actor* target = node->mValue;
+      if (target == nullptr) continue;
+      const BLWString& name = target->GetWideName();
+      const int split = name.ReverseFind(u'_');
+      if (split < 0 || split + 1 != prefix.GetLength() || !CrowdStartsWith(name, prefix.GetText())) continue;
+      BLWString areaName(u"demoarea_");
+      areaName.Append(name.Mid(split + 1, name.GetLength() - split - 1));
+      for (auto* area = scene->mVirtualObjects.First(); area != nullptr; area = scene->mVirtualObjects.Next(area)) {
+        if (area->mValue == nullptr || !CrowdNameIs(area->mValue->GetWideName(), areaName.GetText())) continue;
+        mTargets.push_back(Site{target->GetId(), area->mValue->GetId(), false});
+        break;
+      }
+    }
+  }
+  mDemonstrantId = -1;
+  mTargetId = -1;
+  mMapType = -1;
+}
+
+float EFPDemonstration::GetAverageFrequency() const {
+  const EFreeplay* controller = EFreeplay::Running();
+  const FreeplayTimeZone* zone = controller != nullptr ? controller->GetCurrentTimeZone() : nullptr;
+  return mAverageFrequency * (zone != nullptr ? zone->factors[FreeplayTimeZone::kDemonstration] : 1.0f);
+}
+
+EPerson* EFPDemonstration::FindDemonstrant(const Site& site) const {
+  const EScene* scene = CrowdScene();
+  const EGenericObject* target = scene != nullptr ? scene->FindGenericObject(site.targetId) : nullptr;
+  if (target == nullptr) return nullptr;
+  return static_cast<EPerson*>(fpevents::ChooseInRegistry(scene->mPersons, [&](Actor& actor) {
+    auto* person = dynamic_cast<EPerson*>(&actor);
+    if (person == nullptr || person->GetInjuryState() >= 1 || person->GetRoleType() != PRT_CIVILIAN ||
+        !IsCivilianPrototype(person))
+      return false;
+    if (person->mPath != nullptr && CrowdStartsWith(person->mPath->GetWideName(), u"escapepath")) return false;
+    if (!IsValidPosition(eng::Point(person->mPosition), false) || !CrowdIsFree(*person)) return false;
+    return CrowdDistance(person->mPosition, target->mPosition) <= mMaxDistance && person->mAttachedModel.IsEmpty();
+  }));
+}
+
+int32_t EFPDemonstration::Trigger(eng::Vec4& place, EGenericObject*& object, bool overBudget) {
+  (void)overBudget;
+  (void)object;
+  EFreeplay* controller = EFreeplay::Running();
+  if (controller != nullptr && controller->HasObserverOfType(fpcrowd::kDemonstrationObserverType)) return 0;
+  if (zq_fp_debug.GetBool()) BLConsolePrintf("EFPDemonstration triggered");
+  Site* chosen = nullptr;
+  EPerson* demonstrant = nullptr;
+  int32_t accepted = 0;
+  for (Site& site : mTargets) {
+    EPerson* candidate = FindDemonstrant(site);
+    if (site.inUse || candidate == nullptr) continue;
+    ++accepted;
+    if (BLRand15() % accepted == 0) {
+      chosen = &site;
+      demonstrant = candidate;
+    }
+  }
+  if (chosen == nullptr) return 0;
+  const EScene* scene = CrowdScene();
+  EGenericObject* target = scene->FindGenericObject(chosen->targetId);
+  Actor* area = scene->FindVirtualObject(chosen->areaId);
+  if (target == nullptr || area == nullptr) return 0;
+  fpcrime::TakeNumberWithoutActivation(*this);
+  place = eng::Point(target->mPosition);
+  chosen->inUse = true;
+  CrowdHold(*demonstrant);
+  demonstrant->SetPath(nullptr, true, 0.0f, false);
+  demonstrant->SetPathNameW(BLWString());
+  CrowdWalkTo(*demonstrant, *area);
+  demonstrant->SetName(BLWString(fpcrowd::kDemonstratorName));
+  fpcrime::TagWithEvent(*this, *demonstrant);
+  mDemonstrantId = demonstrant->GetId();
+  mTargetId = target->GetId();
+  CrowdAddObserver(new DemonstrationObserver(mDemonstrantId, mTargetId, area->GetId()));
+  MarkHiddenStart();
+  return 1;
+}
+
+bool EFPDemonstration::LoadParameters(const BLXmlElement& element, bool reset) {
+  const bool common = EFreeplayEvent::LoadParameters(element, reset);
+  if (reset) {
+    mMaxDistance = fpevents::MetersToUnits(50.0f);
+    mMaxAttractRadius = fpevents::MetersToUnits(100.0f);
+    mMaxDemonstrants = 20;
+    mMaxMolCockTime = 30.0f;
+    mMolCockBurnChance = 0.25f;
+    mCalmDownTime = 60.0f;
+  }
+  bool own = true;
+  float meters = 0.0f;
+  if (ReadFloatParameter(element, "MaxDistance", meters)) mMaxDistance = fpevents::MetersToUnits(meters);
+  else own = false;
+  if (ReadFloatParameter(element, "MaxAttractRadius", meters)) mMaxAttractRadius = fpevents::MetersToUnits(meters);
+  else own = false;
+  own = ReadIntParameter(element, "MaxDemonstrants", mMaxDemonstrants) && own;
+  own = ReadFloatParameter(element, "MaxMolCockTime", mMaxMolCockTime) && own;
+  float percent = 0.0f;
+  if (ReadFloatParameter(element, "MolCockBurnChance", percent)) mMolCockBurnChance = percent * 0.01f;
+  else own = false;
+  own = ReadFloatParameter(element, "CalmDownTime", mCalmDownTime) && own;
+  int32_t mapType = -1;
+  if (ReadIntParameter(element, "MapType", mapType)) {
+    mMapType = mapType;
+    if (mapType == 1) mSupervisorStart = BLWString(u"ID_SUPERV_EVENT11");
+    if (mapType == 2) mSupervisorStart = BLWString(u"ID_SUPERV_EVENT_91");
+  } else {
+    own = false;
+  }
+  return common && own;
+}
+
+int32_t EFPDemonstration::GetPoints() const { return CrowdScore(fpparams::kScoreDemonstration); }
+
+void EFPDemonstration::Update() {
+  if (!mActive) return;
+  EPerson* demonstrant = CrowdPerson(mDemonstrantId);
+  if (demonstrant == nullptr) {
+    const EFreeplay* controller = EFreeplay::Running();
+    if (controller != nullptr && controller->CountInjuredPersons(mEventId) > 0) return;
+    mDemonstrantId = -1;
+    Finish(true, true);
+    return;
+  }
+  if (demonstrant->GetInjuryState() != kCrowdDeadState) return;
+  if (fpevents::CheckTrackedPerson(*this, mDemonstrantId) == fpevents::TrackedPersonState::kLost) mDemonstrantId = -1;
+}
+
+void EFPDemonstration::ReleaseTarget() {
+  for (Site& site : mTargets)
+    if (site.targetId == mTargetId) site.inUse = false;
+}
+
+void EFPDemonstration::ReleaseHiddenStart() {
+  if (EFreeplay* controller = EFreeplay::Running())
+    controller->RemoveObserverOfType(fpcrowd::kDemonstrationObserverType);
+  ReleaseTarget();
+  if (EPerson* demonstrant = CrowdPerson(mDemonstrantId)) {
+    CrowdRelease(*demonstrant, true);
+    if (mEventId >= 0 && demonstrant->mEventType == mEventId) demonstrant->mEventType = -1;
+  }
+  mDemonstrantId = -1;
+  mTargetId = -1;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Riot mob and punch fest
+
+EFPCrowdEvent::EFPCrowdEvent(const char* typeName, const char16_t* targetName, int32_t observerType)
+    : EFreeplayEvent(typeName), mTargetName(targetName), mObserverType(observerType) {}
+
+bool EFPCrowdEvent::IsSuitableInstigator(const EPerson* person) const {
+  if (person == nullptr || person->GetInjuryState() > 0 || person->GetObserverType() != -1) return false;
+  if (!CrowdIsFree(*person) || person->GetRoleType() != PRT_CIVILIAN) return false;
+  const int32_t gender = CrowdGender(*person);
+  if (gender != 0 && gender != 1) return false;
+  return IsCivilianPrototype(person) && IsValidPosition(eng::Point(person->mPosition), false);
+}
+
+EPerson* EFPCrowdEvent::FindInstigator() const {
+  const EScene* scene = CrowdScene();
+  if (scene == nullptr) return nullptr;
+  return static_cast<EPerson*>(fpevents::ChooseInRegistry(scene->mPersons, [this](Actor& actor) {
+    return IsSuitableInstigator(dynamic_cast<EPerson*>(&actor));
+  }));
+}
+
+Actor* EFPCrowdEvent::FindNearestTarget(const eng::Vec3& position) const {
+  Actor* nearest = nullptr;
+  float best = 0.0f;
+  for (int32_t id : mTargets) {
+    Actor* target = CrowdVirtualObject(id);
+    if (target == nullptr) continue;
+    const float d = CrowdDistance(CrowdSpotPosition(*target), position);
+    if (nearest == nullptr || d < best) {
+      nearest = target;
+      best = d;
+    }
+  }
+  return nearest;
+}
+
+void EFPCrowdEvent::Init() {
+  EFreeplayEvent::Init();
+  const EScene* scene = CrowdScene();
+  if (scene == nullptr) return;
+  for (auto* node = scene->mVirtualObjects.First(); node != nullptr; node = scene->mVirtualObjects.Next(node)) {
+    const Actor* target = node->mValue;
+    if (target == nullptr || !CrowdNameIs(target->GetWideName(), mTargetName)) continue;
+    if (std::find(mTargets.begin(), mTargets.end(), target->GetId()) == mTargets.end())
+      mTargets.push_back(target->GetId());
+  }
+}
+
+int32_t EFPCrowdEvent::StartCrowd(eng::Vec4& place, bool writePlace) {
+  EFreeplay* controller = EFreeplay::Running();
+  if (controller != nullptr && controller->HasObserverOfType(mObserverType)) return 0;
+  EPerson* instigator = FindInstigator();
+  if (instigator == nullptr) return 0;
+  Actor* target = FindNearestTarget(instigator->mPosition);
+  if (target == nullptr) {
+    if (mObserverType == fpcrowd::kPunchFestObserverType) BLConsolePrintf("%s", fpcrowd::kNoPunchFestTarget);
+    return 0;
+  }
+  if (writePlace) place = eng::Point(CrowdSpotPosition(*target));
+  fpcrime::TakeNumberWithoutActivation(*this);
+  CrowdSendTo(*instigator, *target);
+  fpcrime::TagWithEvent(*this, *instigator);
+  mInstigatorId = instigator->GetId();
+  CrowdAddObserver(MakeObserver(mInstigatorId, target->GetId()));
+  MarkHiddenStart();
+  return 1;
+}
+
+void EFPCrowdEvent::ReleaseHiddenStart() {
+  if (EFreeplay* controller = EFreeplay::Running()) controller->RemoveObserverOfType(mObserverType);
+  const EScene* scene = CrowdScene();
+  if (scene != nullptr && mEventId >= 0) {
+    for (auto* node = scene->mPersons.First(); node != nullptr; node = scene->mPersons.Next(node)) {
+      auto* person = dynamic_cast<EPerson*>(node->mValue);
+      if (person == nullptr || person->mEventType != mEventId) continue;
+      CrowdRelease(*person, false);
+      person->mEventType = -1;
+    }
+  }
+  mInstigatorId = -1;
+}
+
+EFPRiotMob::EFPRiotMob() : EFPCrowdEvent("EFPRiotMob", u"MOB", fpcrowd::kRiotMobObserverType) {
+  mTextId = BLWString(u"ID_FREEPLAY_EVENT_RIOT_MOB");
+}
+
+bool EFPRiotMob::SerializeTo(BLArchive& archive) {
+  if (!EFreeplayEvent::SerializeTo(archive)) return false;
+  if (archive.GetVersion() < fpevents::kKindRecordsVersion) return true;
+  archive.WriteFloat(mInfectRadius);
+  archive.WriteFloat(mChanceMolotovFire);
+  archive.WriteInt32(mMolotovPause);
+  archive.WriteInt32(mMinMobSize);
+  archive.WriteInt32(mMaxMobSize);
+  archive.WriteInt32(mMapType);
+  return !archive.HasFailed();
+}
+
+bool EFPRiotMob::SerializeFrom(BLArchive& archive) {
+  if (!EFreeplayEvent::SerializeFrom(archive)) return false;
+  if (archive.GetVersion() < fpevents::kKindRecordsVersion) return true;
+  float radius = 0.0f, chance = 0.0f;
+  int32_t pause = 0, minSize = 0, maxSize = 0, mapType = -1;
+  if (!CrowdReadFloat(archive, radius) || !CrowdReadFloat(archive, chance)) return false;
+  archive.ReadInt32(pause);
+  archive.ReadInt32(minSize);
+  archive.ReadInt32(maxSize);
+  archive.ReadInt32(mapType);
+  if (archive.HasFailed()) return false;
+  mInfectRadius = radius;
+  mChanceMolotovFire = chance;
+  mMolotovPause = pause;
+  mMinMobSize = minSize;
+  mMaxMobSize = maxSize;
+  mMapType = mapType;
+  return true;
+}
+
+int32_t EFPRiotMob::Trigger(eng::Vec4& place, EGenericObject*& object, bool overBudget) {
+  (void)overBudget;
+  (void)object;
+  return StartCrowd(place, false);
+}
+
+bool EFPRiotMob::LoadParameters(const BLXmlElement& element, bool reset) {
+  const bool common = EFreeplayEvent::LoadParameters(element, reset);
+  if (reset) {
+    mInfectRadius = fpevents::MetersToUnits(4.0f);
+    mChanceMolotovFire = 25.0f;
+    mMolotovPause = 30;
+    mMinMobSize = 3;
+    mMaxMobSize = 15;
+  }
+  bool own = true;
+  float meters = 0.0f;
+  if (ReadFloatParameter(element, "InfectRadius", meters)) mInfectRadius = fpevents::MetersToUnits(meters);
+  else own = false;
+  own = ReadFloatParameter(element, "ChanceMolotovFire", mChanceMolotovFire) && own;
+  own = ReadIntParameter(element, "MolotovPause", mMolotovPause) && own;
+  own = ReadIntParameter(element, "MinMobSize", mMinMobSize) && own;
+  own = ReadIntParameter(element, "MaxMobSize", mMaxMobSize) && own;
+  if (ReadIntParameter(element, "MapType", mMapType)) {
+    if (mMapType == 2) {
+      mTextId = BLWString(u"ID_FREEPLAY_EVENT_RIOT_MOB_MAP_DRILL");
+      mSupervisorStart = BLWString(u"ID_SUPERV_EVENT_107");
+    }
+  } else {
+    own = false;
+  }
+  return common && own;
+}
+
+int32_t EFPRiotMob::GetPoints() const { return CrowdScore(fpparams::kScoreRiotMob); }
+
+void EFPRiotMob::Update() {
+  if (!mActive) return;
+  const EFreeplay* controller = EFreeplay::Running();
+  if (controller == nullptr) return;
+  if (controller->CountDeadPersons(mEventId) > 0) {
+    Finish(false, true);
+    return;
+  }
+  if (controller->HasObserverOfType(fpcrowd::kRiotMobObserverType)) return;
+  if (controller->CountInjuredPersons(mEventId) > 0) return;
+  if (controller->CountBurningObjects(mEventId) != 0) return;
+  mInstigatorId = -1;
+  Finish(true, true);
+}
+
+EFreeplayObserver* EFPRiotMob::MakeObserver(int32_t instigatorId, int32_t targetId) const {
+  return new RiotMobObserver(instigatorId, targetId);
+}
+
+EFPPunchFest::EFPPunchFest() : EFPCrowdEvent("EFPPunchFest", u"PUNCHFEST", fpcrowd::kPunchFestObserverType) {
+  mTextId = BLWString(u"ID_FREEPLAY_EVENT_PUNCHFEST");
+  mMaxMobSize = 12;
+}
+
+bool EFPPunchFest::IsSuitableBrawler(const EPerson* person) const {
+  if (person == nullptr || person->GetInjuryState() > 0 || !CrowdIsFree(*person)) return false;
+  const int32_t gender = CrowdGender(*person);
+  if (gender != 0 && gender != 1) return false;
+  return IsValidPosition(eng::Point(person->mPosition), false);
+}
+
+int32_t EFPPunchFest::Trigger(eng::Vec4& place, EGenericObject*& object, bool overBudget) {
+  (void)overBudget;
+  (void)object;
+  return StartCrowd(place, true);
+}
+
+bool EFPPunchFest::LoadParameters(const BLXmlElement& element, bool reset) {
+  const bool common = EFreeplayEvent::LoadParameters(element, reset);
+  if (reset) {
+    mInfectRadius = fpevents::MetersToUnits(4.0f);
+    mMinMobSize = 3;
+    mMaxMobSize = 12;
+  }
+  bool own = true;
+  float meters = 0.0f;
+  if (ReadFloatParameter(element, "InfectRadius", meters)) mInfectRadius = fpevents::MetersToUnits(meters);
+  else own = false;
+  own = ReadIntParameter(element, "MinPunchFestSize", mMinMobSize) && own;
+  own = ReadIntParameter(element, "MaxPunchFestSize", mMaxMobSize) && own;
+  return common && own;
+}
+
+int32_t EFPPunchFest::GetPoints() const { return CrowdScore(fpparams::kScorePunchFest); }
+
+void EFPPunchFest::Update() {
+  if (!mActive) return;
+  const EFreeplay* controller = EFreeplay::Running();
+  if (controller == nullptr) return;
+  if (controller->CountDeadPersons(mEventId) > 0) {
+    Finish(false, true);
+    return;
+  }
+  if (controller->HasObserverOfType(fpcrowd::kPunchFestObserverType)) return;
+  if (controller->CountInjuredPersons(mEventId) != 0) return;
+  mInstigatorId = -1;
+  Finish(true, true);
+}
+
+EFreeplayObserver* EFPPunchFest::MakeObserver(int32_t instigatorId, int32_t targetId) const {
+  return new PunchFestObserver(instigatorId, targetId);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Plunder
+
+EFPPlunder::EFPPlunder() : EFreeplayEvent("EFPPlunder") { mTextId = BLWString(u"ID_FREEPLAY_EVENT_PLUNDER"); }
+
+bool EFPPlunder::SerializeTo(BLArchive& archive) {
+  if (!EFreeplayEvent::SerializeTo(archive)) return false;
+  if (archive.GetVersion() < fpevents::kKindRecordsVersion) return true;
+  archive.WriteInt32(mTruckId);
+  archive.WriteInt32(mMinCountPlunderer);
+  archive.WriteInt32(mMaxCountPlunderer);
+  archive.WriteInt32(static_cast<int32_t>(mPlunderers.size()));
+  for (int32_t id : mPlunderers) archive.WriteInt32(id);
+  archive.WriteInt32(0);
+  archive.WriteInt32(mMapType);
+  return !archive.HasFailed();
+}
+
+bool EFPPlunder::SerializeFrom(BLArchive& archive) {
+  if (!EFreeplayEvent::SerializeFrom(archive)) return false;
+  if (archive.GetVersion() < fpevents::kKindRecordsVersion) return true;
+  int32_t truck = -1, minCount = 0, maxCount = 0, count = 0, spare = 0, mapType = -1;
+  archive.ReadInt32(truck);
+  archive.ReadInt32(minCount);
+  archive.ReadInt32(maxCount);
+  archive.ReadInt32(count);
+  if (archive.HasFailed() || count < 0 || static_cast<uint32_t>(count) > kCrowdMaxRecordCount) {
+    archive.SetFailed();
+    return false;
+  }
+  std::vector<int32_t> plunderers(static_cast<size_t>(count), -1);
+  for (int32_t& id : plunderers) archive.ReadInt32(id);
+  archive.ReadInt32(spare);
+  if (archive.HasFailed() || spare < 0 || static_cast<uint32_t>(spare) > kCrowdMaxRecordCount) {
+    archive.SetFailed();
+    return false;
+  }
+  for (int32_t i = 0; i < spare; ++i) {
+    int32_t discarded = 0;
+    archive.ReadInt32(discarded);
+  }
+  archive.ReadInt32(mapType);
+  if (archive.HasFailed()) return false;
+  mTruckId = truck;
+  mMinCountPlunderer = minCount;
+  mMaxCountPlunderer = maxCount;
+  for (int32_t id : plunderers)
+    if (std::find(mPlunderers.begin(), mPlunderers.end(), id) == mPlunderers.end()) mPlunderers.push_back(id);
+  mMapType = mapType;
+  return true;
+}
+
+void EFPPlunder::Init() {
+  EFreeplayEvent::Init();
+  mTruckId = -1;
+  const EScene* scene = CrowdScene();
+  if (scene == nullptr) return;
+  for (auto* node = scene->mPersons.First(); node != nullptr; node = scene->mPersons.Next(node)) {
+    auto* person = dynamic_cast<EPerson*>(node->mValue);
+    if (person == nullptr || !CrowdNameIs(person->GetWideName(), u"plunderer")) continue;
+    if (std::find(mPlunderers.begin(), mPlunderers.end(), person->GetId()) == mPlunderers.end())
+      mPlunderers.push_back(person->GetId());
+    person->SetFlag(OF_HIDDEN);
+    person->Hide();
+  }
+}
+
+int32_t EFPPlunder::FindCivilianNear(const eng::Vec3& point) const {
+  const EScene* scene = CrowdScene();
+  if (scene == nullptr) return -1;
+  const Actor* chosen = fpevents::ChooseInRegistry(scene->mPersons, [&](Actor& actor) {
+    auto* person = dynamic_cast<EPerson*>(&actor);
+    if (person == nullptr || !IsCivilianPrototype(person) || person->GetInjuryState() > 0 || person->IsDiver())
+      return false;
+    const int32_t role = person->GetRoleType();
+    if (role == PRT_ANIMAL || role == PRT_DROWNING) return false;
+    if (fpcrime::IsCarried(*person) || person->GetVehicleId() != -1 || person->IsHidden() ||
+        EGenericObject::IsObjectHidden(*person))
+      return false;
+    return CrowdDistance(person->mPosition, point) <= kCrowdRadius;
+  });
+  return chosen != nullptr ? chosen->GetId() : -1;
+}
+
+int32_t EFPPlunder::Trigger(eng::Vec4& place, EGenericObject*& object, bool overBudget) {
+  (void)overBudget;
+  (void)place;
+  (void)object;
+  EScene* scene = CrowdScene();
+  EFreeplay* controller = EFreeplay::Running();
+  if (scene == nullptr || mPlunderers.empty()) return 0;
+  const int32_t wanted = fpevents::DrawInRange(mMinCountPlunderer, mMaxCountPlunderer, true);
+  if (controller != nullptr)
+    while (controller->HasObserverOfType(fpcrowd::kPlunderObserverType))
+      controller->RemoveObserverOfType(fpcrowd::kPlunderObserverType);
+  EPerson* plunderTemplate = nullptr;
+  std::vector<int32_t> crowd;
+  for (int32_t draw = 0; draw < kTemplateDraws; ++draw) {
+    EPerson* candidate = CrowdPerson(mPlunderers[static_cast<size_t>(BLRand15()) % mPlunderers.size()]);
+    if (candidate == nullptr) continue;
+    const eng::Vec4& placed = candidate->IsHidden() ? candidate->mHiddenPosition : eng::Point(candidate->mPosition);
+    if (!IsValidPosition(placed, false)) continue;
+    plunderTemplate = candidate;
+    const eng::Vec3 at{placed.x, placed.y, placed.z};
+    for (int32_t search = 0; search < kCivilianSearches && static_cast<int32_t>(crowd.size()) < wanted; ++search) {
+      const int32_t id = FindCivilianNear(at);
+      if (id > 0 && CrowdPerson(id) != nullptr && std::find(crowd.begin(), crowd.end(), id) == crowd.end())
+        crowd.push_back(id);
+    }
+    break;
+  }
+  if (plunderTemplate == nullptr || static_cast<int32_t>(crowd.size()) != wanted) return 0;
+  PrototypeManager* prototypes = PrototypeManager::Get();
+  Prototype* truckPrototype =
+      prototypes != nullptr ? prototypes->GetPrototype(BLWString(fpcrowd::kVentilationTruckPrototype)) : nullptr;
+  if (truckPrototype == nullptr) return 0;
+  auto* truck = new EVehicle(truckPrototype);
+  EPath* path = nullptr;
+  for (auto* node = scene->mPaths.First(); node != nullptr && path == nullptr; node = scene->mPaths.Next(node)) {
+    auto* candidate = dynamic_cast<EPath*>(node->mValue);
+    if (candidate != nullptr && CrowdNameIs(candidate->GetWideName(), u"ventilationpath")) path = candidate;
+  }
+  scene->AddActor(truck, false);
+  truck->SetPlacement(truckPrototype->mPlacement);
+  mTruckId = truck->GetId();
+  EGenericObject* plunderer = fpevents::DuplicatePlacedObject(plunderTemplate);
+  if (path == nullptr) {
+    scene->RemoveActor(truck);
+    if (plunderer != nullptr) scene->RemoveActor(plunderer);
+    mTruckId = -1;
+    return 0;
+  }
+  if (plunderer == nullptr) {
+    scene->RemoveActor(truck);
+    mTruckId = -1;
+    return 0;
+  }
+  fpcrime::TakeNumberWithoutActivation(*this);
+  const eng::Vec4 start = path->GetStartPoint();
+  truck->SetPositionVector(eng::Vec3{start.x, start.y, start.z});
+  truck->SetPath(path, true, 0.0f, false);
+  plunderer->Show();
+  fpcrime::TagWithEvent(*this, *plunderer);
+  for (int32_t id : crowd) {
+    EPerson* person = CrowdPerson(id);
+    if (person == nullptr) continue;
+    fpcrime::TagWithEvent(*this, *person);
+    CrowdHold(*person);
+    person->SetPath(nullptr, true, 0.0f, false);
+    person->MoveTo(static_cast<EActionPushMode>(kCrowdMoveMode), eng::Point(plunderer->mPosition));
+    person->MoveToObject(static_cast<EActionPushMode>(kCrowdMoveMode), plunderer, kPlunderApproach, 1, 50, 200);
+  }
+  CrowdAddObserver(new PlunderObserver(plunderer->GetId(), crowd, mTruckId, mEventId));
+  MarkHiddenStart();
+  return 1;
+}
+
+bool EFPPlunder::LoadParameters(const BLXmlElement& element, bool reset) {
+  const bool common = EFreeplayEvent::LoadParameters(element, reset);
+  if (reset) {
+    mMinCountPlunderer = 5;
+    mMaxCountPlunderer = 10;
+  }
+  bool own = ReadIntParameter(element, "minCountPlunderer", mMinCountPlunderer);
+  own = ReadIntParameter(element, "maxCountPlunderer", mMaxCountPlunderer) && own;
+  fpevents::CheckRange(mTypeName, "minCountPlunderer", "maxCountPlunderer", static_cast<float>(mMinCountPlunderer),
+                       static_cast<float>(mMaxCountPlunderer));
+  if (ReadIntParameter(element, "MapType", mMapType)) {
+    if (mMapType == 2) mSupervisorStart = BLWString(u"ID_SUPERV_EVENT_104");
+  } else {
+    own = false;
+  }
+  return common && own;
+}
+
+int32_t EFPPlunder::GetPoints() const { return CrowdScore(fpparams::kScorePlunder); }
+
+void EFPPlunder::Update() {
+  if (!mActive) return;
+  const EFreeplay* controller = EFreeplay::Running();
+  if (controller == nullptr || controller->CountPersons(mEventId) != 0) return;
+  if (EVehicle* truck = CrowdVehicle(mTruckId)) {
+    truck->CloseDoor(1, 0.3f, nullptr);
+    truck->SetPhysicsMode(true);
+    truck->SetPathMode(false);
+  }
+  Finish(true, true);
+}

@@ -1,0 +1,635 @@
+// The crowd kinds on scenes built in code under the freeplay controller: the demonstration's
+// sites, leader choice, one-at-a-time rule, keys and ends; the riot mob's and the punch fest's
+// instigators, gathering points, keys and ends; the copies of placed templates; the plunder's
+// crowd, truck and end; and the kinds' records.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "game/actors/path.h"
+#include "game/actors/virtual_object.h"
+#include "game/freeplay/events/crowd_events.h"
+#include "game/freeplay/events/event_kinds.h"
+#include "game/freeplay/events/freeplay_event_helpers.h"
+#include "game/freeplay/freeplay.h"
+#include "game/freeplay/freeplay_observer.h"
+#include "game/objects/fire_object.h"
+#include "game/objects/generic_object_flags.h"
+#include "game/objects/object.h"
+#include "game/objects/open_house.h"
+#include "game/objects/person_prototype.h"
+#include "game/objects/prototype_manager.h"
+#include "game/persons/person.h"
+#include "game/persons/person_role.h"
+#include "game/scene/polygon.h"
+#include "game/scene/scene_seams.h"
+#include "game/vehicles/vehicle.h"
+#include "tests/game/freeplay/crime_scene.h"
+
+namespace {
+
+class CrowdScene : public fptest::CrimeScene {
+ protected:
+  void SetUp() override {
+    fptest::CrimeScene::SetUp();
+    VirtualObject::RegisterClass();
+    fpcrowd::RegisterCrowdObservers();
+  }
+  void TearDown() override {
+    fptest::CrimeScene::TearDown();
+    PrototypeManager::Destroy();
+  }
+  VirtualObject* Zone(const char16_t* name, float x, float y) {
+    auto* zone = static_cast<VirtualObject*>(scene->AddActor(new VirtualObject(), false));
+    zone->SetName(BLWString(name));
+    zone->mPolygon->AddPoint(x - 50.0f, y - 50.0f, 0.0f, false);
+    zone->mPolygon->AddPoint(x + 50.0f, y - 50.0f, 0.0f, false);
+    zone->mPolygon->AddPoint(x + 50.0f, y + 50.0f, 0.0f, false);
+    zone->mPolygon->AddPoint(x - 50.0f, y + 50.0f, 0.0f, false);
+    return zone;
+  }
+  EObject* Thing(const char16_t* name, float x, float y) {
+    auto* object = static_cast<EObject*>(scene->AddActor(new EObject(&thingModel), false));
+    object->mPosition = {x, y, 0.0f};
+    object->SetName(BLWString(name));
+    return object;
+  }
+  // The controller's own instance of the kind (its observers find that one), read from the keys.
+  template <class Kind>
+  Kind& Loaded(const std::string& keys, bool expectAll = true) {
+    const Kind probe;
+    auto* held = dynamic_cast<Kind*>(controller->FindEventByType(probe.GetTypeName().ToNarrow().GetText()));
+    Kind& kind = held != nullptr ? *held : Own<Kind>();
+    const std::string text =
+        "<k><Enabled value=\"1\"/><AverageFrequency value=\"1\"/><Worth value=\"1\"/>" + keys + "</k>";
+    EXPECT_EQ(kind.LoadParameters(Parse(std::u16string(text.begin(), text.end())), true), expectAll);
+    kind.Init();
+    return kind;
+  }
+  static constexpr const char* kDemoKeys =
+      "<MaxDistance value=\"20\"/><MaxAttractRadius value=\"30\"/><MaxDemonstrants value=\"20\"/>"
+      "<MaxMolCockTime value=\"30\"/><MolCockBurnChance value=\"40\"/><CalmDownTime value=\"60\"/>"
+      "<MapType value=\"1\"/>";
+  static constexpr const char* kRiotKeys =
+      "<InfectRadius value=\"4\"/><ChanceMolotovFire value=\"25\"/><MolotovPause value=\"30\"/>"
+      "<MinMobSize value=\"3\"/><MaxMobSize value=\"15\"/><MapType value=\"0\"/>";
+  static constexpr const char* kPunchKeys =
+      "<InfectRadius value=\"4\"/><MinPunchFestSize value=\"3\"/><MaxPunchFestSize value=\"12\"/>";
+  EFPDemonstration& Demonstration() { return Loaded<EFPDemonstration>(kDemoKeys); }
+  EFPRiotMob& Riot() { return Loaded<EFPRiotMob>(kRiotKeys); }
+  EFPPunchFest& PunchFest() { return Loaded<EFPPunchFest>(kPunchKeys); }
+  EFPPlunder& Plunder(int min, int max) {
+    const std::string keys = "<minCountPlunderer value=\"" + std::to_string(min) + "\"/><maxCountPlunderer value=\"" +
+                             std::to_string(max) + "\"/><MapType value=\"0\"/>";
+    return Loaded<EFPPlunder>(keys);
+  }
+  static int32_t Fire(EFreeplayEvent& kind) {
+    eng::Vec4 place{0.0f, 0.0f, 0.0f, 1.0f};
+    EGenericObject* object = nullptr;
+    return kind.Trigger(place, object, false);
+  }
+  // The ventilation truck's prototype, in a prototype manager of the test's own.
+  void TruckPrototype() {
+    PrototypeManager* prototypes = PrototypeManager::Create();
+    ASSERT_NE(prototypes->CreatePrototype(Prototype::PT_VEHICLE, BLWString(u"Civil - Trucks"),
+                                          BLWString(fpcrowd::kVentilationTruckPrototype)),
+              nullptr);
+  }
+  EPerson* Template(float x, float y) {
+    EPerson* person = Civilian(x, y);
+    person->SetName(BLWString(u"plunderer"));
+    return person;
+  }
+  void TaggedFire(EGenericObject& object, int32_t number) {
+    auto* fire = new EFireObject(eng::Vec4{object.mPosition.x, object.mPosition.y, 20.0f, 1.0f}, 20.0f, 60.0f,
+                                 "Standard");
+    scene->AddActor(fire, true);
+    fire->mOwner = &object;
+    object.mFireObjects.push_back(fire);
+    fire->Ignite();
+    fire->mEventId = number;
+  }
+
+  Prototype thingModel{Prototype::PT_OBJECT, "Bench"};
+};
+
+// ---------------------------------------------------------------------------------------------
+// Demonstration
+
+TEST_F(CrowdScene, DemonstrationSitesPairTargetsWithAreasIgnoringCaseAndSurviveASecondInit) {
+  struct Case {
+    const char16_t* target;
+    const char16_t* area;  // null: none
+    bool site;
+  };
+  const Case cases[] = {
+      {u"DEMOTARGET_Town", u"demoarea_town", true},
+      {u"demotarget_hall", u"DemoArea_HALL", true},
+      {u"demotarget_a_b", u"demoarea_a_b", false},  // the part up to the last "_" is longer
+      {u"demotarget_lonely", nullptr, false},
+      {u"demotargetx_c", u"demoarea_c", false},
+  };
+  std::vector<int32_t> expectedTargets;
+  for (const Case& c : cases) {
+    EObject* target = Thing(c.target, 0, 0);
+    if (c.area != nullptr) Zone(c.area, 500, 0);
+    if (c.site) expectedTargets.push_back(target->GetId());
+  }
+  EFPDemonstration& kind = Demonstration();
+  ASSERT_EQ(kind.GetSites().size(), expectedTargets.size());
+  for (size_t i = 0; i < expectedTargets.size(); ++i) {
+    EXPECT_EQ(kind.GetSites()[i].targetId, expectedTargets[i]);
+    EXPECT_FALSE(kind.GetSites()[i].inUse);
+  }
+  Thing(u"demotarget_late", 0, 0);
+  Zone(u"demoarea_late", 0, 0);
+  kind.Init();
+  EXPECT_EQ(kind.GetSites().size(), expectedTargets.size()) << "a second Init keeps the first sites";
+  EXPECT_EQ(kind.GetMapType(), -1);
+}
+
+TEST_F(CrowdScene, DemonstrationKeysReadPercentAndMetresAndRefuseAMissingKey) {
+  EFPDemonstration& kind = Demonstration();
+  EXPECT_FLOAT_EQ(kind.GetMolCockBurnChance(), 0.4f) << "40 per cent";
+  EXPECT_FLOAT_EQ(kind.GetMaxDistance(), 1000.0f);
+  EXPECT_FLOAT_EQ(kind.GetMaxAttractRadius(), 1500.0f);
+  EXPECT_EQ(kind.GetSupervisorStart(), BLWString(u"ID_SUPERV_EVENT11")) << "MapType 1";
+  EFPDemonstration& partial = Loaded<EFPDemonstration>("<MaxDistance value=\"20\"/>", false);
+  EXPECT_FLOAT_EQ(partial.GetMolCockBurnChance(), 0.25f) << "the reset default";
+  EXPECT_FLOAT_EQ(partial.GetMaxAttractRadius(), 5000.0f);
+  std::string drill = kDemoKeys;
+  drill.replace(drill.find("<MapType value=\"1\"/>"), std::strlen("<MapType value=\"1\"/>"), "<MapType value=\"2\"/>");
+  EXPECT_EQ(Loaded<EFPDemonstration>(drill).GetSupervisorStart(), BLWString(u"ID_SUPERV_EVENT_91"));
+}
+
+TEST_F(CrowdScene, DemonstrationLeaderIsAFreeCivilianNearTheTargetWithoutSignOrEscapePath) {
+  struct Case {
+    const char* what;
+    int setup;
+    bool chosen;
+  };
+  enum { kPlain, kEscapeWalker, kSign, kFar, kInjured, kSeated, kGangsterModel, kLinked };
+  const Case cases[] = {
+      {"a plain civilian", kPlain, true},        {"an escape-path walker", kEscapeWalker, false},
+      {"a sign carrier", kSign, false},          {"beyond MaxDistance", kFar, false},
+      {"injured", kInjured, false},              {"in a vehicle", kSeated, false},
+      {"a gangster model", kGangsterModel, false}, {"arrested", kLinked, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TearDown();
+    SetUp();
+    Thing(u"demotarget_1", 0, 0);
+    Zone(u"demoarea_1", 600, 0);
+    EPerson* person = c.setup == kGangsterModel ? Person(PRT_CIVILIAN, &gangsterModel, 300, 0)
+                                                : Civilian(c.setup == kFar ? 1100.0f : 300.0f, 0);
+    if (c.setup == kEscapeWalker) person->SetPath(Path("EscapePath7", 300, 0, 900, 0), true, 0.0f, false);
+    if (c.setup == kSign) person->mAttachedModel = BLWString(fpcrowd::kDemoSignModel);
+    if (c.setup == kInjured) person->mInjuryState = 1;
+    if (c.setup == kSeated) person->SetVehicleId(Car(u"car", 2000, 2000)->GetId());
+    if (c.setup == kLinked) person->mLinked = true;
+    EFPDemonstration& kind = Demonstration();
+    ASSERT_EQ(kind.GetSites().size(), 1u);
+    EXPECT_EQ(kind.FindDemonstrant(kind.GetSites()[0]) == person, c.chosen);
+    EXPECT_EQ(Fire(kind), c.chosen ? 1 : 0);
+    if (!c.chosen) continue;
+    EXPECT_EQ(person->GetWideName(), BLWString(fpcrowd::kDemonstratorName));
+    EXPECT_EQ(person->mEventType, kind.GetEventId());
+    EXPECT_GE(kind.GetEventId(), 0);
+    EXPECT_FALSE(kind.IsActive()) << "the observer announces it";
+    EXPECT_TRUE(kind.GetSites()[0].inUse);
+    EXPECT_EQ(kind.GetDemonstrantId(), person->GetId());
+    EXPECT_TRUE(controller->HasObserverOfType(fpcrowd::kDemonstrationObserverType));
+  }
+}
+
+TEST_F(CrowdScene, OneDemonstrationAtATimeAndReleaseTargetFreesItsSite) {
+  Thing(u"demotarget_1", 0, 0);
+  Zone(u"demoarea_1", 600, 0);
+  Thing(u"demotarget_2", 2000, 0);
+  Zone(u"demoarea_2", 2600, 0);
+  Civilian(300, 0);
+  Civilian(2300, 0);
+  EFPDemonstration& kind = Demonstration();
+  ASSERT_EQ(kind.GetSites().size(), 2u);
+  ASSERT_EQ(Fire(kind), 1);
+  EXPECT_EQ(Fire(kind), 0) << "the first one's observer still runs, though the other site is free";
+  const int32_t target = kind.GetTargetId();
+  kind.ReleaseTarget();
+  for (const EFPDemonstration::Site& site : kind.GetSites())
+    EXPECT_FALSE(site.inUse) << (site.targetId == target ? "released" : "never used");
+}
+
+TEST_F(CrowdScene, DemonstrationEndsWhenTheLeaderLeftAndNobodyOfItIsInjured) {
+  Thing(u"demotarget_1", 0, 0);
+  Zone(u"demoarea_1", 600, 0);
+  EPerson* leader = Civilian(300, 0);
+  EFPDemonstration& kind = Demonstration();
+  ASSERT_EQ(Fire(kind), 1);
+  controller->AnnounceEvent(kind, eng::Point(leader->mPosition), leader);
+  ASSERT_TRUE(kind.IsActive());
+  EPerson* hurt = Civilian(700, 0);
+  hurt->mInjuryState = 1;
+  hurt->mEventType = kind.GetEventId();
+  kind.Update();
+  EXPECT_TRUE(kind.IsActive()) << "the leader is still there";
+  scene->RemoveActor(leader);
+  kind.Update();
+  EXPECT_TRUE(kind.IsActive()) << "a person of the event lies injured";
+  scene->RemoveActor(hurt);
+  kind.Update();
+  EXPECT_FALSE(kind.IsActive());
+  EXPECT_TRUE(controller->GetLastEnd(kind).success);
+  EXPECT_EQ(kind.GetDemonstrantId(), -1);
+}
+
+TEST_F(CrowdScene, ADeadLeaderLyingThroughTheCountdownLosesTheDemonstration) {
+  Thing(u"demotarget_1", 0, 0);
+  Zone(u"demoarea_1", 600, 0);
+  EPerson* leader = Civilian(300, 0);
+  EFPDemonstration& kind = Demonstration();
+  ASSERT_EQ(Fire(kind), 1);
+  controller->AnnounceEvent(kind, eng::Point(leader->mPosition), leader);
+  leader->mInjuryState = 3;
+  kind.Update();
+  EXPECT_GT(kind.GetCountdown(), 0.0f);
+  kind.SetCountdown(0.0f);
+  kind.Update();
+  EXPECT_FALSE(kind.IsActive());
+  EXPECT_FALSE(controller->GetLastEnd(kind).success);
+  EXPECT_TRUE(leader->HasAction("EActionDeleteOwner"));
+}
+
+// ---------------------------------------------------------------------------------------------
+// Riot mob and punch fest
+
+TEST_F(CrowdScene, WithoutGatheringPointsTheRiotNeverStartsAndThePunchFestSaysSoEachTime) {
+  Civilian(100, 0);
+  Zone(u"mobile", 300, 0);  // a name that only begins with MOB
+  EFPRiotMob& riot = Riot();
+  EXPECT_TRUE(riot.GetTargets().empty());
+  EXPECT_EQ(Fire(riot), 0);
+  EXPECT_FALSE(controller->HasObserverOfType(fpcrowd::kRiotMobObserverType));
+  EFPPunchFest& fest = PunchFest();
+  for (int attempt = 1; attempt <= 2; ++attempt) {
+    EXPECT_EQ(Fire(fest), 0);
+    EXPECT_EQ(console.Count(fpcrowd::kNoPunchFestTarget), attempt) << "a line on every attempt";
+  }
+  EXPECT_FALSE(Logged("?MP: EFPRiotMob")) << "the riot stays silent";
+}
+
+TEST_F(CrowdScene, InstigatorsAreFreeUnwatchedCiviliansOfBothKinds) {
+  struct Case {
+    const char* what;
+    int setup;
+  };
+  enum { kWatched, kSeated, kCarried, kArrested, kHoused, kKid, kInjured, kSquad };
+  const Case cases[] = {{"watched by an observer", kWatched}, {"seated in a car", kSeated},
+                        {"carried", kCarried},                {"arrested", kArrested},
+                        {"inside an enterable house", kHoused}, {"a kid", kKid},
+                        {"injured", kInjured},                {"a squad member", kSquad}};
+  PersonPrototype kid(BLWString(u"Civil"), BLWString(u"Civil Kid 01"), BLWString(u"kid.zqp"));
+  kid.mGender = 2;
+  kid.mName = BLWString(u"Civil Man 01");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TearDown();
+    SetUp();
+    Zone(u"MOB", 500, 0);
+    Zone(u"punchfest", 500, 0);
+    EPerson* person = Civilian(100, 0);
+    switch (c.setup) {
+      case kWatched: person->SetObserverType(22); break;
+      case kSeated: person->SetVehicleId(Car(u"car", 2000, 2000)->GetId()); break;
+      case kCarried: Civilian(100, 50)->AttachObject(person); break;
+      case kArrested: person->mLinked = true; break;
+      case kHoused: person->SetOpenHouse(House(u"shop", 100, 0)); break;
+      case kKid: person->mPrototype = &kid; break;
+      case kInjured: person->mInjuryState = 1; break;
+      case kSquad: person->SetRole(PRT_SQUAD, true); break;
+      default: break;
+    }
+    EFPRiotMob& riot = Riot();
+    EXPECT_FALSE(riot.IsSuitableInstigator(person));
+    // The carrier is a free civilian itself; without it nobody may start the riot.
+    if (c.setup != kCarried) {
+      EXPECT_EQ(Fire(riot), 0);
+    }
+    EFPPunchFest& fest = PunchFest();
+    const bool brawler = c.setup == kWatched || c.setup == kSquad;
+    EXPECT_EQ(fest.IsSuitableBrawler(person), brawler) << "a brawler needs neither role nor observer field";
+    person->mPrototype = nullptr;
+  }
+}
+
+TEST_F(CrowdScene, TheInstigatorWalksBusyToTheNearerPointAndTheObserverTakesOver) {
+  Zone(u"MOB", 3000, 0);
+  VirtualObject* nearer = Zone(u"mob", -800, 0);
+  EPerson* instigator = Civilian(100, 0);
+  instigator->SetPathNameW(BLWString(u"walk"));
+  EFPRiotMob& riot = Riot();
+  ASSERT_EQ(riot.GetTargets().size(), 2u);
+  EXPECT_FLOAT_EQ(riot.GetInfectRadius(), 200.0f) << "4 m";
+  EXPECT_EQ(riot.FindNearestTarget(instigator->mPosition), nearer);
+  eng::Vec4 place{1.0f, 2.0f, 3.0f, 1.0f};
+  EGenericObject* object = nullptr;
+  ASSERT_EQ(riot.Trigger(place, object, false), 1);
+  EXPECT_FLOAT_EQ(place.x, 1.0f) << "the riot leaves the place alone";
+  EXPECT_TRUE(instigator->mKeepPlace) << "busy";
+  EXPECT_TRUE(instigator->mStandardPath.IsEmpty());
+  EXPECT_EQ(instigator->mEventType, riot.GetEventId());
+  EXPECT_EQ(instigator->GetObserverType(), fpcrowd::kRiotMobObserverType);
+  EXPECT_FALSE(riot.IsActive());
+  EXPECT_EQ(Fire(riot), 0) << "one riot at a time";
+
+  Zone(u"PUNCHFEST", 900, 0);
+  Civilian(200, 0);
+  EFPPunchFest& fest = PunchFest();
+  EXPECT_FLOAT_EQ(fest.GetInfectRadius(), 200.0f);
+  EXPECT_EQ(fest.GetMaxMobSize(), 12);
+  place = eng::Vec4{0.0f, 0.0f, 0.0f, 1.0f};
+  ASSERT_EQ(fest.Trigger(place, object, false), 1);
+  EXPECT_FLOAT_EQ(place.x, 900.0f) << "the punch fest gives its point";
+  EXPECT_TRUE(controller->HasObserverOfType(fpcrowd::kPunchFestObserverType));
+}
+
+TEST_F(CrowdScene, RiotAndPunchFestEndsByDeathsInjuriesFiresAndTheirObservers) {
+  struct Case {
+    const char* what;
+    bool punch;
+    bool observer;  // the crowd's observer still runs
+    int tagged;     // 0 none, 1 injured, 2 dead, 3 a burning object
+    bool finished;
+    bool success;
+  };
+  const Case cases[] = {
+      {"riot: a death fails at once, even with the crowd on", false, true, 2, true, false},
+      {"riot: the crowd still on", false, true, 0, false, false},
+      {"riot: an injured member waits", false, false, 1, false, false},
+      {"riot: a tagged fire keeps it open", false, false, 3, false, false},
+      {"riot: all over", false, false, 0, true, true},
+      {"punch fest: a death fails at once", true, true, 2, true, false},
+      {"punch fest: an injured member waits", true, false, 1, false, false},
+      {"punch fest: a fire does not count", true, false, 3, true, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TearDown();
+    SetUp();
+    Zone(u"MOB", 500, 0);
+    Zone(u"PUNCHFEST", 500, 0);
+    EPerson* instigator = Civilian(100, 0);
+    EFPCrowdEvent& kind = c.punch ? static_cast<EFPCrowdEvent&>(PunchFest()) : static_cast<EFPCrowdEvent&>(Riot());
+    ASSERT_EQ(Fire(kind), 1);
+    controller->AnnounceEvent(kind, eng::Point(instigator->mPosition), nullptr);
+    if (!c.observer)
+      controller->RemoveObserverOfType(c.punch ? fpcrowd::kPunchFestObserverType : fpcrowd::kRiotMobObserverType);
+    if (c.tagged == 1) instigator->mInjuryState = 1;
+    if (c.tagged == 2) instigator->mInjuryState = 3;
+    if (c.tagged == 3) {
+      TaggedFire(*House(u"house", 800, 0), kind.GetEventId());
+      controller->ForceStatistics();
+      controller->UpdateStatistics();
+    }
+    kind.Update();
+    EXPECT_EQ(kind.IsActive(), !c.finished);
+    if (c.finished) {
+      EXPECT_EQ(controller->GetLastEnd(kind).success, c.success);
+    }
+  }
+}
+
+TEST_F(CrowdScene, TheRiotObserverGrowsTheCrowdWithinTheRadiusAndAnnouncesAtTheMinimum) {
+  Zone(u"MOB", 0, 0);
+  // Either of the two near ones may be drawn as the instigator; the other joins it.
+  EPerson* first = Civilian(0, 0);
+  EPerson* second = Civilian(150, 0);
+  EPerson* far = Civilian(2500, 0);
+  EFPRiotMob& riot = Riot();
+  ASSERT_EQ(Fire(riot), 1);
+  for (int tick = 0; tick < 200 && !riot.IsActive(); ++tick) {
+    controller->UpdateObservers();
+    // The walks of a scene without a route finder picture do not run: the crowd is put there.
+    for (EPerson* person : {first, second})
+      if (person->mEventType == riot.GetEventId()) person->mPosition = eng::Vec3{0.0f, 0.0f, 0.0f};
+  }
+  EXPECT_EQ(first->mEventType, riot.GetEventId());
+  EXPECT_EQ(second->mEventType, riot.GetEventId()) << "within 4 m of a member";
+  EXPECT_EQ(far->mEventType, -1);
+  EXPECT_FALSE(riot.IsActive()) << "two are fewer than MinMobSize";
+  ASSERT_TRUE(controller->HasObserverOfType(fpcrowd::kRiotMobObserverType));
+  EPerson* third = Civilian(100, 100);
+  for (int tick = 0; tick < 200 && !riot.IsActive(); ++tick) {
+    controller->UpdateObservers();
+    for (EPerson* person : {first, second, third})
+      if (person->mEventType == riot.GetEventId()) person->mPosition = eng::Vec3{0.0f, 0.0f, 0.0f};
+  }
+  EXPECT_TRUE(riot.IsActive()) << "announced once three stand at the point";
+  EXPECT_EQ(third->GetObserverType(), fpcrowd::kRiotMobObserverType);
+  // Arrested, the members leave the crowd and its observer ends.
+  for (EPerson* person : {first, second, third}) person->mLinked = true;
+  controller->UpdateObservers();
+  EXPECT_FALSE(controller->HasObserverOfType(fpcrowd::kRiotMobObserverType));
+}
+
+// ---------------------------------------------------------------------------------------------
+// Copies of placed templates
+
+TEST_F(CrowdScene, PlacedCopiesAreNamedByKindShownWithoutTheHiddenFlagAndLeaveTheSourceHidden) {
+  EPerson* p1 = Civilian(100, 200);
+  p1->SetName(BLWString(u"p1"));
+  p1->SetFlag(OF_HIDDEN | OF_FLAG_0);
+  EOpenHouse* shop = House(u"shop", 100, 200);
+  p1->SetOpenHouse(shop);
+  p1->Hide();
+  p1->mInjuryState = 1;
+  p1->mLife = 400.0f;
+
+  EVehicle* wreck = Car(u"wreck", 500, 0);
+  EPerson* enclosed = Civilian(500, 0);
+  enclosed->SetName(BLWString(u"Driver"));
+  enclosed->mLife = 300.0f;
+  wreck->mEnclosedPerson = BLWString(u"driver");
+  wreck->SetFlag(OF_FLAG_0);
+  wreck->mSmokeLevelDuration = 0.0f;
+
+  EObject* crate = Thing(u"crate", 900, 0);
+  crate->SetFlag(OF_HIDDEN);
+  crate->Hide();
+
+  struct Case {
+    EGenericObject* source;
+    const char16_t* name;
+    bool sourceHidden;
+  };
+  const Case cases[] = {{p1, u"_p1copy", true}, {wreck, u"_wreckaccident", false}, {crate, u"_cratedebris", true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(BLWString(c.name).ToNarrow().GetText());
+    EGenericObject* copy = fpevents::DuplicatePlacedObject(c.source);
+    ASSERT_NE(copy, nullptr);
+    EXPECT_EQ(copy->GetWideName(), BLWString(c.name));
+    EXPECT_FALSE(copy->IsHidden());
+    EXPECT_FALSE(copy->HasFlag(OF_HIDDEN)) << "flags without Hidden";
+    EXPECT_EQ(copy->GetFlags(), c.source->GetFlags() & ~static_cast<uint32_t>(OF_HIDDEN));
+    EXPECT_EQ(copy->GetPrototype(), c.source->GetPrototype());
+    EXPECT_EQ(c.source->IsHidden(), c.sourceHidden) << "the source keeps its state";
+    const eng::Vec3 sourceAt = c.source->IsHidden() ? eng::Vec3{c.source->mHiddenPosition.x, c.source->mHiddenPosition.y,
+                                                                  c.source->mHiddenPosition.z}
+                                                    : c.source->mPosition;
+    EXPECT_FLOAT_EQ(copy->mPosition.x, sourceAt.x);
+    EXPECT_FLOAT_EQ(copy->mPosition.y, sourceAt.y);
+  }
+  auto* personCopy = dynamic_cast<EPerson*>(scene->FindPersonByName("_p1copy"));
+  ASSERT_NE(personCopy, nullptr);
+  EXPECT_EQ(personCopy->GetOpenHouse(), shop) << "in the source's house";
+  EXPECT_GT(personCopy->GetInjuryState(), 0) << "the source is injured";
+  EXPECT_FLOAT_EQ(personCopy->mLife, 400.0f);
+
+  auto* wreckCopy = dynamic_cast<EVehicle*>(scene->FindVehicleByName("_wreckaccident"));
+  ASSERT_NE(wreckCopy, nullptr);
+  EXPECT_FLOAT_EQ(wreckCopy->mSmokeLevelDuration, 0.01f) << "raised to at least 0.01";
+  auto* inside = dynamic_cast<EPerson*>(wreckCopy->FindLinkedObjectInScene());
+  ASSERT_NE(inside, nullptr) << "the enclosed person is copied";
+  EXPECT_EQ(inside->GetWideName(), BLWString(u"_Driverenclosedperson"));
+  EXPECT_TRUE(inside->IsHidden());
+  EXPECT_GT(inside->GetInjuryState(), 0);
+  EXPECT_EQ(inside->GetVehicleId(), wreckCopy->GetId());
+  EXPECT_FLOAT_EQ(inside->mLife, 300.0f);
+
+  EXPECT_EQ(fpevents::DuplicatePlacedObject(nullptr), nullptr);
+  EXPECT_EQ(fpevents::DuplicatePlacedObject(shop), nullptr) << "an enterable house is no placed template";
+}
+
+// ---------------------------------------------------------------------------------------------
+// Plunder
+
+TEST_F(CrowdScene, PlunderTemplatesAreHiddenAndTooFewCiviliansNearbyStartNothing) {
+  TruckPrototype();
+  Path("ventilationpath", -3000, 0, 3000, 0);
+  EPerson* plunderer = Template(0, 0);
+  Civilian(200, 0);
+  Civilian(300, 0);
+  Civilian(20000, 0);  // beyond 10000 units
+  EFPPlunder& kind = Plunder(3, 3);
+  ASSERT_EQ(kind.GetPlunderers().size(), 1u);
+  EXPECT_TRUE(plunderer->IsHidden());
+  EXPECT_TRUE(plunderer->HasFlag(OF_HIDDEN));
+  const int persons = scene->mPersons.GetCount();
+  EXPECT_EQ(Fire(kind), 0) << "two free civilians for a crowd of three";
+  EXPECT_EQ(scene->mPersons.GetCount(), persons) << "no copy made";
+  EXPECT_EQ(scene->mVehicles.GetCount(), 0) << "no truck made";
+  EXPECT_FALSE(controller->HasObserverOfType(fpcrowd::kPlunderObserverType));
+}
+
+TEST_F(CrowdScene, AMaximumBelowTheMinimumDrawsTheMinimumWithoutDividingByZero) {
+  TruckPrototype();
+  Path("ventilationpath", -3000, 0, 3000, 0);
+  Template(0, 0);
+  for (int i = 0; i < 3; ++i) Civilian(200.0f + 100.0f * static_cast<float>(i), 0);
+  EFPPlunder& kind = Plunder(3, 1);
+  EXPECT_TRUE(Logged("?EFPPlunder: maxCountPlunderer below minCountPlunderer"));
+  EXPECT_EQ(Fire(kind), 1);
+}
+
+TEST_F(CrowdScene, AMissingPathRemovesTruckAndPlundererAndOldObserversGo) {
+  TruckPrototype();
+  EPerson* plunderer = Template(0, 0);
+  for (int i = 0; i < 2; ++i) Civilian(200.0f + 100.0f * static_cast<float>(i), 0);
+  EFPPlunder& kind = Plunder(2, 2);
+  controller->AddObserver(CreateFreeplayObserverForLoad(fpcrowd::kPlunderObserverType));
+  controller->AddObserver(CreateFreeplayObserverForLoad(fpcrowd::kPlunderObserverType));
+  const int persons = scene->mPersons.GetCount();
+  EXPECT_EQ(Fire(kind), 0);
+  EXPECT_FALSE(controller->HasObserverOfType(fpcrowd::kPlunderObserverType)) << "every older plunder observer";
+  EXPECT_EQ(scene->mPersons.GetCount(), persons) << "the copy is taken off again";
+  EXPECT_EQ(scene->mVehicles.GetCount(), 0) << "the truck is taken off again";
+  EXPECT_TRUE(plunderer->IsHidden());
+  EXPECT_EQ(kind.GetTruckId(), -1);
+}
+
+TEST_F(CrowdScene, ThePlunderTagsItsCrowdAndTheTruckStopsOnceNobodyTaggedIsLeft) {
+  TruckPrototype();
+  EPath* path = Path("VentilationPath", -3000, 500, 3000, 500);
+  Template(0, 0);
+  std::vector<EPerson*> crowd;
+  for (int i = 0; i < 2; ++i) crowd.push_back(Civilian(200.0f + 100.0f * static_cast<float>(i), 0));
+  EFPPlunder& kind = Plunder(2, 2);
+  ASSERT_EQ(Fire(kind), 1);
+  auto* truck = dynamic_cast<EVehicle*>(scene->FindVehicle(kind.GetTruckId()));
+  ASSERT_NE(truck, nullptr);
+  EXPECT_EQ(truck->mPath, path);
+  EXPECT_FLOAT_EQ(truck->mPosition.x, -3000.0f) << "at the path's start";
+  auto* leader = dynamic_cast<EPerson*>(scene->FindPersonByName("_plunderercopy"));
+  ASSERT_NE(leader, nullptr);
+  EXPECT_FALSE(leader->IsHidden());
+  EXPECT_EQ(leader->mEventType, kind.GetEventId());
+  for (EPerson* person : crowd) {
+    EXPECT_EQ(person->mEventType, kind.GetEventId());
+    EXPECT_TRUE(person->HasActions()) << "walking to the plunderer";
+  }
+  EXPECT_TRUE(controller->HasObserverOfType(fpcrowd::kPlunderObserverType));
+  controller->AnnounceEvent(kind, eng::Point(leader->mPosition), leader);
+  scene->RemoveActor(crowd[0]);
+  kind.Update();
+  EXPECT_TRUE(kind.IsActive());
+  scene->RemoveActor(crowd[1]);
+  kind.Update();
+  EXPECT_TRUE(kind.IsActive()) << "the plunderer is still there";
+  scene->RemoveActor(leader);
+  truck->mPhysicsMode = false;
+  kind.Update();
+  EXPECT_FALSE(kind.IsActive());
+  EXPECT_TRUE(controller->GetLastEnd(kind).success);
+  EXPECT_FALSE(truck->mPathFlag) << "it no longer follows its path";
+  EXPECT_TRUE(truck->mPhysicsMode);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Records
+
+TEST_F(CrowdScene, TheRecordsKeepTheRunsAndTheKeys) {
+  Thing(u"demotarget_1", 0, 0);
+  Zone(u"demoarea_1", 600, 0);
+  Civilian(300, 0);
+  EFPDemonstration& demo = Demonstration();
+  ASSERT_EQ(Fire(demo), 1);
+  EFPDemonstration demoLoaded;
+  ASSERT_TRUE(RoundTrip(demo, demoLoaded, fpevents::kKindRecordsVersion));
+  EXPECT_EQ(demoLoaded.GetDemonstrantId(), demo.GetDemonstrantId());
+  EXPECT_EQ(demoLoaded.GetTargetId(), demo.GetTargetId());
+  EXPECT_FLOAT_EQ(demoLoaded.GetMolCockBurnChance(), 0.4f);
+
+  EFPRiotMob& riot = Loaded<EFPRiotMob>(
+      "<InfectRadius value=\"6\"/><ChanceMolotovFire value=\"40\"/><MolotovPause value=\"12\"/>"
+      "<MinMobSize value=\"4\"/><MaxMobSize value=\"9\"/><MapType value=\"2\"/>");
+  EXPECT_EQ(riot.GetTextId(), BLWString(u"ID_FREEPLAY_EVENT_RIOT_MOB_MAP_DRILL"));
+  EXPECT_EQ(riot.GetSupervisorStart(), BLWString(u"ID_SUPERV_EVENT_107"));
+  EFPRiotMob riotLoaded;
+  ASSERT_TRUE(RoundTrip(riot, riotLoaded, fpevents::kKindRecordsVersion));
+  EXPECT_FLOAT_EQ(riotLoaded.GetInfectRadius(), 300.0f);
+  EXPECT_FLOAT_EQ(riotLoaded.GetChanceMolotovFire(), 40.0f);
+  EXPECT_EQ(riotLoaded.GetMolotovPause(), 12);
+  EXPECT_EQ(riotLoaded.GetMinMobSize(), 4);
+  EXPECT_EQ(riotLoaded.GetMaxMobSize(), 9);
+  EXPECT_EQ(riotLoaded.GetMapType(), 2);
+
+  Template(2000, 2000);
+  EFPPlunder& plunder = Plunder(4, 6);
+  EFPPlunder plunderLoaded;
+  ASSERT_TRUE(RoundTrip(plunder, plunderLoaded, fpevents::kKindRecordsVersion));
+  EXPECT_EQ(plunderLoaded.GetPlunderers(), plunder.GetPlunderers());
+  EXPECT_EQ(plunderLoaded.GetMinCountPlunderer(), 4);
+  EXPECT_EQ(plunderLoaded.GetMaxCountPlunderer(), 6);
+}
+
+TEST_F(CrowdScene, TheRosterMakesTheFourKinds) {
+  for (const char* name : {"EFPDemonstration", "EFPRiotMob", "EFPPunchFest", "EFPPlunder"}) {
+    std::unique_ptr<EFreeplayEvent> kind = fpevents::MakeBuiltKind(name);
+    ASSERT_NE(kind, nullptr) << name;
+    EXPECT_TRUE(kind->HasTypeName(name));
+  }
+}
+
+}  // namespace

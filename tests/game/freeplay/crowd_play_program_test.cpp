@@ -1,0 +1,55 @@
+// The program itself plays the crowd scripts of tests/freeplay/play/ headless on the demo map with
+// the draws off, each as its own case: a demonstration, a riot and a brawl each gather at their
+// site and are announced; a demonstration whose leader the police arrest and take away ends
+// solved with its point.
+#include <gtest/gtest.h>
+
+#include <cctype>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "tests/game/freeplay/freeplay_play_program.h"
+
+namespace {
+
+struct CrowdPlay {
+  const char* script;
+  const char* expected;  // a line of the play's transcript
+};
+
+class CrowdPlayProgram : public ::testing::TestWithParam<CrowdPlay> {};
+
+TEST_P(CrowdPlayProgram, TheKindGathersOnTheDemoMapAndIsAnnouncedOrSolved) {
+  const CrowdPlay& play = GetParam();
+  FspRun run = FspPlay(play.script);
+  EXPECT_EQ(run.code, 0) << ::testing::PrintToString(run.play) << ::testing::PrintToString(run.errors);
+  ASSERT_FALSE(run.play.empty());
+  EXPECT_EQ(run.play.back(), "PLAY PASSED");
+  bool seen = false;
+  for (const std::string& line : run.play) seen = seen || line.find(play.expected) != std::string::npos;
+  EXPECT_TRUE(seen) << play.expected;
+  EXPECT_TRUE(run.errors.empty()) << ::testing::PrintToString(run.errors);
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, CrowdPlayProgram,
+                         ::testing::Values(CrowdPlay{"crowd_demonstration_started.play", "started EFPDemonstration"},
+                                           CrowdPlay{"crowd_riotmob_started.play", "started EFPRiotMob"},
+                                           CrowdPlay{"crowd_punchfest_started.play", "started EFPPunchFest"},
+                                           CrowdPlay{"crowd_demonstration.play", "solved EFPDemonstration"}),
+                         [](const ::testing::TestParamInfo<CrowdPlay>& kind) {
+                           const std::string script = kind.param.script;
+                           std::string name;
+                           bool upper = true;
+                           for (char c : script.substr(6, script.find('.') - 6)) {
+                             if (c == '_') {
+                               upper = true;
+                               continue;
+                             }
+                             name += upper ? static_cast<char>(std::toupper(static_cast<unsigned char>(c))) : c;
+                             upper = false;
+                           }
+                           return name;
+                         });
+
+}  // namespace
