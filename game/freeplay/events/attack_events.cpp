@@ -58,26 +58,6 @@ constexpr int32_t kAttackDogStuckLimit = 5;
 constexpr const char* kAttackArsonTag = "arsonist";
 constexpr const char* kAttackEscapePrefix = "escapepath";
 
-float AttackZoneFactor(FreeplayTimeZone::Factor factor) {
-  const EFreeplay* controller = EFreeplay::Running();
-  if (controller == nullptr) return 1.0f;
-  const std::vector<FreeplayTimeZone>& zones = controller->GetTimeZones();
-  const int32_t index = controller->GetTimeZoneIndex();
-  if (index < 0 || index >= static_cast<int32_t>(zones.size())) return 1.0f;
-  return zones[static_cast<size_t>(index)].factors[factor];
-}
-
-int32_t AttackScore(fpparams::ScoreKey key) {
-  const EFreeplay* controller = EFreeplay::Running();
-  return controller != nullptr ? controller->GetScoreSetting(key) : 0;
-}
-
-EPerson* AttackFindPerson(int32_t id) {
-  const EScene* scene = EScene::Get();
-  if (scene == nullptr || id < 0) return nullptr;
-  return dynamic_cast<EPerson*>(scene->FindPerson(id));
-}
-
 bool AttackStartsWith(const BLWString& name, const char16_t* prefix) {
   const BLWString wanted(prefix);
   if (name.GetLength() < wanted.GetLength()) return false;
@@ -245,7 +225,7 @@ class RowdyObserver final : public AttackObserver {
       mDone = true;
     if (mDone || event == nullptr) {
       // The victim still standing runs off.
-      EPerson* victim = event != nullptr ? AttackFindPerson(event->GetVictimId()) : nullptr;
+      EPerson* victim = event != nullptr ? fpevents::FindPersonById(event->GetVictimId()) : nullptr;
       if (victim != nullptr && victim->GetInjuryState() <= 0 && !victim->IsLinked()) {
         victim->mKeepPlace = false;
         victim->SetEscaping(true, true, true);
@@ -454,7 +434,7 @@ class RabidDogObserver final : public DogObserver {
     const int32_t state = CheckDog(dog);
     if (state != 0 || event == nullptr) return state == 1 || event == nullptr ? 1 : 0;
     if (mEscaping) return 0;
-    EPerson* victim = AttackFindPerson(event->GetVictimId());
+    EPerson* victim = fpevents::FindPersonById(event->GetVictimId());
     if (mAttackSeen && mAnnouncePending && victim != nullptr && victim->mHealth < 0.9f * victim->mMaxHealth) {
       mAnnouncePending = false;
       AttackAnnounce(*event, dog->mPosition, dog);
@@ -562,7 +542,7 @@ class HydrophobiaObserver final : public DogObserver {
     if (state == 1 || event == nullptr || rabid == nullptr) return 1;
     if (state != 0) return 0;
     if (!mNeedVictim) {
-      const EPerson* victim = AttackFindPerson(mVictimId);
+      const EPerson* victim = fpevents::FindPersonById(mVictimId);
       if (victim == nullptr || victim->GetOpenHouse() != dog->GetOpenHouse()) {
         dog->ClearActions();
         mNeedVictim = true;
@@ -662,7 +642,7 @@ class SavageDogObserver final : public DogObserver {
     mRetarget = false;
     if (target == fpattack::kTargetFlee && !mEscaping) Flee(*dog);
     if (target >= 0 && target != mCurrentTarget && !mEscaping) {
-      if (EPerson* prey = AttackFindPerson(target)) {
+      if (EPerson* prey = fpevents::FindPersonById(target)) {
         dog->MoveTo(APM_REPLACE, eng::Point(prey->mPosition));
         fpattack::PushWolfAttack(*dog, APM_APPEND, prey, true, event->IsAttacking());
         mCurrentTarget = target;
@@ -818,12 +798,12 @@ void EFPRowdy::Init() {
   mVictimId = -1;
 }
 
-float EFPRowdy::GetAverageFrequency() const { return mAverageFrequency * AttackZoneFactor(FreeplayTimeZone::kRowdy); }
+float EFPRowdy::GetAverageFrequency() const { return mAverageFrequency * fpevents::TimeZoneFactor(FreeplayTimeZone::kRowdy); }
 
 EPerson* EFPRowdy::FindVictim(const EPerson& rowdy) const { return fpattack::FindVictimAround(*this, rowdy, mMaxDistance); }
 
 void EFPRowdy::StartAttack(EPerson& rowdy, EPerson& victim) {
-  if (EPerson* old = AttackFindPerson(mVictimId); old != nullptr && old != &victim && old->GetInjuryState() <= 0) {
+  if (EPerson* old = fpevents::FindPersonById(mVictimId); old != nullptr && old != &victim && old->GetInjuryState() <= 0) {
     old->mKeepPlace = false;
     old->SetEscaping(true, true, true);
   }
@@ -892,15 +872,15 @@ bool EFPRowdy::LoadParameters(const BLXmlElement& element, bool reset) {
   return common && distance && resistance;
 }
 
-int32_t EFPRowdy::GetPoints() const { return AttackScore(fpparams::kScoreRowdy); }
+int32_t EFPRowdy::GetPoints() const { return fpevents::ScoreSetting(fpparams::kScoreRowdy); }
 
 void EFPRowdy::FinishAndRelease(bool success) { EFreeplayEvent::FinishAndRelease(success, mRowdyId); }
 
 void EFPRowdy::ReleaseHiddenStart() {
   if (EFreeplay* controller = EFreeplay::Running()) controller->RemoveObserverOfType(fpattack::kRowdyObserverType);
-  if (EPerson* rowdy = AttackFindPerson(mRowdyId); rowdy != nullptr && rowdy->GetInjuryState() <= 0 && !rowdy->IsLinked())
+  if (EPerson* rowdy = fpevents::FindPersonById(mRowdyId); rowdy != nullptr && rowdy->GetInjuryState() <= 0 && !rowdy->IsLinked())
     rowdy->ClearActions();
-  if (EPerson* victim = AttackFindPerson(mVictimId)) victim->mKeepPlace = false;
+  if (EPerson* victim = fpevents::FindPersonById(mVictimId)) victim->mKeepPlace = false;
   mRowdyId = -1;
   mVictimId = -1;
 }
@@ -909,7 +889,7 @@ void EFPRowdy::Update() {
   if (!mActive) return;
   EFreeplay* controller = EFreeplay::Running();
   if (controller == nullptr) return;
-  EPerson* rowdy = AttackFindPerson(mRowdyId);
+  EPerson* rowdy = fpevents::FindPersonById(mRowdyId);
   if (rowdy == nullptr) {
     if (controller->CountInjuredPersons(mEventId) == 0) {
       FinishAndRelease(true);
@@ -1020,11 +1000,11 @@ bool EFPArsonist::LoadParameters(const BLXmlElement& element, bool reset) {
   return common && distance && pause;
 }
 
-int32_t EFPArsonist::GetPoints() const { return AttackScore(fpparams::kScoreArsonist); }
+int32_t EFPArsonist::GetPoints() const { return fpevents::ScoreSetting(fpparams::kScoreArsonist); }
 
 void EFPArsonist::ReleaseHiddenStart() {
   if (EFreeplay* controller = EFreeplay::Running()) controller->RemoveObserverOfType(fpattack::kArsonistObserverType);
-  if (EPerson* arsonist = AttackFindPerson(mArsonistId)) {
+  if (EPerson* arsonist = fpevents::FindPersonById(mArsonistId)) {
     if (mEventId >= 0 && arsonist->mEventType == mEventId) arsonist->mEventType = -1;
     if (arsonist->GetRoleType() == PRT_CIVILIAN && !arsonist->IsLinked()) arsonist->ClearActions();
   }
@@ -1033,7 +1013,7 @@ void EFPArsonist::ReleaseHiddenStart() {
 
 void EFPArsonist::Update() {
   if (!mActive) return;
-  EPerson* arsonist = AttackFindPerson(mArsonistId);
+  EPerson* arsonist = fpevents::FindPersonById(mArsonistId);
   if (arsonist == nullptr) {
     if (fpevents::CheckEventFires(*this)) mArsonistId = -1;
     return;
@@ -1080,7 +1060,7 @@ void EFPRabidDog::Init() {
 }
 
 float EFPRabidDog::GetAverageFrequency() const {
-  return mAverageFrequency * AttackZoneFactor(FreeplayTimeZone::kRabidDog);
+  return mAverageFrequency * fpevents::TimeZoneFactor(FreeplayTimeZone::kRabidDog);
 }
 
 EPerson* EFPRabidDog::FindVictimNear(const EPerson& dog, float radius) const {
@@ -1145,13 +1125,13 @@ bool EFPRabidDog::LoadParameters(const BLXmlElement& element, bool reset) {
   return common && distance && resistance;
 }
 
-int32_t EFPRabidDog::GetPoints() const { return AttackScore(fpparams::kScoreRabidDog); }
+int32_t EFPRabidDog::GetPoints() const { return fpevents::ScoreSetting(fpparams::kScoreRabidDog); }
 
 void EFPRabidDog::FinishAndRelease(bool success) { EFreeplayEvent::FinishAndRelease(success, mDogId); }
 
 void EFPRabidDog::ReleaseHiddenStart() {
   if (EFreeplay* controller = EFreeplay::Running()) controller->RemoveObserverOfType(fpattack::kRabidDogObserverType);
-  if (EPerson* dog = AttackFindPerson(mDogId); dog != nullptr && dog->GetInjuryState() <= 0) {
+  if (EPerson* dog = fpevents::FindPersonById(mDogId); dog != nullptr && dog->GetInjuryState() <= 0) {
     dog->ClearActions();
     dog->mKeepPlace = false;
   }
@@ -1163,7 +1143,7 @@ void EFPRabidDog::Update() {
   if (!mActive) return;
   EFreeplay* controller = EFreeplay::Running();
   if (controller == nullptr) return;
-  EPerson* dog = AttackFindPerson(mDogId);
+  EPerson* dog = fpevents::FindPersonById(mDogId);
   if ((dog == nullptr || dog->GetInjuryState() == kAttackDeadState) && controller->CountInjuredPersons(mEventId) == 0) {
     FinishAndRelease(true);
     return;
@@ -1257,7 +1237,7 @@ int32_t EFPHydrophobia::Trigger(eng::Vec4& place, EGenericObject*& object, bool 
   auto* rabid = dynamic_cast<EFPRabidDog*>(AttackEvent("EFPRabidDog"));
   if (mDogPlaceholders.empty() || scene == nullptr || rabid == nullptr) return 0;
   const size_t pick = static_cast<size_t>(BLRand15()) % mDogPlaceholders.size();
-  EPerson* placeholder = AttackFindPerson(mDogPlaceholders[pick]);
+  EPerson* placeholder = fpevents::FindPersonById(mDogPlaceholders[pick]);
   if (placeholder == nullptr || placeholder->GetPrototype() == nullptr) return 0;
   mDogs.clear();
   mVictims.clear();
@@ -1312,7 +1292,7 @@ bool EFPHydrophobia::LoadParameters(const BLXmlElement& element, bool reset) {
   return common && count && radius && mapType;
 }
 
-int32_t EFPHydrophobia::GetPoints() const { return AttackScore(fpparams::kScoreHydrophobia); }
+int32_t EFPHydrophobia::GetPoints() const { return fpevents::ScoreSetting(fpparams::kScoreHydrophobia); }
 
 void EFPHydrophobia::Update() {
   if (!mActive) return;
@@ -1320,7 +1300,7 @@ void EFPHydrophobia::Update() {
   if (controller == nullptr) return;
   bool inAction = false;
   for (int32_t id : mDogs)
-    if (!AttackIsOutOfAction(AttackFindPerson(id))) inAction = true;
+    if (!AttackIsOutOfAction(fpevents::FindPersonById(id))) inAction = true;
   const int32_t dead = controller->CountDeadPersons(mEventId);
   if (inAction) {
     if (dead > 0) Finish(false, true);
@@ -1452,7 +1432,7 @@ int32_t EFPSavageDogs::Trigger(eng::Vec4& place, EGenericObject*& object, bool o
   const EFreeplay* controller = EFreeplay::Running();
   if (scene == nullptr || controller == nullptr || controller->GetInjuredCount() <= 0) return 0;
   mDogs.assign(fpattack::kSavageDogSlots, -1);
-  EPerson* target = AttackFindPerson(PickInjuredTarget());
+  EPerson* target = fpevents::FindPersonById(PickInjuredTarget());
   if (target == nullptr) return 0;
   const int32_t group = BLRand15() % 4;
   const int32_t count = BLRand15() % 3 + 2;
@@ -1460,7 +1440,7 @@ int32_t EFPSavageDogs::Trigger(eng::Vec4& place, EGenericObject*& object, bool o
   for (const auto& [id, placeholderGroup] : mDogPlaceholders) {
     if (made >= count) break;
     if (placeholderGroup != group) continue;
-    EPerson* placeholder = AttackFindPerson(id);
+    EPerson* placeholder = fpevents::FindPersonById(id);
     if (placeholder == nullptr || placeholder->GetRoleType() != PRT_ANIMAL || placeholder->GetPrototype() == nullptr) continue;
     auto* dog = new EPerson(placeholder->GetPrototype());
     const eng::Vec3 at{placeholder->mHiddenPosition.x, placeholder->mHiddenPosition.y, placeholder->mHiddenPosition.z};
@@ -1499,18 +1479,18 @@ bool EFPSavageDogs::LoadParameters(const BLXmlElement& element, bool reset) {
   return common && radius;
 }
 
-int32_t EFPSavageDogs::GetPoints() const { return AttackScore(fpparams::kScoreSavageDogs); }
+int32_t EFPSavageDogs::GetPoints() const { return fpevents::ScoreSetting(fpparams::kScoreSavageDogs); }
 
 void EFPSavageDogs::Update() {
   if (!mActive) return;
   if (mTargetId >= 0) {
-    const EPerson* target = AttackFindPerson(mTargetId);
+    const EPerson* target = fpevents::FindPersonById(mTargetId);
     if (target == nullptr || target->GetVehicleId() != -1 || target->IsInContainer())
       mTargetId = mKillCount == 0 ? fpattack::kTargetFlee : fpattack::kTargetPickNew;
   }
   for (int32_t id : mDogs) {
     if (id < 0) continue;
-    const EPerson* dog = AttackFindPerson(id);
+    const EPerson* dog = fpevents::FindPersonById(id);
     if (dog != nullptr && dog->GetInjuryState() != kAttackDeadState) return;
   }
   Finish(true, true);

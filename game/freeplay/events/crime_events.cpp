@@ -60,31 +60,12 @@ constexpr int32_t kCrimeCarApproach = 4;
 constexpr float kCrimeDefuseSeconds = 10.0f;
 
 // The time-zone factor of the running time zone (1 without a controller or zones).
-float CrimeZoneFactor(FreeplayTimeZone::Factor factor) {
-  const EFreeplay* controller = EFreeplay::Running();
-  if (controller == nullptr) return 1.0f;
-  const std::vector<FreeplayTimeZone>& zones = controller->GetTimeZones();
-  const int32_t index = controller->GetTimeZoneIndex();
-  if (index < 0 || index >= static_cast<int32_t>(zones.size())) return 1.0f;
-  return zones[static_cast<size_t>(index)].factors[factor];
-}
-
-int32_t CrimeScore(fpparams::ScoreKey key) {
-  const EFreeplay* controller = EFreeplay::Running();
-  return controller != nullptr ? controller->GetScoreSetting(key) : 0;
-}
-
-EPerson* CrimeFindPerson(int32_t id) {
-  const EScene* scene = EScene::Get();
-  if (scene == nullptr || id < 0) return nullptr;
-  return dynamic_cast<EPerson*>(scene->FindPerson(id));
-}
 
 // A hidden start given up: the person it set going, while still a civilian at large, drops the
 // crime queued for him and keeps his place no longer; he loses the event's tag, the kind's
 // observer goes (type -1: none) and the kind forgets him.
 void CrimeCallOff(int32_t& personId, int32_t eventId, int32_t observerType) {
-  if (EPerson* person = CrimeFindPerson(personId)) {
+  if (EPerson* person = fpevents::FindPersonById(personId)) {
     if (person->GetRoleType() == PRT_CIVILIAN && !person->IsLinked() && person->GetVehicleId() == -1) {
       person->ClearActions();
       person->mKeepPlace = false;
@@ -496,7 +477,7 @@ void EFPRunningAmok::Init() {
 }
 
 float EFPRunningAmok::GetAverageFrequency() const {
-  return mAverageFrequency * CrimeZoneFactor(FreeplayTimeZone::kRunningAmok);
+  return mAverageFrequency * fpevents::TimeZoneFactor(FreeplayTimeZone::kRunningAmok);
 }
 
 int32_t EFPRunningAmok::Trigger(eng::Vec4& place, EGenericObject*& object, bool overBudget) {
@@ -549,11 +530,11 @@ bool EFPRunningAmok::LoadParameters(const BLXmlElement& element, bool reset) {
   return common && own;
 }
 
-int32_t EFPRunningAmok::GetPoints() const { return CrimeScore(fpparams::kScoreRunningAmok); }
+int32_t EFPRunningAmok::GetPoints() const { return fpevents::ScoreSetting(fpparams::kScoreRunningAmok); }
 
 void EFPRunningAmok::Update() {
   if (!mActive) return;
-  if (CrimeFindPerson(mRunnerId) != nullptr) return;
+  if (fpevents::FindPersonById(mRunnerId) != nullptr) return;
   mRunnerId = -1;
   Finish(true, true);
 }
@@ -590,7 +571,7 @@ void EFPBecomingMurderer::Init() {
 }
 
 float EFPBecomingMurderer::GetAverageFrequency() const {
-  return mAverageFrequency * CrimeZoneFactor(FreeplayTimeZone::kMurderer);
+  return mAverageFrequency * fpevents::TimeZoneFactor(FreeplayTimeZone::kMurderer);
 }
 
 int32_t EFPBecomingMurderer::Trigger(eng::Vec4& place, EGenericObject*& object, bool overBudget) {
@@ -648,7 +629,7 @@ bool EFPBecomingMurderer::LoadParameters(const BLXmlElement& element, bool reset
   return common && own;
 }
 
-int32_t EFPBecomingMurderer::GetPoints() const { return CrimeScore(fpparams::kScoreBecomingMurderer); }
+int32_t EFPBecomingMurderer::GetPoints() const { return fpevents::ScoreSetting(fpparams::kScoreBecomingMurderer); }
 
 void EFPBecomingMurderer::FinishAndRelease(bool success) { EFreeplayEvent::FinishAndRelease(success, mCulpritId); }
 
@@ -656,7 +637,7 @@ void EFPBecomingMurderer::ReleaseHiddenStart() { CrimeCallOff(mCulpritId, mEvent
 
 void EFPBecomingMurderer::Update() {
   if (!mActive || mCulpritId < 1) return;
-  EPerson* culprit = CrimeFindPerson(mCulpritId);
+  EPerson* culprit = fpevents::FindPersonById(mCulpritId);
   if (culprit == nullptr) {
     const EFreeplay* controller = EFreeplay::Running();
     if (controller != nullptr && controller->CountInjuredPersons(mEventId) > 0) return;
@@ -703,7 +684,7 @@ void EFPPickpocketing::Init() {
 }
 
 float EFPPickpocketing::GetAverageFrequency() const {
-  return mAverageFrequency * CrimeZoneFactor(FreeplayTimeZone::kPickPocketing);
+  return mAverageFrequency * fpevents::TimeZoneFactor(FreeplayTimeZone::kPickPocketing);
 }
 
 EPerson* EFPPickpocketing::FindVictim(const EPerson& thief) const {
@@ -765,13 +746,13 @@ bool EFPPickpocketing::LoadParameters(const BLXmlElement& element, bool reset) {
   return common && distance;
 }
 
-int32_t EFPPickpocketing::GetPoints() const { return CrimeScore(fpparams::kScorePickpocketing); }
+int32_t EFPPickpocketing::GetPoints() const { return fpevents::ScoreSetting(fpparams::kScorePickpocketing); }
 
 void EFPPickpocketing::FinishAndRelease(bool success) { EFreeplayEvent::FinishAndRelease(success, mThiefId); }
 
 void EFPPickpocketing::DropUnannouncedTheft() {
   if (mActive) return;
-  EPerson* thief = CrimeFindPerson(mThiefId);
+  EPerson* thief = fpevents::FindPersonById(mThiefId);
   if (thief != nullptr && thief->mEventType == mEventId) thief->mEventType = -1;
   mThiefId = -1;
 }
@@ -780,7 +761,7 @@ void EFPPickpocketing::ReleaseHiddenStart() { CrimeCallOff(mThiefId, mEventId, k
 
 void EFPPickpocketing::Update() {
   if (!mActive) return;
-  EPerson* thief = CrimeFindPerson(mThiefId);
+  EPerson* thief = fpevents::FindPersonById(mThiefId);
   if (thief == nullptr) {
     FinishAndRelease(true);
     return;
@@ -839,7 +820,7 @@ void EFPBomber::Init() {
   mBomberId = -1;
 }
 
-float EFPBomber::GetAverageFrequency() const { return mAverageFrequency * CrimeZoneFactor(FreeplayTimeZone::kBomber); }
+float EFPBomber::GetAverageFrequency() const { return mAverageFrequency * fpevents::TimeZoneFactor(FreeplayTimeZone::kBomber); }
 
 EPerson* EFPBomber::FindBomber(const EGenericObject& bomb) const {
   const EScene* scene = EScene::Get();
@@ -917,7 +898,7 @@ bool EFPBomber::LoadParameters(const BLXmlElement& element, bool reset) {
   return common && distance && maxTime && minTime;
 }
 
-int32_t EFPBomber::GetPoints() const { return CrimeScore(fpparams::kScoreBomber); }
+int32_t EFPBomber::GetPoints() const { return fpevents::ScoreSetting(fpparams::kScoreBomber); }
 
 void EFPBomber::FinishAndRelease(bool success) { EFreeplayEvent::FinishAndRelease(success, mBomberId); }
 
@@ -925,7 +906,7 @@ void EFPBomber::ReleaseHiddenStart() { CrimeCallOff(mBomberId, mEventId, kCrimeB
 
 void EFPBomber::Update() {
   if (!mActive) return;
-  EPerson* bomber = CrimeFindPerson(mBomberId);
+  EPerson* bomber = fpevents::FindPersonById(mBomberId);
   if (bomber == nullptr) {
     const EFreeplay* controller = EFreeplay::Running();
     if (controller == nullptr) return;
@@ -963,7 +944,7 @@ bool EFPEventShopLifting::SerializeFrom(BLArchive& archive) {
 }
 
 float EFPEventShopLifting::GetAverageFrequency() const {
-  return mAverageFrequency * CrimeZoneFactor(FreeplayTimeZone::kShopLifting);
+  return mAverageFrequency * fpevents::TimeZoneFactor(FreeplayTimeZone::kShopLifting);
 }
 
 int32_t EFPEventShopLifting::Trigger(eng::Vec4& place, EGenericObject*& object, bool overBudget) {
@@ -1042,7 +1023,7 @@ bool EFPEventShopLifting::LoadParameters(const BLXmlElement& element, bool reset
   return common && own;
 }
 
-int32_t EFPEventShopLifting::GetPoints() const { return CrimeScore(fpparams::kScoreShopLifting); }
+int32_t EFPEventShopLifting::GetPoints() const { return fpevents::ScoreSetting(fpparams::kScoreShopLifting); }
 
 void EFPEventShopLifting::Update() {
   const fpevents::TrackedPersonState state = fpevents::CheckTrackedPerson(*this, mThiefId);
@@ -1147,7 +1128,7 @@ bool EFPEventCarTheft::LoadParameters(const BLXmlElement& element, bool reset) {
   return common && own;
 }
 
-int32_t EFPEventCarTheft::GetPoints() const { return CrimeScore(fpparams::kScoreCarTheft); }
+int32_t EFPEventCarTheft::GetPoints() const { return fpevents::ScoreSetting(fpparams::kScoreCarTheft); }
 
 void EFPEventCarTheft::ReleaseHiddenStart() {
   CrimeCallOff(mThiefId, mEventId, -1);
@@ -1156,7 +1137,7 @@ void EFPEventCarTheft::ReleaseHiddenStart() {
 
 void EFPEventCarTheft::Update() {
   if (!mActive) return;
-  EPerson* thief = CrimeFindPerson(mThiefId);
+  EPerson* thief = fpevents::FindPersonById(mThiefId);
   if (thief == nullptr) {
     const bool caught = mThiefCaught;
     mThiefId = -1;

@@ -65,12 +65,6 @@ constexpr uint32_t kCrowdMaxRecordCount = 1u << 16;
 
 EScene* CrowdScene() { return EScene::Get(); }
 
-EPerson* CrowdPerson(int32_t id) {
-  const EScene* scene = CrowdScene();
-  if (scene == nullptr || id < 0) return nullptr;
-  return dynamic_cast<EPerson*>(scene->FindPerson(id));
-}
-
 EVehicle* CrowdVehicle(int32_t id) {
   const EScene* scene = CrowdScene();
   if (scene == nullptr || id < 0) return nullptr;
@@ -80,11 +74,6 @@ EVehicle* CrowdVehicle(int32_t id) {
 Actor* CrowdVirtualObject(int32_t id) {
   const EScene* scene = CrowdScene();
   return scene != nullptr && id >= 0 ? scene->FindVirtualObject(id) : nullptr;
-}
-
-int32_t CrowdScore(fpparams::ScoreKey key) {
-  const EFreeplay* controller = EFreeplay::Running();
-  return controller != nullptr ? controller->GetScoreSetting(key) : 0;
 }
 
 float CrowdTick() { return GetSceneGameSession().GetTickLength(); }
@@ -274,7 +263,7 @@ class CrowdObserver : public EFreeplayObserver {
 
   // Drops the members that left the crowd (hurt, arrested, in a vehicle or house, gone).
   void PruneMembers() {
-    std::erase_if(mMembers, [](int32_t id) { return !CrowdMemberStays(CrowdPerson(id)); });
+    std::erase_if(mMembers, [](int32_t id) { return !CrowdMemberStays(fpevents::FindPersonById(id)); });
   }
   // One more member drawn within the radius of a member and sent to the point; false when none.
   template <typename Suitable>
@@ -282,7 +271,7 @@ class CrowdObserver : public EFreeplayObserver {
     const EScene* scene = CrowdScene();
     if (scene == nullptr) return false;
     for (int32_t id : std::vector<int32_t>(mMembers)) {
-      const EPerson* member = CrowdPerson(id);
+      const EPerson* member = fpevents::FindPersonById(id);
       if (member == nullptr) continue;
       auto* found = static_cast<EPerson*>(fpevents::ChooseInRegistry(scene->mPersons, [&](Actor& actor) {
         auto* person = dynamic_cast<EPerson*>(&actor);
@@ -303,7 +292,7 @@ class CrowdObserver : public EFreeplayObserver {
   int32_t CountArrived(const eng::Vec3& at) const {
     int32_t arrived = 0;
     for (int32_t id : mMembers) {
-      const EPerson* member = CrowdPerson(id);
+      const EPerson* member = fpevents::FindPersonById(id);
       if (member != nullptr && CrowdDistance(member->mPosition, at) <= kCrowdArrivedDistance) ++arrived;
     }
     return arrived;
@@ -311,13 +300,13 @@ class CrowdObserver : public EFreeplayObserver {
   // The members standing at the point turn offenders.
   void TurnArrived(const eng::Vec3& at) {
     for (int32_t id : mMembers) {
-      EPerson* member = CrowdPerson(id);
+      EPerson* member = fpevents::FindPersonById(id);
       if (member != nullptr && CrowdDistance(member->mPosition, at) <= kCrowdArrivedDistance) CrowdTurnOffender(*member);
     }
   }
   void Dissolve(bool dropSigns) {
     for (int32_t id : mMembers)
-      if (EPerson* member = CrowdPerson(id)) CrowdRelease(*member, dropSigns);
+      if (EPerson* member = fpevents::FindPersonById(id)) CrowdRelease(*member, dropSigns);
     mMembers.clear();
   }
 
@@ -334,7 +323,7 @@ class RiotMobObserver final : public CrowdObserver {
  public:
   RiotMobObserver(int32_t instigatorId, int32_t targetId)
       : CrowdObserver(fpcrowd::kRiotMobObserverType, instigatorId, targetId) {
-    if (EPerson* instigator = CrowdPerson(instigatorId)) instigator->SetObserverType(throwing::kRiotMobMark);
+    if (EPerson* instigator = fpevents::FindPersonById(instigatorId)) instigator->SetObserverType(throwing::kRiotMobMark);
   }
   RiotMobObserver() : CrowdObserver(fpcrowd::kRiotMobObserverType) {}
 
@@ -383,7 +372,7 @@ class RiotMobObserver final : public CrowdObserver {
   void ThrowIncendiary(const EFPRiotMob& event, const eng::Vec3& at) {
     EScene* scene = CrowdScene();
     if (scene == nullptr || mMembers.empty()) return;
-    EPerson* thrower = CrowdPerson(mMembers[static_cast<size_t>(BLRand15()) % mMembers.size()]);
+    EPerson* thrower = fpevents::FindPersonById(mMembers[static_cast<size_t>(BLRand15()) % mMembers.size()]);
     if (thrower == nullptr) return;
     EGenericObject* nearest = nullptr;
     float best = kRiotFireReach;
@@ -466,7 +455,7 @@ class PunchFestObserver final : public CrowdObserver {
   void PairOff() {
     EPerson* waiting = nullptr;
     for (int32_t id : mMembers) {
-      EPerson* member = CrowdPerson(id);
+      EPerson* member = fpevents::FindPersonById(id);
       if (member == nullptr || member->HasAction(EActionFightPerson::kClassName)) continue;
       if (waiting == nullptr) {
         waiting = member;
@@ -505,7 +494,7 @@ class DemonstrationObserver final : public CrowdObserver {
   int32_t Update() override {
     auto* event = dynamic_cast<EFPDemonstration*>(CrowdEvent("EFPDemonstration"));
     Actor* area = CrowdVirtualObject(mTargetId);
-    EPerson* leader = CrowdPerson(mWatchedId);
+    EPerson* leader = fpevents::FindPersonById(mWatchedId);
     if (event == nullptr || area == nullptr || !CrowdMemberStays(leader)) {
       End(event);
       return 1;
@@ -611,11 +600,11 @@ class PlunderObserver final : public EFreeplayObserver {
     EFreeplayEvent* event = CrowdEvent("EFPPlunder");
     if (event == nullptr || CrowdVehicle(mTruckId) == nullptr) return 1;
     if (mAnnounced) return event->IsActive() ? 0 : 1;
-    EPerson* leader = CrowdPerson(mLeaderId);
+    EPerson* leader = fpevents::FindPersonById(mLeaderId);
     mTimer += CrowdTick();
     int32_t gathered = 0;
     for (int32_t id : mCrowd) {
-      const EPerson* person = CrowdPerson(id);
+      const EPerson* person = fpevents::FindPersonById(id);
       if (person != nullptr && leader != nullptr &&
           CrowdDistance(person->mPosition, leader->mPosition) <= kPlunderGatherDistance)
         ++gathered;
@@ -627,7 +616,7 @@ class PlunderObserver final : public EFreeplayObserver {
     CrowdAnnounce(*event, at, leader);
     std::vector<int32_t> fleeing(mCrowd);
     fleeing.push_back(mLeaderId);
-    for (int32_t id : fleeing) Flee(CrowdPerson(id));
+    for (int32_t id : fleeing) Flee(fpevents::FindPersonById(id));
     return 0;
   }
 
@@ -853,11 +842,11 @@ bool EFPDemonstration::LoadParameters(const BLXmlElement& element, bool reset) {
   return common && own;
 }
 
-int32_t EFPDemonstration::GetPoints() const { return CrowdScore(fpparams::kScoreDemonstration); }
+int32_t EFPDemonstration::GetPoints() const { return fpevents::ScoreSetting(fpparams::kScoreDemonstration); }
 
 void EFPDemonstration::Update() {
   if (!mActive) return;
-  EPerson* demonstrant = CrowdPerson(mDemonstrantId);
+  EPerson* demonstrant = fpevents::FindPersonById(mDemonstrantId);
   if (demonstrant == nullptr) {
     const EFreeplay* controller = EFreeplay::Running();
     if (controller != nullptr && controller->CountInjuredPersons(mEventId) > 0) return;
@@ -878,7 +867,7 @@ void EFPDemonstration::ReleaseHiddenStart() {
   if (EFreeplay* controller = EFreeplay::Running())
     controller->RemoveObserverOfType(fpcrowd::kDemonstrationObserverType);
   ReleaseTarget();
-  if (EPerson* demonstrant = CrowdPerson(mDemonstrantId)) {
+  if (EPerson* demonstrant = fpevents::FindPersonById(mDemonstrantId)) {
     CrowdRelease(*demonstrant, true);
     if (mEventId >= 0 && demonstrant->mEventType == mEventId) demonstrant->mEventType = -1;
   }
@@ -1039,7 +1028,7 @@ bool EFPRiotMob::LoadParameters(const BLXmlElement& element, bool reset) {
   return common && own;
 }
 
-int32_t EFPRiotMob::GetPoints() const { return CrowdScore(fpparams::kScoreRiotMob); }
+int32_t EFPRiotMob::GetPoints() const { return fpevents::ScoreSetting(fpparams::kScoreRiotMob); }
 
 void EFPRiotMob::Update() {
   if (!mActive) return;
@@ -1094,7 +1083,7 @@ bool EFPPunchFest::LoadParameters(const BLXmlElement& element, bool reset) {
   return common && own;
 }
 
-int32_t EFPPunchFest::GetPoints() const { return CrowdScore(fpparams::kScorePunchFest); }
+int32_t EFPPunchFest::GetPoints() const { return fpevents::ScoreSetting(fpparams::kScorePunchFest); }
 
 void EFPPunchFest::Update() {
   if (!mActive) return;
@@ -1212,7 +1201,7 @@ int32_t EFPPlunder::Trigger(eng::Vec4& place, EGenericObject*& object, bool over
   EPerson* plunderTemplate = nullptr;
   std::vector<int32_t> crowd;
   for (int32_t draw = 0; draw < kTemplateDraws; ++draw) {
-    EPerson* candidate = CrowdPerson(mPlunderers[static_cast<size_t>(BLRand15()) % mPlunderers.size()]);
+    EPerson* candidate = fpevents::FindPersonById(mPlunderers[static_cast<size_t>(BLRand15()) % mPlunderers.size()]);
     if (candidate == nullptr) continue;
     const eng::Vec4& placed = candidate->IsHidden() ? candidate->mHiddenPosition : eng::Point(candidate->mPosition);
     if (!IsValidPosition(placed, false)) continue;
@@ -1220,7 +1209,7 @@ int32_t EFPPlunder::Trigger(eng::Vec4& place, EGenericObject*& object, bool over
     const eng::Vec3 at{placed.x, placed.y, placed.z};
     for (int32_t search = 0; search < kCivilianSearches && static_cast<int32_t>(crowd.size()) < wanted; ++search) {
       const int32_t id = FindCivilianNear(at);
-      if (id > 0 && CrowdPerson(id) != nullptr && std::find(crowd.begin(), crowd.end(), id) == crowd.end())
+      if (id > 0 && fpevents::FindPersonById(id) != nullptr && std::find(crowd.begin(), crowd.end(), id) == crowd.end())
         crowd.push_back(id);
     }
     break;
@@ -1258,7 +1247,7 @@ int32_t EFPPlunder::Trigger(eng::Vec4& place, EGenericObject*& object, bool over
   plunderer->Show();
   fpcrime::TagWithEvent(*this, *plunderer);
   for (int32_t id : crowd) {
-    EPerson* person = CrowdPerson(id);
+    EPerson* person = fpevents::FindPersonById(id);
     if (person == nullptr) continue;
     fpcrime::TagWithEvent(*this, *person);
     CrowdHold(*person);
@@ -1289,7 +1278,7 @@ bool EFPPlunder::LoadParameters(const BLXmlElement& element, bool reset) {
   return common && own;
 }
 
-int32_t EFPPlunder::GetPoints() const { return CrowdScore(fpparams::kScorePlunder); }
+int32_t EFPPlunder::GetPoints() const { return fpevents::ScoreSetting(fpparams::kScorePlunder); }
 
 void EFPPlunder::Update() {
   if (!mActive) return;

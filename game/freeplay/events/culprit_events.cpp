@@ -57,21 +57,10 @@ bool CulpritStartsWith(const BLWString& name, const char16_t* prefix) {
   return BLWideCompareNoCase(name.Left(wanted.GetLength()).GetText(), wanted.GetText()) == 0;
 }
 
-EPerson* CulpritFindPerson(int32_t id) {
-  const EScene* scene = EScene::Get();
-  if (scene == nullptr || id < 0) return nullptr;
-  return dynamic_cast<EPerson*>(scene->FindPerson(id));
-}
-
 EVehicle* CulpritFindVehicle(int32_t id) {
   const EScene* scene = EScene::Get();
   if (scene == nullptr || id < 0) return nullptr;
   return dynamic_cast<EVehicle*>(scene->FindVehicle(id));
-}
-
-int32_t CulpritScore(fpparams::ScoreKey key) {
-  const EFreeplay* controller = EFreeplay::Running();
-  return controller != nullptr ? controller->GetScoreSetting(key) : 0;
 }
 
 // The path whose name begins with the prefix nearest to the position by its own point list, and
@@ -532,12 +521,12 @@ bool EFPAmokDrive::LoadParameters(const BLXmlElement& element, bool reset) {
   return EFreeplayEvent::LoadParameters(element, reset);
 }
 
-int32_t EFPAmokDrive::GetPoints() const { return CulpritScore(fpparams::kScoreAmokDrive); }
+int32_t EFPAmokDrive::GetPoints() const { return fpevents::ScoreSetting(fpparams::kScoreAmokDrive); }
 
 void EFPAmokDrive::Update() {
   if (!mActive) return;
   EVehicle* car = CulpritFindVehicle(mVehicleId);
-  EPerson* driver = CulpritFindPerson(mDriverId);
+  EPerson* driver = fpevents::FindPersonById(mDriverId);
   if (driver == nullptr) {
     if (car != nullptr) return;
     const EFreeplay* controller = EFreeplay::Running();
@@ -630,14 +619,14 @@ bool EFPSaboteur::LoadParameters(const BLXmlElement& element, bool reset) {
   return common && own;
 }
 
-int32_t EFPSaboteur::GetPoints() const { return CulpritScore(fpparams::kScoreSaboteur); }
+int32_t EFPSaboteur::GetPoints() const { return fpevents::ScoreSetting(fpparams::kScoreSaboteur); }
 
 void EFPSaboteur::Update() {
   if (!mActive) return;
   const EFreeplay* controller = EFreeplay::Running();
   const int32_t wrecks = controller != nullptr ? controller->CountWrecks(mEventId) : 0;
   const int32_t destroyed = controller != nullptr ? controller->CountDestroyedVehicles(mEventId) : 0;
-  EPerson* saboteur = CulpritFindPerson(mSaboteurId);
+  EPerson* saboteur = fpevents::FindPersonById(mSaboteurId);
   if (saboteur == nullptr && wrecks == 0 && destroyed == 0) {
     FinishAndRelease(true);
     return;
@@ -651,7 +640,7 @@ void EFPSaboteur::Update() {
 
 void EFPSaboteur::Flee() {
   if (EFreeplay* controller = EFreeplay::Running()) controller->RemoveObserverOfType(fpculprit::kSaboteurObserverType);
-  if (EPerson* saboteur = CulpritFindPerson(mSaboteurId)) {
+  if (EPerson* saboteur = fpevents::FindPersonById(mSaboteurId)) {
     saboteur->ClearActions();
     float distance = 0.0f;
     if (EPath* path = CulpritNearestPath(u"escapepath", saboteur->mPosition, distance)) {
@@ -768,7 +757,7 @@ bool EFPSniper::LoadParameters(const BLXmlElement& element, bool reset) {
   return common && own;
 }
 
-int32_t EFPSniper::GetPoints() const { return CulpritScore(fpparams::kScoreSniper); }
+int32_t EFPSniper::GetPoints() const { return fpevents::ScoreSetting(fpparams::kScoreSniper); }
 
 void EFPSniper::Update() {
   if (!mActive) return;

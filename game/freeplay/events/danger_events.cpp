@@ -55,16 +55,6 @@ namespace {
 
 EScene* DangerScene() { return EScene::Get(); }
 
-EPerson* DangerPerson(int32_t id) {
-  EScene* scene = DangerScene();
-  return scene != nullptr ? dynamic_cast<EPerson*>(scene->FindPerson(id)) : nullptr;
-}
-
-int32_t DangerScore(fpparams::ScoreKey key) {
-  const EFreeplay* controller = EFreeplay::Running();
-  return controller != nullptr ? controller->GetScoreSetting(key) : 0;
-}
-
 // Whether another person carries this one.
 bool DangerIsCarried(const EScene& scene, const EGenericObject& person) {
   const int32_t id = person.GetId();
@@ -237,7 +227,7 @@ bool EFPEarthquake::LoadParameters(const BLXmlElement& element, bool reset) {
   return ok;
 }
 
-int32_t EFPEarthquake::GetPoints() const { return DangerScore(fpparams::kScoreEarthquake); }
+int32_t EFPEarthquake::GetPoints() const { return fpevents::ScoreSetting(fpparams::kScoreEarthquake); }
 
 void EFPEarthquake::Update() {
   if (!mActive) return;
@@ -319,7 +309,7 @@ bool EFPEventSuicideDrowning::LoadParameters(const BLXmlElement& element, bool r
   return ok;
 }
 
-int32_t EFPEventSuicideDrowning::GetPoints() const { return DangerScore(fpparams::kScoreSuicideDrowning); }
+int32_t EFPEventSuicideDrowning::GetPoints() const { return fpevents::ScoreSetting(fpparams::kScoreSuicideDrowning); }
 
 // A hidden start given up: the person leaves the path to the water and the observer goes.
 void EFPEventSuicideDrowning::ReleaseHiddenStart() {
@@ -400,7 +390,7 @@ bool EFPEventSuicideTrack::LoadParameters(const BLXmlElement& element, bool rese
   return ok;
 }
 
-int32_t EFPEventSuicideTrack::GetPoints() const { return DangerScore(fpparams::kScoreSuicideTrack); }
+int32_t EFPEventSuicideTrack::GetPoints() const { return fpevents::ScoreSetting(fpparams::kScoreSuicideTrack); }
 
 // A hidden start given up: the person leaves the path to the rails and the observer goes.
 void EFPEventSuicideTrack::ReleaseHiddenStart() {
@@ -537,7 +527,7 @@ bool EFPEventSuicideWindow::LoadParameters(const BLXmlElement& element, bool res
   return ok;
 }
 
-int32_t EFPEventSuicideWindow::GetPoints() const { return DangerScore(fpparams::kScoreSuicideWindow); }
+int32_t EFPEventSuicideWindow::GetPoints() const { return fpevents::ScoreSetting(fpparams::kScoreSuicideWindow); }
 
 void EFPEventSuicideWindow::Update() {
   if (!mActive || mVictimId < 1) return;
@@ -681,12 +671,12 @@ bool EFPMissingPerson::LoadParameters(const BLXmlElement& element, bool reset) {
   return ok;
 }
 
-int32_t EFPMissingPerson::GetPoints() const { return DangerScore(fpparams::kScoreMissingPerson); }
+int32_t EFPMissingPerson::GetPoints() const { return fpevents::ScoreSetting(fpparams::kScoreMissingPerson); }
 
 void EFPMissingPerson::Update() {
   if (!mActive) return;
   EFreeplay* controller = EFreeplay::Running();
-  EPerson* victim = DangerPerson(mVictimId);
+  EPerson* victim = fpevents::FindPersonById(mVictimId);
   if (victim == nullptr) {
     mVictimId = -1;
     if (controller != nullptr) controller->RemoveObserverOfType(EFPObserverMissingPerson::kType);
@@ -822,7 +812,7 @@ bool EFPHomicide::LoadParameters(const BLXmlElement& element, bool reset) {
   return ok;
 }
 
-int32_t EFPHomicide::GetPoints() const { return DangerScore(fpparams::kScoreHomicide); }
+int32_t EFPHomicide::GetPoints() const { return fpevents::ScoreSetting(fpparams::kScoreHomicide); }
 
 void EFPHomicide::Update() {
   if (!mActive) return;

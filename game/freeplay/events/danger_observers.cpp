@@ -1,5 +1,7 @@
 #include "game/freeplay/events/danger_observers.h"
 
+#include "game/freeplay/events/freeplay_event_helpers.h"
+
 #include <cmath>
 #include <cstring>
 #include <vector>
@@ -21,11 +23,6 @@
 #include "game/scene/scene_seams.h"
 
 namespace {
-
-EPerson* DangerObserverPerson(int32_t id) {
-  EScene* scene = EScene::Get();
-  return scene != nullptr ? dynamic_cast<EPerson*>(scene->FindPerson(id)) : nullptr;
-}
 
 // Announces the hidden event of the type name at the position.
 void DangerObserverAnnounce(const char* typeName, const eng::Vec3& position, EGenericObject* object) {
@@ -74,7 +71,7 @@ void RegisterDangerObservers() {
 // Drowning
 
 int32_t EFPObserverSuicideDrowning::Update() {
-  EPerson* person = DangerObserverPerson(mWatchedId);
+  EPerson* person = fpevents::FindPersonById(mWatchedId);
   if (person == nullptr || person->GetInjuryState() > 0) return 1;
   // Reaching deep water without walking the path out announces it as well.
   if (person->IsDrowning() || person->GetRoleType() == PRT_DROWNING) return Announce();
@@ -89,7 +86,7 @@ int32_t EFPObserverSuicideDrowning::OnPathEnd(Actor* path, EGenericObject* objec
 }
 
 int32_t EFPObserverSuicideDrowning::Announce() {
-  EPerson* person = DangerObserverPerson(mWatchedId);
+  EPerson* person = fpevents::FindPersonById(mWatchedId);
   if (person == nullptr) return 1;
   if (person->GetRoleType() != PRT_DROWNING) person->SetRole(PRT_DROWNING, false);
   const int32_t watched = mWatchedId;
@@ -247,13 +244,13 @@ bool EFPObserverSuicideTrack::SerializeFrom(BLArchive& archive) {
 }
 
 int32_t EFPObserverSuicideTrack::Update() {
-  EPerson* person = DangerObserverPerson(mWatchedId);
+  EPerson* person = fpevents::FindPersonById(mWatchedId);
   return person == nullptr || person->GetInjuryState() == 3 ? 1 : 0;
 }
 
 int32_t EFPObserverSuicideTrack::OnPathEnd(Actor* path, EGenericObject* object) {
   auto* track = dynamic_cast<EPath*>(path);
-  EPerson* person = DangerObserverPerson(mWatchedId);
+  EPerson* person = fpevents::FindPersonById(mWatchedId);
   if (track == nullptr || person == nullptr || object != person || mLying) return 0;
   const char* name = track->GetName().GetText();
   const char* prefix = "path_suicide_track";
@@ -274,7 +271,7 @@ int32_t EFPObserverSuicideTrack::OnPathEnd(Actor* path, EGenericObject* object) 
 
 int32_t EFPObserverSuicideTrack::OnActionEnd(const char* className, EActionInfo* info) {
   if (!mLying || !DangerObserverIsNegotiation(className) || info == nullptr) return 0;
-  EPerson* person = DangerObserverPerson(mWatchedId);
+  EPerson* person = fpevents::FindPersonById(mWatchedId);
   if (person == nullptr || DangerObserverNegotiatedId(*info) != person->GetId()) return 0;
   EFreeplay* controller = EFreeplay::Running();
   auto* event =
@@ -324,7 +321,7 @@ bool EFPObserverSuicideWindow::SerializeFrom(BLArchive& archive) {
 }
 
 int32_t EFPObserverSuicideWindow::Update() {
-  EPerson* person = DangerObserverPerson(mWatchedId);
+  EPerson* person = fpevents::FindPersonById(mWatchedId);
   if (person == nullptr || person->GetInjuryState() > 0) return 1;
   if (mTalkedDown) return 0;
   mTimeLeft -= GetSceneGameSession().GetTickLength();
@@ -347,7 +344,7 @@ int32_t EFPObserverSuicideWindow::OnActionEnd(const char* className, EActionInfo
   if (className != nullptr && std::strcmp(className, "EActionUnlinkPerson") == 0) {
     // Fetched from its house (a turntable ladder's basket brought it down, led by a firefighter)
     // and let go: it is to be led away.
-    EPerson* person = DangerObserverPerson(mWatchedId);
+    EPerson* person = fpevents::FindPersonById(mWatchedId);
     if (person != nullptr && !person->IsLinked() && person->GetInjuryState() <= 0 && person->GetOpenHouse() == nullptr) {
       person->SetRole(PRT_GANGSTER, false);
       person->SetBehaviour(5);
@@ -355,7 +352,7 @@ int32_t EFPObserverSuicideWindow::OnActionEnd(const char* className, EActionInfo
     return 0;
   }
   if (!DangerObserverIsNegotiation(className)) return 0;
-  EPerson* person = DangerObserverPerson(mWatchedId);
+  EPerson* person = fpevents::FindPersonById(mWatchedId);
   if (person == nullptr) return 0;
   const int32_t target = DangerObserverNegotiatedId(*info);
   const EGenericObject* house = person->GetOpenHouse();
@@ -379,7 +376,7 @@ int32_t EFPObserverSuicideWindow::OnActionEnd(const char* className, EActionInfo
 // Missing person and homicide
 
 int32_t EFPObserverMissingPerson::Update() {
-  EPerson* person = DangerObserverPerson(mWatchedId);
+  EPerson* person = fpevents::FindPersonById(mWatchedId);
   return person == nullptr || !EGenericObject::IsObjectHidden(*person) ? 1 : 0;
 }
 

@@ -53,10 +53,6 @@ constexpr int32_t kFireBurntDown = 4;
 
 EFreeplay* FireController() { return EFreeplay::Running(); }
 
-int32_t FireScore(fpparams::ScoreKey key) {
-  const EFreeplay* controller = FireController();
-  return controller != nullptr ? controller->GetScoreSetting(key) : 1;
-}
 
 eng::Vec4 FirePlace(const EGenericObject& object) {
   return eng::Vec4{object.mPosition.x, object.mPosition.y, object.mPosition.z, 1.0f};
@@ -262,7 +258,7 @@ bool EFPRandomFire::LoadParameters(const BLXmlElement& element, bool reset) {
   return base && mapType;
 }
 
-int32_t EFPRandomFire::GetPoints() const { return FireScore(fpparams::kScoreRandomFire); }
+int32_t EFPRandomFire::GetPoints() const { return fpevents::ScoreSetting(fpparams::kScoreRandomFire, 1); }
 
 void EFPRandomFire::Update() { fpevents::CheckEventFires(*this); }
 
@@ -274,7 +270,7 @@ bool EFPRandomFireNoHouses::LoadParameters(const BLXmlElement& element, bool res
   return EFreeplayEvent::LoadParameters(element, reset);
 }
 
-int32_t EFPRandomFireNoHouses::GetPoints() const { return FireScore(fpparams::kScoreRandomFireNoHouses); }
+int32_t EFPRandomFireNoHouses::GetPoints() const { return fpevents::ScoreSetting(fpparams::kScoreRandomFireNoHouses, 1); }
 
 int32_t EFPRandomFireNoHouses::DrawVariant() const { return BLRand15() % 3 + 1; }
 
@@ -352,7 +348,7 @@ bool EFPEventCigarette::LoadParameters(const BLXmlElement& element, bool reset) 
   return base && distance;
 }
 
-int32_t EFPEventCigarette::GetPoints() const { return FireScore(fpparams::kScoreCigarette); }
+int32_t EFPEventCigarette::GetPoints() const { return fpevents::ScoreSetting(fpparams::kScoreCigarette, 1); }
 
 void EFPEventCigarette::Update() { fpevents::CheckEventFires(*this); }
 
@@ -361,7 +357,7 @@ EFPEventCigaretteNoHouses::EFPEventCigaretteNoHouses() : EFPEventCigarette("EFPE
   mVariantTextIds[3] = u"ID_FREEPLAY_EVENT_ELECTRIC_DEFECT";
 }
 
-int32_t EFPEventCigaretteNoHouses::GetPoints() const { return FireScore(fpparams::kScoreCigaretteNoHouses); }
+int32_t EFPEventCigaretteNoHouses::GetPoints() const { return fpevents::ScoreSetting(fpparams::kScoreCigaretteNoHouses, 1); }
 
 // ---------------------------------------------------------------------------------------------
 // Lightning
@@ -494,7 +490,7 @@ bool EFPEventFlashStrike::LoadParameters(const BLXmlElement& element, bool reset
   return base && radius && rounds;
 }
 
-int32_t EFPEventFlashStrike::GetPoints() const { return FireScore(fpparams::kScoreFlashStrike); }
+int32_t EFPEventFlashStrike::GetPoints() const { return fpevents::ScoreSetting(fpparams::kScoreFlashStrike, 1); }
 
 void EFPEventFlashStrike::Update() {
   if (mStruckPersonId >= 1) {
@@ -599,7 +595,7 @@ bool EFPChristmastreeBurn::LoadParameters(const BLXmlElement& element, bool rese
   return base && minTrees && maxTrees && ignoreDate;
 }
 
-int32_t EFPChristmastreeBurn::GetPoints() const { return FireScore(fpparams::kScoreChristmasTreeBurn); }
+int32_t EFPChristmastreeBurn::GetPoints() const { return fpevents::ScoreSetting(fpparams::kScoreChristmasTreeBurn, 1); }
 
 void EFPChristmastreeBurn::Update() {
   if (!fpevents::CheckEventFires(*this)) return;
@@ -690,7 +686,7 @@ bool EFPBombExplosion::LoadParameters(const BLXmlElement& element, bool reset) {
   return base && mapType;
 }
 
-int32_t EFPBombExplosion::GetPoints() const { return FireScore(fpparams::kScoreBombExplosion); }
+int32_t EFPBombExplosion::GetPoints() const { return fpevents::ScoreSetting(fpparams::kScoreBombExplosion, 1); }
 
 void EFPBombExplosion::Update() { fpevents::CheckEventFires(*this); }
 
@@ -791,6 +787,6 @@ bool EFPForestFire::LoadParameters(const BLXmlElement& element, bool reset) {
   return base && range;
 }
 
-int32_t EFPForestFire::GetPoints() const { return FireScore(fpparams::kScoreForestFire); }
+int32_t EFPForestFire::GetPoints() const { return fpevents::ScoreSetting(fpparams::kScoreForestFire, 1); }
 
 void EFPForestFire::Update() { fpevents::CheckEventFires(*this); }

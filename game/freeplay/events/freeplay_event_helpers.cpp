@@ -20,6 +20,26 @@
 
 namespace fpevents {
 
+float TimeZoneFactor(int32_t factor) {
+  const EFreeplay* controller = EFreeplay::Running();
+  if (controller == nullptr || factor < 0 || factor >= FreeplayTimeZone::kFactorCount) return 1.0f;
+  const std::vector<FreeplayTimeZone>& zones = controller->GetTimeZones();
+  const int32_t index = controller->GetTimeZoneIndex();
+  if (index < 0 || index >= static_cast<int32_t>(zones.size())) return 1.0f;
+  return zones[static_cast<size_t>(index)].factors[factor];
+}
+
+int32_t ScoreSetting(fpparams::ScoreKey key, int32_t fallback) {
+  const EFreeplay* controller = EFreeplay::Running();
+  return controller != nullptr ? controller->GetScoreSetting(key) : fallback;
+}
+
+EPerson* FindPersonById(int32_t id) {
+  const EScene* scene = EScene::Get();
+  if (scene == nullptr || id < 0) return nullptr;
+  return dynamic_cast<EPerson*>(scene->FindPerson(id));
+}
+
 int32_t DrawInRange(int32_t min, int32_t max, bool inclusive) {
   const int64_t span = static_cast<int64_t>(max) - static_cast<int64_t>(min) + (inclusive ? 1 : 0);
   if (span <= 0) return min;

@@ -1,4 +1,5 @@
-// What the freeplay event kinds share beyond their base class, kept in one place each: lengths
+// What the freeplay event kinds share beyond their base class, kept in one place each: the
+// running controller's time-zone factors and score settings, a person by identifier, lengths
 // in metres, the range draw, the reservoir choice over a scene registry, the nearest path by
 // name prefix, the numbers behind map-name prefixes, the removal of a body and the working copy
 // of an object the map keeps hidden. Main thread only.
@@ -10,13 +11,24 @@
 #include "baselib/maptree.h"
 #include "baselib/rand15.h"
 #include "engine/math.h"
+#include "game/freeplay/freeplay_parameters.h"
 
 class Actor;
 class EFreeplayEvent;
 class EGenericObject;
 class EPath;
+class EPerson;
 
 namespace fpevents {
+
+// The running controller's factor of the current time zone for a kind's frequency (a
+// `FreeplayTimeZone::Factor`); 1 without a controller, outside the zones or for no factor.
+float TimeZoneFactor(int32_t factor);
+// The running controller's score setting of the key; `fallback` without a controller.
+int32_t ScoreSetting(fpparams::ScoreKey key, int32_t fallback = 0);
+// The scene's person of the identifier; none without a scene, for a negative identifier or
+// when the actor is no person.
+EPerson* FindPersonById(int32_t id);
 
 // Lengths in the parameter files are metres; the world is 50 units to the metre.
 inline constexpr float kUnitsPerMeter = 50.0f;

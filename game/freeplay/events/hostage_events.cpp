@@ -39,12 +39,6 @@ float HostageDistance3D(const eng::Vec3& a, const eng::Vec3& b) {
   return std::sqrt(dx * dx + dy * dy + dz * dz);
 }
 
-EPerson* HostageFindPerson(int32_t id) {
-  const EScene* scene = EScene::Get();
-  if (scene == nullptr || id < 0) return nullptr;
-  return dynamic_cast<EPerson*>(scene->FindPerson(id));
-}
-
 // The persons inside the house, in the order of the scene's person registry.
 std::vector<EPerson*> PersonsInside(const EOpenHouse& house) {
   std::vector<EPerson*> inside;
@@ -291,12 +285,7 @@ void EFPGangsterInHouse::Init() {
 }
 
 float EFPGangsterInHouse::GetAverageFrequency() const {
-  const EFreeplay* controller = EFreeplay::Running();
-  if (controller == nullptr) return mAverageFrequency;
-  const std::vector<FreeplayTimeZone>& zones = controller->GetTimeZones();
-  const int32_t index = controller->GetTimeZoneIndex();
-  if (index < 0 || index >= static_cast<int32_t>(zones.size())) return mAverageFrequency;
-  return mAverageFrequency * zones[static_cast<size_t>(index)].factors[mZoneFactor];
+  return mAverageFrequency * fpevents::TimeZoneFactor(mZoneFactor);
 }
 
 bool EFPGangsterInHouse::LoadParameters(const BLXmlElement& element, bool reset) {
@@ -426,7 +415,7 @@ int32_t EFPHostageTaking::Trigger(eng::Vec4& place, EGenericObject*& object, boo
 
 void EFPHostageTaking::Update() {
   if (!mActive) return;
-  if (HostageFindPerson(mGangsterId) == nullptr) FinishAndRelease(true);
+  if (fpevents::FindPersonById(mGangsterId) == nullptr) FinishAndRelease(true);
 }
 
 void EFPHostageTaking::FinishAndRelease(bool success) {

@@ -69,11 +69,6 @@ bool TechInArea(const EFreeplayEvent& event, const EGenericObject& object) {
          p.y <= event.GetAreaMax().y;
 }
 
-int32_t TechScore(fpparams::ScoreKey key) {
-  const EFreeplay* controller = EFreeplay::Running();
-  return controller != nullptr ? controller->GetScoreSetting(key) : 0;
-}
-
 // Whether some person of the scene carries the object.
 bool TechIsCarried(const EScene& scene, int32_t id) {
   for (auto* node = scene.mPersons.First(); node != nullptr; node = scene.mPersons.Next(node)) {
@@ -215,7 +210,7 @@ bool EFPEventCivilcarDefect::LoadParameters(const BLXmlElement& element, bool re
   return common && own;
 }
 
-int32_t EFPEventCivilcarDefect::GetPoints() const { return TechScore(fpparams::kScoreCivilcarDefect); }
+int32_t EFPEventCivilcarDefect::GetPoints() const { return fpevents::ScoreSetting(fpparams::kScoreCivilcarDefect); }
 
 bool EFPEventCivilcarDefect::IsCandidate(const EGenericObject& object) {
   const auto* vehicle = dynamic_cast<const EVehicle*>(&object);
@@ -323,7 +318,7 @@ bool EFPEventShortCircuit::LoadParameters(const BLXmlElement& element, bool rese
   return common && injure && burn && map;
 }
 
-int32_t EFPEventShortCircuit::GetPoints() const { return TechScore(fpparams::kScoreShortCircuit); }
+int32_t EFPEventShortCircuit::GetPoints() const { return fpevents::ScoreSetting(fpparams::kScoreShortCircuit); }
 
 bool EFPEventShortCircuit::DescribeOutcome(bool television, bool house, bool person, bool drill, Outcome& outcome) {
   if (!house && !person) return false;
@@ -533,7 +528,7 @@ void EFPGasExplosion::Init() {
   }
 }
 
-int32_t EFPGasExplosion::GetPoints() const { return TechScore(fpparams::kScoreGasExplosion); }
+int32_t EFPGasExplosion::GetPoints() const { return fpevents::ScoreSetting(fpparams::kScoreGasExplosion); }
 
 bool EFPGasExplosion::HasFuelAround(EGenericObject& gasObject) {
   EScene* scene = EScene::Get();
@@ -624,7 +619,7 @@ bool EFPEventTrafficLightFailure::LoadParameters(const BLXmlElement& element, bo
   return common && own;
 }
 
-int32_t EFPEventTrafficLightFailure::GetPoints() const { return TechScore(fpparams::kScoreTrafficLightFailure); }
+int32_t EFPEventTrafficLightFailure::GetPoints() const { return fpevents::ScoreSetting(fpparams::kScoreTrafficLightFailure); }
 
 BLString EFPEventTrafficLightFailure::CrossingNumber(const BLString& name) {
   constexpr int kFrom = 8;
@@ -695,7 +690,7 @@ EFPEventRailwayCrossingFailure::EFPEventRailwayCrossingFailure() : EFreeplayEven
   mTextId = BLWString(u"ID_FREEPLAY_EVENT_DEFECTIVERAILWAYGATE");
 }
 
-int32_t EFPEventRailwayCrossingFailure::GetPoints() const { return TechScore(fpparams::kScoreRailwayCrossingFailure); }
+int32_t EFPEventRailwayCrossingFailure::GetPoints() const { return fpevents::ScoreSetting(fpparams::kScoreRailwayCrossingFailure); }
 
 int32_t EFPEventRailwayCrossingFailure::Trigger(eng::Vec4& place, EGenericObject*& object, bool overBudget) {
   (void)object;
@@ -882,7 +877,7 @@ bool EFPHydrantDamaged::LoadParameters(const BLXmlElement& element, bool reset) 
   return common && fadeIn && fadeOut;
 }
 
-int32_t EFPHydrantDamaged::GetPoints() const { return TechScore(fpparams::kScoreHydrantDamaged); }
+int32_t EFPHydrantDamaged::GetPoints() const { return fpevents::ScoreSetting(fpparams::kScoreHydrantDamaged); }
 
 bool EFPHydrantDamaged::IsZoneInView(int32_t zoneId) {
   EScene* scene = EScene::Get();
@@ -1057,7 +1052,7 @@ void EFPHydrantDamaged::Update() {
 EFPHydrantDamagedIcing::EFPHydrantDamagedIcing()
     : EFPHydrantDamaged("EFPHydrantDamagedIcing", u"ID_FREEPLAY_EVENT_HYDRANTDAMAGEDICING") {}
 
-int32_t EFPHydrantDamagedIcing::GetPoints() const { return TechScore(fpparams::kScoreHydrantDamagedIcing); }
+int32_t EFPHydrantDamagedIcing::GetPoints() const { return fpevents::ScoreSetting(fpparams::kScoreHydrantDamagedIcing); }
 
 // =============================================================================================
 // Live electric box
@@ -1108,7 +1103,7 @@ bool EFPElectricShock::LoadParameters(const BLXmlElement& element, bool reset) {
   return common;
 }
 
-int32_t EFPElectricShock::GetPoints() const { return TechScore(fpparams::kScoreElectricShock); }
+int32_t EFPElectricShock::GetPoints() const { return fpevents::ScoreSetting(fpparams::kScoreElectricShock); }
 
 int32_t EFPElectricShock::Trigger(eng::Vec4& place, EGenericObject*& object, bool overBudget) {
   (void)object;

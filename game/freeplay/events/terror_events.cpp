@@ -38,11 +38,6 @@ constexpr int32_t kTerrorAtomic = 0;
 
 EFreeplay* TerrorController() { return EFreeplay::Running(); }
 
-int32_t TerrorScore(fpparams::ScoreKey key) {
-  const EFreeplay* controller = TerrorController();
-  return controller != nullptr ? controller->GetScoreSetting(key) : 0;
-}
-
 void TerrorTakeNumber(EFreeplayEvent& event) {
   if (event.GetEventId() >= 0) return;
   if (EFreeplay* controller = TerrorController()) event.SetEventId(controller->TakeEventNumber());
@@ -57,11 +52,6 @@ bool TerrorStartsWith(const BLWString& name, const char16_t* prefix) {
 EGenericObject* TerrorFind(int32_t id) {
   const EScene* scene = EScene::Get();
   return scene != nullptr && id >= 0 ? scene->FindGenericObject(id) : nullptr;
-}
-
-EPerson* TerrorFindPerson(int32_t id) {
-  const EScene* scene = EScene::Get();
-  return scene != nullptr && id >= 0 ? dynamic_cast<EPerson*>(scene->FindPerson(id)) : nullptr;
 }
 
 bool TerrorIsHidden(const EGenericObject& object) {
@@ -126,7 +116,7 @@ void TerrorInjureAround(const eng::Vec3& centre, float radius, int32_t eventId, 
   const EScene* scene = EScene::Get();
   if (scene == nullptr) return;
   for (int32_t id : TerrorFindNear(centre, radius, AK_PERSON)) {
-    EPerson* person = TerrorFindPerson(id);
+    EPerson* person = fpevents::FindPersonById(id);
     if (person == nullptr || TerrorIsHidden(*person) || person->GetInjuryState() == kTerrorDeadState) continue;
     if (person->mEventType < 0) person->mEventType = eventId;
     person->Injure(0, true, -1);
@@ -362,13 +352,13 @@ bool EFPTerroristAttack::LoadParameters(const BLXmlElement& element, bool reset)
   return common && own;
 }
 
-int32_t EFPTerroristAttack::GetPoints() const { return TerrorScore(fpparams::kScoreTerroristAttack); }
+int32_t EFPTerroristAttack::GetPoints() const { return fpevents::ScoreSetting(fpparams::kScoreTerroristAttack); }
 
 // A terrorist still at large: present and alive, neither linked to a unit (arrested or led) nor
 // in a container. A dead one threatens nobody and is no longer waited for.
 bool EFPTerroristAttack::HasFreeTerrorist() const {
   for (int32_t id : mTerrorists) {
-    const EPerson* terrorist = TerrorFindPerson(id);
+    const EPerson* terrorist = fpevents::FindPersonById(id);
     if (terrorist == nullptr || terrorist->GetInjuryState() == kTerrorDeadState) continue;
     if (!terrorist->IsLinked() && !terrorist->IsInContainer() && terrorist->GetVehicleId() < 0) return true;
   }
@@ -552,7 +542,7 @@ bool EFPTerrorists::LoadParameters(const BLXmlElement& element, bool reset) {
   return common && own;
 }
 
-int32_t EFPTerrorists::GetPoints() const { return TerrorScore(fpparams::kScoreTerrorist); }
+int32_t EFPTerrorists::GetPoints() const { return fpevents::ScoreSetting(fpparams::kScoreTerrorist); }
 
 void EFPTerrorists::Update() {
   if (!mActive) return;
@@ -568,7 +558,7 @@ void EFPTerrorists::Update() {
   }
   mTerroristsCleared = true;
   for (int32_t id : mTerrorists) {
-    const EPerson* terrorist = TerrorFindPerson(id);
+    const EPerson* terrorist = fpevents::FindPersonById(id);
     if (terrorist != nullptr && terrorist->GetInjuryState() != kTerrorDeadState) {
       mTerroristsCleared = false;
       break;
@@ -637,7 +627,7 @@ void EFPTerrorists::FinishAndRelease(bool solved) {
     }
   }
   for (int32_t id : mTerrorists) {
-    EPerson* terrorist = TerrorFindPerson(id);
+    EPerson* terrorist = fpevents::FindPersonById(id);
     if (terrorist == nullptr) continue;
     if (terrorist->GetInjuryState() == kTerrorDeadState) {
       if (controller != nullptr) controller->AddDestructionMarker(new EDestructionMarkerKilledPerson(*terrorist));
