@@ -48,7 +48,7 @@ class CommandWalk {
   static constexpr int32_t kStartTicks = 100;
   static constexpr int32_t kStallTicks = 400;
   // A unit that is not idle this long after its command went on is given the next command anyway
-  // (as a player clicks on while a unit works).
+  // (as a player clicks on while a unit works), unless it leads or carries a person there.
   static constexpr int32_t kSettleTicks = 400;
   // A unit that found no target looks again after this many ticks.
   static constexpr int32_t kRetryTicks = 20;
