@@ -60,22 +60,23 @@ constexpr PendingUnit kPendingUnits[] = {
     {"RTW", "Lift asks for a patient a doctor has started on; with a heart attack patient treated first by the "
             "doctor of an emergency doctor's car, the lift starts but ends without the patient on the stretcher, so "
             "UnloadPerson finds no one; the fallen passer-by's life does not rise under a doctor's care"},
-    {"STW", "Shoot sends the officer to the gangster walker west of the centre along the front of the house the "
-            "short circuit set alight, whose ground-floor fire brings him down"},
     {"TFMB", "ShipDropWater and ShipUpWater find no target"},
     {"TRANSEVAC", "the paramedics' UnloadPerson and Lift"},
-    {"TRL", "UploadVehicle pairs it with an empty wheel loader, which the play does not order"},
+    {"TRL", "UploadVehicle finds no wheel loader to take up, also with one ordered first and its crew out; "
+            "Repair: no squad vehicle on the map is damaged in time"},
 };
 
 // The units prepared for as a player would before they are ordered, since what their commands
 // work on is not at the fire: the lines played first (PREPARE of the shape) and the place the unit
 // is sent to (PLACE). The LFKF sends a fire plane again that has flown its first run, so the plane
 // is ordered first, over the gangster walker, away from the fire; the sharp shooter aims at a
-// gangster, so his car goes where one walks. An officer of a unit without seats for prisoners puts
-// the one he arrested into a patrol car, which is ordered first; the special forces helicopter,
-// which also brings a sharp shooter, is sent with it where a gangster walks. The firefighters of a
-// decontamination unit, who board it only when contaminated, ride back in a fire engine whose
-// crew got out, ordered first. Every other unit goes to the fire.
+// gangster, so his car goes where one walks, and so does the patrol car, whose officer would
+// otherwise shoot at the gangster walking along the front of the house the short circuit set
+// alight, whose ground-floor fire brings him down. An officer of a unit without seats for
+// prisoners puts the one he arrested into a patrol car, which is ordered first; the special forces
+// helicopter, which also brings a sharp shooter, is sent with it where a gangster walks. The
+// firefighters of a decontamination unit, who board it only when contaminated, ride back in a
+// fire engine whose crew got out, ordered first. Every other unit goes to the fire.
 struct UnitPreparation {
   const char* id;
   const char* lines;
@@ -93,6 +94,7 @@ constexpr UnitPreparation kUnitPreparations[] = {
     {"PHC", kPatrolCarAtTheFire, "tagged fire of EFPRandomFire"},
     {"SEKDF", kPatrolCarAtTheFire, "tagged fire of EFPRandomFire"},
     {"SEKHC", "order STW near walker\n", "walker"},
+    {"STW", "", "walker"},
     {"SW", "", "walker"},
     {"WAW", kPatrolCarAtTheFire, "tagged fire of EFPRandomFire"},
 };
