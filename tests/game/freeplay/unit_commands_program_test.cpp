@@ -53,8 +53,11 @@ constexpr PendingUnit kPendingUnits[] = {
     {"DLK", "the basket chain runs out of time"},
     {"FLB", "the demo map has no water entry for boats"},
     {"FMB", "the demo map has no water entry for boats"},
-    {"LPF", "the cannon puts every fire out before its firefighter is equipped"},
-    {"RHC", "the rope commands need a person to lift that the map lacks"},
+    {"LPF", "the cannon puts every fire out before its firefighter is equipped, also a forest fire set alight "
+            "before the unit is ordered"},
+    {"RHC", "LiftWithRope finds no target at the fallen passer-by; with a heart attack struck first it is given, "
+            "but the lift ends within seconds without the patient on the rope, so UnfastenPerson never passes its "
+            "caller test"},
     {"RL", "UploadVehicle pairs it with an empty low loader, which the play does not order; PickUp finds nothing "
            "its shovel carries; Repair: no squad vehicle on the map is damaged in time"},
     {"RTW", "Lift asks for a patient a doctor has started on; with a heart attack patient treated first by the "
