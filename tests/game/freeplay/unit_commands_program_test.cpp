@@ -47,10 +47,12 @@ struct PendingUnit {
   const char* stops;
 };
 constexpr PendingUnit kPendingUnits[] = {
-    {"BH", "the winch commands need a person to lift that the map lacks"},
+    {"BH", "the winch commands need a person to lift that the map lacks; Repair: no squad vehicle on the map is "
+           "damaged in time"},
     {"BKF", "DropWithCrane finds no target; Repair: no squad vehicle on the map is damaged in time"},
     {"BLF", "Install's caller test fails; Repair: no squad vehicle on the map is damaged in time"},
-    {"DLK", "the basket chain runs out of time"},
+    {"DLK", "the basket chain runs out of time, also when the ladder is sent to the house at whose window a "
+            "person waits to be fetched"},
     {"FLB", "the demo map has no water entry for boats"},
     {"FMB", "the demo map has no water entry for boats"},
     {"LPF", "the cannon puts every fire out before its firefighter is equipped, also a forest fire set alight "
@@ -60,11 +62,7 @@ constexpr PendingUnit kPendingUnits[] = {
             "caller test"},
     {"RL", "UploadVehicle pairs it with an empty low loader, which the play does not order; PickUp finds nothing "
            "its shovel carries; Repair: no squad vehicle on the map is damaged in time"},
-    {"RTW", "Lift asks for a patient a doctor has started on; with a heart attack patient treated first by the "
-            "doctor of an emergency doctor's car, the lift starts but ends without the patient on the stretcher, so "
-            "UnloadPerson finds no one; the fallen passer-by's life does not rise under a doctor's care"},
     {"TFMB", "ShipDropWater and ShipUpWater find no target"},
-    {"TRANSEVAC", "the paramedics' UnloadPerson and Lift"},
     {"TRL", "UploadVehicle finds no wheel loader to take up, also with one ordered first and its crew out; "
             "Repair: no squad vehicle on the map is damaged in time"},
 };
@@ -79,13 +77,27 @@ constexpr PendingUnit kPendingUnits[] = {
 // prisoners puts the one he arrested into a patrol car, which is ordered first; the special forces
 // helicopter, which also brings a sharp shooter, is sent with it where a gangster walks. The
 // firefighters of a decontamination unit, who board it only when contaminated, ride back in a
-// fire engine whose crew got out, ordered first. Every other unit goes to the fire.
+// fire engine whose crew got out, ordered first. Paramedics lift only a patient a doctor has
+// started on and brought to enough life: a heart attack strikes, and an emergency doctor's car is
+// ordered first, whose doctor treats the patient. Every other unit goes to the fire.
 struct UnitPreparation {
   const char* id;
   const char* lines;
   const char* place;
 };
 constexpr const char* kPatrolCarAtTheFire = "order STW near tagged fire of EFPRandomFire\n";
+constexpr const char* kPatientTreatedByADoctor =
+    "trigger EFPEventHeartAttack within 5\n"
+    "expect event EFPEventHeartAttack active\n"
+    "order NEF near tagged fire of EFPRandomFire\n"
+    "until actor nearest NEF to victim of EFPEventHeartAttack idle within 180\n"
+    "select nearest NEF to victim of EFPEventHeartAttack\n"
+    "command EmptyCar on nearest NEF to victim of EFPEventHeartAttack\n"
+    "until actor nearest doctor to victim of EFPEventHeartAttack shown within 60\n"
+    "until actor nearest doctor to victim of EFPEventHeartAttack idle within 60\n"
+    "select nearest doctor to victim of EFPEventHeartAttack\n"
+    "command Heal on victim of EFPEventHeartAttack\n"
+    "until actor victim of EFPEventHeartAttack life >= 760 within 240\n";
 constexpr UnitPreparation kUnitPreparations[] = {
     {"DEKON",
      "order LF near tagged fire of EFPRandomFire\n"
@@ -96,9 +108,11 @@ constexpr UnitPreparation kUnitPreparations[] = {
     {"LFKF", "order FIREPLANE near walker\nrun 60\n", "tagged fire of EFPRandomFire"},
     {"PHC", kPatrolCarAtTheFire, "tagged fire of EFPRandomFire"},
     {"SEKDF", kPatrolCarAtTheFire, "tagged fire of EFPRandomFire"},
+    {"RTW", kPatientTreatedByADoctor, "tagged fire of EFPRandomFire"},
     {"SEKHC", "order STW near walker\n", "walker"},
     {"STW", "", "walker"},
     {"SW", "", "walker"},
+    {"TRANSEVAC", kPatientTreatedByADoctor, "tagged fire of EFPRandomFire"},
     {"WAW", kPatrolCarAtTheFire, "tagged fire of EFPRandomFire"},
 };
 
