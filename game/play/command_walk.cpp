@@ -64,6 +64,8 @@ const WalkOpening kWalkOpenings[] = {
     {"Drop", {"PickUp"}},
     {"DropWithCrane", {"LiftWithCrane"}},
     {"UnfastenPerson", {"LiftWithRope"}},
+    // Paramedics set down the patient they lifted onto the stretcher.
+    {"UnloadPerson", {"Lift"}, true},
     // The basket of a turntable ladder set up, a person in it, its cannon sprayed from it.
     {"EnterBasket", {"Install"}},
     {"BasketDown", {"Install"}},
@@ -71,6 +73,9 @@ const WalkOpening kWalkOpenings[] = {
     {"StopUseCannon", {"EnterBasket"}},
     // An officer's road block and barrier tape fetched.
     {"UseRoadBlock", {"GetRoadBlock"}},
+    // An officer puts the offender he arrested into a vehicle: he is waited for while he walks to
+    // the offender and cuffs him (a person he only caught he lets go again).
+    {"PutInCar", {"Arrest"}, true},
     {"Halt", {"GetBarrierTape"}},
 };
 
@@ -250,6 +255,14 @@ bool WalkCrewGettingOut(const std::vector<int32_t>& crew) {
     const EAction* head = person != nullptr ? person->GetCurrentAction() : nullptr;
     return head != nullptr && std::string(head->GetName()) == "EActionLeaveCar";
   });
+}
+
+// Whether the person leads or carries another one (an offender he arrested, a patient on the
+// stretcher): while he works on bringing that one somewhere a player waits for him, however long
+// the way, since his hands take nothing else meanwhile.
+bool WalkDelivers(const EGenericObject& unit) {
+  return ToPerson(const_cast<EGenericObject*>(&unit)) != nullptr &&
+         (unit.mCompanionID != -1 || unit.GetCarriedPersonID() != -1);
 }
 
 }  // namespace
@@ -513,7 +526,8 @@ bool CommandWalk::Frame(const Recorder& record, std::string& failure) {
     // A unit still working on its last command (walking back to its vehicle) keeps the walk from
     // giving up, until a player would click on.
     const bool working = caller->GetCurrentAction() != nullptr;
-    if (working && ++unit.ticks < kSettleTicks) busy = true;
+    const bool delivering = working && WalkDelivers(*caller);
+    if (working && (++unit.ticks < kSettleTicks || delivering)) busy = true;
     std::vector<std::string>& commands = mFinal ? unit.last : unit.pending;
     if (commands.empty()) continue;
     // A command its opener made ready goes before any other, while the unit works too; while the
@@ -534,7 +548,7 @@ bool CommandWalk::Frame(const Recorder& record, std::string& failure) {
       busy = true;
       continue;
     }
-    if (working && (unit.ticks < kSettleTicks || !caller->IsInterruptible())) continue;
+    if (working && (unit.ticks < kSettleTicks || delivering || !caller->IsInterruptible())) continue;
     // The vehicle waits for its crew to get out.
     if (!unit.person && WalkCrewGettingOut(mCrew)) {
       busy = true;

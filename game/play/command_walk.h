@@ -19,7 +19,9 @@
 // the crew out). A command whose state only another command brings (a tool used once fetched, a
 // pulling stopped once begun, a load set down once loaded) waits for one of those openers, is
 // then given before any other, also while its unit still works on the opener, and is only noted
-// when no opener was ever given;
+// when no opener was ever given. A person who leads or carries another one is waited for while he
+// brings him somewhere, and a person who set down a road block or jump pad takes it up again
+// before his next commands;
 // a few commands no player of the shipped game can give are only noted, with their reason, from
 // one skip table. The vehicle is given nothing while a crew person is still getting out of it,
 // and while a unit is in a picking mode no other unit is selected (a deselection ends the mode);
@@ -48,7 +50,7 @@ class CommandWalk {
   static constexpr int32_t kStartTicks = 100;
   static constexpr int32_t kStallTicks = 400;
   // A unit that is not idle this long after its command went on is given the next command anyway
-  // (as a player clicks on while a unit works).
+  // (as a player clicks on while a unit works), unless it leads or carries a person there.
   static constexpr int32_t kSettleTicks = 400;
   // A unit that found no target looks again after this many ticks.
   static constexpr int32_t kRetryTicks = 20;

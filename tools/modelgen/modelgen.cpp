@@ -3123,10 +3123,12 @@ std::string VehiclePrototypeXml(const VehicleFamily& v, int firstChildId) {
     xml += "    <Children />\n";
   }
   if (IsDroneCarrierFamily(v) || IsDroneFamily(v)) {
-    // Drone carrier and drones: the launch once, then its idle loop.
+    // Drone carrier and drones: the launch once, then its idle loop. The carrier's launch and the
+    // drone's climb wait for the launch clip's end, so it plays on also while out of view.
     const bool carrier = IsDroneCarrierFamily(v);
     xml += std::string("    <animations>\n        <animation name=\"") + (carrier ? "x_start" : "start") +
-           "\" mode=\"0\" speed=\"1.0000\" />\n        <animation name=\"" + (carrier ? "x_idle" : "fly") +
+           "\" mode=\"0\" speed=\"1.0000\" animatealways=\"1\" />\n        <animation name=\"" +
+           (carrier ? "x_idle" : "fly") +
            "\" mode=\"1\" speed=\"1.0000\" />\n    </animations>\n    <defanim name=\"none\" />\n";
   } else if (v.mast) {
     xml += "    <animations>\n";

@@ -47,43 +47,73 @@ struct PendingUnit {
   const char* stops;
 };
 constexpr PendingUnit kPendingUnits[] = {
-    {"BH", "the winch commands need a person to lift that the map lacks"},
+    {"BH", "the winch commands need a person to lift that the map lacks; Repair: no squad vehicle on the map is "
+           "damaged in time"},
     {"BKF", "DropWithCrane finds no target; Repair: no squad vehicle on the map is damaged in time"},
     {"BLF", "Install's caller test fails; Repair: no squad vehicle on the map is damaged in time"},
-    {"DEKON", "its firefighters carry the hose and board a decontamination unit only when contaminated"},
-    {"DLK", "the basket chain runs out of time"},
+    {"DLK", "the basket chain runs out of time, also when the ladder is sent to the house at whose window a "
+            "person waits to be fetched"},
     {"FLB", "the demo map has no water entry for boats"},
     {"FMB", "the demo map has no water entry for boats"},
-    {"FWDF", "CallDroneFW finds no target"},
-    {"LPF", "the cannon puts every fire out before its firefighter is equipped"},
-    {"PHC", "the officer's PutInCar (its caller test fails) and EnterCar"},
-    {"RHC", "the rope commands need a person to lift that the map lacks"},
+    {"LPF", "the cannon puts every fire out before its firefighter is equipped, also a forest fire set alight "
+            "before the unit is ordered"},
+    {"RHC", "LiftWithRope finds no target at the fallen passer-by; with a heart attack struck first it is given, "
+            "but the lift ends within seconds without the patient on the rope, so UnfastenPerson never passes its "
+            "caller test"},
     {"RL", "UploadVehicle pairs it with an empty low loader, which the play does not order; PickUp finds nothing "
            "its shovel carries; Repair: no squad vehicle on the map is damaged in time"},
-    {"RTW", "the paramedics' UnloadPerson and Lift"},
-    {"SEKDF", "the officer's PutInCar and EnterHouse"},
-    {"SEKHC", "the officer's PutInCar and EnterHouse"},
-    {"STW", "Shoot sends the officer to the gangster walker west of the centre along the front of the house the "
-            "short circuit set alight, whose ground-floor fire brings him down"},
     {"TFMB", "ShipDropWater and ShipUpWater find no target"},
-    {"TRANSEVAC", "the paramedics' UnloadPerson and Lift"},
-    {"TRL", "UploadVehicle pairs it with an empty wheel loader, which the play does not order"},
-    {"WAW", "the officer's PutInCar and EnterHouse"},
+    {"TRL", "UploadVehicle finds no wheel loader to take up, also with one ordered first and its crew out; "
+            "Repair: no squad vehicle on the map is damaged in time"},
 };
 
 // The units prepared for as a player would before they are ordered, since what their commands
 // work on is not at the fire: the lines played first (PREPARE of the shape) and the place the unit
 // is sent to (PLACE). The LFKF sends a fire plane again that has flown its first run, so the plane
 // is ordered first, over the gangster walker, away from the fire; the sharp shooter aims at a
-// gangster, so his car goes where one walks. Every other unit goes to the fire.
+// gangster, so his car goes where one walks, and so does the patrol car, whose officer would
+// otherwise shoot at the gangster walking along the front of the house the short circuit set
+// alight, whose ground-floor fire brings him down. An officer of a unit without seats for
+// prisoners puts the one he arrested into a patrol car, which is ordered first; the special forces
+// helicopter, which also brings a sharp shooter, is sent with it where a gangster walks. The
+// firefighters of a decontamination unit, who board it only when contaminated, ride back in a
+// fire engine whose crew got out, ordered first. Paramedics lift only a patient a doctor has
+// started on and brought to enough life: a heart attack strikes, and an emergency doctor's car is
+// ordered first, whose doctor treats the patient. Every other unit goes to the fire.
 struct UnitPreparation {
   const char* id;
   const char* lines;
   const char* place;
 };
+constexpr const char* kPatrolCarAtTheFire = "order STW near tagged fire of EFPRandomFire\n";
+constexpr const char* kPatientTreatedByADoctor =
+    "trigger EFPEventHeartAttack within 5\n"
+    "expect event EFPEventHeartAttack active\n"
+    "order NEF near tagged fire of EFPRandomFire\n"
+    "until actor nearest NEF to victim of EFPEventHeartAttack idle within 180\n"
+    "select nearest NEF to victim of EFPEventHeartAttack\n"
+    "command EmptyCar on nearest NEF to victim of EFPEventHeartAttack\n"
+    "until actor nearest doctor to victim of EFPEventHeartAttack shown within 60\n"
+    "until actor nearest doctor to victim of EFPEventHeartAttack idle within 60\n"
+    "select nearest doctor to victim of EFPEventHeartAttack\n"
+    "command Heal on victim of EFPEventHeartAttack\n"
+    "until actor victim of EFPEventHeartAttack life >= 760 within 240\n";
 constexpr UnitPreparation kUnitPreparations[] = {
+    {"DEKON",
+     "order LF near tagged fire of EFPRandomFire\n"
+     "until actor nearest LF to tagged fire of EFPRandomFire idle within 120\n"
+     "select nearest LF to tagged fire of EFPRandomFire\n"
+     "command EmptyCar on nearest LF to tagged fire of EFPRandomFire\n",
+     "tagged fire of EFPRandomFire"},
     {"LFKF", "order FIREPLANE near walker\nrun 60\n", "tagged fire of EFPRandomFire"},
+    {"PHC", kPatrolCarAtTheFire, "tagged fire of EFPRandomFire"},
+    {"SEKDF", kPatrolCarAtTheFire, "tagged fire of EFPRandomFire"},
+    {"RTW", kPatientTreatedByADoctor, "tagged fire of EFPRandomFire"},
+    {"SEKHC", "order STW near walker\n", "walker"},
+    {"STW", "", "walker"},
     {"SW", "", "walker"},
+    {"TRANSEVAC", kPatientTreatedByADoctor, "tagged fire of EFPRandomFire"},
+    {"WAW", kPatrolCarAtTheFire, "tagged fire of EFPRandomFire"},
 };
 
 std::vector<FspShapeFill> PreparationOf(const std::string& id) {
