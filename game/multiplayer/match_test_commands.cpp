@@ -93,9 +93,9 @@ bool CmdTestNetTranscript(const BLString& text) {
     for (auto* node = registry->First(); node != nullptr; node = registry->Next(node)) {
       const auto* unit = dynamic_cast<const EGenericObject*>(node->mValue);
       if (unit == nullptr) continue;
-      BLConsolePrintf("netscene %s unit %d %.1f %.1f player %d", tag, unit->GetId(),
+      BLConsolePrintf("netscene %s unit %d %.1f %.1f player %d %s", tag, unit->GetId(),
                       static_cast<double>(unit->mPosition.x), static_cast<double>(unit->mPosition.y),
-                      unit->GetPlayer());
+                      unit->GetPlayer(), unit->GetName().GetText() != nullptr ? unit->GetName().GetText() : "");
       ++lines;
     }
   }

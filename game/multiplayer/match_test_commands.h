@@ -8,8 +8,9 @@
 //   test_net_transcript TAG           prints what this machine's scene holds, one line a thing, so
 //                                     that a test can compare the machines: "netscene TAG object ID
 //                                     PROTOTYPE" for every object made from a prototype,
-//                                     "netscene TAG unit ID X Y player P" for every vehicle and
-//                                     person (position to a tenth), then "netscene TAG end N"
+//                                     "netscene TAG unit ID X Y player P NAME" for every vehicle
+//                                     and person (position to a tenth, its owner, its name), then
+//                                     "netscene TAG end N" (N the lines before it)
 //
 // Main thread only.
 #pragma once
