@@ -240,6 +240,14 @@ SceneTranscript ReadTranscript(const std::vector<std::string>& log, const std::s
   return transcript;
 }
 
+// The last lines of a program's log, for the message of a check that failed.
+std::string LogTail(const apptest::TempHome& home, size_t count = 12) {
+  const std::vector<std::string> log = home.ReadLog("zun");
+  std::string tail;
+  for (size_t i = log.size() > count ? log.size() - count : 0; i < log.size(); ++i) tail += "\n  " + log[i];
+  return tail;
+}
+
 // The same objects, and the same units owned alike within one unit of each other.
 void ExpectSameScene(const SceneTranscript& host, const SceneTranscript& other) {
   EXPECT_TRUE(other.complete);
@@ -275,17 +283,22 @@ TEST(MultiplayerProgram, FourPlayersSeeTheSameGameAndThreePlayOnWhenOneIsGone) {
                             {"Cleo", "ASF", "mod:Prototypes/Vehicles/TEC/asf.zqp", 1000}};
   constexpr int kGone = 2;
   // Each play: the match, its turn, its order, every unit at its point, the scene; then (but
-  // Ben's) the game with three players, and the scene again.
+  // Ben's) the game with three players, and the scene again; the host's play ends first. A headless program plays faster
+  // than the clock, so the waits for what the others do, and Ben's wait for his end, are long in
+  // play time: the test's own deadlines end a run that goes wrong.
   const auto play = [&](int slot) {
-    std::string text = "until players == 4 within 120\n";
-    if (slot > 0) text += "until turn == " + std::to_string(slot) + " within 120\n";
+    std::string text = "until players == 4 within 3600\n";
+    if (slot > 0) text += "until turn == " + std::to_string(slot) + " within 3600\n";
     text += std::string("order ") + players[slot].unit + " at " + std::to_string(players[slot].x) + " 300\n";
     for (const Player& player : players)
-      text += std::string("until standing ") + player.prototype + " at " + std::to_string(player.x) + " 300 within 120\n";
+      text += std::string("until standing ") + player.prototype + " at " + std::to_string(player.x) + " 300 within 3600\n";
     text += "run 3\nconsole test_net_transcript four\n";
     // Ben waits for the end his program is given.
-    text += slot == kGone ? "run 600\n" : "until players == 3 within 120\nrun 3\nconsole test_net_transcript three\n";
-    return text;
+    if (slot == kGone) return text + "run 36000\n";
+    text += "until players == 3 within 3600\nrun 3\nconsole test_net_transcript three\n";
+    // The host stays a while after its scene, which the clients print meanwhile; they end when
+    // the host has gone, so no one leaves before every scene is printed.
+    return text + (slot == 0 ? "run 60\n" : "until players == 0 within 36000\n");
   };
   std::vector<std::unique_ptr<apptest::TempHome>> homes;
   std::vector<child::Process> programs;
@@ -321,7 +334,8 @@ TEST(MultiplayerProgram, FourPlayersSeeTheSameGameAndThreePlayOnWhenOneIsGone) {
         [&] { return LogHas(homes[static_cast<size_t>(slot)]->ReadLog("zun"), "netscene " + tag + " end "); },
         std::chrono::seconds(240));
   };
-  for (int slot = 0; slot < 4; ++slot) ASSERT_TRUE(printed(slot, "four")) << players[slot].name;
+  for (int slot = 0; slot < 4; ++slot)
+    ASSERT_TRUE(printed(slot, "four")) << players[slot].name << LogTail(*homes[static_cast<size_t>(slot)]);
   const SceneTranscript four = ReadTranscript(homes[0]->ReadLog("zun"), "four");
   ASSERT_TRUE(four.complete);
   // The host made every player's unit, with its crew, for that player.
@@ -342,9 +356,10 @@ TEST(MultiplayerProgram, FourPlayersSeeTheSameGameAndThreePlayOnWhenOneIsGone) {
     ExpectSameScene(four, ReadTranscript(homes[static_cast<size_t>(slot)]->ReadLog("zun"), "four"));
   }
   // Ben's program ends without a word.
-  programs[kGone].Kill();
+  programs[static_cast<size_t>(kGone)].Kill();
   ASSERT_TRUE(WaitForLog(*homes[0], "client[1] disconnected"));
-  for (int slot : {0, 1, 3}) ASSERT_TRUE(printed(slot, "three")) << players[slot].name;
+  for (int slot : {0, 1, 3})
+    ASSERT_TRUE(printed(slot, "three")) << players[slot].name << LogTail(*homes[static_cast<size_t>(slot)]);
   const SceneTranscript three = ReadTranscript(homes[0]->ReadLog("zun"), "three");
   ASSERT_TRUE(three.complete);
   EXPECT_EQ(three.objects, four.objects) << "nothing of Ben's went with him";
