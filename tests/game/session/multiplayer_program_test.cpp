@@ -292,10 +292,12 @@ TEST(MultiplayerProgram, FourPlayersSeeTheSameGameAndThreePlayOnWhenOneIsGone) {
     text += std::string("order ") + players[slot].unit + " at " + std::to_string(players[slot].x) + " 300\n";
     for (const Player& player : players)
       text += std::string("until standing ") + player.prototype + " at " + std::to_string(player.x) + " 300 within 3600\n";
-    text += "run 3\nconsole test_net_transcript four\n";
+    // A unit counts as there within 100 of its point: the plays give the last ones time to stop
+    // and their last places time to reach every machine.
+    text += "run 30\nconsole test_net_transcript four\n";
     // Ben waits for the end his program is given.
     if (slot == kGone) return text + "run 36000\n";
-    text += "until players == 3 within 3600\nrun 3\nconsole test_net_transcript three\n";
+    text += "until players == 3 within 3600\nrun 10\nconsole test_net_transcript three\n";
     // The host stays a while after its scene, which the clients print meanwhile; they end when
     // the host has gone, so no one leaves before every scene is printed.
     return text + (slot == 0 ? "run 60\n" : "until players == 0 within 36000\n");
