@@ -596,6 +596,10 @@ void WireGameSession(AppHooks& hooks) {
     const float frameTime = std::clamp(elapsed, 0.0f, Game::kMaxFrameTime);
     game->UpdateSoundListener();
     game->UpdateMouseCursor(frameTime);
+    // A server or client started at the console on the shown map waits in its lobby without a
+    // lobby screen (a program without a window): its messages go in and out with the frames, as
+    // the lobby screen's step sends them.
+    if (game->IsMultiplayerSession()) game->PumpNetwork();
   };
   // A campaign mission handed over by the menus counts too: the session's next update, which
   // runs only while a game exists, starts it (from the main menu no game runs yet).

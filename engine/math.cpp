@@ -1,5 +1,9 @@
 #include "engine/math.h"
 
+#include <algorithm>
+
+#include "engine/quaternion.h"
+
 namespace eng {
 
 Mat3 RotationX(float radians) {
@@ -83,6 +87,96 @@ void DirectionToAngles(float x, float y, float z, int& roll, int& pitch, int& ya
   else yaw = 360 - static_cast<int>(std::asin(-y) * kDegreesPerRadian);
   pitch = static_cast<int>(-(std::asin(z) * kDegreesPerRadian));
   roll = 0;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Quaternions
+
+Quaternion Quaternion::Normalized() const {
+  const float length = std::sqrt(x * x + y * y + z * z + w * w);
+  if (!(length > 0.0f) || !std::isfinite(length)) return Quaternion{};
+  return Quaternion{x / length, y / length, z / length, w / length};
+}
+
+Mat3 Quaternion::ToMatrix() const {
+  const Quaternion q = Normalized();
+  const float xx = q.x * q.x, yy = q.y * q.y, zz = q.z * q.z;
+  const float xy = q.x * q.y, xz = q.x * q.z, yz = q.y * q.z;
+  const float wx = q.w * q.x, wy = q.w * q.y, wz = q.w * q.z;
+  return Mat3{{1 - 2 * (yy + zz), 2 * (xy - wz), 2 * (xz + wy),  //
+               2 * (xy + wz), 1 - 2 * (xx + zz), 2 * (yz - wx),  //
+               2 * (xz - wy), 2 * (yz + wx), 1 - 2 * (xx + yy)}};
+}
+
+bool Quaternion::TryToMatrix(Mat3& rotation) const {
+  if (!std::isfinite(x) || !std::isfinite(y) || !std::isfinite(z) || !std::isfinite(w)) return false;
+  const float length = std::sqrt(x * x + y * y + z * z + w * w);
+  if (!(length > 1.0e-6f) || !std::isfinite(length)) return false;
+  rotation = ToMatrix();
+  return true;
+}
+
+// Shepperd's choice: of 4w², 4x², 4y² and 4z² (trace + 1 and 1 + 2·m(i, i) − trace) the largest
+// is computed from the square root and the other three from sums and differences of the
+// off-diagonal elements divided by it, which is then at least 1 and far from zero.
+Quaternion Quaternion::FromMatrix(const Mat3& m) {
+  if (!Finite(m)) return Quaternion{};
+  const float trace = m(0, 0) + m(1, 1) + m(2, 2);
+  int largest = -1;  // -1: w, else the diagonal index
+  float best = trace;
+  for (int i = 0; i < 3; ++i) {
+    if (m(i, i) > best) {
+      best = m(i, i);
+      largest = i;
+    }
+  }
+  Quaternion q;
+  if (largest < 0) {
+    const float s = std::sqrt(trace + 1.0f) * 2.0f;  // 4w
+    q.w = 0.25f * s;
+    q.x = (m(2, 1) - m(1, 2)) / s;
+    q.y = (m(0, 2) - m(2, 0)) / s;
+    q.z = (m(1, 0) - m(0, 1)) / s;
+  } else {
+    const int i = largest;
+    const int j = (i + 1) % 3;
+    const int k = (j + 1) % 3;
+    const float s = std::sqrt(1.0f + m(i, i) - m(j, j) - m(k, k)) * 2.0f;  // 4 of component i
+    float v[3];
+    v[i] = 0.25f * s;
+    v[j] = (m(j, i) + m(i, j)) / s;
+    v[k] = (m(k, i) + m(i, k)) / s;
+    q.x = v[0];
+    q.y = v[1];
+    q.z = v[2];
+    q.w = (m(k, j) - m(j, k)) / s;
+  }
+  // q and −q are the same rotation: the one with w ≥ 0 is given.
+  if (q.w < 0.0f) q = Quaternion{-q.x, -q.y, -q.z, -q.w};
+  return q.Normalized();
+}
+
+Quaternion Quaternion::Slerp(const Quaternion& a, const Quaternion& bIn, float t) {
+  Quaternion b = bIn;
+  float cosine = a.x * b.x + a.y * b.y + a.z * b.z + a.w * b.w;
+  if (cosine < 0.0f) {
+    b = Quaternion{-b.x, -b.y, -b.z, -b.w};
+    cosine = -cosine;
+  }
+  float wa = 1.0f - t, wb = t;
+  if (cosine < 0.9995f) {
+    const float angle = std::acos(std::min(cosine, 1.0f));
+    const float sine = std::sin(angle);
+    wa = std::sin((1.0f - t) * angle) / sine;
+    wb = std::sin(t * angle) / sine;
+  }
+  return Quaternion{wa * a.x + wb * b.x, wa * a.y + wb * b.y, wa * a.z + wb * b.z, wa * a.w + wb * b.w}.Normalized();
+}
+
+Quaternion Quaternion::FromAxisAngle(const Vec3& axis, float radians) {
+  const Vec3 n = axis.Normalized();
+  const float s = std::sin(radians * 0.5f);
+  return Quaternion{n.x * s, n.y * s, n.z * s, std::cos(radians * 0.5f)};
 }
 
 }  // namespace eng

@@ -30,6 +30,15 @@ NetStringRegistry* NetStringRegistry::Get() { return gInstance; }
 
 void NetStringRegistry::Destroy() { delete gInstance; }
 
+NetStringReadBack::NetStringReadBack() : mRegistry(NetStringRegistry::Get()) {
+  if (mRegistry != nullptr) ++mRegistry->mReadBackDepth;
+}
+
+NetStringReadBack::~NetStringReadBack() {
+  // The global instance may have gone meanwhile (only at the program's end).
+  if (mRegistry != nullptr && mRegistry == NetStringRegistry::Get()) --mRegistry->mReadBackDepth;
+}
+
 void NetStringRegistry::Install() { SetNetStringTable(this); }
 
 void NetStringRegistry::Clear() {
@@ -86,7 +95,7 @@ bool NetStringRegistry::ReadString(BLArchive& archive, BLString& text) {
   if (full) {
     BLString read;
     if (!ReadFullText(archive, read)) return false;
-    Add(read.GetText());
+    if (mReadBackDepth == 0) Add(read.GetText());
     text = read;
     return true;
   }

@@ -16,7 +16,8 @@
 // new texts in full, so a peer cannot grow the table without end and the indices stay in step.
 //
 // One global instance (Create) installs itself as the table the actor deltas write their
-// strings through (net_string_table.h); the game clears it when a game is set up and whenever
+// strings through (net_string_table.h); a sender reading back its own message holds a
+// NetStringReadBack meanwhile; the game clears it when a game is set up and whenever
 // it starts hosting or joins a multiplayer game, so that both ends start from an empty table.
 // Main thread only.
 #pragma once
@@ -71,7 +72,26 @@ class NetStringRegistry : public NetStringTable {
   bool ReadStringInto(BLArchive& archive, BLWString& text);
 
  private:
+  friend class NetStringReadBack;
+
   BLMapTree<BLString, int32_t> mLookup;
   // The texts in registration order. Growing moves the strings' handles, never their texts.
   std::vector<BLString> mStrings;
+  // Read-backs running (NetStringReadBack): texts read in full are not registered meanwhile.
+  int mReadBackDepth = 0;
+};
+
+// While one lives, the global registry registers no text it reads in full: a sender that reads
+// back what it has just written (to check an event's form before it sends it) registered those
+// texts when it wrote them, and registering them again would move its indices past those of the
+// receivers, which register each text once.
+class NetStringReadBack {
+ public:
+  NetStringReadBack();
+  ~NetStringReadBack();
+  NetStringReadBack(const NetStringReadBack&) = delete;
+  NetStringReadBack& operator=(const NetStringReadBack&) = delete;
+
+ private:
+  NetStringRegistry* mRegistry;
 };

@@ -5,45 +5,6 @@
 
 namespace eng {
 
-Quaternion Quaternion::Normalized() const {
-  const float length = std::sqrt(x * x + y * y + z * z + w * w);
-  if (!(length > 0.0f)) return Quaternion{};
-  return Quaternion{x / length, y / length, z / length, w / length};
-}
-
-Mat3 Quaternion::ToMatrix() const {
-  const Quaternion q = Normalized();
-  const float xx = q.x * q.x, yy = q.y * q.y, zz = q.z * q.z;
-  const float xy = q.x * q.y, xz = q.x * q.z, yz = q.y * q.z;
-  const float wx = q.w * q.x, wy = q.w * q.y, wz = q.w * q.z;
-  return Mat3{{1 - 2 * (yy + zz), 2 * (xy - wz), 2 * (xz + wy),  //
-               2 * (xy + wz), 1 - 2 * (xx + zz), 2 * (yz - wx),  //
-               2 * (xz - wy), 2 * (yz + wx), 1 - 2 * (xx + yy)}};
-}
-
-Quaternion Quaternion::Slerp(const Quaternion& a, const Quaternion& bIn, float t) {
-  Quaternion b = bIn;
-  float cosine = a.x * b.x + a.y * b.y + a.z * b.z + a.w * b.w;
-  if (cosine < 0.0f) {
-    b = Quaternion{-b.x, -b.y, -b.z, -b.w};
-    cosine = -cosine;
-  }
-  float wa = 1.0f - t, wb = t;
-  if (cosine < 0.9995f) {
-    const float angle = std::acos(std::min(cosine, 1.0f));
-    const float sine = std::sin(angle);
-    wa = std::sin((1.0f - t) * angle) / sine;
-    wb = std::sin(t * angle) / sine;
-  }
-  return Quaternion{wa * a.x + wb * b.x, wa * a.y + wb * b.y, wa * a.z + wb * b.z, wa * a.w + wb * b.w}.Normalized();
-}
-
-Quaternion Quaternion::FromAxisAngle(const Vec3& axis, float radians) {
-  const Vec3 n = axis.Normalized();
-  const float s = std::sin(radians * 0.5f);
-  return Quaternion{n.x * s, n.y * s, n.z * s, std::cos(radians * 0.5f)};
-}
-
 Mat4 JointPose::ToMatrix() const {
   return Mat4::FromRotationTranslation(rotation.ToMatrix(), translation) * ScaleMatrix(scale);
 }

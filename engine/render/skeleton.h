@@ -7,19 +7,9 @@
 #include <vector>
 
 #include "engine/math.h"
+#include "engine/quaternion.h"
 
 namespace eng {
-
-// A rotation as a unit quaternion (x, y, z vector part, w scalar part).
-struct Quaternion {
-  float x = 0.0f, y = 0.0f, z = 0.0f, w = 1.0f;
-
-  Quaternion Normalized() const;
-  Mat3 ToMatrix() const;
-  // The shorter way between two rotations; t 0 gives a, 1 gives b.
-  static Quaternion Slerp(const Quaternion& a, const Quaternion& b, float t);
-  static Quaternion FromAxisAngle(const Vec3& axis, float radians);
-};
 
 // A joint's transform relative to its parent.
 struct JointPose {

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "baselib/archive.h"
+#include "engine/quaternion.h"
 #include "game/actions/action_registry.h"
 #include "game/objects/generic_object.h"
 #include "game/scene/escene.h"
@@ -15,42 +16,13 @@ namespace {
 // Every constructed action takes the next number; the first is 1.
 int32_t gActionSerialCounter = 0;
 
-// The quaternion (x, y, z, w) of a 3x3 rotation (stored row by row).
+// The quaternion (x, y, z, w) of a 3x3 rotation.
 void RotationToQuaternion(const eng::Mat3& r, float out[4]) {
-  const float m00 = r.m[0], m01 = r.m[1], m02 = r.m[2];
-  const float m10 = r.m[3], m11 = r.m[4], m12 = r.m[5];
-  const float m20 = r.m[6], m21 = r.m[7], m22 = r.m[8];
-  const float trace = m00 + m11 + m22;
-  float x, y, z, w;
-  if (trace > 0.0f) {
-    const float s = std::sqrt(trace + 1.0f) * 2.0f;
-    w = 0.25f * s;
-    x = (m21 - m12) / s;
-    y = (m02 - m20) / s;
-    z = (m10 - m01) / s;
-  } else if (m00 > m11 && m00 > m22) {
-    const float s = std::sqrt(1.0f + m00 - m11 - m22) * 2.0f;
-    w = (m21 - m12) / s;
-    x = 0.25f * s;
-    y = (m01 + m10) / s;
-    z = (m02 + m20) / s;
-  } else if (m11 > m22) {
-    const float s = std::sqrt(1.0f + m11 - m00 - m22) * 2.0f;
-    w = (m02 - m20) / s;
-    x = (m01 + m10) / s;
-    y = 0.25f * s;
-    z = (m12 + m21) / s;
-  } else {
-    const float s = std::sqrt(1.0f + m22 - m00 - m11) * 2.0f;
-    w = (m10 - m01) / s;
-    x = (m02 + m20) / s;
-    y = (m12 + m21) / s;
-    z = 0.25f * s;
-  }
-  out[0] = x;
-  out[1] = y;
-  out[2] = z;
-  out[3] = w;
+  const eng::Quaternion q = eng::Quaternion::FromMatrix(r);
+  out[0] = q.x;
+  out[1] = q.y;
+  out[2] = q.z;
+  out[3] = q.w;
 }
 
 }  // namespace

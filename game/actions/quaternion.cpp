@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "engine/quaternion.h"
+
 void QuaternionNormalize(eng::Vec4& q) {
   const float length = std::sqrt(q.x * q.x + q.y * q.y + q.z * q.z + q.w * q.w);
   if (!(length > 0.0f)) return;
@@ -11,43 +13,15 @@ void QuaternionNormalize(eng::Vec4& q) {
   q.w /= length;
 }
 
+// The engine's quaternion of the rotation, conjugated (this form's convention).
 void QuaternionFromMatrix(eng::Vec4& out, const eng::Mat3& rotation) {
-  auto m = [&rotation](int r, int c) { return rotation(r, c); };
-  const float trace = m(0, 0) + m(1, 1) + m(2, 2);
-  if (trace + 1.0f >= 1.0f) {
-    const float s = 2.0f * std::sqrt(trace + 1.0f);
-    out.w = s / 4.0f;
-    out.x = (m(1, 2) - m(2, 1)) / s;
-    out.y = (m(2, 0) - m(0, 2)) / s;
-    out.z = (m(0, 1) - m(1, 0)) / s;
-  } else {
-    // The largest diagonal element picks the component that is computed first (it is far from
-    // zero, so dividing by s is safe).
-    int i = m(1, 1) >= m(0, 0) ? 1 : 0;
-    if (m(2, 2) > m(i, i)) i = 2;
-    const int j = (i + 1) % 3;
-    const int k = (j + 1) % 3;
-    const float s = 2.0f * std::sqrt(m(i, i) - m(j, j) - m(k, k) + 1.0f);
-    float q[3];
-    q[i] = s / 4.0f;
-    q[j] = (m(j, i) + m(i, j)) / s;
-    q[k] = (m(k, i) + m(i, k)) / s;
-    out.x = q[0];
-    out.y = q[1];
-    out.z = q[2];
-    out.w = (m(j, k) - m(k, j)) / s;
-  }
-  QuaternionNormalize(out);
+  const eng::Quaternion q = eng::Quaternion::FromMatrix(rotation);
+  out = {-q.x, -q.y, -q.z, q.w};
 }
 
 void QuaternionFromMatrixCopy(eng::Vec4& out, eng::Mat3 rotation) { QuaternionFromMatrix(out, rotation); }
 
-void QuaternionToMatrix(const eng::Vec4& q, eng::Mat3& out) {
-  const float x = q.x, y = q.y, z = q.z, w = q.w;
-  out = eng::Mat3{{1.0f - 2.0f * (y * y + z * z), 2.0f * (x * y + z * w), 2.0f * (x * z - y * w),  //
-                   2.0f * (x * y - z * w), 1.0f - 2.0f * (x * x + z * z), 2.0f * (y * z + x * w),  //
-                   2.0f * (x * z + y * w), 2.0f * (y * z - x * w), 1.0f - 2.0f * (x * x + y * y)}};
-}
+void QuaternionToMatrix(const eng::Vec4& q, eng::Mat3& out) { out = eng::Quaternion{-q.x, -q.y, -q.z, q.w}.ToMatrix(); }
 
 void QuaternionSlerp(eng::Vec4& out, const eng::Vec4& a, const eng::Vec4& bIn, float t) {
   eng::Vec4 b = bIn;

@@ -5,7 +5,8 @@
 // m[r * 3 + c]); quaternions are (x, y, z, w) in an eng::Vec4. The quaternion these functions
 // take from a rotation describes the turn from the world into the local frame (the conjugate of
 // the usual one), and QuaternionToMatrix turns it back into the same rotation: the pair is exact
-// inverses, and interpolating such quaternions gives the same rotations as the usual form.
+// inverses, and interpolating such quaternions gives the same rotations as the usual form. Both
+// go through the engine's conversions (engine/quaternion.h).
 //
 // Plain functions, no state.
 #pragma once

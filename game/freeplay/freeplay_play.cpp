@@ -33,7 +33,9 @@
 #include "game/persons/person.h"
 #include "game/persons/person_role.h"
 #include "game/scene/escene.h"
+#include "game/scene/session_kind.h"
 #include "game/session/game.h"
+#include "game/session/mp_player_info.h"
 #include "game/session/order_stack.h"
 #include "game/session/unit_catalogue.h"
 #include "game/session/unit_order.h"
@@ -90,6 +92,8 @@ bool FreeplayPlayIsValue(const std::string& word) {
   // The scene's persons and vehicles, and the process's resident size in megabytes: a long play
   // sees the town keep its size.
   if (word == "persons" || word == "vehicles" || word == "resident") return true;
+  // The players of a multiplayer match, and the slot whose turn it is to order.
+  if (word == "players" || word == "turn") return true;
   return word == "score" || word == "money" || word == "level" || word == "clock";
 }
 
@@ -598,6 +602,26 @@ bool FreeplayPlayCountActors(const std::string& name, double& value, std::string
   return true;
 }
 
+// "players": the active player records of a running multiplayer match, "turn": the slot whose
+// turn it is to order there (-1 while nobody's is); 0 and -1 outside a match (alone, in the
+// lobby and while the map loads), so that a play can wait for its match and its turn.
+bool FreeplayPlayMatchValue(const std::string& name, double& value, std::string& why) {
+  const Game* game = Game::Get();
+  const bool match =
+      game != nullptr && game->IsMultiplayerSession() && session_kind::IsMatch(game->GetSessionKind());
+  int32_t count = 0;
+  if (match) {
+    for (int slot = 0; slot < Game::kPlayerSlots; ++slot) {
+      const MPPlayerInfo* player = game->GetPlayer(slot);
+      if (player != nullptr && player->IsActive()) ++count;
+    }
+  }
+  const int32_t result = name == "turn" ? (match ? game->GetTurnPlayer() : -1) : count;
+  value = result;
+  why = name + " is " + std::to_string(result);
+  return true;
+}
+
 // "resident": the resident size of the process in whole megabytes, from the second field of
 // /proc/self/statm (pages); false where the system does not tell it.
 bool FreeplayPlayResidentSize(double& value, std::string& why) {
@@ -624,6 +648,7 @@ bool FreeplayPlayValue(const std::string& name, double& value, std::string& why)
   if ((name == "persons" || name == "vehicles") && EFreeplay::Running() != nullptr)
     return FreeplayPlayCountActors(name, value, why);
   if (name == "resident") return FreeplayPlayResidentSize(value, why);
+  if (name == "players" || name == "turn") return FreeplayPlayMatchValue(name, value, why);
   const EFreeplay* controller = EFreeplay::Running();
   if (controller == nullptr || !FreeplayPlayIsValue(name)) {
     why = controller == nullptr ? "no freeplay game runs" : "no value " + name;

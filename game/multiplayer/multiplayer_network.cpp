@@ -10,6 +10,7 @@
 #include "game/multiplayer/join_digest.h"
 #include "game/multiplayer/join_events.h"
 #include "game/multiplayer/lobby.h"
+#include "game/multiplayer/match_test_commands.h"
 #include "game/session/net_event_record.h"
 #include "game/multiplayer/replication_events.h"
 #include "game/multiplayer/presentation_events.h"
@@ -28,6 +29,7 @@
 #include "net/mp_events_requests.h"
 #include "net/mp_events_session.h"
 #include "net/mp_session.h"
+#include "net/net_string_registry.h"
 #include "net/netarchive.h"
 
 namespace {
@@ -351,6 +353,8 @@ void MultiplayerNetwork::ReceiveMessages() {
   mOwners->ReleaseRetired();
   // Without a lobby screen the lobby's own state follows the joins, leaves and ready flags.
   if (&GetLobbyLink() == &GetOwnLobby()) GetOwnLobby().Update();
+  // A test's armed start of the host's lobby (test_lobbystart).
+  PollTestLobbyStart();
 }
 
 int MultiplayerNetwork::GetSendBudget() const {
@@ -401,7 +405,13 @@ void MultiplayerNetwork::WriteEvent(BLNetArchive& message, const MPEvent& event)
   event.Write(fields);
   BLNetArchive check(fields.GetStream());
   std::unique_ptr<Net::MPEvent> form = Net::CreateMPEvent(event.GetType());
-  if (form == nullptr || fields.HasFailed() || !form->Read(check) || check.GetStream().GetUnreadBits() != 0) {
+  bool readsBack = false;
+  if (form != nullptr && !fields.HasFailed()) {
+    // The texts the write registered stay registered once, as the receivers will hold them.
+    const NetStringReadBack readBack;
+    readsBack = form->Read(check) && check.GetStream().GetUnreadBits() == 0;
+  }
+  if (!readsBack) {
     static std::array<bool, 256> reported{};
     const size_t index = static_cast<size_t>(event.GetType()) & 255u;
     if (!reported[index]) {

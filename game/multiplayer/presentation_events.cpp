@@ -6,11 +6,11 @@
 #include "baselib/console.h"
 #include "baselib/pathcheck.h"
 #include "engine/math.h"
+#include "engine/quaternion.h"
 #include "game/missions/game_camera.h"
 #include "game/missions/mission.h"
 #include "game/missions/supervisor.h"
 #include "game/objects/generic_object.h"
-#include "game/objects/quaternion.h"
 #include "game/scene/escene.h"
 #include "game/session/game.h"
 #include "net/mp_events_presentation.h"
@@ -132,10 +132,8 @@ void OnRunParticleEffect(Net::MPEvent& event) {
   const auto& run = static_cast<const Net::MPRunParticleEffectEvent&>(event);
   const eng::Vec4& q = run.mRotation;
   if (run.mEffectId <= 0 || !eng::Finite(run.mPosition) || !eng::Finite(q)) return;
-  const float length = std::sqrt(q.x * q.x + q.y * q.y + q.z * q.z + q.w * q.w);
   eng::Mat3 rotation;
-  if (length > 1.0e-6f && std::isfinite(length))
-    rotation = objquat::ToMatrix(objquat::Quat{q.x / length, q.y / length, q.z / length, q.w / length});
+  eng::Quaternion{q.x, q.y, q.z, q.w}.TryToMatrix(rotation);
   if (ParticleEffect* effect = particles->FindByNetworkId(run.mEffectId)) {
     effect->SetPosition(run.mPosition);
     effect->SetRotationMatrix(rotation);

@@ -5,11 +5,11 @@
 
 #include "baselib/console.h"
 #include "engine/math.h"
+#include "engine/quaternion.h"
 #include "game/actors/ground_spot.h"
 #include "game/objects/generic_object.h"
 #include "game/objects/prototype.h"
 #include "game/objects/prototype_child.h"
-#include "game/objects/quaternion.h"
 #include "game/scene/escene.h"
 #include "game/session/game.h"
 #include "net/mp_events_objects.h"
@@ -31,11 +31,7 @@ bool Bounded(const eng::Vec3& force) { return eng::Finite(force) && force.Length
 
 // The rotation of an event's quaternion; false for one that is not finite or has no length.
 bool RotationOf(const eng::Vec4& q, eng::Mat3& rotation) {
-  if (!eng::Finite(q)) return false;
-  const float length = std::sqrt(q.x * q.x + q.y * q.y + q.z * q.z + q.w * q.w);
-  if (!(length > 1.0e-6f) || !std::isfinite(length)) return false;
-  rotation = objquat::ToMatrix(objquat::Quat{q.x / length, q.y / length, q.z / length, q.w / length});
-  return true;
+  return eng::Quaternion{q.x, q.y, q.z, q.w}.TryToMatrix(rotation);
 }
 
 // Places the object of a transform event: at the position, turned by the rotation when it has

@@ -235,14 +235,7 @@ bool HasRestoredEntityState(const EGenericObject& object) {
 void DropRestoredEntityStates() { RestoredEntityStates().clear(); }
 
 eng::Vec4 RotationToQuatVector(const eng::Mat3& rotation) {
-  objquat::Quat q = objquat::ToQuat(rotation);
-  const float length = std::sqrt(q.x * q.x + q.y * q.y + q.z * q.z + q.w * q.w);
-  if (length > 0.0f) {
-    q.x /= length;
-    q.y /= length;
-    q.z /= length;
-    q.w /= length;
-  }
+  const objquat::Quat q = objquat::ToQuat(rotation);
   return {q.x, q.y, q.z, q.w};
 }
 

@@ -1022,7 +1022,8 @@ bool MissionPlayer::Holds(const std::vector<std::string>& words, std::string& wh
     PlayerNumber(words[4], number);
     return PlayerCompare(value, words[3], number);
   }
-  if (kind == "bodies" || kind == "markers" || kind == "persons" || kind == "vehicles" || kind == "resident") {
+  if (kind == "bodies" || kind == "markers" || kind == "persons" || kind == "vehicles" || kind == "resident" ||
+      kind == "players" || kind == "turn") {
     double value = 0.0;
     if (!FreeplayPlayValue(kind, value, why)) return false;
     PlayerNumber(words[2], number);

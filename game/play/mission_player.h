@@ -111,9 +111,11 @@
 // "observer CLASS present|gone", "event KIND finished ok|failed|announced", "event KIND
 // active", "score|money|level|markers OP N", "markers N" (the destruction markers waiting),
 // "standing PROTOTYPE at X Y" (a shown object of the prototype file within 100 units), "clock OP
-// H:MM", "persons|vehicles OP N" (the scene's persons and vehicles) and "resident OP MB" (the
-// program's resident size in megabytes) (game/freeplay/freeplay_play.h). The player ends at the
-// first condition that fails, with its line.
+// H:MM", "persons|vehicles OP N" (the scene's persons and vehicles), "players OP N" (the
+// players of a running multiplayer match, the own one included; 0 before it begins), "turn OP
+// N" (the player slot whose turn it is to order in that match, -1 for nobody's) and
+// "resident OP MB" (the program's resident size in megabytes) (game/freeplay/freeplay_play.h).
+// The player ends at the first condition that fails, with its line.
 // Selectors (SEL): an actor's name (a person's, a vehicle's, then any object's; names may hold
 // spaces), "selected" (the active player's first selected unit), "victim of KIND", "victim N
 // of KIND" (the N-th person it tagged), "injured of KIND" (a tagged hurt one not yet aboard) or

@@ -275,18 +275,19 @@ void EOrderStack::InternalPush(const EVehicleOrder& order, int32_t player) {
   const bool baseCounts = game->IsFreeplayStyle() && (freeplay == nullptr || freeplay->GetStartKind() != 2);
   int32_t remaining = 0;
   if (baseCounts && prototype != nullptr && hud.FindOrderEntry(order.prototype, remaining) && remaining <= 0) return;
-  // 4. The turn.
+  // 4. A playing client sends the order to the host, ahead of its request to pass the turn: the
+  // host takes an order only from the player whose turn it is, and executes the requests in the
+  // order they were queued.
   const int kind = game->GetSessionKind();
+  const bool sends = session_kind::IsPlayingClient(kind);
+  if (sends) game->QueueNetEventSecondary(std::make_unique<MPOrderEvent>(order));
+  // 5. The turn.
   if (session_kind::IsMultiplayer(kind) && (session_kind::IsClient(kind) || player == game->GetLocalPlayer())) {
     game->CountOrderPush();
     // The active player's order passes the turn at once (a client asks its host for that).
     game->NextActivePlayer();
   }
-  // 5. A playing client sends the order to the host.
-  if (session_kind::IsPlayingClient(kind)) {
-    game->QueueNetEventSecondary(std::make_unique<MPOrderEvent>(order));
-    return;
-  }
+  if (sends) return;
   if (prototype == nullptr) {
     BLConsolePrintf("EOrderStack::InternalPush: no prototype for %s", OrderStackText(order.prototype));
     return;

@@ -115,8 +115,9 @@ class MPOrderEvent final : public MPEvent {
  public:
   explicit MPOrderEvent(const EVehicleOrder& order);
   const EVehicleOrder& GetOrder() const { return mOrder; }
-  // The message's body: the order's stored form.
-  bool WriteBody(BLArchive& archive) const { return mOrder.SerializeTo(archive); }
+  // The message's body after the type: the order's stored form, which is the network form of
+  // the order event (without its vehicle, which never travels).
+  void Write(BLArchive& archive) const override { mOrder.SerializeTo(archive); }
 
  private:
   EVehicleOrder mOrder;

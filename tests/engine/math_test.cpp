@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
+#include "engine/quaternion.h"
+
 #include <cmath>
 
 namespace {
@@ -154,6 +158,123 @@ TEST(EngineMath, Mat4ProductMatchesTransformOrder) {
   EXPECT_NEAR(p.x, 10.0f, 1e-5f);
   EXPECT_NEAR(p.w, 1.0f, 1e-6f);
   ExpectNear(move.Transposed().Transposed(), move);
+}
+
+// --- Quaternions -------------------------------------------------------------------------------
+
+// The same rotation: q or -q.
+void ExpectSameQuaternion(const eng::Quaternion& a, const eng::Quaternion& b, float tolerance = 1e-5f) {
+  const float dot = a.x * b.x + a.y * b.y + a.z * b.z + a.w * b.w;
+  const float sign = dot < 0.0f ? -1.0f : 1.0f;
+  EXPECT_NEAR(a.x, sign * b.x, tolerance);
+  EXPECT_NEAR(a.y, sign * b.y, tolerance);
+  EXPECT_NEAR(a.z, sign * b.z, tolerance);
+  EXPECT_NEAR(a.w, sign * b.w, tolerance);
+}
+
+float Length(const eng::Quaternion& q) { return std::sqrt(q.x * q.x + q.y * q.y + q.z * q.z + q.w * q.w); }
+
+// Every branch of the conversion (the trace, and each diagonal element as the largest) against
+// the quaternion the rotation is known to have, both ways.
+TEST(EngineQuaternion, MatricesAndQuaternionsConvertBothWaysOnEveryBranch) {
+  const float h = std::sqrt(0.5f);
+  struct Row {
+    const char* what;
+    Mat3 rotation;
+    eng::Quaternion expected;
+  } rows[] = {
+      {"identity", Mat3::Identity(), {0.0f, 0.0f, 0.0f, 1.0f}},
+      {"90 degrees about x", eng::RotationX(eng::kPi / 2), {h, 0.0f, 0.0f, h}},
+      {"90 degrees about y", eng::RotationY(eng::kPi / 2), {0.0f, h, 0.0f, h}},
+      {"90 degrees about z", eng::RotationZ(eng::kPi / 2), {0.0f, 0.0f, h, h}},
+      {"-90 degrees about z", eng::RotationZ(-eng::kPi / 2), {0.0f, 0.0f, -h, h}},
+      // Half turns: w is 0 and the trace -1, so a diagonal element picks the branch.
+      {"180 degrees about x", eng::RotationX(eng::kPi), {1.0f, 0.0f, 0.0f, 0.0f}},
+      {"180 degrees about y", eng::RotationY(eng::kPi), {0.0f, 1.0f, 0.0f, 0.0f}},
+      {"180 degrees about z", eng::RotationZ(eng::kPi), {0.0f, 0.0f, 1.0f, 0.0f}},
+      {"180 degrees about the x-y diagonal",
+       Mat3{{0.0f, 1.0f, 0.0f, 1.0f, 0.0f, 0.0f, 0.0f, 0.0f, -1.0f}},
+       {h, h, 0.0f, 0.0f}},
+      {"almost a half turn about z", eng::RotationZ(eng::kPi - 1.0e-3f), {0.0f, 0.0f, 1.0f, 0.0005f}},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    const eng::Quaternion q = eng::Quaternion::FromMatrix(row.rotation);
+    ExpectSameQuaternion(q, row.expected, 1e-4f);
+    EXPECT_NEAR(Length(q), 1.0f, 1e-6f);
+    EXPECT_GE(q.w, 0.0f) << "of q and -q the one with w not negative";
+    ExpectNear(row.expected.ToMatrix(), row.rotation, 1e-5f);
+    ExpectNear(q.ToMatrix(), row.rotation, 1e-5f);
+  }
+}
+
+TEST(EngineQuaternion, RotationsSurviveTheRoundTrip) {
+  // Angles in steps that reach every branch and both signs of every component.
+  for (float yaw = -180.0f; yaw <= 180.0f; yaw += 45.0f) {
+    for (float pitch = -90.0f; pitch <= 90.0f; pitch += 30.0f) {
+      for (float roll = -150.0f; roll <= 180.0f; roll += 55.0f) {
+        SCOPED_TRACE(testing::Message() << "angles " << roll << " " << pitch << " " << yaw);
+        const Mat3 rotation = eng::EulerToMatrix({roll, pitch, yaw});
+        const eng::Quaternion q = eng::Quaternion::FromMatrix(rotation);
+        EXPECT_NEAR(Length(q), 1.0f, 1e-5f);
+        ExpectNear(q.ToMatrix(), rotation, 2e-5f);
+        // And from the quaternion's side: the same quaternion (up to its sign) comes back.
+        ExpectSameQuaternion(eng::Quaternion::FromMatrix(q.ToMatrix()), q, 2e-5f);
+      }
+    }
+  }
+}
+
+// What is not quite a rotation still gives a unit quaternion: a rotation that drifted (columns a
+// little off unit length and off square), a flat matrix, one that is not finite.
+TEST(EngineQuaternion, InputsThatAreNotRotationsGiveUnitQuaternions) {
+  Mat3 drifted = eng::RotationZ(0.5f) * eng::RotationX(0.3f);
+  drifted.m[0] *= 1.01f;
+  drifted.m[4] *= 0.99f;
+  drifted.m[1] += 0.01f;
+  drifted.m[7] -= 0.008f;
+  const eng::Quaternion fromDrifted = eng::Quaternion::FromMatrix(drifted);
+  EXPECT_NEAR(Length(fromDrifted), 1.0f, 1e-6f);
+  ExpectNear(fromDrifted.ToMatrix(), eng::RotationZ(0.5f) * eng::RotationX(0.3f), 0.02f);
+
+  Mat3 zero;
+  for (float& v : zero.m) v = 0.0f;
+  const eng::Quaternion fromZero = eng::Quaternion::FromMatrix(zero);
+  EXPECT_TRUE(std::isfinite(fromZero.x) && std::isfinite(fromZero.w));
+  EXPECT_NEAR(Length(fromZero), 1.0f, 1e-6f);
+
+  Mat3 broken = eng::RotationY(1.0f);
+  broken.m[5] = std::numeric_limits<float>::quiet_NaN();
+  ExpectSameQuaternion(eng::Quaternion::FromMatrix(broken), eng::Quaternion{});
+}
+
+// A quaternion from outside: a usable one is normalised, a zero or broken one is refused and
+// leaves the rotation as it was.
+TEST(EngineQuaternion, AQuaternionFromOutsideTurnsIntoARotationOnlyWhenUsable) {
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  const float inf = std::numeric_limits<float>::infinity();
+  struct Row {
+    const char* what;
+    eng::Quaternion q;
+    bool usable;
+    Mat3 expected;
+  } rows[] = {
+      {"unit", {0.0f, 0.0f, std::sqrt(0.5f), std::sqrt(0.5f)}, true, eng::RotationZ(eng::kPi / 2)},
+      {"twice as long", {0.0f, 0.0f, 2.0f * std::sqrt(0.5f), 2.0f * std::sqrt(0.5f)}, true,
+       eng::RotationZ(eng::kPi / 2)},
+      {"zero", {0.0f, 0.0f, 0.0f, 0.0f}, false, eng::RotationY(0.7f)},
+      {"tiny", {1.0e-9f, 0.0f, 0.0f, 0.0f}, false, eng::RotationY(0.7f)},
+      {"not a number", {nan, 0.0f, 0.0f, 1.0f}, false, eng::RotationY(0.7f)},
+      {"infinite", {0.0f, inf, 0.0f, 1.0f}, false, eng::RotationY(0.7f)},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    Mat3 rotation = eng::RotationY(0.7f);
+    EXPECT_EQ(row.q.TryToMatrix(rotation), row.usable);
+    ExpectNear(rotation, row.expected, 1e-5f);
+  }
+  // The unchecked form gives the identity for a zero quaternion.
+  ExpectNear(eng::Quaternion{0.0f, 0.0f, 0.0f, 0.0f}.ToMatrix(), Mat3::Identity());
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "baselib/console.h"
@@ -17,18 +18,22 @@
 #include "game/multiplayer/join_check.h"
 #include "game/multiplayer/join_digest.h"
 #include "game/multiplayer/multiplayer_network.h"
+#include "game/session/net_event_record.h"
 #include "game/objects/actor.h"
 #include "game/scene/actor_list.h"
 #include "game/scene/session_kind.h"
 #include "game/session/game.h"
 #include "game/session/multiplayer_front_end.h"
+#include "game/session/order_stack.h"
 #include "game/session/session_cvars.h"
 #include "game/session/session_host.h"
+#include "net/mp_events_objects.h"
 #include "net/mp_events_presentation.h"
 #include "net/mp_events_requests.h"
 #include "net/mp_events_session.h"
 #include "net/mp_session.h"
 #include "net/net_startup.h"
+#include "net/net_string_registry.h"
 #include "net/netarchive.h"
 #include "tests/net/mp_session_fake.h"
 #include "tests/support/recording_console.h"
@@ -370,6 +375,67 @@ TEST_F(MultiplayerNetworkTest, TheSessionsRecordsTravelAsTheNetworkLayersEvents)
   EXPECT_EQ(misfit.GetStream().GetBitLength(), 0u);
   EXPECT_TRUE(console.Printed("?event type 92 does not match its network form; not sent"));
   SetNetEventReceiver(92, nullptr);
+  // A client's vehicle order goes out as the network layer's order event, crew and target
+  // included (its stored form is that event's form).
+  EVehicleOrder order;
+  order.passengers = 2;
+  order.speed = 12.5f;
+  order.price = 900;
+  order.prototype = BLWString(u"mod:Prototypes/Vehicles/Fire/lf.zqp");
+  order.crew = {BLWString(u"mod:Prototypes/Persons/a.zqp"), BLWString(u"mod:Prototypes/Persons/b.zqp")};
+  order.hasTarget = true;
+  order.target = eng::Vec4{-1500.0f, 300.0f, 0.0f, 1.0f};
+  order.player = 1;
+  BLNetArchive ordered;
+  network.WriteEvent(ordered, MPOrderEvent(order));
+  BLNetArchive orderReader(ordered.GetStream());
+  int32_t orderType = -1;
+  ASSERT_GT(orderReader.ReadInt32(orderType), 0);
+  EXPECT_EQ(orderType, MPE_ORDER);
+  Net::MPOrderEvent sent;
+  ASSERT_TRUE(sent.Read(orderReader));
+  EXPECT_EQ(orderReader.GetStream().GetUnreadBits(), 0u);
+  EXPECT_EQ(sent.mValue1, 2);
+  EXPECT_EQ(sent.mCost, 900);
+  EXPECT_EQ(sent.mPrototype, order.prototype);
+  ASSERT_EQ(sent.mNames.size(), 2u);
+  EXPECT_EQ(sent.mNames[1], order.crew[1]);
+  EXPECT_TRUE(sent.mFlag);
+  EXPECT_FLOAT_EQ(sent.mPosition.x, -1500.0f);
+  EXPECT_EQ(sent.mValue3, 1);
+  EXPECT_FALSE(console.Printed("?event type 10 does not match its network form; not sent"));
+  // A text of the string table goes out in full once and then as its index, and the check of the
+  // record's form registers nothing a second time: the receiver, whose table grows by one text
+  // with each full one, reads every name.
+  const bool hadStrings = NetStringRegistry::Get() != nullptr;
+  NetStringRegistry& strings = NetStringRegistry::Create();
+  strings.Clear();
+  const char* vehicle = "mod:Prototypes/Vehicles/Fire/lf01.zqp";
+  const char* crew = "mod:Prototypes/Persons/Squad/ff01.zqp";
+  const std::vector<std::pair<int32_t, const char*>> created = {{3, vehicle}, {6, crew}, {8, crew}, {10, vehicle}};
+  BLNetArchive creations;
+  for (const auto& [id, file] : created) {
+    auto make = std::make_unique<Net::MPCreateObjectEvent>();
+    make->mObjectId = id;
+    make->mPrototype = file;
+    network.WriteEvent(creations, NetEventRecord(std::move(make)));
+  }
+  EXPECT_EQ(strings.GetCount(), 2) << "each text registered once";
+  strings.Clear();
+  BLNetArchive creationReader(creations.GetStream());
+  for (const auto& [id, file] : created) {
+    SCOPED_TRACE(id);
+    int32_t createType = -1;
+    ASSERT_GT(creationReader.ReadInt32(createType), 0);
+    EXPECT_EQ(createType, Net::MPCreateObjectEvent::kType);
+    Net::MPCreateObjectEvent read;
+    ASSERT_TRUE(read.Read(creationReader));
+    EXPECT_EQ(read.mObjectId, id);
+    EXPECT_STREQ(read.mPrototype.GetText(), file);
+  }
+  EXPECT_EQ(strings.GetCount(), 2);
+  strings.Clear();
+  if (!hadStrings) NetStringRegistry::Destroy();
 }
 
 TEST(JoinPasswordDigest, IsTheSha256OfThePrefixedPasswordAndNeverThePassword) {

@@ -579,11 +579,13 @@ TEST_F(OrderStackTest, TheActivePlayersOrderPassesTheTurnAtOnce) {
   EXPECT_EQ(game->GetTurnPlayer(), 0);
   EXPECT_EQ(types(), std::vector<int>{MPE_ORDER});
   game->GetHostEventQueue().clear();
-  // The local player's turn: nobody's until the host answers the request sent before the order.
+  // The local player's turn: nobody's until the host answers the request to pass it, which goes
+  // after the order (the host takes orders only from the player whose turn it is, and would
+  // have passed the turn already had the request gone first).
   game->SetActivePlayerSlot(1);
   Stack().Push(Order(kFireEngine));
   EXPECT_EQ(game->GetTurnPlayer(), -1);
-  EXPECT_EQ(types(), (std::vector<int>{MPE_NEXT_ACTIVE_PLAYER, MPE_ORDER}));
+  EXPECT_EQ(types(), (std::vector<int>{MPE_ORDER, MPE_NEXT_ACTIVE_PLAYER}));
 }
 
 // The orders map of the build's media: the fire engine (type 1) comes in at its own entry and
