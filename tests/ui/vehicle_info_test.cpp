@@ -432,14 +432,14 @@ TEST_F(HudVehicleInfo, OnlyCampaignMissionsOnTheLowerDifficultiesPauseWhileShown
 // with the finished text, its digits grouped, and its close button puts it away.
 TEST_F(HudVehicleInfo, TheEarningDialogTellsTheDaysEarningWithGroupedDigits) {
   BLStringTable* strings = BLStringTable::CreateInstance();
-  ASSERT_TRUE(strings->AddFile("base:Specs/Strings/gui.xml"));
+  ASSERT_TRUE(strings->AddFile("base:Specs/Strings/freeplay.xml"));
   CTrvEarningDialog& earning = CTrvEarningDialog::Get();
   earning.Sleep();
   earning.ShowEarning(UIFormatText(UILookupText(BLWString(u"ID_FREEPLAY_EARNING")).GetText(), {12345}));
   EXPECT_TRUE(earning.IsShown());
   BLWString grouped(u"12345");
   GroupDigits(grouped);
-  EXPECT_EQ(earning.GetMessageText()->GetText(), BLWString(u"Today's earning: ") + grouped + u" credits.");
+  EXPECT_EQ(earning.GetMessageText()->GetText(), BLWString(u"Daily earnings: ") + grouped + u" credits have been added to your budget.");
   // The money is the controller's: showing leaves it alone.
   mission->SetMoney(9500);
   earning.ShowEarning(BLWString(u"500"));
