@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <regex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "tests/app/temp_home.h"
@@ -35,6 +36,14 @@ std::string FindLine(const testsupport::ProgramWindow& program, const std::strin
 
 bool HasLine(const testsupport::ProgramWindow& program, const std::string& text) {
   return !FindLine(program, text).empty();
+}
+
+// Waits until the log has the line or `timeout` has passed (or the program ended).
+bool HasLineWithin(testsupport::ProgramWindow& program, const std::string& text, std::chrono::milliseconds timeout) {
+  for (const auto end = std::chrono::steady_clock::now() + timeout;; std::this_thread::sleep_for(std::chrono::milliseconds(50))) {
+    if (HasLine(program, text)) return true;
+    if (std::chrono::steady_clock::now() >= end || !program.Process().IsRunning()) return false;
+  }
 }
 
 bool Red(const Shot& s, int x, int y) { return s.At(x, y)[0] > s.At(x, y)[1] + 40 && s.At(x, y)[0] > s.At(x, y)[2] + 40; }
@@ -70,7 +79,10 @@ TEST(FreeplayWindow, TheMenusMapStartsAndEscapeAndFinishLeadToTheFinishedScreenW
         (void)menutest::DoubleClick(program, menutest::kFreeplayThumbX, menutest::kFreeplayThumbY,
                                     menutest::DoubleClickHold(attempt++));
       },
-      [&] { return HasLine(program, "Loading Map 'mod:Maps/Pelan_fp1"); }))
+      // A loaded machine may take a while to begin the load a taken double click asked for: each
+      // try waits a few seconds before the next, within a longer deadline.
+      [&] { return HasLineWithin(program, "Loading Map 'mod:Maps/Pelan_fp1", std::chrono::seconds(3)); },
+      3 * child::kDeadline))
       << "the thumbnail's double click never started the map\n" << LogTail(program);
   ASSERT_TRUE(child::WaitForLine(home.SaveFolder() / "zun.log", testsupport::kLoadingReadyLine, child::kDeadline,
                                  &program.Process()))

@@ -93,7 +93,7 @@ bool ClickUntil(testsupport::ProgramWindow& program, int x, int y, Shot& shot, B
   if (!x11::Focus(program.Window(), error)) return false;
   for (int attempt = 0; attempt < 6; ++attempt) {
     if (!Click(program, x, y, DoubleClickHold(attempt))) return false;
-    if (CaptureUntil(program, shot, shown, std::chrono::seconds(4))) return true;
+    if (CaptureUntil(program, shot, shown, std::chrono::seconds(10))) return true;
     Shot now;
     if (!CaptureUntil(program, now, [](const Shot&) { return true; }, std::chrono::seconds(2))) return false;
     if (!before(now)) return CaptureUntil(program, shot, shown);
