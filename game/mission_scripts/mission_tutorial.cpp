@@ -11,6 +11,7 @@
 #include "baselib/archive.h"
 #include "baselib/codepage.h"
 #include "baselib/console.h"
+#include "game/actions/action.h"
 #include "game/actions/action_list.h"
 #include "game/actions/fly_to.h"
 #include "game/actors/liquid.h"
@@ -24,6 +25,7 @@
 #include "game/objects/generic_object_push.h"
 #include "game/persons/person.h"
 #include "game/routefinder/router_geometry.h"
+#include "game/scene/polygon.h"
 #include "game/scene/camera_registry.h"
 #include "game/scene/escene.h"
 #include "game/session/game.h"
@@ -1275,8 +1277,8 @@ void EMissionTutorial::OnCasualtyLifted() {
 void EMissionTutorial::OnCasualtyUnloaded() {
   if (!m.progress[kCasualtyLifted] || m.progress[kCasualtyUnloaded]) return;
   if (Liquid* marker = FindLiquid(m.ids[kStreetMarker])) marker->SetActive(false);
-  // Forgetting the marker ends its pulse.
-  m.ids[kStreetMarker] = 0;
+  // Forgetting the marker ends its pulse; -1 is no actor, where 0 could be one.
+  m.ids[kStreetMarker] = -1;
   mObjectives.SetSolved(Objective(19), true);
   m.progress[kCasualtyUnloaded] = true;
   PlayHint(Hint(24));
@@ -1332,6 +1334,305 @@ void EMissionTutorial::OnParamedicAboard() {
     heli->SetControllable(false, false);
   }
   StartOneShot(kTimerFCS, m.tuning[kFinalCutsceneTime]);
+}
+
+// ---------------------------------------------------------------------------------------------
+// The player's deeds: paths, crews, selections and commands
+
+namespace {
+
+bool IsClass(const char* className, const char* name) { return className != nullptr && std::strcmp(className, name) == 0; }
+
+bool SameNoCase(const char* a, const char* b) {
+  if (a == nullptr || b == nullptr) return false;
+  for (; *a != '\0' && *b != '\0'; ++a, ++b) {
+    if (std::tolower(static_cast<unsigned char>(*a)) != std::tolower(static_cast<unsigned char>(*b))) return false;
+  }
+  return *a == *b;
+}
+
+bool IsId(const EGenericObject* object, int32_t id) { return object != nullptr && id != -1 && object->GetId() == id; }
+
+// The persons' resistance value the fire-engine crew gets raised while it is script-moved.
+constexpr int kCrewResistanceSlot = 1;
+constexpr float kCrewResistance = 999999.0f;
+
+}  // namespace
+
+int32_t EMissionTutorial::OnPathEnd(Actor* path, EGenericObject* object) {
+  (void)object;
+  if (NameIs(path, "Fire_Car_Path")) OnFireEngineArrived();
+  return 0;
+}
+
+void EMissionTutorial::OnVehicleCreated(EGenericObject* vehicle, std::vector<BLString>& crew) {
+  if (NameIs(vehicle, "Fire_Car")) {
+    crew.assign(2, BLString("FIREFIGHTERMASK"));
+  } else if (NameIs(vehicle, "Street_Fire_Department")) {
+    crew.assign(2, BLString("FIREFIGHTER"));
+  }
+}
+
+bool EMissionTutorial::IsSelectionAllowed(EGenericObject* unit) {
+  if (unit == nullptr) return true;
+  if (ToVehicle(unit) != nullptr) {
+    if (!m.fireEngineSelected && IsId(unit, m.ids[kFireCar])) {
+      m.fireEngineSelected = true;
+      mObjectives.SetSolved(Objective(5), true);
+      mObjectives.Add(Objective(6));
+    }
+    if (IsId(unit, m.ids[kStreetHeli])) OnLessonHeliSelected();
+    return true;
+  }
+  EPerson* person = ToPerson(unit);
+  if (person == nullptr) return true;
+  person->SetTutorialHighlight(false);
+  if (m.firefighterLesson && person->IsFirefighter()) {
+    OnFirefighterSelected();
+  } else if (m.progress[kCarCutOpen] && !m.firefighterChosen && person->IsFirefighter()) {
+    OnCasualtyFirefighterChosen();
+    SetOthersUnselectable(kStreetCrew, person);
+  } else if (m.progress[kCasualtyUnloaded] && !m.doctorChosen && person->IsDoctor()) {
+    OnDoctorChosen();
+  } else if (m.progress[kTreatmentThreeQuarters] && !m.paramedicChosen && person->IsParamedic()) {
+    OnParamedicChosen();
+    SetListSelectableIf(kHeliCrew, [](const EPerson& p) { return p.IsDoctor(); }, false, false, true);
+  }
+  return true;
+}
+
+bool EMissionTutorial::IsDeselectionAllowed(EGenericObject* unit, int player) {
+  (void)player;
+  if (ToVehicle(unit) != nullptr && IsId(unit, m.ids[kStreetHeli]) && m.heliSelectedOnce && !m.progress[kHeliLanded])
+    mObjectives.SetSolved(Objective(12), false);
+  return true;
+}
+
+bool EMissionTutorial::IsCommandAllowed(const char* command, EGenericObject* unit, EGenericObject* target) {
+  if (SameNoCase(command, "Cool")) return IsId(target, m.ids[kFireHouseCoolable]);
+  if (SameNoCase(command, "Extinguish")) {
+    if (m.extinguishLock) return false;
+    if (IsId(target, m.ids[kFireHouseBurning])) return true;
+    return unit != nullptr && !unit->mSelectable;
+  }
+  if (SameNoCase(command, "FlyToLanding")) {
+    if (!IsId(unit, m.ids[kStreetHeli])) return false;
+    EScene* scene = Scene();
+    const Actor* landing = scene != nullptr ? scene->FindVirtualObjectByName("player_heli_landing") : nullptr;
+    if (landing == nullptr) return true;
+    const Polygon* polygon = landing->GetPolygon();
+    if (polygon == nullptr) return false;
+    eng::Vec4 point{0.0f, 0.0f, 0.0f, 1.0f};
+    GetSceneGameSession().GetCommandTargetPosition(point);
+    return polygon->Contains(point.x, point.y);
+  }
+  if (SameNoCase(command, "Lift")) {
+    const EPerson* person = ToPerson(unit);
+    return person == nullptr || !person->IsFirefighter() || person->GetEquipment() == EQUIP_GLOVES;
+  }
+  return true;
+}
+
+bool EMissionTutorial::IsCommandOffered(const char* command, EGenericObject* unit) {
+  if (unit == nullptr) return false;
+  if (ToPerson(unit) == nullptr) return true;
+  if (SameNoCase(command, "GetFirehose")) return m.hoseOffered;
+  if (SameNoCase(command, "GetShears")) return m.shearsOffered;
+  for (const char* never : {"GetExtinguisher", "GetJumppad", "GetChainsaw", "GetGloves"}) {
+    if (SameNoCase(command, never)) return false;
+  }
+  return true;
+}
+
+// ---------------------------------------------------------------------------------------------
+// The player's deeds: actions
+
+int32_t EMissionTutorial::OnActionStart(const char* className, EActionInfo* info) {
+  if (info == nullptr) return 0;
+  EPerson* person = ToPerson(info->owner);
+  const int32_t target = info->GetInt(1);
+  if (IsClass(className, "EActionLeaveCar")) {
+    OnLeaveCarStarted(person, target);
+  } else if (IsClass(className, "EActionExtinguish")) {
+    if (!m.extinguishingStarted && target != -1 && target == m.ids[kFireHouseBurning] && person != nullptr) {
+      person->SetControllable(false, false);
+      person->mSelectable = false;
+      m.extinguishLock = true;
+      m.extinguishingStarted = true;
+      StartOneShot(kTimerGTNTAFHBTETBH, 5.0f);
+    }
+  } else if (IsClass(className, "EActionCool")) {
+    if (!m.coolingStarted && target != -1 && target == m.ids[kFireHouseCoolable] && person != nullptr) {
+      person->SetControllable(false, false);
+      person->mSelectable = false;
+      m.coolingStarted = true;
+      StartOneShot(kTimerCHCT, m.tuning[kCoolableHouseCoolingTime]);
+      StartOneShot(kTimerBHET, m.tuning[kBurningHouseExtinguishTime]);
+    }
+  } else if (IsClass(className, "EActionTreatPerson")) {
+    if (target != -1 && target == m.ids[kStreetDummy]) OnTreatmentStarted(true);
+  } else if (IsClass(className, "EActionEnterCar")) {
+    if (person != nullptr && person->IsParamedic() && target != -1 && target == m.ids[kStreetHeli]) {
+      if (EGenericObject* carried = person->GetCarriedPerson()) carried->Hide();
+      person->mSelectable = false;
+      person->SetControllable(false, false);
+      person->mLinkedID1 = -1;
+    }
+  }
+  return 0;
+}
+
+int32_t EMissionTutorial::OnActionEnd(const char* className, EActionInfo* info) {
+  if (info == nullptr) return 0;
+  EGenericObject* owner = info->owner;
+  EPerson* person = ToPerson(owner);
+  if (IsClass(className, "EActionFlyTo")) {
+    if (!IsId(owner, m.ids[kStreetHeli])) return 0;
+    if (!m.progress[kHeliArrived]) {
+      OnLessonHeliArrived();
+      owner->SetPath(nullptr, true, 0.0f, false);
+    } else if (m.heliSelectedOnce && !m.progress[kHeliLanded]) {
+      const Liquid* marker = FindLiquid(m.ids[kLandingMarker]);
+      if (marker != nullptr && Distance3(PositionOf(owner), marker->GetCenter()) <= kLandingReach) OnLessonHeliLanded();
+    }
+  } else if (IsClass(className, "EActionGetEquipment")) {
+    if (person != nullptr) OnEquipmentTaken(person, static_cast<uint32_t>(info->GetInt(2)));
+  } else if (IsClass(className, "EActionLeaveCar")) {
+    OnLeaveCarEnded(info->GetInt(1));
+  } else if (IsClass(className, "EActionUseEquipment")) {
+    if (static_cast<uint32_t>(info->GetInt(3)) == EQUIP_JAWS && info->GetInt(1) != -1 &&
+        info->GetInt(1) == m.ids[kStreetCar] && m.progress[kJawsTaken] && !m.progress[kCarCutOpen]) {
+      OnCarCutOpen();
+      SetListSelectableIf(kStreetCrew, [](const EPerson& p) { return p.GetEquipment() != EQUIP_JAWS; }, true, true, true);
+      SetListSelectableIf(kStreetCrew, [](const EPerson& p) { return p.GetEquipment() == EQUIP_JAWS; }, false, false, true);
+    }
+  } else if (IsClass(className, "EActionLiftPerson")) {
+    if (info->GetInt(1) == -1 || info->GetInt(1) != m.ids[kStreetDummy]) return 0;
+    if (m.progress[kCarCutOpen] && !m.progress[kCasualtyLifted]) {
+      OnCasualtyLifted();
+      if (owner != nullptr && !owner->HasCommand("MoveTo")) owner->AddCommand("MoveTo", true);
+    } else {
+      OnParamedicLifted();
+    }
+  } else if (IsClass(className, "EActionUnloadPerson")) {
+    if (info->GetInt(1) != -1 && info->GetInt(1) == m.ids[kStreetDummy]) OnCasualtyUnloadedBy(person);
+  } else if (IsClass(className, "EActionTreatPerson")) {
+    if (info->GetInt(1) != -1 && info->GetInt(1) == m.ids[kStreetDummy]) OnTreatmentStarted(false);
+  } else if (IsClass(className, "EActionEnterCar")) {
+    if (person != nullptr && person->IsParamedic() && info->GetInt(1) != -1 && info->GetInt(1) == m.ids[kStreetHeli] &&
+        FindObject(m.ids[kStreetHeli]) != nullptr && !m.progress[kParamedicAboard] &&
+        m.progress[kCasualtyLiftedByParamedic]) {
+      OnParamedicAboard();
+      person->mSelectable = false;
+      person->SetControllable(false, false);
+    }
+  }
+  return 0;
+}
+
+void EMissionTutorial::OnTreatmentProgress(EPerson* person) {
+  if (!IsId(person, m.ids[kStreetDummy]) || m.progress[kTreatmentThreeQuarters]) return;
+  OnTreatmentThreeQuarters();
+  SetListSelectableIf(kHeliCrew, [](const EPerson& p) { return p.IsParamedic(); }, true, true, true);
+}
+
+void EMissionTutorial::OnLeaveCarStarted(EPerson* person, int32_t vehicleId) {
+  if (person == nullptr || vehicleId == -1) return;
+  IdList list = kIdListCount;
+  if (!m.fireEngineEmptied && vehicleId == m.ids[kFireCar]) {
+    list = kFireEngineCrew;
+    person->mResistance[kCrewResistanceSlot] = kCrewResistance;
+  } else if (m.progress[kHeliLanded] && !m.progress[kHeliEmptied] && vehicleId == m.ids[kStreetHeli]) {
+    list = kHeliCrew;
+  } else {
+    return;
+  }
+  for (const char* command : {"MoveTo", "EnterCar", "EnterHouse"}) RemoveCommandIfPresent(person, command);
+  m.lists[list].push_back(person->GetId());
+  person->mSelectable = false;
+}
+
+void EMissionTutorial::OnLeaveCarEnded(int32_t vehicleId) {
+  if (vehicleId == -1) return;
+  EVehicle* vehicle = FindVehicle(vehicleId);
+  if (vehicle == nullptr || vehicle->GetPassengerCount() != 0) return;
+  if (!m.fireEngineEmptied && vehicleId == m.ids[kFireCar]) {
+    m.fireEngineEmptied = true;
+    vehicle->SetControllable(false, false);
+    vehicle->mSelectable = false;
+    StartOneShot(kTimerFFLC, 1.0f);
+  } else if (vehicleId == m.ids[kStreetHeli]) {
+    OnLessonHeliEmptied();
+  }
+}
+
+void EMissionTutorial::OnEquipmentTaken(EPerson* person, uint32_t equipment) {
+  if (!person->IsFirefighter()) return;
+  if (equipment == EQUIP_FIREHOSE && m.progress[kHoseLessonStarted] && !m.progress[kFirstHoseTaken]) {
+    OnFirstHoseTaken(person);
+  } else if (equipment == EQUIP_FIREHOSE && m.progress[kSecondHoseLessonStarted] && !m.progress[kSecondHoseTaken]) {
+    OnSecondHoseTaken();
+    SetOthersUnselectable(kFireEngineCrew, person);
+  } else if (equipment == EQUIP_JAWS && m.progress[kHeliEmptied] && !m.progress[kJawsTaken]) {
+    OnJawsTaken();
+    SetOthersUnselectable(kStreetCrew, person);
+  }
+}
+
+void EMissionTutorial::OnFirstHoseTaken(EPerson* taker) {
+  mObjectives.SetSolved(Objective(8), true);
+  m.progress[kFirstHoseTaken] = true;
+  PlayHint("SUPERV_TUTORIAL_13A");
+  PlayHint("SUPERV_TUTORIAL_13B");
+  mObjectives.Add(Objective(9));
+  StartRepeatHint("13");
+  m.hoseOffered = false;
+  m.blinkHose = false;
+  SetOthersUnselectable(kFireEngineCrew, taker);
+}
+
+void EMissionTutorial::OnCasualtyUnloadedBy(EPerson* person) {
+  if (person == nullptr || !m.progress[kCasualtyLifted] || m.progress[kCasualtyUnloaded]) return;
+  const Liquid* marker = FindLiquid(m.ids[kStreetMarker]);
+  if (marker == nullptr) return;
+  const eng::Vec4 centre = marker->GetCenter();
+  const float dx = person->mPosition.x - centre.x;
+  const float dy = person->mPosition.y - centre.y;
+  if (std::sqrt(dx * dx + dy * dy) > kUnloadReach) return;
+  OnCasualtyUnloaded();
+  SetListSelectableIf(kStreetCrew, [](const EPerson&) { return true; }, false, false, false);
+  SetListSelectableIf(kHeliCrew, [](const EPerson& p) { return p.IsDoctor(); }, true, true, true);
+}
+
+void EMissionTutorial::OnTreatmentStarted(bool keepSelectable) {
+  if (!m.progress[kCasualtyUnloaded] || m.progress[kTreatmentStarted]) return;
+  PlayHint(Hint(25));
+  m.progress[kTreatmentStarted] = true;
+  for (const int32_t id : m.lists[kHeliCrew]) {
+    EPerson* doctor = FindPerson(id);
+    if (doctor == nullptr || !doctor->IsDoctor()) continue;
+    if (!keepSelectable) doctor->mSelectable = false;
+    doctor->SetControllable(false, false);
+  }
+}
+
+void EMissionTutorial::SetOthersUnselectable(IdList list, const EGenericObject* keep) {
+  for (const int32_t id : m.lists[list]) {
+    EGenericObject* member = FindObject(id);
+    if (member != nullptr && member != keep) member->mSelectable = false;
+  }
+}
+
+template <typename Test>
+void EMissionTutorial::SetListSelectableIf(IdList list, Test test, bool selectable, bool highlighted,
+                                           bool controllable) {
+  for (const int32_t id : m.lists[list]) {
+    EPerson* person = FindPerson(id);
+    if (person == nullptr || !test(*person)) continue;
+    person->mSelectable = selectable;
+    if (highlighted) person->SetTutorialHighlight(true);
+    if (!controllable) person->SetControllable(false, false);
+  }
 }
 
 // ---------------------------------------------------------------------------------------------

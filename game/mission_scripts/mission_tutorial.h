@@ -172,6 +172,28 @@ class EMissionTutorial : public EMission {
   bool SerializeTo(BLArchive& archive) override;
   bool SerializeFrom(BLArchive& archive) override;
 
+  // --- The hooks that carry the player's deeds into the lesson sequence ---
+  // The fire engine's arrival at the end of "Fire_Car_Path" (answers 0).
+  int32_t OnPathEnd(Actor* path, EGenericObject* object) override;
+  // The crews of "Fire_Car" (two masked firefighters) and "Street_Fire_Department" (two firefighters).
+  void OnVehicleCreated(EGenericObject* vehicle, std::vector<BLString>& crew) override;
+  // Always true; selecting what a lesson asks for advances it.
+  bool IsSelectionAllowed(EGenericObject* unit) override;
+  // Always true; deselecting the lesson helicopter before it landed unsolves its objective.
+  bool IsDeselectionAllowed(EGenericObject* unit, int player) override;
+  // Refuses what the lessons have not taught yet (names compared ignoring case).
+  bool IsCommandAllowed(const char* command, EGenericObject* unit, EGenericObject* target) override;
+  // Persons are offered the equipment a lesson asks for only; vehicles every command.
+  bool IsCommandOffered(const char* command, EGenericObject* unit) override;
+  int32_t OnActionStart(const char* className, EActionInfo* info) override;
+  int32_t OnActionEnd(const char* className, EActionInfo* info) override;
+  // Three quarters of the casualty's treatment done.
+  void OnTreatmentProgress(EPerson* person) override;
+  // The landing counts within this 3D distance of the landing marker, the unloading within this
+  // distance (x and y) of the street marker.
+  static constexpr float kLandingReach = 300.0f;
+  static constexpr float kUnloadReach = 150.0f;
+
   // --- The steps the player's deeds enter (each runs once; its guard is tested first) ---
   // The fire engine reached the end of "Fire_Car_Path".
   void OnFireEngineArrived();
@@ -263,6 +285,19 @@ class EMissionTutorial : public EMission {
   void TickCameraLessons();
   void TickBurningHouse();
   void TickMarkerPulse();
+  // The lesson cases of the action hooks.
+  void OnLeaveCarStarted(EPerson* person, int32_t vehicleId);
+  void OnLeaveCarEnded(int32_t vehicleId);
+  void OnEquipmentTaken(EPerson* person, uint32_t equipment);
+  void OnFirstHoseTaken(EPerson* taker);
+  void OnCasualtyUnloadedBy(EPerson* person);
+  // At the treatment's start the doctors stay selectable; at its end they stop being so.
+  void OnTreatmentStarted(bool keepSelectable);
+  // Every person of the list other than `keep` stops being selectable.
+  void SetOthersUnselectable(IdList list, const EGenericObject* keep);
+  // Every person of the list passing the test selectable (and highlighted) or not.
+  template <typename Test>
+  void SetListSelectableIf(IdList list, Test test, bool selectable, bool highlighted, bool controllable);
   // Every person of the list selectable (and highlighted) or not.
   void SetListSelectable(IdList list, bool selectable, bool highlighted);
   // A supervisor message whose text the instruction box shows instead.

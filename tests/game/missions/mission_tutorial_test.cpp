@@ -11,19 +11,24 @@
 #include "baselib/archive.h"
 #include "baselib/devices.h"
 #include "baselib/filesystem.h"
+#include "game/actions/action.h"
 #include "game/actors/liquid.h"
+#include "game/actors/virtual_object.h"
 #include "game/commands/command.h"
 #include "game/missions/game_camera.h"
 #include "game/missions/mission_factory.h"
 #include "game/mission_scripts/mission_scripts.h"
 #include "game/mission_scripts/mission_tutorial.h"
 #include "game/objects/generic_object_flags.h"
+#include "game/objects/house.h"
 #include "game/objects/person_prototype.h"
 #include "game/objects/vehicle_prototype.h"
 #include "game/persons/person.h"
 #include "game/scene/camera_registry.h"
 #include "game/scene/record_versions.h"
 #include "game/scene/escene.h"
+#include "game/scene/polygon.h"
+#include "game/session/command_panel.h"
 #include "game/session/game.h"
 #include "game/session/script_hud.h"
 #include "game/session/multiplayer_front_end.h"
@@ -182,6 +187,279 @@ class TutorialMission : public MissionFixture {
   std::vector<std::unique_ptr<VehiclePrototype>> vehiclePrototypes;
   std::vector<std::unique_ptr<PersonPrototype>> personPrototypes;
 };
+
+// The lesson triggers: a unit acting, with the action's target id in its first slot.
+EActionInfo ActionInfo(EGenericObject* owner, int32_t target, int32_t second = 0, int32_t third = 0) {
+  EActionInfo info;
+  info.owner = owner;
+  info.SetInt(1, target);
+  info.SetInt(2, second);
+  info.SetInt(3, third);
+  return info;
+}
+
+class TutorialTriggers : public TutorialMission {
+ protected:
+  // The commands the lessons give back or add, known as in the game.
+  void SetUp() override {
+    TutorialMission::SetUp();
+    for (const char* command : {"EmptyCar", "MoveTo"}) {
+      if (ECommandRegistry::Find(command) == nullptr) registeredCommands.push_back(std::make_unique<ECommand>(command));
+    }
+  }
+  // A player's firefighter (it has the firefighter's commands).
+  EPerson* AddFirefighter(const char* name) {
+    EPerson* person = AddPerson(name);
+    for (const char* command : {"Extinguish", "GetShears"}) {
+      if (ECommandRegistry::Find(command) == nullptr) registeredCommands.push_back(std::make_unique<ECommand>(command));
+      person->AddCommand(command, true);
+    }
+    person->mSelectable = true;
+    return person;
+  }
+  EGenericObject* AddHouse(const char* name) {
+    EHouse::RegisterClass();
+    auto* house = static_cast<EGenericObject*>(scene_->AddActor(new EHouse(), false));
+    house->SetName(BLString(name).ToWide());
+    return house;
+  }
+  bool Solved(EMissionTutorial* mission, int number) {
+    char id[32];
+    std::snprintf(id, sizeof(id), "TUT_OBJECTIVE_%02d", number);
+    return mission->GetObjectives().IsSolved(id);
+  }
+  bool Added(EMissionTutorial* mission, int number) {
+    char id[32];
+    std::snprintf(id, sizeof(id), "TUT_OBJECTIVE_%02d", number);
+    return mission->GetObjectives().Find(id) != nullptr;
+  }
+  Liquid* AddMarker(const char* name, float x, float y) {
+    Liquid* marker = AddLiquid(name);
+    if (marker != nullptr) marker->SetBox({x - 10.0f, y - 10.0f, 0.0f}, {x + 10.0f, y + 10.0f, 0.0f});
+    return marker;
+  }
+};
+
+TEST_F(TutorialTriggers, SelectingTheLessonHeliSolvesItsObjectiveAndDeselectingBeforeTheLandingUnsolvesIt) {
+  EVehicle* heli = AddVehicle("Street_Heli");
+  EMissionTutorial* mission = Start();
+  ASSERT_NE(mission, nullptr);
+  EXPECT_TRUE(mission->IsSelectionAllowed(nullptr));
+  mission->OnLessonHeliArrived();
+  EXPECT_TRUE(mission->IsSelectionAllowed(heli));
+  EXPECT_TRUE(Solved(mission, 12));
+  EXPECT_TRUE(Added(mission, 13));
+  EXPECT_TRUE(mission->GetProgress(EMissionTutorial::kHeliSelected));
+  EXPECT_TRUE(mission->GetTimers().IsRunning("Timer_RepeatHint18"));
+  EXPECT_TRUE(mission->IsDeselectionAllowed(heli, 0));
+  EXPECT_FALSE(Solved(mission, 12));
+  EXPECT_TRUE(mission->IsSelectionAllowed(heli));
+  EXPECT_TRUE(Solved(mission, 12));
+  EXPECT_EQ(Count(session.hints, "SUPERV_TUTORIAL_18"), 1);
+  // Once landed, a deselection leaves the objective solved.
+  mission->OnLessonHeliLanded();
+  EXPECT_TRUE(mission->IsDeselectionAllowed(heli, 0));
+  EXPECT_TRUE(Solved(mission, 12));
+}
+
+TEST_F(TutorialTriggers, SelectingTheFireEngineAndAFirefighterAdvancesTheirLessonsOnce) {
+  EVehicle* fireCar = AddVehicle("Fire_Car");
+  EPerson* firefighter = AddFirefighter("ff");
+  EMissionTutorial* mission = Start();
+  ASSERT_NE(mission, nullptr);
+  mission->OnFireEngineArrived();
+  EXPECT_TRUE(mission->IsSelectionAllowed(fireCar));
+  EXPECT_TRUE(Solved(mission, 5));
+  EXPECT_TRUE(Added(mission, 6));
+  // Outside the firefighter lesson a selection only switches the highlight off.
+  firefighter->SetTutorialHighlight(true);
+  EXPECT_TRUE(mission->IsSelectionAllowed(firefighter));
+  EXPECT_FALSE(mission->GetProgress(EMissionTutorial::kHoseLessonStarted));
+  EXPECT_FALSE(mission->IsHoseOffered());
+}
+
+TEST_F(TutorialTriggers, CommandRulesFollowTheLessons) {
+  EVehicle* heli = AddVehicle("Street_Heli");
+  EVehicle* fireCar = AddVehicle("Fire_Car");
+  EGenericObject* burningHouse = AddHouse("Fire_House_Burning");
+  EGenericObject* coolable = AddHouse("Fire_House_Coolable");
+  EPerson* other = AddPerson("other");
+  EPerson* player = AddFirefighter("player_ff");
+  EPerson* scripted = AddFirefighter("scripted_ff");
+  scripted->mSelectable = false;
+  EPerson* gloved = AddFirefighter("gloved");
+  gloved->SetEquipment(EQUIP_GLOVES);
+  EPerson* hose = AddFirefighter("hose");
+  hose->SetEquipment(EQUIP_FIREHOSE);
+  EPerson* civilian = AddPerson("civilian");
+  EMissionTutorial* mission = Start();
+  ASSERT_NE(mission, nullptr);
+  player->mSelectable = true;
+  struct Row {
+    const char* command;
+    EGenericObject* unit;
+    EGenericObject* target;
+    bool allowed;
+  };
+  const Row before[] = {
+      {"Cool", player, coolable, true},          {"cool", player, burningHouse, false},
+      {"Lift", gloved, other, true},             {"Lift", hose, other, false},
+      {"Lift", civilian, other, true},           {"Extinguish", player, burningHouse, true},
+      {"EXTINGUISH", player, other, false},      {"Extinguish", scripted, other, true},
+      {"Extinguish", nullptr, other, false},     {"FlyToLanding", fireCar, nullptr, false},
+      {"FlyToLanding", heli, nullptr, true},     {"MoveTo", player, other, true},
+  };
+  for (const Row& row : before)
+    EXPECT_EQ(mission->IsCommandAllowed(row.command, row.unit, row.target), row.allowed) << row.command;
+  // The first extinguishing of the burning house locks "Extinguish" for everyone.
+  player->SetControllable(true, false);
+  EActionInfo info = ActionInfo(player, burningHouse->GetId());
+  EXPECT_EQ(mission->OnActionStart("EActionExtinguish", &info), 0);
+  EXPECT_TRUE(mission->GetTimers().IsRunning("GTNTAFHBTETBH"));
+  EXPECT_FALSE(player->mSelectable);
+  for (EGenericObject* target : {burningHouse, static_cast<EGenericObject*>(other)}) {
+    EXPECT_FALSE(mission->IsCommandAllowed("Extinguish", scripted, target));
+    EXPECT_FALSE(mission->IsCommandAllowed("Extinguish", player, target));
+  }
+  // Offered commands: persons by the lesson switches, vehicles everything.
+  struct Offer {
+    const char* command;
+    EGenericObject* unit;
+    bool offered;
+  };
+  const Offer offers[] = {{"GetFirehose", player, false}, {"GetShears", player, false},
+                          {"GetExtinguisher", player, false}, {"GetJumppad", player, false},
+                          {"GetChainsaw", player, false}, {"getgloves", player, false},
+                          {"MoveTo", player, true}, {"GetExtinguisher", fireCar, true},
+                          {"MoveTo", nullptr, false}};
+  for (const Offer& row : offers)
+    EXPECT_EQ(mission->IsCommandOffered(row.command, row.unit), row.offered) << row.command;
+}
+
+TEST_F(TutorialTriggers, FlyToLandingFollowsTheLandingPolygon) {
+  EVehicle* heli = AddVehicle("Street_Heli");
+  VirtualObject::RegisterClass();
+  auto* landing = static_cast<VirtualObject*>(scene_->CreateVirtualObject());
+  ASSERT_NE(landing, nullptr);
+  landing->SetName(BLWString(u"player_heli_landing"));
+  EMissionTutorial* mission = Start();
+  ASSERT_NE(mission, nullptr);
+  game_->GetCommandPanel().SetTargetPosition(eng::Vec4{50.0f, 50.0f, 0.0f, 1.0f});
+  EXPECT_FALSE(mission->IsCommandAllowed("FlyToLanding", heli, nullptr)) << "a landing without a polygon refuses";
+  Polygon square;
+  square.AddPoint(0.0f, 0.0f, 0.0f, false);
+  square.AddPoint(100.0f, 0.0f, 0.0f, false);
+  square.AddPoint(100.0f, 100.0f, 0.0f, false);
+  square.AddPoint(0.0f, 100.0f, 0.0f, false);
+  landing->SetPolygon(square);
+  ASSERT_NE(landing->GetPolygon(), nullptr);
+  for (const eng::Vec4& point : {eng::Vec4{50.0f, 50.0f, 0.0f, 1.0f}, eng::Vec4{150.0f, 50.0f, 0.0f, 1.0f},
+                                 eng::Vec4{0.0f, 50.0f, 0.0f, 1.0f}, eng::Vec4{100.0f, 50.0f, 0.0f, 1.0f}}) {
+    game_->GetCommandPanel().SetTargetPosition(point);
+    EXPECT_EQ(mission->IsCommandAllowed("FlyToLanding", heli, nullptr), landing->GetPolygon()->Contains(point.x, point.y))
+        << point.x;
+  }
+  game_->GetCommandPanel().SetTargetPosition(eng::Vec4{50.0f, 50.0f, 0.0f, 1.0f});
+  EXPECT_TRUE(mission->IsCommandAllowed("FlyToLanding", heli, nullptr));
+  game_->GetCommandPanel().SetTargetPosition(eng::Vec4{150.0f, 50.0f, 0.0f, 1.0f});
+  EXPECT_FALSE(mission->IsCommandAllowed("FlyToLanding", heli, nullptr));
+}
+
+TEST_F(TutorialTriggers, TheLandingCountsUpTo300UnitsFromTheMarkerAndMayBeRetried) {
+  EVehicle* heli = AddVehicle("Street_Heli", 0, {"FlyTo", "FlyToLanding"});
+  Liquid* marker = AddMarker("Heli_Landemarkierung", 1000.0f, 1000.0f);
+  ASSERT_NE(marker, nullptr);
+  EMissionTutorial* mission = Start();
+  ASSERT_NE(mission, nullptr);
+  EActionInfo info = ActionInfo(heli, -1);
+  // The end of the approach flight makes it selectable.
+  EXPECT_EQ(mission->OnActionEnd("EActionFlyTo", &info), 0);
+  EXPECT_TRUE(mission->GetProgress(EMissionTutorial::kHeliArrived));
+  EXPECT_TRUE(heli->mSelectable);
+  mission->IsSelectionAllowed(heli);
+  heli->mPosition = {1000.0f, 1000.0f + 300.5f, 0.0f};
+  EXPECT_EQ(mission->OnActionEnd("EActionFlyTo", &info), 0);
+  EXPECT_FALSE(mission->GetProgress(EMissionTutorial::kHeliLanded));
+  heli->mPosition = {1000.0f, 1000.0f, 300.0f};
+  EXPECT_EQ(mission->OnActionEnd("EActionFlyTo", &info), 0);
+  EXPECT_TRUE(mission->GetProgress(EMissionTutorial::kHeliLanded));
+  EXPECT_TRUE(Solved(mission, 13));
+  EXPECT_FALSE(heli->HasCommand("FlyToLanding"));
+  EXPECT_TRUE(heli->HasCommand("EmptyCar"));
+  EXPECT_EQ(Count(session.hints, "SUPERV_TUTORIAL_19"), 1);
+  EXPECT_EQ(mission->OnActionEnd("EActionFlyTo", &info), 0);
+  EXPECT_EQ(Count(session.hints, "SUPERV_TUTORIAL_19"), 1) << "a second landing does nothing";
+}
+
+TEST_F(TutorialTriggers, TheLastCrewMemberLeavingTheFireEngineStartsTheFireLesson) {
+  std::vector<BLString> crew{BLString("X")};
+  EVehicle* fireCar = AddVehicle("Fire_Car", 2);
+  EVehicle* street = AddVehicle("Street_Fire_Department");
+  EMissionTutorial* mission = Start();
+  ASSERT_NE(mission, nullptr);
+  mission->OnVehicleCreated(fireCar, crew);
+  EXPECT_EQ(crew, (std::vector<BLString>{BLString("FIREFIGHTERMASK"), BLString("FIREFIGHTERMASK")}));
+  mission->OnVehicleCreated(street, crew);
+  EXPECT_EQ(crew, (std::vector<BLString>{BLString("FIREFIGHTER"), BLString("FIREFIGHTER")}));
+  EPerson* first = AddFirefighter("first");
+  EPerson* second = AddFirefighter("second");
+  for (EPerson* person : {first, second}) {
+    person->AddCommand("MoveTo", true);
+    ASSERT_TRUE(fireCar->AddPassenger(person));
+  }
+  for (EPerson* person : {first, second}) {
+    EActionInfo info = ActionInfo(person, fireCar->GetId());
+    EXPECT_EQ(mission->OnActionStart("EActionLeaveCar", &info), 0);
+    EXPECT_FALSE(person->HasCommand("MoveTo"));
+    EXPECT_FALSE(person->mSelectable);
+    EXPECT_FLOAT_EQ(person->mResistance[1], 999999.0f);
+    ASSERT_TRUE(fireCar->RemovePassenger(person));
+    EXPECT_EQ(mission->OnActionEnd("EActionLeaveCar", &info), 0);
+    EXPECT_EQ(mission->GetTimers().IsRunning("FFLC"), person == second) << person->GetName().GetText();
+  }
+  EXPECT_EQ(mission->GetIdList(EMissionTutorial::kFireEngineCrew),
+            (std::vector<int32_t>{first->GetId(), second->GetId()}));
+}
+
+TEST_F(TutorialTriggers, TheCasualtyCountsUnloadedWithin150UnitsAndAnEarlyTreatmentHintsOnce) {
+  EVehicle* heli = AddVehicle("Street_Heli");
+  EPerson* dummy = AddPerson("Street_Dummy");
+  Liquid* marker = AddMarker("Street_Marker", 500.0f, 500.0f);
+  ASSERT_NE(marker, nullptr);
+  EPerson* carrier = AddFirefighter("carrier");
+  EMissionTutorial* mission = Start();
+  ASSERT_NE(mission, nullptr);
+  (void)heli;
+  mission->OnLessonHeliSelected();
+  mission->OnLessonHeliLanded();
+  mission->OnLessonHeliEmptied();
+  mission->OnJawsTaken();
+  mission->OnCarCutOpen();
+  EActionInfo lift = ActionInfo(carrier, dummy->GetId());
+  mission->OnActionEnd("EActionLiftPerson", &lift);
+  ASSERT_TRUE(mission->GetProgress(EMissionTutorial::kCasualtyLifted));
+  EXPECT_TRUE(carrier->HasCommand("MoveTo"));
+  // A treatment before the unloading advances nothing.
+  EActionInfo treat = ActionInfo(carrier, dummy->GetId());
+  mission->OnActionStart("EActionTreatPerson", &treat);
+  EXPECT_FALSE(mission->GetProgress(EMissionTutorial::kTreatmentStarted));
+  EActionInfo unload = ActionInfo(carrier, dummy->GetId());
+  carrier->mPosition = {500.0f + 150.5f, 500.0f, 0.0f};
+  mission->OnActionEnd("EActionUnloadPerson", &unload);
+  EXPECT_FALSE(mission->GetProgress(EMissionTutorial::kCasualtyUnloaded)) << "too far";
+  carrier->mPosition = {500.0f + 150.0f, 500.0f, 900.0f};
+  mission->OnActionEnd("EActionUnloadPerson", &unload);
+  EXPECT_TRUE(mission->GetProgress(EMissionTutorial::kCasualtyUnloaded));
+  EXPECT_EQ(mission->GetObjectId(EMissionTutorial::kStreetMarker), -1);
+  EXPECT_TRUE(Solved(mission, 19));
+  // The treatment begun before the unloading ends now: its hint plays once.
+  mission->OnActionEnd("EActionTreatPerson", &treat);
+  mission->OnActionStart("EActionTreatPerson", &treat);
+  mission->OnActionEnd("EActionTreatPerson", &treat);
+  EXPECT_EQ(Count(session.hints, "SUPERV_TUTORIAL_25"), 1);
+  mission->OnTreatmentProgress(dummy);
+  EXPECT_TRUE(mission->GetProgress(EMissionTutorial::kTreatmentThreeQuarters));
+}
 
 // --- Set-up ------------------------------------------------------------------------------------
 

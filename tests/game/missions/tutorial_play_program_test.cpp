@@ -1,6 +1,7 @@
 // The program itself, headless with one tick a frame, plays the tutorial as the player does
 // ("mission 20" starts it through the campaign on its map): the camera lessons to the fire
-// cut-scene, and Cancel in the notice, which leaves for the default map.
+// cut-scene, on to selecting the fire engine at the end of its path, and Cancel in the notice,
+// which leaves for the default map.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -73,6 +74,16 @@ TEST(TutorialPlayProgram, CancelInTheNoticeLeavesForTheDefaultMap) {
   EXPECT_TRUE(std::any_of(tutorial, run.log.end(), [](const std::string& line) {
     return line.find("Loading Map") != std::string::npos && line.find("default/default.zqm") != std::string::npos;
   }));
+}
+
+// The first lesson that waits for the player: the fire engine arriving at the end of its path
+// becomes selectable and selecting it solves its objective.
+TEST(TutorialPlayProgram, SelectingTheArrivedFireEngineSolvesItsObjective) {
+  const TutorialPlayRun run = RunTutorialPlay(std::string(ZUN_PLAY_DIR) + "/tutorial_fire_engine.play");
+  EXPECT_EQ(run.code, 0);
+  EXPECT_TRUE(TutorialHas(run.lines, "PLAY PASSED"));
+  for (const char* line : {"hint SUPERV_TUTORIAL_09", "objective TUT_OBJECTIVE_05"})
+    EXPECT_TRUE(TutorialHas(run.lines, line)) << line;
 }
 
 }  // namespace
