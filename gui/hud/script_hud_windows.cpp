@@ -38,6 +38,15 @@ class TrvScriptHud final : public ScriptHud {
       cursor->Show();
   }
 
+  void SetNavigatorButtonsEnabled(bool enabled) override {
+    CTrvNavigator* navigator = TRVInterface::gNavigator;
+    if (navigator == nullptr) return;
+    if (enabled)
+      navigator->EnableControls();
+    else
+      navigator->DisableControls();
+  }
+
   void HideHud() override { TRVInterface::HideIngameGui(false); }
   void ShowHud() override { TRVInterface::ShowIngameGui(false, false); }
   void SetWindowShown(Window window, bool shown) override {

@@ -22,6 +22,7 @@
 #include "game/session/command_panel.h"
 #include "game/session/game.h"
 #include "game/session/multiplayer_front_end.h"
+#include "game/session/script_hud.h"
 #include "game/session/session_cvars.h"
 #include "game/session/session_host.h"
 #include "game/session/unit_catalogue.h"
@@ -34,6 +35,7 @@
 #include "gui/hud/mp_alarm.h"
 #include "gui/hud/navigator.h"
 #include "gui/hud/pause_page.h"
+#include "gui/hud/script_hud_windows.h"
 #include "gui/hud/supervisor_window.h"
 #include "gui/hud/thermal_page.h"
 #include "tests/game/scene/scene_test_support.h"
@@ -376,6 +378,23 @@ TEST_F(NavigatorTest, SpeedButtonsInASinglePlayerGameSetTheSpeedAndResumeFirst) 
   EXPECT_FLOAT_EQ(zq_gamespeed.GetFloat(), 3.0f);
   EXPECT_EQ(ToggledSpeed(), 3);
   for (int j = 0; j < CTrvNavigator::kSpeeds; ++j) EXPECT_FALSE(navigator->GetSpeedButton(j)->IsDisabled()) << j;
+}
+
+// A mission script (the tutorial's camera lessons) switches the navigator's buttons off and on
+// again through the installed script HUD.
+TEST_F(NavigatorTest, AScriptSwitchesTheNavigatorsButtonsOffAndOnAgain) {
+  Start(session_kind::kSinglePlayer, 0);
+  ti::StartFreeplayHud();
+  InstallScriptHud(true);
+  GetScriptHud().SetNavigatorButtonsEnabled(false);
+  EXPECT_TRUE(navigator->GetMenuButton()->IsDisabled());
+  for (int i = 0; i < CTrvNavigator::kGroups; ++i) EXPECT_TRUE(navigator->GetGroupButton(i)->IsDisabled()) << i;
+  for (int j = 0; j < CTrvNavigator::kSpeeds; ++j) EXPECT_TRUE(navigator->GetSpeedButton(j)->IsDisabled()) << j;
+  GetScriptHud().SetNavigatorButtonsEnabled(true);
+  EXPECT_FALSE(navigator->GetMenuButton()->IsDisabled());
+  for (int i = 0; i < CTrvNavigator::kGroups; ++i) EXPECT_FALSE(navigator->GetGroupButton(i)->IsDisabled()) << i;
+  for (int j = 0; j < CTrvNavigator::kSpeeds; ++j) EXPECT_FALSE(navigator->GetSpeedButton(j)->IsDisabled()) << j;
+  InstallScriptHud(false);
 }
 
 TEST_F(NavigatorTest, InAMatchOnlyTheHostPausesAndNoOneChangesTheSpeed) {
