@@ -703,7 +703,6 @@ TEST_F(Mission01Test, ASaveInTheObjectivesPhaseLoadsWithItsStartListAndSavesAgai
   testsupport::RemoveTree(folder);
 }
 
-}  // namespace
 
 // The scripted scenes: the crossing crash, the panic of the bystanders, the explosion of the
 // burning car and the weather's fade-out.
@@ -807,7 +806,9 @@ TEST_F(Mission01ScenesTest, TheCrossingWaitsForAFreeMomentThenRunsItsStatesToThe
     zq_musiclevel.SetFloat(0.0f);
     mission->OnTimer(hold.c_str(), s.crossDurations[row.state - 3]);
     EXPECT_FLOAT_EQ(zq_musiclevel.GetFloat(), row.state == 6 ? 0.5f : 0.0f) << "music 0.5 at the fourth expiry";
-    if (row.state < 8) EXPECT_EQ(s.cutsceneState, row.state + 1);
+    if (row.state < 8) {
+      EXPECT_EQ(s.cutsceneState, row.state + 1);
+    }
   }
   EXPECT_EQ(s.cutsceneState, 0);
   EXPECT_TRUE(s.crossingEnded);
@@ -933,3 +934,5 @@ TEST_F(Mission01ScenesTest, WeatherFadesFallLinearlyEndAtZeroAndADurationOfZeroL
     EXPECT_FALSE(std::isnan(fade.elapsed));
   }
 }
+
+}  // namespace
