@@ -1,7 +1,9 @@
 // The program itself, headless with one tick a frame, plays the first campaign mission's start
 // (play/mission01_start.play) through ZUN_PLAY_SCRIPT: the mission starts on its map through the
 // campaign, the squad drives in and the first tutorial hints and objectives follow in their
-// order; saved and loaded in the objectives phase, the play goes on with the same transcript.
+// order; saved and loaded in the objectives phase, the play goes on with the same transcript; and
+// with the fire left burning (play/mission01_lose.play) the car blows up in a cut-scene and the
+// mission fails.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -76,8 +78,8 @@ TEST(Mission01PlayProgram, AFireLeftBurningBlowsTheCarUpInACutSceneAndFailsTheMi
   const std::vector<std::string> events = Mission01Events(run);
   ASSERT_GE(events.size(), 4u);
   EXPECT_EQ((std::vector<std::string>(events.end() - 4, events.end())),
-            (std::vector<std::string>{"cutscene on", "cutscene off", "result 2", "fail FAIL_M01_01"}))
-      << "the explosion's cut-scene, then the failure";
+            (std::vector<std::string>{"cutscene on", "result 2", "fail FAIL_M01_01", "cutscene off"}))
+      << "the explosion's cut-scene, then the failure, whose result screen takes the cinema bars away";
 }
 
 // Saved and loaded once the objectives are open (before the crews get out), the play goes on

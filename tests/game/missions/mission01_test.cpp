@@ -895,6 +895,7 @@ TEST_F(Mission01ScenesTest, TheBurningCarExplodesOnlyWhenTheExplosionCameraHasAr
   EXPECT_EQ(s.cutsceneState, 10);
   EXPECT_TRUE(burning->IsWrecked()) << "the mission blew it up";
   EXPECT_TRUE(mission->GetTimers().IsRunning(EMission01::kTimerExplosion));
+  EXPECT_TRUE(mission->GetTimers().IsRunning(EMission01::kTimerFail)) << "the burnt-out car fails the mission";
   EXPECT_EQ(mission->UpdateObjectives(), 0) << "no result during the scene";
   mission->OnTimer(EMission01::kTimerExplosion, s.explosionTime);
   EXPECT_EQ(s.cutsceneState, 0);
