@@ -6,6 +6,12 @@
 #include "baselib/archive.h"
 #include "baselib/codepage.h"
 #include "game/actions/action.h"
+#include "game/actions/small_actions.h"
+#include "game/actions/turn_actions.h"
+#include "game/actions/unit_action_support.h"
+#include "game/objects/generic_object_flags.h"
+#include "game/objects/unit_voice.h"
+#include "particles/particle_effect.h"
 #include "game/missions/game_camera.h"
 #include "game/missions/mission_achievements.h"
 #include "game/missions/mission_record.h"
@@ -245,12 +251,20 @@ void EMission01::BindVehicles() {
 
 void EMission01::Tick() {
   EMission::Tick();
-  // The command-button blinking follows a selection.
-  if (!mSelectionHappened) return;
-  mSelectionHappened = false;
+  if (mState.panicEscapePending) EscapePanic();
   Game* game = Game::Get();
+  // The command-button blinking follows a selection.
   CommandPanel* panel = game != nullptr ? &game->GetCommandPanel() : nullptr;
-  if (panel == nullptr) return;
+  if (mSelectionHappened && panel != nullptr) {
+    mSelectionHappened = false;
+    UpdateBlinking(*panel);
+  }
+  FadeWeather(game != nullptr ? game->GetTickLength() : 0.0f);
+  TryStartCrossing();
+}
+
+void EMission01::UpdateBlinking(CommandPanel& panel) {
+  CommandPanel* panelPointer = &panel;
   const char* blink = nullptr;
   if (mBlinkExtinguisher) {
     mBlinkExtinguisher = false;
@@ -260,10 +274,10 @@ void EMission01::Tick() {
     blink = "GetShears";
   }
   if (blink != nullptr) {
-    panel->SetBlinkCommandByName(blink);
-    panel->SetBlinkingButtonByName(blink);
-    panel->SetBlinkingEquipmentButtonByName(blink);
-  } else if (panel->GetBlinkingButton() != -1 || panel->GetBlinkingEquipmentButton() != -1) {
+    panelPointer->SetBlinkCommandByName(blink);
+    panelPointer->SetBlinkingButtonByName(blink);
+    panelPointer->SetBlinkingEquipmentButtonByName(blink);
+  } else if (panelPointer->GetBlinkingButton() != -1 || panelPointer->GetBlinkingEquipmentButton() != -1) {
     StopBlinking();
   }
 }
@@ -277,7 +291,19 @@ void EMission01::StartIntroFlight() {
 }
 
 void EMission01::OnCameraMoveFinished() {
-  if (mState.cutsceneState != 1) return;
+  const int32_t state = mState.cutsceneState;
+  if (state >= kSceneCrossFirst && state <= kSceneCrossLast) {
+    OnCrossingArrived(state);
+    return;
+  }
+  if (state == kSceneExplosionMoving) {
+    mState.cutsceneState = kSceneExplosionShown;
+    if (EVehicle* car = FindVehicle(mState.burningCarId)) car->Explode();
+    mTimers.Add(kTimerExplosion, 1, mState.explosionTime);
+    mTimers.Restart(kTimerExplosion);
+    return;
+  }
+  if (state != kSceneIntro) return;
   EndLetterbox(0.0f);
   if (GameCamera* camera = GetCameraController()) camera->EndCutscene(false, 0.0f);
   mState.cutsceneState = 0;
@@ -320,6 +346,238 @@ bool EMission01::OnCutsceneEnd() {
 }
 
 // =============================================================================================
+// The crossing cut-scene
+// =============================================================================================
+
+BLString EMission01::CrossingPoint(int32_t state) {
+  return BLString::FromFormat("cutscene_cross_%d", static_cast<int>(state - kSceneCrossFirst + 1));
+}
+
+bool EMission01::IsCrossingHoldTimer(const char* name, int32_t& state) {
+  for (int32_t s = kSceneCrossFirst; s <= kSceneCrossLast; ++s) {
+    if (!Mission01SameName(name, CrossingPoint(s).GetText())) continue;
+    state = s;
+    return true;
+  }
+  return false;
+}
+
+bool EMission01::TryStartCrossing() {
+  State& s = mState;
+  if (s.crossingStarted || !s.fireOut || !s.injuredDelivered || s.cutsceneState != kSceneNone) return false;
+  if (GetMissionAchievements().IsPopupShown()) return false;
+  s.crossingStarted = true;
+  if (GameCamera* camera = GetCameraController()) camera->BeginCutscene(false, false);
+  BeginCutscene(0.0f);
+  s.cutsceneState = kSceneCrossFirst;
+  MoveCamera(CrossingPoint(kSceneCrossFirst), s.crossTransitionTimes[0]);
+  return true;
+}
+
+void EMission01::OnCrossingArrived(int32_t state) {
+  State& s = mState;
+  EScene* scene = EScene::Get();
+  const int32_t step = state - kSceneCrossFirst;
+  if (state == kSceneCrossFirst) {
+    Actor* point = scene != nullptr ? scene->FindVirtualObjectByName(kCrossSound) : nullptr;
+    if (point != nullptr) {
+      const eng::Vec4 centre = point->GetCenter();
+      const eng::Vec3 at{centre.x, centre.y, centre.z};
+      unit_actions::PlaySoundAt(kCrossSoundFile, at);
+      PlayEffect(mDebris, at);
+    }
+  } else if (state == kSceneCrossFirst + 2) {
+    if (EPerson* victim = FindPerson(s.victimId); victim != nullptr && s.victimPathId != -1) {
+      victim->SetEscapePathNameW(BLWString(u"tv_guy"));
+      victim->StartEscape();
+    }
+  } else if (state == kSceneCrossFirst + 4) {
+    Crash();
+    for (const auto& [name, seconds] : {std::pair{kTimerDust, s.dustEffectsTime}, std::pair{kTimerReplaceCar, s.carReplaceTime}}) {
+      mTimers.Add(name, 1, seconds);
+      mTimers.Restart(name);
+    }
+  }
+  const BLString hold = CrossingPoint(state);
+  mTimers.Add(hold.GetText(), 1, s.crossDurations[step]);
+  mTimers.Restart(hold.GetText());
+}
+
+void EMission01::OnCrossingHoldEnded(int32_t state) {
+  State& s = mState;
+  if (s.cutsceneState != state) return;
+  if (state == kSceneCrossLast) {
+    EndCrossing();
+    return;
+  }
+  const int32_t next = state + 1;
+  if (state == kSceneCrossFirst + 3) SetMusicLevel(0.5f);
+  s.cutsceneState = next;
+  MoveCamera(CrossingPoint(next), s.crossTransitionTimes[next - kSceneCrossFirst]);
+}
+
+void EMission01::Crash() {
+  State& s = mState;
+  EVehicle* enter = FindVehicle(s.enterCarId);
+  EVehicle* smash = FindVehicle(s.smashCarId);
+  EVehicle* slice = FindVehicle(s.sliceCarId);
+  if (enter == nullptr || smash == nullptr || slice == nullptr) return;
+  enter->Hide();
+  smash->Show();
+  smash->PlayAnimation(kCrashAnimation);
+  EPerson* victim = FindPerson(s.victimId);
+  if (victim == nullptr) return;
+  victim->Injure(0, true, -1);
+  if (enter->GetTransportedCount() > 0) enter->RemoveTransported(victim);
+  // The wreck holds him as its trapped person: the jaws of life free him.
+  slice->mEnclosedPerson = victim->GetName().ToWide();
+  victim->SetVehicleId(slice->GetId());
+  slice->SetFlag(OF_FLAG_0);
+}
+
+void EMission01::ReplaceCar() {
+  State& s = mState;
+  EVehicle* smash = FindVehicle(s.smashCarId);
+  EVehicle* slice = FindVehicle(s.sliceCarId);
+  if (smash == nullptr || slice == nullptr) return;
+  smash->Hide();
+  slice->SetPosition(s.wreckPosition[0], s.wreckPosition[1], s.wreckPosition[2]);
+  slice->Show();
+  s.carReplaced = true;
+}
+
+void EMission01::DustEffects() {
+  const eng::Vec3 at{mState.wreckPosition[0], mState.wreckPosition[1], mState.wreckPosition[2]};
+  PlayEffect(mDust, at);
+  PlayEffect(mImpact, at);
+  unit_actions::PlaySoundAt(kImpactSoundFile, at);
+  StartPanic();
+}
+
+void EMission01::EndCrossing() {
+  EndLetterbox(0.0f);
+  if (GameCamera* camera = GetCameraController()) camera->EndCutscene(false, 0.0f);
+  mState.cutsceneState = kSceneNone;
+  Game::HideInfoBar();
+  Game::HideNavigator();
+  if (EScene* scene = EScene::Get()) {
+    if (Actor* blocker = scene->FindVirtualObjectByName(kSquadBlocker)) scene->RemoveVirtualObject(blocker);
+  }
+  mState.crossingEnded = true;
+}
+
+int32_t EMission01::OnPathEnd(Actor* path, EGenericObject* object) {
+  if (path != nullptr && mState.victimPathId != -1 && path->GetId() == mState.victimPathId) {
+    EPerson* victim = FindPerson(mState.victimId);
+    EVehicle* car = FindVehicle(mState.enterCarId);
+    if (victim != nullptr && car != nullptr) victim->PushActionEnterCar(static_cast<EActionPushMode>(0), car);
+  }
+  return EMission::OnPathEnd(path, object);
+}
+
+void EMission01::MoveCamera(const BLString& point, float seconds) {
+  EScene* scene = EScene::Get();
+  if (scene != nullptr && scene->FindCameraPoint(point.GetText()) != nullptr) {
+    scene->PlayCameraPoint(point, seconds, true, false);
+    return;
+  }
+  // Without the point the camera stays, and the scene goes on as if it had arrived: the player
+  // is never left inside the cut-scene.
+  OnCameraMoveFinished();
+}
+
+void EMission01::PlayEffect(OwnedEffect& slot, const eng::Vec3& at) {
+  ParticleEffect* effect = slot.Create();
+  if (effect == nullptr) return;
+  effect->SetPosition(at);
+  effect->Restart();
+  EAction::BroadcastParticleEffect(*effect);
+}
+
+// =============================================================================================
+// The panic
+// =============================================================================================
+
+void EMission01::StartPanic() {
+  State& s = mState;
+  s.panicStarted = true;
+  for (const int32_t id : s.panicIds) {
+    EPerson* person = FindPerson(id);
+    if (person == nullptr) continue;
+    if (person->IsInterruptible())
+      person->PushAction<EActionTurnTo>(APM_REPLACE, s.wreckPosition[0], s.wreckPosition[1], s.wreckPosition[2], 1.0f);
+    person->PushAction<EActionWait>(APM_APPEND, 1.0f);
+    PlayUnitReasonResponse(*person, u"flee");
+  }
+}
+
+void EMission01::EscapePanic() {
+  for (const int32_t id : mState.panicIds) {
+    EPerson* person = FindPerson(id);
+    if (person == nullptr) continue;
+    person->ClearActions();
+    person->SetEscapePathNameW(person->GetName().ToWide());
+    person->StartEscape();
+  }
+  mState.panicEscapePending = false;
+}
+
+// =============================================================================================
+// The explosion cut-scene
+// =============================================================================================
+
+bool EMission01::IsExplosionAllowed(EGenericObject* object) {
+  if (!IsBurningCar(object) || mState.cutsceneState == kSceneExplosionShown) return true;
+  if (!mState.explosionStarted) StartExplosionScene();
+  return false;
+}
+
+void EMission01::StartExplosionScene() {
+  State& s = mState;
+  s.explosionStarted = true;
+  if (GameCamera* camera = GetCameraController()) camera->BeginCutscene(false, false);
+  BeginCutscene(0.0f);
+  s.cutsceneState = kSceneExplosionMoving;
+  MoveCamera(BLString(kExplosionPoint), s.explosionTransitionTime);
+}
+
+void EMission01::EndExplosionScene() {
+  EndLetterbox(0.0f);
+  if (GameCamera* camera = GetCameraController()) camera->EndCutscene(false, 0.0f);
+  mState.cutsceneState = kSceneNone;
+  Game::HideInfoBar();
+  Game::HideNavigator();
+}
+
+// =============================================================================================
+// The weather fade
+// =============================================================================================
+
+void EMission01::FadeWeather(float seconds) {
+  EScene* scene = EScene::Get();
+  for (int i = 0; i < 3; ++i) {
+    Fade& fade = mState.fades[i];
+    if (fade.done) continue;
+    // A fade without a duration ends at once and leaves its effect as it is.
+    if (!(fade.duration > 0.0f)) {
+      fade.done = true;
+      continue;
+    }
+    fade.elapsed += seconds;
+    const float remaining = fade.duration - fade.elapsed > 0.0f ? fade.duration - fade.elapsed : 0.0f;
+    const float percent = remaining * 100.0f / fade.duration;
+    fade.current = percent * fade.start / 100.0f;
+    if (!(fade.current >= 0.0f)) continue;
+    if (scene != nullptr) {
+      if (i == 0 && scene->mRain != nullptr) scene->mRain->SetIntensity(fade.current);
+      if (i == 1 && scene->mStorm != nullptr) scene->mStorm->SetIntensity(fade.current);
+      if (i == 2 && scene->mFlash != nullptr) scene->mFlash->SetIntensity(fade.current);
+    }
+    if (fade.current <= 0.0f) fade.done = true;
+  }
+}
+
+// =============================================================================================
 // The tutorial flow
 // =============================================================================================
 
@@ -340,6 +598,13 @@ int32_t EMission01::OnActionEnd(const char* className, EActionInfo* info) {
     OnPersonLifted(unit, info->GetInt(1));
   } else if (Mission01IsClass(className, "EActionReturnToBase")) {
     OnReturnedToBase(unit);
+  } else if (Mission01IsClass(className, "EActionWait") && mState.panicStarted && unit != nullptr) {
+    const int32_t id = unit->GetId();
+    for (const int32_t panicId : mState.panicIds) {
+      if (panicId != id) continue;
+      PlayUnitReasonResponse(*unit, u"flee");
+      mState.panicEscapePending = true;
+    }
   }
   return 0;
 }
@@ -608,6 +873,14 @@ void EMission01::OnTimer(const char* name, float seconds) {
     StartIntroFlight();
   } else if (Mission01SameName(name, kTimerFail)) {
     s.failTimerRanOut = true;
+  } else if (Mission01SameName(name, kTimerExplosion)) {
+    EndExplosionScene();
+  } else if (Mission01SameName(name, kTimerDust)) {
+    DustEffects();
+  } else if (Mission01SameName(name, kTimerReplaceCar)) {
+    ReplaceCar();
+  } else if (int32_t state = 0; IsCrossingHoldTimer(name, state)) {
+    OnCrossingHoldEnded(state);
   }
 }
 

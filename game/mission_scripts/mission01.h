@@ -23,8 +23,10 @@
 #include <cstdint>
 #include <vector>
 
+#include "game/actions/owned_effect.h"
 #include "game/missions/mission.h"
 
+class CommandPanel;
 class EPerson;
 class EVehicle;
 class MissionRecord;
@@ -57,6 +59,28 @@ class EMission01 : public EMission {
   static constexpr const char* kTimerAchievement = "Timer_Achievement";
   static constexpr const char* kTimerIntro = "Timer_Cutscene01Activate";
   static constexpr const char* kTimerFail = "Timer_MissionFail01Timer";
+  static constexpr const char* kTimerExplosion = "Timer_Cutscene_Explosion";
+  static constexpr const char* kTimerDust = "Cutscene02_DustEffects";
+  static constexpr const char* kTimerReplaceCar = "Cutscene02_ReplaceCar";
+
+  // The scripted scenes' camera points and their sounds and effects.
+  static constexpr const char* kExplosionPoint = "cutscene_explosion";
+  static constexpr const char* kSquadBlocker = "squadblocker";
+  static constexpr const char16_t* kCrossSoundFile = u"mod:Audio/FX/destruction/cologne01.wav";
+  static constexpr const char16_t* kImpactSoundFile = u"mod:Audio/FX/destruction/klonk02.wav";
+  static constexpr const char* kDebrisEffect = "m01_debris";
+  static constexpr const char* kDustEffect = "dustcloud";
+  static constexpr const char* kImpactEffect = "m01_carimpact";
+  static constexpr const char* kCrashAnimation = "kreuzfall";
+
+  // Cut-scene states: none, the intro flight, the crossing camera on its way to the points
+  // "cutscene_cross_1" (3) to "cutscene_cross_6" (8), the explosion camera moving and arrived.
+  static constexpr int32_t kSceneNone = 0;
+  static constexpr int32_t kSceneIntro = 1;
+  static constexpr int32_t kSceneCrossFirst = 3;
+  static constexpr int32_t kSceneCrossLast = 8;
+  static constexpr int32_t kSceneExplosionMoving = 9;
+  static constexpr int32_t kSceneExplosionShown = 10;
 
   // Objectives.
   static constexpr const char* kObjective01 = "M01_OBJECTIVE_01";
@@ -189,6 +213,9 @@ class EMission01 : public EMission {
                                     float minutes, int32_t points, int32_t medal) override;
   float GetRatingFactor() override { return 1.0f; }
   void OnCameraMoveFinished() override;
+  int32_t OnPathEnd(Actor* path, EGenericObject* object) override;
+  // Holds back the burning car's explosion until the explosion camera has arrived.
+  bool IsExplosionAllowed(EGenericObject* object) override;
   int32_t OnActionStart(const char* className, EActionInfo* info) override;
   int32_t OnActionEnd(const char* className, EActionInfo* info) override;
   bool OnCutsceneEnd() override;
@@ -227,12 +254,40 @@ class EMission01 : public EMission {
   // the base of objective 06's target, and the objective update begins.
   void OpenObjectives();
 
+  // The crossing cut-scene starts once the fire is out and "o1" delivered, while no other
+  // cut-scene runs and no achievement popup shows; answers whether it started.
+  bool TryStartCrossing();
+  // The camera point of crossing state 3 to 8 ("cutscene_cross_1" .. "_6").
+  static BLString CrossingPoint(int32_t state);
+  // The hold timer's name of crossing state 3 to 8 (the camera point's name).
+  static bool IsCrossingHoldTimer(const char* name, int32_t& state);
+  // One fade step of the weather (rain, storm, flash) by the tick length in seconds.
+  void FadeWeather(float seconds);
+
  private:
   // The start's bindings.
   void BindPersons();
   void BindVehicles();
   // The intro flight over the camera points "cutscene1", "cutscene2", ...
   void StartIntroFlight();
+  // The crossing's steps: a camera arrival, a hold timer's end, the crash, the wreck swap, the
+  // dust, and the end.
+  void OnCrossingArrived(int32_t state);
+  void OnCrossingHoldEnded(int32_t state);
+  void Crash();
+  void ReplaceCar();
+  void DustEffects();
+  void EndCrossing();
+  // The explosion cut-scene.
+  void StartExplosionScene();
+  void EndExplosionScene();
+  // The panic of the bystanders "panic*": start, the wait's end, the escape.
+  void StartPanic();
+  void EscapePanic();
+  void PlayEffect(OwnedEffect& slot, const eng::Vec3& at);
+  void UpdateBlinking(CommandPanel& panel);
+  // Moves the camera to the named point; without such a point, the arrival follows at once.
+  void MoveCamera(const BLString& point, float seconds);
 
   // The flow's steps on action ends.
   void OnUnitArrived();
@@ -266,4 +321,8 @@ class EMission01 : public EMission {
   bool mBlinkShears = false;
   bool mSelectionHappened = false;
   float mWreckW = 1.0f;
+  // The crossing's and the explosion's one-shot effects (remade on use).
+  OwnedEffect mDebris{kDebrisEffect};
+  OwnedEffect mDust{kDustEffect};
+  OwnedEffect mImpact{kImpactEffect};
 };

@@ -98,6 +98,15 @@ EMission* PlayerMission() {
   return game != nullptr ? game->GetMission() : nullptr;
 }
 
+// The mission's result as the session sees it: the mission's own result, else the objectives'
+// answer that the session's step cached (a mission that wins or fails through its objectives
+// keeps its own result at 0).
+int32_t PlayerMissionResult(const EMission& mission) {
+  if (mission.GetResult() != 0) return mission.GetResult();
+  Game* game = Game::Get();
+  return game != nullptr && game->GetMission() == &mission ? game->GetLastMissionResult() : 0;
+}
+
 // --- Selectors ---
 // "nearest KIND to NAME": the index of "to", or 0 when the words are not of that form.
 size_t PlayerNearestTo(const std::vector<std::string>& words) {
@@ -560,8 +569,8 @@ MissionPlayer::~MissionPlayer() {
 void MissionPlayer::RecordMissionState() {
   EMission* mission = PlayerMission();
   if (mission == nullptr) return;
-  if (mission->GetResult() != mLastResult) {
-    mLastResult = mission->GetResult();
+  if (PlayerMissionResult(*mission) != mLastResult) {
+    mLastResult = PlayerMissionResult(*mission);
     Record("result " + std::to_string(mLastResult));
     if (mLastResult == 2) Record("fail " + std::string(mission->GetFailReasonText().ToNarrow().GetText()));
   }
@@ -1052,8 +1061,8 @@ bool MissionPlayer::Holds(const std::vector<std::string>& words, std::string& wh
   }
   if (kind == "result") {
     PlayerNumber(words[1], number);
-    why = "result is " + std::to_string(mission->GetResult());
-    return mission->GetResult() == static_cast<int32_t>(number);
+    why = "result is " + std::to_string(PlayerMissionResult(*mission));
+    return PlayerMissionResult(*mission) == static_cast<int32_t>(number);
   }
   if (kind == "objective") {
     const EObjective* objective = mission->GetObjectives().Find(words[1].c_str());

@@ -1,7 +1,9 @@
 // The program itself, headless with one tick a frame, plays the first campaign mission's start
 // (play/mission01_start.play) through ZUN_PLAY_SCRIPT: the mission starts on its map through the
 // campaign, the squad drives in and the first tutorial hints and objectives follow in their
-// order; saved and loaded in the objectives phase, the play goes on with the same transcript.
+// order; saved and loaded in the objectives phase, the play goes on with the same transcript; and
+// with the fire left burning (play/mission01_lose.play) the car blows up in a cut-scene and the
+// mission fails.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -26,13 +28,13 @@ struct Mission01PlayRun {
 // than a plain start.
 constexpr std::chrono::seconds kMission01PlayDeadline = 2 * child::kDeadline;
 
-Mission01PlayRun RunMission01Play(const std::string& script) {
+Mission01PlayRun RunMission01Play(const std::string& script, int maxFrames = 4000) {
   apptest::TempHome home;
   EXPECT_TRUE(home.IsValid());
   std::vector<std::string> env = home.Environment();
   env.push_back("ZUN_HEADLESS=1");
   env.push_back("ZUN_FRAME_STEP=0.05");
-  env.push_back("ZUN_MAX_FRAMES=4000");
+  env.push_back("ZUN_MAX_FRAMES=" + std::to_string(maxFrames));
   env.push_back("ZUN_PLAY_SCRIPT=" + script);
   Mission01PlayRun run;
   child::Process program(child::GameProgram(ZUN_BINARY), env, {"-game", "default"});
@@ -64,6 +66,20 @@ TEST(Mission01PlayProgram, TheSquadArrivesAndTheFirstHintsAndObjectivesFollowInO
             (std::vector<std::string>{"cutscene on", "hint HINT_M01_TUTORIAL_01", "hint HINT_M01_TUTORIAL_02",
                                       "objective M01_OBJECTIVE_01", "cutscene off", "hint HINT_M01_TUTORIAL_03",
                                       "objective M01_OBJECTIVE_02", "objective M01_OBJECTIVE_01 removed"}));
+}
+
+// Nobody fights the fire: the car burns down, its explosion waits for the explosion camera and
+// plays in a cut-scene of its own, and the burnt-out car fails the mission with its reason.
+TEST(Mission01PlayProgram, AFireLeftBurningBlowsTheCarUpInACutSceneAndFailsTheMission) {
+  const Mission01PlayRun run = RunMission01Play(std::string(ZUN_PLAY_DIR) + "/mission01_lose.play", 9000);
+  EXPECT_EQ(run.code, 0);
+  ASSERT_FALSE(run.lines.empty());
+  EXPECT_EQ(run.lines.back(), "PLAY PASSED");
+  const std::vector<std::string> events = Mission01Events(run);
+  ASSERT_GE(events.size(), 4u);
+  EXPECT_EQ((std::vector<std::string>(events.end() - 4, events.end())),
+            (std::vector<std::string>{"cutscene on", "result 2", "fail FAIL_M01_01", "cutscene off"}))
+      << "the explosion's cut-scene, then the failure, whose result screen takes the cinema bars away";
 }
 
 // Saved and loaded once the objectives are open (before the crews get out), the play goes on

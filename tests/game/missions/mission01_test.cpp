@@ -6,6 +6,8 @@
 // selection, command and crew hooks; and the save record, which keeps the start list.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <string>
@@ -15,6 +17,8 @@
 #include "baselib/archive.h"
 #include "baselib/devices.h"
 #include "game/actions/action.h"
+#include "game/actions/small_actions.h"
+#include "game/objects/generic_object_flags.h"
 #include "game/actors/path.h"
 #include "game/actors/virtual_object.h"
 #include "game/commands/command.h"
@@ -697,6 +701,239 @@ TEST_F(Mission01Test, ASaveInTheObjectivesPhaseLoadsWithItsStartListAndSavesAgai
   EXPECT_FLOAT_EQ(loaded->GetState().hint04Time, 12.0f) << "a failed load changes nothing";
   EXPECT_EQ(loaded->GetState().startInjuredIds.size(), 2u);
   testsupport::RemoveTree(folder);
+}
+
+
+// The scripted scenes: the crossing crash, the panic of the bystanders, the explosion of the
+// burning car and the weather's fade-out.
+class Mission01ScenesTest : public Mission01Test {
+ protected:
+  // The crossing with its camera points and the squad blocker, in the objectives phase with the
+  // fire out and "o1" delivered.
+  EMission01* StartAtTheCrossing() {
+    BuildCrossing();
+    for (const char* name : {"cutscene_cross_1", "cutscene_cross_2", "cutscene_cross_3", "cutscene_cross_4",
+                             "cutscene_cross_5", "cutscene_cross_6", "cutscene_explosion"})
+      scene_->AddCameraPoint(BLString(name), eng::Vec4{0.0f, 0.0f, 500.0f, 1.0f}, eng::Vec4{0.0f, 0.0f, 0.0f, 0.0f});
+    Actor* blocker = scene_->CreateVirtualObject();
+    blocker->SetName(BLString("squadblocker").ToWide());
+    EMission01* mission = StartInObjectivesPhase();
+    mission->GetState().fireOut = true;
+    mission->GetState().injuredDelivered = true;
+    achievements.popupShown = false;
+    return mission;
+  }
+  EPerson* Person(const char* name) const {
+    for (auto* node = scene_->mPersons.First(); node != nullptr; node = scene_->mPersons.Next(node)) {
+      auto* person = ToPerson(node->mValue);
+      if (person != nullptr && std::strcmp(person->GetName().GetText(), name) == 0) return person;
+    }
+    return nullptr;
+  }
+  EVehicle* Vehicle(const char* name) const {
+    for (auto* node = scene_->mVehicles.First(); node != nullptr; node = scene_->mVehicles.Next(node)) {
+      auto* vehicle = ToVehicle(node->mValue);
+      if (vehicle != nullptr && BLAnsiCompareNoCase(vehicle->GetName().GetText(), name) == 0) return vehicle;
+    }
+    return nullptr;
+  }
+};
+
+TEST_F(Mission01ScenesTest, TheCrossingWaitsForAFreeMomentThenRunsItsStatesToTheEnd) {
+  EMission01* mission = StartAtTheCrossing();
+  ASSERT_NE(mission, nullptr);
+  EMission01::State& s = mission->GetState();
+  for (int i = 0; i < 6; ++i) {
+    s.crossDurations[i] = 1.0f + static_cast<float>(i);
+    s.crossTransitionTimes[i] = 10.0f + static_cast<float>(i);
+  }
+  // Another cut-scene, the popup or an unfinished step: nothing changes.
+  s.cutsceneState = EMission01::kSceneExplosionMoving;
+  EXPECT_FALSE(mission->TryStartCrossing());
+  s.cutsceneState = EMission01::kSceneNone;
+  achievements.popupShown = true;
+  EXPECT_FALSE(mission->TryStartCrossing());
+  achievements.popupShown = false;
+  s.injuredDelivered = false;
+  EXPECT_FALSE(mission->TryStartCrossing());
+  EXPECT_FALSE(s.crossingStarted);
+  EXPECT_EQ(s.cutsceneState, 0);
+  s.injuredDelivered = true;
+  ASSERT_TRUE(mission->TryStartCrossing());
+  EXPECT_TRUE(s.crossingStarted);
+  EXPECT_EQ(s.cutsceneState, 3);
+  EXPECT_FALSE(mission->TryStartCrossing()) << "the crossing runs once";
+  EXPECT_EQ(scene_->mCameraMoves.GetCount(), 1);
+
+  EPerson* victim = Person("tv_guy");
+  EVehicle* enter = Vehicle("tv_car_enter");
+  EVehicle* smash = Vehicle("tv_car_smash");
+  ASSERT_NE(victim, nullptr);
+  ASSERT_NE(enter, nullptr);
+  ASSERT_NE(smash, nullptr);
+  struct Row {
+    int32_t state;
+    std::function<void()> arrivalCheck;
+  };
+  const std::vector<Row> rows = {
+      {3, [] {}},
+      {4, [] {}},
+      {5, [&] { EXPECT_EQ(victim->mEscapePath, BLWString(u"tv_guy")) << "he walks his path"; }},
+      {6, [] {}},
+      {7,
+       [&] {
+         EXPECT_TRUE(enter->IsHidden());
+         EXPECT_FALSE(smash->IsHidden());
+         EXPECT_GE(victim->GetInjuryState(), 1);
+         EXPECT_EQ(slice->mEnclosedPerson, BLWString(u"tv_guy"));
+         EXPECT_TRUE(slice->HasFlag(OF_FLAG_0));
+         EXPECT_EQ(slice->FindLinkedObjectInScene(), victim) << "the wreck holds him";
+         EXPECT_TRUE(mission->GetTimers().IsRunning(EMission01::kTimerDust));
+         EXPECT_TRUE(mission->GetTimers().IsRunning(EMission01::kTimerReplaceCar));
+       }},
+      {8, [] {}},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE("state " + std::to_string(row.state));
+    ASSERT_EQ(s.cutsceneState, row.state);
+    const std::string hold = "cutscene_cross_" + std::to_string(row.state - 2);
+    EXPECT_FALSE(mission->GetTimers().IsRunning(hold.c_str()));
+    mission->OnCameraMoveFinished();
+    row.arrivalCheck();
+    EXPECT_TRUE(mission->GetTimers().IsRunning(hold.c_str()));
+    EXPECT_FLOAT_EQ(mission->GetTimers().AddTime(hold.c_str(), 0.0f), s.crossDurations[row.state - 3]);
+    EXPECT_EQ(s.cutsceneState, row.state) << "the hold keeps the state";
+    zq_musiclevel.SetFloat(0.0f);
+    mission->OnTimer(hold.c_str(), s.crossDurations[row.state - 3]);
+    EXPECT_FLOAT_EQ(zq_musiclevel.GetFloat(), row.state == 6 ? 0.5f : 0.0f) << "music 0.5 at the fourth expiry";
+    if (row.state < 8) {
+      EXPECT_EQ(s.cutsceneState, row.state + 1);
+    }
+  }
+  EXPECT_EQ(s.cutsceneState, 0);
+  EXPECT_TRUE(s.crossingEnded);
+  EXPECT_EQ(scene_->FindVirtualObjectByName("squadblocker"), nullptr);
+  // The wreck swap.
+  mission->OnTimer(EMission01::kTimerReplaceCar, s.carReplaceTime);
+  EXPECT_TRUE(smash->IsHidden());
+  EXPECT_FALSE(slice->IsHidden());
+  EXPECT_FLOAT_EQ(slice->mPosition.x, 120.0f);
+  EXPECT_TRUE(s.carReplaced);
+  // The end's hint: the jaws of life step.
+  TakeHints();
+  EXPECT_TRUE(mission->OnCutsceneEnd());
+  EXPECT_EQ(TakeHints(), (std::vector<std::string>{"HINT_M01_TUTORIAL_09"}));
+  EXPECT_FALSE(s.crossingEnded);
+}
+
+TEST_F(Mission01ScenesTest, MissingCrashObjectsOrCameraPointsSkipTheirStepsAndTheSceneStillEnds) {
+  BuildCrossing(false);
+  EMission01* mission = StartInObjectivesPhase();
+  ASSERT_NE(mission, nullptr);
+  EMission01::State& s = mission->GetState();
+  s.fireOut = true;
+  s.injuredDelivered = true;
+  achievements.popupShown = false;
+  // No camera points: each move arrives at once.
+  ASSERT_TRUE(mission->TryStartCrossing());
+  EXPECT_EQ(s.cutsceneState, 3);
+  for (int32_t state = 3; state <= 8; ++state) {
+    const std::string hold = "cutscene_cross_" + std::to_string(state - 2);
+    EXPECT_TRUE(mission->GetTimers().IsRunning(hold.c_str())) << hold;
+    mission->OnTimer(hold.c_str(), 1.0f);
+  }
+  EXPECT_EQ(s.cutsceneState, 0);
+  EXPECT_TRUE(s.crossingEnded);
+  EXPECT_FALSE(slice->HasFlag(OF_FLAG_0)) << "no victim, nobody trapped";
+  mission->OnTimer(EMission01::kTimerDust, 3.0f);
+  EXPECT_TRUE(s.panicStarted);
+}
+
+TEST_F(Mission01ScenesTest, PanicPersonsTurnWaitAndEachFleesAlongItsOwnPath) {
+  EMission01* mission = StartAtTheCrossing();
+  ASSERT_NE(mission, nullptr);
+  EPerson* calm = Person("panic01");
+  EPerson* busy = Person("PANIC02");
+  ASSERT_NE(calm, nullptr);
+  ASSERT_NE(busy, nullptr);
+  auto* work = busy->PushAction<EActionWait>(APM_REPLACE, 30.0f);
+  ASSERT_NE(work, nullptr);
+  work->SetInterruptible(false);
+  mission->OnTimer(EMission01::kTimerDust, 3.0f);
+  EMission01::State& s = mission->GetState();
+  EXPECT_TRUE(s.panicStarted);
+  EXPECT_TRUE(calm->GetActionList().GetCount() >= 2);
+  EXPECT_TRUE(calm->HasAction("EActionTurnTo")) << "a free person turns to the wreck";
+  EXPECT_TRUE(calm->HasAction("EActionWait"));
+  EXPECT_FALSE(busy->HasAction("EActionTurnTo")) << "a busy person does not turn";
+  EXPECT_EQ(busy->GetActionList().GetCount(), 2) << "but waits after its action";
+  // The wait's end of somebody else does nothing.
+  End(mission, "EActionWait", Info(firefighter));
+  EXPECT_FALSE(s.panicEscapePending);
+  End(mission, "EActionWait", Info(calm));
+  EXPECT_TRUE(s.panicEscapePending);
+  EXPECT_EQ(Ticks(1), 1);
+  EXPECT_FALSE(s.panicEscapePending);
+  EXPECT_EQ(calm->mEscapePath, BLWString(u"panic01"));
+  EXPECT_EQ(busy->mEscapePath, BLWString(u"PANIC02"));
+  EXPECT_FALSE(busy->HasAction("EActionWait")) << "the escape clears the waits";
+}
+
+TEST_F(Mission01ScenesTest, TheBurningCarExplodesOnlyWhenTheExplosionCameraHasArrived) {
+  EMission01* mission = StartAtTheCrossing();
+  ASSERT_NE(mission, nullptr);
+  EMission01::State& s = mission->GetState();
+  s.fireOut = false;
+  EXPECT_TRUE(mission->IsExplosionAllowed(engine)) << "other objects explode as ever";
+  EXPECT_FALSE(mission->IsExplosionAllowed(burning));
+  EXPECT_TRUE(s.explosionStarted);
+  EXPECT_EQ(s.cutsceneState, 9);
+  EXPECT_EQ(scene_->mCameraMoves.GetCount(), 1);
+  EXPECT_FALSE(mission->IsExplosionAllowed(burning)) << "refused while the camera moves";
+  EXPECT_EQ(scene_->mCameraMoves.GetCount(), 1) << "and started once";
+  mission->OnCameraMoveFinished();
+  EXPECT_EQ(s.cutsceneState, 10);
+  EXPECT_TRUE(burning->IsWrecked()) << "the mission blew it up";
+  EXPECT_TRUE(mission->GetTimers().IsRunning(EMission01::kTimerExplosion));
+  EXPECT_TRUE(mission->GetTimers().IsRunning(EMission01::kTimerFail)) << "the burnt-out car fails the mission";
+  EXPECT_EQ(mission->UpdateObjectives(), 0) << "no result during the scene";
+  mission->OnTimer(EMission01::kTimerExplosion, s.explosionTime);
+  EXPECT_EQ(s.cutsceneState, 0);
+  EXPECT_FALSE(mission->IsExplosionAllowed(burning)) << "refused afterwards";
+  EXPECT_EQ(s.cutsceneState, 0) << "without a second scene";
+}
+
+TEST_F(Mission01ScenesTest, WeatherFadesFallLinearlyEndAtZeroAndADurationOfZeroLeavesTheEffect) {
+  BuildCrossing();
+  scene_->mRain = std::make_unique<EWeatherRain>();
+  scene_->mRain->SetIntensity(0.8f);
+  scene_->mStorm = std::make_unique<EWeatherSandStorm>();
+  scene_->mStorm->SetIntensity(0.0f);
+  scene_->mFlash = std::make_unique<EWeatherLightning>();
+  scene_->mFlash->SetIntensity(0.6f);
+  EMission01* mission = Start();
+  ASSERT_NE(mission, nullptr);
+  EMission01::State& s = mission->GetState();
+  s.fades[2].duration = 0.0f;
+  EXPECT_EQ(Ticks(1), 1);
+  EXPECT_TRUE(s.fades[1].done) << "a storm starting at 0 ends at the first tick";
+  EXPECT_TRUE(s.fades[2].done) << "a duration of 0 ends at once";
+  EXPECT_FLOAT_EQ(scene_->mFlash->GetIntensity(), 0.6f) << "and leaves the effect as it is";
+  EXPECT_FALSE(s.fades[0].done);
+  // Half way: half the intensity.
+  EXPECT_EQ(Ticks(899), 899);
+  EXPECT_NEAR(scene_->mRain->GetIntensity(), 0.4f, 0.01f);
+  EXPECT_NEAR(s.fades[0].current, 0.4f, 0.01f);
+  EXPECT_EQ(Ticks(901), 901);
+  EXPECT_TRUE(s.fades[0].done);
+  EXPECT_FLOAT_EQ(scene_->mRain->GetIntensity(), 0.0f);
+  scene_->mRain->SetIntensity(0.5f);
+  EXPECT_EQ(Ticks(5), 5);
+  EXPECT_FLOAT_EQ(scene_->mRain->GetIntensity(), 0.5f) << "an ended fade stops";
+  for (const EMission01::Fade& fade : s.fades) {
+    EXPECT_FALSE(std::isnan(fade.current));
+    EXPECT_FALSE(std::isnan(fade.elapsed));
+  }
 }
 
 }  // namespace
