@@ -849,6 +849,9 @@ class EGenericObject : public Actor, public EGenericObjectPushes {
   // animation that fits its state. Nothing for other kinds.
   virtual void UpdateMoveAnim(bool walking);
   virtual void PlayIdleAnim();
+  // After a map is read into a game: an object that takes part in the fire simulation through a
+  // fire object of its own and came from the map without one gets it now (nothing here).
+  virtual void CreateOwnFireObjectAfterLoad() {}
   // A vehicle hands its rotation to its physics and ends its ground alignment; settles on the
   // ground again after a turn or a crossing; starts its siren. Nothing for other kinds.
   virtual void EndGroundAlignment();

@@ -302,7 +302,10 @@ void EScene::StartUnits() {
 }
 
 void EScene::PlaceVehicles() {
-  ForEachObject(mVehicles, [](EGenericObject& vehicle) { vehicle.ApplyPendingPlacement(); });
+  ForEachObject(mVehicles, [](EGenericObject& vehicle) {
+    vehicle.CreateOwnFireObjectAfterLoad();
+    vehicle.ApplyPendingPlacement();
+  });
   StartObjectsAfterLoad();
 }
 

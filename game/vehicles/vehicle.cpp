@@ -186,11 +186,18 @@ void EVehicle::ApplyCatalogueSpeed() {
 
 void EVehicle::Initialize() {
   EGenericObject::Initialize();
+  const EScene* scene = EScene::Get();
+  if (scene == nullptr || scene->mLoadingMap || scene->mLoadingArchive) return;
+  CreateOwnFireObject();
+}
+
+void EVehicle::CreateOwnFireObjectAfterLoad() { CreateOwnFireObject(); }
+
+void EVehicle::CreateOwnFireObject() {
   EScene* scene = EScene::Get();
   const SceneGameSession& session = GetSceneGameSession();
-  if (!InGame() || scene == nullptr || scene->mLoadingMap || scene->mLoadingArchive || scene->mClearing ||
-      scene->mMakingShadow || mCreateFlag != 0 || mFireObject != nullptr ||
-      (session.IsMultiplayerSession() && IsClientInMatch(session)))
+  if (!InGame() || scene == nullptr || scene->mClearing || scene->mMakingShadow || mCreateFlag != 0 ||
+      mFireObject != nullptr || (session.IsMultiplayerSession() && IsClientInMatch(session)))
     return;
   EFireObject* fire = ToFireObject(scene->CreateFireObject(true));
   if (fire == nullptr) return;

@@ -544,6 +544,12 @@ class EVehicle : public EGenericObject, public TerrainMover {
   void OnStimulus(int kind, float value, int32_t sourceId) override;
   // The fire object's heat (type 1) reaches the vehicle as a damage stimulus.
   void ApplyDamage(int type, float amount, Actor* source) override;
+  // A vehicle read from a map (whose record names no fire object) gets its own fire object, as
+  // one placed in the game does: without it, water never cools it and heat never reaches it.
+  void CreateOwnFireObjectAfterLoad() override;
+  // The own fire object of Initialize, made unless the game does not run, the scene is cleared
+  // or copied, the vehicle is a copy, it has one already or this machine mirrors a match.
+  void CreateOwnFireObject();
   // Water (a negative amount) of kind 3 or 7 (outdoor) also reaches the vehicle's own fire
   // object, which is not one of the prototype's fire objects: water on a defect vehicle cools it
   // through that fire object, whose cooling lowers the smoke level.

@@ -6,6 +6,8 @@
 // mission fails.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -80,6 +82,18 @@ TEST(Mission01PlayProgram, AFireLeftBurningBlowsTheCarUpInACutSceneAndFailsTheMi
   EXPECT_EQ((std::vector<std::string>(events.end() - 4, events.end())),
             (std::vector<std::string>{"cutscene on", "result 2", "fail FAIL_M01_01", "cutscene off"}))
       << "the explosion's cut-scene, then the failure, whose result screen takes the cinema bars away";
+}
+
+// A firefighter with the fire engine's extinguisher puts the burning car out: the car came from
+// the map, whose record names no fire object of its own, and gets one when the game starts its
+// units (without it no water ever reached the car and it always burnt down).
+TEST(Mission01PlayProgram, AFirefighterWithTheExtinguisherPutsTheBurningCarOut) {
+  const Mission01PlayRun run = RunMission01Play(std::string(ZUN_PLAY_DIR) + "/mission01_extinguish.play", 6000);
+  EXPECT_EQ(run.code, 0);
+  ASSERT_FALSE(run.lines.empty());
+  EXPECT_EQ(run.lines.back(), "PLAY PASSED");
+  const std::vector<std::string> events = Mission01Events(run);
+  EXPECT_NE(std::find(events.begin(), events.end(), "objective M01_OBJECTIVE_03 solved"), events.end());
 }
 
 // Saved and loaded once the objectives are open (before the crews get out), the play goes on
