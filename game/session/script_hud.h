@@ -113,7 +113,7 @@ class ScriptHud {
   virtual void SetTickerSpeed(float speed) { (void)speed; }
   virtual void SetRadarMapImage(const char* url) { (void)url; }
 
-  // --- tutorial windows ---
+  // --- tutorial windows and lessons ---
   // The instruction window: open, close, opened (and shown when hidden) with the text, whose
   // height it answers; its height and edges; marked as shown.
   virtual bool IsInstructionOpen() const { return false; }
@@ -169,7 +169,6 @@ class ScriptHud {
   // The answer of the notice cleared (a new game asks again).
   virtual void ResetTutorialNotice() {}
 
-  // --- the tutorial's lessons ---
   // The windows the camera lessons bring back one by one.
   enum LessonWindow { kLessonNavigator, kLessonInfoBar, kLessonObjectives, kLessonWindowCount };
   // The window wakes and opens over the seconds (0: at once).
