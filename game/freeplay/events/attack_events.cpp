@@ -122,41 +122,8 @@ bool AttackReadFloat(const BLXmlElement& element, const char* key, float& value,
   return true;
 }
 
-bool AttackReadFloats(BLArchive& archive, std::initializer_list<float*> fields) {
-  std::vector<float> values(fields.size(), 0.0f);
-  for (float& value : values) archive.ReadFloat(value);
-  if (archive.HasFailed()) return false;
-  for (float value : values) {
-    if (!std::isfinite(value)) {
-      archive.SetFailed();
-      return false;
-    }
-  }
-  size_t i = 0;
-  for (float* field : fields) *field = values[i++];
-  return true;
-}
-
-// Identifier lists in a record: a count, then each identifier; a count beyond what a map holds
-// fails the read.
-constexpr uint32_t kAttackMaxListed = 1u << 16;
-void AttackWriteIds(BLArchive& archive, const std::vector<int32_t>& ids) {
-  archive.WriteInt32(static_cast<int32_t>(ids.size()));
-  for (int32_t id : ids) archive.WriteInt32(id);
-}
-bool AttackReadIds(BLArchive& archive, std::vector<int32_t>& ids) {
-  int32_t count = 0;
-  archive.ReadInt32(count);
-  if (archive.HasFailed() || count < 0 || static_cast<uint32_t>(count) > kAttackMaxListed) {
-    archive.SetFailed();
-    return false;
-  }
-  std::vector<int32_t> read(static_cast<size_t>(count), -1);
-  for (int32_t& id : read) archive.ReadInt32(id);
-  if (archive.HasFailed()) return false;
-  ids = std::move(read);
-  return true;
-}
+// A count in a record beyond what a map holds fails the read.
+constexpr uint32_t kAttackMaxListed = fpevents::kMaxRecordIds;
 
 // A dying animal of an observer: killed now, taken off the map once its countdown ran out.
 // Whether it is gone.
@@ -309,7 +276,7 @@ class ArsonistObserver final : public AttackObserver {
     if (!EFreeplayObserver::SerializeFrom(archive)) return false;
     archive.ReadBool(mDone);
     archive.ReadInt32(mTargetFire);
-    if (!AttackReadFloats(archive, {&mWait})) return false;
+    if (!fpevents::ReadFiniteFloats(archive, {&mWait})) return false;
     archive.ReadBool(mAnnouncePending);
     return !archive.HasFailed();
   }
@@ -384,7 +351,7 @@ class DogObserver : public AttackObserver {
   bool ReadDog(BLArchive& archive) {
     if (!EFreeplayObserver::SerializeFrom(archive)) return false;
     archive.ReadBool(mDone);
-    return AttackReadFloats(archive, {&mDeathCountdown});
+    return fpevents::ReadFiniteFloats(archive, {&mDeathCountdown});
   }
   // The steps every dog observer starts with: 1 when it is finished, 0 to go on, -1 while an
   // injured dog dies.
@@ -426,7 +393,7 @@ class RabidDogObserver final : public DogObserver {
     archive.ReadInt32(mEscapeDelay);
     archive.ReadBool(mAnnouncePending);
     archive.ReadBool(mAttackSeen);
-    return AttackReadFloats(archive, {&mRadius});
+    return fpevents::ReadFiniteFloats(archive, {&mRadius});
   }
   int32_t Update() override {
     EPerson* dog = nullptr;
@@ -530,7 +497,7 @@ class HydrophobiaObserver final : public DogObserver {
   bool SerializeFrom(BLArchive& archive) override {
     if (!ReadDog(archive)) return false;
     archive.ReadBool(mNeedVictim);
-    if (!AttackReadFloats(archive, {&mRadius})) return false;
+    if (!fpevents::ReadFiniteFloats(archive, {&mRadius})) return false;
     archive.ReadInt32(mVictimId);
     return !archive.HasFailed();
   }
@@ -780,7 +747,7 @@ bool EFPRowdy::SerializeFrom(BLArchive& archive) {
   if (!EFreeplayEvent::SerializeFrom(archive)) return false;
   if (archive.GetVersion() < fpevents::kKindRecordsVersion) return true;
   float distance = 0.0f, resistance = 0.0f;
-  if (!AttackReadFloats(archive, {&distance, &resistance})) return false;
+  if (!fpevents::ReadFiniteFloats(archive, {&distance, &resistance})) return false;
   int32_t rowdy = -1, victim = -1;
   archive.ReadInt32(rowdy);
   archive.ReadInt32(victim);
@@ -933,7 +900,7 @@ bool EFPArsonist::SerializeFrom(BLArchive& archive) {
   if (!EFreeplayEvent::SerializeFrom(archive)) return false;
   if (archive.GetVersion() < fpevents::kKindRecordsVersion) return true;
   float distance = 0.0f, pause = 0.0f;
-  if (!AttackReadFloats(archive, {&distance, &pause})) return false;
+  if (!fpevents::ReadFiniteFloats(archive, {&distance, &pause})) return false;
   int32_t arsonist = -1;
   archive.ReadInt32(arsonist);
   if (archive.HasFailed()) return false;
@@ -1041,7 +1008,7 @@ bool EFPRabidDog::SerializeFrom(BLArchive& archive) {
   if (!EFreeplayEvent::SerializeFrom(archive)) return false;
   if (archive.GetVersion() < fpevents::kKindRecordsVersion) return true;
   float distance = 0.0f, resistance = 0.0f;
-  if (!AttackReadFloats(archive, {&distance, &resistance})) return false;
+  if (!fpevents::ReadFiniteFloats(archive, {&distance, &resistance})) return false;
   int32_t dog = -1, victim = -1;
   archive.ReadInt32(dog);
   archive.ReadInt32(victim);
@@ -1178,9 +1145,9 @@ EFPHydrophobia::EFPHydrophobia() : EFreeplayEvent("EFPHydrophobia") {
 bool EFPHydrophobia::SerializeTo(BLArchive& archive) {
   if (!EFreeplayEvent::SerializeTo(archive)) return false;
   if (archive.GetVersion() < fpevents::kKindRecordsVersion) return true;
-  AttackWriteIds(archive, mDogPlaceholders);
-  AttackWriteIds(archive, mDogs);
-  AttackWriteIds(archive, mVictims);
+  fpevents::WriteIdList(archive, mDogPlaceholders);
+  fpevents::WriteIdList(archive, mDogs);
+  fpevents::WriteIdList(archive, mVictims);
   archive.WriteInt32(mCountSpawnDogs);
   archive.WriteFloat(mAttackRadius);
   archive.WriteInt32(mMapType);
@@ -1191,12 +1158,12 @@ bool EFPHydrophobia::SerializeFrom(BLArchive& archive) {
   if (!EFreeplayEvent::SerializeFrom(archive)) return false;
   if (archive.GetVersion() < fpevents::kKindRecordsVersion) return true;
   std::vector<int32_t> placeholders, dogs, victims;
-  if (!AttackReadIds(archive, placeholders) || !AttackReadIds(archive, dogs) || !AttackReadIds(archive, victims))
+  if (!fpevents::ReadIdList(archive, placeholders) || !fpevents::ReadIdList(archive, dogs) || !fpevents::ReadIdList(archive, victims))
     return false;
   int32_t count = 0, mapType = -1;
   float radius = 0.0f;
   archive.ReadInt32(count);
-  if (!AttackReadFloats(archive, {&radius})) return false;
+  if (!fpevents::ReadFiniteFloats(archive, {&radius})) return false;
   archive.ReadInt32(mapType);
   if (archive.HasFailed()) return false;
   mDogPlaceholders = std::move(placeholders);
@@ -1328,7 +1295,7 @@ bool EFPSavageDogs::SerializeTo(BLArchive& archive) {
     archive.WriteInt32(group);
     archive.WriteInt32(id);
   }
-  AttackWriteIds(archive, mDogs);
+  fpevents::WriteIdList(archive, mDogs);
   archive.WriteInt32(mKillCount);
   archive.WriteInt32(mTargetId);
   archive.WriteFloat(mAttackRadius);
@@ -1353,13 +1320,13 @@ bool EFPSavageDogs::SerializeFrom(BLArchive& archive) {
     placeholders.emplace_back(id, group);
   }
   std::vector<int32_t> dogs;
-  if (archive.HasFailed() || !AttackReadIds(archive, dogs)) return false;
+  if (archive.HasFailed() || !fpevents::ReadIdList(archive, dogs)) return false;
   int32_t kills = 0, target = -1;
   float radius = 0.0f;
   bool attacking = false;
   archive.ReadInt32(kills);
   archive.ReadInt32(target);
-  if (!AttackReadFloats(archive, {&radius})) return false;
+  if (!fpevents::ReadFiniteFloats(archive, {&radius})) return false;
   archive.ReadBool(attacking);
   if (archive.HasFailed()) return false;
   // The stored pairs replace what Init collected before the load (the same placeholders):

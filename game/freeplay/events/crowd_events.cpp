@@ -61,7 +61,7 @@ constexpr float kPlunderGatherDistance = 500.0f;
 constexpr float kPlunderWait = 90.0f;
 constexpr int32_t kPlunderApproach = 36;
 // Records: the counts a record may hold.
-constexpr uint32_t kCrowdMaxRecordCount = 1u << 16;
+constexpr uint32_t kCrowdMaxRecordCount = fpevents::kMaxRecordIds;
 
 EScene* CrowdScene() { return EScene::Get(); }
 
@@ -188,37 +188,6 @@ bool CrowdIgnite(EGenericObject& object, int32_t number) {
   return false;
 }
 
-bool CrowdReadIds(BLArchive& archive, std::vector<int32_t>& ids) {
-  uint32_t count = 0;
-  archive.ReadUInt32(count);
-  if (archive.HasFailed() || count > kCrowdMaxRecordCount) {
-    archive.SetFailed();
-    return false;
-  }
-  std::vector<int32_t> read(count, -1);
-  for (int32_t& id : read) archive.ReadInt32(id);
-  if (archive.HasFailed()) return false;
-  ids = std::move(read);
-  return true;
-}
-
-void CrowdWriteIds(BLArchive& archive, const std::vector<int32_t>& ids) {
-  archive.WriteUInt32(static_cast<uint32_t>(ids.size()));
-  for (int32_t id : ids) archive.WriteInt32(id);
-}
-
-bool CrowdReadFloat(BLArchive& archive, float& value) {
-  float read = 0.0f;
-  archive.ReadFloat(read);
-  if (archive.HasFailed()) return false;
-  if (!std::isfinite(read)) {
-    archive.SetFailed();
-    return false;
-  }
-  value = read;
-  return true;
-}
-
 // ---------------------------------------------------------------------------------------------
 // Observers
 
@@ -232,7 +201,7 @@ class CrowdObserver : public EFreeplayObserver {
     archive.WriteBool(mStarted);
     archive.WriteFloat(mTimer);
     archive.WriteFloat(mPause);
-    CrowdWriteIds(archive, mMembers);
+    fpevents::WriteIdList(archive, mMembers);
     return !archive.HasFailed();
   }
   bool SerializeFrom(BLArchive& archive) override {
@@ -242,9 +211,9 @@ class CrowdObserver : public EFreeplayObserver {
     float timer = 0.0f, pause = 0.0f;
     archive.ReadInt32(target);
     archive.ReadBool(started);
-    if (!CrowdReadFloat(archive, timer) || !CrowdReadFloat(archive, pause)) return false;
+    if (!fpevents::ReadFiniteFloats(archive, {&timer, &pause})) return false;
     std::vector<int32_t> members;
-    if (!CrowdReadIds(archive, members)) return false;
+    if (!fpevents::ReadIdList(archive, members)) return false;
     mTargetId = target;
     mStarted = started;
     mTimer = timer;
@@ -568,7 +537,7 @@ class PlunderObserver final : public EFreeplayObserver {
   bool SerializeTo(BLArchive& archive) override {
     if (!EFreeplayObserver::SerializeTo(archive)) return false;
     archive.WriteInt32(mLeaderId);
-    CrowdWriteIds(archive, mCrowd);
+    fpevents::WriteIdList(archive, mCrowd);
     archive.WriteInt32(mTruckId);
     archive.WriteInt32(mNumber);
     archive.WriteBool(mAnnounced);
@@ -582,11 +551,11 @@ class PlunderObserver final : public EFreeplayObserver {
     float timer = 0.0f;
     std::vector<int32_t> crowd;
     archive.ReadInt32(leader);
-    if (!CrowdReadIds(archive, crowd)) return false;
+    if (!fpevents::ReadIdList(archive, crowd)) return false;
     archive.ReadInt32(truck);
     archive.ReadInt32(number);
     archive.ReadBool(announced);
-    if (!CrowdReadFloat(archive, timer)) return false;
+    if (!fpevents::ReadFiniteFloats(archive, {&timer})) return false;
     mLeaderId = leader;
     mCrowd = std::move(crowd);
     mTruckId = truck;
@@ -701,9 +670,9 @@ bool EFPDemonstration::SerializeFrom(BLArchive& archive) {
   if (archive.GetVersion() < fpevents::kKindRecordsVersion) return true;
   float distance = 0.0f, attract = 0.0f, molotovTime = 0.0f, chance = 0.0f, calm = 0.0f;
   int32_t demonstrants = 0, demonstrant = -1, target = -1, mapType = -1;
-  if (!CrowdReadFloat(archive, distance) || !CrowdReadFloat(archive, attract)) return false;
+  if (!fpevents::ReadFiniteFloats(archive, {&distance, &attract})) return false;
   archive.ReadInt32(demonstrants);
-  if (!CrowdReadFloat(archive, molotovTime) || !CrowdReadFloat(archive, chance) || !CrowdReadFloat(archive, calm))
+  if (!fpevents::ReadFiniteFloats(archive, {&molotovTime, &chance, &calm}))
     return false;
   archive.ReadInt32(demonstrant);
   archive.ReadInt32(target);
@@ -979,7 +948,7 @@ bool EFPRiotMob::SerializeFrom(BLArchive& archive) {
   if (archive.GetVersion() < fpevents::kKindRecordsVersion) return true;
   float radius = 0.0f, chance = 0.0f;
   int32_t pause = 0, minSize = 0, maxSize = 0, mapType = -1;
-  if (!CrowdReadFloat(archive, radius) || !CrowdReadFloat(archive, chance)) return false;
+  if (!fpevents::ReadFiniteFloats(archive, {&radius, &chance})) return false;
   archive.ReadInt32(pause);
   archive.ReadInt32(minSize);
   archive.ReadInt32(maxSize);

@@ -122,21 +122,6 @@ bool CulpritReadKeys(const BLXmlElement& element, const CulpritKey (&keys)[N]) {
   return all;
 }
 
-bool CulpritReadFloats(BLArchive& archive, std::initializer_list<float*> fields) {
-  std::vector<float> values(fields.size(), 0.0f);
-  for (float& value : values) archive.ReadFloat(value);
-  if (archive.HasFailed()) return false;
-  for (float value : values) {
-    if (!std::isfinite(value)) {
-      archive.SetFailed();
-      return false;
-    }
-  }
-  size_t i = 0;
-  for (float* field : fields) *field = values[i++];
-  return true;
-}
-
 // Where a sniper spot (a zone) lies: the mean of its outline's points, the actor's centre
 // without an outline.
 eng::Vec3 CulpritSpotPosition(const Actor& spot) {
@@ -352,7 +337,7 @@ class SniperObserver final : public EFreeplayObserver {
     if (!EFreeplayObserver::SerializeFrom(archive)) return false;
     bool done = false;
     archive.ReadBool(done);
-    if (!CulpritReadFloats(archive, {&mActionRange, &mShootRange, &mCivilsFleeRange})) return false;
+    if (!fpevents::ReadFiniteFloats(archive, {&mActionRange, &mShootRange, &mCivilsFleeRange})) return false;
     mDone = done;
     return true;
   }
@@ -570,7 +555,7 @@ bool EFPSaboteur::SerializeFrom(BLArchive& archive) {
   if (archive.GetVersion() < fpevents::kKindRecordsVersion) return true;
   int32_t saboteur = -1;
   archive.ReadInt32(saboteur);
-  if (!CulpritReadFloats(archive, {&mSaboteurTime, &mWaitTime, &mAverageTimeTillExplode})) return false;
+  if (!fpevents::ReadFiniteFloats(archive, {&mSaboteurTime, &mWaitTime, &mAverageTimeTillExplode})) return false;
   mSaboteurId = saboteur;
   return true;
 }
@@ -693,7 +678,7 @@ bool EFPSniper::SerializeFrom(BLArchive& archive) {
     if (archive.HasFailed()) return false;
     if (scene != nullptr && scene->FindVirtualObject(id) != nullptr) spots.push_back(id);
   }
-  if (!CulpritReadFloats(archive, {&mActionRange, &mShootRange, &mCivilsFleeRange})) return false;
+  if (!fpevents::ReadFiniteFloats(archive, {&mActionRange, &mShootRange, &mCivilsFleeRange})) return false;
   mSniperId = sniper;
   mSniperSpots = std::move(spots);
   return true;

@@ -1,8 +1,10 @@
 #include "game/freeplay/events/freeplay_event_helpers.h"
 
 #include <algorithm>
+#include <cmath>
 #include <limits>
 
+#include "baselib/archive.h"
 #include "baselib/console.h"
 #include "game/actions/action_list.h"
 #include "game/actions/small_actions.h"
@@ -32,6 +34,41 @@ float TimeZoneFactor(int32_t factor) {
 int32_t ScoreSetting(fpparams::ScoreKey key, int32_t fallback) {
   const EFreeplay* controller = EFreeplay::Running();
   return controller != nullptr ? controller->GetScoreSetting(key) : fallback;
+}
+
+bool ReadFiniteFloats(BLArchive& archive, std::initializer_list<float*> fields) {
+  std::vector<float> values(fields.size(), 0.0f);
+  for (float& value : values) archive.ReadFloat(value);
+  if (archive.HasFailed()) return false;
+  for (float value : values) {
+    if (!std::isfinite(value)) {
+      archive.SetFailed();
+      return false;
+    }
+  }
+  size_t i = 0;
+  for (float* field : fields) *field = values[i++];
+  return true;
+}
+
+void WriteIdList(BLArchive& archive, const std::vector<int32_t>& ids) {
+  archive.WriteInt32(static_cast<int32_t>(ids.size()));
+  for (int32_t id : ids) archive.WriteInt32(id);
+}
+
+bool ReadIdList(BLArchive& archive, std::vector<int32_t>& ids) {
+  int32_t count = 0;
+  archive.ReadInt32(count);
+  if (archive.HasFailed()) return false;
+  if (count < 0 || static_cast<uint32_t>(count) > kMaxRecordIds) {
+    archive.SetFailed();
+    return false;
+  }
+  std::vector<int32_t> read(static_cast<size_t>(count), -1);
+  for (int32_t& id : read) archive.ReadInt32(id);
+  if (archive.HasFailed()) return false;
+  ids = std::move(read);
+  return true;
 }
 
 EPerson* FindPersonById(int32_t id) {

@@ -6,6 +6,8 @@
 #pragma once
 
 #include <cstdint>
+#include <initializer_list>
+#include <vector>
 
 #include "baselib/blstring.h"
 #include "baselib/maptree.h"
@@ -14,6 +16,7 @@
 #include "game/freeplay/freeplay_parameters.h"
 
 class Actor;
+class BLArchive;
 class EFreeplayEvent;
 class EGenericObject;
 class EPath;
@@ -26,6 +29,14 @@ namespace fpevents {
 float TimeZoneFactor(int32_t factor);
 // The running controller's score setting of the key; `fallback` without a controller.
 int32_t ScoreSetting(fpparams::ScoreKey key, int32_t fallback = 0);
+// The kinds' records. Floats read in order into the fields, taken only when every one was read
+// and is finite (else the read fails and the fields keep their values).
+bool ReadFiniteFloats(BLArchive& archive, std::initializer_list<float*> fields);
+// An identifier list: a count, then each identifier. A count below 0 or above kMaxRecordIds
+// fails the read and leaves the list as it was.
+inline constexpr uint32_t kMaxRecordIds = 1u << 16;
+void WriteIdList(BLArchive& archive, const std::vector<int32_t>& ids);
+bool ReadIdList(BLArchive& archive, std::vector<int32_t>& ids);
 // The scene's person of the identifier; none without a scene, for a negative identifier or
 // when the actor is no person.
 EPerson* FindPersonById(int32_t id);

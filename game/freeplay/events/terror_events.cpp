@@ -163,11 +163,6 @@ void TerrorHideFlagged(EGenericObject& object) {
   if (!object.IsHidden()) object.Hide();
 }
 
-void TerrorWriteIds(BLArchive& archive, const std::vector<int32_t>& ids) {
-  archive.WriteInt32(static_cast<int32_t>(ids.size()));
-  for (int32_t id : ids) archive.WriteInt32(id);
-}
-
 bool TerrorReadIds(BLArchive& archive, std::vector<int32_t>& ids) {
   int32_t count = 0;
   archive.ReadInt32(count);
@@ -181,18 +176,6 @@ bool TerrorReadIds(BLArchive& archive, std::vector<int32_t>& ids) {
   for (int32_t& id : read) archive.ReadInt32(id);
   if (archive.HasFailed()) return false;
   ids = std::move(read);
-  return true;
-}
-
-bool TerrorReadFloat(BLArchive& archive, float& value) {
-  float read = 0.0f;
-  archive.ReadFloat(read);
-  if (archive.HasFailed()) return false;
-  if (!std::isfinite(read)) {
-    archive.SetFailed();
-    return false;
-  }
-  value = read;
   return true;
 }
 
@@ -256,12 +239,12 @@ EFPTerroristAttack::EFPTerroristAttack() : EFreeplayEvent("EFPTerroristAttack") 
 bool EFPTerroristAttack::SerializeTo(BLArchive& archive) {
   if (!EFreeplayEvent::SerializeTo(archive)) return false;
   if (archive.GetVersion() < fpevents::kKindRecordsVersion) return true;
-  TerrorWriteIds(archive, mExplosionSites);
-  TerrorWriteIds(archive, mSpawnPoints);
+  fpevents::WriteIdList(archive, mExplosionSites);
+  fpevents::WriteIdList(archive, mSpawnPoints);
   archive.WriteFloat(mRadiusInjuredPersons);
   archive.WriteFloat(mRadiusBurningHouses);
   // The run's terrorists, so that a loaded attack still waits for them.
-  TerrorWriteIds(archive, mTerrorists);
+  fpevents::WriteIdList(archive, mTerrorists);
   return !archive.HasFailed();
 }
 
@@ -270,8 +253,8 @@ bool EFPTerroristAttack::SerializeFrom(BLArchive& archive) {
   if (archive.GetVersion() < fpevents::kKindRecordsVersion) return true;
   std::vector<int32_t> sites, spawns, terrorists;
   float injured = 0.0f, burning = 0.0f;
-  if (!TerrorReadIds(archive, sites) || !TerrorReadIds(archive, spawns) || !TerrorReadFloat(archive, injured) ||
-      !TerrorReadFloat(archive, burning) || !TerrorReadIds(archive, terrorists))
+  if (!TerrorReadIds(archive, sites) || !TerrorReadIds(archive, spawns) || !fpevents::ReadFiniteFloats(archive, {&injured}) ||
+      !fpevents::ReadFiniteFloats(archive, {&burning}) || !TerrorReadIds(archive, terrorists))
     return false;
   mExplosionSites = std::move(sites);
   mSpawnPoints = std::move(spawns);
@@ -403,10 +386,10 @@ bool EFPTerrorists::SerializeTo(BLArchive& archive) {
   archive.WriteBool(mBombsCleared);
   archive.WriteBool(mTerroristsCleared);
   archive.WriteFloat(mExplosionRadius);
-  TerrorWriteIds(archive, mSpawnPoints);
-  TerrorWriteIds(archive, mTerrorists);
-  TerrorWriteIds(archive, mBombPlaces);
-  TerrorWriteIds(archive, mBombs);
+  fpevents::WriteIdList(archive, mSpawnPoints);
+  fpevents::WriteIdList(archive, mTerrorists);
+  fpevents::WriteIdList(archive, mBombPlaces);
+  fpevents::WriteIdList(archive, mBombs);
   return !archive.HasFailed();
 }
 
@@ -416,14 +399,14 @@ bool EFPTerrorists::SerializeFrom(BLArchive& archive) {
   float bombTime = 0.0f, left = 0.0f, accumulator = 0.0f, radius = 0.0f;
   int32_t bombs = 0, terrorists = 0;
   bool running = true, bombsCleared = false, terroristsCleared = false;
-  if (!TerrorReadFloat(archive, bombTime)) return false;
+  if (!fpevents::ReadFiniteFloats(archive, {&bombTime})) return false;
   archive.ReadInt32(bombs);
   archive.ReadInt32(terrorists);
-  if (!TerrorReadFloat(archive, left) || !TerrorReadFloat(archive, accumulator)) return false;
+  if (!fpevents::ReadFiniteFloats(archive, {&left, &accumulator})) return false;
   archive.ReadBool(running);
   archive.ReadBool(bombsCleared);
   archive.ReadBool(terroristsCleared);
-  if (!TerrorReadFloat(archive, radius)) return false;
+  if (!fpevents::ReadFiniteFloats(archive, {&radius})) return false;
   std::vector<int32_t> spawnList, terroristList, placeList, bombList;
   if (!TerrorReadIds(archive, spawnList) || !TerrorReadIds(archive, terroristList) ||
       !TerrorReadIds(archive, placeList) || !TerrorReadIds(archive, bombList))
