@@ -2,6 +2,7 @@
 
 #include "game/freeplay/freeplay.h"
 #include "game/mission_scripts/mission01.h"
+#include "game/mission_scripts/mission02.h"
 #include "game/mission_scripts/mission_sandbox.h"
 #include "game/mission_scripts/mission_tutorial.h"
 #include "game/missions/mission_factory.h"
@@ -10,6 +11,7 @@ namespace {
 
 EMission* MakeSandboxMission() { return new EMissionSandbox(); }
 EMission* MakeMission01() { return new EMission01(); }
+EMission* MakeMission02() { return new EMission02(); }
 EMission* MakeTutorialMission() { return new EMissionTutorial(); }
 
 }  // namespace
@@ -17,6 +19,7 @@ EMission* MakeTutorialMission() { return new EMissionTutorial(); }
 void RegisterMissionScripts() {
   RegisterMissionCreator(EMissionSandbox::kMissionNumber, &MakeSandboxMission);
   RegisterMissionCreator(EMission01::kMissionNumber, &MakeMission01);
+  RegisterMissionCreator(EMission02::kMissionNumber, &MakeMission02);
   RegisterMissionCreator(EMissionTutorial::kMissionNumber, &MakeTutorialMission);
   RegisterFreeplayController();
 }

@@ -1,0 +1,67 @@
+// The program itself, headless with one tick a frame, plays the second campaign mission's start
+// (play/mission02_start.play) through ZUN_PLAY_SCRIPT: the mission starts on its map through the
+// campaign, its three objectives are added and the intro flight plays to its end; saved and
+// loaded once the flight is over, the play goes on with the same transcript.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "tests/game/missions/mission_play_run.h"
+#include "tests/support/temp_tree.h"
+
+namespace {
+
+using Mission02PlayRun = missionplay::Run;
+
+Mission02PlayRun RunMission02Play(const std::string& script) { return missionplay::RunPlay(script); }
+
+std::vector<std::string> Mission02Events(const Mission02PlayRun& run) { return missionplay::Events(run); }
+
+const std::string kMission02Script = std::string(ZUN_PLAY_DIR) + "/mission02_start.play";
+
+// Nobody injured is in sight at the start (the injured of building 04 and the house explosion's
+// victims are hidden), so objective 2 is solved at once with its message; the contaminated "ill"
+// person keeps objective 1 open.
+TEST(Mission02PlayProgram, TheObjectivesAreAddedAndTheIntroFlightPlaysToItsEnd) {
+  const Mission02PlayRun run = RunMission02Play(kMission02Script);
+  EXPECT_EQ(run.code, 0);
+  ASSERT_FALSE(run.lines.empty());
+  EXPECT_EQ(run.lines.back(), "PLAY PASSED");
+  EXPECT_EQ(Mission02Events(run),
+            (std::vector<std::string>{"cutscene on", "message HINT_M02_OBJ_03", "objective M02_OBJECTIVE_01",
+                                      "objective M02_OBJECTIVE_02 solved", "objective M02_OBJECTIVE_03",
+                                      "cutscene off"}));
+}
+
+// Saved and loaded after the intro flight, the play goes on with the transcript of the play
+// without the save and load.
+TEST(Mission02PlayProgram, ASaveAndLoadAfterTheIntroFlightLeavesTheTranscriptAsItWas) {
+  std::ifstream file(kMission02Script);
+  std::stringstream text;
+  text << file.rdbuf();
+  std::string halfway = text.str();
+  const std::string marker = "select firefighter\n";
+  const size_t at = halfway.find(marker);
+  ASSERT_NE(at, std::string::npos);
+  halfway.insert(at, "save half\nload half\n");
+  // A folder of its own: parallel runs (and other checkouts on the machine) never share the file.
+  const std::filesystem::path folder = testsupport::MakeTempFolder("zun-mission02-halfway");
+  ASSERT_FALSE(folder.empty());
+  const std::filesystem::path path = folder / "halfway.play";
+  std::ofstream(path) << halfway;
+  const Mission02PlayRun plain = RunMission02Play(kMission02Script);
+  const Mission02PlayRun reloaded = RunMission02Play(path.string());
+  testsupport::RemoveTree(folder);
+  EXPECT_EQ(reloaded.code, 0);
+  ASSERT_FALSE(plain.lines.empty());
+  EXPECT_EQ(plain.lines.back(), "PLAY PASSED");
+  EXPECT_EQ(reloaded.lines, plain.lines);
+}
+
+}  // namespace

@@ -1,0 +1,610 @@
+// The second campaign mission (number 2) on a small town built in code: its tuning with and
+// without its file, the binding table (a name on several rows, the roof persons' houses, the
+// hidden victims, names the map lacks), the vehicles' and firefighters' removed commands, the
+// objectives' counts and messages, the failure reasons (a count stepping past 0 included), the
+// result texts, the command rules and the save record with its roof and ill lists.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "audio/music.h"
+#include "baselib/archive.h"
+#include "baselib/devices.h"
+#include "baselib/filesystem.h"
+#include "game/actions/action.h"
+#include "game/actors/path.h"
+#include "game/actors/spawn_point.h"
+#include "game/actors/virtual_object.h"
+#include "game/commands/command.h"
+#include "game/mission_scripts/mission02.h"
+#include "game/mission_scripts/mission_scripts.h"
+#include "game/missions/mission_factory.h"
+#include "game/objects/generic_object_flags.h"
+#include "game/objects/person_prototype.h"
+#include "game/objects/vehicle_prototype.h"
+#include "game/persons/person.h"
+#include "game/persons/person_role.h"
+#include "game/scene/escene.h"
+#include "game/scene/record_versions.h"
+#include "game/session/game.h"
+#include "game/vehicles/vehicle.h"
+#include "tests/game/missions/mission_fixture.h"
+#include "tests/support/temp_tree.h"
+
+namespace {
+
+using missiontest::MissionFixture;
+
+// Records the supervisor's hints and messages.
+class Mission02Host final : public SessionHost {
+ public:
+  double GetTimerSeconds() const override { return 10.0; }
+  void PlaySupervisorHint(const BLWString& textId, const BLWString& voiceFile) override {
+    (void)voiceFile;
+    hints.push_back(textId.ToNarrow().GetText());
+  }
+  std::vector<std::string> hints;
+};
+
+// The mission with its timer expiries recorded.
+class TimedMission02 final : public EMission02 {
+ public:
+  void OnTimer(const char* name, float seconds) override {
+    (void)seconds;
+    fired.emplace_back(name);
+  }
+  std::vector<std::string> fired;
+};
+
+class Mission02Test : public MissionFixture {
+ protected:
+  void SetUp() override {
+    MissionFixture::SetUp();
+    SetSessionHost(&host);
+    EPerson::RegisterClass();
+    EVehicle::RegisterClass();
+    EPath::RegisterClass();
+    VirtualObject::RegisterClass();
+    SpawnPoint::RegisterClass();
+    commands = std::make_unique<ECommandRegistry>();
+    for (const char* name : {"Extinguish", "Cool", "Heal", "UseRoadBlock", "GetFirehose", "Evacuate", "UseJumppad"})
+      new ECommand(name);
+    RegisterMissionScripts();
+    MusicPlayer::Create();
+    device = std::make_unique<FSDeviceLocal>();
+  }
+  void TearDown() override {
+    game_.reset();
+    scene_.reset();
+    RegisterMissionCreator(EMission02::kMissionNumber, nullptr);
+    RegisterMissionCreator(0, nullptr);
+    MusicPlayer::Destroy();
+    device.reset();
+    commands.reset();
+    prototypes.clear();
+    vehiclePrototypes.clear();
+    MissionFixture::TearDown();
+  }
+
+  EPerson* AddPerson(const char* name, int32_t role) {
+    auto prototype =
+        std::make_unique<PersonPrototype>(BLWString(u"Persons"), BLWString(u"test"), BLWString(u"test.zqp"));
+    prototype->mRole = role;
+    auto* person = static_cast<EPerson*>(scene_->AddActor(new EPerson(prototype.get()), false));
+    person->SetName(BLString(name).ToWide());
+    prototypes.push_back(std::move(prototype));
+    return person;
+  }
+  EPerson* AddInjured(const char* name) {
+    EPerson* person = AddPerson(name, PRT_CIVILIAN);
+    person->mInjuryState = 1;
+    return person;
+  }
+  EVehicle* AddVehicle(const char* name, int32_t type) {
+    auto prototype = std::make_unique<VehiclePrototype>(BLWString(u"Vehicles"), BLWString(u"testcar"),
+                                                        BLWString(u"testcar.zqp"));
+    prototype->mTaskType = type;
+    prototype->mMaterial = "Car";
+    auto* vehicle = static_cast<EVehicle*>(scene_->AddActor(new EVehicle(prototype.get()), false));
+    vehicle->SetName(BLString(name).ToWide());
+    vehiclePrototypes.push_back(std::move(prototype));
+    return vehicle;
+  }
+
+  // The town: one vehicle of each counted type (the turntable ladder type 6 among them) but
+  // those left out, one unit of each role, two persons injured before the start and the two
+  // hidden victims, the roof persons, the "ill" persons (one already biologically contaminated)
+  // and the houses and objects of the binding table's examples.
+  void BuildTown(std::initializer_list<int32_t> leaveOut = {}) {
+    for (int32_t type : EMission02::kVehicleTypes) {
+      if (std::find(leaveOut.begin(), leaveOut.end(), type) != leaveOut.end()) continue;
+      EVehicle* vehicle = AddVehicle(("vehicle" + std::to_string(type)).c_str(), type);
+      vehicle->AddCommand("Extinguish", true);
+      vehicle->AddCommand("Cool", true);
+      if (type == EMission02::kTurntableLadderType) ladder = vehicle;
+    }
+    doctor = AddPerson("doc", PRT_SQUAD);
+    doctor->GetRole()->mIsDoctor = true;
+    doctor->AddCommand("Heal", true);
+    paramedic = AddPerson("para", PRT_SQUAD);
+    paramedic->GetRole()->mIsParamedic = true;
+    policeman = AddPerson("cop", PRT_SQUAD);
+    policeman->AddCommand("UseRoadBlock", true);
+    firefighter = AddPerson("ff", PRT_SQUAD);
+    firefighter->AddCommand("Extinguish", true);
+    firefighter->AddCommand("Cool", true);
+    AddInjured("passer-by 1");
+    AddInjured("passer-by 2");
+    victim1 = AddInjured("S2_08_Victim01");
+    victim2 = AddInjured("s2_victim02");
+    roof1 = AddPerson("06_persononroof01", PRT_CIVILIAN);
+    roof2 = AddPerson("06_persononroof02", PRT_CIVILIAN);
+    ill = AddPerson("ill", PRT_CIVILIAN);
+    ill->mContaminated[2] = true;
+    AddPerson("ILL", PRT_CIVILIAN);
+    cat = AddPerson("02_cat", 5);
+    hanging = AddPerson("09_hangingperson01", PRT_CIVILIAN);
+    building04 = AddUnit(AK_OPEN_HOUSE, "04_building", 0, 0);
+    AddUnit(AK_OPEN_HOUSE, "09_oh01_dlkandjumppad", 40, 0);
+    roofHouse1 = AddUnit(AK_HOUSE, "Sparks09b_House", 100, 0);
+    roofHouse2 = AddUnit(AK_HOUSE, "sparks01b_house", 200, 0);
+    evac1 = AddUnit(AK_HOUSE, "evak01", 300, 0);
+    evac2 = AddUnit(AK_HOUSE, "sparks04a_evak02", 400, 0);
+    otherHouse = AddUnit(AK_HOUSE, "maxlib", 500, 0);
+    before = AddUnit(AK_HOUSE, "s1_08_before", 600, 0);
+    after = AddUnit(AK_HOUSE, "s2_08_after", 700, 0);
+    sceneOne = AddUnit(AK_OBJECT, "s1", 800, 0);
+    sceneTwo = AddUnit(AK_OBJECT, "s2", 900, 0);
+    block = AddUnit(AK_OBJECT, "s2_08_block02", 1000, 0);
+    Actor* spawn = scene_->CreateSpawnPoint();
+    spawn->SetName(BLString("convoy01").ToWide());
+    spawnId = spawn->GetId();
+    Actor* barricade = scene_->CreateVirtualObject();
+    barricade->SetName(BLString("s2_08_tobarricade").ToWide());
+    barricadeId = barricade->GetId();
+  }
+
+  EMission02* Start() {
+    auto* mission = static_cast<EMission02*>(CreateMission(EMission02::kMissionNumber));
+    EXPECT_NE(mission, nullptr);
+    if (mission != nullptr) {
+      mission->StartMission();
+      mission->OnGameStarted();
+    }
+    return mission;
+  }
+
+  static bool Save(EMission& mission, const std::string& file) {
+    BLArchive out;
+    if (!out.OpenWrite(file.c_str(), nullptr, 0, BLFM_WRITE)) return false;
+    out.SetVersion(static_cast<int32_t>(RecordVersion::kSceneArchive));
+    const bool saved = mission.SerializeTo(out);
+    return out.Close() && saved;
+  }
+  static bool Load(EMission& mission, const std::string& file) {
+    BLArchive in;
+    if (!in.OpenRead(file.c_str(), nullptr, nullptr, BLFM_READ, false)) return false;
+    in.SetVersion(static_cast<int32_t>(RecordVersion::kSceneArchive));
+    return mission.SerializeFrom(in);
+  }
+  std::vector<std::string> TakeHints() {
+    std::vector<std::string> hints;
+    hints.swap(host.hints);
+    return hints;
+  }
+
+  Mission02Host host;
+  std::unique_ptr<ECommandRegistry> commands;
+  std::unique_ptr<FSDeviceLocal> device;
+  std::vector<std::unique_ptr<PersonPrototype>> prototypes;
+  std::vector<std::unique_ptr<VehiclePrototype>> vehiclePrototypes;
+  EVehicle* ladder = nullptr;
+  EPerson* doctor = nullptr;
+  EPerson* paramedic = nullptr;
+  EPerson* policeman = nullptr;
+  EPerson* firefighter = nullptr;
+  EPerson* victim1 = nullptr;
+  EPerson* victim2 = nullptr;
+  EPerson* roof1 = nullptr;
+  EPerson* roof2 = nullptr;
+  EPerson* ill = nullptr;
+  EPerson* cat = nullptr;
+  EPerson* hanging = nullptr;
+  EGenericObject* building04 = nullptr;
+  EGenericObject* roofHouse1 = nullptr;
+  EGenericObject* roofHouse2 = nullptr;
+  EGenericObject* evac1 = nullptr;
+  EGenericObject* evac2 = nullptr;
+  EGenericObject* otherHouse = nullptr;
+  EGenericObject* before = nullptr;
+  EGenericObject* after = nullptr;
+  EGenericObject* sceneOne = nullptr;
+  EGenericObject* sceneTwo = nullptr;
+  EGenericObject* block = nullptr;
+  int32_t spawnId = -1;
+  int32_t barricadeId = -1;
+};
+
+// --- Tuning and set-up -------------------------------------------------------------------------
+
+TEST_F(Mission02Test, WithoutItsFileTheDefaultsStayAndAFileLackingAKeyFiresItsTimerAtOnce) {
+  BuildTown();
+  {
+    EMission02* mission = Start();
+    ASSERT_NE(mission, nullptr);
+    const EMission02::State& s = mission->GetState();
+    EXPECT_FLOAT_EQ(s.hintTimes[0], 30.0f);
+    EXPECT_EQ(s.civilianDeathLimit, 5);
+    EXPECT_EQ(s.squadDeathLimit, 4);
+    EXPECT_FLOAT_EQ(s.illLifeDrain, 2.0f);
+    EXPECT_EQ(s.supplyCounts[9], 1);
+    for (const char* timer : {"Timer_Hint03", "Timer_Hint09", "Timer_Hint14", "Timer_Hint24", "Timer_CatMeowsTimer",
+                              "Timer_PersonBecomeIllTimer"})
+      EXPECT_TRUE(mission->GetTimers().IsRunning(timer)) << timer;
+    EXPECT_EQ(s.cutscenePhase, EMission02::kSceneIntro) << "the intro flight runs";
+    EXPECT_EQ(scene_->GetTimeOfDay().hour, 11);
+    EXPECT_EQ(scene_->GetTimeSpeed(), 12);
+  }
+  const testsupport::fs::path folder = testsupport::MakeTempFolder("zun-mission02");
+  ASSERT_FALSE(folder.empty());
+  const testsupport::fs::path data = folder / "data";
+  testsupport::WriteBytes(data / "specs" / "missions" / "mission02.xml",
+                          "<missioninfo><Hint09Time value=\"90\"/><Hint14Time value=\"75\"/>"
+                          "<Hint24Time value=\"90\"/><CatMeowsTimeInterval value=\"50\"/>"
+                          "<MinContaminationTime value=\"30\"/><MaxDeadCivilianToMissionFail value=\"7\"/>"
+                          "<IllPersonContaminationLifeDrain value=\"-3\"/></missioninfo>");
+  FSDeviceBase base;
+  ASSERT_TRUE(BLFileSystem::Mount(u"base:", testsupport::U16(data.string() + "/").c_str()));
+  // The session owns the mission it is told of.
+  auto* mission = new TimedMission02();
+  mission->StartMission();
+  EXPECT_FLOAT_EQ(mission->GetState().hintTimes[0], 0.0f) << "a missing key stores 0";
+  EXPECT_EQ(mission->GetState().civilianDeathLimit, 7);
+  EXPECT_EQ(mission->GetState().squadDeathLimit, 0);
+  EXPECT_FLOAT_EQ(ill->mContamLifeDrain, 0.0f) << "the ill persons' life drain is at least 0";
+  ENamedTimers& timers = mission->GetTimers();
+  EXPECT_FLOAT_EQ(timers.AddTime("Timer_Hint03", 0.0f), 0.0f);
+  EXPECT_FLOAT_EQ(timers.AddTime("Timer_Hint09", 0.0f), 90.0f);
+  // The intro flight holds the timers; once they run again (the cut-scene's end resumes them),
+  // the hint without a time fires at the first step.
+  timers.Update(*mission, 1);
+  EXPECT_TRUE(mission->fired.empty());
+  for (const char* timer : {"Timer_Hint03", "Timer_Hint09", "Timer_Hint14", "Timer_Hint24", "Timer_CatMeowsTimer",
+                            "Timer_PersonBecomeIllTimer"})
+    EXPECT_TRUE(timers.Resume(timer)) << timer;
+  timers.Update(*mission, 1);
+  EXPECT_EQ(mission->fired, std::vector<std::string>{"Timer_Hint03"});
+  testsupport::RemoveTree(folder);
+}
+
+TEST_F(Mission02Test, TheBindingTableBindsEveryRowOfANameAndDoesItsStartSteps) {
+  BuildTown();
+  EMission02* mission = Start();
+  ASSERT_NE(mission, nullptr);
+  const EMission02::State& s = mission->GetState();
+  // A name on several rows binds every one; names compare ignoring case.
+  EXPECT_EQ(s.bound[EMission02::kRoofHouse1], roofHouse1->GetId());
+  EXPECT_EQ(s.bound[EMission02::kSparksTarget09], roofHouse1->GetId());
+  EXPECT_EQ(s.bound[EMission02::kRoofHouse2], roofHouse2->GetId());
+  EXPECT_EQ(s.bound[EMission02::kSparksTarget01], roofHouse2->GetId());
+  EXPECT_EQ(s.bound[EMission02::kEvacHouse2], evac2->GetId());
+  EXPECT_EQ(s.bound[EMission02::kSparksSource04], evac2->GetId());
+  EXPECT_EQ(s.bound[EMission02::kExplodingBefore], before->GetId());
+  EXPECT_EQ(s.bound[EMission02::kIllnessStopHouse], before->GetId());
+  EXPECT_EQ(s.bound[EMission02::kConvoySpawn], spawnId);
+  EXPECT_EQ(s.bound[EMission02::kBarricade], barricadeId);
+  EXPECT_EQ(s.bound[EMission02::kCat], cat->GetId());
+  EXPECT_EQ(s.bound[EMission02::kStation1], -1) << "a name the map lacks stays unbound";
+  // The roof persons get their houses from the roof houses.
+  ASSERT_EQ(s.roofPersons.size(), 2u);
+  EXPECT_EQ(s.roofPersons[0].personId, roof1->GetId());
+  EXPECT_EQ(s.roofPersons[0].houseId, roofHouse1->GetId());
+  EXPECT_EQ(s.roofPersons[1].personId, roof2->GetId());
+  EXPECT_EQ(s.roofPersons[1].houseId, roofHouse2->GetId());
+  // The victims are hidden and come off the injured at the start.
+  EXPECT_EQ(s.victims[0], victim1->GetId());
+  EXPECT_EQ(s.victims[1], victim2->GetId());
+  EXPECT_TRUE(victim1->IsHidden());
+  EXPECT_EQ(s.injuredAtStart, 2);
+  EXPECT_TRUE(hanging->IsHidden());
+  EXPECT_NE(hanging->GetFlags() & OF_BLOCKED, 0u);
+  EXPECT_TRUE(cat->IsCurrentAction("EActionNOP")) << "the cat waits in its tree";
+  EXPECT_TRUE(after->IsHidden());
+  EXPECT_FALSE(before->IsHidden());
+  EXPECT_EQ(s.sceneOne, std::vector<int32_t>{sceneOne->GetId()});
+  EXPECT_EQ(s.sceneTwo, (std::vector<int32_t>{sceneTwo->GetId(), block->GetId()}));
+  EXPECT_FALSE(sceneOne->IsHidden());
+  EXPECT_TRUE(sceneTwo->IsHidden());
+  EXPECT_TRUE(block->IsHidden());
+  // The ladder is bound by its first action, not at the start.
+  for (int32_t id : s.bound) EXPECT_NE(id, ladder->GetId());
+  // Counts of roles, vehicles, the contaminated and the ill.
+  for (int32_t able : s.ableCounts) EXPECT_EQ(able, 1);
+  for (int32_t count : s.vehicleCounts) EXPECT_EQ(count, 1);
+  EXPECT_EQ(s.contaminatedKnown, 1);
+  ASSERT_EQ(s.illPersons.size(), 2u);
+  EXPECT_EQ(s.illPersons[0].personId, ill->GetId());
+  EXPECT_TRUE(s.illPersons[0].infected);
+  EXPECT_FALSE(s.illPersons[1].infected);
+  EXPECT_FLOAT_EQ(ill->mContamLifeDrain, 2.0f);
+}
+
+TEST_F(Mission02Test, FireVehiclesLoseExtinguishAndCoolAndFirefightersLoseCool) {
+  BuildTown();
+  EMission02* mission = Start();
+  ASSERT_NE(mission, nullptr);
+  for (auto* node = scene_->mVehicles.First(); node != nullptr; node = scene_->mVehicles.Next(node)) {
+    const EVehicle* vehicle = ToVehicle(node->mValue);
+    const int32_t type = vehicle->GetFunctionType();
+    const bool fireVehicle = type == 6 || type == 7 || type == 8;
+    EXPECT_EQ(vehicle->HasCommand("Extinguish"), !fireVehicle) << type;
+    EXPECT_EQ(vehicle->HasCommand("Cool"), !fireVehicle) << type;
+  }
+  EXPECT_FALSE(firefighter->HasCommand("Cool"));
+  EXPECT_TRUE(firefighter->HasCommand("Extinguish"));
+  EPerson* crew = AddPerson("new crew", PRT_SQUAD);
+  crew->AddCommand("Extinguish", true);
+  crew->AddCommand("Cool", true);
+  EPerson* medic = AddPerson("new medic", PRT_SQUAD);
+  medic->AddCommand("Cool", true);
+  mission->OnVehicleCrewCreated(crew, ladder);
+  mission->OnVehicleCrewCreated(medic, ladder);
+  EXPECT_FALSE(crew->HasCommand("Cool"));
+  EXPECT_TRUE(medic->HasCommand("Cool")) << "only firefighters lose it";
+}
+
+// --- Objectives ---------------------------------------------------------------------------------
+
+TEST_F(Mission02Test, ObjectiveTwoCountsInjuriesBeforeAndDuringPlayAndFollowsTheInjured) {
+  BuildTown();
+  EMission02* mission = Start();
+  ASSERT_NE(mission, nullptr);
+  const EObjective* objective = mission->GetObjectives().Find(EMission02::kObjective02);
+  ASSERT_NE(objective, nullptr);
+  ASSERT_NE(mission->GetObjectives().Find(EMission02::kObjective01), nullptr);
+  ASSERT_NE(mission->GetObjectives().Find(EMission02::kObjective03), nullptr);
+  struct Row {
+    int32_t injuries;
+    int32_t injured;
+    int32_t current;
+    int32_t target;
+    bool solved;
+  };
+  // Two injured at the start (the hidden victims not counted) and the injuries of play.
+  for (const Row& row : {Row{0, 2, 0, 2, false}, Row{1, 3, 0, 3, false}, Row{1, 0, 3, 3, true},
+                         Row{2, 1, 3, 4, false}, Row{2, 5, 0, 4, false}}) {
+    mission->SetCounter("Person injuries", row.injuries);
+    mission->SetCounter("Injured Persons", row.injured);
+    mission->UpdateObjectives();
+    EXPECT_EQ(objective->current, row.current) << row.injuries << " " << row.injured;
+    EXPECT_EQ(objective->target, row.target) << row.injuries << " " << row.injured;
+    EXPECT_EQ(objective->solved, row.solved) << row.injuries << " " << row.injured;
+  }
+}
+
+TEST_F(Mission02Test, ObjectiveOneSkipsOneUpdateAfterAChangeAndObjectiveThreeWaitsForTheLibraries) {
+  BuildTown();
+  EMission02* mission = Start();
+  ASSERT_NE(mission, nullptr);
+  const EObjective* first = mission->GetObjectives().Find(EMission02::kObjective01);
+  const EObjective* third = mission->GetObjectives().Find(EMission02::kObjective03);
+  ASSERT_NE(first, nullptr);
+  ASSERT_NE(third, nullptr);
+  mission->SetCounter("Contaminated Persons", 1);
+  mission->UpdateObjectives();
+  EXPECT_FALSE(first->solved);
+  EXPECT_EQ(first->target, 1);
+  EXPECT_EQ(first->current, 0);
+  mission->SetCounter("Contaminated Persons", 0);
+  mission->GetState().contaminationChanged = true;
+  mission->UpdateObjectives();
+  EXPECT_FALSE(first->solved) << "the update after a change is skipped";
+  EXPECT_FALSE(mission->GetState().contaminationChanged);
+  mission->UpdateObjectives();
+  EXPECT_TRUE(first->solved);
+  EXPECT_EQ(first->current, 1);
+  mission->SetCounter("Contaminated Persons", 1);
+  mission->UpdateObjectives();
+  EXPECT_FALSE(first->solved) << "a new contamination opens it again";
+
+  EXPECT_FALSE(third->solved);
+  mission->GetState().incidentFlags[EMission02::kLibraryOnFire] = true;
+  mission->UpdateObjectives();
+  EXPECT_TRUE(third->solved);
+}
+
+// --- Failure and result ---------------------------------------------------------------------------
+
+TEST_F(Mission02Test, TooManyLossesFailWithTheirReasonAndACountPastZeroFailsToo) {
+  struct Row {
+    const char* label;
+    const char* counter;
+    int32_t value;
+    int vehicleSlot;
+    int ableSlot;
+    int32_t result;
+    int32_t reason;
+  };
+  const Row rows[] = {
+      {"four civilian deaths", "Civil deaths", 4, -1, -1, 0, 0},
+      {"the fifth", "Civil deaths", 5, -1, -1, 2, EMission02::kFailDeaths},
+      {"three squad deaths", "Squad deaths", 3, -1, -1, 0, 0},
+      {"four squad deaths", "Squad deaths", 4, -1, -1, 2, EMission02::kFailDeaths},
+      {"a vehicle count from 1 to -1 in one tick", nullptr, 0, 7, -1, 2, EMission02::kFailVehicles},
+      {"the last ambulance wrecked", nullptr, 0, 1, -1, 2, EMission02::kFailVehicles},
+      {"the last doctor injured", nullptr, 0, -1, 0, 2, EMission02::kFailUnits},
+      {"two firefighters injured from 1", nullptr, 0, -1, 3, 2, EMission02::kFailUnits},
+  };
+  BuildTown();
+  for (const Row& row : rows) {
+    EMission02* mission = Start();
+    ASSERT_NE(mission, nullptr);
+    if (row.counter != nullptr) mission->SetCounter(row.counter, row.value);
+    EMission02::State& s = mission->GetState();
+    if (row.vehicleSlot == 7) s.vehicleCounts[7] = -1;
+    if (row.vehicleSlot == 1) s.vehicleCounts[1] = 0;
+    if (row.ableSlot == 0) s.ableCounts[0] = 0;
+    if (row.ableSlot == 3) s.ableCounts[3] = -1;
+    EXPECT_EQ(mission->UpdateObjectives(), row.result) << row.label;
+    EXPECT_EQ(s.failureReason, row.reason) << row.label;
+  }
+}
+
+TEST_F(Mission02Test, AMapWithoutAHeavyRecoveryVehicleFailsAtTheFirstUpdate) {
+  BuildTown({102});
+  EMission02* mission = Start();
+  ASSERT_NE(mission, nullptr);
+  EXPECT_EQ(mission->UpdateObjectives(), 2);
+  EXPECT_EQ(mission->GetState().failureReason, EMission02::kFailVehicles);
+  EXPECT_EQ(mission->GetFailReasonText().ToNarrow(), BLString("TOO_MANY_SQUAD_VEHICLES_DESTROYED"));
+  EXPECT_EQ(mission->GetSupervisorFailText().ToNarrow(), BLString("SUPERV_M02_FAIL02"));
+}
+
+TEST_F(Mission02Test, TheResultTextsFollowTheReasonTheDeathsAndTheRating) {
+  BuildTown();
+  EMission02* mission = Start();
+  ASSERT_NE(mission, nullptr);
+  struct Reason {
+    int32_t reason;
+    const char* failText;
+    const char* supervisorText;
+  };
+  for (const Reason& row : {Reason{0, "UNKNOWN", "UNKNOWN"}, Reason{1, "TOO_MANY_UNITS_INJURED", "SUPERV_M02_FAIL01"},
+                            Reason{2, "TOO_MANY_DIED", "SUPERV_M02_FAIL01"},
+                            Reason{3, "TOO_MANY_SQUAD_VEHICLES_DESTROYED", "SUPERV_M02_FAIL02"},
+                            Reason{4, "UNKNOWN", "UNKNOWN"}}) {
+    mission->GetState().failureReason = row.reason;
+    EXPECT_EQ(mission->GetFailReasonText().ToNarrow(), BLString(row.failText)) << row.reason;
+    EXPECT_EQ(mission->GetSupervisorFailText().ToNarrow(), BLString(row.supervisorText)) << row.reason;
+  }
+  struct Result {
+    int32_t deaths;
+    float rating;
+    bool comment;
+    const char* text;
+  };
+  for (const Result& row : {Result{3, 1.0f, false, "SUPERV_M02_RES02"}, Result{5, 0.2f, false, "SUPERV_M02_RES02"},
+                            Result{2, 0.9f, false, "SUPERV_M02_RES01"}, Result{0, 0.5f, true, nullptr}}) {
+    mission->SetCounter("Person deaths", row.deaths);
+    const BLString text = mission->GetSupervisorResultText(0, 0, 0, row.rating, 0, 0, 0).ToNarrow();
+    if (row.comment) {
+      // The general comment of the rating (its wording is drawn from a few).
+      EXPECT_NE(text, BLString("SUPERV_M02_RES01"));
+      EXPECT_NE(text, BLString("SUPERV_M02_RES02"));
+      EXPECT_FALSE(text.IsEmpty());
+    } else {
+      EXPECT_EQ(text, BLString(row.text)) << row.deaths << " " << row.rating;
+    }
+  }
+  EXPECT_FLOAT_EQ(mission->GetRatingFactor(), 1.0f);
+}
+
+// --- Command rules --------------------------------------------------------------------------------
+
+TEST_F(Mission02Test, EvacuateTargetsAnEvacuationHouseOnceAndOnlyBeforeItBurns) {
+  BuildTown();
+  EMission02* mission = Start();
+  ASSERT_NE(mission, nullptr);
+  EMission02::State& s = mission->GetState();
+  struct Row {
+    const char* label;
+    EGenericObject* target;
+    bool result;
+  };
+  const auto check = [&](const Row& row) {
+    bool result = !row.result;
+    EXPECT_TRUE(mission->OverrideCommandCheck(result, row.target)) << row.label;
+    EXPECT_EQ(result, row.result) << row.label;
+  };
+  for (const Row& row : {Row{"evacuation house 1", evac1, true}, Row{"evacuation house 2", evac2, true},
+                         Row{"any other house", otherHouse, false}, Row{"no target", nullptr, false}})
+    check(row);
+  s.incidentFlags[EMission02::kEvacuationOrdered1] = true;
+  check({"house 1 twice", evac1, false});
+  s.eventFlags[EMission02::kEvacHouseBurning1 + 1] = true;
+  check({"house 2 after it caught fire", evac2, false});
+}
+
+TEST_F(Mission02Test, TheFirehoseIsNotOfferedJumpPadsAvoidBuilding04AndHealingTheContaminatedIsNoted) {
+  BuildTown();
+  EMission02* mission = Start();
+  ASSERT_NE(mission, nullptr);
+  EXPECT_FALSE(mission->IsCommandOffered("getfirehose", firefighter));
+  EXPECT_TRUE(mission->IsCommandOffered("Extinguish", firefighter));
+  EGenericObject* avoid = AddUnit(AK_OPEN_HOUSE, "AvoidJumpPad", 2000, 0);
+  struct Row {
+    const char* command;
+    EGenericObject* target;
+    bool allowed;
+  };
+  for (const Row& row : {Row{"UseJumppad", building04, false}, Row{"usejumppad", avoid, false},
+                         Row{"UseJumppad", evac1, true}, Row{"UseJumppad", nullptr, true},
+                         Row{"Evacuate", building04, true}})
+    EXPECT_EQ(mission->IsCommandAllowed(row.command, firefighter, row.target), row.allowed) << row.command;
+  bool& seen = mission->GetState().flags[EMission02::kHealContaminatedSeen];
+  mission->OnAfterCommand("Heal", doctor, victim1);
+  EXPECT_FALSE(seen) << "a person who is not contaminated";
+  mission->OnAfterCommand("Evacuate", doctor, ill);
+  EXPECT_FALSE(seen) << "another command";
+  mission->OnAfterCommand("Heal", doctor, ill);
+  EXPECT_TRUE(seen);
+}
+
+// --- Save data ------------------------------------------------------------------------------------
+
+TEST_F(Mission02Test, ASaveWithRoofAndIllRecordsLoadsAndSavesAgainToIdenticalBytes) {
+  BuildTown();
+  EMission02* mission = Start();
+  ASSERT_NE(mission, nullptr);
+  EMission02::State& s = mission->GetState();
+  s.incidentFlags[EMission02::kEvacuationOrdered1 + 2] = true;
+  s.eventFlags[18] = true;
+  s.evacuees[3] = 4;
+  s.illLifeDrain = 1.5f;
+  s.roofPersons[1].name = BLWString(u"06_persononroof02 \u00e4");
+  const testsupport::fs::path folder = testsupport::MakeTempFolder("zun-mission02");
+  ASSERT_FALSE(folder.empty());
+  const std::string first = (folder / "first").string();
+  const std::string again = (folder / "again").string();
+  ASSERT_TRUE(Save(*mission, first));
+  // The session's next mission takes the place of this one.
+  const EMission02::State saved = s;
+
+  auto* loaded = static_cast<EMission02*>(CreateMission(EMission02::kMissionNumber));
+  ASSERT_NE(loaded, nullptr);
+  ASSERT_TRUE(Load(*loaded, first));
+  const EMission02::State& l = loaded->GetState();
+  ASSERT_EQ(l.roofPersons.size(), 2u);
+  EXPECT_EQ(l.roofPersons[0].houseId, roofHouse1->GetId());
+  EXPECT_EQ(l.roofPersons[1].name.ToNarrow(), saved.roofPersons[1].name.ToNarrow());
+  ASSERT_EQ(l.illPersons.size(), 2u);
+  EXPECT_TRUE(l.illPersons[0].infected);
+  EXPECT_EQ(l.sceneTwo.size(), 2u);
+  EXPECT_EQ(l.bound[EMission02::kSparksTarget09], roofHouse1->GetId());
+  EXPECT_EQ(l.evacuees[3], 4);
+  EXPECT_TRUE(l.eventFlags[18]);
+  EXPECT_FLOAT_EQ(l.illLifeDrain, 1.5f);
+  ASSERT_TRUE(Save(*loaded, again));
+  EXPECT_EQ(testsupport::ReadBytes(first), testsupport::ReadBytes(again));
+
+  // A record cut short of its last flags fails and leaves the running mission as it was.
+  const std::string bytes = testsupport::ReadBytes(first);
+  const std::string cut = (folder / "cut").string();
+  {
+    std::FILE* file = std::fopen(cut.c_str(), "wb");
+    ASSERT_NE(file, nullptr);
+    std::fwrite(bytes.data(), 1, bytes.size() - 4, file);
+    std::fclose(file);
+  }
+  loaded->GetState().evacuees[3] = 9;
+  EXPECT_FALSE(Load(*loaded, cut));
+  EXPECT_EQ(loaded->GetState().evacuees[3], 9);
+  EXPECT_EQ(loaded->GetState().roofPersons.size(), 2u);
+  testsupport::RemoveTree(folder);
+}
+
+}  // namespace
