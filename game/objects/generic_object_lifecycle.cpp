@@ -12,6 +12,7 @@
 #include "game/missions/mission.h"
 #include "game/objects/child_part.h"
 #include "game/objects/generic_object.h"
+#include "game/objects/map_placeholder.h"
 #include "game/objects/object_removal_hook.h"
 #include "game/objects/prototype.h"
 #include "game/objects/prototype_child.h"
@@ -318,4 +319,16 @@ void EGenericObject::ApplyForceField(ForceField& field) {
     auto* object = static_cast<EGenericObject*>(actor);
     if (object->mPhysicsDriven) object->ApplyForceFieldPush(&field);
   }
+}
+
+// ------------------------------------------------------------------------------------------
+// Placeholders of a map
+// ------------------------------------------------------------------------------------------
+
+bool IsMapPlaceholder(const EGenericObject& object) {
+  return object.GetKind() == AK_PERSON && object.HasFlag(OF_HIDDEN) && object.GetInjuryState() <= 0;
+}
+
+void EnterGameHidden(EGenericObject& object) {
+  if (IsMapPlaceholder(object) && !object.IsHidden()) object.Hide();
 }

@@ -94,6 +94,8 @@
 //                                                 injured="1" makes a person start hurt, lying,
 //                                                 buried="1" hurt and buried out of sight until
 //                                                 a rescue dog finds him;
+//                                                 contaminated="K" starts a person contaminated
+//                                                 (0 atomic, 1 chemical, 2 biological);
 //                                                 megaphone="1" lets units talk to the object
 //                                                 through the megaphone (its object flag); a
 //                                                 person answers from the message list named
@@ -101,7 +103,13 @@
 //                                                 with entry drives in at the start from the
 //                                                 map's start entry point of that name after
 //                                                 delay seconds; linkflag="1" lets the object
-//                                                 hold a linked person
+//                                                 hold a linked person; hidden="1" stores an
+//                                                 unhurt person hidden, a placeholder that an
+//                                                 event brings out (it draws no random
+//                                                 numbers and does not act while hidden);
+//                                                 enclosed names on a vehicle the person
+//                                                 (listed before it) trapped in it, hidden
+//                                                 until the jaws of life free him
 //   </Map>
 // Game objects take their prototypes from the data tree beside the tool ("../media/", as the
 // build tree and an installation lay it out).
@@ -558,6 +566,24 @@ bool FillObject(const BLXmlElement* element, EGenericObject& object) {
     // Buried: hidden from the units until a rescue dog's search uncovers him.
     if (buried) person->SetFlag(OF_HIDDEN);
   }
+  // An injured person worse off than a fresh injury: the share of his maximum life he starts with.
+  if (element->Attribute("life") != nullptr) {
+    const float share = Number(element, "life", 1.0f);
+    if (person == nullptr || person->GetInjuryState() != 1 || !(share > 0.0f && share <= 1.0f)) {
+      std::fprintf(stderr, "zqmtool: \"%s\" takes a life share above 0 and up to 1 as an injured person only\n",
+                   Text(element, "name", "").GetText());
+      return false;
+    }
+    person->mLife = share * person->mMaxLife;
+  }
+  if (const int contamination = Integer(element, "contaminated", -1); contamination != -1) {
+    if (person == nullptr || contamination < 0 || contamination > 2) {
+      std::fprintf(stderr, "zqmtool: \"%s\" cannot carry contamination %d\n", Text(element, "name", "").GetText(),
+                   contamination);
+      return false;
+    }
+    person->Contaminate(contamination);
+  }
   // A person's role in place of its prototype's (a walker of a gangster's model living as a
   // civilian until an event turns him), before the behaviour, which the role takes.
   const int role = Integer(element, "role", -1);
@@ -605,6 +631,33 @@ bool FillObject(const BLXmlElement* element, EGenericObject& object) {
   }
   // The link flag: the object may hold a person linked to it (a wreck with a trapped person).
   if (Integer(element, "linkflag", 0) != 0) object.mLinkFlag = true;
+  // A placeholder: an unhurt person stored with the Hidden object flag where it stands (the game
+  // parks it when it reads the map).
+  if (Integer(element, "hidden", 0) != 0) {
+    if (person == nullptr || person->GetInjuryState() > 0) {
+      std::fprintf(stderr, "zqmtool: \"%s\" is no unhurt person to stand hidden\n", Text(element, "name", "").GetText());
+      return false;
+    }
+    person->SetFlag(OF_HIDDEN);
+  }
+  if (const char16_t* enclosedName = element->Attribute("enclosed")) {
+    // A person trapped in the vehicle: its linked person, hidden inside until he is cut free.
+    auto* vehicle = dynamic_cast<EVehicle*>(&object);
+    EScene* scene = EScene::Get();
+    auto* trapped = scene != nullptr ? dynamic_cast<EPerson*>(scene->FindPersonByName(BLWString(enclosedName).ToNarrow().GetText()))
+                                     : nullptr;
+    if (vehicle == nullptr || trapped == nullptr) {
+      std::fprintf(stderr, "zqmtool: \"%s\" is no vehicle with a trapped person \"%s\"\n",
+                   Text(element, "name", "").GetText(), Text(element, "enclosed", "").GetText());
+      return false;
+    }
+    vehicle->mEnclosedPerson = BLWString(enclosedName);
+    vehicle->mLinkName = BLWString(enclosedName);
+    vehicle->mLinkEnabled = true;
+    vehicle->mLinkFlag = true;
+    vehicle->SetFlag(OF_FLAG_0);
+    trapped->Hide();
+  }
   const char16_t* path = element->Attribute("path");
   if (path == nullptr) return true;
   if (person != nullptr) {

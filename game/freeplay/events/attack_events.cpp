@@ -1221,7 +1221,7 @@ int32_t EFPHydrophobia::Trigger(eng::Vec4& place, EGenericObject*& object, bool 
     }
     working = free;
     dog->SetFlag(OF_SHOOTABLE);
-    dog->SetTransformAndPlace(working, dog->mRotation);
+    fpevents::PlaceLikePlaceholder(*dog, *placeholder, working, dog->mRotation);
     EPerson* victim = nullptr;
     for (int32_t search = 0; search < kAttackHydrophobiaSearches; ++search) {
       victim = rabid->FindVictimNear(*dog, mAttackRadius);
@@ -1414,7 +1414,7 @@ int32_t EFPSavageDogs::Trigger(eng::Vec4& place, EGenericObject*& object, bool o
     dog->mPosition = at;
     dog->mRotation = placeholder->mRotation;
     scene->AddActor(dog, false);
-    dog->SetTransformAndPlace(at, placeholder->mRotation);
+    fpevents::PlaceLikePlaceholder(*dog, *placeholder, at, placeholder->mRotation);
     dog->SetRole(PRT_ANIMAL, false);
     dog->SetFlag(OF_SHOOTABLE);
     dog->SetEscaping(true, true, true);

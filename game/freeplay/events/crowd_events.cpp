@@ -256,6 +256,19 @@ class CrowdObserver : public EFreeplayObserver {
     }
     return false;
   }
+  // The gathering's step: the members that left are dropped, and once a second, while the crowd
+  // is below its size, one more suitable person is drawn. False when no member is left.
+  template <typename Suitable>
+  bool GatherStep(Actor& target, int32_t maxSize, float radius, int32_t number, Suitable&& suitable) {
+    PruneMembers();
+    if (mMembers.empty()) return false;
+    mTimer -= CrowdTick();
+    if (mTimer <= 0.0f) {
+      mTimer = kCrowdRecruitPause;
+      if (static_cast<int32_t>(mMembers.size()) < maxSize) Recruit(target, radius, number, suitable);
+    }
+    return true;
+  }
   // What a kind does to a new member before it walks (a mark, a sign, a name).
   virtual void Join(EPerson& person) { (void)person; }
   int32_t CountArrived(const eng::Vec3& at) const {
@@ -304,17 +317,10 @@ class RiotMobObserver final : public CrowdObserver {
       Dissolve(false);
       return 1;
     }
-    PruneMembers();
-    if (mMembers.empty()) return 1;
+    if (!GatherStep(*target, event->GetMaxMobSize(), event->GetInfectRadius(), event->GetEventId(),
+                    [event](const EPerson& person) { return event->IsSuitableInstigator(&person); }))
+      return 1;
     const eng::Vec3 at = CrowdSpotPosition(*target);
-    mTimer -= CrowdTick();
-    if (mTimer <= 0.0f) {
-      mTimer = kCrowdRecruitPause;
-      if (static_cast<int32_t>(mMembers.size()) < event->GetMaxMobSize()) {
-        Recruit(*target, event->GetInfectRadius(), event->GetEventId(),
-                [event](const EPerson& person) { return event->IsSuitableInstigator(&person); });
-      }
-    }
     if (!mStarted) {
       if (CountArrived(at) >= event->GetMinMobSize()) {
         mStarted = true;
@@ -383,17 +389,10 @@ class PunchFestObserver final : public CrowdObserver {
       Dissolve(false);
       return 1;
     }
-    PruneMembers();
-    if (mMembers.empty()) return 1;
+    if (!GatherStep(*target, event->GetMaxMobSize(), event->GetInfectRadius(), event->GetEventId(),
+                    [event](const EPerson& person) { return event->IsSuitableBrawler(&person); }))
+      return 1;
     const eng::Vec3 at = CrowdSpotPosition(*target);
-    mTimer -= CrowdTick();
-    if (mTimer <= 0.0f) {
-      mTimer = kCrowdRecruitPause;
-      if (static_cast<int32_t>(mMembers.size()) < event->GetMaxMobSize()) {
-        Recruit(*target, event->GetInfectRadius(), event->GetEventId(),
-                [event](const EPerson& person) { return event->IsSuitableBrawler(&person); });
-      }
-    }
     if (!mStarted) {
       mPause -= CrowdTick();
       if (mPause < -kCrowdGiveUpSeconds) {

@@ -243,4 +243,15 @@ EGenericObject* DuplicatePlacedObject(EGenericObject* source) {
   return copy;
 }
 
+// ---------------------------------------------------------------------------------------------
+// Persons made at a placeholder's place
+
+void PlaceLikePlaceholder(EGenericObject& person, const EGenericObject& placeholder, const eng::Vec3& at,
+                          const eng::Mat3& rotation) {
+  person.SetPlacement(placeholder.mPlacement);
+  person.SetHeightOffset(placeholder.mPlacement == EGenericObject::kPlaceNone ? at.z : placeholder.mHeightOffset);
+  person.SetTransformAndPlace(at, rotation);
+}
+
 }  // namespace fpevents
+

@@ -118,4 +118,15 @@ bool CheckEventFires(EFreeplayEvent& event);
 // another kind of object or without a scene.
 EGenericObject* DuplicatePlacedObject(EGenericObject* source);
 
+// ---------------------------------------------------------------------------------------------
+// Persons made at a placeholder's place
+
+// Puts a person the kind just made from a placeholder's prototype (a dog, a terrorist) at the
+// place and rotation, placed as the placeholder is: its placement mode and height offset. A
+// person placed by its height offset alone (mode none, as the map places persons) takes the
+// place's height as its offset; a new person's offset of 0 would sink it to height 0, below the
+// ground and out of the 3D reach of everybody around it.
+void PlaceLikePlaceholder(EGenericObject& person, const EGenericObject& placeholder, const eng::Vec3& at,
+                          const eng::Mat3& rotation);
+
 }  // namespace fpevents

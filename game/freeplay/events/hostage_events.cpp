@@ -402,7 +402,12 @@ int32_t EFPHostageTaking::Trigger(eng::Vec4& place, EGenericObject*& object, boo
       MoveToHousePerson(*gangster, *person);
       continue;
     }
-    // A future hostage stays where he is.
+    // A future hostage stays where he is; one the map keeps hidden until a hostage taking needs
+    // him (a placeholder, who draws nothing while the game runs without him) comes out now.
+    if (person->IsHidden()) {
+      person->ClearFlag(OF_HIDDEN);
+      person->Show();
+    }
     person->ClearActions();
     person->SetPath(nullptr, true, 0.0f, false);
     person->SetPathNameW(BLWString());

@@ -142,7 +142,7 @@ EPerson* TerrorCreateTerrorist(const EGenericObject& spawn) {
   if (scene == nullptr || prototype == nullptr) return nullptr;
   auto* person = static_cast<EPerson*>(scene->AddActor(new EPerson(prototype), false));
   if (person == nullptr) return nullptr;
-  person->SetPositionVector(TerrorStoredPosition(spawn));
+  fpevents::PlaceLikePlaceholder(*person, spawn, TerrorStoredPosition(spawn), spawn.mRotation);
   person->Hide();
   person->SetRole(PRT_GANGSTER, false);
   person->SetBehaviour(fpterror::kTerroristBehaviour);

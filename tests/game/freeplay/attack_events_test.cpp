@@ -376,6 +376,45 @@ TEST_F(AttackScene, HydrophobiaDogsAppearAtTheHiddenPlaceholderEachAfterAnotherV
   EXPECT_FALSE(kind.IsVictim(placeholder->GetId()));
 }
 
+// The dogs made at a placeholder stand at its height: placed, as the map places persons, by their
+// height offset, which a new person has at 0; a dog sunk to height 0 is out of the 3D reach of
+// the victims standing around the placeholder on the ground.
+TEST_F(AttackScene, DogsMadeAtAPlaceholderStandAtItsHeight) {
+  constexpr float kGround = 1280.0f;
+  auto raise = [](EPerson& person) {
+    person.mPosition.z = kGround;
+    person.mHeightOffset = kGround;
+    person.mBoundsCentre.z = kGround;
+  };
+  Rabid();
+  EPerson* hydrophobiaPlaceholder = Placeholder(u"hydrophobiadog1", 0, 0);
+  raise(*hydrophobiaPlaceholder);
+  EPerson* savagePlaceholder = Placeholder(u"savagedog1", -3000, 100);
+  raise(*savagePlaceholder);
+  raise(*Man(200, 0));
+  EPerson* hurt = Man(1000, 1000);
+  raise(*hurt);
+  hurt->mInjuryState = 1;
+  Statistics();
+  EFPHydrophobia& hydrophobia = Hydrophobia();
+  EFPSavageDogs& savage = Savage();
+  ASSERT_EQ(Fire(hydrophobia), 2);
+  int32_t savageResult = 0;
+  for (int i = 0; i < 40 && savageResult == 0; ++i) savageResult = Fire(savage);
+  ASSERT_EQ(savageResult, 2) << "group 0 drawn once in 40";
+  std::vector<int32_t> dogs = hydrophobia.GetDogs();
+  for (int32_t id : savage.GetDogs())
+    if (id >= 0) dogs.push_back(id);
+  ASSERT_EQ(dogs.size(), 3u) << "two of hydrophobia, one of the pack";
+  for (int32_t id : dogs) {
+    auto* dog = dynamic_cast<EPerson*>(scene->FindPerson(id));
+    ASSERT_NE(dog, nullptr);
+    EXPECT_FLOAT_EQ(dog->mPosition.z, kGround);
+    EXPECT_EQ(dog->mPlacement, hydrophobiaPlaceholder->mPlacement);
+    EXPECT_FLOAT_EQ(dog->mHeightOffset, kGround) << "placed again, it stays on the ground";
+  }
+}
+
 TEST_F(AttackScene, SavageDogPlaceholdersReadTheirGroupInDecimal) {
   Placeholder(u"savagedog1", -3000, 0);
   Placeholder(u"SavageDog08", -3000, 100);

@@ -1,7 +1,10 @@
 // The program itself plays the attacking kinds' scripts of tests/freeplay/play/ headless on the
 // demo map with the draws off, each as its own case: the rowdy arrested and driven away, the
 // arsonist's fire put out and the arsonist, beaten down by the officer sent to arrest him, taken
-// away by an ambulance, and the rabid dog shot by the police; each is solved with its point.
+// away by an ambulance, the rabid dog shot by the police, and a savage dogs' pack shot by the
+// police before it reaches the person lying injured, each solved with its point; rabid dogs
+// appearing at their hidden placeholder and going for the passers-by around it; and a pack left
+// alone, which mauls its injured target to death and fails.
 #include <gtest/gtest.h>
 
 #include <ostream>
@@ -15,7 +18,9 @@ namespace {
 struct AttackPlay {
   const char* script;
   const char* kind;
-  bool solved;
+  // How the play leaves the event: solved, failed, or still running (nullptr: only its start is
+  // played).
+  const char* end;
 };
 
 std::ostream& operator<<(std::ostream& out, const AttackPlay& play) { return out << play.script; }
@@ -29,21 +34,26 @@ TEST_P(AttackPlayProgram, TheKindStartsOnTheDemoMapAndEndsAsPlayed) {
   ASSERT_FALSE(run.play.empty());
   EXPECT_EQ(run.play.back(), "PLAY PASSED");
   const std::string started = std::string("started ") + play.kind;
-  const std::string ended = std::string(play.solved ? "solved " : "failed ") + play.kind;
-  bool sawStart = false, sawEnd = false;
+  bool sawStart = false, sawSolved = false, sawFailed = false;
   for (const std::string& line : run.play) {
     sawStart = sawStart || line.find(started) != std::string::npos;
-    sawEnd = sawEnd || line.find(ended) != std::string::npos;
+    sawSolved = sawSolved || line.find(std::string("solved ") + play.kind) != std::string::npos;
+    sawFailed = sawFailed || line.find(std::string("failed ") + play.kind) != std::string::npos;
   }
   EXPECT_TRUE(sawStart) << started;
-  EXPECT_TRUE(sawEnd) << ended;
+  const std::string end = play.end != nullptr ? play.end : "running";
+  EXPECT_EQ(sawSolved, end == "solved") << play.kind << " ends " << end;
+  EXPECT_EQ(sawFailed, end == "failed") << play.kind << " ends " << end;
   EXPECT_TRUE(run.errors.empty()) << ::testing::PrintToString(run.errors);
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, AttackPlayProgram,
-                         ::testing::Values(AttackPlay{"attack_rowdy.play", "EFPRowdy", true},
-                                           AttackPlay{"attack_arsonist.play", "EFPArsonist", true},
-                                           AttackPlay{"attack_rabiddog.play", "EFPRabidDog", true}),
+                         ::testing::Values(AttackPlay{"attack_rowdy.play", "EFPRowdy", "solved"},
+                                           AttackPlay{"attack_arsonist.play", "EFPArsonist", "solved"},
+                                           AttackPlay{"attack_rabiddog.play", "EFPRabidDog", "solved"},
+                                           AttackPlay{"attack_hydrophobia_started.play", "EFPHydrophobia", nullptr},
+                                           AttackPlay{"attack_savagedogs.play", "EFPSavageDogs", "solved"},
+                                           AttackPlay{"attack_savagedogs_kill.play", "EFPSavageDogs", "failed"}),
                          [](const ::testing::TestParamInfo<AttackPlay>& kind) {
                            std::string name = kind.param.script;
                            name = name.substr(7, name.find('.') - 7);

@@ -1,7 +1,8 @@
 // The program itself plays the crowd scripts of tests/freeplay/play/ headless on the demo map with
 // the draws off, each as its own case: a demonstration, a riot and a brawl each gather at their
-// site and are announced; a demonstration whose leader the police arrest and take away ends
-// solved with its point.
+// site and are announced, and a plunder's crowd gathers at its plunderer and is announced; a
+// demonstration whose leader the police arrest and take away, and a plunder whose people the
+// police arrest and drive away, end solved with their points.
 #include <gtest/gtest.h>
 
 #include <cctype>
@@ -36,7 +37,9 @@ INSTANTIATE_TEST_SUITE_P(Kinds, CrowdPlayProgram,
                          ::testing::Values(CrowdPlay{"crowd_demonstration_started.play", "started EFPDemonstration"},
                                            CrowdPlay{"crowd_riotmob_started.play", "started EFPRiotMob"},
                                            CrowdPlay{"crowd_punchfest_started.play", "started EFPPunchFest"},
-                                           CrowdPlay{"crowd_demonstration.play", "solved EFPDemonstration"}),
+                                           CrowdPlay{"crowd_plunder_started.play", "started EFPPlunder"},
+                                           CrowdPlay{"crowd_demonstration.play", "solved EFPDemonstration"},
+                                           CrowdPlay{"crowd_plunder.play", "solved EFPPlunder"}),
                          [](const ::testing::TestParamInfo<CrowdPlay>& kind) {
                            const std::string script = kind.param.script;
                            std::string name;

@@ -166,15 +166,22 @@ TEST_F(GangsterHouseScene, TheHostageTakerWalksInTheHostagesHoldStillAndTheObser
   EPerson* civilian = Civilian(300, 0);
   EFPHostageTaking& kind = Hostages();
   EPerson* marker = nullptr;
+  EPerson* placeholder = nullptr;
   for (EPerson* person : Inside(*house)) {
     if (person->GetWideName() == BLWString(u"House_Person")) {
       marker = person;
+    } else if (placeholder == nullptr) {
+      // An occupant the map keeps hidden until a hostage taking needs him.
+      placeholder = person;
+      person->SetFlag(OF_HIDDEN);
+      person->Hide();
     } else {
       ASSERT_NE(person->PushAction<EActionWait>(APM_APPEND, 30.0f), nullptr);
       person->SetPathNameW(BLWString(u"walk"));
     }
   }
   ASSERT_NE(marker, nullptr);
+  ASSERT_NE(placeholder, nullptr);
   EXPECT_TRUE(EGenericObject::IsObjectHidden(*marker) || marker->IsHidden()) << "Init hides the house person";
   ASSERT_EQ(Fire(kind), 1);
   EXPECT_TRUE(civilian->HasAction("EActionEnterHouse"));
@@ -182,6 +189,7 @@ TEST_F(GangsterHouseScene, TheHostageTakerWalksInTheHostagesHoldStillAndTheObser
   EXPECT_TRUE(EGenericObject::IsObjectHidden(*marker) || marker->IsHidden()) << "hidden again";
   EXPECT_EQ(civilian->mEventType, kind.GetEventId());
   EXPECT_GE(kind.GetEventId(), 0);
+  EXPECT_FALSE(placeholder->IsHidden() || EGenericObject::IsObjectHidden(*placeholder)) << "the hidden occupant comes out";
   for (EPerson* person : Inside(*house)) {
     if (person == marker) continue;
     EXPECT_FALSE(person->HasActions()) << "a hostage stops";

@@ -296,6 +296,11 @@ TEST_F(TerrorEvents, TheAttackMakesThreeDistinctHiddenGangstersOrAsManyAsThereAr
     AddMaterial(fpterror::kSiteMaterial);
     Object(0, 0, "blast", fpterror::kSiteMaterial);
     const std::vector<EPerson*> spawns = Spawns(spawnCount);
+    // Placed as the map places persons: by their height offset, here the ground's height.
+    for (EPerson* spawn : spawns) {
+      spawn->mPosition.z = 1280.0f;
+      spawn->mHeightOffset = 1280.0f;
+    }
     EFPTerroristAttack& kind = Attack();
     ASSERT_EQ(kind.GetSpawnPoints().size(), static_cast<size_t>(spawnCount));
     for (EPerson* spawn : spawns) {
@@ -313,6 +318,9 @@ TEST_F(TerrorEvents, TheAttackMakesThreeDistinctHiddenGangstersOrAsManyAsThereAr
       EXPECT_EQ(terrorist->GetRoleType(), PRT_GANGSTER);
       ASSERT_NE(terrorist->GetRole(), nullptr);
       EXPECT_EQ(terrorist->GetRole()->GetBehaviour(), fpterror::kTerroristBehaviour);
+      EXPECT_FLOAT_EQ(terrorist->mHiddenPosition.z, 1280.0f);
+      EXPECT_EQ(terrorist->mPlacement, spawns.front()->mPlacement);
+      EXPECT_FLOAT_EQ(terrorist->mHeightOffset, 1280.0f) << "shown, it stands on the ground, not at height 0";
       places.insert({terrorist->mHiddenPosition.x, terrorist->mHiddenPosition.y});
     }
     EXPECT_EQ(places.size(), terrorists.size()) << "each at a spawn place of its own";

@@ -1,7 +1,9 @@
 // The program itself plays the terror scripts of tests/freeplay/play/ headless on the demo map
 // with the draws off, each as its own case: a bomb attack whose blast site a fire engine's crew
-// puts out, solved with its point; a bomb threat whose four bombs an engineer defuses before the
-// countdown ends, solved with its point; and a bomb threat left alone, whose bombs go off at the
+// puts out and whose three hidden terrorists a search drone uncovers one by one for the police to
+// arrest, solved with its point; a bomb threat whose four bombs an engineer defuses before the
+// countdown ends and whose four terrorists, uncovered the same way, the police arrest and drive
+// away, solved with its point; and a bomb threat left alone, whose bombs go off at the
 // end of the countdown and hurt the passers-by around them, one of whom dies, which fails it.
 // None writes a "?" line.
 #include <gtest/gtest.h>
@@ -41,7 +43,7 @@ TEST_P(TerrorPlayProgram, TheKindStartsOnTheDemoMapAndEndsAsPlayed) {
 INSTANTIATE_TEST_SUITE_P(
     Plays, TerrorPlayProgram,
     ::testing::Values(TerrorPlay{"terror_attack.play", "EFPTerroristAttack", "solved EFPTerroristAttack nr 0 points 1", 12000},
-                      TerrorPlay{"terror_threat.play", "EFPTerrorists", "solved EFPTerrorists nr 0 points 1", 12000},
+                      TerrorPlay{"terror_threat.play", "EFPTerrorists", "solved EFPTerrorists nr 0 points 1", 16000},
                       TerrorPlay{"terror_threat_explodes.play", "EFPTerrorists", "failed EFPTerrorists nr 0", 16000}),
     [](const ::testing::TestParamInfo<TerrorPlay>& play) {
       // "terror_threat_explodes.play" gives "ThreatExplodes".
