@@ -17,6 +17,7 @@
 #include "engine/render/light.h"
 #include "engine/render/mesh_objects.h"
 #include "engine/render/texture.h"
+#include "engine/window.h"
 #include "particles/particle_layer.h"
 #include "physics/physics_manager.h"
 
@@ -76,6 +77,11 @@ ParticleLight* AppParticleHost::CreateLight(const ParticleLightSetup& setup) {
 }
 
 ParticleRenderObject* AppParticleHost::CreateRenderObject(ParticleLayer&) {
+  // A headless game draws nothing: its layers keep no vertex and index buffers (sized for every
+  // slot of the layer, about 120 KiB for each burning object's effects). Before there is a
+  // window the buffers are made, as the window that comes may draw them.
+  const eng::Window* window = gApp != nullptr ? gApp->GetWindow() : nullptr;
+  if (window != nullptr && window->IsHeadless()) return nullptr;
   return new ParticleMeshRenderObject(&mView);
 }
 

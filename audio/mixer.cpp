@@ -27,6 +27,8 @@ bool RestartNotice(BLCVar* var, int phase, const BLString& /*text*/) {
 }
 
 constexpr int kDiscardFrames = 1024;
+// The rendered time the peaks are kept for.
+constexpr double kPeakHistorySeconds = 10.0;
 
 LPALCLOOPBACKOPENDEVICESOFT LoopbackOpen() {
   return reinterpret_cast<LPALCLOOPBACKOPENDEVICESOFT>(alcGetProcAddress(nullptr, "alcLoopbackOpenDeviceSOFT"));
@@ -187,6 +189,7 @@ int AMixer::Render(int frames, void* out) {
   if (render == nullptr) return 0;
   if (out != nullptr) {
     render(mDevice, out, frames);
+    NotePeak(out, frames);
     return frames;
   }
   const int block = mMixFormat.GetBlockBytes();
@@ -195,9 +198,43 @@ int AMixer::Render(int frames, void* out) {
   while (left > 0) {
     const int step = std::min(left, kDiscardFrames);
     render(mDevice, mDiscard, step);
+    NotePeak(mDiscard, step);
     left -= step;
   }
   return frames;
+}
+
+void AMixer::NotePeak(const void* samples, int frames) {
+  const int count = frames * std::max(mMixFormat.channels, 1);
+  int peak = 0;
+  if (mMixFormat.bitsPerSample == 8) {
+    const auto* bytes = static_cast<const uint8_t*>(samples);
+    for (int i = 0; i < count; ++i) peak = std::max(peak, std::abs((static_cast<int>(bytes[i]) - 128) * 256));
+  } else if (mMixFormat.bitsPerSample == 32) {
+    const auto* floats = static_cast<const float*>(samples);
+    for (int i = 0; i < count; ++i) {
+      const float magnitude = std::fabs(floats[i]);
+      if (std::isfinite(magnitude)) peak = std::max(peak, static_cast<int>(std::min(magnitude, 1.0f) * 32767.0f));
+    }
+  } else {
+    const auto* shorts = static_cast<const int16_t*>(samples);
+    for (int i = 0; i < count; ++i) peak = std::max(peak, std::abs(static_cast<int>(shorts[i])));
+  }
+  peak = std::min(peak, 32767);
+  mPeakFrames += frames;
+  mPeaks.push_back(PeakBlock{mPeakFrames, peak});
+  const int64_t keep = static_cast<int64_t>(kPeakHistorySeconds * std::max(mMixFormat.sampleRate, 1));
+  while (!mPeaks.empty() && mPeaks.front().end < mPeakFrames - keep) mPeaks.pop_front();
+}
+
+int AMixer::GetRecentPeak(double seconds) const {
+  if (!mLoopback || mPeaks.empty() || !(seconds > 0.0)) return 0;
+  const double wanted = std::min(seconds, kPeakHistorySeconds) * std::max(mMixFormat.sampleRate, 1);
+  const int64_t from = mPeakFrames - static_cast<int64_t>(std::llround(wanted));
+  int peak = 0;
+  // A block counts when any of its frames lies in the window.
+  for (auto it = mPeaks.rbegin(); it != mPeaks.rend() && it->end > from; ++it) peak = std::max(peak, it->peak);
+  return peak;
 }
 
 void AMixer::Update() {

@@ -9,6 +9,7 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
 
 #include "audio/source.h"
 #include "baselib/cvar.h"
@@ -38,6 +39,14 @@ class AMixer : public BLSingleton<AMixer> {
   // the mix format); null discards them. Answers the frames rendered (0 without loopback).
   int Render(int frames, void* out);
 
+  // The loudest sample of what the loopback device rendered over the last `seconds` of its
+  // frames, as a 16-bit magnitude (0 to 32767, whatever the mix format; 0 without loopback or
+  // before anything was rendered). Tests read what was mixed through it (console command
+  // "test_mixpeak MS").
+  int GetRecentPeak(double seconds) const;
+  // The frames the loopback device has rendered since it opened.
+  int64_t GetMixedFrames() const { return mPeakFrames; }
+
   // Always use the loopback device (tests, machines whose default device must stay unused).
   static void SetForceLoopback(bool force) { sForceLoopback = force; }
 
@@ -58,6 +67,14 @@ class AMixer : public BLSingleton<AMixer> {
   double mStartTime = 0.0;
   int64_t mRendered = 0;
   uint8_t* mDiscard = nullptr;
+  // The peak of each rendered block with the frame count at its end, for the last few seconds.
+  struct PeakBlock {
+    int64_t end = 0;
+    int peak = 0;
+  };
+  void NotePeak(const void* samples, int frames);
+  std::deque<PeakBlock> mPeaks;
+  int64_t mPeakFrames = 0;
   static inline bool sForceLoopback = false;
 };
 

@@ -9,6 +9,14 @@ void MPGameMessageEvent::Fields(MPFields& f) {
   f.Registry(mTextId, kMPTextChars);
 }
 
+bool MPGameMessageEvent::Read(BLNetArchive& archive) {
+  if (MPEvent::Read(archive)) return true;
+  mPlayer = -2;
+  mColor = BLColor{255, 255, 255, 255};
+  mTextId = BLString();
+  return false;
+}
+
 void MPPlaySample2dEvent::Fields(MPFields& f) {
   f.Registry(mFile, kMPTextChars);
   f.Bool(mLoop);
@@ -49,7 +57,14 @@ void MPStartCamShakeEvent::Fields(MPFields& f) {
 
 void MPChangeWeatherEvent::Fields(MPFields& f) {
   f.Registry(mState, kMPTextChars);
-  f.Float(mChangeTime);
+  f.Float(mWindDirection);
+}
+
+bool MPChangeWeatherEvent::Read(BLNetArchive& archive) {
+  if (MPEvent::Read(archive)) return true;
+  mState = BLString();
+  mWindDirection = 0.0f;
+  return false;
 }
 
 void MPEnableSpecialWeatherEvent::Fields(MPFields& f) {
@@ -59,6 +74,17 @@ void MPEnableSpecialWeatherEvent::Fields(MPFields& f) {
   for (float& value : mEffects) f.Float(value);
   f.WString(mSound, kMPTextChars);
   f.WString(mSound2, kMPTextChars);
+}
+
+bool MPEnableSpecialWeatherEvent::Read(BLNetArchive& archive) {
+  if (MPEvent::Read(archive)) return true;
+  mChangeTime = 0.0f;
+  for (float& value : mValues) value = 0.0f;
+  mColor = BLColor();
+  for (float& value : mEffects) value = 0.0f;
+  mSound = BLWString();
+  mSound2 = BLWString();
+  return false;
 }
 
 void MPRunParticleEffectEvent::Fields(MPFields& f) {

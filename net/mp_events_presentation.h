@@ -8,9 +8,11 @@
 
 namespace Net {
 
+// A read that fails leaves every field at its default.
 class MPGameMessageEvent final : public MPEventOf<15> {
  public:
   void Fields(MPFields& fields) override;
+  bool Read(BLNetArchive& archive) override;
   int8_t mPlayer = -2;  // -1: every player; a received one is -1 to 3
   BLColor mColor{255, 255, 255, 255};
   BLString mTextId;
@@ -75,18 +77,23 @@ class MPStopParticleEffectEvent final : public MPEventAs<MPIdEvent, 35> {};
 class MPPauseParticleEffectEvent final : public MPEventAs<MPIdEvent, 96> {};
 class MPResumeParticleEffectEvent final : public MPEventAs<MPIdEvent, 97> {};
 
+// The weather state the host entered, by name, and the wind direction it drew (degrees). A read
+// that fails leaves both at their defaults, so a cut message is never half taken.
 class MPChangeWeatherEvent final : public MPEventOf<77> {
  public:
   void Fields(MPFields& fields) override;
+  bool Read(BLNetArchive& archive) override;
   BLString mState;
-  float mChangeTime = 0.0f;
+  float mWindDirection = 0.0f;
 };
 
 // The special weather state in its stored order: change time, intensity and one further value,
 // the colour, the eight effect values (rain, snow, storm, wind and flash settings), two sounds.
+// A read that fails leaves every field at its default.
 class MPEnableSpecialWeatherEvent final : public MPEventOf<78> {
  public:
   void Fields(MPFields& fields) override;
+  bool Read(BLNetArchive& archive) override;
   float mChangeTime = 0.0f;
   float mValues[2] = {0.0f, 0.0f};
   BLColor mColor;

@@ -1,8 +1,10 @@
 #include "net/net_string_registry.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "baselib/archive.h"
+#include "baselib/codepage.h"
 
 namespace {
 
@@ -42,22 +44,54 @@ NetStringReadBack::~NetStringReadBack() {
 void NetStringRegistry::Install() { SetNetStringTable(this); }
 
 void NetStringRegistry::Clear() {
-  mLookup.Clear();
+  std::vector<int32_t>().swap(mLookup);
   std::vector<BLString>().swap(mStrings);
+}
+
+uint32_t NetStringRegistry::HashNoCase(const char* text) {
+  uint32_t hash = 2166136261u;
+  for (const char* c = text; *c != 0; ++c) {
+    hash ^= static_cast<unsigned char>(BLAnsiToLower(*c));
+    hash *= 16777619u;
+  }
+  return hash;
+}
+
+void NetStringRegistry::Index(int32_t index) {
+  const auto file = [this](size_t k) {
+    const size_t mask = mLookup.size() - 1;
+    size_t slot = HashNoCase(mStrings[k].GetText()) & mask;
+    while (mLookup[slot] >= 0) slot = (slot + 1) & mask;
+    mLookup[slot] = static_cast<int32_t>(k);
+  };
+  if (2 * (mStrings.size() + 1) > mLookup.size()) {
+    // Twice the slots (at least 64), and every earlier first registration filed again in order.
+    mLookup.assign(std::max<size_t>(64, 2 * mLookup.size()), -1);
+    for (size_t k = 0; k < static_cast<size_t>(index); ++k)
+      if (Find(mStrings[k].GetText()) < 0) file(k);
+  }
+  file(static_cast<size_t>(index));
 }
 
 int NetStringRegistry::Add(const char* text) {
   const int index = GetCount();
   if (index >= kMaxStrings) return -1;
-  const BLString copy(text != nullptr ? text : "");
-  if (mLookup.Find(copy) == nullptr) mLookup.Insert(copy, index);
-  mStrings.push_back(copy);
+  const char* chars = text != nullptr ? text : "";
+  const bool known = Find(chars) >= 0;
+  mStrings.emplace_back(chars);
+  if (!known) Index(index);
   return index;
 }
 
 int NetStringRegistry::Find(const char* text) const {
-  const auto* node = mLookup.Find(BLString(text != nullptr ? text : ""));
-  return node != nullptr ? node->mValue : -1;
+  if (mLookup.empty()) return -1;
+  const char* chars = text != nullptr ? text : "";
+  const size_t mask = mLookup.size() - 1;
+  for (size_t slot = HashNoCase(chars) & mask; mLookup[slot] >= 0; slot = (slot + 1) & mask) {
+    const int32_t index = mLookup[slot];
+    if (BLAnsiCompareNoCase(mStrings[static_cast<size_t>(index)].GetText(), chars) == 0) return index;
+  }
+  return -1;
 }
 
 const char* NetStringRegistry::GetString(int index) const {

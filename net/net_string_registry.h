@@ -74,7 +74,15 @@ class NetStringRegistry : public NetStringTable {
  private:
   friend class NetStringReadBack;
 
-  BLMapTree<BLString, int32_t> mLookup;
+  // The case-blind hash of a text (over its letters lowered as the comparison lowers them).
+  static uint32_t HashNoCase(const char* text);
+  // Files a first index of its text in the lookup, which grows to stay at most half full.
+  void Index(int32_t index);
+
+  // The lookup by text, any letter case: open addressing over a power-of-two number of slots,
+  // each the index of the first registration of a text or -1, so that a look-up neither makes
+  // a string nor walks a tree of comparisons.
+  std::vector<int32_t> mLookup;
   // The texts in registration order. Growing moves the strings' handles, never their texts.
   std::vector<BLString> mStrings;
   // Read-backs running (NetStringReadBack): texts read in full are not registered meanwhile.

@@ -1,109 +1,76 @@
 #include "game/freeplay/weather_events.h"
 
-#include <cmath>
-
-#include "baselib/archive.h"
-#include "baselib/console.h"
-#include "game/scene/scene_seams.h"
-#include "game/scene/session_kind.h"
-#include "net/net_string_table.h"
-#include "net/netarchive.h"
+#include "game/freeplay/weather_manager.h"
+#include "game/session/net_event_record.h"
+#include "game/session/session_freeplay.h"
+#include "net/mp_events_presentation.h"
 
 namespace {
 
-MPEventValues WeatherEventValues(int32_t type, const BLWString& text, float number) {
-  MPEventValues values;
-  values.type = type;
-  values.text = text;
-  values.number = number;
-  return values;
-}
+// What a client does with its host's weather: the manager's own operations.
+class WeatherSessionLink final : public SessionWeather {
+ public:
+  void SwitchWeatherFromHost(const BLWString& state, float windDirection) override {
+    if (EWeatherManager* weather = EWeatherManager::Get()) weather->SetStateByName(state, windDirection);
+  }
+  void EnableSpecialWeatherFromHost(const Net::MPEnableSpecialWeatherEvent& event) override {
+    EWeatherManager* weather = EWeatherManager::Get();
+    if (weather == nullptr) return;
+    weather->PrepareSpecialState().CopyFrom(WeatherValuesFromEvent(event));
+    weather->StartSpecialState();
+  }
+};
 
-// Whether this machine takes a weather event from the sender: a multiplayer client, from the host.
-bool TakesWeatherFrom(int32_t senderSlot) {
-  return senderSlot == -1 && session_kind::IsClient(GetSceneGameSession().GetSessionKind()) &&
-         EWeatherManager::Get() != nullptr;
-}
+WeatherSessionLink gLink;
 
 }  // namespace
 
-MPChangeWeatherEvent::MPChangeWeatherEvent(const BLWString& stateName, float windDirection)
-    : MPEvent(WeatherEventValues(MPE_CHANGE_WEATHER, stateName, windDirection)) {}
-
-void MPChangeWeatherEvent::Write(BLArchive& archive) const {
-  GetNetStringTable().WriteString(archive, GetStateName().ToNarrow());
-  archive.WriteFloat(GetWindDirection());
+std::unique_ptr<MPEvent> MakeChangeWeatherEvent(const BLWString& stateName, float windDirection) {
+  auto event = std::make_unique<Net::MPChangeWeatherEvent>();
+  event->mState = stateName.ToNarrow();
+  event->mWindDirection = windDirection;
+  return std::make_unique<NetEventRecord>(std::move(event));
 }
 
-std::unique_ptr<MPChangeWeatherEvent> MPChangeWeatherEvent::Read(BLArchive& archive) {
-  BLString name;
-  float wind = 0.0f;
-  if (!GetNetStringTable().ReadString(archive, name) || archive.HasFailed()) {
-    BLConsolePrintf("?change weather event: the state name could not be read");
-    return nullptr;
-  }
-  archive.ReadFloat(wind);
-  if (archive.HasFailed() || !std::isfinite(wind)) {
-    BLConsolePrintf("?change weather event: the wind direction could not be read");
-    return nullptr;
-  }
-  if (name.GetLength() > EWeatherManager::kMaxStateName) {
-    BLConsolePrintf("?change weather event: the state name is too long");
-    return nullptr;
-  }
-  return std::make_unique<MPChangeWeatherEvent>(name.ToWide(), wind);
+std::unique_ptr<MPEvent> MakeSpecialWeatherEvent(const WeatherValues& values) {
+  auto event = std::make_unique<Net::MPEnableSpecialWeatherEvent>();
+  WeatherValuesToEvent(values, *event);
+  return std::make_unique<NetEventRecord>(std::move(event));
 }
 
-bool MPChangeWeatherEvent::Execute(int32_t senderSlot) const {
-  if (!TakesWeatherFrom(senderSlot)) return false;
-  EWeatherManager::Get()->SetStateByName(GetStateName(), GetWindDirection());
-  return true;
+void WeatherValuesToEvent(const WeatherValues& v, Net::MPEnableSpecialWeatherEvent& event) {
+  event.mChangeTime = v.changeDuration;
+  event.mValues[0] = v.durationOverride;
+  event.mValues[1] = v.fogIntensity;
+  event.mColor = BLColor(v.fogColor[0], v.fogColor[1], v.fogColor[2], v.fogColor[3]);
+  const float effects[8] = {v.rain, v.hail, v.meteors, v.snow, v.sandStorm, v.windIntensity, v.windDirection,
+                            v.flashFrequency};
+  for (int i = 0; i < 8; ++i) event.mEffects[i] = effects[i];
+  event.mSound = v.sound;
+  event.mSound2 = v.secondSound;
 }
 
-bool MPChangeWeatherEvent::Receive(BLNetArchive& message, int senderSlot) {
-  const std::unique_ptr<MPChangeWeatherEvent> event = Read(message);
-  if (event == nullptr) return false;
-  event->Execute(senderSlot);
-  return true;
+WeatherValues WeatherValuesFromEvent(const Net::MPEnableSpecialWeatherEvent& event) {
+  WeatherValues v;
+  v.changeDuration = event.mChangeTime;
+  v.durationOverride = event.mValues[0];
+  v.fogIntensity = event.mValues[1];
+  v.fogColor[0] = event.mColor.r;
+  v.fogColor[1] = event.mColor.g;
+  v.fogColor[2] = event.mColor.b;
+  v.fogColor[3] = event.mColor.a;
+  float* const effects[8] = {&v.rain,      &v.hail,          &v.meteors,       &v.snow,
+                             &v.sandStorm, &v.windIntensity, &v.windDirection, &v.flashFrequency};
+  for (int i = 0; i < 8; ++i) *effects[i] = event.mEffects[i];
+  v.sound = event.mSound;
+  v.secondSound = event.mSound2;
+  return v;
 }
 
-MPEnableSpecialWeatherEvent::MPEnableSpecialWeatherEvent(const WeatherValues& values)
-    : MPEvent(WeatherEventValues(MPE_ENABLE_SPECIAL_WEATHER, BLWString(), 0.0f)), mWeather(values) {}
-
-void MPEnableSpecialWeatherEvent::Write(BLArchive& archive) const { mWeather.Write(archive); }
-
-std::unique_ptr<MPEnableSpecialWeatherEvent> MPEnableSpecialWeatherEvent::Read(BLArchive& archive) {
-  WeatherValues values;
-  if (!values.Read(archive)) {
-    BLConsolePrintf("?special weather event: the weather values could not be read");
-    return nullptr;
-  }
-  return std::make_unique<MPEnableSpecialWeatherEvent>(values);
-}
-
-bool MPEnableSpecialWeatherEvent::Execute(int32_t senderSlot) const {
-  if (!TakesWeatherFrom(senderSlot)) return false;
-  EWeatherManager& weather = *EWeatherManager::Get();
-  weather.PrepareSpecialState().CopyFrom(mWeather);
-  weather.StartSpecialState();
-  return true;
-}
-
-bool MPEnableSpecialWeatherEvent::Receive(BLNetArchive& message, int senderSlot) {
-  const std::unique_ptr<MPEnableSpecialWeatherEvent> event = Read(message);
-  if (event == nullptr) return false;
-  event->Execute(senderSlot);
-  return true;
-}
-
-void InstallWeatherEventReceivers(bool install) {
+void InstallWeatherSessionLink(bool install) {
   if (install) {
-    SetNetEventReceiver(MPE_CHANGE_WEATHER, &MPChangeWeatherEvent::Receive);
-    SetNetEventReceiver(MPE_ENABLE_SPECIAL_WEATHER, &MPEnableSpecialWeatherEvent::Receive);
-    return;
+    SetSessionWeather(&gLink);
+  } else if (GetSessionWeather() == &gLink) {
+    SetSessionWeather(nullptr);
   }
-  if (GetNetEventReceiver(MPE_CHANGE_WEATHER) == &MPChangeWeatherEvent::Receive)
-    SetNetEventReceiver(MPE_CHANGE_WEATHER, nullptr);
-  if (GetNetEventReceiver(MPE_ENABLE_SPECIAL_WEATHER) == &MPEnableSpecialWeatherEvent::Receive)
-    SetNetEventReceiver(MPE_ENABLE_SPECIAL_WEATHER, nullptr);
 }

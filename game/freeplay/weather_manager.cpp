@@ -159,14 +159,14 @@ EWeatherManager::~EWeatherManager() {
 EWeatherManager* EWeatherManager::Create() {
   if (gWeather != nullptr) return gWeather;
   gWeather = new EWeatherManager();
-  InstallWeatherEventReceivers(true);
+  InstallWeatherSessionLink(true);
   gWeather->LoadFile(kFreeplayParameterFile);
   return gWeather;
 }
 
 void EWeatherManager::Destroy() {
   if (gWeather == nullptr) return;
-  InstallWeatherEventReceivers(false);
+  InstallWeatherSessionLink(false);
   delete gWeather;
   gWeather = nullptr;
 }
@@ -361,7 +361,7 @@ void EWeatherManager::SetState(WeatherState* state, float windDirection) {
   mStart.CopyFrom(mRunning);
   mDuration = DrawDurationTicks(*state);
   if (GetSceneGameSession().IsHostingPeers()) {
-    if (Game* game = Game::Get()) game->QueueNetEvent(std::make_unique<MPChangeWeatherEvent>(state->name, windDirection));
+    if (Game* game = Game::Get()) game->QueueNetEvent(MakeChangeWeatherEvent(state->name, windDirection));
   }
 }
 
@@ -490,7 +490,7 @@ WeatherValues& EWeatherManager::PrepareSpecialState() {
 void EWeatherManager::StartSpecialState() {
   if (mSpecial == nullptr) return;
   if (GetSceneGameSession().IsHostingPeers()) {
-    if (Game* game = Game::Get()) game->QueueNetEvent(std::make_unique<MPEnableSpecialWeatherEvent>(mSpecial->values));
+    if (Game* game = Game::Get()) game->QueueNetEvent(MakeSpecialWeatherEvent(mSpecial->values));
   }
   // Starting it again keeps the state to return to.
   if (mCurrent != mSpecial) mSaved = mCurrent;

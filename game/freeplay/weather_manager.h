@@ -6,8 +6,9 @@
 // One EWeatherManager is the application's weather service: made with the game services at
 // start-up (Create), which read the "climate" element of the freeplay parameters, and kept from
 // game to game; every freeplay game outside the campaign restarts it (Reset) and ticks it
-// (Update). The host decides the states and tells its peers (MPChangeWeatherEvent,
-// MPEnableSpecialWeatherEvent in weather_events.h); a multiplayer client only blends.
+// (Update). The host decides the states and tells its peers (messages 77 and 78,
+// weather_events.h); a multiplayer client takes them through the session's weather link and
+// only blends.
 //
 // Durations are minutes of the freeplay clock, turned into game ticks with the scene clock's
 // speed and zq_tickspersecond. Main thread only.
@@ -102,8 +103,8 @@ class EWeatherManager {
   EWeatherManager(const EWeatherManager&) = delete;
   EWeatherManager& operator=(const EWeatherManager&) = delete;
 
-  // The application's service: Create makes it (once), installs the receivers of messages 77
-  // and 78 and reads the "climate" element of the freeplay parameters; Destroy undoes that.
+  // The application's service: Create makes it (once), installs it as the session's weather
+  // link (what a client does with messages 77 and 78) and reads the "climate" element of the freeplay parameters; Destroy undoes that.
   static EWeatherManager* Create();
   static void Destroy();
   static EWeatherManager* Get();

@@ -3,17 +3,23 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "audio/mixer.h"
+#include "audio/soundsystem.h"
 #include "baselib/blstring.h"
 #include "baselib/command.h"
 #include "baselib/console.h"
 #include "game/multiplayer/join_check.h"
 #include "game/multiplayer/lobby.h"
+#include "game/objects/door_animator.h"
 #include "game/objects/generic_object.h"
 #include "game/objects/prototype.h"
+#include "game/objects/prototype_child.h"
+#include "game/objects/vehicle_prototype.h"
 #include "game/scene/escene.h"
 #include "game/session/game.h"
 #include "game/session/mp_player_info.h"
 #include "game/scene/session_kind.h"
+#include "game/vehicles/vehicle.h"
 
 namespace {
 
@@ -25,6 +31,57 @@ struct ArmedStart {
 };
 
 ArmedStart gArmedStart;
+
+// The mixing window of a door watch, in seconds.
+constexpr double kWatchSeconds = 1.0;
+
+struct DoorWatch {
+  bool armed = false;
+  BLString prototype;
+  // The mix's peak over the window as of the last step without an open door.
+  int quietPeak = 0;
+  // Once a door opened: the vehicle and the mixed frames then.
+  bool opened = false;
+  int32_t vehicleId = -1;
+  int64_t openedAt = 0;
+};
+
+DoorWatch gDoorWatch;
+
+// The first vehicle of the scene made from the prototype file (any case), or null.
+EVehicle* FirstVehicleOf(const BLString& prototype) {
+  EScene* scene = EScene::Get();
+  if (scene == nullptr) return nullptr;
+  for (auto* node = scene->mVehicles.First(); node != nullptr; node = scene->mVehicles.Next(node)) {
+    auto* vehicle = dynamic_cast<EVehicle*>(node->mValue);
+    const Prototype* made = vehicle != nullptr ? vehicle->GetPrototype() : nullptr;
+    if (made != nullptr && made->GetFileName() == prototype) return vehicle;
+  }
+  return nullptr;
+}
+
+// The most advanced state of the vehicle's turning doors (closed when none moved).
+int32_t DoorState(const EVehicle& vehicle) {
+  int32_t state = DoorAnimator::kClosed;
+  for (const auto& [id, animator] : vehicle.mDoorAnims)
+    if (animator != nullptr && animator->mState != DoorAnimator::kClosed) state = animator->mState;
+  return state;
+}
+
+int MixPeak(double seconds) {
+  const AMixer* mixer = AMixer::Get();
+  return mixer != nullptr ? mixer->GetRecentPeak(seconds) : 0;
+}
+
+int64_t MixedFrames() {
+  const AMixer* mixer = AMixer::Get();
+  return mixer != nullptr ? mixer->GetMixedFrames() : 0;
+}
+
+int MixRate() {
+  const AMixer* mixer = AMixer::Get();
+  return mixer != nullptr ? mixer->GetMixFormat().sampleRate : 0;
+}
 
 // A whole number from start to end of the text, else false.
 bool WholeNumber(const BLString& text, long& value) {
@@ -103,8 +160,71 @@ bool CmdTestNetTranscript(const BLString& text) {
   return true;
 }
 
+bool CmdTestDoorOpen(const BLString& text) {
+  const BLCmdArgs args(text);
+  if (args.GetCount() != 1) {
+    BLConsolePrintf("?usage: test_door_open PROTOTYPE");
+    return false;
+  }
+  EVehicle* vehicle = FirstVehicleOf(args.GetArg(0));
+  const auto* prototype = vehicle != nullptr ? dynamic_cast<const VehiclePrototype*>(vehicle->GetPrototype()) : nullptr;
+  const EPrototypeDoor* door = nullptr;
+  if (prototype != nullptr)
+    for (const PrototypeChild* child : prototype->mDoors)
+      if (door == nullptr) door = dynamic_cast<const EPrototypeDoor*>(child);
+  if (door == nullptr) {
+    BLConsolePrintf("?test_door_open: no vehicle with a door made from '%s'", args.GetArg(0).GetText());
+    return false;
+  }
+  vehicle->OpenDoor(door->mActionType, 1.0f, nullptr);
+  BLConsolePrintf("netdoor open %d %d", vehicle->GetId(), door->mActionType);
+  return true;
+}
+
+bool CmdTestSample3d(const BLString& text) {
+  const BLCmdArgs args(text);
+  EScene* scene = EScene::Get();
+  ESoundSystem* sounds = ESoundSystem::Get();
+  if (args.GetCount() != 1 || scene == nullptr || sounds == nullptr) {
+    BLConsolePrintf("?usage: test_sample3d FILE (with a scene and the sound system)");
+    return false;
+  }
+  const eng::Vec4& at = scene->mCameraStartPos;
+  const int handle = sounds->PlaySample3D(args.GetArg(0).ToWide().GetText(), at.x, at.y, at.z, false);
+  BLConsolePrintf("netsample %d", handle);
+  return handle != 0;
+}
+
+bool CmdTestWatchDoor(const BLString& text) {
+  const BLCmdArgs args(text);
+  if (args.GetCount() != 1) {
+    BLConsolePrintf("?usage: test_watch_door PROTOTYPE");
+    return false;
+  }
+  gDoorWatch = DoorWatch{};
+  gDoorWatch.armed = true;
+  gDoorWatch.prototype = args.GetArg(0);
+  BLConsolePrintf("door watch armed for %s", gDoorWatch.prototype.GetText());
+  return true;
+}
+
+bool CmdTestMixPeak(const BLString& text) {
+  const BLCmdArgs args(text);
+  long ms = 0;
+  if (args.GetCount() != 1 || !WholeNumber(args.GetArg(0), ms) || ms <= 0) {
+    BLConsolePrintf("?usage: test_mixpeak MS");
+    return false;
+  }
+  BLConsolePrintf("mixpeak %d", MixPeak(static_cast<double>(ms) / 1000.0));
+  return true;
+}
+
 BLConsoleCommand gCmdTestLobbyStart("test_lobbystart", CmdTestLobbyStart);
 BLConsoleCommand gCmdTestNetTranscript("test_net_transcript", CmdTestNetTranscript);
+BLConsoleCommand gCmdTestDoorOpen("test_door_open", CmdTestDoorOpen);
+BLConsoleCommand gCmdTestSample3d("test_sample3d", CmdTestSample3d);
+BLConsoleCommand gCmdTestWatchDoor("test_watch_door", CmdTestWatchDoor);
+BLConsoleCommand gCmdTestMixPeak("test_mixpeak", CmdTestMixPeak);
 
 }  // namespace
 
@@ -120,4 +240,27 @@ void PollTestLobbyStart() {
   const ArmedStart start = gArmedStart;
   gArmedStart = ArmedStart{};
   if (!GetOwnLobby().StartGame(start.kind, start.map)) BLConsolePrintf("?test_lobbystart: the lobby did not start");
+}
+
+void PollTestDoorWatch() {
+  DoorWatch& watch = gDoorWatch;
+  if (!watch.armed) return;
+  if (!watch.opened) {
+    const EVehicle* vehicle = FirstVehicleOf(watch.prototype);
+    if (vehicle == nullptr || DoorState(*vehicle) == DoorAnimator::kClosed) {
+      watch.quietPeak = MixPeak(kWatchSeconds);
+      return;
+    }
+    watch.opened = true;
+    watch.vehicleId = vehicle->GetId();
+    watch.openedAt = MixedFrames();
+    BLConsolePrintf("netwatch door %d opening before %d", watch.vehicleId, watch.quietPeak);
+    return;
+  }
+  if (MixedFrames() - watch.openedAt < static_cast<int64_t>(kWatchSeconds * MixRate())) return;
+  EScene* scene = EScene::Get();
+  const EVehicle* vehicle = scene != nullptr ? dynamic_cast<const EVehicle*>(scene->FindVehicle(watch.vehicleId)) : nullptr;
+  BLConsolePrintf("netwatch door %d %d after %d", watch.vehicleId,
+                  vehicle != nullptr ? DoorState(*vehicle) : -1, MixPeak(kWatchSeconds));
+  watch = DoorWatch{};
 }

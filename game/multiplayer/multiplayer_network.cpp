@@ -90,6 +90,8 @@ constexpr std::array kOwnHandlers{
     OwnHandler{Net::MPAckOrderEvent::kType, &request_events::OnAckOrder},
     OwnHandler{Net::MPRemoveFromSelectionEvent::kType, &request_events::OnRemoveFromSelection},
     OwnHandler{Net::MPAddToSelectionHintEvent::kType, &request_events::OnAddToSelectionHint},
+    OwnHandler{Net::MPReportChatEvent::kType, &request_events::OnReportChat},
+    OwnHandler{Net::MPChatEvent::kType, &request_events::OnChat},
     OwnHandler{Net::MPObjectDataEvent::kType, &replication_events::OnObjectData},
     OwnHandler{Net::MPCreateObjectEvent::kType, &replication_events::OnCreateObject},
     OwnHandler{Net::MPCreateActorEvent::kType, &replication_events::OnCreateActor},
@@ -138,6 +140,9 @@ constexpr std::array kOwnHandlers{
     OwnHandler{Net::MPRemoveParticleEffectEvent::kType, &presentation_events::OnRemoveParticleEffect},
     OwnHandler{Net::MPAttachSoundEvent::kType, &presentation_events::OnAttachSound},
     OwnHandler{Net::MPUnattachSoundEvent::kType, &presentation_events::OnUnattachSound},
+    OwnHandler{Net::MPGameMessageEvent::kType, &presentation_events::OnGameMessage},
+    OwnHandler{Net::MPChangeWeatherEvent::kType, &presentation_events::OnChangeWeather},
+    OwnHandler{Net::MPEnableSpecialWeatherEvent::kType, &presentation_events::OnEnableSpecialWeather},
     OwnHandler{Net::MPShowFreeplayEvent::kType, &freeplay_events::OnShowEvent},
     OwnHandler{Net::MPShowFreeplayEventFailedEvent::kType, &freeplay_events::OnEventFailed},
     OwnHandler{Net::MPFinishFreeplayEvent::kType, &freeplay_events::OnEventFinished},
@@ -355,6 +360,8 @@ void MultiplayerNetwork::ReceiveMessages() {
   if (&GetLobbyLink() == &GetOwnLobby()) GetOwnLobby().Update();
   // A test's armed start of the host's lobby (test_lobbystart).
   PollTestLobbyStart();
+  // A test's armed door watch (test_watch_door).
+  PollTestDoorWatch();
 }
 
 int MultiplayerNetwork::GetSendBudget() const {

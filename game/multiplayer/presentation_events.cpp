@@ -13,6 +13,7 @@
 #include "game/objects/generic_object.h"
 #include "game/scene/escene.h"
 #include "game/session/game.h"
+#include "game/session/session_freeplay.h"
 #include "net/mp_events_presentation.h"
 #include "particles/particle_effect.h"
 #include "particles/particle_manager.h"
@@ -34,6 +35,8 @@ EGenericObject* ClientObject(const Net::MPEvent& event, int32_t id) {
   return scene != nullptr ? scene->FindGenericObject(id) : nullptr;
 }
 
+GameMessageShow gGameMessageShow = nullptr;
+
 // A mirrored handle the host may send: even and above 0.
 bool MirroredHandle(int32_t handle) { return handle > 0 && handle % 2 == 0; }
 
@@ -43,6 +46,9 @@ bool EffectNameAllowed(const BLString& name) {
 }
 
 }  // namespace
+
+void SetGameMessageShow(GameMessageShow show) { gGameMessageShow = show; }
+GameMessageShow GetGameMessageShow() { return gGameMessageShow; }
 
 void OnSound(Net::MPEvent& event) {
   if (ClientGame(event) == nullptr) return;
@@ -172,6 +178,30 @@ void OnUnattachSound(Net::MPEvent& event) {
   // Any game object: the host takes mirrored sounds from persons and plain objects too.
   if (EGenericObject* object = ClientObject(event, sound.mObjectId))
     object->RemoveSound(static_cast<uint32_t>(sound.mHandle));
+}
+
+void OnGameMessage(Net::MPEvent& event) {
+  const Game* game = ClientGame(event);
+  if (game == nullptr || gGameMessageShow == nullptr) return;
+  const auto& message = static_cast<const Net::MPGameMessageEvent&>(event);
+  // Every client receives it; only the machine it names (or every one, for -1) shows it.
+  if (message.mPlayer != -1 && message.mPlayer != game->GetLocalPlayer()) return;
+  if (message.mTextId.GetLength() < 1) return;
+  const BLColor& colour = message.mColor;
+  gGameMessageShow(message.mTextId.ToWide(), colour.r / 255.0f, colour.g / 255.0f, colour.b / 255.0f);
+}
+
+void OnChangeWeather(Net::MPEvent& event) {
+  SessionWeather* weather = GetSessionWeather();
+  if (ClientGame(event) == nullptr || weather == nullptr) return;
+  const auto& change = static_cast<const Net::MPChangeWeatherEvent&>(event);
+  weather->SwitchWeatherFromHost(change.mState.ToWide(), change.mWindDirection);
+}
+
+void OnEnableSpecialWeather(Net::MPEvent& event) {
+  SessionWeather* weather = GetSessionWeather();
+  if (ClientGame(event) == nullptr || weather == nullptr) return;
+  weather->EnableSpecialWeatherFromHost(static_cast<const Net::MPEnableSpecialWeatherEvent&>(event));
 }
 
 }  // namespace presentation_events

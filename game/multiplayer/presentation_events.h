@@ -12,16 +12,27 @@
 //       moved, turned and restarted, else one is made from the name (1 to kMaxEffectName
 //       characters, staying in the effects' folder) and given the identifier;
 //   80  the effect of the identifier released;
-//   82, 83  a mirrored sound handle attached to or detached from any game object.
-// The game messages (15) are the ticker's, the weather (77, 78) the weather manager's; both
-// install their receivers themselves.
+//   82, 83  a mirrored sound handle attached to or detached from any game object;
+//   15  a game message of the host, for every player (-1) or for this machine's local player,
+//       shown by the HUD's ticker (installed with it: SetGameMessageShow);
+//   77, 78  the weather state by name with the host's wind, the special weather with the host's
+//       values, through the session's weather link (SessionWeather); a name no state has
+//       changes nothing.
 #pragma once
+
+#include "baselib/blstring.h"
 
 namespace Net {
 class MPEvent;
 }
 
 namespace presentation_events {
+
+// The HUD's ticker showing a game message's text id in its colour (red, green, blue 0 to 1).
+using GameMessageShow = void (*)(const BLWString& textId, float red, float green, float blue);
+// Installs the ticker's (null: game messages change nothing).
+void SetGameMessageShow(GameMessageShow show);
+GameMessageShow GetGameMessageShow();
 
 inline constexpr float kMaxShakeSeconds = 30.0f;
 inline constexpr int kMaxEffectName = 64;
@@ -34,5 +45,8 @@ void OnRunParticleEffect(Net::MPEvent& event);
 void OnRemoveParticleEffect(Net::MPEvent& event);
 void OnAttachSound(Net::MPEvent& event);
 void OnUnattachSound(Net::MPEvent& event);
+void OnGameMessage(Net::MPEvent& event);
+void OnChangeWeather(Net::MPEvent& event);
+void OnEnableSpecialWeather(Net::MPEvent& event);
 
 }  // namespace presentation_events

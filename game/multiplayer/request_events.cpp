@@ -24,6 +24,9 @@ namespace {
 // A command as it arrived: name, target, position and parameter.
 using CommandKey = std::tuple<std::string, int32_t, float, float, float, int32_t>;
 
+ChatReportRelay gChatReportRelay = nullptr;
+ChatLineShow gChatLineShow = nullptr;
+
 // The commands carried out from the message being executed, and its sender.
 std::vector<CommandKey> gCommandsOfMessage;
 int gMessageSender = -1;
@@ -56,6 +59,23 @@ bool InitLeaveCar(void* context, EAction& action) {
 }
 
 }  // namespace
+
+void SetChatReportRelay(ChatReportRelay relay) { gChatReportRelay = relay; }
+ChatReportRelay GetChatReportRelay() { return gChatReportRelay; }
+void SetChatLineShow(ChatLineShow show) { gChatLineShow = show; }
+ChatLineShow GetChatLineShow() { return gChatLineShow; }
+
+void OnReportChat(Net::MPEvent& event) {
+  if (HostFor(event) == nullptr || gChatReportRelay == nullptr) return;
+  // The relay checks the sender's player and cleans the text.
+  gChatReportRelay(event.GetSender(), static_cast<const Net::MPReportChatEvent&>(event).mText);
+}
+
+void OnChat(Net::MPEvent& event) {
+  if (ClientFor(event) == nullptr || gChatLineShow == nullptr) return;
+  const auto& line = static_cast<const Net::MPChatEvent&>(event);
+  gChatLineShow(line.mSenderName, line.mText);
+}
 
 void BeginMessage(int senderSlot) {
   gCommandsOfMessage.clear();

@@ -2,8 +2,13 @@
 
 namespace {
 SessionFreeplay* gSessionFreeplay = nullptr;
+SessionWeather* gSessionWeather = nullptr;
 }  // namespace
 
 void SetSessionFreeplay(SessionFreeplay* freeplay) { gSessionFreeplay = freeplay; }
 
 SessionFreeplay* GetSessionFreeplay() { return gSessionFreeplay; }
+
+void SetSessionWeather(SessionWeather* weather) { gSessionWeather = weather; }
+
+SessionWeather* GetSessionWeather() { return gSessionWeather; }

@@ -9,6 +9,10 @@
 #include "baselib/blstring.h"
 #include "engine/math.h"
 
+namespace Net {
+class MPEnableSpecialWeatherEvent;
+}
+
 class SessionFreeplay {
  public:
   virtual ~SessionFreeplay() = default;
@@ -35,3 +39,22 @@ class SessionFreeplay {
 // The installed view (null: no controller runs).
 void SetSessionFreeplay(SessionFreeplay* freeplay);
 SessionFreeplay* GetSessionFreeplay();
+
+// SessionWeather: what a multiplayer client does with its host's weather messages, answered by
+// the weather manager while it exists; without one the messages change nothing. The network
+// link calls it only on a client and only for what came from the host's connection, with fields
+// its reader has bounded (every float finite, the name at most a text's length).
+class SessionWeather {
+ public:
+  virtual ~SessionWeather() = default;
+  // Enters the state of that name with the host's wind direction; a name no state has changes
+  // nothing.
+  virtual void SwitchWeatherFromHost(const BLWString& state, float windDirection) = 0;
+  // The special state prepared from the scene's weather, given the host's values (from the
+  // change duration to the flash frequency, not the sound names) and entered.
+  virtual void EnableSpecialWeatherFromHost(const Net::MPEnableSpecialWeatherEvent& values) = 0;
+};
+
+// The installed weather (null: none exists).
+void SetSessionWeather(SessionWeather* weather);
+SessionWeather* GetSessionWeather();

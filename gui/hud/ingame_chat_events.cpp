@@ -2,6 +2,7 @@
 
 #include "baselib/archive.h"
 #include "baselib/console.h"
+#include "game/multiplayer/request_events.h"
 #include "game/scene/session_kind.h"
 #include "game/session/game.h"
 #include "game/session/mp_player_info.h"
@@ -18,62 +19,26 @@ MPEventValues TrvChatValues(int32_t type, const BLWString& sender, const BLWStri
   return values;
 }
 
-// One wide string of a chat event; false when the read failed or the text is too long.
-bool TrvReadChatText(BLArchive& archive, BLWString& text, const char* what) {
-  text = BLWString();
-  archive.ReadWString(text);
-  if (archive.HasFailed()) {
-    BLConsolePrintf("?chat event: the %s could not be read", what);
-    return false;
-  }
-  if (text.GetLength() > kMaxChatLength) {
-    BLConsolePrintf("?chat event: the %s is longer than %d characters", what, kMaxChatLength);
-    text = BLWString();
-    return false;
-  }
-  return true;
-}
+// The network link's chat handlers hand the lines here.
+void RelayReportedChat(int32_t senderSlot, const BLWString& text) { MPReportChatEvent(text).Execute(senderSlot); }
 
-bool ReceiveReportChat(BLNetArchive& message, int senderSlot) {
-  const std::unique_ptr<MPReportChatEvent> event = MPReportChatEvent::Read(message);
-  if (event == nullptr) return false;
-  event->Execute(senderSlot);
-  return true;
-}
-
-bool ReceiveChat(BLNetArchive& message, int senderSlot) {
-  // Lines come from the host only.
-  if (senderSlot != -1) return true;
-  const std::unique_ptr<MPChatEvent> event = MPChatEvent::Read(message);
-  if (event == nullptr) return false;
-  event->Execute();
-  return true;
-}
+void ShowHostChatLine(const BLWString& sender, const BLWString& text) { MPChatEvent(sender, text).Execute(); }
 
 }  // namespace
 
 void InstallChatReceivers(bool install) {
-  const struct {
-    int32_t type;
-    NetEventReceiver receiver;
-  } receivers[] = {{MPE_REPORT_CHAT, &ReceiveReportChat}, {MPE_CHAT, &ReceiveChat}};
-  for (const auto& r : receivers) {
-    if (install)
-      SetNetEventReceiver(r.type, r.receiver);
-    else if (GetNetEventReceiver(r.type) == r.receiver)
-      SetNetEventReceiver(r.type, nullptr);
+  if (install) {
+    request_events::SetChatReportRelay(&RelayReportedChat);
+    request_events::SetChatLineShow(&ShowHostChatLine);
+    return;
   }
+  if (request_events::GetChatReportRelay() == &RelayReportedChat) request_events::SetChatReportRelay(nullptr);
+  if (request_events::GetChatLineShow() == &ShowHostChatLine) request_events::SetChatLineShow(nullptr);
 }
 
 MPReportChatEvent::MPReportChatEvent(const BLWString& text) : MPEvent(TrvChatValues(MPE_REPORT_CHAT, BLWString(), text)) {}
 
 void MPReportChatEvent::Write(BLArchive& archive) const { archive.WriteWString(GetText()); }
-
-std::unique_ptr<MPReportChatEvent> MPReportChatEvent::Read(BLArchive& archive) {
-  BLWString text;
-  if (!TrvReadChatText(archive, text, "text")) return nullptr;
-  return std::make_unique<MPReportChatEvent>(text);
-}
 
 bool MPReportChatEvent::Execute(int32_t senderSlot) const {
   const Game* game = Game::Get();
@@ -98,13 +63,6 @@ MPChatEvent::MPChatEvent(const BLWString& sender, const BLWString& text)
 void MPChatEvent::Write(BLArchive& archive) const {
   archive.WriteWString(GetSender());
   archive.WriteWString(GetText());
-}
-
-std::unique_ptr<MPChatEvent> MPChatEvent::Read(BLArchive& archive) {
-  BLWString sender;
-  BLWString text;
-  if (!TrvReadChatText(archive, sender, "sender") || !TrvReadChatText(archive, text, "text")) return nullptr;
-  return std::make_unique<MPChatEvent>(sender, text);
 }
 
 bool MPChatEvent::Execute() const {

@@ -1,9 +1,10 @@
 // The chat's two network events. A client reports a line its player typed to the host
 // (MPReportChatEvent, type 75: the text); the host shows it and sends every client the line
-// with its sender's name (MPChatEvent, type 76: sender and text). Both come from peers: their
-// readers are bounded (a text longer than kMaxChatLength, or a short message, fails the read),
-// the report is taken only by a host from the slot of an active, named client, and the line
-// only by a client. Main thread only.
+// with its sender's name (MPChatEvent, type 76: sender and text). They travel in the network
+// layer's form of their types, whose readers are bounded (a text longer than a chat line, a name
+// longer than a player's, or a short message fails the read); the network link's handlers hand
+// them here, the report only on a host from a client's slot and the line only on a client from
+// its host. Main thread only.
 #pragma once
 
 #include <cstdint>
@@ -14,12 +15,11 @@
 
 class BLArchive;
 
-// The longest chat text (or name) an event may carry, in UTF-16 units.
-inline constexpr int kMaxChatLength = 512;
 // The longest line the host relays, in UTF-16 units.
 inline constexpr int kMaxRelayedChatLength = 255;
 
-// Installs the receivers of both events (SetNetEventReceiver); false takes them out.
+// Installs the HUD's relay of reported lines and its showing of the host's lines with the
+// network link's chat handlers (request_events.h); false takes them out.
 void InstallChatReceivers(bool install);
 
 class MPReportChatEvent final : public MPEvent {
@@ -29,8 +29,6 @@ class MPReportChatEvent final : public MPEvent {
 
   // The text as one wide string (the archive's failed mark tells a failed write).
   void Write(BLArchive& archive) const override;
-  // Null when the message is short, failed or the text is too long.
-  static std::unique_ptr<MPReportChatEvent> Read(BLArchive& archive);
   // On the host: the line goes out under the name of the sender's player slot (set by the
   // receive loop), cleaned of control characters and "§" (so it cannot forge another player's
   // line) and cut at kMaxRelayedChatLength. A sender outside the slots, the host's own slot, an inactive or unnamed
@@ -46,8 +44,6 @@ class MPChatEvent final : public MPEvent {
 
   // Sender, then text, each as one wide string (the archive's failed mark tells a failed write).
   void Write(BLArchive& archive) const override;
-  // Null when the message is short, failed or a text is too long.
-  static std::unique_ptr<MPChatEvent> Read(BLArchive& archive);
   // On a client: shows the line (TRVInterface::ShowChatLine). Anywhere else nothing; answers
   // whether it was shown.
   bool Execute() const;

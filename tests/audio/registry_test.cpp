@@ -55,6 +55,35 @@ TEST_F(RegistryTest, PlaysAndReleasesA2DSound) {
   EXPECT_EQ(AManager::Get()->GetSampleCount(), 0);
 }
 
+// The loopback device keeps the peaks of what it mixed: silence is (next to) 0, the device's
+// dither at most, a playing tone shows
+// over a window that holds it, and once it ended a window after it is silent again; the
+// frames the test renders itself count alike.
+TEST_F(RegistryTest, TheMixersRecentPeakFollowsWhatWasMixed) {
+  AMixer* mixer = AMixer::Get();
+  ASSERT_TRUE(mixer->IsLoopback());
+  Run(0.2);
+  constexpr int kDither = 4;
+  EXPECT_LE(mixer->GetRecentPeak(0.2), kDither) << "nothing plays";
+  const int64_t before = mixer->GetMixedFrames();
+  ASSERT_EQ(registry()->PlaySample2D(kTone, false, 7), 7);
+  Run(0.5);
+  EXPECT_GE(mixer->GetMixedFrames() - before, 22050 / 2 - 1024);
+  const int playing = mixer->GetRecentPeak(0.3);
+  EXPECT_GT(playing, 1000) << "the tone at the 2D volume";
+  EXPECT_LE(playing, 32767);
+  Run(1.0);  // the one-second tone ends
+  EXPECT_FALSE(registry()->IsRegistered(7));
+  EXPECT_GT(mixer->GetRecentPeak(1.5), 1000) << "the window still holds the tone";
+  Run(0.5);
+  EXPECT_LE(mixer->GetRecentPeak(0.3), kDither) << "the tone is over";
+  EXPECT_EQ(mixer->GetRecentPeak(0.0), 0);
+  EXPECT_EQ(mixer->GetRecentPeak(std::nan("")), 0);
+  ASSERT_EQ(registry()->PlaySample2D(kNoise, false, 9), 9);
+  Mix(2205);
+  EXPECT_GT(mixer->GetRecentPeak(0.05), 1000) << "a block the test rendered";
+}
+
 TEST_F(RegistryTest, StartsAreRefusedWhenTheyCannotPlay) {
   // A handle in use.
   ASSERT_EQ(registry()->PlaySample2D(kTone, true, 7), 7);

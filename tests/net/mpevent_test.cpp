@@ -390,7 +390,7 @@ void Fill(MPEvent& e) {
     case 77: {
       auto& x = static_cast<MPChangeWeatherEvent&>(e);
       x.mState = text;
-      x.mChangeTime = 20.0f;
+      x.mWindDirection = 20.0f;
       break;
     }
     case 78: {

@@ -23,13 +23,18 @@
 #include "game/freeplay/freeplay.h"
 #include "game/freeplay/weather_events.h"
 #include "game/freeplay/weather_manager.h"
+#include "game/multiplayer/multiplayer_network.h"
 #include "game/scene/escene.h"
 #include "game/scene/record_versions.h"
 #include "game/scene/weather.h"
 #include "game/session/game.h"
+#include "game/session/net_event_record.h"
 #include "game/session/session_cvars.h"
+#include "game/session/session_freeplay.h"
 #include "game/session/session_host.h"
 #include "game/session/session_network.h"
+#include "net/mp_event.h"
+#include "net/mp_events_presentation.h"
 #include "net/net_string_table.h"
 #include "net/netarchive.h"
 #include "tests/support/recording_console.h"
@@ -445,9 +450,19 @@ WeatherValues DistinctValues() {
   return v;
 }
 
+// The host's queued events written as their network form (type and fields).
+std::unique_ptr<BLNetArchive> Written(const std::vector<const MPEvent*>& events) {
+  auto message = std::make_unique<BLNetArchive>();
+  for (const MPEvent* event : events) {
+    message->WriteInt32(event->GetType());
+    event->Write(*message);
+  }
+  return message;
+}
+
 TEST_F(FreeplayWeather, BothMessagesTravelInFieldOrder) {
   BLNetArchive change;
-  MPChangeWeatherEvent(u"light rain", 123.5f).Write(change);
+  MakeChangeWeatherEvent(u"light rain", 123.5f)->Write(change);
   {
     BLNetArchive in(change.GetStream());
     BLString name;
@@ -458,15 +473,15 @@ TEST_F(FreeplayWeather, BothMessagesTravelInFieldOrder) {
     EXPECT_FLOAT_EQ(wind, 123.5f);
   }
   BLNetArchive changeIn(change.GetStream());
-  const std::unique_ptr<MPChangeWeatherEvent> read = MPChangeWeatherEvent::Read(changeIn);
-  ASSERT_NE(read, nullptr);
-  EXPECT_EQ(read->GetType(), 77);
-  EXPECT_EQ(Narrow(read->GetStateName()), "light rain");
-  EXPECT_FLOAT_EQ(read->GetWindDirection(), 123.5f);
+  Net::MPChangeWeatherEvent read;
+  ASSERT_TRUE(read.Read(changeIn));
+  EXPECT_EQ(read.GetType(), 77);
+  EXPECT_EQ(std::string(read.mState.GetText()), "light rain");
+  EXPECT_FLOAT_EQ(read.mWindDirection, 123.5f);
 
   const WeatherValues sent = DistinctValues();
   BLNetArchive special;
-  MPEnableSpecialWeatherEvent(sent).Write(special);
+  MakeSpecialWeatherEvent(sent)->Write(special);
   {
     // Floats, the colour as four bytes, floats, the two strings.
     BLNetArchive in(special.GetStream());
@@ -488,79 +503,122 @@ TEST_F(FreeplayWeather, BothMessagesTravelInFieldOrder) {
     EXPECT_EQ(Narrow(second), "thunder.wav");
   }
   BLNetArchive specialIn(special.GetStream());
-  const std::unique_ptr<MPEnableSpecialWeatherEvent> values = MPEnableSpecialWeatherEvent::Read(specialIn);
-  ASSERT_NE(values, nullptr);
-  EXPECT_EQ(values->GetType(), 78);
-  EXPECT_FLOAT_EQ(values->GetWeatherValues().hail, 0.8f);
-  EXPECT_EQ(Narrow(values->GetWeatherValues().secondSound), "thunder.wav");
+  Net::MPEnableSpecialWeatherEvent values;
+  ASSERT_TRUE(values.Read(specialIn));
+  EXPECT_EQ(values.GetType(), 78);
+  const WeatherValues back = WeatherValuesFromEvent(values);
+  EXPECT_FLOAT_EQ(back.hail, 0.8f);
+  EXPECT_FLOAT_EQ(back.durationOverride, 2.5f);
+  EXPECT_EQ(back.fogColor[2], 3);
+  EXPECT_EQ(Narrow(back.secondSound), "thunder.wav");
 }
 
-TEST_F(FreeplayWeather, DamagedMessagesAreRefused) {
+// A damaged message is refused whole: the event keeps its defaults, so nothing half read is
+// ever taken.
+TEST_F(FreeplayWeather, DamagedMessagesAreRefusedWithTheirDefaults) {
   const float nan = std::numeric_limits<float>::quiet_NaN();
+  const auto change = [](const std::unique_ptr<BLNetArchive>& bytes) {
+    auto event = std::make_unique<Net::MPChangeWeatherEvent>();
+    BLNetArchive in(bytes->GetStream());
+    EXPECT_FALSE(event->Read(in));
+    EXPECT_EQ(event->mState.GetLength(), 0);
+    EXPECT_EQ(event->mWindDirection, 0.0f);
+  };
+  const auto fields = [](const MPEvent& event) {
+    auto out = std::make_unique<BLNetArchive>();
+    event.Write(*out);
+    return out;
+  };
   {
-    BLNetArchive out;
-    MPChangeWeatherEvent(u"fair", nan).Write(out);
-    BLNetArchive in(out.GetStream());
-    EXPECT_EQ(MPChangeWeatherEvent::Read(in), nullptr) << "a wind that is no number";
+    SCOPED_TRACE("a wind that is no number");
+    change(fields(*MakeChangeWeatherEvent(u"fair", nan)));
   }
   {
-    BLNetArchive out;
-    MPChangeWeatherEvent(BLWString(std::string(300, 'x').c_str()), 1.0f).Write(out);
-    BLNetArchive in(out.GetStream());
-    EXPECT_EQ(MPChangeWeatherEvent::Read(in), nullptr) << "a name longer than a state's";
+    SCOPED_TRACE("a name longer than a state's");
+    change(fields(*MakeChangeWeatherEvent(BLWString(std::string(300, 'x').c_str()), 1.0f)));
   }
   {
-    BLNetArchive out;
-    GetNetStringTable().WriteString(out, BLString("fair"));
-    BLNetArchive in(out.GetStream());
-    EXPECT_EQ(MPChangeWeatherEvent::Read(in), nullptr) << "no wind";
+    SCOPED_TRACE("no wind");
+    auto out = std::make_unique<BLNetArchive>();
+    GetNetStringTable().WriteString(*out, BLString("fair"));
+    change(out);
   }
+  const auto special = [](const std::unique_ptr<BLNetArchive>& bytes) {
+    Net::MPEnableSpecialWeatherEvent event;
+    BLNetArchive in(bytes->GetStream());
+    EXPECT_FALSE(event.Read(in));
+    EXPECT_EQ(event.mChangeTime, 0.0f);
+    EXPECT_EQ(event.mValues[0], 0.0f);
+    EXPECT_EQ(event.mEffects[0], 0.0f);
+    EXPECT_EQ(event.mColor.r, 255);
+    EXPECT_EQ(event.mSound.GetLength(), 0);
+  };
   {
+    SCOPED_TRACE("an infinite rain");
     WeatherValues values = DistinctValues();
     values.rain = std::numeric_limits<float>::infinity();
-    BLNetArchive out;
-    MPEnableSpecialWeatherEvent(values).Write(out);
-    BLNetArchive in(out.GetStream());
-    EXPECT_EQ(MPEnableSpecialWeatherEvent::Read(in), nullptr) << "an infinite rain";
+    special(fields(*MakeSpecialWeatherEvent(values)));
   }
   {
-    BLNetArchive out;
-    for (int i = 0; i < 3; ++i) out.WriteFloat(1.0f);
-    BLNetArchive in(out.GetStream());
-    EXPECT_EQ(MPEnableSpecialWeatherEvent::Read(in), nullptr) << "cut short";
+    SCOPED_TRACE("cut short after its colour");
+    auto out = std::make_unique<BLNetArchive>();
+    for (int i = 0; i < 3; ++i) out->WriteFloat(1.0f);
+    for (int i = 0; i < 4; ++i) out->WriteUInt8(7);
+    special(out);
   }
 }
 
-// Sends the events as the host's message to this machine's receivers.
-bool Receive(const std::vector<const MPEvent*>& events, int senderSlot) {
-  BLNetArchive message;
-  for (const MPEvent* event : events) GetSessionNetwork().WriteEvent(message, *event);
-  BLNetArchive in(message.GetStream());
-  return ExecuteNetEvents(in, senderSlot);
+// The host's message to this machine, through the network link's receive loop and handlers.
+Net::MPReceiveResult Receive(const std::vector<const MPEvent*>& events, int senderSlot) {
+  const std::unique_ptr<BLNetArchive> message = Written(events);
+  BLNetArchive in(message->GetStream());
+  return Net::MPReceivePacket(in, senderSlot);
 }
 
+// The network link's handlers installed while it lives.
+struct InstalledLink {
+  InstalledLink() { MultiplayerNetwork::Install(&link); }
+  ~InstalledLink() { MultiplayerNetwork::Install(nullptr); }
+  MultiplayerNetwork link;
+};
+
 TEST_F(FreeplayWeather, AClientFollowsTheHostAndNoOneElse) {
+  const InstalledLink link;
   AtTick(0);
   weather->Reset(1u);
-  const MPEnableSpecialWeatherEvent special(DistinctValues());
-  const MPChangeWeatherEvent toSpecial(u"SpecialState", 77.0f);
-  const MPChangeWeatherEvent toWet(u"wet", 12.0f);
-  // Not a client, or not from the host: read, and dropped.
+  const std::unique_ptr<MPEvent> special = MakeSpecialWeatherEvent(DistinctValues());
+  const std::unique_ptr<MPEvent> toSpecial = MakeChangeWeatherEvent(u"SpecialState", 77.0f);
+  const std::unique_ptr<MPEvent> toWet = MakeChangeWeatherEvent(u"wet", 12.0f);
+  // Not a client, or not from the host: dropped. A client's message of a host's type stops the
+  // receive loop; a host or a single player reads the host's and does nothing with it.
   struct Case {
     int kind;
     int sender;
+    bool clean;
   };
-  for (const Case c : {Case{0, -1}, Case{3, -1}, Case{6, 1}, Case{11, 2}}) {
+  for (const Case c : {Case{0, -1, true}, Case{3, -1, true}, Case{6, 1, false}, Case{11, 2, false}}) {
     game->SetSessionKindValue(c.kind);
-    EXPECT_TRUE(Receive({&special, &toSpecial, &toWet}, c.sender)) << c.kind;
-    EXPECT_FALSE(special.Execute(c.sender));
+    EXPECT_EQ(Receive({special.get(), toSpecial.get(), toWet.get()}, c.sender).Clean(), c.clean) << c.kind;
     EXPECT_FALSE(weather->IsSpecialStateHeld()) << "kind " << c.kind << " from " << c.sender;
     EXPECT_EQ(Narrow(weather->GetCurrentStateName()), "clear") << "kind " << c.kind << " from " << c.sender;
   }
+  // The handlers themselves drop what a client's slot claims, whatever let it through.
+  game->SetSessionKindValue(6);
+  for (const std::unique_ptr<MPEvent>* event : {&special, &toWet}) {
+    const std::unique_ptr<BLNetArchive> message = Written({event->get()});
+    BLNetArchive in(message->GetStream());
+    int32_t type = 0;
+    in.ReadInt32(type);
+    std::unique_ptr<Net::MPEvent> read = Net::CreateMPEvent(type);
+    ASSERT_TRUE(read->Read(in));
+    read->SetSender(1);
+    read->Execute();
+  }
+  EXPECT_FALSE(weather->IsSpecialStateHeld());
+  EXPECT_EQ(Narrow(weather->GetCurrentStateName()), "clear");
   // A client in a match, from the host: the special state with the host's values (not its sound
   // names), found by name afterwards with the host's wind.
-  game->SetSessionKindValue(6);
-  ASSERT_TRUE(Receive({&special, &toSpecial}, -1));
+  ASSERT_TRUE(Receive({special.get(), toSpecial.get()}, -1).Clean());
   EXPECT_TRUE(weather->IsSpecialStateHeld());
   const WeatherState* current = weather->GetCurrentState();
   ASSERT_NE(current, nullptr);
@@ -571,13 +629,18 @@ TEST_F(FreeplayWeather, AClientFollowsTheHostAndNoOneElse) {
   EXPECT_EQ(Narrow(current->values.sound), "");
   EXPECT_EQ(weather->GetStates().size(), 4u);
   EXPECT_TRUE(game->GetEventQueue().empty()) << "a client sends nothing";
-  ASSERT_TRUE(Receive({&toWet}, -1));
+  ASSERT_TRUE(Receive({toWet.get()}, -1).Clean());
   EXPECT_EQ(Narrow(weather->GetCurrentStateName()), "wet");
   EXPECT_FLOAT_EQ(weather->GetCurrentState()->values.windDirection, 12.0f);
   // A name no state has changes nothing.
-  const MPChangeWeatherEvent unknown(u"hurricane", 1.0f);
-  ASSERT_TRUE(Receive({&unknown}, -1));
+  ASSERT_TRUE(Receive({MakeChangeWeatherEvent(u"hurricane", 1.0f).get()}, -1).Clean());
   EXPECT_EQ(Narrow(weather->GetCurrentStateName()), "wet");
+  // Without the weather manager the link is gone: the host's messages change nothing.
+  EWeatherManager::Destroy();
+  EXPECT_EQ(GetSessionWeather(), nullptr);
+  EXPECT_TRUE(Receive({toSpecial.get()}, -1).Clean());
+  weather = EWeatherManager::Create();
+  EXPECT_NE(GetSessionWeather(), nullptr);
 }
 
 TEST_F(FreeplayWeather, AHostWithPeersTellsThemEveryChange) {
@@ -589,16 +652,19 @@ TEST_F(FreeplayWeather, AHostWithPeersTellsThemEveryChange) {
   values.hail = 0.5f;
   weather->StartSpecialState();
   std::vector<std::string> sent;
+  float firstWind = 0.0f;
   for (const auto& event : game->GetEventQueue()) {
-    if (const auto* change = dynamic_cast<const MPChangeWeatherEvent*>(event.get()))
-      sent.push_back("77 " + Narrow(change->GetStateName()));
-    else if (const auto* special = dynamic_cast<const MPEnableSpecialWeatherEvent*>(event.get()))
-      sent.push_back("78 " + std::to_string(special->GetWeatherValues().hail));
+    const auto* record = dynamic_cast<const NetEventRecord*>(event.get());
+    ASSERT_NE(record, nullptr);
+    if (const auto* change = dynamic_cast<const Net::MPChangeWeatherEvent*>(&record->GetEvent())) {
+      if (sent.empty()) firstWind = change->mWindDirection;
+      sent.push_back("77 " + std::string(change->mState.GetText()));
+    } else if (const auto* special = dynamic_cast<const Net::MPEnableSpecialWeatherEvent*>(&record->GetEvent())) {
+      sent.push_back("78 " + std::to_string(WeatherValuesFromEvent(*special).hail));
+    }
   }
   EXPECT_EQ(sent, (std::vector<std::string>{"77 wet", "78 0.500000", "77 SpecialState"}));
-  const auto* first = dynamic_cast<const MPChangeWeatherEvent*>(game->GetEventQueue().front().get());
-  ASSERT_NE(first, nullptr);
-  EXPECT_FLOAT_EQ(first->GetWindDirection(), 45.0f);
+  EXPECT_FLOAT_EQ(firstWind, 45.0f);
 }
 
 // ---------------------------------------------------------------------------------------------

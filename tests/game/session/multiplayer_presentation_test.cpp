@@ -4,16 +4,33 @@
 // under the host's identifier (the known one restarted where the host says, never a second one),
 // their removal, mirrored sounds attached to and taken from any game object; what a host would
 // never send (an effect name leaving its folder, an odd handle, a shake that is not a number,
-// a vehicle event naming something that is no vehicle) changes nothing. The host's vehicle and
-// presentation events go out as their network events.
+// a vehicle event naming something that is no vehicle) changes nothing. On the loopback audio
+// device the host's mirrored sound plays under its handle until the host's stop reaches it,
+// while sound names leaving their folder, odd handles and supervisor videos or voices outside
+// their folders play nothing; game messages show on their player's machine or on all; the
+// weather enters the host's state by name, and an unknown name changes nothing. The
+// host's vehicle and presentation events go out as their network events.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <functional>
+#include <string>
 #include <limits>
 #include <memory>
 #include <vector>
 
+#include "audio/audio.h"
+#include "audio/mixer.h"
+#include "audio/registry.h"
+#include "audio/manager.h"
 #include "audio/soundsystem.h"
+#include "baselib/devices.h"
+#include "baselib/filesystem.h"
+#include "baselib/fsnative.h"
+#include "engine/timer.h"
+#include "baselib/xml.h"
+#include "game/freeplay/weather_manager.h"
+#include "game/missions/supervisor.h"
 #include "game/missions/game_camera.h"
 #include "game/missions/mission.h"
 #include "game/multiplayer/multiplayer_network.h"
@@ -33,6 +50,7 @@
 #include "net/netarchive.h"
 #include "particles/particle_effect.h"
 #include "particles/particle_manager.h"
+#include "tests/game/session/raw_session_host.h"
 #include "tests/persons/person_world.h"
 #include "tests/support/wait_for.h"
 
@@ -41,40 +59,11 @@ namespace {
 
 using testsupport::WaitFor;
 
-class SteppedHost final : public SessionHost {
- public:
-  double GetTimerSeconds() const override { return seconds; }
-  double seconds = 500.0;
-};
 
 class PlainMission final : public EMission {};
 
-// The raw host's side of the connection: it reads what the session sends and keeps nothing.
-class RawHost final : public MPSessionLink {
- public:
-  explicit RawHost(const SteppedHost& clock) : mClock(clock) {}
-  int GetBandwidthMethod() const override { return 2; }
-  bool IsCompressionOn() const override { return zq_netcompression.GetBool(); }
-  double GetTime() const override { return mClock.seconds; }
-  int GetSessionKind() const override { return session_kind::kHostLobby; }
-  int CountPlayers() const override { return 2; }
-  int GetMaxPlayers() const override { return 4; }
-  bool HasPlayerName(int) const override { return true; }
-  void OnPlayerConnected(int) override {}
-  void OnPlayerLeft(int) override {}
-  bool OnClientMessage(int, std::unique_ptr<BLNetArchive>) override {
-    ++messages;
-    return true;
-  }
-  void OnConnectedToHost(bool) override {}
-  bool OnHostMessage(std::unique_ptr<BLNetArchive>) override { return true; }
-  bool IsLeaving() const override { return false; }
-  void OnConnectionTerminated() override {}
-  int messages = 0;
-
- private:
-  const SteppedHost& mClock;
-};
+using sessiontest::RawHost;
+using sessiontest::SteppedHost;
 
 class MultiplayerPresentationTest : public personworld::World {
  protected:
@@ -250,6 +239,176 @@ TEST_F(MultiplayerPresentationTest, WhatAHostWouldNeverSendChangesNothing) {
   shake->mDuration = 2.0f;
   HostSendsAndWaits(std::move(shake));
   EXPECT_TRUE(camera->IsShaking());
+}
+
+// The audio layer on OpenAL Soft's loopback device over the build tree's data ("base:" is its
+// media folder, as for the game), with a clock the test steps, while it lives.
+class LoopbackAudio {
+ public:
+  LoopbackAudio() : mCwd(std::filesystem::current_path()) {
+    std::filesystem::current_path(ZUN_BINARY_DIR "/bin");
+    fs_execdir.SetWString(BLWString(FSWideFromNative(ZUN_BINARY_DIR "/bin/").c_str()));
+    fs_basepath.SetWString(u"../data/");
+    FSClearNameCache();
+    FSCreateCoreDevices();
+    AMixer::SetForceLoopback(true);
+    ASetAudioClock(&clock);
+    started = InitAudio();
+    ESoundSystem::Create()->Reset();
+  }
+  ~LoopbackAudio() {
+    ESoundSystem::Destroy();
+    DeInitAudio();
+    ASetAudioClock(nullptr);
+    AMixer::SetForceLoopback(false);
+    FSDestroyCoreDevices();
+    FSClearNameCache();
+    std::filesystem::current_path(mCwd);
+  }
+  // Mixes `seconds` of sound in frames of 0.05 s.
+  void Run(double seconds) {
+    for (double t = 0.0; t < seconds; t += 0.05) {
+      clock.Advance(0.05);
+      UpdateAudio();
+    }
+  }
+  eng::ManualClock clock{100.0};
+  bool started = false;
+
+ private:
+  std::filesystem::path mCwd;
+};
+
+// The host's sounds on the client's loopback device: a mirrored sound plays under the host's
+// handle until the host's stop reaches it; what a host would never send (a name leaving its
+// folder, an odd handle, a video or voice outside the supervisor's folders) plays nothing.
+TEST_F(MultiplayerPresentationTest, TheHostsSoundsPlayAndStopOnTheClientAndStrayNamesAreRefused) {
+  LoopbackAudio audio;
+  ASSERT_TRUE(audio.started);
+  ASoundRegistry* registry = ASoundRegistry::Get();
+  ASSERT_NE(registry, nullptr);
+  auto play = std::make_unique<Net::MPPlaySample3dEvent>();
+  play->mFile = BLString("base:Audio/Test/tone_mono16.wav");
+  play->mLoop = true;
+  play->mHandle = 8;
+  HostSendsAndWaits(std::move(play));
+  ASSERT_TRUE(registry->IsRegistered(8));
+  audio.Run(0.3);
+  EXPECT_GT(AMixer::Get()->GetRecentPeak(0.2), 100) << "the host's sound is in the mix";
+  auto stop = std::make_unique<Net::MPStopSampleEvent>();
+  stop->mHandle = 8;
+  HostSendsAndWaits(std::move(stop));
+  const ASample* stopped = registry->GetSample(8);
+  EXPECT_TRUE(stopped == nullptr || !stopped->IsPlaying()) << "the host's stop reaches the sound";
+  audio.Run(0.4);
+  EXPECT_FALSE(registry->IsRegistered(8)) << "and its slot is free";
+  EXPECT_LE(AMixer::Get()->GetRecentPeak(0.2), 4) << "the mix is silent again";
+  // Names and handles no host sends.
+  struct Row {
+    const char* what;
+    int type;
+    const char* file;
+    int32_t handle;
+  };
+  const Row rows[] = {
+      {"a name leaving its device", 16, "base:../../x.wav", 10},
+      {"a plain path leaving its folder", 17, "../../x.wav", 12},
+      {"an odd handle", 16, "base:Audio/Test/tone_mono16.wav", 13},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    if (row.type == 16) {
+      Net::MPPlaySample2dEvent event;
+      event.mFile = BLString(row.file);
+      event.mHandle = row.handle;
+      presentation_events::OnSound(event);
+    } else {
+      Net::MPPlaySample3dEvent event;
+      event.mFile = BLString(row.file);
+      event.mHandle = row.handle;
+      presentation_events::OnSound(event);
+    }
+    EXPECT_FALSE(registry->IsRegistered(row.handle));
+    EXPECT_TRUE(console.Printed("?sound event " + std::to_string(row.type) + " with handle " +
+                                std::to_string(row.handle) + " refused"));
+  }
+  // The supervisor plays only videos of its two folders, with voices of the audio folder.
+  ESupervisor::Create();
+  const struct {
+    const char* video;
+    const char* voice;
+  } videos[] = {{"base:../media/video/international_01.ogv", "lang:Audio/Supervisor/v.wav"},
+                {"mod:Movies/x.ogv", "lang:Audio/Supervisor/v.wav"},
+                {"base:video/international_01.ogv", "base:../../x.wav"}};
+  for (const auto& video : videos) {
+    SCOPED_TRACE(video.video);
+    auto event = std::make_unique<Net::MPPlaySupervisorVideo>();
+    event->mVideo = BLString(video.video);
+    event->mVoice = BLString(video.voice);
+    HostSendsAndWaits(std::move(event));
+    EXPECT_TRUE(console.Printed(std::string("?ESupervisor: the host's video ") + video.video + " with voice " +
+                                video.voice + " is refused"));
+  }
+  ESupervisor::Destroy();
+  EXPECT_EQ(registry->GetHandleCount(), 0) << "nothing of it plays";
+}
+
+// Game messages: every client receives them and shows those for its own player or for all.
+TEST_F(MultiplayerPresentationTest, AGameMessageShowsOnlyOnItsPlayersMachineOrOnAll) {
+  static std::vector<std::string> shown;
+  shown.clear();
+  presentation_events::SetGameMessageShow(
+      [](const BLWString& textId, float, float, float) { shown.emplace_back(textId.ToNarrow().GetText()); });
+  const auto message = [](int player, const char* text) {
+    auto event = std::make_unique<Net::MPGameMessageEvent>();
+    event->mPlayer = static_cast<int8_t>(player);
+    event->mTextId = BLString(text);
+    return event;
+  };
+  // This machine is player 1.
+  HostSendsAndWaits(message(2, "ID_FOR_TWO"), message(-1, "ID_FOR_ALL"), message(1, "ID_FOR_ONE"),
+                    message(0, "ID_FOR_HOST"));
+  EXPECT_EQ(shown, (std::vector<std::string>{"ID_FOR_ALL", "ID_FOR_ONE"}));
+  shown.clear();
+  ASSERT_TRUE(game->SetLocalPlayer(2));
+  HostSendsAndWaits(message(2, "ID_FOR_TWO"), message(-1, "ID_FOR_ALL"), message(1, "ID_FOR_ONE"));
+  EXPECT_EQ(shown, (std::vector<std::string>{"ID_FOR_TWO", "ID_FOR_ALL"}));
+  presentation_events::SetGameMessageShow(nullptr);
+}
+
+// The host's weather by state name: a state the client knows is entered with the host's wind,
+// a name it does not know changes nothing, and the special weather takes the host's values.
+TEST_F(MultiplayerPresentationTest, TheHostsWeatherIsEnteredByNameAndAnUnknownNameChangesNothing) {
+  struct WeatherService {
+    ~WeatherService() { EWeatherManager::Destroy(); }
+    EWeatherManager* manager = EWeatherManager::Create();
+  } service;
+  EWeatherManager* weather = service.manager;
+  ASSERT_NE(weather, nullptr);
+  BLXmlDocument document;
+  document.Parse(u"<climate initial=\"clear\"><weather name=\"clear\"/><weather name=\"wet\"><rain intensity=\"0.8\"/>"
+                 u"</weather></climate>");
+  ASSERT_NE(document.FirstChildElement(), nullptr);
+  ASSERT_TRUE(weather->Load(*document.FirstChildElement()));
+  weather->Reset(1u);
+  const auto change = [](const char* state, float wind) {
+    auto event = std::make_unique<Net::MPChangeWeatherEvent>();
+    event->mState = BLString(state);
+    event->mWindDirection = wind;
+    return event;
+  };
+  HostSendsAndWaits(change("wet", 40.0f));
+  EXPECT_EQ(std::string(weather->GetCurrentStateName().ToNarrow().GetText()), "wet");
+  EXPECT_FLOAT_EQ(weather->GetCurrentState()->values.windDirection, 40.0f);
+  HostSendsAndWaits(change("hurricane", 90.0f));
+  EXPECT_EQ(std::string(weather->GetCurrentStateName().ToNarrow().GetText()), "wet");
+  EXPECT_FLOAT_EQ(weather->GetCurrentState()->values.windDirection, 40.0f);
+  auto special = std::make_unique<Net::MPEnableSpecialWeatherEvent>();
+  special->mEffects[1] = 0.6f;  // hail
+  HostSendsAndWaits(std::move(special));
+  EXPECT_TRUE(weather->IsSpecialStateHeld());
+  EXPECT_FLOAT_EQ(weather->GetCurrentState()->values.hail, 0.6f);
+  EXPECT_TRUE(game->GetEventQueue().empty()) << "a client sends nothing on";
 }
 
 // The host's vehicle and presentation events as their network events on the host queue.

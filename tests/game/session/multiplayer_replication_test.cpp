@@ -34,6 +34,7 @@
 #include "net/net_startup.h"
 #include "net/netarchive.h"
 #include "physics/physics_object.h"
+#include "tests/game/session/raw_session_host.h"
 #include "tests/persons/person_world.h"
 #include "tests/support/wait_for.h"
 
@@ -44,27 +45,14 @@ using testsupport::WaitFor;
 
 constexpr char16_t kPrototypeFile[] = u"mod:Prototypes/Persons/test.zqp";
 
-class SteppedHost final : public SessionHost {
- public:
-  double GetTimerSeconds() const override { return seconds; }
-  double seconds = 500.0;
-};
+using sessiontest::SteppedHost;
 
 class PlainMission final : public EMission {};
 
 // The raw host's side of the connection: the types of the events the session sent it.
-class RawHost final : public MPSessionLink {
+class RawHost final : public sessiontest::RawHost {
  public:
-  explicit RawHost(const SteppedHost& clock) : mClock(clock) {}
-  int GetBandwidthMethod() const override { return 2; }
-  bool IsCompressionOn() const override { return zq_netcompression.GetBool(); }
-  double GetTime() const override { return mClock.seconds; }
-  int GetSessionKind() const override { return session_kind::kHostLobby; }
-  int CountPlayers() const override { return 2; }
-  int GetMaxPlayers() const override { return 4; }
-  bool HasPlayerName(int) const override { return true; }
-  void OnPlayerConnected(int) override {}
-  void OnPlayerLeft(int) override {}
+  using sessiontest::RawHost::RawHost;
   bool OnClientMessage(int, std::unique_ptr<BLNetArchive> message) override {
     while (message->GetStream().GetUnreadBits() >= 32) {
       int32_t type = -1;
@@ -75,14 +63,7 @@ class RawHost final : public MPSessionLink {
     }
     return true;
   }
-  void OnConnectedToHost(bool) override {}
-  bool OnHostMessage(std::unique_ptr<BLNetArchive>) override { return true; }
-  bool IsLeaving() const override { return false; }
-  void OnConnectionTerminated() override {}
   std::vector<int32_t> types;
-
- private:
-  const SteppedHost& mClock;
 };
 
 // Hands out the test's person prototype under its one file name.

@@ -55,6 +55,7 @@ class RecordingFrontEnd final : public SessionFrontEnd {
   void HideLoadingScreen() override { loading = false; }
   void SetMouseCursor(const char* url) override { cursor = url; }
   void AddRadarMarker(Actor* actor) override { radar.push_back(actor->GetName().GetText()); }
+  void SetRadarMapImage(const BLWString& url) override { radarImage = url.ToNarrow().GetText(); }
   void CloseLobby() override { calls.emplace_back("CloseLobby"); }
   void ShowHud() override { calls.emplace_back("ShowHud"); }
   void SetupFreeplay(EMission* controller, int32_t kind, const BLWString& name, int32_t variant) override {
@@ -71,6 +72,7 @@ class RecordingFrontEnd final : public SessionFrontEnd {
   std::string cursor;
   std::vector<std::string> calls;
   std::vector<std::string> radar;  // the names of the actors given radar markers
+  std::string radarImage;          // the radar's last map picture
 };
 
 // A mission that counts the fakes alive and records its start hooks.
@@ -198,6 +200,35 @@ TEST_F(SessionStartTest, TheMapHeaderIsReadByItsVersion) {
     EXPECT_TRUE(ConsoleHas("Loading Map 'mod:Maps/test.zqm'"));
   }
   EXPECT_EQ(game->GetMinimapImage(), BLWString(u"mod:Maps/test.dds"));
+}
+
+// Each map gives the radar its own picture: the one beside it, or, without one, a log line and the
+// neutral picture, never the picture of the map played before.
+TEST_F(SessionStartTest, EachMapGivesTheRadarItsOwnMinimapPicture) {
+  Store("town.zqm", map);
+  Store("town.dds", "a picture");
+  testsupport::fs::create_directories(dir / "Maps" / "Missions");
+  testsupport::WriteBytes(dir / "Maps" / "Missions" / "first.zqm", map);
+  testsupport::WriteBytes(dir / "Maps" / "Missions" / "first.dds", "another picture");
+  Store("bare.zqm", map);
+  const char* const missing = "?The map has no minimap picture 'mod:Maps/bare.dds': the radar shows an empty map";
+  const struct {
+    const char16_t* map;
+    const char* picture;
+    int missingLines;  // the missing picture's console lines so far
+  } rows[] = {
+      {u"mod:Maps/town.zqm", "mod:Maps/town.dds", 0},
+      {u"mod:Maps/Missions/first.zqm", "mod:Maps/Missions/first.dds", 0},
+      {u"mod:Maps/bare.zqm", "base:gui/black4x4.dds", 1},
+      {u"mod:Maps/town.zqm", "mod:Maps/town.dds", 1},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.picture);
+    ASSERT_TRUE(game->LoadMap(BLWString(row.map)));
+    EXPECT_EQ(frontEnd.radarImage, row.picture);
+    EXPECT_EQ(console.Count(missing), row.missingLines);
+    EXPECT_EQ(console.Count("minimap picture"), row.missingLines);
+  }
 }
 
 TEST_F(SessionStartTest, StartGameFindsTheMapByKindNameAndVariant) {

@@ -850,4 +850,108 @@ TEST_F(UnitCatalogueTest, BundledUnitsReadWithoutErrorsAndHaveTheirPictures) {
             units.FindPersonnel(u"PARAMEDICS"));
 }
 
+// --- Squad vehicles placed on the shipped maps ---
+
+// The catalogue unit a map's vehicle of the prototype file brings its crew from, as a vehicle
+// finds it when the mission of that index runs: the unit ordering the file, else the unit the
+// prototype's "Unit" names; empty for none.
+std::string MapVehicleUnit(const Game& game, const EUnitCatalogue& units, const fs::path& media, const std::string& file) {
+  BLString unit;
+  if (game.FindVehicleUnitOfPrototype(BLString(file.c_str()).ToWide(), unit)) return unit.GetText();
+  std::smatch match;
+  const std::string text = ReadText(PrototypeFile(media, BLString(file.c_str()).ToWide()));
+  static const std::regex kUnit(" Unit=\"([^\"]+)\"");
+  if (!std::regex_search(text, match, kUnit)) return "";
+  return units.FindVehicle(BLString(match[1].str().c_str()).ToWide()) != nullptr ? match[1].str() : "";
+}
+
+// A map source (tools/maps) with the campaign index of the mission played on it (-1: none).
+struct ShippedMap {
+  const char* source;
+  int32_t mission;
+};
+
+const ShippedMap kShippedMaps[] = {
+    {"default.xml", -1},          {"campaign.xml", -1}, {"orders.xml", -1},          {"crane.xml", -1},
+    {"freeplay/Pelan_fp1.xml", -1}, {"freeplay/fp_base.xml", -1}, {"freeplay/fp_markers.xml", -1},
+    {"missions/sandbox.xml", 0},  {"missions/mission01.xml", 1}, {"missions/mission02.xml", 2},
+    {"missions/tutorial.xml", 20},
+};
+
+// The engines that stand on a map as props beside the firefighters the map places for them: no
+// unit orders them, and a crew of their own would double the map's squad.
+const std::pair<const char*, const char*> kCrewlessProps[] = {
+    {"default.xml", "fire engine"},
+    {"missions/sandbox.xml", "fire engine"},
+};
+
+TEST_F(UnitCatalogueTest, EverySquadVehicleOfTheShippedMapsBringsTheCrewOfItsUnit) {
+  fs::copy(fs::path(ZUN_BUILD_MEDIA) / "Units", media_ / "Units", fs::copy_options::recursive);
+  const EUnitCatalogue& units = Scan();
+  const fs::path media(ZUN_BUILD_MEDIA);
+  const fs::path maps = fs::path(ZUN_SOURCE_DIR) / "tools" / "maps";
+  // Every map source is in the table.
+  size_t sources = 0;
+  for (const auto& entry : fs::recursive_directory_iterator(maps))
+    if (entry.path().extension() == ".xml" && entry.path().parent_path().filename() != "rf") ++sources;
+  EXPECT_EQ(sources, std::size(kShippedMaps));
+
+  static const std::regex kObject("<Object prototype=\"(mod:Prototypes/Vehicles/[^\"]+)\" name=\"([^\"]*)\"");
+  std::vector<std::string> problems;
+  std::map<std::string, std::string> found;  // "map: name" -> unit
+  for (const ShippedMap& map : kShippedMaps) {
+    RunMission(map.mission == -1 ? kNoMission : map.mission);
+    const std::string text = ReadText(maps / map.source);
+    EXPECT_FALSE(text.empty()) << map.source;
+    for (std::sregex_iterator it(text.begin(), text.end(), kObject), end; it != end; ++it) {
+      const std::string file = (*it)[1].str();
+      const std::string name = (*it)[2].str();
+      const int32_t type = PrototypeVehicleType(ReadText(PrototypeFile(media, BLString(file.c_str()).ToWide())));
+      if (type <= 0 || IsCivilVehicleType(type)) continue;
+      bool prop = false;
+      for (const auto& [source, object] : kCrewlessProps) prop = prop || (map.source == std::string(source) && name == object);
+      const std::string unit = MapVehicleUnit(*game, units, media, file);
+      found[std::string(map.source) + ": " + name] = unit;
+      if (unit.empty() != prop)
+        problems.push_back(std::string(map.source) + ": " + name + " (" + file + ")" +
+                           (prop ? " is a prop but has the unit " + unit : " has no unit"));
+    }
+  }
+  EXPECT_EQ(Joined(problems), "");
+  // The units of the vehicles whose display names are not their units' ids, and the tutorial's
+  // crews: the rescue helicopter brings its doctor and paramedic there.
+  const std::pair<const char*, const char*> expected[] = {
+      {"missions/tutorial.xml: Fire_Car", "LF"},         {"missions/tutorial.xml: Police_Car", "STW"},
+      {"missions/tutorial.xml: Zx_Large_Boat", "FMB"},   {"missions/tutorial.xml: Fire_Plane", "FIREPLANE"},
+      {"missions/tutorial.xml: Street_Heli", "RHC"},     {"missions/tutorial.xml: Street_Fire_Department", "RW"},
+      {"missions/mission01.xml: RKLFiredepartment", "RW"}, {"crane.xml: crane", "BKF"},
+  };
+  for (const auto& [object, unit] : expected) EXPECT_EQ(found[object], unit) << object;
+  RunMission(20);
+  std::vector<BLString> crew;
+  ASSERT_TRUE(game->GetVehicleUnitCrew(BLString("RHC"), crew));
+  EXPECT_EQ(crew, (std::vector<BLString>{BLString("DOCTOR"), BLString("PARAMEDICS")}));
+  BLWString file;
+  ASSERT_TRUE(game->GetPersonnelPrototype(BLString("FIREFIGHTERMASK"), file));
+  EXPECT_EQ(file, BLWString(u"mod:Prototypes/Persons/Squad/ff03.zqp"));
+  // The tutorial's firefighters cut, lift and lay down; the masked one has the fire resistance of
+  // the mask besides.
+  BLWString plain;
+  ASSERT_TRUE(game->GetPersonnelPrototype(BLString("FIREFIGHTER"), plain));
+  EXPECT_EQ(plain, BLWString(u"mod:Prototypes/Persons/Squad/ff04.zqp"));
+  for (const BLWString& firefighter : {plain, file}) {
+    const std::string text = ReadText(PrototypeFile(media, firefighter));
+    for (const char* command : {"Extinguish", "GetShears", "UseShears", "GetFirehose", "Lift", "UnloadPerson"})
+      EXPECT_NE(text.find(std::string("command name=\"") + command + "\""), std::string::npos) << command;
+    for (const char* clip : {"getinjuredup", "putinjuredup"})
+      EXPECT_NE(text.find(std::string("animation name=\"") + clip + "\""), std::string::npos) << clip;
+  }
+  const std::string mask = ReadText(PrototypeFile(media, file));
+  EXPECT_NE(mask.find("<Type index=\"1\" value=\"4000.0000\" />"), std::string::npos);
+  // Elsewhere the firefighter is the catalogue's plain one.
+  RunMission(1);
+  ASSERT_TRUE(game->GetPersonnelPrototype(BLString("FIREFIGHTER"), plain));
+  EXPECT_EQ(plain, BLWString(u"mod:Prototypes/Persons/Squad/ff01.zqp"));
+}
+
 }  // namespace
