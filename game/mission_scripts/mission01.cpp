@@ -14,6 +14,7 @@
 #include "particles/particle_effect.h"
 #include "game/missions/game_camera.h"
 #include "game/missions/mission_achievements.h"
+#include "game/missions/mission_host.h"
 #include "game/missions/mission_record.h"
 #include "game/persons/person.h"
 #include "game/persons/person_role.h"
@@ -371,6 +372,8 @@ bool EMission01::TryStartCrossing() {
   BeginCutscene(0.0f);
   s.cutsceneState = kSceneCrossFirst;
   MoveCamera(CrossingPoint(kSceneCrossFirst), s.crossTransitionTimes[0]);
+  // The player watches: the cursor is away until the scene ends.
+  GetMissionHost().HideMouseCursor();
   return true;
 }
 
@@ -429,9 +432,13 @@ void EMission01::Crash() {
   if (victim == nullptr) return;
   victim->Injure(0, true, -1);
   if (enter->GetTransportedCount() > 0) enter->RemoveTransported(victim);
-  // The wreck holds him as its trapped person: the jaws of life free him.
+  // A civilian who got in sits in the car's passenger seats.
+  enter->RemovePassenger(victim);
+  // The wreck holds him as its trapped person, out of sight inside it until the jaws of life
+  // free him (wherever his walk had got to when the car was hit).
   slice->mEnclosedPerson = victim->GetName().ToWide();
   victim->SetVehicleId(slice->GetId());
+  victim->Hide();
   slice->SetFlag(OF_FLAG_0);
 }
 
@@ -460,6 +467,7 @@ void EMission01::EndCrossing() {
   mState.cutsceneState = kSceneNone;
   Game::HideInfoBar();
   Game::HideNavigator();
+  GetMissionHost().ShowMouseCursor();
   if (EScene* scene = EScene::Get()) {
     if (Actor* blocker = scene->FindVirtualObjectByName(kSquadBlocker)) scene->RemoveVirtualObject(blocker);
   }
@@ -539,6 +547,7 @@ void EMission01::StartExplosionScene() {
   BeginCutscene(0.0f);
   s.cutsceneState = kSceneExplosionMoving;
   MoveCamera(BLString(kExplosionPoint), s.explosionTransitionTime);
+  GetMissionHost().HideMouseCursor();
 }
 
 void EMission01::EndExplosionScene() {
@@ -547,6 +556,7 @@ void EMission01::EndExplosionScene() {
   mState.cutsceneState = kSceneNone;
   Game::HideInfoBar();
   Game::HideNavigator();
+  GetMissionHost().ShowMouseCursor();
 }
 
 // =============================================================================================
@@ -990,17 +1000,7 @@ bool EMission01::SerializeTo(BLArchive& archive) {
   return record.IsGood();
 }
 
-bool EMission01::SerializeFrom(BLArchive& archive) {
-  BaseRecord base;
-  if (!ReadBaseRecord(archive, base)) return false;
-  State state;
-  MissionRecord record(archive, true);
-  state.Visit(record);
-  if (!record.IsGood()) return false;
-  TakeBaseRecord(base);
-  mState = std::move(state);
-  return true;
-}
+bool EMission01::SerializeFrom(BLArchive& archive) { return ReadMissionStateAside(*this, archive, mState); }
 
 // =============================================================================================
 // Helpers

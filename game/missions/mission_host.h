@@ -105,6 +105,7 @@ class MissionHost {
   // Moves the cursor to the screen's centre unless the interface forbids it.
   virtual void CenterMouseCursor() {}
   virtual void HideMouseCursor() {}
+  virtual void ShowMouseCursor() {}
   // The scene's camera flight through the points named after the base name (world units).
   virtual void StartCameraFlight(const char* baseName, float speed, float startSpeed) {
     (void)baseName;

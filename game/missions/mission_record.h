@@ -13,6 +13,7 @@
 
 #include <cstdint>
 #include <initializer_list>
+#include <utility>
 #include <vector>
 
 #include "baselib/blstring.h"
@@ -68,3 +69,19 @@ bool ReadMissionCount(BLArchive& archive, uint32_t& count, int smallestEntry, co
 // Opens the file (a reader already open is read as it is) and reads the rows in order; false
 // (defaults kept, one error line) when the file cannot be opened.
 bool ReadMissionTuning(EMissionInfo& info, const char* fileName, std::initializer_list<MissionTuning> table);
+
+// The load of a mission whose own state is one record (a type with Visit(MissionRecord&)): the
+// base record and the state are read aside and put in place only once both were read, so that a
+// load failing part-way leaves the running mission as it was.
+template <class Mission, class State>
+bool ReadMissionStateAside(Mission& mission, BLArchive& archive, State& state) {
+  typename Mission::BaseRecord base;
+  if (!Mission::ReadBaseRecord(archive, base)) return false;
+  State loaded;
+  MissionRecord record(archive, true);
+  loaded.Visit(record);
+  if (!record.IsGood()) return false;
+  mission.TakeBaseRecord(base);
+  state = std::move(loaded);
+  return true;
+}

@@ -95,8 +95,11 @@ EMissionEndStatistics Compute(const int32_t (&scoring)[kValues], const Counts& c
   out.minutes = counts.minutes;
   const float sum = deaths * weight(kDeathMin) + injuries * weight(kInjMin) + houses * weight(kBurntHMin) +
                     vehicles * weight(kBurntVMin) + objects * weight(kBurntOMin) + time * weight(kTimeMin);
-  out.totalRating = std::floor(ratingFactor * sum * 10000.0f + 0.5f) / 10000.0f;
-  out.points = static_cast<int32_t>(out.totalRating * 100000.0f);
+  // The total in whole ten-thousandths; the points are ten per ten-thousandth, counted from the
+  // whole number: from the float total (0.65 is 0.6499999...) truncation would lose a point.
+  const float tenThousandths = std::floor(ratingFactor * sum * 10000.0f + 0.5f);
+  out.totalRating = tenThousandths / 10000.0f;
+  out.points = static_cast<int32_t>(tenThousandths) * 10;
   const float minutesLeft = static_cast<float>(scoring[kTimeMin]) - counts.minutes;
   if (out.totalRating >= 1.0f && minutesLeft > 0.0f)
     out.points = static_cast<int32_t>(minutesLeft * 60.0f * 1000.0f + static_cast<float>(out.points));

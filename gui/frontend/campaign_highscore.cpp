@@ -106,7 +106,9 @@ void CTrvCampaignHighscore::Close() {
 
 std::string CTrvCampaignHighscore::PercentText(float percent) {
   char text[400];
-  std::snprintf(text, sizeof(text), "%f", static_cast<double>(percent));
+  // Four places before the text is cut after two: they absorb the float's error (65 % of a
+  // rating is stored as 64.99999...), which a cut after six places would show as 64.99.
+  std::snprintf(text, sizeof(text), "%.4f", static_cast<double>(percent));
   std::string out = text;
   const size_t point = out.find('.');
   if (point != std::string::npos) {

@@ -61,7 +61,9 @@ std::string TrvFormatPlayTime(int64_t seconds) {
 
 std::string TrvFormatEfficiency(float efficiency) {
   char text[400];
-  std::snprintf(text, sizeof(text), "%f", static_cast<double>(efficiency) * 100.0);
+  // Four places before the text is cut after two: they absorb the float's error, so that a rating
+  // stored just below its value (0.65 is 0.6499999...) does not show the next lower hundredth.
+  std::snprintf(text, sizeof(text), "%.4f", static_cast<double>(efficiency) * 100.0);
   if (char* point = std::strchr(text, '.')) {
     if (efficiency < 1.0f) {
       if (std::strlen(point) > 3) point[3] = '\0';

@@ -14,7 +14,9 @@
 BLWString TrvFormatPercent(float percent) {
   if (!(percent >= 0.0f) || !std::isfinite(percent)) return BLWString(u"-");
   char text[128];
-  std::snprintf(text, sizeof(text), "%f", static_cast<double>(percent));
+  // Four places before the text is cut after two: they absorb the float's error (65 % of a
+  // rating is stored as 64.99999...), which a cut after six places would show as 64.99.
+  std::snprintf(text, sizeof(text), "%.4f", static_cast<double>(percent));
   if (char* point = std::strchr(text, '.')) {
     if (percent >= 100.0f)
       *point = '\0';

@@ -232,7 +232,7 @@ TEST(TrvFormatPercent, CutsAtThePointFromAHundredAndKeepsTwoPlacesBelowWithoutAT
     const char* text;
   } cases[] = {{87.0f, "87%"},      {87.5f, "87.50%"}, {100.0f, "100%"},   {99.999f, "99.99%"}, {0.0f, "0%"},
                {0.25f, "0.25%"},   {150.75f, "150%"}, {100.5f, "100%"},   {-1.0f, "-"},        {-0.01f, "-"},
-               {12.05f, "12.05%"}, {1e30f, "1000000015047466219876688855040%"}};
+               {12.05f, "12.05%"}, {94.45f, "94.45%"}, {1e30f, "1000000015047466219876688855040%"}};
   for (const Case& c : cases) EXPECT_EQ(Narrow(TrvFormatPercent(c.value)), c.text) << c.value;
   EXPECT_EQ(Narrow(TrvFormatPercent(std::numeric_limits<float>::quiet_NaN())), "-");
   EXPECT_EQ(Narrow(TrvFormatPercent(std::numeric_limits<float>::infinity())), "-");

@@ -566,7 +566,8 @@ TEST_F(ResultScreensTest, HighscorePercentTexts) {
   const struct {
     float percent;
     const char* text;
-  } cases[] = {{100.0f, "100%"}, {87.5f, "87.50%"}, {87.0f, "87%"}, {99.999f, "99.99%"}, {0.0f, "0%"}, {150.0f, "150%"}};
+  } cases[] = {{100.0f, "100%"}, {87.5f, "87.50%"}, {87.0f, "87%"},     {99.999f, "99.99%"},
+               {0.0f, "0%"},     {150.0f, "150%"},  {94.45f, "94.45%"}, {122.99999f, "123%"}};
   for (const auto& c : cases) EXPECT_EQ(CTrvCampaignHighscore::PercentText(c.percent), c.text) << c.percent;
 }
 

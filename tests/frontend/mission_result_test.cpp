@@ -7,6 +7,10 @@
 
 #include <cmath>
 #include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -73,7 +77,8 @@ TEST(EvaluationTexts, PlayTimeAndEfficiency) {
   const struct {
     float efficiency;
     const char* text;
-  } cases[] = {{0.5f, "50.00%"}, {1.0f, "100%"}, {0.0f, "0.00%"}, {0.12345f, "12.34%"}, {1.5f, "150%"}};
+  } cases[] = {{0.5f, "50.00%"}, {1.0f, "100%"},    {0.0f, "0.00%"},     {0.12345f, "12.34%"},
+               {1.5f, "150%"},    {0.65f, "65.00%"}, {0.9445f, "94.45%"}, {1.23f, "123%"}};
   for (const auto& c : cases) EXPECT_EQ(TrvFormatEfficiency(c.efficiency), c.text) << c.efficiency;
 }
 
@@ -131,6 +136,99 @@ TEST(CampaignStore, TheEndStatisticsGiveTheSevenValuesInOrder) {
   EXPECT_FLOAT_EQ(result.playMinutes, 62.5f);
   EXPECT_EQ(result.score, 123456);
   EXPECT_EQ(result.medal, 2);
+}
+
+// The scoring record of a mission map's source ("<Scoring values="26 numbers"/>"); false when the
+// map has none.
+bool ReadShippedScoring(const std::filesystem::path& map, int32_t (&scoring)[mission_scoring::kValues]) {
+  std::ifstream in(map);
+  std::stringstream text;
+  text << in.rdbuf();
+  const std::string source = text.str();
+  std::smatch match;
+  if (!std::regex_search(source, match, std::regex("<Scoring values=\"([^\"]*)\""))) return false;
+  std::istringstream values(match[1].str());
+  for (int32_t& value : scoring) {
+    if (!(values >> value)) ADD_FAILURE() << map << ": fewer than " << mission_scoring::kValues << " values";
+  }
+  return true;
+}
+
+// Every shipped mission map rates on one scale: its weights make 100 percent, so a flawless
+// mission has the efficiency 1.0 and 100000 points, and its medal thresholds lie in those points,
+// bronze at most silver at most gold, gold reachable without the time bonus.
+TEST(ShippedScoring, WeightsMakeAHundredPercentAndTheMedalsLieOnThePointScale) {
+  using namespace mission_scoring;
+  int maps = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(ZUN_SOURCE_DIR "/tools/maps/missions")) {
+    int32_t scoring[kValues] = {};
+    if (entry.path().extension() != ".xml" || !ReadShippedScoring(entry.path(), scoring)) continue;
+    SCOPED_TRACE(entry.path().filename().string());
+    ++maps;
+    EXPECT_EQ(scoring[kInjFac] + scoring[kDeathFac] + scoring[kBurntHFac] + scoring[kBurntVFac] + scoring[kBurntOFac] +
+                  scoring[kTimeFac],
+              100);
+    EXPECT_GT(scoring[kMedalBr], 0);
+    EXPECT_LE(scoring[kMedalBr], scoring[kMedalSi]);
+    EXPECT_LE(scoring[kMedalSi], scoring[kMedalGo]);
+    EXPECT_LE(scoring[kMedalGo], 100000);
+    // The worst result earns nothing.
+    Counts worst;
+    worst.injuries = scoring[kInjMax];
+    worst.deaths = scoring[kDeathMax];
+    worst.burntHouses = scoring[kBurntHMax];
+    worst.burntVehicles = scoring[kBurntVMax];
+    worst.burntObjects = scoring[kBurntOMax];
+    worst.minutes = static_cast<float>(scoring[kTimeMax]);
+    EXPECT_EQ(Compute(scoring, worst, 1.0f).medal, 0);
+  }
+  EXPECT_GE(maps, 1) << "no shipped mission map has a scoring record";
+}
+
+// The first mission's record from score to shown efficiency to medal: the points are the
+// efficiency times 100000, the text shows the same number in percent, and the medal follows the
+// points (gold 90000, silver 75000, bronze 60000).
+TEST(ShippedScoring, FirstMissionScoreEfficiencyAndMedal) {
+  using namespace mission_scoring;
+  int32_t scoring[kValues] = {};
+  ASSERT_TRUE(ReadShippedScoring(ZUN_SOURCE_DIR "/tools/maps/missions/mission01.xml", scoring));
+  const struct {
+    const char* name;
+    int32_t injuries, deaths, houses, vehicles, objects;
+    float minutes;
+    const char* score;
+    const char* efficiency;
+    int32_t medal;
+  } cases[] = {
+      {"flawless in the time", 0, 0, 0, 0, 0, 5.0f, "100.000", "100%", 1},
+      {"flawless, two minutes early", 0, 0, 0, 0, 0, 3.0f, "220.000", "100%", 1},
+      {"one injury", 1, 0, 0, 0, 0, 5.0f, "95.000", "95.00%", 1},
+      {"one injury, a few minutes late", 1, 0, 0, 0, 0, 7.1f, "92.900", "92.90%", 1},
+      {"a burnt house", 0, 0, 1, 0, 0, 5.0f, "85.000", "85.00%", 2},
+      {"at the time limit", 0, 0, 0, 0, 0, 20.0f, "85.000", "85.00%", 2},
+      {"a burnt car and two injuries", 2, 0, 0, 1, 0, 5.0f, "85.000", "85.00%", 2},
+      {"a death", 0, 1, 0, 0, 0, 5.0f, "65.000", "65.00%", 3},
+      {"a death and a burnt car, late", 0, 1, 0, 1, 0, 12.5f, "52.500", "52.50%", 0},
+      {"everything lost", 3, 1, 1, 2, 5, 20.0f, "0", "0.00%", 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Counts counts;
+    counts.injuries = c.injuries;
+    counts.deaths = c.deaths;
+    counts.burntHouses = c.houses;
+    counts.burntVehicles = c.vehicles;
+    counts.burntObjects = c.objects;
+    counts.minutes = c.minutes;
+    const EMissionResult result = TrvMissionResultFrom(Compute(scoring, counts, 1.0f));
+    EXPECT_EQ(FormatThousands(result.score), c.score);
+    EXPECT_EQ(TrvFormatEfficiency(result.efficiency), c.efficiency);
+    EXPECT_EQ(result.medal, c.medal);
+    // Below the time bonus the points are the efficiency's percent times 1000.
+    if (result.efficiency < 1.0f) {
+      EXPECT_NEAR(result.score, result.efficiency * 100000.0f, 1.0f);
+    }
+  }
 }
 
 TEST(CampaignStore, WithoutACurrentMissionNothingIsStored) {

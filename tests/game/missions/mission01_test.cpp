@@ -34,6 +34,7 @@
 #include "game/scene/record_versions.h"
 #include "game/scene/weather.h"
 #include "game/session/game.h"
+#include "game/session/session_front_end.h"
 #include "game/vehicles/vehicle.h"
 #include "tests/game/missions/mission_fixture.h"
 #include "tests/support/temp_tree.h"
@@ -706,8 +707,24 @@ TEST_F(Mission01Test, ASaveInTheObjectivesPhaseLoadsWithItsStartListAndSavesAgai
 
 // The scripted scenes: the crossing crash, the panic of the bystanders, the explosion of the
 // burning car and the weather's fade-out.
+// The front end's mouse cursor: shown or hidden, as the mission last asked.
+class Mission01CursorFrontEnd final : public SessionFrontEnd {
+ public:
+  void ShowMouseCursor(bool shown) override { cursor.push_back(shown); }
+  std::vector<bool> cursor;
+};
+
 class Mission01ScenesTest : public Mission01Test {
  protected:
+  void SetUp() override {
+    Mission01Test::SetUp();
+    SetSessionFrontEnd(&frontEnd);
+  }
+  void TearDown() override {
+    SetSessionFrontEnd(nullptr);
+    Mission01Test::TearDown();
+  }
+  Mission01CursorFrontEnd frontEnd;
   // The crossing with its camera points and the squad blocker, in the objectives phase with the
   // fire out and "o1" delivered.
   EMission01* StartAtTheCrossing() {
@@ -759,9 +776,11 @@ TEST_F(Mission01ScenesTest, TheCrossingWaitsForAFreeMomentThenRunsItsStatesToThe
   EXPECT_FALSE(s.crossingStarted);
   EXPECT_EQ(s.cutsceneState, 0);
   s.injuredDelivered = true;
+  EXPECT_TRUE(frontEnd.cursor.empty());
   ASSERT_TRUE(mission->TryStartCrossing());
   EXPECT_TRUE(s.crossingStarted);
   EXPECT_EQ(s.cutsceneState, 3);
+  EXPECT_EQ(frontEnd.cursor, std::vector<bool>{false}) << "the cursor goes away for the scene";
   EXPECT_FALSE(mission->TryStartCrossing()) << "the crossing runs once";
   EXPECT_EQ(scene_->mCameraMoves.GetCount(), 1);
 
@@ -785,6 +804,8 @@ TEST_F(Mission01ScenesTest, TheCrossingWaitsForAFreeMomentThenRunsItsStatesToThe
          EXPECT_TRUE(enter->IsHidden());
          EXPECT_FALSE(smash->IsHidden());
          EXPECT_GE(victim->GetInjuryState(), 1);
+         EXPECT_TRUE(victim->IsHidden()) << "trapped inside the wreck";
+         EXPECT_EQ(enter->GetPassengerCount(), 0);
          EXPECT_EQ(slice->mEnclosedPerson, BLWString(u"tv_guy"));
          EXPECT_TRUE(slice->HasFlag(OF_FLAG_0));
          EXPECT_EQ(slice->FindLinkedObjectInScene(), victim) << "the wreck holds him";
@@ -812,6 +833,7 @@ TEST_F(Mission01ScenesTest, TheCrossingWaitsForAFreeMomentThenRunsItsStatesToThe
   }
   EXPECT_EQ(s.cutsceneState, 0);
   EXPECT_TRUE(s.crossingEnded);
+  EXPECT_EQ(frontEnd.cursor, (std::vector<bool>{false, true})) << "and comes back at its end";
   EXPECT_EQ(scene_->FindVirtualObjectByName("squadblocker"), nullptr);
   // The wreck swap.
   mission->OnTimer(EMission01::kTimerReplaceCar, s.carReplaceTime);
@@ -889,6 +911,7 @@ TEST_F(Mission01ScenesTest, TheBurningCarExplodesOnlyWhenTheExplosionCameraHasAr
   EXPECT_TRUE(s.explosionStarted);
   EXPECT_EQ(s.cutsceneState, 9);
   EXPECT_EQ(scene_->mCameraMoves.GetCount(), 1);
+  EXPECT_EQ(frontEnd.cursor, std::vector<bool>{false}) << "no cursor during the scene";
   EXPECT_FALSE(mission->IsExplosionAllowed(burning)) << "refused while the camera moves";
   EXPECT_EQ(scene_->mCameraMoves.GetCount(), 1) << "and started once";
   mission->OnCameraMoveFinished();
@@ -899,6 +922,7 @@ TEST_F(Mission01ScenesTest, TheBurningCarExplodesOnlyWhenTheExplosionCameraHasAr
   EXPECT_EQ(mission->UpdateObjectives(), 0) << "no result during the scene";
   mission->OnTimer(EMission01::kTimerExplosion, s.explosionTime);
   EXPECT_EQ(s.cutsceneState, 0);
+  EXPECT_EQ(frontEnd.cursor, (std::vector<bool>{false, true})) << "the cursor is back";
   EXPECT_FALSE(mission->IsExplosionAllowed(burning)) << "refused afterwards";
   EXPECT_EQ(s.cutsceneState, 0) << "without a second scene";
 }

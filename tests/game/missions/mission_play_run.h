@@ -1,0 +1,56 @@
+// A campaign mission's headless play run as a player starts it: the program on the default map
+// with a play script, in a home of its own; its exit code, its transcript and its whole log.
+#pragma once
+
+#include <sys/wait.h>
+
+#include <chrono>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "tests/app/temp_home.h"
+#include "tests/support/child_process.h"
+
+namespace missionplay {
+
+struct Run {
+  int code = -1;
+  std::vector<std::string> lines;  // the transcript: "[mm:ss.s] ...", "PLAY ..." and "?Play ..."
+  std::vector<std::string> log;
+};
+
+// A mission's play runs some thousand frames; on a busy machine that takes longer than a plain
+// start.
+constexpr std::chrono::seconds kDeadline = 2 * child::kDeadline;
+
+inline Run RunPlay(const std::string& script, int maxFrames = 4000) {
+  apptest::TempHome home;
+  EXPECT_TRUE(home.IsValid());
+  std::vector<std::string> env = home.Environment();
+  env.push_back("ZUN_HEADLESS=1");
+  env.push_back("ZUN_FRAME_STEP=0.05");
+  env.push_back("ZUN_MAX_FRAMES=" + std::to_string(maxFrames));
+  env.push_back("ZUN_PLAY_SCRIPT=" + script);
+  Run run;
+  child::Process program(child::GameProgram(ZUN_BINARY), env, {"-game", "default"});
+  EXPECT_TRUE(program.IsStarted());
+  int status = 0;
+  EXPECT_TRUE(program.WaitForExit(kDeadline, status));
+  if (WIFEXITED(status)) run.code = WEXITSTATUS(status);
+  static const std::regex transcriptLine(R"(^\[\d\d:\d\d\.\d\] .*|^PLAY .*|^\?Play .*)");
+  run.log = home.ReadLog("zun");
+  for (const std::string& line : run.log)
+    if (std::regex_match(line, transcriptLine)) run.lines.push_back(line);
+  return run;
+}
+
+// The transcript's events without their clock.
+inline std::vector<std::string> Events(const Run& run) {
+  std::vector<std::string> events;
+  for (const std::string& line : run.lines)
+    if (line.size() > 10 && line[0] == '[') events.push_back(line.substr(10));
+  return events;
+}
+
+}  // namespace missionplay
