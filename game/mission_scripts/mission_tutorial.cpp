@@ -5,15 +5,22 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <string>
 #include <utility>
 
 #include "audio/music.h"
 #include "baselib/archive.h"
 #include "baselib/codepage.h"
+#include "baselib/rand15.h"
 #include "baselib/console.h"
 #include "game/actions/action.h"
 #include "game/actions/action_list.h"
+#include "game/actions/anim_actions.h"
+#include "game/actions/crane_actions.h"
+#include "game/actions/firearm_actions.h"
 #include "game/actions/fly_to.h"
+#include "game/actions/small_actions.h"
+#include "game/actions/unloading_actions.h"
 #include "game/actors/liquid.h"
 #include "game/missions/game_camera.h"
 #include "game/missions/mission_host.h"
@@ -148,6 +155,9 @@ constexpr float kUnitsPerMetre = 50.0f;
 constexpr float kDefaultTransitionTime = 5.0f;
 // The ground point below a point is found from this height above it.
 constexpr float kGroundSnapOffset = 150.0f;
+// A doctor's idle timers at the set-up: never idle long enough for an idle animation or for a
+// patient of his own choosing.
+constexpr float kDoctorIdle = -999999.0f;
 // The burning-house assist's heat per tick.
 constexpr float kAssistHeat = -100.0f;
 
@@ -439,7 +449,11 @@ void EMissionTutorial::StartMission() {
         m.ids[kStreetDummy] = id;
         person->mInjuredLifeDrain = 0.0f;
       } else if (person->IsDoctor()) {
-        person->mIdleClock = -999999.0f;
+        // The doctor's idle timers: no idle animation, and no patient taken up on his own before
+        // the lesson hands him the casualty (an idle doctor treats the nearest casualty after
+        // five seconds, which would take the lifting and unloading lessons from the player).
+        person->mIdleClock = kDoctorIdle;
+        person->mIdleTime = kDoctorIdle;
       }
       if (NameBegins(person, kShooterPrefixes[0]) || NameBegins(person, kShooterPrefixes[1])) {
         EPerson* target = ToPerson(scene->FindPersonByName((name + kTargetSuffix).GetText()));
@@ -545,7 +559,8 @@ void EMissionTutorial::Tick() {
     EGenericObject* target = FindObject(shooter.target);
     if (visible != nullptr && target != nullptr) visible->SetPositionVector(target->mPosition);
   }
-  // 6. The shooters belong to the background scene.
+  // 6.
+  UpdateShooters();
   // 7 to 9.
   TickCameraLessons();
   // 10.
@@ -989,7 +1004,8 @@ void EMissionTutorial::StartIntro() {
 }
 
 void EMissionTutorial::StartBackground() {
-  // The background scene's loops (cranes, helicopter shuttles, vehicle loops) begin here.
+  MoveNextStone(m.ids[kCrane1]);
+  MoveNextStone(m.ids[kCrane2]);
 }
 
 void EMissionTutorial::StartCameraLessons() {
@@ -1361,7 +1377,11 @@ constexpr float kCrewResistance = 999999.0f;
 
 int32_t EMissionTutorial::OnPathEnd(Actor* path, EGenericObject* object) {
   (void)object;
-  if (NameIs(path, "Fire_Car_Path")) OnFireEngineArrived();
+  if (NameIs(path, "Fire_Car_Path")) {
+    OnFireEngineArrived();
+  } else if (path != nullptr) {
+    OnBackgroundPathEnd(path->GetName().GetText());
+  }
   return 0;
 }
 
@@ -1633,6 +1653,191 @@ void EMissionTutorial::SetListSelectableIf(IdList list, Test test, bool selectab
     if (highlighted) person->SetTutorialHighlight(true);
     if (!controllable) person->SetControllable(false, false);
   }
+}
+
+// ---------------------------------------------------------------------------------------------
+// The background scene
+
+namespace {
+
+// The shooting range's hit and the waits around it.
+constexpr const char* kHitAnimation = "hit";
+constexpr const char* kStandAnimation = "stand";
+constexpr float kHitHold = 2.0f;
+constexpr float kTargetHold = 3.0f;
+// The cranes: the tag that runs the next cycle, the free place's clearance and search flags.
+constexpr const char* kTakeNextStone = "takeNextStone";
+constexpr float kStoneClearance = 1.0f;
+constexpr int32_t kStoneSearchFlags = 0x2000;
+constexpr float kCrane1Pause = 1.0f;
+constexpr float kCrane2Pause = 2.0f;
+// The rescue dog: its five paths, the dig and the handler's sending.
+constexpr const char* kDogPathPrefix = "Zq_Rescue_Dog_Path";
+constexpr const char16_t* kDogPathPrefixW = u"Zq_Rescue_Dog_Path";
+constexpr int32_t kDogPathCount = 5;
+constexpr const char* kFindPersonAnimation = "findperson";
+constexpr const char* kSendDogAnimation = "senddog";
+constexpr const char* kLeaderIdleAnimation = "Idle";
+constexpr const char* kEndDogDig = "endDogDig";
+constexpr const char* kSendDog = "sendDog";
+constexpr float kDigSeconds = 8.0f;
+constexpr float kLeaderWait = 2.0f;
+constexpr float kDogWait = 3.0f;
+// The bulldozer's pause at each end, the diver's time under water.
+constexpr float kBulldozerWait = 5.0f;
+constexpr float kDiveSeconds = 6.0f;
+
+}  // namespace
+
+void EMissionTutorial::UpdateShooters() {
+  for (size_t index = 0; index < m.shooters.size(); ++index) {
+    const ShooterRecord& record = m.shooters[index];
+    EGenericObject* shooter = FindObject(record.shooter);
+    EGenericObject* visible = FindObject(record.visibleTarget);
+    if (shooter == nullptr || visible == nullptr || !shooter->mActionList.IsEmpty()) continue;
+    const float wait = m.tuning[kShooterMinInterval] + m.tuning[kShooterIntervalFactor] * static_cast<float>(index);
+    shooter->PushAction<EActionWait>(APM_REPLACE, wait);
+    EAction* shot = shooter->PushAction<EActionShoot>(APM_APPEND, visible, -1);
+    if (shot == nullptr) continue;
+    // The shot's information hands out its range, which the shooting set up itself.
+    EActionInfo info;
+    shot->GetInfo(info);
+    if (const void* range = info.GetPointer(2)) *const_cast<float*>(static_cast<const float*>(range)) = kShotRange;
+  }
+}
+
+bool EMissionTutorial::IsShotAllowed(EGenericObject* shooter, EGenericObject* target, const eng::Vec4* position) {
+  (void)target;
+  if (shooter == nullptr || position == nullptr) return false;
+  for (const ShooterRecord& record : m.shooters) {
+    if (record.shooter != shooter->GetId()) continue;
+    EPerson* visible = FindPerson(record.visibleTarget);
+    EPerson* hidden = FindPerson(record.target);
+    if (visible != nullptr && hidden != nullptr) {
+      for (EPerson* person : {visible, hidden}) {
+        person->mHealth = person->mMaxHealth;
+        person->mLife = person->mMaxLife;
+      }
+      visible->PushAction<EActionSwitchAnim>(APM_REPLACE, kHitAnimation, true);
+      visible->PushAction<EActionWait>(APM_APPEND, kHitHold);
+      visible->PushAction<EActionSwitchAnim>(APM_APPEND, kStandAnimation, true);
+      hidden->PushAction<EActionWait>(APM_NEXT, kTargetHold);
+    }
+    break;
+  }
+  return false;
+}
+
+int32_t EMissionTutorial::OnTag(EGenericObject* unit, const char* tag) {
+  if (unit == nullptr) return 1;
+  if (SameNoCase(tag, kTakeNextStone)) {
+    MoveNextStone(unit->GetId());
+  } else if (SameNoCase(tag, kEndDogDig)) {
+    if (EGenericObject* effect = FindObject(m.ids[kDogDigEffect])) effect->StopEffects();
+  } else if (SameNoCase(tag, kSendDog)) {
+    EPerson* leader = FindPerson(m.ids[kDogLeader]);
+    EPerson* dog = FindPerson(m.ids[kDog]);
+    if (leader != nullptr && dog != nullptr) {
+      leader->PushAction<EActionWait>(APM_REPLACE, kLeaderWait);
+      dog->PushAction<EActionWait>(APM_REPLACE, kDogWait);
+      leader->PushAction<EActionSwitchAnim>(APM_APPEND, kSendDogAnimation, false);
+      leader->PushAction<EActionWait>(APM_APPEND, kLeaderWait);
+      leader->PushAction<EActionSwitchAnim>(APM_APPEND, kLeaderIdleAnimation, false);
+    }
+  }
+  return 1;
+}
+
+void EMissionTutorial::OnBackgroundPathEnd(const char* pathName) {
+  if (pathName == nullptr) return;
+  if (BeginsNoCase(pathName, kDogPathPrefix)) {
+    EPerson* dog = FindPerson(m.ids[kDog]);
+    EPerson* leader = FindPerson(m.ids[kDogLeader]);
+    if (dog == nullptr || leader == nullptr) return;
+    // 1. Another path than the last one.
+    int32_t next = BLRand15() % kDogPathCount;
+    while (next == m.lastDogPath) next = BLRand15() % kDogPathCount;
+    // 2. The dig effect where the dog stands.
+    if (EGenericObject* effect = FindObject(m.ids[kDogDigEffect])) {
+      effect->SetPositionVector(dog->mPosition);
+      effect->StartEffects();
+    }
+    // 3.
+    dog->PlayAnimation(kFindPersonAnimation);
+    dog->PushAction<EActionWait>(APM_REPLACE, kDigSeconds);
+    dog->PushAction<EActionTag>(APM_APPEND, kEndDogDig);
+    dog->MoveTo(APM_APPEND, eng::Vec4{leader->mPosition.x, leader->mPosition.y, leader->mPosition.z, 1.0f});
+    dog->PushAction<EActionTag>(APM_APPEND, kSendDog);
+    // 4.
+    m.lastDogPath = next;
+    const std::u16string path = kDogPathPrefixW + std::u16string(1, static_cast<char16_t>(u'1' + next));
+    dog->SetPathByNameW(path.c_str(), true, 0.0f);
+    return;
+  }
+  struct Shuttle {
+    ObjectId unit;
+    const char* from;
+    const char16_t* to;
+    const char* animation;  // null: the diver's dive
+  };
+  static constexpr Shuttle kShuttles[] = {
+      {kBulldozer, "Zq_Bulldozer_Path1", u"Zq_Bulldozer_Path2", "pickup"},
+      {kBulldozer, "Zq_Bulldozer_Path2", u"Zq_Bulldozer_Path1", "laydown"},
+      {kDiver, "Zx_Diver_Path1", u"Zx_Diver_Path2", nullptr},
+      {kDiver, "Zx_Diver_Path2", u"Zx_Diver_Path1", nullptr},
+  };
+  for (const Shuttle& shuttle : kShuttles) {
+    if (!SameNoCase(pathName, shuttle.from)) continue;
+    EGenericObject* unit = FindObject(m.ids[shuttle.unit]);
+    if (unit == nullptr) return;
+    if (shuttle.animation != nullptr) {
+      unit->PushAction<EActionSwitchAnim>(APM_REPLACE, shuttle.animation, false);
+      unit->PushAction<EActionWait>(APM_APPEND, kBulldozerWait);
+    } else {
+      unit->PushAction<EActionDive>(APM_REPLACE, kDiveSeconds);
+    }
+    // The next path also when the push was refused.
+    unit->SetPathByNameW(shuttle.to, true, 0.0f);
+    return;
+  }
+}
+
+void EMissionTutorial::MoveNextStone(int32_t craneId) {
+  if (craneId == -1) return;
+  const bool first = craneId == m.ids[kCrane1];
+  if (!first && craneId != m.ids[kCrane2]) return;
+  bool& direction = first ? m.crane1Direction : m.crane2Direction;
+  std::vector<int32_t>& stackA = m.lists[first ? kCrane1StackA : kCrane2StackA];
+  std::vector<int32_t>& stackB = m.lists[first ? kCrane1StackB : kCrane2StackB];
+  std::vector<int32_t>& from = direction ? stackA : stackB;
+  std::vector<int32_t>& to = direction ? stackB : stackA;
+  const ObjectId dropAt = first ? (direction ? kStoneDestination1Left : kStoneDestination1Right)
+                                : (direction ? kStoneDestination2Left : kStoneDestination2Right);
+  const float pause = first ? kCrane1Pause : kCrane2Pause;
+  // 1.
+  if (from.empty()) return;
+  const int32_t stoneId = from.front();
+  EScene* scene = Scene();
+  EVehicle* crane = FindVehicle(craneId);
+  EGenericObject* stone = FindObject(stoneId);
+  Actor* destination = scene != nullptr && m.ids[dropAt] != -1 ? scene->FindVirtualObject(m.ids[dropAt]) : nullptr;
+  if (crane == nullptr || stone == nullptr || destination == nullptr) return;
+  // 2.
+  crane->PushAction<EActionLiftWithCrane>(APM_REPLACE, stone);
+  // 3. The drop point: free ground by the destination's centre, else the ground point below it.
+  const eng::Vec3 ground = GroundPointBelow(destination->GetCenter());
+  eng::Vec3 drop = ground;
+  if (!GetSceneRouteFinder().FindFreePosition(stone, drop, kStoneSearchRadius, kStoneClearance, kStoneSearchFlags))
+    drop = ground;
+  // 4.
+  crane->PushAction<EActionWait>(APM_APPEND, pause);
+  crane->PushAction<EActionDropWithCrane>(APM_APPEND, drop.x, drop.y, drop.z);
+  crane->PushAction<EActionWait>(APM_APPEND, pause);
+  crane->PushAction<EActionTag>(APM_APPEND, kTakeNextStone);
+  // 5.
+  to.push_back(stoneId);
+  from.erase(from.begin());
+  if (from.empty()) direction = !direction;
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -262,8 +262,30 @@ class EMissionTutorial : public EMission {
   void EndAccidentCutscene();
   void StartFinalCutscene();
   void StartFinalFade();
-  // Where the background scene's loops start (the first tick).
+  // Where the background scene's loops start (the first tick): the cranes.
   void StartBackground();
+
+  // --- The background scene ---
+  // The shooting range: each idle shooter waits "Shooter_MinShootInterval" + factor x its index,
+  // then shoots at its visible target with the range of kShotRange.
+  static constexpr float kShotRange = 9000.0f;
+  void UpdateShooters();
+  // Every shot of the range is refused; a listed shooter's targets are made whole again and the
+  // visible one plays its hit.
+  bool IsShotAllowed(EGenericObject* shooter, EGenericObject* target, const eng::Vec4* position) override;
+  // "takeNextStone" runs the crane cycle of the unit that ran it; every tag answers 1.
+  int32_t OnTag(EGenericObject* unit, const char* tag) override;
+  // One crane cycle: the first stone of the stack the crane takes from is lifted, dropped on free
+  // ground by the drop destination (within kStoneSearchRadius) and put on the other stack; an
+  // emptied stack flips the crane's direction. Any other id does nothing.
+  static constexpr float kStoneSearchRadius = 400.0f;
+  void MoveNextStone(int32_t craneId);
+  bool GetCraneDirection(int crane) const { return crane == 1 ? m.crane1Direction : m.crane2Direction; }
+  // The ends of the background's paths: the rescue dog digs and takes another of its five paths
+  // (never the last one again), the bulldozer picks up or lays down and drives back, the diver
+  // dives and swims back.
+  void OnBackgroundPathEnd(const char* pathName);
+  int32_t GetLastDogPath() const { return m.lastDogPath; }
 
  private:
   // Start of a named timer: ENamedTimers::Add then Restart; one-shot mode 1, repeating mode 0.

@@ -41,6 +41,7 @@ void VehiclePrototype::AssignFrom(const VehiclePrototype& other) {
   mResistanceShot = other.mResistanceShot;
   mMaterial = other.mMaterial;
   mDriver = other.mDriver;
+  mUnit = other.mUnit;
   mNumPassengers = other.mNumPassengers;
   mNumTransports = other.mNumTransports;
   mSmokeLevelDuration = other.mSmokeLevelDuration;
@@ -119,6 +120,7 @@ void VehiclePrototype::WriteXML(BLXmlElement& root) const {
   }
   root.SetAttribute("Material", mMaterial.GetText());
   SetText(root, "Driver", mDriver);
+  if (!mUnit.IsEmpty()) SetText(root, "Unit", mUnit);
   SetFloat(root, "ResistanceShot", 2, mResistanceShot);
   root.SetAttribute("NumPassengers", mNumPassengers);
   root.SetAttribute("NumTransports", mNumTransports);
@@ -137,6 +139,7 @@ void VehiclePrototype::ReadXML(const BLXmlElement& root) {
   PreloadExplosion();
   mMaterial = KnownMaterialOr(Text(root, "Material"), kDefaultMaterial);
   mDriver = WideText(root, "Driver");
+  mUnit = WideText(root, "Unit");
   mResistanceShot = Float(root, "ResistanceShot", 0.0f);
   mNumPassengers = Int(root, "NumPassengers", 0);
   mNumTransports = Int(root, "NumTransports", 0);
@@ -162,6 +165,7 @@ void VehiclePrototype::WriteBinaryXML(BLBinaryXmlElement& root) const {
   }
   root.SetAttribute("Material", mMaterial);
   root.SetAttribute("Driver", mDriver);
+  if (!mUnit.IsEmpty()) root.SetAttribute("Unit", mUnit);
   root.SetFloatAttribute("ResistanceShot", mResistanceShot);
   root.SetIntAttribute("NumPassengers", mNumPassengers);
   root.SetIntAttribute("NumTransports", mNumTransports);
@@ -185,6 +189,8 @@ void VehiclePrototype::PrototypeFromBinaryXML(const BLBinaryXmlElement& root) {
   root.QueryStringAttribute("Material", mMaterial);
   mMaterial = KnownMaterialOr(mMaterial, kDefaultMaterial);
   root.QueryWStringAttribute("Driver", mDriver);
+  mUnit = BLWString();
+  root.QueryWStringAttribute("Unit", mUnit);
   mResistanceShot = 0.0f;
   root.QueryFloatAttribute("ResistanceShot", &mResistanceShot);
   mNumPassengers = 0;

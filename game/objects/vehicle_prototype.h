@@ -58,6 +58,9 @@ class VehiclePrototype : public Prototype {
   BLWString mWreck;
   BLString mMaterial;
   BLWString mDriver;
+  // The unit catalogue's vehicle unit ("RW") whose crew a vehicle of this prototype placed on a
+  // map brings, for a prototype that no unit orders itself (attribute "Unit"); empty for none.
+  BLWString mUnit;
   float mResistanceShot = 0.0f;
   int32_t mNumPassengers = 0;
   int32_t mNumTransports = 0;

@@ -295,6 +295,15 @@ bool Game::FindUnitSeats(const BLString& prototypeName, int32_t& passengers, int
   return true;
 }
 
+bool Game::FindVehicleUnitOfPrototype(const BLWString& prototypeFile, BLString& unitName) const {
+  const EUnitCatalogue* catalogue = EUnitCatalogue::Get();
+  const EVehicleUnit* unit =
+      catalogue != nullptr && !prototypeFile.IsEmpty() ? catalogue->FindVehicleByPrototype(prototypeFile) : nullptr;
+  if (unit == nullptr) return false;
+  unitName = unit->mId.ToNarrow();
+  return true;
+}
+
 bool Game::GetVehicleUnitCrew(const BLString& unitName, std::vector<BLString>& crew) const {
   const EUnitCatalogue* catalogue = EUnitCatalogue::Get();
   const EVehicleUnit* unit = catalogue != nullptr ? catalogue->FindVehicle(unitName.ToWide()) : nullptr;

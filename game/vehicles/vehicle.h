@@ -474,8 +474,10 @@ class EVehicle : public EGenericObject, public TerrainMover {
   // A transported squad member is a rescue dog (has the animation "bark").
   bool CarriesRescueDog() const;
   void SetFunctionEnabled(bool enabled);
-  // The unit name of a vehicle prototype name: up to the first space.
-  static BLString UnitNameOf(const BLWString& prototypeName);
+  // The unit catalogue's vehicle unit whose crew this vehicle brings: the unit that orders its
+  // prototype file, else the unit its prototype names ("Unit"); empty for none. A prototype's
+  // display name says nothing of its unit ("Fire engine LF" is of "LF", "Police car" of "STW").
+  BLString GetCatalogueUnitName() const;
   // The "_upgraded2" variant of a crew prototype file name (empty without ".zqp").
   static BLWString UpgradedPrototypeName(const BLWString& fileName);
   // The equipment of a crew member by its first matching ability.

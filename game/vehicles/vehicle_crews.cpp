@@ -4,7 +4,6 @@
 // switches of missions and rescue-dog actions.
 #include <cmath>
 #include <string>
-#include <string_view>
 
 #include "baselib/console.h"
 #include "baselib/pathcheck.h"
@@ -61,10 +60,12 @@ float HeadingOf(const eng::Mat3& rotation) { return std::atan2(rotation(1, 0), r
 // Names
 // ------------------------------------------------------------------------------------------
 
-BLString EVehicle::UnitNameOf(const BLWString& prototypeName) {
-  const std::u16string_view name = prototypeName.GetText() != nullptr ? prototypeName.GetText() : u"";
-  const size_t space = name.find(u' ');
-  return BLWString(std::u16string(name.substr(0, space)).c_str()).ToNarrow();
+BLString EVehicle::GetCatalogueUnitName() const {
+  if (mPrototype == nullptr) return BLString();
+  BLString unit;
+  if (GetSceneGameSession().FindVehicleUnitOfPrototype(mPrototype->mFileName, unit) && !unit.IsEmpty()) return unit;
+  const VehiclePrototype* prototype = GetVehiclePrototype();
+  return prototype != nullptr ? prototype->mUnit.ToNarrow() : BLString();
 }
 
 BLWString EVehicle::UpgradedPrototypeName(const BLWString& fileName) {
@@ -115,7 +116,7 @@ EPerson* EVehicle::MakeCrewPerson(const BLWString& fileName, bool transportSeat)
 
 void EVehicle::SpawnCrew() {
   // 1.
-  const BLString unit = UnitNameOf(mPrototype != nullptr ? mPrototype->mName : BLWString());
+  const BLString unit = GetCatalogueUnitName();
   const SceneGameSession& session = GetSceneGameSession();
   std::vector<BLString> crew;
   if (unit.IsEmpty() || !session.GetVehicleUnitCrew(unit, crew)) return;

@@ -1,4 +1,5 @@
-// The crew of a squad vehicle at mission start: unit names, the "_upgraded2" fallback of missing
+// The crew of a squad vehicle at mission start: its catalogue unit (by its prototype file, else
+// by the unit its prototype names), the "_upgraded2" fallback of missing
 // prototype files, the device check of the catalogue's file names, seats, equipment priority,
 // the rescue dog, the drones, the mission's two hooks; and the entry of a vehicle from its start
 // entry point after the map was loaded.
@@ -35,6 +36,12 @@ class VehicleCrewsLookup : public PrototypeLookup {
 // The unit catalogue: vehicle units with their crews, personnel units with their prototypes.
 class CrewSession : public vehicleworld::Session {
  public:
+  bool FindVehicleUnitOfPrototype(const BLWString& prototypeFile, BLString& unitName) const override {
+    auto found = unitsByFile.find(prototypeFile.ToNarrow().GetText());
+    if (found == unitsByFile.end()) return false;
+    unitName = BLString(found->second.c_str());
+    return true;
+  }
   bool GetVehicleUnitCrew(const BLString& unitName, std::vector<BLString>& crew) const override {
     auto found = crews.find(unitName.GetText());
     if (found == crews.end()) return false;
@@ -49,6 +56,7 @@ class CrewSession : public vehicleworld::Session {
   }
   bool IsMultiplayerSession() const override { return multiplayerGame; }
   bool IsFreeplayStyle() const override { return freeplay; }
+  std::map<std::string, std::string> unitsByFile;  // the units that order these prototype files
   std::map<std::string, std::vector<std::string>> crews;
   std::map<std::string, std::string> personnel;
   bool multiplayerGame = false;
@@ -95,10 +103,16 @@ class VehicleCrews : public vehicleworld::World {
     std::unique_ptr<PersonPrototype> prototype = personworld::MakePrototype(traits);
     lookup.prototypes[file] = std::move(prototype);
   }
-  EVehicle* AddSquadVehicle(const char16_t* name, int passengers, int transports,
+  // A squad vehicle whose prototype names the unit (and has a display name that is none).
+  EVehicle* AddSquadVehicle(const char16_t* unit, int passengers, int transports,
                             std::vector<const char*> commands = {}) {
-    vehiclePrototypes.push_back(MakeVehiclePrototype(
-        VehicleTraits().TaskType(1).Name(name).Passengers(passengers).Transports(transports).Commands(commands)));
+    vehiclePrototypes.push_back(MakeVehiclePrototype(VehicleTraits()
+                                                         .TaskType(1)
+                                                         .Name(u"Squad vehicle")
+                                                         .Passengers(passengers)
+                                                         .Transports(transports)
+                                                         .Commands(commands)));
+    vehiclePrototypes.back()->mUnit = BLWString(unit);
     EVehicle* vehicle = AddVehicle(vehiclePrototypes.back().get(), {100.0f, 200.0f, 0.0f});
     vehicle->SetPlayer(2);
     return vehicle;
@@ -135,10 +149,32 @@ TEST_F(VehicleCrews, UpgradedNamesKeepAGenderEndingAtTheEnd) {
   }
 }
 
-TEST_F(VehicleCrews, TheUnitNameEndsAtTheFirstSpace) {
-  EXPECT_EQ(EVehicle::UnitNameOf(BLWString(u"LF 20/16 new")), BLString("LF"));
-  EXPECT_EQ(EVehicle::UnitNameOf(BLWString(u"RTW")), BLString("RTW"));
-  EXPECT_EQ(EVehicle::UnitNameOf(BLWString(u"")), BLString(""));
+TEST_F(VehicleCrews, TheUnitIsTheOneOrderingThePrototypeFileElseThePrototypesOwn) {
+  crewSession.unitsByFile = {{"mod:V/lf01.zqp", "LF"}, {"mod:V/police01.zqp", "STW"}};
+  struct Case {
+    const char* file;
+    const char16_t* displayName;
+    const char16_t* unitField;
+    const char* unit;
+  };
+  const Case cases[] = {
+      // The catalogue's unit of the file wins over the display name and the prototype's field.
+      {"mod:V/lf01.zqp", u"Fire engine LF", u"", "LF"},
+      {"mod:V/lf01.zqp", u"RW 2", u"RW", "LF"},
+      {"mod:V/police01.zqp", u"Police car", u"", "STW"},
+      // A prototype no unit orders brings the crew of the unit it names.
+      {"mod:V/rw02.zqp", u"RW", u"RW", "RW"},
+      // Neither: no unit, whatever the display name's first word is.
+      {"mod:V/rw01_spotlight.zqp", u"RW spotlight", u"", ""},
+      {"mod:V/fireengine02.zqp", u"Fire engine with shears", u"", ""},
+  };
+  for (const Case& c : cases) {
+    vehiclePrototypes.push_back(MakeVehiclePrototype(VehicleTraits().TaskType(7).Name(c.displayName)));
+    vehiclePrototypes.back()->mFileName = BLWString(BLString(c.file).ToWide());
+    vehiclePrototypes.back()->mUnit = BLWString(c.unitField);
+    const EVehicle* vehicle = AddVehicle(vehiclePrototypes.back().get());
+    EXPECT_EQ(vehicle->GetCatalogueUnitName(), BLString(c.unit)) << c.file;
+  }
 }
 
 TEST_F(VehicleCrews, TheCrewTakesItsSeatsWithEquipmentAndTheMissionHearsOfEachMember) {
@@ -153,7 +189,7 @@ TEST_F(VehicleCrews, TheCrewTakesItsSeatsWithEquipmentAndTheMissionHearsOfEachMe
                            {"Missing", "mod:P/missing.zqp"},
                            {"Handler", "mod:P/handler.zqp"},
                            {"Engineer", "mod:P/engineer.zqp"}};
-  EVehicle* vehicle = AddSquadVehicle(u"LF 20", 4, 1);
+  EVehicle* vehicle = AddSquadVehicle(u"LF", 4, 1);
   EXPECT_FALSE(vehicle->CarriesRescueDog());
   vehicle->SpawnCrew();
 
@@ -197,7 +233,7 @@ TEST_F(VehicleCrews, TheMissionMayShortenTheListAndAVehicleWithoutAUnitGetsNoCre
   EVehicle* ambulance = AddSquadVehicle(u"RTW", 2, 0);
   ambulance->SpawnCrew();
   EXPECT_EQ(ambulance->GetPassengerCount(), 1);
-  EVehicle* unknown = AddSquadVehicle(u"XYZ 1", 2, 0);
+  EVehicle* unknown = AddSquadVehicle(u"XYZ", 2, 0);
   unknown->SpawnCrew();
   EXPECT_EQ(unknown->GetPassengerCount(), 0);
   EXPECT_EQ(crewMission.CallsStartingWith("vehicle:" + std::to_string(unknown->GetId())).size(), 0u);

@@ -285,6 +285,35 @@ TEST_F(VehicleModels, TheGetawayCarsRifleCarriesItsFourClips) {
   EXPECT_TRUE(fs::exists(models / "Objects/Street/tyreburst01.glb"));
 }
 
+// The turntable ladder's setting up and its basket's rides wait for the end of the body's support
+// clip and of the basket's and monitor's clips (a ladder installed out of view, such as in a
+// headless game, would otherwise never finish), so every one of them plays on out of view.
+TEST_F(VehicleModels, TheLaddersSupportBasketAndMonitorClipsPlayOutOfView) {
+  const fs::path prototypes = SharedPrototypes();
+  ASSERT_FALSE(prototypes.empty());
+  const std::pair<const char*, std::vector<std::string>> parts[] = {
+      {"Vehicles/Fire/dlk01.zqp", {"dlk_support_out"}},
+      {"Vehicles/Fire/dlk01_basket.zqp", {"dlk_basket_up", "dlk_basket_down"}},
+      {"Vehicles/Fire/dlk01_cannon.zqp", {"dlk_basket_up", "dlk_basket_down"}}};
+  for (const auto& [file, clips] : parts) {
+    SCOPED_TRACE(file);
+    const auto bytes = testsupport::ReadFileBytes(prototypes / file);
+    ASSERT_TRUE(bytes);
+    if (!bytes) continue;
+    // The clip tags ("<animation name=... />"), each with its own attributes.
+    std::vector<std::string> names;
+    const std::string open = "<animation ";
+    for (std::size_t at = bytes->find(open); at != std::string::npos; at = bytes->find(open, at + 1)) {
+      const std::string tag = bytes->substr(at, bytes->find('>', at) - at);
+      const std::vector<std::string> name = Attributes(tag, "name");
+      if (name.size() != 1 || name[0] == "none") continue;
+      names.push_back(name[0]);
+      EXPECT_EQ(Attributes(tag, "animatealways"), (std::vector<std::string>{"1"})) << name[0];
+    }
+    EXPECT_EQ(names, clips);
+  }
+}
+
 // Boat transporter, low loader, drone carrier and drones: the carriers name their three places
 // first and in order, each naming the carried model's prototype, and have a ramp of
 // "ActionType" 3; the drone carrier names its drone; the bodies carry the clips their

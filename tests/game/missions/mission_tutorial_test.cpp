@@ -11,7 +11,13 @@
 #include "baselib/archive.h"
 #include "baselib/devices.h"
 #include "baselib/filesystem.h"
+#include "baselib/rand15.h"
 #include "game/actions/action.h"
+#include "game/actions/anim_actions.h"
+#include "game/actions/crane_actions.h"
+#include "game/actions/firearm_actions.h"
+#include "game/actions/small_actions.h"
+#include "game/actions/unloading_actions.h"
 #include "game/actors/liquid.h"
 #include "game/actors/virtual_object.h"
 #include "game/commands/command.h"
@@ -488,6 +494,16 @@ TEST_F(TutorialMission, TheSetUpBindsTheMapsUnitsAndTakesThemFromThePlayer) {
   AddPerson("SP2");
   AddPerson("SP2_Target");
   EPerson* walker = AddPerson("Zx_Diver");
+  // A doctor (of the lesson helicopter's crew) idles for ever: no idle animation, and no patient
+  // of his own choosing before the lesson hands him the casualty.
+  if (ECommandRegistry::Find("Heal") == nullptr) registeredCommands.push_back(std::make_unique<ECommand>("Heal"));
+  auto doctorPrototype =
+      std::make_unique<PersonPrototype>(BLWString(u"Persons"), BLWString(u"doctor"), BLWString(u"doctor.zqp"));
+  doctorPrototype->mRole = 2;
+  doctorPrototype->mCommands.emplace_back("Heal");
+  auto* doctor = static_cast<EPerson*>(scene_->AddActor(new EPerson(doctorPrototype.get()), false));
+  personPrototypes.push_back(std::move(doctorPrototype));
+  ASSERT_TRUE(doctor->IsDoctor());
   Liquid* landing = AddLiquid("Heli_Landemarkierung");
   ASSERT_NE(landing, nullptr);
   landing->SetActive(true);
@@ -500,6 +516,9 @@ TEST_F(TutorialMission, TheSetUpBindsTheMapsUnitsAndTakesThemFromThePlayer) {
   for (EVehicle* vehicle : {fireCar, streetHeli, boat, plane, sek, tec, police, policeCar})
     EXPECT_FALSE(vehicle->mSelectable) << vehicle->GetName().GetText();
   EXPECT_FALSE(walker->mSelectable);
+  EXPECT_EQ(doctor->mIdleClock, -999999.0f);
+  EXPECT_EQ(doctor->mIdleTime, -999999.0f);
+  EXPECT_NE(walker->mIdleTime, -999999.0f);
   EXPECT_FALSE(plane->IsHidden()) << "the fire plane is shown";
   struct CommandRow {
     EVehicle* vehicle;
@@ -860,6 +879,269 @@ TEST_F(TutorialMission, ASaveInTheZoomLessonLoadsBackWithTheInputLocked) {
     EXPECT_EQ(fresh->GetObjectives().GetCount(), 0);
   }
   testsupport::RemoveTree(folder);
+}
+
+// --- The background scene ------------------------------------------------------------------------
+
+// The action at the index of the unit's list, as its class, or null.
+template <class Action>
+const Action* ActionAt(const EGenericObject& unit, int index) {
+  return dynamic_cast<const Action*>(unit.mActionList.GetAt(index));
+}
+
+TEST_F(TutorialMission, ShootersWaitByTheirIndexShootFarAndNoShotOfTheRangeHurts) {
+  std::vector<EPerson*> shooters, targets, visibles;
+  for (const char* name : {"SS1", "SP2", "SS3"}) {
+    shooters.push_back(AddPerson(name));
+    targets.push_back(AddPerson((std::string(name) + "_Target").c_str()));
+    visibles.push_back(AddPerson((std::string(name) + "_Target_Visible").c_str()));
+  }
+  EMissionTutorial* mission = Start();
+  ASSERT_NE(mission, nullptr);
+  ASSERT_EQ(mission->GetShooters().size(), 3u);
+  mission->UpdateShooters();
+  const float waits[] = {8.0f, 9.1f, 10.2f};
+  for (size_t i = 0; i < shooters.size(); ++i) {
+    SCOPED_TRACE(i);
+    ASSERT_EQ(shooters[i]->mActionList.GetCount(), 2);
+    const auto* wait = ActionAt<EActionWait>(*shooters[i], 0);
+    const auto* shot = ActionAt<EActionShoot>(*shooters[i], 1);
+    ASSERT_NE(wait, nullptr);
+    ASSERT_NE(shot, nullptr);
+    EXPECT_NEAR(wait->GetDuration(), waits[i], 1e-4f);
+    EXPECT_EQ(shot->GetTargetId(), visibles[i]->GetId());
+    EXPECT_EQ(shot->GetRange(), EMissionTutorial::kShotRange);
+  }
+  // A shooter still busy gets no new wait.
+  mission->UpdateShooters();
+  for (EPerson* shooter : shooters) EXPECT_EQ(shooter->mActionList.GetCount(), 2);
+
+  // A shot of a listed shooter at any target makes its targets whole and plays the hit, and is
+  // refused; without a position, or by another shooter, nothing happens.
+  for (EPerson* person : {visibles[1], targets[1]}) {
+    person->mHealth = 10.0f;
+    person->mLife = 20.0f;
+  }
+  targets[1]->PushAction<EActionWait>(APM_APPEND, 100.0f);
+  const eng::Vec4 at{1.0f, 2.0f, 3.0f, 1.0f};
+  EXPECT_FALSE(mission->IsShotAllowed(shooters[1], nullptr, nullptr));
+  EXPECT_FALSE(mission->IsShotAllowed(targets[0], visibles[1], &at));
+  EXPECT_EQ(visibles[1]->mHealth, 10.0f);
+  EXPECT_TRUE(visibles[1]->mActionList.IsEmpty());
+  EXPECT_FALSE(mission->IsShotAllowed(shooters[1], targets[2], &at));
+  for (EPerson* person : {visibles[1], targets[1]}) {
+    EXPECT_EQ(person->mHealth, person->mMaxHealth);
+    EXPECT_EQ(person->mLife, person->mMaxLife);
+  }
+  ASSERT_EQ(visibles[1]->mActionList.GetCount(), 3);
+  const auto* hit = ActionAt<EActionSwitchAnim>(*visibles[1], 0);
+  const auto* hold = ActionAt<EActionWait>(*visibles[1], 1);
+  const auto* stand = ActionAt<EActionSwitchAnim>(*visibles[1], 2);
+  ASSERT_NE(hit, nullptr);
+  ASSERT_NE(hold, nullptr);
+  ASSERT_NE(stand, nullptr);
+  EXPECT_EQ(hit->GetAnimation(), BLString("hit"));
+  EXPECT_TRUE(hit->WaitsForEnd());
+  EXPECT_EQ(hold->GetDuration(), 2.0f);
+  EXPECT_EQ(stand->GetAnimation(), BLString("stand"));
+  // The hidden target waits 3 s next to what it does now.
+  ASSERT_EQ(targets[1]->mActionList.GetCount(), 2);
+  int holds = 0;
+  for (int i = 0; i < 2; ++i)
+    if (const auto* wait = ActionAt<EActionWait>(*targets[1], i)) holds += wait->GetDuration() == 3.0f ? 1 : 0;
+  EXPECT_EQ(holds, 1);
+  EXPECT_TRUE(visibles[0]->mActionList.IsEmpty());
+}
+
+// A route finder whose free-position search answers as set: a place moved by `moveBy`, or none;
+// the scene's while it lives.
+class StoneRouteFinder final : public SceneRouteFinder {
+ public:
+  StoneRouteFinder() { SetSceneRouteFinder(this); }
+  ~StoneRouteFinder() override { SetSceneRouteFinder(nullptr); }
+  StoneRouteFinder(const StoneRouteFinder&) = delete;
+  StoneRouteFinder& operator=(const StoneRouteFinder&) = delete;
+  bool FindFreePosition(const EGenericObject*, eng::Vec3& point, float radius, float, int32_t flags) const override {
+    asked.push_back({radius, static_cast<float>(flags)});
+    if (!free) {
+      point.x += 999.0f;  // a search that gives up may leave the point anywhere
+      return false;
+    }
+    point.x += moveBy;
+    return true;
+  }
+  bool free = true;
+  float moveBy = 0.0f;
+  mutable std::vector<std::pair<float, float>> asked;
+};
+
+TEST_F(TutorialMission, CranesMoveTheirStonesOneByOneAndTurnWhenAStackEmpties) {
+  EVehicle* crane1 = AddVehicle("Zq_Crane1");
+  EVehicle* crane2 = AddVehicle("Zq_Crane2");
+  std::vector<int32_t> stones;
+  for (const char* name : {"Zq_Stone1", "Zq_Stone1", "Zq_Stone2"}) {
+    auto* stone = static_cast<EGenericObject*>(scene_->AddActor(new EGenericObject(AK_OBJECT), false));
+    stone->SetName(BLString(name).ToWide());
+    stones.push_back(stone->GetId());
+  }
+  VirtualObject::RegisterClass();
+  std::vector<eng::Vec4> centres;
+  float x = 0.0f;
+  for (const char* name : {"Zq_Stone_Destination1_Left", "Zq_Stone_Destination1_Right", "Zq_Stone_Destination2_Left",
+                           "Zq_Stone_Destination2_Right"}) {
+    auto* destination = static_cast<VirtualObject*>(scene_->CreateVirtualObject());
+    ASSERT_NE(destination, nullptr);
+    destination->SetName(BLString(name).ToWide());
+    Polygon square;
+    for (const auto& [dx, dy] : {std::pair{0.0f, 0.0f}, {100.0f, 0.0f}, {100.0f, 100.0f}, {0.0f, 100.0f}})
+      square.AddPoint(x + dx, 1000.0f + dy, 0.0f, false);
+    destination->SetPolygon(square);
+    centres.push_back(destination->GetCenter());
+    x += 1000.0f;
+  }
+  StoneRouteFinder finder;
+  EMissionTutorial* mission = Start();
+  ASSERT_NE(mission, nullptr);
+  using Lists = EMissionTutorial;
+  ASSERT_EQ(mission->GetIdList(Lists::kCrane1StackA), (std::vector<int32_t>{stones[0], stones[1]}));
+  ASSERT_EQ(mission->GetIdList(Lists::kCrane2StackA), (std::vector<int32_t>{stones[2]}));
+
+  // The second crane's one stone: lifted, dropped by the left destination after its pause, and
+  // the stack empty turns the crane at once.
+  mission->MoveNextStone(crane2->GetId());
+  ASSERT_EQ(crane2->mActionList.GetCount(), 5);
+  EXPECT_NE(ActionAt<EActionLiftWithCrane>(*crane2, 0), nullptr);
+  const auto* pause = ActionAt<EActionWait>(*crane2, 1);
+  const auto* drop = ActionAt<EActionDropWithCrane>(*crane2, 2);
+  ASSERT_NE(pause, nullptr);
+  ASSERT_NE(drop, nullptr);
+  EXPECT_EQ(pause->GetDuration(), 2.0f);
+  EXPECT_NEAR(drop->GetDropPoint().x, centres[2].x, 0.01f);
+  EXPECT_NEAR(drop->GetDropPoint().y, centres[2].y, 0.01f);
+  ASSERT_NE(ActionAt<EActionWait>(*crane2, 3), nullptr);
+  ASSERT_NE(ActionAt<EActionTag>(*crane2, 4), nullptr);
+  EActionInfo tag;
+  const_cast<EActionTag*>(ActionAt<EActionTag>(*crane2, 4))->GetInfo(tag);
+  EXPECT_STREQ(static_cast<const char*>(tag.GetPointer(1)), "takeNextStone");
+  ASSERT_FALSE(finder.asked.empty());
+  EXPECT_EQ(finder.asked.back(), (std::pair<float, float>{400.0f, static_cast<float>(0x2000)}));
+  EXPECT_TRUE(mission->GetIdList(Lists::kCrane2StackA).empty());
+  EXPECT_EQ(mission->GetIdList(Lists::kCrane2StackB), (std::vector<int32_t>{stones[2]}));
+  EXPECT_FALSE(mission->GetCraneDirection(2));
+
+  // The first crane: two cycles take both stones over in their order, the second turns it; its
+  // tag runs the next cycle, which takes from the other stack to the right destination. Without
+  // a free place the drop is the ground point; a free place found is taken.
+  struct Cycle {
+    bool free;
+    float moveBy;
+    const char* how;
+  };
+  const Cycle cycles[] = {{true, 0.0f, "free at the ground point"}, {false, 0.0f, "no free place"}, {true, 60.0f, "moved"}};
+  const std::vector<int32_t> stackB[] = {{stones[0]}, {stones[0], stones[1]}, {stones[1]}};
+  const bool direction[] = {true, false, false};
+  const float dropX[] = {centres[0].x, centres[0].x, centres[1].x + 60.0f};
+  for (size_t i = 0; i < std::size(cycles); ++i) {
+    SCOPED_TRACE(cycles[i].how);
+    finder.free = cycles[i].free;
+    finder.moveBy = cycles[i].moveBy;
+    crane1->mActionList.Clear();
+    if (i < 2) {
+      mission->MoveNextStone(crane1->GetId());
+    } else {
+      EXPECT_EQ(mission->OnTag(crane1, "takeNextStone"), 1);
+    }
+    const auto* cycleDrop = ActionAt<EActionDropWithCrane>(*crane1, 2);
+    ASSERT_NE(cycleDrop, nullptr);
+    EXPECT_NEAR(cycleDrop->GetDropPoint().x, dropX[i], 0.01f);
+    EXPECT_EQ(ActionAt<EActionWait>(*crane1, 1)->GetDuration(), 1.0f);
+    EXPECT_EQ(mission->GetIdList(Lists::kCrane1StackB), stackB[i]);
+    EXPECT_EQ(mission->GetCraneDirection(1), direction[i]);
+  }
+  // Any other unit's tag, and a tag without a unit, change nothing.
+  crane1->mActionList.Clear();
+  EXPECT_EQ(mission->OnTag(crane2, "someOtherTag"), 1);
+  EXPECT_EQ(mission->OnTag(nullptr, "takeNextStone"), 1);
+  mission->MoveNextStone(stones[0]);
+  EXPECT_TRUE(crane1->mActionList.IsEmpty());
+  EXPECT_EQ(mission->GetIdList(Lists::kCrane1StackB), stackB[2]);
+}
+
+// The rescue dog never takes its last path again (the first pick after the set-up, where it runs
+// on its first path, is never that one) and its handler sends it on; the bulldozer and the diver
+// turn at their paths' ends.
+TEST_F(TutorialMission, TheDogTakesAnotherPathEveryTimeAndTheBulldozerAndTheDiverTurnAtTheirEnds) {
+  EPerson* dog = AddPerson("Zq_Rescue_Dog");
+  EPerson* leader = AddPerson("Zq_Rescue_Dog_Leader");
+  EVehicle* bulldozer = AddVehicle("Zq_Bulldozer");
+  EPerson* diver = AddPerson("Zx_Diver");
+  VirtualObject::RegisterClass();
+  const auto pathNamed = [&](const char* name) {
+    auto* path = static_cast<VirtualObject*>(scene_->CreateVirtualObject());
+    if (path != nullptr) path->SetName(BLString(name).ToWide());
+    return path;
+  };
+  Actor* dogPath = pathNamed("zq_rescue_dog_PATH3");
+  ASSERT_NE(dogPath, nullptr);
+  EMissionTutorial* mission = Start();
+  ASSERT_NE(mission, nullptr);
+  EXPECT_EQ(mission->GetLastDogPath(), 0);
+  BLSeedRand15(7);
+  std::vector<int> used(5, 0);
+  for (int pick = 0; pick < 1000; ++pick) {
+    const int32_t before = mission->GetLastDogPath();
+    dog->mActionList.Clear();
+    EXPECT_EQ(mission->OnPathEnd(dogPath, dog), 0);
+    const int32_t after = mission->GetLastDogPath();
+    ASSERT_GE(after, 0);
+    ASSERT_LT(after, 5);
+    ASSERT_NE(after, before) << "pick " << pick;
+    ++used[static_cast<size_t>(after)];
+  }
+  for (int count : used) EXPECT_GT(count, 100);
+  // The dig: a wait of 8 s, the tag that ends the dig, then (after the walk to the handler) the
+  // tag that sends the dog on.
+  const auto* dig = ActionAt<EActionWait>(*dog, 0);
+  ASSERT_NE(dig, nullptr);
+  EXPECT_EQ(dig->GetDuration(), 8.0f);
+  EXPECT_NE(ActionAt<EActionTag>(*dog, 1), nullptr);
+  EXPECT_NE(ActionAt<EActionTag>(*dog, dog->mActionList.GetCount() - 1), nullptr);
+  EXPECT_EQ(mission->OnTag(dog, "sendDog"), 1);
+  ASSERT_EQ(leader->mActionList.GetCount(), 4);
+  EXPECT_EQ(ActionAt<EActionWait>(*leader, 0)->GetDuration(), 2.0f);
+  EXPECT_EQ(ActionAt<EActionSwitchAnim>(*leader, 1)->GetAnimation(), BLString("senddog"));
+  EXPECT_FALSE(ActionAt<EActionSwitchAnim>(*leader, 1)->WaitsForEnd());
+  EXPECT_EQ(ActionAt<EActionSwitchAnim>(*leader, 3)->GetAnimation(), BLString("Idle"));
+  ASSERT_EQ(dog->mActionList.GetCount(), 1);
+  EXPECT_EQ(ActionAt<EActionWait>(*dog, 0)->GetDuration(), 3.0f);
+
+  struct End {
+    const char* path;
+    EGenericObject* unit;
+    const char* animation;  // null: a dive
+  };
+  const End ends[] = {{"Zq_Bulldozer_Path1", bulldozer, "pickup"},
+                      {"ZQ_BULLDOZER_PATH2", bulldozer, "laydown"},
+                      {"Zx_Diver_Path1", diver, nullptr}};
+  for (const End& end : ends) {
+    SCOPED_TRACE(end.path);
+    end.unit->mActionList.Clear();
+    EXPECT_EQ(mission->OnPathEnd(pathNamed(end.path), nullptr), 0);
+    if (end.animation != nullptr) {
+      ASSERT_EQ(end.unit->mActionList.GetCount(), 2);
+      EXPECT_EQ(ActionAt<EActionSwitchAnim>(*end.unit, 0)->GetAnimation(), BLString(end.animation));
+      EXPECT_EQ(ActionAt<EActionWait>(*end.unit, 1)->GetDuration(), 5.0f);
+    } else {
+      ASSERT_EQ(end.unit->mActionList.GetCount(), 1);
+      EXPECT_NE(ActionAt<EActionDive>(*end.unit, 0), nullptr);
+    }
+  }
+  // A dive still running refuses the next one; other paths' ends change nothing.
+  EXPECT_EQ(mission->OnPathEnd(pathNamed("Zx_Diver_Path2"), nullptr), 0);
+  EXPECT_EQ(diver->mActionList.GetCount(), 1);
+  bulldozer->mActionList.Clear();
+  EXPECT_EQ(mission->OnPathEnd(pathNamed("Somebody_Path1"), nullptr), 0);
+  EXPECT_TRUE(bulldozer->mActionList.IsEmpty());
 }
 
 // --- Data ----------------------------------------------------------------------------------------

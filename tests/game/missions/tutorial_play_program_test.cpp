@@ -1,7 +1,7 @@
 // The program itself, headless with one tick a frame, plays the tutorial as the player does
 // ("mission 20" starts it through the campaign on its map): the camera lessons to the fire
-// cut-scene, on to selecting the fire engine at the end of its path, and Cancel in the notice,
-// which leaves for the default map.
+// cut-scene, on to selecting the fire engine at the end of its path, every lesson to the win and
+// the first campaign mission after it, and Cancel in the notice, which leaves for the default map.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -24,13 +24,13 @@ struct TutorialPlayRun {
 // A play of some thousand frames under the sanitizers on a busy machine.
 constexpr std::chrono::seconds kTutorialPlayDeadline = 3 * child::kDeadline;
 
-TutorialPlayRun RunTutorialPlay(const std::string& script) {
+TutorialPlayRun RunTutorialPlay(const std::string& script, int frames = 6000) {
   apptest::TempHome home;
   EXPECT_TRUE(home.IsValid());
   std::vector<std::string> env = home.Environment();
   env.push_back("ZUN_HEADLESS=1");
   env.push_back("ZUN_FRAME_STEP=0.05");
-  env.push_back("ZUN_MAX_FRAMES=6000");
+  env.push_back("ZUN_MAX_FRAMES=" + std::to_string(frames));
   env.push_back("ZUN_PLAY_SCRIPT=" + script);
   TutorialPlayRun run;
   child::Process program(child::GameProgram(ZUN_BINARY), env, {"-game", "default"});
@@ -84,6 +84,52 @@ TEST(TutorialPlayProgram, SelectingTheArrivedFireEngineSolvesItsObjective) {
   EXPECT_TRUE(TutorialHas(run.lines, "PLAY PASSED"));
   for (const char* line : {"hint SUPERV_TUTORIAL_09", "objective TUT_OBJECTIVE_05"})
     EXPECT_TRUE(TutorialHas(run.lines, line)) << line;
+}
+
+// The index of the first transcript line that ends in the text, from `from`; the lines' count
+// when none does.
+size_t LineEndingIn(const std::vector<std::string>& lines, const std::string& text, size_t from = 0) {
+  for (size_t i = from; i < lines.size(); ++i) {
+    const std::string& line = lines[i];
+    if (line.size() >= text.size() && line.compare(line.size() - text.size(), text.size(), text) == 0) return i;
+  }
+  return lines.size();
+}
+
+// Every lesson played by selections and commands: the tutorial adds its objectives one after the
+// other and solves each after it was added (the first hose's objective is taken off the list with
+// the second hose, before the burning house's timer would solve it); the closing cut-scene runs,
+// and the won tutorial, its input locked, goes on to campaign mission 1 without a result screen.
+TEST(TutorialPlayProgram, EveryLessonPlayedWinsAndTheFirstCampaignMissionFollows) {
+  const TutorialPlayRun run = RunTutorialPlay(std::string(ZUN_PLAY_DIR) + "/tutorial_win.play", 9000);
+  EXPECT_EQ(run.code, 0);
+  EXPECT_TRUE(TutorialHas(run.lines, "PLAY PASSED"));
+  size_t previous = 0;
+  for (int n = 1; n <= 24; ++n) {
+    const std::string id = std::string("objective TUT_OBJECTIVE_") + (n < 10 ? "0" : "") + std::to_string(n);
+    const size_t added = LineEndingIn(run.lines, id);
+    ASSERT_LT(added, run.lines.size()) << id << " was never added";
+    EXPECT_GE(added, previous) << id << " was added before the objective before it";
+    previous = added;
+    if (n == 9) {
+      EXPECT_LT(LineEndingIn(run.lines, id + " removed", added), run.lines.size()) << id;
+    } else {
+      EXPECT_LT(LineEndingIn(run.lines, id + " solved", added), run.lines.size()) << id << " was never solved";
+    }
+  }
+  for (const char* line : {"hint SUPERV_TUTORIAL_25", "hint SUPERV_TUTORIAL_28", "message SUPERV_TUTORIAL_29"})
+    EXPECT_LT(LineEndingIn(run.lines, line), run.lines.size()) << line;
+  const size_t closing = LineEndingIn(run.lines, "message SUPERV_TUTORIAL_29");
+  EXPECT_LT(LineEndingIn(run.lines, "mission 1", closing), run.lines.size());
+  // No result screen: the session goes straight on to the first mission's map.
+  EXPECT_FALSE(TutorialHas(run.log, "Mission won"));
+  const auto tutorial = std::find_if(run.log.begin(), run.log.end(), [](const std::string& line) {
+    return line.find("Maps/Missions/tutorial.zqm") != std::string::npos;
+  });
+  ASSERT_NE(tutorial, run.log.end());
+  EXPECT_TRUE(std::any_of(tutorial, run.log.end(), [](const std::string& line) {
+    return line.find("Loading Map") != std::string::npos && line.find("Maps/Missions/mission01.zqm") != std::string::npos;
+  }));
 }
 
 }  // namespace
