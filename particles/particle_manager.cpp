@@ -205,15 +205,23 @@ void ParticleManager::ReleaseNode(BLMapTree<PointerKey, ParticleEffect*>::Node* 
   delete effect;
 }
 
+// The effects are walked in the order of their identifier slots: one array, read slot after
+// slot, instead of the live registry's tree, whose nodes lie wherever they were allocated (with
+// thousands of fires the tree's walk alone cost more than a tenth of the frame). An effect made
+// during the walk takes a free slot or a new one at the end, and is updated this frame when the
+// walk has not passed it yet, as one inserted into the tree was; an effect released during the
+// walk leaves its slot empty at once. Each effect's first cache line is asked for a few slots
+// ahead, so that the misses overlap.
 void ParticleManager::Update() {
-  mLive.SetIterating(true);
-  for (auto* node = mLive.First(); node != nullptr; node = mLive.Next(node)) {
-    ParticleEffect* effect = node->mValue;
-    if (effect->IsSuspended()) continue;
+  constexpr size_t kAhead = 8;
+  for (size_t slot = 0; slot < mSlots.size(); ++slot) {
+    if (slot + kAhead < mSlots.size())
+      if (const ParticleEffect* ahead = mSlots[slot + kAhead].effect) __builtin_prefetch(ahead);
+    ParticleEffect* effect = mSlots[slot].effect;
+    if (effect == nullptr || effect->IsSuspended()) continue;
     effect->Update();
-    if (effect->GetAutoRelease() && effect->HasFinishedFlag()) ReleaseNode(node);
+    if (effect->GetAutoRelease() && effect->HasFinishedFlag() && mSlots[slot].effect == effect) ReleaseEffect(effect);
   }
-  mLive.SetIterating(false);
 }
 
 void ParticleManager::CollectRenderObjects() {

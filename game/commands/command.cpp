@@ -184,12 +184,18 @@ bool ECommand::CheckTarget(const GameObject& caller, const GameObject& target, i
 }
 
 bool ECommand::CheckTargetFiltered(EGenericObject* caller, EGenericObject* target, int32_t childId) {
+  // The kind mask first, in a function that saves no registers: most candidates end here, and
+  // the frame of the tests after it cost more than the test.
+  if (target != nullptr && (static_cast<uint32_t>(mTargetKinds) & target->GetKind()) == 0) return false;
+  return CheckTargetPastKinds(caller, target, childId);
+}
+
+bool ECommand::CheckTargetPastKinds(EGenericObject* caller, EGenericObject* target, int32_t childId) {
   const uint32_t kinds = static_cast<uint32_t>(mTargetKinds);
   if (target == nullptr) {
     if ((kinds & AK_UNKNOWN) == 0) return false;
   } else {
-    // The cheap mask and flag tests first: most candidates end here without a handle.
-    if ((kinds & target->GetKind()) == 0) return false;
+    // The cheap flag tests next: most candidates that pass the mask end here without a handle.
     const bool model = IsModelObject(target);
     if (model) {
       if (target->HasFlag(OF_BLOCKED)) return false;

@@ -156,6 +156,9 @@ class ECommand {
   // The flag tables of the filter: the first bit of mTargetFlags (other than the self bit) or of
   // mTargetFlags2 bits 0x1 and 0x4 that the target does not meet fails it.
   bool PassesFlagTables(EGenericObject* target) const;
+  // CheckTargetFiltered past the kind mask (which a target has passed): the rest of the filters
+  // and CheckTarget.
+  [[gnu::noinline]] bool CheckTargetPastKinds(EGenericObject* caller, EGenericObject* target, int32_t childId);
 };
 
 // How a command's button bitmaps are made and released: the application installs the bitmap

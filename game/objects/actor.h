@@ -50,6 +50,35 @@ enum ActorKind : uint32_t {
   AK_START_ENTRY_POINT = 0x200000,
 };
 
+// A bit above the kinds that only the scene grid's entries carry (Actor::mGridMarks): a fire
+// object that may take heat, that is one not known to burn. The fire turn's neighbour query asks
+// for it in place of the fire-object kind, so that cells whose fire objects all burn are passed
+// over.
+inline constexpr uint32_t kGridHeatTaker = 0x80000000u;
+
+// Whether an actor burns: read and written as a bool, and every change from burning to not
+// burning, of any actor, is counted (CooledCount), so that what was set aside because it burned
+// can be looked at again exactly when something stopped burning.
+class BurningFlag {
+ public:
+  BurningFlag() = default;
+  BurningFlag(bool burning) : mValue(burning) {}  // NOLINT: converts like the bool it stands for
+  BurningFlag(const BurningFlag& other) = default;
+  BurningFlag& operator=(bool burning) {
+    if (mValue && !burning) ++sCooled;
+    mValue = burning;
+    return *this;
+  }
+  BurningFlag& operator=(const BurningFlag& other) { return *this = other.mValue; }
+  operator bool() const { return mValue; }  // NOLINT: reads like the bool it stands for
+  // How many times any actor's flag went from burning to not burning in this process.
+  static uint64_t CooledCount() { return sCooled; }
+
+ private:
+  bool mValue = false;
+  inline static uint64_t sCooled = 0;
+};
+
 // The five kinds of model-bearing game objects (EGenericObject and its subclasses).
 inline constexpr uint32_t kGameObjectKinds = AK_OBJECT | AK_HOUSE | AK_VEHICLE | AK_PERSON | AK_OPEN_HOUSE;
 inline bool IsGameObjectKind(uint32_t kind) {
@@ -299,7 +328,7 @@ class Actor : public ESerializable {
   bool mBoxEmpty = true;
   bool mHidden = false;
   bool mEntityRemoved = false;
-  bool mBurning = false;
+  BurningFlag mBurning;
   int32_t mExtraValue = 0;  // kept by the archive form only
   Actor* mNetShadow = nullptr;  // owned by the scene
   uint32_t mSyncState = NSS_ALWAYS;
@@ -311,6 +340,9 @@ class Actor : public ESerializable {
   // in (all -1 while it is not), and the stamp of the last query that collected it.
   int mGridRect[4] = {-1, -1, -1, -1};
   int mGridStamp = 0;
+  // Bits the grid's entries of the actor carry besides its kind (kGridHeatTaker); changed
+  // through SceneGrid::SetMarks, so that the listed entries follow.
+  uint32_t mGridMarks = 0;
 };
 
 // Draws actors' debug boxes; the renderer installs one, the default draws nothing.

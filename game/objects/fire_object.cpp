@@ -45,11 +45,21 @@ Actor* MakeEmptyFireObject() { return new EFireObject(); }
 // The list of fire objects in play refused an entry; one warning until an entry fits again.
 bool gInPlayFullWarned = false;
 
-// The neighbours of a radiating fire object: the scene grid's fire objects around its box.
+// The fire objects whose grid entries lost kGridHeatTaker because they were found burning (each
+// knows its slot), and the count of cooled flags when the list was last looked at.
+std::vector<EFireObject*> gSetAsideFires;
+uint64_t gSetAsideCooled = 0;
+
+// The neighbours of a radiating fire object that may take its heat: the scene grid's fire
+// objects around its box that are not known to burn. Burning ones would be passed over by the
+// turn all the same; leaving them out of the query passes over the cells in which everything
+// burns.
 void GridNeighbours(EFireObject& self, float margin, std::vector<Actor*>& out) {
   out.clear();
   SceneGrid* grid = Actor::GetSceneGrid();
-  if (grid == nullptr || !grid->FindObjectsNearObject(&self, margin, AK_FIRE_OBJECT)) return;
+  if (grid == nullptr) return;
+  EFireObject::TakeBackCooledFires();
+  if (!grid->FindObjectsNearObject(&self, margin, kGridHeatTaker)) return;
   out.assign(grid->GetResults().begin(), grid->GetResults().end());
 }
 
@@ -60,6 +70,7 @@ EFireObject::NeighbourFinder gNeighbourFinder = &GridNeighbours;
 // ---- construction ----
 
 EFireObject::EFireObject() : Actor(AK_FIRE_OBJECT) {
+  mGridMarks = kGridHeatTaker;
   mShown = GetSceneEditor().Exists();
   mGizmoShown = mShown;
   if (mShown) RebuildGizmo();
@@ -80,6 +91,7 @@ EFireObject::EFireObject(const eng::Vec4& position, float innerRadius, float out
 
 EFireObject::~EFireObject() {
   if (SceneGrid* grid = Actor::GetSceneGrid()) grid->RemoveObject(this, true);
+  LeaveSetAside();
   LeaveInPlay();
   for (auto* node = mSmallFires.GetHead(); node != nullptr; node = node->GetNext()) delete node->mValue;
   for (auto* node = mLargeFires.GetHead(); node != nullptr; node = node->GetNext()) delete node->mValue;
@@ -358,6 +370,7 @@ float EFireObject::FallOff(const EFireObject& other) const {
 }
 
 void EFireObject::SpreadHeat(float dt) {
+  SetAsideWhileBurning();
   // The finder copies the grid's answer (heating a neighbour may query the grid again); the
   // scratch list keeps its room from turn to turn.
   static std::vector<Actor*> near;
@@ -365,10 +378,53 @@ void EFireObject::SpreadHeat(float dt) {
   for (Actor* actor : near) {
     EFireObject* other = AsFire(actor);
     if (other == nullptr || other == this) continue;
-    if (other->mBurning || other->mEnergy <= 0.0f || !other->mActive || !MayHeat(*other)) continue;
+    if (other->mBurning) {
+      other->SetAsideWhileBurning();
+      continue;
+    }
+    if (other->mEnergy <= 0.0f || !other->mActive || !MayHeat(*other)) continue;
     const float f = FallOff(*other);
     if (f <= 0.0f) continue;
     other->AddHeat(mTemperature * f * f, dt, this);
+  }
+}
+
+void EFireObject::SetAsideWhileBurning() {
+  if (mSetAsideSlot >= 0 || !mBurning) return;
+  mSetAsideSlot = static_cast<int32_t>(gSetAsideFires.size());
+  gSetAsideFires.push_back(this);
+  if (SceneGrid* grid = Actor::GetSceneGrid())
+    grid->SetMarks(this, mGridMarks & ~kGridHeatTaker);
+  else
+    mGridMarks &= ~kGridHeatTaker;
+}
+
+void EFireObject::LeaveSetAside() {
+  if (mSetAsideSlot < 0) return;
+  const auto slot = static_cast<size_t>(mSetAsideSlot);
+  EFireObject* last = gSetAsideFires.back();
+  gSetAsideFires[slot] = last;
+  last->mSetAsideSlot = mSetAsideSlot;
+  gSetAsideFires.pop_back();
+  mSetAsideSlot = -1;
+}
+
+void EFireObject::TakeBackCooledFires() {
+  if (gSetAsideCooled == BurningFlag::CooledCount()) return;
+  gSetAsideCooled = BurningFlag::CooledCount();
+  SceneGrid* grid = Actor::GetSceneGrid();
+  for (size_t k = 0; k < gSetAsideFires.size();) {
+    EFireObject* fire = gSetAsideFires[k];
+    if (fire->mBurning) {
+      ++k;
+      continue;
+    }
+    // The last entry moves into this slot and is looked at next.
+    fire->LeaveSetAside();
+    if (grid != nullptr)
+      grid->SetMarks(fire, fire->mGridMarks | kGridHeatTaker);
+    else
+      fire->mGridMarks |= kGridHeatTaker;
   }
 }
 

@@ -254,6 +254,16 @@ class EFireObject : public Actor {
   int32_t mEventId = -1;
   // The smut grid's own copy, made by the copy operations (mSmutGrid then points into it).
   std::vector<SmutGridPoint> mOwnedSmutGrid;
+  // The place in the list of fire objects set aside from the grid's heat takers (-1: not set
+  // aside, its entries carry kGridHeatTaker).
+  int32_t mSetAsideSlot = -1;
+
+  // A burning fire object takes no heat: its grid entries lose kGridHeatTaker and it is listed
+  // as set aside. Nothing while it does not burn or is set aside already.
+  void SetAsideWhileBurning();
+  // After any actor stopped burning (BurningFlag::CooledCount moved on), every set-aside fire
+  // object that no longer burns gets its mark back, before the next neighbour query reads them.
+  static void TakeBackCooledFires();
 
  private:
   // Records a step with the operation's name (editor, history taking steps).
@@ -294,6 +304,8 @@ class EFireObject : public Actor {
                             const eng::Vec4& offset, const eng::Vec4& angles);
   bool RemoveEffect(BLList<FireEffectSlot*>& slots, int32_t& state, FireEffectSlot* slot);
   void UpdateOwnerBurning();
+  // Leaves the list of set-aside fire objects (the grid marks are left as they are).
+  void LeaveSetAside();
   // The owner's explosion; true without an owner.
   bool Explode();
 

@@ -233,6 +233,7 @@ void EFireObject::CopyCommon(const EFireObject& other) {
 }
 
 EFireObject::EFireObject(const EFireObject& other) : Actor(AK_FIRE_OBJECT) {
+  mGridMarks = kGridHeatTaker;
   // Cold: temperature 0, heat 0, energy 1, not burning.
   CopyCommon(other);
   // Enters the grid with its box (an actor not yet listed is filed by UpdateGridBox).

@@ -329,7 +329,7 @@ Actor* EScene::AddActor(Actor* actor, bool highRange) {
     return registered;
   }
   mActors.Insert(actor->mID, actor);
-  mActorIndex[actor->mID] = actor;
+  mActorIndex.Set(actor->mID, actor);
   EnterKindRegistries(actor, true, false);
 
   SceneGameSession& session = GetSceneGameSession();
@@ -371,7 +371,7 @@ Actor* EScene::AddActorToRegistries(Actor* actor, bool highRange) {
   // A second actor under a taken identifier would sit half in the registries: refuse it whole.
   if (mActors.Find(actor->mID) != nullptr) return nullptr;
   mActors.Insert(actor->mID, actor);
-  mActorIndex[actor->mID] = actor;
+  mActorIndex.Set(actor->mID, actor);
   EnterKindRegistries(actor, false, true);
   return actor;
 }
@@ -417,7 +417,7 @@ void EScene::RemoveActor(Actor* actor) {
   if (!actor->IsUnqueued()) mSyncQueue.Remove(actor);
 
   mActors.Remove(id);
-  mActorIndex.erase(id);
+  mActorIndex.Erase(id);
 
   SceneRouteFinder& routeFinder = GetSceneRouteFinder();
   const uint32_t kind = actor->GetKind();
@@ -772,7 +772,7 @@ bool EScene::Clear() {
         &mBridgeInstallPoints, &mStoppingPoints, &mStartEntryPoints, &mNetShadows}) {
     registry->Clear();
   }
-  mActorIndex.clear();
+  mActorIndex.Clear();
   ++mGenericObjectsSerial;
   // 8-11, 14. Traffic-light groups, ground marks, entry and exit points, messages, camera
   // points, voice locations.

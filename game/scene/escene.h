@@ -23,6 +23,7 @@
 #include "game/objects/actor.h"
 #include "game/objects/material.h"
 #include "game/routefinder/router_path.h"
+#include "game/scene/actor_id_index.h"
 #include "game/scene/actor_list.h"
 #include "game/scene/actor_registry.h"
 #include "game/scene/polygon.h"
@@ -184,8 +185,7 @@ class EScene : public ESerializable {
   // --- Finding by identifier (null when the registry has none) ---
   // One hash lookup: handles test their actor through it on every call.
   Actor* FindActor(int32_t id) const {
-    const auto found = mActorIndex.find(id);
-    return found != mActorIndex.end() ? found->second : nullptr;
+    return mActorIndex.Find(id);
   }
   EGenericObject* FindGenericObject(int32_t id) const;
   Actor* FindHouse(int32_t id) const;
@@ -654,7 +654,7 @@ class EScene : public ESerializable {
   ActorRegistry mActors;  // owning
   // mActors by identifier in a hash table, kept with it by AddActor, AddActorToRegistries and
   // RemoveActor, for FindActor.
-  std::unordered_map<int32_t, Actor*> mActorIndex;
+  ActorIdIndex mActorIndex;
   ActorRegistry mDecals;
   ActorRegistry mGenericObjects;
   // Counts the entries and removals of mGenericObjects (EnterKindRegistries, RemoveActor, the

@@ -20,10 +20,13 @@
 #include "baselib/console.h"
 #include "baselib/file.h"
 #include "baselib/mapstream.h"
+#include "baselib/rand15.h"
+#include "baselib/rand15_state.h"
 #include "game/actors/entry_exit_point.h"
 #include "game/objects/actor.h"
 #include "game/objects/fire_object.h"
 #include "game/objects/generic_object.h"
+#include "game/objects/map_placeholder.h"
 #include "game/objects/prototype.h"
 #include "game/objects/prototype_child.h"
 #include "game/objects/prototype_manager.h"
@@ -638,10 +641,13 @@ bool EScene::ReadMapBody(MapIn& in) {
     Progress(0.5f);
   }
 
-  // 15: the game objects; their readers enter them in the scene.
+  // 15: the game objects; their readers enter them in the scene. A placeholder (a hidden person
+  // that an event brings out later) draws no random numbers: what its making drew is drawn again
+  // by the objects after it, so a map with placeholders plays as one without them.
   in.Section("game objects");
   LoopProgress objectProgress(0.65f, 0.25f, objectCount);
   for (uint32_t i = 0; i < objectCount; ++i) {
+    const uint32_t drawsBefore = BLRand15State();
     uint32_t kind = 0;
     if (!in.U32(kind)) return false;
     if (version < 264) kind = 1u << (kind % 32);
@@ -665,6 +671,8 @@ bool EScene::ReadMapBody(MapIn& in) {
       }
       AddActor(actor, false);
     }
+    if (const EGenericObject* object = AsGameObject(actor); object != nullptr && IsMapPlaceholder(*object))
+      BLSeedRand15(drawsBefore);
     objectProgress.Step(i);
   }
   Progress(0.9f);
@@ -685,6 +693,11 @@ bool EScene::ReadMapBody(MapIn& in) {
       object->ApplyPlacement();
       GetSceneRouteFinder().UpdateObject(object);
     }
+  }
+  // In a game the placeholders are parked where the game parks what it hides.
+  if (game && !GetSceneEditor().Exists()) {
+    for (auto* node = mGenericObjects.First(); node != nullptr; node = mGenericObjects.Next(node))
+      if (auto* object = dynamic_cast<EGenericObject*>(node->mValue)) EnterGameHidden(*object);
   }
 
   // 18-24: paths, fire objects, force fields and volumes, triggers, streets, spawn points.

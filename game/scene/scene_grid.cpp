@@ -128,7 +128,7 @@ void SceneGrid::AddObject(Actor* actor) {
   const float polygonTop = polygon != nullptr ? polygon->mBoundsMax.z : hi.z;
   // Liquids and virtual objects are listed only in the cells whose corner their area holds.
   const bool sparse = kind == AK_LIQUID || kind == AK_VIRTUAL_OBJECT;
-  const CellEntry entry{actor, kind, static_cast<int16_t>(sparse ? -1 : rect.x0),
+  const CellEntry entry{actor, kind | actor->mGridMarks, static_cast<int16_t>(sparse ? -1 : rect.x0),
                         static_cast<int16_t>(sparse ? -1 : rect.y0)};
   // A liquid is asked about a row of corners at a time (a long outline is walked once a row).
   std::vector<float> rowX;
@@ -222,6 +222,29 @@ bool SceneGrid::RemoveObject(Actor* actor, bool force) {
   if (kind == AK_OBJECT || kind == AK_OPEN_HOUSE) mFloors.RemoveObject(actor);
   stored[0] = stored[1] = stored[2] = stored[3] = -1;
   return true;
+}
+
+void SceneGrid::SetMarks(Actor* actor, uint32_t marks) {
+  if (actor == nullptr || actor->mGridMarks == marks) return;
+  actor->mGridMarks = marks;
+  const int* stored = actor->mGridRect;
+  if (stored[0] >= kWidth || stored[1] >= kWidth || stored[3] < 0 || stored[2] < 0) return;
+  const uint32_t kind = actor->GetKind() | marks;
+  const auto mark = [&](std::vector<Cell>& cells, std::vector<uint32_t>& kinds, size_t slot) {
+    bool found = false;
+    for (CellEntry& e : cells[slot]) {
+      if (e.actor != actor) continue;
+      e.kind = kind;
+      found = true;
+    }
+    if (found) kinds[slot] = KindsOf(cells[slot]);
+  };
+  for (int j = std::max(stored[1], 0); j <= std::min(stored[3], kWidth - 1); ++j) {
+    for (int i = std::max(stored[0], 0); i <= std::min(stored[2], kWidth - 1); ++i) {
+      mark(mCells, mCellKinds, CellSlot(i, j));
+      mark(mOwners, mOwnerKinds, CellSlot(i, j));
+    }
+  }
 }
 
 bool SceneGrid::ContainsObject(const Actor* actor) const {

@@ -128,6 +128,10 @@ class SceneGrid {
   // Unregisters it. With `force` false an actor whose box still maps to its stored rectangle
   // keeps its registration and the answer is false; otherwise true.
   bool RemoveObject(Actor* actor, bool force);
+  // Sets the bits the actor's entries carry besides its kind (Actor::mGridMarks) and changes its
+  // listed entries to match, so that queries for those bits find the actor from now on or no
+  // longer. An actor not registered only keeps the bits for its registration.
+  void SetMarks(Actor* actor, uint32_t marks);
   // Whether any cell lists the actor (a walk of all cells).
   bool ContainsObject(const Actor* actor) const;
 

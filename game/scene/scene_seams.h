@@ -150,6 +150,13 @@ class SceneGameSession {
     return false;
   }
   // --- Vehicle crews ---
+  // The unit catalogue's vehicle unit (its id) whose variant for the running game orders the
+  // vehicle prototype of that file; false when no unit orders it.
+  virtual bool FindVehicleUnitOfPrototype(const BLWString& prototypeFile, BLString& unitName) const {
+    (void)prototypeFile;
+    (void)unitName;
+    return false;
+  }
   // The crew list (personnel unit names, in order) of the unit catalogue's vehicle unit of that
   // name for the running game (freeplay or the current mission's variant); false when the
   // catalogue has no such vehicle unit.

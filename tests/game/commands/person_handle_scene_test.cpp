@@ -23,9 +23,12 @@ class PersonHandleSquads : public testsupport::ModDeviceFixture {
     ModDeviceFixture::SetUp();
     if (HasFatalFailure()) return;
     personworld::PrepareBundledPersons(ZUN_SOURCE_MEDIA, media_);
-    // The sharp shooter's class is decided by "Aim", which the person world does not register.
+    // The sharp shooter's class is decided by "Aim" and the firefighter's by "GetShears", which
+    // the person world does not register.
     static personworld::Command aim("Aim");
+    static personworld::Command shears("GetShears");
     (void)aim;
+    (void)shears;
     SetSceneGameSession(&session_);
     SetSceneEditor(&editor_);
     EPerson::RegisterClass();
@@ -66,8 +69,12 @@ TEST_F(PersonHandleSquads, TheBundledSquadsClassifyByTheirDepartmentsAndCommands
     const char* file;
     int unitClass;
   } rows[] = {
-      // Fire brigade: a firefighter offering "Extinguish" without "GetShears", and a diver.
-      {"Squad/ff01.zqp", 5},
+      // Fire brigade: the firefighter offering "Extinguish" and "GetShears" (the crews' firefighter
+      // with gloves, who cuts trapped persons free), the tutorial's firefighter who also lifts and
+      // lays down, the one with the breathing mask (fire resistance 4000), and a diver.
+      {"Squad/ff01.zqp", 3},
+      {"Squad/ff04.zqp", 3},
+      {"Squad/ff03.zqp", 4},
       {"Squad/diver01.zqp", 6},
       // Police: the negotiator's command decides before the flash grenade; the sharp shooter
       // offers "Aim"; the dog handler belongs to the police department here.

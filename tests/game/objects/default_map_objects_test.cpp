@@ -3,13 +3,20 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <map>
 #include <string>
+#include <vector>
+
+#include "baselib/rand15.h"
+#include "baselib/rand15_state.h"
 
 #include "game/actors/virtual_object.h"
 #include "game/objects/generic_object.h"
+#include "game/objects/generic_object_flags.h"
 #include "game/objects/prototype.h"
 #include "game/objects/prototype_manager.h"
+#include "game/persons/person.h"
 #include "game/scene/escene.h"
 #include "game/scene/map_actor_classes.h"
 #include "game/scene/map_file.h"
@@ -126,6 +133,91 @@ TEST_F(DefaultMapObjects, TrafficLightsFindTheirStopLines) {
       EXPECT_EQ(line.find("No virtual object"), std::string::npos) << line;
   }
   SetSceneGameSession(nullptr);
+  SetSceneMission(nullptr);
+}
+
+// Placeholders: persons and animals that a map stores hidden until an event brings them out. A
+// map with them plays as one without them: their making draws no random numbers, they are parked
+// off the map, and while the game ticks they do not act. The same persons stored visible draw,
+// so the comparison can tell.
+TEST_F(DefaultMapObjects, HiddenPlaceholdersDrawNoRandomNumbersAtLoadOrWhileTheGameTicks) {
+  AllowingMission mission;
+  SetSceneMission(&mission);
+  struct Placed {
+    const char* prototype;
+    float x, y;
+  };
+  const Placed walkers[] = {{"mod:Prototypes/Persons/Civil/man01.zqp", 0, 0},
+                            {"mod:Prototypes/Persons/Civil/woman01.zqp", 300, 0},
+                            {"mod:Prototypes/Persons/Animals/dog01.zqp", 0, 300}};
+  const Placed placeholders[] = {{"mod:Prototypes/Persons/Civil/man01.zqp", 600, 600},
+                                 {"mod:Prototypes/Persons/Animals/dog01.zqp", -600, 600},
+                                 {"mod:Prototypes/Persons/Civil/woman01.zqp", -600, -600}};
+  enum class Variant { kWithout, kHidden, kVisible };
+  // The map written as the map tool writes it: placeholders before, between and after the
+  // walkers, so that a draw of theirs would shift the walkers' draws.
+  const auto write = [&](Variant variant, const char* file) {
+    EScene scene(false);
+    const auto place = [&](const Placed& placed, bool hidden) {
+      Prototype* prototype = PrototypeManager::Get()->GetPrototype(BLWString(testsupport::U16(placed.prototype).c_str()));
+      ASSERT_NE(prototype, nullptr) << placed.prototype;
+      auto* object = dynamic_cast<EGenericObject*>(scene.AddObjectFromPrototype(prototype, -1));
+      ASSERT_NE(object, nullptr) << placed.prototype;
+      object->SetName(BLWString(hidden ? u"placeholder" : u"walker"));
+      object->mHeightOffset = 1280.0f;
+      object->LoadModel(nullptr);
+      object->SetTransformAndPlace({placed.x, placed.y, 1280.0f}, eng::Mat3::Identity());
+      if (hidden) object->SetFlag(OF_HIDDEN);
+    };
+    for (size_t i = 0; i < 3; ++i) {
+      if (variant != Variant::kWithout) place(placeholders[i], variant == Variant::kHidden);
+      place(walkers[i], false);
+    }
+    const std::u16string url = testsupport::U16((root_ / file).string());
+    ASSERT_TRUE(SaveMapFile(scene, url.c_str()));
+  };
+  struct Draws {
+    uint32_t afterLoad = 0;
+    uint32_t afterTicks = 0;
+    int hiddenParked = 0;
+  };
+  RunningGame game;
+  const auto play = [&](const char* file) {
+    Draws draws;
+    SetSceneGameSession(&game);
+    {
+      EScene scene(false);
+      BLSeedRand15(1234);
+      const std::u16string url = testsupport::U16((root_ / file).string());
+      EXPECT_TRUE(LoadMapFile(scene, url.c_str())) << file;
+      draws.afterLoad = BLRand15State();
+      for (int tick = 0; tick < 200; ++tick) scene.TickObjects();
+      draws.afterTicks = BLRand15State();
+      for (auto* node = scene.mPersons.First(); node != nullptr; node = scene.mPersons.Next(node)) {
+        const auto* person = dynamic_cast<const EPerson*>(node->mValue);
+        if (person == nullptr || !person->IsHidden()) continue;
+        if (std::abs(person->mPosition.x) > 10000.0f && std::abs(person->mHiddenPosition.x) <= 600.0f)
+          ++draws.hiddenParked;
+      }
+    }
+    SetSceneGameSession(nullptr);
+    return draws;
+  };
+  write(Variant::kWithout, "without.zqm");
+  write(Variant::kHidden, "hidden.zqm");
+  write(Variant::kVisible, "visible.zqm");
+  ASSERT_FALSE(HasFatalFailure());
+  const Draws without = play("without.zqm");
+  const Draws hidden = play("hidden.zqm");
+  const Draws visible = play("visible.zqm");
+  EXPECT_EQ(hidden.afterLoad, without.afterLoad);
+  EXPECT_EQ(hidden.afterTicks, without.afterTicks);
+  EXPECT_EQ(hidden.hiddenParked, 3) << "parked where the game parks what it hides, the place kept";
+  EXPECT_EQ(without.hiddenParked, 0);
+  // The walkers draw while they are made and while they act: the same persons stored visible
+  // change the sequence.
+  EXPECT_NE(visible.afterLoad, without.afterLoad);
+  EXPECT_NE(without.afterTicks, without.afterLoad);
   SetSceneMission(nullptr);
 }
 

@@ -8,6 +8,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "baselib/console.h"
@@ -17,6 +18,7 @@
 #include "game/objects/generic_object.h"
 #include "game/objects/material.h"
 #include "game/scene/escene.h"
+#include "game/scene/scene_grid.h"
 #include "game/scene/scene_seams.h"
 #include "tests/support/recording_console.h"
 
@@ -310,6 +312,41 @@ TEST_F(FireFixture, TwoOwnerlessFireObjectsHeatEachOther) {
   b->mBurning = true;
   b->Update();
   EXPECT_GT(a->mHeat, 0.0f);
+}
+
+// A neighbour found burning is passed over by the grid's query from then on, and takes heat
+// again as soon as it stops burning, whichever way it stopped; one that goes meanwhile is
+// forgotten.
+TEST_F(FireFixture, BurningNeighboursArePassedOverUntilTheyStopBurning) {
+  const std::vector<std::pair<const char*, std::function<void(EFireObject&)>>> stops = {
+      {"Extinguish", [](EFireObject& fire) { fire.Extinguish(); }},
+      {"the flag written", [](EFireObject& fire) { fire.mBurning = false; }},
+      {"SetBurning", [](EFireObject& fire) { fire.SetBurning(false); }},
+  };
+  SceneGrid* grid = Actor::GetSceneGrid();
+  ASSERT_NE(grid, nullptr);
+  for (const auto& [name, stop] : stops) {
+    SCOPED_TRACE(name);
+    EFireObject* source = Burning(0.0f);
+    EFireObject* other = Burning(60.0f);
+    EFireObject* gone = Burning(-60.0f);
+    source->Update();
+    EXPECT_EQ(other->mHeat, 0.0f);
+    ASSERT_TRUE(grid->FindObjectsNearObject(source, 100.0f, AK_FIRE_OBJECT));
+    EXPECT_EQ(grid->GetResultCount(), 2);
+    EXPECT_FALSE(grid->FindObjectsNearObject(source, 100.0f, kGridHeatTaker));
+    // One of the set-aside ones leaves the scene.
+    scene_->RemoveActor(gone);
+
+    stop(*other);
+    other->mHeat = 0.0f;
+    source->Update();
+    EXPECT_GT(other->mHeat, 0.0f);
+    ASSERT_TRUE(grid->FindObjectsNearObject(source, 100.0f, kGridHeatTaker));
+    EXPECT_EQ(grid->GetResults(), (std::vector<Actor*>{other}));
+    scene_->RemoveActor(other);
+    scene_->RemoveActor(source);
+  }
 }
 
 // Whether T's heat reaches O by owners, houses and units.

@@ -4,6 +4,7 @@
 // changes nothing or fails the read.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <string>
 
 #include "game/objects/actor.h"
@@ -75,6 +76,30 @@ TEST(NetStringRegistry, BothEndsCountAlikeAndCaseFoldsOntoTheFirstSpelling) {
   BLWString read;
   ASSERT_TRUE(receiver.ReadStringInto(wideIn, read));
   EXPECT_TRUE(read == u"Stra\u00dfe");
+}
+
+// Many texts, the table growing on the way: every one is found in any letter case (Windows-1252
+// letters too) under its first registration, a later spelling of a known text keeps that index,
+// and texts never registered are not found.
+TEST(NetStringRegistry, FindsEverySpellingOfManyTextsUnderTheFirstIndex) {
+  NetStringRegistry registry;
+  const auto text = [](int k, bool upper) {
+    std::string name = (upper ? "\xC4RMEL_" : "\xE4rmel_") + std::to_string(k);
+    if (upper)
+      for (char& c : name) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return name;
+  };
+  for (int k = 0; k < 1000; ++k) ASSERT_EQ(registry.Add(text(k, false).c_str()), k);
+  ASSERT_EQ(registry.Add(text(7, true).c_str()), 1000);
+  for (int k = 0; k < 1000; ++k) {
+    ASSERT_EQ(registry.Find(text(k, true).c_str()), k) << k;
+    ASSERT_EQ(registry.Find(text(k, false).c_str()), k) << k;
+  }
+  EXPECT_EQ(registry.Find("\xC4rmel_1000"), -1);
+  EXPECT_EQ(registry.Find("rmel_1"), -1);
+  EXPECT_EQ(registry.Find(""), -1);
+  EXPECT_EQ(registry.Add(nullptr), 1001);
+  EXPECT_EQ(registry.Find(""), 1001);
 }
 
 TEST(NetStringRegistry, ClearStartsOverAtIndexZero) {

@@ -349,6 +349,7 @@ void ExpectSameKindFields(const Prototype& a, const Prototype& b) {
     EXPECT_EQ(v->mWreck, w->mWreck);
     EXPECT_EQ(v->mMaterial, w->mMaterial);
     EXPECT_EQ(v->mDriver, w->mDriver);
+    EXPECT_EQ(v->mUnit, w->mUnit);
     EXPECT_EQ(v->mResistanceShot, w->mResistanceShot);
     EXPECT_EQ(v->mNumPassengers, w->mNumPassengers);
     EXPECT_EQ(v->mNumTransports, w->mNumTransports);
@@ -387,7 +388,7 @@ TEST_F(TypedPrototypes, EveryBundledPrototypeReadFromXmlSurvivesTheTypedForm) {
       {"Vehicles/Dummy/missing.zqp", 3},     {"OpenHouses/Shop/shop01_floor.zqp", 5},
       {"OpenHouses/Shop/shop01_ceiling.zqp", 6}, {"OpenHouses/Shop/shop01_wall1.zqp", 6},
       {"OpenHouses/Shop/shop01_door1.zqp", 6}, {"OpenHouses/Dummy/missing_floor.zqp", 5},
-      {"Objects/Misc/shop01_upper.zqp", 0},
+      {"Objects/Misc/shop01_upper.zqp", 0},  {"Vehicles/Fire/rw02.zqp", 3},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.file);
@@ -552,9 +553,10 @@ TEST_F(TypedPrototypes, PersonFieldsReadAsTheFormsSay) {
 // ---- Vehicles ----
 
 TEST_F(TypedPrototypes, VehicleSmokeDurationAndCounts) {
-  auto xml = FromXml(3, Root("NumPassengers=\"4\""));
+  auto xml = FromXml(3, Root("NumPassengers=\"4\" Unit=\"RW\""));
   auto* fromXml = As<VehiclePrototype>(xml);
   ASSERT_NE(fromXml, nullptr);
+  EXPECT_EQ(fromXml->mUnit, BLWString(u"RW"));
   EXPECT_FLOAT_EQ(fromXml->mSmokeLevelDuration, 1.0f);
   EXPECT_EQ(fromXml->mNumPassengers, 4);
   EXPECT_EQ(fromXml->mNumTransports, 0);

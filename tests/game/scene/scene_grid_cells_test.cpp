@@ -228,6 +228,36 @@ TEST_F(GridCells, KindsLeavingAndComingBackAreFoundAgain) {
   EXPECT_TRUE(found(61, 61, AK_WAITING_POINT).empty());
 }
 
+// Marks are asked for like kinds: set or taken away, every listed entry of the actor follows (in
+// whole lists and owner lists), the cell's other actors keep theirs, and an actor marked while
+// not registered carries its marks into the cells it enters.
+TEST_F(GridCells, MarksFollowTheActorsEntries) {
+  TestActor& fire = Add(AK_FIRE_OBJECT, 70, 70, 72, 72);
+  TestActor& neighbour = Add(AK_FIRE_OBJECT, 71, 71, 71, 71);
+  const auto found = [&](int i, int j, uint32_t kinds) {
+    return grid_.FindObjectsInRect(i, j, 3, 3, kinds) ? Results() : std::vector<Actor*>{};
+  };
+  EXPECT_TRUE(found(70, 70, kGridHeatTaker).empty());
+  grid_.SetMarks(&fire, kGridHeatTaker);
+  grid_.SetMarks(&neighbour, kGridHeatTaker);
+  EXPECT_EQ(fire.mGridMarks, kGridHeatTaker);
+  EXPECT_EQ(found(70, 70, kGridHeatTaker), (std::vector<Actor*>{&fire, &neighbour}));
+  EXPECT_EQ(found(71, 71, kGridHeatTaker), (std::vector<Actor*>{&neighbour, &fire}));  // from the middle cell on
+  EXPECT_EQ(found(72, 72, kGridHeatTaker), (std::vector<Actor*>{&fire}));  // its last cell only
+
+  grid_.SetMarks(&fire, 0u);
+  EXPECT_EQ(found(70, 70, kGridHeatTaker), (std::vector<Actor*>{&neighbour}));
+  EXPECT_TRUE(found(72, 72, kGridHeatTaker).empty());
+  // The kind is still listed.
+  EXPECT_EQ(found(72, 72, AK_FIRE_OBJECT), (std::vector<Actor*>{&fire}));
+
+  // Marked while out of the grid: it enters with the mark.
+  EXPECT_TRUE(grid_.RemoveObject(&fire, true));
+  grid_.SetMarks(&fire, kGridHeatTaker);
+  grid_.AddObject(&fire);
+  EXPECT_EQ(found(72, 72, kGridHeatTaker), (std::vector<Actor*>{&fire}));
+}
+
 TEST_F(GridCells, ClearEmptiesCellsButLeavesActorsRectangles) {
   TestActor& actor = Add(AK_PERSON, 5, 5, 5, 5);
   grid_.FindObjectsInRect(5, 5, 1, 1, AK_PERSON);

@@ -4,9 +4,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
+#include <memory>
+#include <random>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
+#include "game/scene/actor_id_index.h"
 #include "game/scene/camera_registry.h"
 #include "scene_test_support.h"
 
@@ -18,6 +23,48 @@ using scenetest::LiveActors;
 using scenetest::SceneFixture;
 
 // --- Identifiers --------------------------------------------------------------------------
+
+// The index behind FindActor against a plain map under random filing, refiling and erasing of
+// identifiers that crowd a few home slots (the low counter range, the high one, negatives and
+// multiples of the table size), checked after every step: no look-up meets a gap before its
+// entry after the erasures' shifts, and the index grows past its first sizes.
+TEST(ActorIdIndexTest, AgreesWithAMapUnderRandomChanges) {
+  std::vector<int32_t> ids;
+  for (int32_t k = 0; k < 300; ++k) ids.insert(ids.end(), {k, 1000000 + k, -k - 1, k * 1024, k * 65536});
+  std::vector<FakeActor*> actors;
+  std::vector<std::unique_ptr<FakeActor>> owned;
+  for (int k = 0; k < 4; ++k) {
+    owned.push_back(std::make_unique<FakeActor>(AK_TRIGGER));
+    actors.push_back(owned.back().get());
+  }
+  ActorIdIndex index;
+  std::unordered_map<int32_t, Actor*> expected;
+  std::mt19937 random(17);
+  for (int step = 0; step < 20000; ++step) {
+    const int32_t id = ids[random() % ids.size()];
+    if (random() % 3 == 0) {
+      index.Erase(id);
+      expected.erase(id);
+    } else {
+      Actor* actor = actors[random() % actors.size()];
+      index.Set(id, actor);
+      expected[id] = actor;
+    }
+    if (step % 97 == 0 || step > 19900) {
+      for (int32_t probe : ids) {
+        const auto found = expected.find(probe);
+        ASSERT_EQ(index.Find(probe), found != expected.end() ? found->second : nullptr) << "step " << step << " id " << probe;
+      }
+    }
+    ASSERT_EQ(index.GetCount(), expected.size());
+  }
+  EXPECT_GT(index.GetCount(), 500u);
+  index.Set(5, nullptr);
+  EXPECT_EQ(index.Find(5), nullptr);
+  index.Clear();
+  EXPECT_EQ(index.GetCount(), 0u);
+  EXPECT_EQ(index.Find(ids[0]), nullptr);
+}
 
 class SceneIds : public SceneFixture {};
 
