@@ -411,8 +411,11 @@ void EActionFindGangster::Search() {
   if (scene != nullptr) {
     for (auto* node = scene->mPersons.First(); node != nullptr; node = scene->mPersons.Next(node)) {
       auto* person = dynamic_cast<EPerson*>(node->mValue);
+      // A person carrying the object flag Hidden is a placeholder the map keeps out of play (the
+      // place a terrorist of an event comes from), no gangster in hiding: uncovered, it would
+      // walk the map as a stray double.
       if (person == nullptr || person->GetRoleType() != PRT_GANGSTER || !person->IsHidden() || person->IsLinked() ||
-          person->GetVehicleId() >= 0)
+          person->GetVehicleId() >= 0 || EGenericObject::IsObjectHidden(*person))
         continue;
       const eng::Vec3 hidden{person->mHiddenPosition.x, person->mHiddenPosition.y, person->mHiddenPosition.z};
       const float distance = (hidden - mOwner->mPosition).Length();

@@ -91,6 +91,18 @@ Module* RopeModuleOf(EGenericObject* owner, int32_t type) {
   return dynamic_cast<Module*>(vehicle->GetFunction());
 }
 
+// The stretcher rope of a helicopter that has one: the rescue helicopter's (type 102), whose winch
+// works beside it, and the ambulance helicopter's (type 22), which has the rope alone. Null for
+// any other owner.
+EVehicleFunctionHeli* StretcherRopeOf(EGenericObject* owner) {
+  auto* vehicle = dynamic_cast<EVehicle*>(owner);
+  if (vehicle == nullptr) return nullptr;
+  const int32_t type = vehicle->GetFunctionType();
+  if (type == rope_rescue::kRescueHeliType) return RopeModuleOf<EVehicleFunctionBH>(owner, type);
+  if (type == rope_rescue::kAmbulanceHeliType) return dynamic_cast<EVehicleFunctionHeli*>(vehicle->GetFunction());
+  return nullptr;
+}
+
 void OpenRopeDoor(EVehicle& heli) {
   heli.OpenDoor(rope_rescue::kRopeDoorType, rope_rescue::kRopeDoorSpeed, nullptr);
   heli.SetControllable(false, false);
@@ -140,8 +152,11 @@ EActionResult EActionLiftWithRope::Update() {
   if (heli == nullptr) return AR_FAILED;
   EPerson* person = RopeFindPerson(mPersonId);
   if (person != nullptr && person->GetOpenHouse() != nullptr && mAllowFromHouse == 0) return AR_FAILED;
-  auto* module = RopeModuleOf<EVehicleFunctionBH>(heli, rope_rescue::kRescueHeliType);
-  if (module == nullptr || person == nullptr) return AR_FAILED;
+  EVehicleFunctionHeli* rope = StretcherRopeOf(heli);
+  // The rescue helicopter's winch and lift arm move beside the rope; the ambulance helicopter
+  // has neither, and its steps pass at once.
+  auto* winch = RopeModuleOf<EVehicleFunctionBH>(heli, rope_rescue::kRescueHeliType);
+  if (rope == nullptr || person == nullptr) return AR_FAILED;
   mTimer += GetSceneGameSession().GetTickLength();
   switch (mState) {
     case 1:
@@ -150,20 +165,20 @@ EActionResult EActionLiftWithRope::Update() {
       mState = 2;
       OpenRopeDoor(*heli);
       mWinchSound.Start(heli->mPosition);
-      module->LetDownRopeTo({person->mPosition.x, person->mPosition.y, person->mPosition.z, 1.0f});
+      rope->LetDownRopeTo({person->mPosition.x, person->mPosition.y, person->mPosition.z, 1.0f});
       return AR_RUNNING;
     case 2:
       if (mTimer >= rope_rescue::kDoorSeconds) {
-        PlayWinchPart(*module, "out");
+        if (winch != nullptr) PlayWinchPart(*winch, "out");
         mState = 3;
       }
       return AR_RUNNING;
     case 3:
-      if (WinchPartDone(*module)) mState = 4;
+      if (winch == nullptr || WinchPartDone(*winch)) mState = 4;
       return AR_RUNNING;
     case 4:
-      if (module->IsRopeAtTarget() && module->IsRope2AtTarget()) {
-        module->mRopePerson1 = -1;
+      if (rope->IsRopeAtTarget() && (winch == nullptr || winch->IsRope2AtTarget())) {
+        if (winch != nullptr) winch->mRopePerson1 = -1;
         mWinchSound.Stop();
         mState = 5;
       }
@@ -182,12 +197,15 @@ EActionResult EActionLiftWithRope::Update() {
       return AR_RUNNING;
     case 10:
       if (person->GetRoleType() == PRT_DROWNING) person->SetRole(PRT_CIVILIAN, false);
-      module->SetStretcherPerson(person);
+      rope->SetStretcherPerson(person);
       person->SetPlacement(EGenericObject::kPlaceCustom);
       person->Hide();
       person->PlayLyingAnim();
       person->SetVehicleId(heli->GetId());
-      module->PullUpRope1Above();
+      if (winch != nullptr)
+        winch->PullUpRope1Above();
+      else
+        rope->PullUpRope();
       mWinchSound.Start(heli->mPosition);
       mState = 11;
       return AR_RUNNING;
@@ -196,25 +214,29 @@ EActionResult EActionLiftWithRope::Update() {
       ++mState;
       return AR_RUNNING;
     case 13:
-      module->PullUpRope2(nullptr, nullptr);
-      mWinchSound.Start(heli->mPosition);
+      if (winch != nullptr) {
+        winch->PullUpRope2(nullptr, nullptr);
+        mWinchSound.Start(heli->mPosition);
+      }
       mState = 14;
       return AR_RUNNING;
     case 14:
-      if (module->IsRopeAtTarget() && module->IsRope2AtTarget()) {
+      if (rope->IsRopeAtTarget() && (winch == nullptr || winch->IsRope2AtTarget())) {
         heli->AddTransported(person);
-        module->mRopePerson1 = -1;
-        module->mRopePerson2 = -1;
-        module->HideRope2();
-        PlayWinchPart(*module, "in");
+        if (winch != nullptr) {
+          winch->mRopePerson1 = -1;
+          winch->mRopePerson2 = -1;
+          winch->HideRope2();
+          PlayWinchPart(*winch, "in");
+        }
         // The person stays on the (hidden) rope: letting down or unfastening finds it there.
-        module->HideRope();
+        rope->HideRope();
         mWinchSound.Stop();
         mState = 15;
       }
       return AR_RUNNING;
     case 15:
-      if (WinchPartDone(*module)) mState = 16;
+      if (winch == nullptr || WinchPartDone(*winch)) mState = 16;
       return AR_RUNNING;
     case 16:
       heli->CloseDoor(rope_rescue::kRopeDoorType, rope_rescue::kRopeDoorSpeed, nullptr);
@@ -469,7 +491,7 @@ bool EActionLetDownOnRope::SerializeFrom(BLArchive& archive) {
 
 EActionResult EActionUnfastenPerson::Update() {
   auto* heli = dynamic_cast<EVehicle*>(mOwner);
-  auto* module = RopeModuleOf<EVehicleFunctionBH>(heli, rope_rescue::kRescueHeliType);
+  EVehicleFunctionHeli* module = StretcherRopeOf(heli);
   if (module == nullptr || !module->HasStretcherPerson() || !module->IsOnGround()) return AR_FAILED;
   EPerson* person = module->GetStretcherPerson();
   if (person == nullptr) return AR_FAILED;

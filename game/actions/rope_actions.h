@@ -1,16 +1,18 @@
 // Helicopters rescuing and delivering persons with ropes.
 //
-// EActionLiftWithRope: the rescue helicopter (102) takes a person onto its rope and into a
-// transport seat. EActionLetDownOnRope: a rescue or ambulance helicopter (102, 22) sets the person
-// on its rope down at a ground point, or winches its one transported person down. EActionUnfasten
-// Person: the landed rescue helicopter releases the person on its rope. EActionLetDownEngineer:
+// EActionLiftWithRope: a rescue or ambulance helicopter (102, 22) takes a person onto its
+// stretcher rope and into a transport seat; the rescue helicopter moves its winch and lift arm
+// beside the rope, the ambulance helicopter has the rope alone. EActionLetDownOnRope: a rescue or
+// ambulance helicopter sets the person on its rope down at a ground point, or winches its one
+// transported person down. EActionUnfastenPerson: the landed rescue or ambulance helicopter
+// releases the person on its rope. EActionLetDownEngineer:
 // the rescue helicopter lowers its engineer (the first passenger offering "Repair") on the winch.
 // EActionLetDownPolice: the police rope helicopter (301) lets its passengers rappel down one after
 // another.
 //
-// The helicopter's ropes are the modules' (EVehicleFunctionBH, EVehicleFunctionSEKHC): the rope
-// of the stretcher is the first rope, the winch and the rappelling rope are the second. Persons
-// are held by identifier and looked up on each update. The winch loop is a local sound: its
+// The helicopter's ropes are the modules' (EVehicleFunctionHeli, EVehicleFunctionBH,
+// EVehicleFunctionSEKHC): the rope of the stretcher is the first rope, the winch and the
+// rappelling rope are the second. Persons are held by identifier and looked up on each update. The winch loop is a local sound: its
 // handle is stored in the record, and a record with one starts the loop again where it is read.
 //
 // Main thread only.

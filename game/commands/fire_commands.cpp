@@ -835,8 +835,10 @@ class UseShearsCommand : public ECommand {
       return false;
     const Vehicle vehicle(target);
     const auto* object = vehicle.GetVehicle();
-    return !vehicle.IsWreck() && vehicle.HasLinkedObject() && object != nullptr && !object->mInWater &&
-           vehicle.GetAttachedToId() <= 0;
+    // The trapped person: a vehicle holds him as its enclosed person (what the counter of cars
+    // with an enclosed person and the cutting itself look at), or through its object link.
+    const bool trapped = vehicle.HasEnclosedPerson() || vehicle.HasLinkedObject();
+    return !vehicle.IsWreck() && trapped && object != nullptr && !object->mInWater && vehicle.GetAttachedToId() <= 0;
   }
   void PushActions(const GameObject& caller, const GameObject& target, int32_t childId) override {
     GenericObject unit(caller);

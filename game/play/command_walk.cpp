@@ -79,6 +79,32 @@ const WalkOpening kWalkOpenings[] = {
     {"Halt", {"GetBarrierTape"}},
 };
 
+// The water commands a vehicle gives only once its crew persons have given theirs and everything
+// else they can: a cannon or a ladder's jet puts out in moments what a firefighter, who first
+// fetches his extinguisher or hose from the vehicle, would spray at, and a vehicle that drives
+// to the fire leaves a firefighter on his way to fetch a hose from it empty-handed. A player lets
+// the crew get to work before the vehicle joins in.
+constexpr const char* kWalkCrewFirstCommands[] = {"Extinguish", "Cool"};
+
+bool WalkIsCrewFirst(const std::string& name) {
+  for (const char* command : kWalkCrewFirstCommands) {
+    if (BLAnsiCompareNoCase(name.c_str(), command) == 0) return true;
+  }
+  return false;
+}
+
+// The commands tried at the other objects before the unit itself: a turntable ladder set up at a
+// house, where a person waits at a window, gives its basket somewhere to ride to, which a ladder
+// set up where it stands does not.
+constexpr const char* kWalkOthersFirstCommands[] = {"Install"};
+
+bool WalkIsOthersFirst(const std::string& name) {
+  for (const char* command : kWalkOthersFirstCommands) {
+    if (BLAnsiCompareNoCase(name.c_str(), command) == 0) return true;
+  }
+  return false;
+}
+
 // The commands the walk does not give, each with the reason no player of the shipped game can.
 struct WalkSkip {
   const char* command;
@@ -91,6 +117,8 @@ constexpr WalkSkip kWalkSkipped[] = {
                    "click passes it; only scripts give it"},
     {"TutThrow", "its target is the practice object \"field_grenade\" of the throwing lesson, which no shipped map "
                  "has"},
+    {"UseShears", "offered only while a car holds a trapped person, which only the first campaign mission's crash "
+                  "leaves: no freeplay map or event traps one"},
 };
 
 // The commands that set down what the person then takes up again with "PickUp" (a placed road
@@ -323,17 +351,22 @@ bool CommandWalk::Give(Unit& unit, const std::string& name) {
   if (game == nullptr || scene == nullptr || command == nullptr || caller == nullptr || !WalkSelect(*caller))
     return false;
   CommandPanel& panel = game->GetCommandPanel();
-  // The unit itself, unless the command then waits for a picked target.
-  if (!command->mNeedsPickedTarget && command->CheckTargetFiltered(caller, caller, 0)) {
+  // The unit itself, unless the command then waits for a picked target; for a few commands only
+  // after the other objects.
+  const auto self = [&]() {
+    if (command->mNeedsPickedTarget || !command->CheckTargetFiltered(caller, caller, 0)) return false;
     panel.SetTargetPosition(eng::Vec4{caller->mPosition.x, caller->mPosition.y, caller->mPosition.z, 1.0f});
-    if (game->IssueCommand(command, caller, 0, false, false)) return true;
-  }
+    return game->IssueCommand(command, caller, 0, false, false);
+  };
+  const bool othersFirst = WalkIsOthersFirst(name);
+  if (!othersFirst && self()) return true;
   for (const int32_t id : WalkTargets(*caller)) {
     EGenericObject* target = WalkFind(id);
     if (target == nullptr || !command->CheckTargetFiltered(caller, target, 0)) continue;
     panel.SetTargetPosition(eng::Vec4{target->mPosition.x, target->mPosition.y, target->mPosition.z, 1.0f});
     if (game->IssueCommand(command, target, 0, false, false)) return true;
   }
+  if (othersFirst && self()) return true;
   constexpr float kTurn = 6.28318530718f;
   for (int32_t ring = 1; ring <= kWalkRings; ++ring) {
     const float radius = kWalkRingStep * static_cast<float>(ring);
@@ -358,6 +391,23 @@ bool CommandWalk::Opened(const Unit& unit, const std::string& name) const {
   });
 }
 
+bool CommandWalk::WaitsForCrew(const Unit& unit, const std::string& name) const {
+  if (unit.person || !WalkIsCrewFirst(name)) return false;
+  if (!Aboard().empty()) return true;
+  // A crew person has work left while he has a command that its opener made ready and, for one
+  // the panel shows only while its caller test passes, whose test passes now, unless he found a
+  // target for none of them when he last looked.
+  return std::any_of(mUnits.begin(), mUnits.end(), [this](const Unit& other) {
+    EGenericObject* person = WalkFind(other.id);
+    if (!other.person || person == nullptr || person->IsHidden() || other.stuck) return false;
+    return std::any_of(other.pending.begin(), other.pending.end(), [this, &other, person](const std::string& left) {
+      if (!Opened(other, left)) return false;
+      ECommand* command = ECommandRegistry::Find(left.c_str());
+      return command == nullptr || !WalkOfferedByCaller(*command) || command->CheckCallerDispatch(person);
+    });
+  });
+}
+
 bool CommandWalk::Due(const Unit& unit, const std::vector<std::string>& commands) const {
   return std::any_of(commands.begin(), commands.end(), [this, &unit](const std::string& name) {
     return WalkOpeningOf(name, unit.person) != nullptr && Opened(unit, name);
@@ -366,7 +416,8 @@ bool CommandWalk::Due(const Unit& unit, const std::vector<std::string>& commands
 
 bool CommandWalk::GiveNext(Unit& unit, std::vector<std::string>& commands, bool dueOnly) {
   for (auto name = commands.begin(); name != commands.end(); ++name) {
-    if (!Opened(unit, *name) || (dueOnly && WalkOpeningOf(*name, unit.person) == nullptr)) continue;
+    if (!Opened(unit, *name) || (dueOnly && WalkOpeningOf(*name, unit.person) == nullptr) || WaitsForCrew(unit, *name))
+      continue;
     EGenericObject* before = WalkFind(unit.id);
     ECommand* command = ECommandRegistry::Find(name->c_str());
     if (before != nullptr && command != nullptr && WalkOfferedByCaller(*command)) {
@@ -393,6 +444,7 @@ bool CommandWalk::GiveNext(Unit& unit, std::vector<std::string>& commands, bool 
         std::find(commands.begin(), commands.end(), "PickUp") == commands.end())
       commands.push_back("PickUp");
     ++mGiven;
+    unit.stuck = false;
     unit.starting = true;
     unit.ticks = 0;
     return true;
@@ -585,6 +637,7 @@ bool CommandWalk::Frame(const Recorder& record, std::string& failure) {
       }
     } else {
       unit.retry = kRetryTicks;
+      unit.stuck = true;
     }
   }
   // Nothing on the panel stays armed by a command the walk tried.

@@ -6,7 +6,8 @@
 // vehicle) works through the entries of its command list: when it has no action running, it takes
 // the first of its remaining commands that has a target on the map, found by the command's own
 // target check (the unit itself, then the shown actors nearest first, then ground points around
-// the unit), and the command goes through the session's full issue (Game::IssueCommand with its
+// the unit; a turntable ladder's Install tries the actors before the ladder itself, since one set
+// up at a house gives its basket somewhere to ride to), and the command goes through the session's full issue (Game::IssueCommand with its
 // pre-checks and the mission's permission) with the unit alone selected. The command's first
 // action must then start within kStartTicks on the unit, or on the one it set to work (a drone
 // called back); a command that works without an action (a search light switched) must have
@@ -19,7 +20,9 @@
 // the crew out). A command whose state only another command brings (a tool used once fetched, a
 // pulling stopped once begun, a load set down once loaded) waits for one of those openers, is
 // then given before any other, also while its unit still works on the opener, and is only noted
-// when no opener was ever given. A person who leads or carries another one is waited for while he
+// when no opener was ever given. A vehicle's water commands (Extinguish, Cool) wait until its crew
+// persons are out and have no other work left, since its cannon or jet would otherwise leave them
+// no fire to spray at, or drive off with the hose they are about to fetch. A person who leads or carries another one is waited for while he
 // brings him somewhere, and a person who set down a road block or jump pad takes it up again
 // before his next commands;
 // a few commands no player of the shipped game can give are only noted, with their reason, from
@@ -82,6 +85,8 @@ class CommandWalk {
     bool actedAtOnce = false;
     int32_t ticks = 0;
     int32_t retry = 0;
+    // Whether the unit found a target for none of its commands when it last looked.
+    bool stuck = false;
     bool person = false;
     // Given one of the two home commands.
     bool sentHome = false;
@@ -102,6 +107,10 @@ class CommandWalk {
   // Whether a command that waits for an opener (one given before that brings its state) may be
   // given: true for every other command.
   bool Opened(const Unit& unit, const std::string& command) const;
+  // Whether a vehicle's water command waits for its crew: while a crew person is still aboard or
+  // has work left (a command ready to give whose caller test passes, unless he found no target
+  // for any when he last looked).
+  bool WaitsForCrew(const Unit& unit, const std::string& command) const;
   // Whether the commands hold one that an opener made ready.
   bool Due(const Unit& unit, const std::vector<std::string>& commands) const;
   // Gives the unit its first command that has a target now, of those made ready by an opener only

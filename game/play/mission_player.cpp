@@ -132,7 +132,8 @@ constexpr const char* kPlayerPersonKinds[] = {"firefighter", "firefighter withou
                                               "doctor",      "paramedic",
                                               "engineer",    "diver",
                                               "dog leader",  "rescue dog",
-                                              "policeman",   "policeman without handcuffs"};
+                                              "policeman",   "policeman without handcuffs",
+                                              "policeman with handcuffs"};
 
 bool PlayerIsPersonKind(const std::string& kind) {
   for (const char* known : kPlayerPersonKinds) {
@@ -184,6 +185,8 @@ bool PlayerIsOfKind(EGenericObject& object, const std::string& kind) {
     if (kind == "policeman") return person->IsPoliceman();
     if (kind == "policeman without handcuffs")
       return person->IsPoliceman() && (person->GetEquipment() & EQUIP_HANDCUFFS) == 0;
+    if (kind == "policeman with handcuffs")
+      return person->IsPoliceman() && (person->GetEquipment() & EQUIP_HANDCUFFS) != 0;
     return false;
   }
   const EVehicle* vehicle = ToVehicle(&object);
@@ -389,7 +392,7 @@ bool PlayerConditionKnown(const std::vector<std::string>& words) {
   if (words.empty()) return false;
   const std::string& kind = words[0];
   double number = 0.0;
-  if (kind == "result") return words.size() == 2 && PlayerNumber(words[1], number);
+  if (kind == "result" || kind == "mission") return words.size() == 2 && PlayerNumber(words[1], number);
   if (kind == "hint" || kind == "message") return words.size() == 2;
   if (kind == "objective") return words.size() == 3 && (words[2] == "present" || words[2] == "solved");
   if (kind == "cutscene") return words.size() == 2 && (words[1] == "on" || words[1] == "off");
@@ -569,6 +572,11 @@ MissionPlayer::~MissionPlayer() {
 void MissionPlayer::RecordMissionState() {
   EMission* mission = PlayerMission();
   if (mission == nullptr) return;
+  // Another campaign mission took over (a won tutorial goes on to the next one by itself).
+  if (mMissionIndexSeen && mission->GetMissionIndex() != mLastMissionIndex)
+    Record("mission " + std::to_string(mission->GetMissionIndex()));
+  mMissionIndexSeen = true;
+  mLastMissionIndex = mission->GetMissionIndex();
   if (PlayerMissionResult(*mission) != mLastResult) {
     mLastResult = PlayerMissionResult(*mission);
     Record("result " + std::to_string(mLastResult));
@@ -1022,7 +1030,7 @@ bool MissionPlayer::Holds(const std::vector<std::string>& words, std::string& wh
     return shown && unlocked;
   }
   if (kind == "observer" || kind == "event" || kind == "crossing" || kind == "victim" || kind == "offender" ||
-      (kind == "person" && words.size() == 4 && words[3] == "arrested") || kind == "leader" ||
+      (kind == "person" && (words.size() == 4 || words.size() == 5) && words.back() == "arrested") || kind == "leader" ||
       kind == "standing" || (kind == "markers" && words.size() == 2))
     return FreeplayPlayHolds(words, why);
   if (kind == "fires") {
@@ -1058,6 +1066,11 @@ bool MissionPlayer::Holds(const std::vector<std::string>& words, std::string& wh
   if (mission == nullptr) {
     why = "no mission runs";
     return false;
+  }
+  if (kind == "mission") {
+    PlayerNumber(words[1], number);
+    why = "mission " + std::to_string(mission->GetMissionIndex()) + " runs";
+    return mission->GetMissionIndex() == static_cast<int32_t>(number);
   }
   if (kind == "result") {
     PlayerNumber(words[1], number);
@@ -1388,6 +1401,12 @@ void MissionPlayer::OnFreeplayEventFinished(const char* kind, int32_t number, bo
 void MissionPlayer::OnFreeplayEarnings(int32_t amount, const char* text) {
   Record("earnings " + std::to_string(amount) + " " + (text != nullptr ? text : ""));
 }
+
+void MissionPlayer::OnFreeplayScore(int32_t total, int32_t points) {
+  Record("score " + std::to_string(total) + " points " + std::to_string(points));
+}
+
+void MissionPlayer::OnFreeplayMoney(int32_t money) { Record("money " + std::to_string(money)); }
 
 void MissionPlayer::OnFreeplayFinished(bool failed) { Record(failed ? "freeplay lost" : "freeplay finished"); }
 

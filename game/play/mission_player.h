@@ -93,10 +93,12 @@
 //                              announced at once with it
 // In freeplay the transcript also holds the controller's reports: "started KIND nr N",
 // "solved KIND nr N points P", "failed KIND nr N", "earnings AMOUNT TEXT", "freeplay lost" and
-// "freeplay finished".
-// Conditions: "result N", "hint ID", "message NAME", "objective ID present|solved", "cutscene
-// on|off", "counter NAME OP N", "rain OP X" (OP one of < <= == >= > !=; NAME may hold
-// spaces), "actor SEL hidden|shown|gone|burning|injured|burnt|intact" (shown: found and not
+// "freeplay finished"; a multiplayer client's also what its host sent: "score TOTAL points P"
+// and "money AMOUNT" (its events start as "started TEXTID nr N", by the text the host shows).
+// When another mission takes over the transcript says so ("mission 1").
+// Conditions: "result N", "mission N" (the running mission's campaign index), "hint ID",
+// "message NAME", "objective ID present|solved", "cutscene on|off", "counter NAME OP N",
+// "rain OP X" (OP one of < <= == >= > !=; NAME may hold spaces), "actor SEL hidden|shown|gone|burning|injured|burnt|intact" (shown: found and not
 // hidden, such as a passenger out of his car again; burnt: burnt out; intact: neither burnt at
 // all nor burning), "actor SEL found" (a person a rescue dog has found: a
 // missing person the dog uncovered), "actor SEL present|idle|landed|loaded" (found;
@@ -122,7 +124,7 @@
 // "tagged vehicle|object of KIND" (what the running freeplay event of the kind tagged), or
 // "nearest KIND to NAME" with KIND one of firefighter, "firefighter without extinguisher",
 // doctor, paramedic, engineer, diver, "dog leader", "rescue dog", policeman, "policeman without
-// handcuffs", a vehicle type (the last word of its label: "LF", "DLK") or a catalogue vehicle
+// handcuffs", "policeman with handcuffs", a vehicle type (the last word of its label: "LF", "DLK") or a catalogue vehicle
 // unit's id (the vehicles of the prototype that unit sends: "LF", "ASF"; while one of those is on
 // the map, a kind that is both names only them);
 // NAME may also be a freeplay selector ("nearest paramedic to victim of EFPEventFall"); a person
@@ -217,6 +219,8 @@ class MissionPlayer final : public MissionObserver, public FreeplayObserver {
   void OnFreeplayEventStarted(const char* kind, int32_t number) override;
   void OnFreeplayEventFinished(const char* kind, int32_t number, bool solved, int32_t value) override;
   void OnFreeplayEarnings(int32_t amount, const char* text) override;
+  void OnFreeplayScore(int32_t total, int32_t points) override;
+  void OnFreeplayMoney(int32_t money) override;
   void OnFreeplayFinished(bool failed) override;
 
   // The game key code of a key name of the keyboard ("F1", "Space"; "Shift" and "Ctrl" are the
@@ -303,6 +307,9 @@ class MissionPlayer final : public MissionObserver, public FreeplayObserver {
   // The script turned the freeplay scheduler's draws off (kept over a load).
   bool mDrawsOff = false;
   int32_t mLastResult = 0;
+  // The campaign index of the mission seen last, once one was seen.
+  int32_t mLastMissionIndex = 0;
+  bool mMissionIndexSeen = false;
   // The walk of the current "commands of" step, once its vehicle is there.
   std::unique_ptr<CommandWalk> mWalk;
   // The fire plane of the current "commands of" step while it flies its run, -1 for none.

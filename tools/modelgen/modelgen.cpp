@@ -3379,15 +3379,18 @@ int WriteVehiclePrototypes(const std::string& dir) {
         ok = ok && WriteText(base + "_" + part.name + ".zqp",
                              PartPrototype((label + " " + part.name).c_str(), model + "_" + part.name, "0"));
     }
-    // Turntable ladder: the part prototypes, the basket and the monitor with their two clips.
+    // Turntable ladder: the part prototypes, the basket and the monitor with their two clips. The
+    // ladder's setting up and its basket's rides wait for a clip's end, so they play on also while
+    // out of view.
     if (IsLadderFamily(v)) {
       for (const LadderPart& part : kLadderParts) {
         std::string xml = PartPrototype((label + " " + part.name).c_str(), model + "_" + part.name, "0");
         if (std::strcmp(part.name, "basket") == 0 || std::strcmp(part.name, "cannon") == 0) {
           const std::string none = "    <animations />\n";
           xml.replace(xml.find(none), none.size(),
-                      "    <animations>\n        <animation name=\"dlk_basket_up\" mode=\"0\" speed=\"1.0000\" />\n"
-                      "        <animation name=\"dlk_basket_down\" mode=\"0\" speed=\"1.0000\" />\n    </animations>\n");
+                      "    <animations>\n        <animation name=\"dlk_basket_up\" mode=\"0\" speed=\"1.0000\" "
+                      "animatealways=\"1\" />\n        <animation name=\"dlk_basket_down\" mode=\"0\" "
+                      "speed=\"1.0000\" animatealways=\"1\" />\n    </animations>\n");
         }
         ok = ok && WriteText(base + "_" + part.name + ".zqp", xml);
       }

@@ -168,6 +168,9 @@ inline constexpr Clip kClips[] = {
     {"treatinjured2", Motion::KneelStill, 2.0f, 0.8f, Play::Loop},
     {"getinjuredup", Motion::Kneel, 1.2f, 1.0f, Play::Once},
     {"getinjuredup02", Motion::StandUp, 1.2f, 1.0f, Play::Once},
+    // Putting a carried person down again: the rescuer kneels, the person is laid down.
+    {"putinjuredup", Motion::Kneel, 1.2f, 1.0f, Play::Once},
+    {"putinjuredup02", Motion::Kneel, 1.2f, 1.0f, Play::Once},
     {"cough", Motion::Cough, 2.0f, 1.0f, Play::Once},
     {"coughing", Motion::Cough, 2.0f, 1.3f, Play::Loop},
     // The rifleman kneeling to aim, aiming, firing and standing up again.

@@ -218,6 +218,36 @@ TEST_F(HeightRescue, ALiftEndsInTheSeatAndACarriedPersonSkipsTheSettling) {
   }
 }
 
+// The ambulance helicopter lifts onto its stretcher rope as the rescue helicopter does, without a
+// winch beside it, and sets the person down again once it stands on the ground; a helicopter
+// without a stretcher rope (the police helicopter) lifts no one.
+TEST_F(HeightRescue, TheAmbulanceHelicopterLiftsOntoItsRopeAndUnfastensOnTheGround) {
+  for (const auto& [type, lifts] : {std::pair{rope_rescue::kRescueHeliType, true},
+                                    std::pair{rope_rescue::kAmbulanceHeliType, true}, std::pair{int32_t{VT_PHC}, false}}) {
+    SCOPED_TRACE(type);
+    // Low enough to stand on the ground (its box's underside 15 above it) once it unfastens.
+    EVehicle* heli = Heli(type, {0, 0, 115});
+    EPerson* person = CivilianAtEdge(*heli, 10.0f);
+    ASSERT_NE(heli->PushActionLiftWithRope(APM_APPEND, person), nullptr);
+    EXPECT_EQ(RunHeli(*heli), lifts ? AR_FINISHED : AR_FAILED);
+    EXPECT_TRUE(heli->mControllable);
+    EXPECT_EQ(Transports(*heli, *person), lifts);
+    auto* rope = dynamic_cast<EVehicleFunctionHeli*>(heli->GetFunction());
+    ASSERT_NE(rope, nullptr);
+    EXPECT_EQ(rope->GetStretcherPerson(), lifts ? person : nullptr);
+    EXPECT_FALSE(rope->mRopeOut);
+    if (!lifts) continue;
+    EXPECT_EQ(person->GetVehicleId(), heli->GetId());
+    // On the ground the person is let off the rope beside the helicopter.
+    ASSERT_NE(heli->PushActionUnfastenPerson(APM_APPEND), nullptr);
+    EXPECT_EQ(heli->GetActionList().Update(), AR_FINISHED);
+    EXPECT_FALSE(rope->HasStretcherPerson());
+    EXPECT_FALSE(Transports(*heli, *person));
+    EXPECT_EQ(person->GetVehicleId(), -1);
+    EXPECT_FALSE(person->mHidden);
+  }
+}
+
 // ---------------------------------------------------------------------------------------------
 // Letting down
 

@@ -22,6 +22,7 @@
 #include "game/actions/unit_action_support.h"
 #include "game/actors/path.h"
 #include "game/commands/command.h"
+#include "game/objects/generic_object_flags.h"
 #include "game/objects/house_prototype.h"
 #include "game/objects/open_house.h"
 #include "game/objects/prototype.h"
@@ -537,13 +538,17 @@ TEST_F(PoliceDroneSearch, AFoundGangsterIsShadowedAndAfterTheArrestTheLossIsRepo
   EPerson* decoy = Person(gangsterKind, {-3000, 0, 0});
   decoy->SetLinked(true, nullptr);
   decoy->Hide();
+  // A placeholder the map keeps out of play (the object flag Hidden), nearer than the gangster.
+  EPerson* placeholder = Person(gangsterKind, {500, 0, 0});
+  placeholder->SetFlag(OF_HIDDEN);
+  placeholder->Hide();
   EPerson* gangster = Person(gangsterKind, {1500, 0, 0});
   gangster->mHiddenPosition = {1500.0f, 0.0f, 0.0f, 1.0f};
   gangster->Hide();
   ASSERT_TRUE(RunTo(EActionFindGangster::kSearch));
   search->Update();
   ASSERT_EQ(search->GetState(), EActionFindGangster::kApproach);
-  EXPECT_EQ(search->GetTargetId(), gangster->GetId()) << "a linked gangster is no candidate";
+  EXPECT_EQ(search->GetTargetId(), gangster->GetId()) << "a linked gangster and a placeholder are no candidates";
   // Far: a flight to the point above him.
   search->Update();
   auto* flight = Head<EActionFindPath>(*drone);

@@ -361,6 +361,33 @@ TEST_F(FireCommandScene, GetCommandsAskTheCategoryListsAndFetchFromTheSource) {
   EXPECT_EQ(TargetOf(*person, "EActionGetEquipment"), car->GetId());
 }
 
+// UseShears takes a car that holds a trapped person, as the wreck of a crash or an event holds
+// him: its enclosed person with the link flag. A car without him, a wrecked one and a caller
+// without the jaws of life are refused; the cut walks up to the car and works on it.
+TEST_F(FireCommandScene, UseShearsCutsACarThatHoldsATrappedPerson) {
+  ECommand* shears = ECommandRegistry::Find("UseShears");
+  person->SetEquipment(EQUIP_JAWS);
+  EXPECT_FALSE(shears->CheckCallerDispatch(person)) << "no car with an enclosed person on the map";
+  vehicleMission.AddToCounterByName("Car with enclosed person", 1);
+  EXPECT_TRUE(shears->CheckCallerDispatch(person));
+  EXPECT_FALSE(Check("UseShears", person, car)) << "nobody trapped in it";
+  car->mEnclosedPerson = BLWString(u"driver");
+  EXPECT_FALSE(Check("UseShears", person, car)) << "a name without the link flag holds nobody";
+  car->SetFlag(OF_FLAG_0);
+  ASSERT_TRUE(car->HasEnclosedPerson());
+  person->SetEquipment(EQUIP_EXTINGUISHER);
+  EXPECT_FALSE(Check("UseShears", person, car)) << "no jaws of life";
+  person->SetEquipment(EQUIP_JAWS);
+  Give("UseShears", person, car);
+  const FireNames names = Names(*person);
+  ASSERT_FALSE(names.empty());
+  EXPECT_EQ(names.back(), "EActionUseEquipment");
+  EXPECT_EQ(TargetOf(*person, "EActionUseEquipment"), car->GetId());
+  person->ClearActions();
+  car->mWreck = true;
+  EXPECT_FALSE(Check("UseShears", person, car)) << "a wreck";
+}
+
 // The seven Get commands are button commands: the panel shows a button only while every selected
 // unit passes its group visibility, which is the caller test (a person who may fetch that kind).
 TEST_F(FireCommandScene, GetButtonsAreVisibleExactlyForCallersThatMayFetch) {

@@ -47,24 +47,23 @@ struct PendingUnit {
   const char* stops;
 };
 constexpr PendingUnit kPendingUnits[] = {
-    {"BH", "the winch commands need a person to lift that the map lacks; Repair: no squad vehicle on the map is "
-           "damaged in time"},
-    {"BKF", "DropWithCrane finds no target; Repair: no squad vehicle on the map is damaged in time"},
-    {"BLF", "Install's caller test fails; Repair: no squad vehicle on the map is damaged in time"},
-    {"DLK", "the basket chain runs out of time, also when the ladder is sent to the house at whose window a "
-            "person waits to be fetched"},
+    {"BH", "EvacuatePerson and LiftWithRope find no person to lift, and LetDownEngineer and LetDownOnRope never "
+           "pass their caller tests"},
+    {"BKF", "LiftWithCrane drives to its load and ends with nothing on the hook, so DropWithCrane finds no "
+            "target"},
+    {"BLF", "Install's caller test fails: the demo map has no bridge install point"},
+    {"DLK", "set up at the house where a person waits, the ladder takes its firefighter into the basket, but "
+            "its endless cooling holds BasketDown and Save back and the firefighter's basket commands find no "
+            "target until the walk runs out of time"},
     {"FLB", "the demo map has no water entry for boats"},
     {"FMB", "the demo map has no water entry for boats"},
-    {"LPF", "the cannon puts every fire out before its firefighter is equipped, also a forest fire set alight "
-            "before the unit is ordered"},
-    {"RHC", "LiftWithRope finds no target at the fallen passer-by; with a heart attack struck first it is given, "
-            "but the lift ends within seconds without the patient on the rope, so UnfastenPerson never passes its "
-            "caller test"},
+    {"RHC", "LiftWithRope finds no target at the fallen passer-by; with a heart attack struck first the patient "
+            "is lifted onto the rope, but with him hanging there no order lands the helicopter (FlyToLanding and "
+            "the home commands refuse it), so UnfastenPerson never passes its caller test"},
     {"RL", "UploadVehicle pairs it with an empty low loader, which the play does not order; PickUp finds nothing "
-           "its shovel carries; Repair: no squad vehicle on the map is damaged in time"},
+           "its shovel carries"},
     {"TFMB", "ShipDropWater and ShipUpWater find no target"},
-    {"TRL", "UploadVehicle finds no wheel loader to take up, also with one ordered first and its crew out; "
-            "Repair: no squad vehicle on the map is damaged in time"},
+    {"TRL", "UploadVehicle finds no wheel loader to take up, also with one ordered first and its crew out"},
 };
 
 // The units prepared for as a player would before they are ordered, since what their commands
@@ -79,7 +78,10 @@ constexpr PendingUnit kPendingUnits[] = {
 // firefighters of a decontamination unit, who board it only when contaminated, ride back in a
 // fire engine whose crew got out, ordered first. Paramedics lift only a patient a doctor has
 // started on and brought to enough life: a heart attack strikes, and an emergency doctor's car is
-// ordered first, whose doctor treats the patient. Every other unit goes to the fire.
+// ordered first, whose doctor treats the patient. The engineers of the technical units repair a
+// squad vehicle only when it is damaged: a patrol car is ordered first to the road west of the fire, away from the gangster
+// who would shoot it to a wreck, and a fire plane is sent over it, whose water drop damages the
+// vehicles below. Every other unit goes to the fire.
 struct UnitPreparation {
   const char* id;
   const char* lines;
@@ -98,7 +100,15 @@ constexpr const char* kPatientTreatedByADoctor =
     "select nearest doctor to victim of EFPEventHeartAttack\n"
     "command Heal on victim of EFPEventHeartAttack\n"
     "until actor victim of EFPEventHeartAttack life >= 760 within 240\n";
+constexpr const char* kDamagedPatrolCar =
+    "order STW at -937 2987\n"
+    "until actor nearest STW to walker idle within 120\n"
+    "order FIREPLANE near nearest STW to walker\n"
+    "run 60\n";
 constexpr UnitPreparation kUnitPreparations[] = {
+    {"BH", kDamagedPatrolCar, "tagged fire of EFPRandomFire"},
+    {"BKF", kDamagedPatrolCar, "tagged fire of EFPRandomFire"},
+    {"BLF", kDamagedPatrolCar, "tagged fire of EFPRandomFire"},
     {"DEKON",
      "order LF near tagged fire of EFPRandomFire\n"
      "until actor nearest LF to tagged fire of EFPRandomFire idle within 120\n"
@@ -108,11 +118,13 @@ constexpr UnitPreparation kUnitPreparations[] = {
     {"LFKF", "order FIREPLANE near walker\nrun 60\n", "tagged fire of EFPRandomFire"},
     {"PHC", kPatrolCarAtTheFire, "tagged fire of EFPRandomFire"},
     {"SEKDF", kPatrolCarAtTheFire, "tagged fire of EFPRandomFire"},
+    {"RL", kDamagedPatrolCar, "tagged fire of EFPRandomFire"},
     {"RTW", kPatientTreatedByADoctor, "tagged fire of EFPRandomFire"},
     {"SEKHC", "order STW near walker\n", "walker"},
     {"STW", "", "walker"},
     {"SW", "", "walker"},
     {"TRANSEVAC", kPatientTreatedByADoctor, "tagged fire of EFPRandomFire"},
+    {"TRL", kDamagedPatrolCar, "tagged fire of EFPRandomFire"},
     {"WAW", kPatrolCarAtTheFire, "tagged fire of EFPRandomFire"},
 };
 
