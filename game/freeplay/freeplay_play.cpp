@@ -121,11 +121,59 @@ EGenericObject* FreeplayPlayFindLastTaggedFire(EScene& scene, int32_t eventNumbe
   return last;
 }
 
+// Of a kind's list of persons, the first dog still to be stopped: present, shown, unhurt (a shot
+// dog lies dying), in no vehicle or container and led by nobody.
+int32_t FreeplayPlayFirstDog(EScene& scene, const std::vector<int32_t>& dogs) {
+  for (int32_t id : dogs) {
+    const auto* dog = id >= 0 ? dynamic_cast<const EPerson*>(scene.FindPerson(id)) : nullptr;
+    if (dog != nullptr && !dog->IsHidden() && !EGenericObject::IsObjectHidden(*dog) && dog->GetInjuryState() <= 0 &&
+        dog->GetVehicleId() < 0 && !dog->IsInContainer() && !dog->IsLinked())
+      return id;
+  }
+  return -1;
+}
+
+// Of a run's terrorists, the first still to be taken away: alive, in no vehicle or container
+// (arrested ones stay named until they are put into a car); a shown one before the hidden ones,
+// so that the one a search uncovered is named first.
+int32_t FreeplayPlayFirstTerrorist(EScene& scene, const std::vector<int32_t>& terrorists) {
+  int32_t hidden = -1;
+  for (int32_t id : terrorists) {
+    const auto* terrorist = id >= 0 ? dynamic_cast<const EPerson*>(scene.FindPerson(id)) : nullptr;
+    if (terrorist == nullptr || terrorist->GetInjuryState() == 3 || terrorist->GetVehicleId() >= 0 ||
+        terrorist->IsInContainer())
+      continue;
+    if (!terrorist->IsHidden()) return id;
+    if (hidden < 0) hidden = id;
+  }
+  return hidden;
+}
+
 // The person the kind follows by identifier without tagging it (the drowning, track and window
 // suicides and the missing person: their persons carry no event tag; the rowdy, the arsonist and
-// the rabid dog); null for another kind or none.
-EGenericObject* FreeplayPlayFindEndangered(EScene& scene, const EFreeplayEvent* event) {
+// the rabid dog; the first dog of a hydrophobia or savage-dog run still to be stopped; the first
+// terrorist of a bomb attack or threat still to be taken away); null for another kind or none.
+// With `ordinal` 1 or more, the dog or terrorist of that place in the run's list (1 for the
+// first) whatever became of it, as long as the scene holds it.
+EGenericObject* FreeplayPlayFindEndangered(EScene& scene, const EFreeplayEvent* event, int32_t ordinal = 0) {
   int32_t id = -1;
+  const std::vector<int32_t>* dogs = nullptr;
+  const std::vector<int32_t>* terrorists = nullptr;
+  if (const auto* rabid = dynamic_cast<const EFPHydrophobia*>(event)) dogs = &rabid->GetDogs();
+  if (const auto* pack = dynamic_cast<const EFPSavageDogs*>(event)) dogs = &pack->GetDogs();
+  if (const auto* attack = dynamic_cast<const EFPTerroristAttack*>(event)) terrorists = &attack->GetTerrorists();
+  if (const auto* threat = dynamic_cast<const EFPTerrorists*>(event)) terrorists = &threat->GetTerrorists();
+  if (const std::vector<int32_t>* list = dogs != nullptr ? dogs : terrorists; list != nullptr && ordinal > 0) {
+    // The slots of a pack that no dog took are no place of the list.
+    int32_t place = 0;
+    for (int32_t entry : *list) {
+      if (entry >= 0 && ++place == ordinal) id = entry;
+    }
+    return id >= 0 ? dynamic_cast<EGenericObject*>(scene.FindPerson(id)) : nullptr;
+  }
+  if (ordinal > 0) return nullptr;
+  if (dogs != nullptr) id = FreeplayPlayFirstDog(scene, *dogs);
+  if (terrorists != nullptr) id = FreeplayPlayFirstTerrorist(scene, *terrorists);
   if (const auto* drowning = dynamic_cast<const EFPEventSuicideDrowning*>(event)) id = drowning->mPersonId;
   if (const auto* track = dynamic_cast<const EFPEventSuicideTrack*>(event)) id = track->mVictimId;
   if (const auto* window = dynamic_cast<const EFPEventSuicideWindow*>(event)) id = window->mVictimId;
@@ -227,10 +275,10 @@ bool FreeplayPlayTaggedPersonFits(const EGenericObject& person, const std::strin
   return true;
 }
 
-// "victim N of KIND": the number N (1 for the first) of "victim N of KIND"; false for other words.
+// "victim N of KIND" and "person N of KIND": the number N (1 for the first); false for other words.
 bool FreeplayPlayVictimOrdinal(const std::vector<std::string>& words, int32_t& ordinal) {
-  return words.size() == 4 && words[0] == "victim" && words[2] == "of" && FreeplayPlayInteger(words[1], ordinal) &&
-         ordinal >= 1;
+  return words.size() == 4 && (words[0] == "victim" || words[0] == "person") && words[2] == "of" &&
+         FreeplayPlayInteger(words[1], ordinal) && ordinal >= 1;
 }
 
 // "wreck of KIND": the broken-down car of the running car defect of that kind; null once the
@@ -273,7 +321,11 @@ EGenericObject* FreeplayPlayFindTagged(const std::vector<std::string>& words) {
   if (words[0] == "bomb") return FreeplayPlayFindBomb(*controller, *scene, words[2]);
   const EFreeplayEvent* event = controller->FindEventByType(words.back().c_str());
   // The person in danger is followed from the trigger on, before the event has a number.
-  if (words[0] == "person") return FreeplayPlayFindEndangered(*scene, event);
+  if (words[0] == "person") {
+    int32_t ordinal = 0;
+    FreeplayPlayVictimOrdinal(words, ordinal);
+    return FreeplayPlayFindEndangered(*scene, event, ordinal);
+  }
   if (event == nullptr) return nullptr;
   // A finished event's fires keep its tag: "tagged fire of KIND" still names the fire it set, so
   // a script sending a unit to it does not depend on whether the fire went out just before.
@@ -733,19 +785,25 @@ bool FreeplayPlayCrossingHolds(const std::vector<std::string>& words, std::strin
   return words[2] == "closed" ? closed : open && !closed;
 }
 
-// "victim|offender|person|leader of KIND arrested": the event's tagged person (or the one it
-// follows, or the crowd's leader) is held by an officer.
+// "victim|offender|person|leader of KIND arrested" and "victim|person N of KIND arrested": the event's
+// tagged person (or the one it follows, or the crowd's leader) is held by an officer.
 bool FreeplayPlayArrestedKnown(const std::vector<std::string>& words) {
-  return words.size() == 4 &&
+  if (words.empty() || words.back() != "arrested") return false;
+  const std::vector<std::string> selector(words.begin(), words.end() - 1);
+  int32_t ordinal = 0;
+  if (selector.size() == 4) return FreeplayPlayVictimOrdinal(selector, ordinal);
+  return selector.size() == 3 &&
          (words[0] == "victim" || words[0] == "offender" || words[0] == "person" || words[0] == "leader") &&
-         words[1] == "of" &&
-         words[3] == "arrested";
+         words[1] == "of";
 }
 
 bool FreeplayPlayArrestedHolds(const std::vector<std::string>& words, std::string& why) {
-  const EGenericObject* person = FreeplayPlayFindTagged({words[0], words[1], words[2]});
+  const std::vector<std::string> selector(words.begin(), words.end() - 1);
+  const EGenericObject* person = FreeplayPlayFindTagged(selector);
   const bool arrested = person != nullptr && person->GetPartnerId() != -1;
-  why = person == nullptr ? "no " + words[0] + " of " + words[2] : arrested ? "arrested" : "not arrested";
+  std::string named;
+  for (const std::string& word : selector) named += (named.empty() ? "" : " ") + word;
+  why = person == nullptr ? "no " + named : arrested ? "arrested" : "not arrested";
   return arrested;
 }
 

@@ -272,6 +272,7 @@ class Game final : public SceneGameSession, public GameScript {
   // personnel unit's level-0 prototype; the upgrade level of the personnel unit of a prototype.
   bool FindUnitSpeed(const BLString& prototypeName, float& speed) const override;
   bool FindUnitSeats(const BLString& prototypeName, int32_t& passengers, int32_t& transports) const override;
+  bool FindVehicleUnitOfPrototype(const BLWString& prototypeFile, BLString& unitName) const override;
   bool GetVehicleUnitCrew(const BLString& unitName, std::vector<BLString>& crew) const override;
   bool GetPersonnelPrototype(const BLString& unitName, BLWString& fileName) const override;
   int32_t GetUnitUpgradeLevel(const BLString& prototypeName) const override;
@@ -1076,6 +1077,9 @@ class Game final : public SceneGameSession, public GameScript {
   bool WriteMissionPart(BLArchive& archive);
   // The radar markers of the waiting points of type 7 and the bridge install points.
   void PlaceRadarMarkers();
+  // Gives the radar the minimap picture of the loaded map (mMinimapImage); without that file a
+  // log line and the neutral picture, never the picture an earlier map left there.
+  void ShowMinimapImage();
   // Recordings: the start section's objects, and one playback step's records.
   bool WriteRecordedObject(int32_t id);
   bool ReadRecordedObject();

@@ -62,6 +62,8 @@ constexpr struct {
 
 constexpr const char* kMapMissingLog = "Map not found or is corrupted";
 constexpr const char* kDefaultCursor = "base:gui/icons/cursor/default.dds";
+// The radar's picture for a map without a minimap picture of its own: plain black.
+constexpr const char16_t* kNeutralMinimap = u"base:gui/black4x4.dds";
 constexpr double kIdleSessionStart = 999999995904.0;
 
 void LogMapMissing() {
@@ -224,12 +226,22 @@ bool Game::LoadMap(const BLWString& url) {
   // 9. The minimap image beside the map.
   const BLWPath path(url);
   mMinimapImage = path.GetDevice() + path.GetDirectory() + path.GetName() + BLWString(u".dds");
-  if (BLFileSystem::Exists(mMinimapImage.GetText())) frontEnd.SetRadarMapImage(mMinimapImage);
+  ShowMinimapImage();
   // 10. Radar markers on the enabled boat-transporter landing stages (type 6), every fire-boat
   // landing stage (type 7) and the bridge install points.
   PlaceRadarMarkers();
   frontEnd.ResetInputDevices();
   return true;
+}
+
+void Game::ShowMinimapImage() {
+  if (!mMinimapImage.IsEmpty() && BLFileSystem::Exists(mMinimapImage.GetText())) {
+    GetSessionFrontEnd().SetRadarMapImage(mMinimapImage);
+    return;
+  }
+  BLConsolePrintf("?The map has no minimap picture '%s': the radar shows an empty map",
+                  mMinimapImage.ToNarrow().GetText());
+  GetSessionFrontEnd().SetRadarMapImage(BLWString(kNeutralMinimap));
 }
 
 void Game::PlaceRadarMarkers() {

@@ -18,7 +18,7 @@ class ScriptHud {
 
   virtual ~ScriptHud() = default;
 
-  // --- pointer ---
+  // Pointer.
   // The screen point in the 1024 x 768 virtual space of the GUI; false without a GUI.
   virtual bool ScreenToVirtual(float screenX, float screenY, float& x, float& y) const {
     (void)screenX;
@@ -29,7 +29,7 @@ class ScriptHud {
   }
   virtual void SetCursorHidden(bool hidden) { (void)hidden; }
 
-  // --- visibility ---
+  // Visibility.
   // The whole HUD hidden or shown with every option off (no slide, no objectives).
   virtual void HideHud() {}
   virtual void ShowHud() {}
@@ -48,7 +48,7 @@ class ScriptHud {
   }
   virtual void OpenMainMenu() {}
 
-  // --- highlighting and the button filter ---
+  // Highlighting and the button filter.
   virtual void BlinkNavigatorButtons(bool blinking) { (void)blinking; }
   virtual void BlinkBaseWindowButtons(bool blinking) { (void)blinking; }
   virtual void UnfilterBaseWindowButtons() {}
@@ -101,7 +101,7 @@ class ScriptHud {
   // closes, the button filter goes on.
   virtual void ResetHudForTutorial() {}
 
-  // --- messages and the radar ---
+  // Messages and the radar.
   // A ticker message at the map position for the player slot (-1 every player).
   virtual void AddTickerMessage(const char* textId, int player, float x, float y, float z) {
     (void)textId;
@@ -113,7 +113,7 @@ class ScriptHud {
   virtual void SetTickerSpeed(float speed) { (void)speed; }
   virtual void SetRadarMapImage(const char* url) { (void)url; }
 
-  // --- tutorial windows and lessons ---
+  // Tutorial windows and lessons.
   // The instruction window: open, close, opened (and shown when hidden) with the text, whose
   // height it answers; its height and edges; marked as shown.
   virtual bool IsInstructionOpen() const { return false; }

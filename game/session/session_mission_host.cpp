@@ -115,6 +115,7 @@ class SessionMissionHost final : public MissionHost {
   void ShowHudAfterCutscene() override { GetSessionFrontEnd().ShowHud(); }
   void CenterMouseCursor() override { GetSessionFrontEnd().CenterMouseCursor(); }
   void HideMouseCursor() override { GetSessionFrontEnd().ShowMouseCursor(false); }
+  void ShowMouseCursor() override { GetSessionFrontEnd().ShowMouseCursor(true); }
   void StartCameraFlight(const char* baseName, float speed, float startSpeed) override {
     if (EScene* scene = EScene::Get()) scene->StartCameraFlight(baseName, speed, startSpeed);
   }

@@ -313,7 +313,7 @@ void Game::RestoreHudAfterCamera() {
 
 void Game::RestoreMapAfterObjectives() {
   SessionFrontEnd& frontEnd = GetSessionFrontEnd();
-  if (!mMinimapImage.IsEmpty() && BLFileSystem::Exists(mMinimapImage.GetText())) frontEnd.SetRadarMapImage(mMinimapImage);
+  ShowMinimapImage();
   frontEnd.SetMapIconPoints();
   mOrderStack->AnnounceOrders();
   PlaceRadarMarkers();

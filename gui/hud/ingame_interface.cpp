@@ -922,6 +922,10 @@ bool HudWindowValue(const std::string& name, double& value, std::string& why) {
         value = j;
     return true;
   }
+  if (name == "navigator.points" && gNavigator != nullptr && gNavigator->GetPointsText() != nullptr) {
+    value = TrvDigitsOf(gNavigator->GetPointsText()->GetText());
+    return true;
+  }
   if (name == "vehicleinfo.budget" && gVehicleInfo != nullptr && gVehicleInfo->GetBudgetText() != nullptr) {
     value = TrvDigitsOf(gVehicleInfo->GetBudgetText()->GetText());
     return true;

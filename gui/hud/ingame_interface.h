@@ -142,8 +142,9 @@ void OnObjectRemoved(EGenericObject* object);
 // transevac, pausepage, cameraicon, extendedprogress, currentprogress, endscreen, freeplayquit,
 // browser1 to browser4), "shown.WINDOW" (awake and slid in), "toppanel.state" (0 closed, 1 half open, 2
 // open), "toppanel.page" (the page whose contents show, 0 none), "vehicleinfo.budget" (the
-// budget the vehicle info window shows) and "navigator.speed" (the navigator's lit game-speed
-// button, 0 pause to 3, -1 none). False with `why` for another name.
+// budget the vehicle info window shows), "navigator.points" (the score the navigator shows) and
+// "navigator.speed" (the navigator's lit game-speed button, 0 pause to 3, -1 none). False with
+// `why` for another name.
 bool HudWindowValue(const std::string& name, double& value, std::string& why);
 void SetDepartmentKeysLocked(bool locked);
 bool AreDepartmentKeysLocked();

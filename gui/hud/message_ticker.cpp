@@ -7,6 +7,7 @@
 #include "game/actions/return_actions.h"
 #include "game/missions/game_camera.h"
 #include "game/missions/mission.h"
+#include "game/multiplayer/presentation_events.h"
 #include "game/session/game.h"
 #include "gui/hud/base_window.h"
 #include "gui/hud/ingame_interface.h"
@@ -493,38 +494,14 @@ void MPGameMessageEvent::Write(BLArchive& archive) const {
   form.Write(*message);
 }
 
-std::unique_ptr<MPGameMessageEvent> MPGameMessageEvent::Read(BLArchive& archive) {
-  auto* message = dynamic_cast<BLNetArchive*>(&archive);
-  Net::MPGameMessageEvent form;
-  if (message == nullptr || !form.Read(*message) || archive.HasFailed()) {
-    BLConsolePrintf("?game message event: the message could not be read");
-    return nullptr;
-  }
-  if (form.mTextId.GetLength() > kMaxTextId) {
-    BLConsolePrintf("?game message event: the text id is longer than %d characters", kMaxTextId);
-    return nullptr;
-  }
-  return std::make_unique<MPGameMessageEvent>(form.mTextId.ToWide(), form.mColor.r, form.mColor.g, form.mColor.b,
-                                              form.mColor.a, form.mPlayer);
+namespace {
+
+// A game message of the host, for this machine: the ticker adds it in its colour.
+void ShowHostGameMessage(const BLWString& textId, float red, float green, float blue) {
+  if (TRVInterface::gMessageTicker != nullptr) TRVInterface::gMessageTicker->AddMessage(textId, red, green, blue);
 }
 
-bool MPGameMessageEvent::Receive(BLNetArchive& message, int senderSlot) {
-  const std::unique_ptr<MPGameMessageEvent> event = Read(message);
-  if (event == nullptr) return false;
-  // Messages come from the host only.
-  if (senderSlot == -1) event->Execute();
-  return true;
-}
-
-bool MPGameMessageEvent::Execute() const {
-  const Game* game = Game::Get();
-  if (game == nullptr || TRVInterface::gMessageTicker == nullptr) return false;
-  if (GetPlayer() != -1 && GetPlayer() != game->GetLocalPlayer()) return false;
-  uint8_t r = 0, g = 0, b = 0, a = 0;
-  GetColor(r, g, b, a);
-  TRVInterface::gMessageTicker->AddMessage(GetTextId(), r / 255.0f, g / 255.0f, b / 255.0f);
-  return true;
-}
+}  // namespace
 
 namespace TRVInterface {
 
@@ -537,9 +514,9 @@ bool IsResultScreenAwake() {
 void InstallMessageTicker(bool on) {
   SetActionMessageTicker(on ? &gTrvActionTicker : nullptr);
   if (on) {
-    SetNetEventReceiver(kMPEGameMessage, &MPGameMessageEvent::Receive);
-  } else if (GetNetEventReceiver(kMPEGameMessage) == &MPGameMessageEvent::Receive) {
-    SetNetEventReceiver(kMPEGameMessage, nullptr);
+    presentation_events::SetGameMessageShow(&ShowHostGameMessage);
+  } else if (presentation_events::GetGameMessageShow() == &ShowHostGameMessage) {
+    presentation_events::SetGameMessageShow(nullptr);
   }
 }
 

@@ -137,23 +137,17 @@ class CTrvMessageTicker {
 
 // The host's game message for the peers (type 15): the text id, the colour bytes (alpha 255)
 // and the target player (−1 every player, else 0 to 3), in the network layer's form of the
-// event. Its reader is bounded: a short message or a text id longer than kMaxTextId fails.
+// event. A client takes it through the network link's handler of the type
+// (presentation_events::OnGameMessage), which shows it with the ticker installed here.
 inline constexpr int32_t kMPEGameMessage = 15;
 class MPGameMessageEvent final : public MPEvent {
  public:
-  static constexpr int kMaxTextId = 512;
   MPGameMessageEvent(const BLWString& textId, uint8_t r, uint8_t g, uint8_t b, uint8_t a, int32_t player);
   const BLWString& GetTextId() const { return GetValues().text; }
   int32_t GetPlayer() const { return GetValues().slot; }
   void GetColor(uint8_t& r, uint8_t& g, uint8_t& b, uint8_t& a) const;
 
   void Write(BLArchive& archive) const override;
-  static std::unique_ptr<MPGameMessageEvent> Read(BLArchive& archive);
-  // The session's receiver of the event (installed with the ticker): executed only from the host.
-  static bool Receive(BLNetArchive& message, int senderSlot);
-  // Shows the message when it is meant for every player or for this machine's local player;
-  // answers whether it was shown.
-  bool Execute() const;
 };
 
 namespace TRVInterface {

@@ -41,13 +41,13 @@ struct PlayWindowRun {
 // not exited (a long play passes a longer one and more frames). The last frame ends the program
 // as a quit does, so a play cut off by the limit does not pass. The window is `width` × `height`
 // pixels.
-inline PlayWindowRun PlayScriptInWindow(const char* binary, const std::string& script,
-                                        const std::filesystem::path& shots,
-                                        std::chrono::milliseconds deadline = 4 * child::kDeadline,
-                                        int drawInterval = kPlayDrawInterval, int maxFrames = 4000,
-                                        int width = 800, int height = 600) {
+// The program runs in `home`, which the caller may read afterwards (the save folder the play left).
+inline PlayWindowRun PlayScriptInWindowAt(const TempHome& home, const char* binary, const std::string& script,
+                                          const std::filesystem::path& shots,
+                                          std::chrono::milliseconds deadline = 4 * child::kDeadline,
+                                          int drawInterval = kPlayDrawInterval, int maxFrames = 4000,
+                                          int width = 800, int height = 600) {
   PlayWindowRun run;
-  TempHome home;
   EXPECT_TRUE(home.IsValid());
   EXPECT_TRUE(home.WriteWindowedConfig(width, height));
   std::error_code ignored;
@@ -79,6 +79,16 @@ inline PlayWindowRun PlayScriptInWindow(const char* binary, const std::string& s
   const std::vector<std::string> log = home.ReadLog("zun");
   for (size_t i = log.size() > 20 ? log.size() - 20 : 0; i < log.size(); ++i) run.logTail += log[i] + "\n";
   return run;
+}
+
+// The same in a home of its own.
+inline PlayWindowRun PlayScriptInWindow(const char* binary, const std::string& script,
+                                        const std::filesystem::path& shots,
+                                        std::chrono::milliseconds deadline = 4 * child::kDeadline,
+                                        int drawInterval = kPlayDrawInterval, int maxFrames = 4000,
+                                        int width = 800, int height = 600) {
+  TempHome home;
+  return PlayScriptInWindowAt(home, binary, script, shots, deadline, drawInterval, maxFrames, width, height);
 }
 
 // A PNG picture the play wrote; empty (with a failure) when it cannot be read.

@@ -33,6 +33,7 @@
 #include "game/actors/user_vehicle_textures.h"
 #include "engine/events.h"
 #include "engine/render/line_queue.h"
+#include "engine/window.h"
 #include "game/scene/escene.h"
 #include "input/inputmgr.h"
 #include "particles/game_entities.h"
@@ -134,10 +135,13 @@ TEST(Wiring, TheGameStartsDrivesAndStopsEverySubsystem) {
       EXPECT_TRUE(check(entity.get())) << name;
     }
 
-    // The particle host makes the render objects that the particle pass draws.
+    // The particle host makes the render objects that the particle pass draws, but not in a
+    // headless game such as this one: nothing would draw them, and each layer's buffers hold
+    // every slot's quads.
     ParticleLayer layer;
+    ASSERT_TRUE(app.GetWindow() != nullptr && app.GetWindow()->IsHeadless());
     std::unique_ptr<ParticleRenderObject> object(particles->GetHost()->CreateRenderObject(layer));
-    EXPECT_NE(dynamic_cast<ParticleMeshRenderObject*>(object.get()), nullptr);
+    EXPECT_EQ(object, nullptr);
     object.reset();
 
     // The text's key-name markup asks the input manager.

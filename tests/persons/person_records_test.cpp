@@ -1252,6 +1252,42 @@ TEST_F(PersonRecords, MapToolGivesAPersonTheRoleOfItsRoleAttribute) {
   }
 }
 
+// An injured person's life attribute is the share of his maximum life he starts with: read
+// from the map he is that much worse off than a fresh injury, beside one without the attribute
+// at full life. A share on a person who is not injured, on a plain object, or outside (0, 1] is
+// refused.
+TEST_F(PersonRecords, MapToolStartsAnInjuredPersonWithTheShareOfLifeOfItsLifeAttribute) {
+  const std::string man = "<Object prototype=\"mod:Prototypes/Persons/Civil/man01.zqp\" z=\"1280\" ";
+  testsupport::WriteBytes(root_ / "life.xml", "<Map><Terrain height=\"20000\" floor=\"\"/>" + man +
+                                                  "name=\"weak\" x=\"0\" y=\"0\" injured=\"1\" life=\"0.7\"/>" + man +
+                                                  "name=\"fresh\" x=\"300\" y=\"0\" injured=\"1\"/></Map>");
+  const std::string map = (root_ / "life.zqm").string();
+  ASSERT_EQ(RunMapTool("build " + (root_ / "life.xml").string() + " " + map), 0);
+  std::string checked;
+  EXPECT_EQ(RunMapTool("check " + map, &checked), 0) << checked;
+  ASSERT_TRUE(LoadMapFile(*scene_, BLString(map.c_str()).ToWide().GetText()));
+  auto* weak = dynamic_cast<EPerson*>(scene_->FindPersonByName("weak"));
+  auto* fresh = dynamic_cast<EPerson*>(scene_->FindPersonByName("fresh"));
+  ASSERT_NE(weak, nullptr);
+  ASSERT_NE(fresh, nullptr);
+  if (weak == nullptr || fresh == nullptr) return;
+  EXPECT_EQ(weak->GetInjuryState(), 1);
+  EXPECT_FLOAT_EQ(weak->mLife, 0.7f * weak->mMaxLife);
+  EXPECT_FLOAT_EQ(fresh->mLife, fresh->mMaxLife);
+  const std::string refused[] = {
+      "<Map>" + man + "life=\"0.5\"/></Map>",
+      "<Map><Object prototype=\"mod:Prototypes/Objects/Misc/crate.zqp\" life=\"0.5\"/></Map>",
+      "<Map>" + man + "injured=\"1\" life=\"0\"/></Map>",
+      "<Map>" + man + "injured=\"1\" life=\"1.5\"/></Map>",
+      "<Map>" + man + "injured=\"1\" life=\"many\"/></Map>",
+  };
+  for (const std::string& source : refused) {
+    testsupport::WriteBytes(root_ / "refused.xml", source);
+    EXPECT_EQ(RunMapTool("build " + (root_ / "refused.xml").string() + " " + (root_ / "refused.zqm").string()), 1)
+        << source;
+  }
+}
+
 TEST_F(PersonRecordsDelta, EveryItemIsCountedForTheNetworkStatistics) {
   if (person_ == nullptr || sent_ == nullptr) return;
   WriteOut();

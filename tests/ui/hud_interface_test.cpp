@@ -57,6 +57,7 @@
 #include "gui/hud/tutorial_pages.h"
 #include "gui/hud/unit_info_bar.h"
 #include "gui/hud/vehicle_info.h"
+#include "net/mp_events_requests.h"
 #include "net/netarchive.h"
 #include "tests/ui/ui_layout_fixture.h"
 #include "ui/render_view.h"
@@ -873,29 +874,31 @@ TEST_F(HudInterface, ChatEventsTravelAsTheirTextsAndRefuseShortOrOverlongMessage
   MPReportChatEvent(BLWString(u"on my way")).Write(out);
   ASSERT_FALSE(out.HasFailed());
   BLNetArchive in(out.GetStream());
-  std::unique_ptr<MPChatEvent> line = MPChatEvent::Read(in);
-  ASSERT_NE(line, nullptr);
-  EXPECT_EQ(line->GetType(), 76);
-  EXPECT_EQ(line->GetSender(), BLWString(u"Ann"));
-  EXPECT_EQ(line->GetText(), BLWString(u"need water"));
-  std::unique_ptr<MPReportChatEvent> report = MPReportChatEvent::Read(in);
-  ASSERT_NE(report, nullptr);
-  EXPECT_EQ(report->GetType(), 75);
-  EXPECT_EQ(report->GetText(), BLWString(u"on my way"));
+  Net::MPChatEvent line;
+  ASSERT_TRUE(line.Read(in));
+  EXPECT_EQ(line.GetType(), 76);
+  EXPECT_EQ(line.mSenderName, BLWString(u"Ann"));
+  EXPECT_EQ(line.mText, BLWString(u"need water"));
+  Net::MPReportChatEvent report;
+  ASSERT_TRUE(report.Read(in));
+  EXPECT_EQ(report.GetType(), 75);
+  EXPECT_EQ(report.mText, BLWString(u"on my way"));
   // The message ends: nothing more to read.
-  EXPECT_EQ(MPReportChatEvent::Read(in), nullptr);
+  Net::MPReportChatEvent none;
+  EXPECT_FALSE(none.Read(in));
 
   // A sender without its text, and a text longer than a chat line may be.
   BLNetArchive shortLine;
   shortLine.WriteWString(BLWString(u"Ann"));
   BLNetArchive shortIn(shortLine.GetStream());
-  EXPECT_EQ(MPChatEvent::Read(shortIn), nullptr);
-  std::u16string longText(static_cast<std::size_t>(kMaxChatLength) + 1, u'x');
+  Net::MPChatEvent cut;
+  EXPECT_FALSE(cut.Read(shortIn));
+  std::u16string longText(static_cast<std::size_t>(Net::kMPChatChars) + 1, u'x');
   BLNetArchive longLine;
   MPReportChatEvent(BLWString(longText.c_str())).Write(longLine);
   BLNetArchive longIn(longLine.GetStream());
-  EXPECT_EQ(MPReportChatEvent::Read(longIn), nullptr);
-  EXPECT_TRUE(Printed("?chat event: the text is longer than 512 characters"));
+  Net::MPReportChatEvent overlong;
+  EXPECT_FALSE(overlong.Read(longIn));
 }
 
 TEST_F(HudInterface, AReportedChatLineIsRelayedOnlyByTheHostForANamedClientsSlot) {

@@ -21,6 +21,7 @@
 #include "game/missions/mission.h"
 #include "game/missions/objective_list.h"
 #include "game/missions/supervisor.h"
+#include "game/multiplayer/presentation_events.h"
 #include "game/persons/person.h"
 #include "game/scene/camera_registry.h"
 #include "game/scene/session_kind.h"
@@ -600,14 +601,20 @@ TEST_F(ObjectivesTest, MessagesForAPlayerReachOnlyThatPlayersMachine) {
       EXPECT_EQ(a, 255);
     }
   }
-  // The host's event on the clients: shown on player 2's machine only.
-  for (int local : {1, 2}) {
-    SCOPED_TRACE(local);
-    Start(session_kind::kClientMatch, 3);
-    ASSERT_TRUE(game->SetLocalPlayer(local));
-    ticker->Clear();
-    EXPECT_EQ(MPGameMessageEvent(BLWString(u"ID_TICKER_NEW_EVENT"), 255, 255, 255, 255, 2).Execute(), local == 2);
-    EXPECT_EQ(ticker->GetMessageCount(), local == 2 ? 1 : 0);
+  // The host's event on the clients: for player 2 shown on player 2's machine only, for -1 on
+  // every one.
+  for (int target : {2, -1}) {
+    for (int local : {1, 2, 3}) {
+      SCOPED_TRACE(testing::Message() << "for " << target << " on " << local);
+      Start(session_kind::kClientMatch, 3);
+      ASSERT_TRUE(game->SetLocalPlayer(local));
+      ticker->Clear();
+      Net::MPGameMessageEvent event;
+      event.mPlayer = static_cast<int8_t>(target);
+      event.mTextId = BLString("ID_TICKER_NEW_EVENT");
+      presentation_events::OnGameMessage(event);
+      EXPECT_EQ(ticker->GetMessageCount(), target == -1 || local == target ? 1 : 0);
+    }
   }
 }
 
@@ -637,9 +644,23 @@ TEST_F(ObjectivesTest, AGameMessageTravelsInItsNetworkFormAndOnlyTheHostsIsShown
     ticker->Clear();
     const std::unique_ptr<BLNetArchive> message = written(2);
     BLNetArchive reader(message->GetStream());
-    EXPECT_TRUE(MPGameMessageEvent::Receive(reader, sender));
+    Net::MPGameMessageEvent form;
+    ASSERT_TRUE(form.Read(reader));
+    form.SetSender(sender);
+    presentation_events::OnGameMessage(form);
     EXPECT_EQ(ticker->GetMessageCount(), sender == -1 ? 1 : 0);
   }
+  // A message cut short is refused whole: its fields keep their defaults.
+  const std::unique_ptr<BLNetArchive> full = written(2);
+  BLNetArchive cut;
+  cut.WriteInt8(2);
+  cut.WriteUInt8(255);
+  BLNetArchive cutReader(cut.GetStream());
+  Net::MPGameMessageEvent partial;
+  EXPECT_FALSE(partial.Read(cutReader));
+  EXPECT_EQ(partial.mPlayer, -2);
+  EXPECT_EQ(partial.mColor.r, 255);
+  EXPECT_EQ(partial.mTextId.GetLength(), 0);
 }
 
 TEST_F(ObjectivesTest, OnlyAMessageNotYetShownCanBeRemoved) {

@@ -209,6 +209,18 @@ void Firefighter(Scene& s) {
   s.Ellipse(50, 34, 3.2f, 3.8f, Colour{236, 200, 60});
 }
 
+// The firefighter with a breathing mask: the full-face mask over the face, the air hose down to
+// the cylinder on his back.
+void FirefighterWithMask(Scene& s) {
+  Firefighter(s);
+  s.Ellipse(50, 54, 12.5f, 14, Colour{44, 44, 52});  // the mask's rubber frame
+  s.Ellipse(50, 51, 9.5f, 9, kGlass).outline = false;
+  Scene::Flat(s.Line(44, 47, 48, 45, 1.3f, Colour{220, 240, 250}));
+  s.Ellipse(50, 63, 5, 4, Colour{96, 98, 108});  // the valve
+  s.Line(54, 65, 72, 84, 3, Colour{70, 70, 80});  // the air hose
+  s.Rect(70, 78, 80, 100, Colour{190, 190, 196}, 4);  // the cylinder
+}
+
 void Diver(Scene& s) {
   constexpr Colour kSuit{34, 38, 46};
   Bust(s, kSuit);
@@ -687,6 +699,7 @@ std::vector<uint8_t> PortraitArt(const std::string& id, const std::string& folde
   if (lowerFolder.rfind("personnel", 0) == 0) {
     PersonPlate(scene, department);
     if (upper == "FIREFIGHTER") Firefighter(scene);
+    else if (upper == "FIREFIGHTERMASK") FirefighterWithMask(scene);
     else if (upper == "DIVER") Diver(scene);
     else if (upper == "DOCTOR") Doctor(scene);
     else if (upper == "PARAMEDICS") Paramedic(scene);

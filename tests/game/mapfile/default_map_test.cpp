@@ -40,7 +40,8 @@ class DefaultMap : public MapFixture {};
 TEST_F(DefaultMap, BuildIsStableAndChecks) {
   const auto built = testsupport::ReadFileBytes<std::string>(kDefaultMap);
   ASSERT_TRUE(built.has_value());
-  EXPECT_EQ(built->size(), 618101u);  // the town house carries its collision box; the crew their commands; the
+  EXPECT_EQ(built->size(), 618157u);  // the town house carries its collision box; the crew their commands (the
+  // firefighters' jaws of life among them); the
   // fire engine its lockers; the technical relief's corner, the pond, the witnesses' answers, the
   // balcony house with its waiting and hurt persons (both its links name the waiting woman), the
   // snow field with its buried man, and the dog's prototype named "Dog 01"
@@ -137,21 +138,48 @@ TEST_F(DefaultMap, ToolMarksAnObjectUsableWithTheMegaphone) {
   EXPECT_TRUE(testsupport::ReadBytes(marked) != testsupport::ReadBytes(plain));
 }
 
+// A person with hidden="1" is stored as a placeholder, flagged hidden: the map reads and writes
+// back byte for byte and differs from the same map without it; hidden="1" on an object that is
+// no person, or on a hurt person, is refused.
+TEST_F(DefaultMap, ToolStoresAHiddenPersonAsAPlaceholder) {
+  const std::string man = "<Object prototype=\"mod:Prototypes/Persons/Civil/man01.zqp\" name=\"m\" x=\"0\" y=\"0\" z=\"1280\"";
+  testsupport::WriteBytes(dir_ / "hidden.xml", "<Map>" + man + " hidden=\"1\"/></Map>");
+  testsupport::WriteBytes(dir_ / "plain.xml", "<Map>" + man + "/></Map>");
+  const std::string hidden = (dir_ / "hidden.zqm").string(), plain = (dir_ / "plain.zqm").string();
+  ASSERT_EQ(RunTool("build " + (dir_ / "hidden.xml").string() + " " + hidden), 0);
+  ASSERT_EQ(RunTool("build " + (dir_ / "plain.xml").string() + " " + plain), 0);
+  EXPECT_EQ(RunTool("check " + hidden), 0);
+  EXPECT_TRUE(testsupport::ReadBytes(hidden) != testsupport::ReadBytes(plain));
+  const std::string bad[] = {
+      "<Map><Object prototype=\"mod:Prototypes/Objects/Misc/crate.zqp\" name=\"c\" hidden=\"1\"/></Map>",
+      "<Map>" + man + " injured=\"1\" hidden=\"1\"/></Map>",
+  };
+  for (const std::string& source : bad) {
+    testsupport::WriteBytes(dir_ / "bad.xml", source);
+    EXPECT_EQ(RunTool("build " + (dir_ / "bad.xml").string() + " " + (dir_ / "bad.zqm").string()), 1) << source;
+  }
+}
+
 // A squad vehicle that drives in from a start entry point after its delay, an object that holds a
-// linked person, and the map's scoring record: each reads and writes back byte for byte and
-// changes the map; an entry point the map lacks, an entry for an object that is no vehicle and a
-// scoring record short of its 26 numbers are refused.
+// linked person, a wreck with a person trapped in it, and the map's scoring record: each reads and
+// writes back byte for byte and changes the map; an entry point the map lacks, an entry for an
+// object that is no vehicle, a trapped person the map lacks or in an object that is no vehicle,
+// and a scoring record short of its 26 numbers are refused.
 TEST_F(DefaultMap, ToolBuildsStartEntriesLinkFlagsAndTheScoringRecord) {
   const std::string point = "<Actor kind=\"StartEntrypoint\" name=\"west\" x=\"-3000\" y=\"0\" z=\"1280\"/>";
   const std::string engine =
       "<Object prototype=\"mod:Prototypes/Vehicles/Fire/rw02.zqp\" name=\"engine\" x=\"0\" y=\"0\" z=\"1280\"";
   const std::string wreck =
       "<Object prototype=\"mod:Prototypes/Vehicles/Civil/crashwreck01.zqp\" name=\"wreck\" x=\"500\" y=\"0\" z=\"1280\"";
+  const std::string victim =
+      "<Object prototype=\"mod:Prototypes/Persons/Civil/man01.zqp\" name=\"victim\" x=\"700\" y=\"0\" z=\"1280\"";
   const std::string scoring = "<Scoring values=\"0 3 1 0 1 3 0 1 1 0 2 1 0 5 1 5 20 1 0 0 0 600 750 900 0 0\"/>";
   const std::pair<const char*, std::string> maps[] = {
       {"plain", "<Map>" + point + engine + "/>" + wreck + "/></Map>"},
+      {"victim", "<Map>" + point + engine + "/>" + victim + "/>" + wreck + "/></Map>"},
       {"entry", "<Map>" + point + engine + " entry=\"west\" delay=\"3\"/>" + wreck + "/></Map>"},
       {"link", "<Map>" + point + engine + "/>" + wreck + " linkflag=\"1\"/></Map>"},
+      {"trapped", "<Map>" + point + engine + "/>" + victim + "/>" + wreck + " enclosed=\"victim\"/></Map>"},
       {"scoring", "<Map>" + scoring + point + engine + "/>" + wreck + "/></Map>"},
   };
   for (const auto& [name, source] : maps) {
@@ -163,10 +191,13 @@ TEST_F(DefaultMap, ToolBuildsStartEntriesLinkFlagsAndTheScoringRecord) {
   for (const char* name : {"entry", "link", "scoring"})
     EXPECT_TRUE(testsupport::ReadBytes(dir_ / (std::string(name) + ".zqm")) != testsupport::ReadBytes(dir_ / "plain.zqm"))
         << name;
+  EXPECT_TRUE(testsupport::ReadBytes(dir_ / "trapped.zqm") != testsupport::ReadBytes(dir_ / "victim.zqm"));
   const std::string bad[] = {
       "<Map>" + point + engine + " entry=\"east\"/></Map>",
       "<Map>" + point + "<Object prototype=\"mod:Prototypes/Objects/Misc/crate.zqp\" name=\"c\" entry=\"west\"/></Map>",
       "<Map><Scoring values=\"0 3 1\"/></Map>",
+      "<Map>" + wreck + " enclosed=\"nobody\"/></Map>",
+      "<Map>" + victim + "/><Object prototype=\"mod:Prototypes/Objects/Misc/crate.zqp\" name=\"c\" enclosed=\"victim\"/></Map>",
   };
   for (const std::string& source : bad) {
     testsupport::WriteBytes(dir_ / "bad.xml", source);
