@@ -16,11 +16,13 @@
 #include "game/actions/action.h"
 #include "game/actions/action_list.h"
 #include "game/actions/anim_actions.h"
+#include "game/actions/boarding_actions.h"
 #include "game/actions/crane_actions.h"
 #include "game/actions/firearm_actions.h"
 #include "game/actions/fly_to.h"
 #include "game/actions/small_actions.h"
 #include "game/actions/unloading_actions.h"
+#include "game/actions/visibility_actions.h"
 #include "game/actors/liquid.h"
 #include "game/missions/game_camera.h"
 #include "game/missions/mission_host.h"
@@ -469,8 +471,9 @@ void EMissionTutorial::StartMission() {
       for (const CrewArray crew : {kCrewRescue1, kCrewRescue2, kCrewSek}) {
         if (!NameBegins(person, kHeliPrefixes[crew])) continue;
         person->mSelectable = false;
-        person->Hide();
+        // The home is where the map stands the person: hidden, it is parked off the map.
         m.crews[crew].push_back({id, PositionOf(person)});
+        person->Hide();
         if (crew == kCrewSek) {
           person->PlayAnimation("run");
           person->SetEscaping(true, false, false);
@@ -1006,6 +1009,12 @@ void EMissionTutorial::StartIntro() {
 void EMissionTutorial::StartBackground() {
   MoveNextStone(m.ids[kCrane1]);
   MoveNextStone(m.ids[kCrane2]);
+  RunRescueHeli1();
+  RunRescueHeli2();
+  RunSekHeli();
+  RunTecCar1(true);
+  RunTecCar2(true);
+  RunPoliceCar(true);
 }
 
 void EMissionTutorial::StartCameraLessons() {
@@ -1390,6 +1399,11 @@ void EMissionTutorial::OnVehicleCreated(EGenericObject* vehicle, std::vector<BLS
     crew.assign(2, BLString("FIREFIGHTERMASK"));
   } else if (NameIs(vehicle, "Street_Fire_Department")) {
     crew.assign(2, BLString("FIREFIGHTER"));
+  } else {
+    // The background's helicopters come empty: their seats are for the crews they shuttle.
+    for (const char* prefix : kHeliPrefixes) {
+      if (NameBegins(vehicle, prefix)) crew.clear();
+    }
   }
 }
 
@@ -1498,6 +1512,8 @@ int32_t EMissionTutorial::OnActionStart(const char* className, EActionInfo* info
       person->SetControllable(false, false);
       person->mLinkedID1 = -1;
     }
+    const int32_t answer = OnBackgroundBoardingStart(person, target);
+    if (answer != -1) return answer;
   }
   return 0;
 }
@@ -1507,7 +1523,10 @@ int32_t EMissionTutorial::OnActionEnd(const char* className, EActionInfo* info) 
   EGenericObject* owner = info->owner;
   EPerson* person = ToPerson(owner);
   if (IsClass(className, "EActionFlyTo")) {
-    if (!IsId(owner, m.ids[kStreetHeli])) return 0;
+    if (!IsId(owner, m.ids[kStreetHeli])) {
+      const int32_t answer = OnBackgroundFlightEnd(owner);
+      return answer == -1 ? 0 : answer;
+    }
     if (!m.progress[kHeliArrived]) {
       OnLessonHeliArrived();
       owner->SetPath(nullptr, true, 0.0f, false);
@@ -1546,6 +1565,7 @@ int32_t EMissionTutorial::OnActionEnd(const char* className, EActionInfo* info) 
       person->mSelectable = false;
       person->SetControllable(false, false);
     }
+    OnBackgroundBoardingEnd(info->GetInt(1));
   }
   return 0;
 }
@@ -1686,6 +1706,42 @@ constexpr float kDogWait = 3.0f;
 // The bulldozer's pause at each end, the diver's time under water.
 constexpr float kBulldozerWait = 5.0f;
 constexpr float kDiveSeconds = 6.0f;
+// The helicopter shuttles: the crews' waits before they walk over (the two rescue helicopters,
+// the special-unit helicopter), the pause before a flight home and the headings of the flights.
+constexpr float kRescueCrewWait[2] = {1.0f, 8.0f};
+constexpr float kSekCrewWait = 30.0f;
+constexpr float kHomeFlightPause = 11.0f;
+constexpr float kOutwardHeading = 0.0f;
+constexpr float kHomeHeading = 1.0f;
+// A crew member walks to the helicopter in approach mode 4 with these values.
+constexpr int32_t kCrewApproachMode = 4;
+constexpr int32_t kCrewApproach[3] = {0, 50, 200};
+// The car-and-helicopter loops by their helicopter: the car, its paths and its wait at the end
+// of the out-path.
+struct LoopRow {
+  EMissionTutorial::Helicopter heli;
+  EMissionTutorial::ObjectId car;
+  const char* inPath;
+  const char* outPath;
+  float wait;
+};
+constexpr LoopRow kLoops[] = {
+    {EMissionTutorial::kHeliTecRescue1, EMissionTutorial::kTecRescue1Car, "Tec_Rescue1_Path_In",
+     "Tec_Rescue1_Path_Out", 5.0f},
+    {EMissionTutorial::kHeliTecRescue2, EMissionTutorial::kTecRescue2Car, "Tec_Rescue2_Path_In",
+     "Tec_Rescue2_Path_Out", 7.0f},
+    {EMissionTutorial::kHeliPolice, EMissionTutorial::kPoliceCar, "Police_Path_In", "Polcie_Path_Out", 10.0f},
+};
+const LoopRow* LoopOf(EMissionTutorial::Helicopter heli) {
+  for (const LoopRow& row : kLoops) {
+    if (row.heli == heli) return &row;
+  }
+  return nullptr;
+}
+// Each helicopter's destination object (the ids follow the helicopters' order).
+EMissionTutorial::ObjectId DestinationOf(EMissionTutorial::Helicopter heli) {
+  return static_cast<EMissionTutorial::ObjectId>(static_cast<int>(EMissionTutorial::kHeliRescue1Dest) + static_cast<int>(heli));
+}
 
 }  // namespace
 
@@ -1799,6 +1855,207 @@ void EMissionTutorial::OnBackgroundPathEnd(const char* pathName) {
     // The next path also when the push was refused.
     unit->SetPathByNameW(shuttle.to, true, 0.0f);
     return;
+  }
+  for (const LoopRow& loop : kLoops) {
+    if (SameNoCase(pathName, loop.inPath)) {
+      RunLoopCar(loop.heli, false);
+      return;
+    }
+  }
+}
+
+void EMissionTutorial::SendCrew(CrewArray crew, EGenericObject* heli, float wait, bool hide) {
+  for (const CrewRecord& record : m.crews[crew]) {
+    EPerson* person = FindPerson(record.person);
+    if (person == nullptr) continue;
+    person->PushAction<EActionWait>(APM_REPLACE, wait);
+    person->PushAction<EActionShowHide>(APM_APPEND, false, false, 0);
+    person->MoveToObject(APM_APPEND, heli, kCrewApproachMode, kCrewApproach[0], kCrewApproach[1], kCrewApproach[2]);
+    person->PushActionEnterCar(APM_APPEND, heli);
+    if (hide) person->PushAction<EActionShowHide>(APM_APPEND, true, false, 0);
+  }
+}
+
+void EMissionTutorial::FlyHome(Helicopter which, EGenericObject* heli, float heading) {
+  const eng::Vec3 home = GroundPointBelow(m.helis[which].start);
+  m.helis[which].start = {home.x, home.y, home.z, 1.0f};
+  heli->PushAction<EActionWait>(APM_REPLACE, kHomeFlightPause);
+  heli->PushAction<EActionFlyTo>(APM_APPEND, home.x, home.y, home.z, true, heading);
+}
+
+void EMissionTutorial::FlyToDestination(EGenericObject* heli, ObjectId destination) {
+  EGenericObject* target = FindObject(m.ids[destination]);
+  if (heli == nullptr || target == nullptr) return;
+  const eng::Vec3 ground = GroundPointBelow(PositionOf(target));
+  heli->PushAction<EActionFlyTo>(APM_REPLACE, ground.x, ground.y, ground.z, true, kOutwardHeading);
+}
+
+bool EMissionTutorial::RunRescueHeli1() { return RunRescueHeli(kHeliRescue1); }
+bool EMissionTutorial::RunRescueHeli2() { return RunRescueHeli(kHeliRescue2); }
+
+bool EMissionTutorial::RunRescueHeli(Helicopter which) {
+  EGenericObject* heli = FindObject(m.helis[which].vehicle);
+  if (heli == nullptr) return true;
+  if (!m.shuttlePhase[which]) {
+    // The crew walks over, pretends to board and vanishes until the helicopter is back.
+    m.shuttlePhase[which] = true;
+    SendCrew(which == kHeliRescue1 ? kCrewRescue1 : kCrewRescue2, heli, kRescueCrewWait[which], true);
+    return true;
+  }
+  m.shuttlePhase[which] = false;
+  FlyHome(which, heli, which == kHeliRescue1 ? kOutwardHeading : kHomeHeading);
+  return false;
+}
+
+bool EMissionTutorial::RunSekHeli() {
+  EVehicle* heli = FindVehicle(m.helis[kHeliSek].vehicle);
+  if (heli == nullptr) return true;
+  if (m.shuttlePhase[kHeliSek]) {
+    m.shuttlePhase[kHeliSek] = false;
+    SendCrew(kCrewSek, heli, kSekCrewWait, false);
+    return true;
+  }
+  // At the far end (and on the first tick, empty): the crew gets out and waits hidden at home.
+  const std::vector<int32_t> passengers = heli->GetPassengers();
+  for (const int32_t id : passengers) {
+    EPerson* person = FindPerson(id);
+    if (person == nullptr) continue;
+    heli->RemovePassenger(person);
+    person->SetAttachedTo(nullptr);
+    for (const CrewRecord& record : m.crews[kCrewSek]) {
+      if (record.person != id) continue;
+      person->SetPositionVector(eng::Vec3{record.home.x, record.home.y, record.home.z});
+      person->Hide();
+      break;
+    }
+  }
+  m.shuttlePhase[kHeliSek] = true;
+  FlyHome(kHeliSek, heli, kHomeHeading);
+  return false;
+}
+
+void EMissionTutorial::RunTecCar1(bool driveIn) { RunLoopCar(kHeliTecRescue1, driveIn); }
+void EMissionTutorial::RunTecCar2(bool driveIn) { RunLoopCar(kHeliTecRescue2, driveIn); }
+void EMissionTutorial::RunPoliceCar(bool driveIn) { RunLoopCar(kHeliPolice, driveIn); }
+
+void EMissionTutorial::RunLoopCar(Helicopter which, bool driveIn) {
+  const LoopRow* loop = LoopOf(which);
+  EVehicle* car = loop != nullptr ? FindVehicle(m.ids[loop->car]) : nullptr;
+  if (car == nullptr) return;
+  if (driveIn) {
+    car->SetPathByName(loop->inPath, true, 0.0f);
+    return;
+  }
+  EGenericObject* heli = FindObject(m.helis[which].vehicle);
+  if (heli != nullptr && car->GetPassengerCount() > 0) {
+    const std::vector<int32_t> passengers = car->GetPassengers();
+    for (const int32_t id : passengers) {
+      EPerson* person = FindPerson(id);
+      if (person == nullptr) continue;
+      person->PushAction<EActionLeaveCar>(APM_REPLACE, car);
+      person->MoveToObject(APM_APPEND, heli, kCrewApproachMode, kCrewApproach[0], kCrewApproach[1], kCrewApproach[2]);
+      person->PushActionEnterCar(APM_APPEND, heli);
+      person->mSelectable = false;
+    }
+  }
+  car->SetPathByName(loop->outPath, true, 0.0f);
+  car->PushAction<EActionWait>(APM_REPLACE, loop->wait);
+}
+
+bool EMissionTutorial::OnTecHeli1FlightEnd() { return OnLoopHeliFlightEnd(kHeliTecRescue1); }
+bool EMissionTutorial::OnTecHeli2FlightEnd() { return OnLoopHeliFlightEnd(kHeliTecRescue2); }
+bool EMissionTutorial::OnPoliceHeliFlightEnd() { return OnLoopHeliFlightEnd(kHeliPolice); }
+
+bool EMissionTutorial::OnLoopHeliFlightEnd(Helicopter which) {
+  EVehicle* heli = FindVehicle(m.helis[which].vehicle);
+  const LoopRow* loop = LoopOf(which);
+  if (heli == nullptr || loop == nullptr) return true;
+  if (m.shuttlePhase[which]) {
+    // Home again: the car brings the next crew.
+    m.shuttlePhase[which] = false;
+    RunLoopCar(which, true);
+    return true;
+  }
+  // At the destination the crew is seated back in its car, wherever the car is.
+  EVehicle* car = FindVehicle(m.ids[loop->car]);
+  if (car != nullptr && heli->GetPassengerCount() > 0) {
+    const std::vector<int32_t> passengers = heli->GetPassengers();
+    for (const int32_t id : passengers) {
+      EPerson* person = FindPerson(id);
+      if (person == nullptr) continue;
+      heli->RemovePassenger(person);
+      person->SetAttachedTo(nullptr);
+      person->SetAttachedTo(car);
+      car->AddPassenger(person);
+    }
+  }
+  m.shuttlePhase[which] = true;
+  FlyHome(which, heli, kHomeHeading);
+  return false;
+}
+
+int32_t EMissionTutorial::OnBackgroundFlightEnd(const EGenericObject* owner) {
+  if (owner == nullptr) return -1;
+  for (int which = 0; which < kHeliCount; ++which) {
+    if (m.helis[which].vehicle == -1 || owner->GetId() != m.helis[which].vehicle) continue;
+    const auto heli = static_cast<Helicopter>(which);
+    bool done = true;
+    if (heli == kHeliRescue1 || heli == kHeliRescue2) {
+      done = RunRescueHeli(heli);
+    } else if (heli == kHeliSek) {
+      done = RunSekHeli();
+    } else {
+      done = OnLoopHeliFlightEnd(heli);
+    }
+    return done ? 0 : 1;
+  }
+  return -1;
+}
+
+int32_t EMissionTutorial::OnBackgroundBoardingStart(EPerson* person, int32_t vehicleId) {
+  if (vehicleId == -1) return -1;
+  for (const Helicopter heli : {kHeliRescue1, kHeliRescue2}) {
+    if (vehicleId != m.helis[heli].vehicle) continue;
+    const std::vector<CrewRecord>& crew = m.crews[heli == kHeliRescue1 ? kCrewRescue1 : kCrewRescue2];
+    if (person != nullptr) {
+      for (const CrewRecord& record : crew) {
+        if (record.person == person->GetId()) {
+          person->SetPositionVector(eng::Vec3{record.home.x, record.home.y, record.home.z});
+          break;
+        }
+      }
+    }
+    int32_t& counter = m.boarding[heli == kHeliRescue1 ? kBoardRescue1 : kBoardRescue2];
+    if (++counter == static_cast<int32_t>(crew.size())) {
+      FlyToDestination(FindObject(m.helis[heli].vehicle), DestinationOf(heli));
+      counter = 0;
+    }
+    // The boarding counts as done without running; the hide that follows makes the person vanish.
+    return 1;
+  }
+  return -1;
+}
+
+void EMissionTutorial::OnBackgroundBoardingEnd(int32_t vehicleId) {
+  if (vehicleId == -1) return;
+  if (vehicleId == m.helis[kHeliSek].vehicle) {
+    if (++m.boarding[kBoardSek] == static_cast<int32_t>(m.crews[kCrewSek].size())) {
+      FlyToDestination(FindObject(vehicleId), DestinationOf(kHeliSek));
+      m.boarding[kBoardSek] = 0;
+    }
+    return;
+  }
+  for (const Helicopter heli : {kHeliTecRescue1, kHeliTecRescue2}) {
+    if (vehicleId == m.helis[heli].vehicle) {
+      FlyToDestination(FindObject(vehicleId), DestinationOf(heli));
+      return;
+    }
+  }
+  if (vehicleId == m.helis[kHeliPolice].vehicle) {
+    if (++m.boarding[kBoardPolice] >= m.policeCrewCount) {
+      FlyToDestination(FindObject(vehicleId), DestinationOf(kHeliPolice));
+      m.boarding[kBoardPolice] = 0;
+    }
   }
 }
 

@@ -175,7 +175,8 @@ class EMissionTutorial : public EMission {
   // --- The hooks that carry the player's deeds into the lesson sequence ---
   // The fire engine's arrival at the end of "Fire_Car_Path" (answers 0).
   int32_t OnPathEnd(Actor* path, EGenericObject* object) override;
-  // The crews of "Fire_Car" (two masked firefighters) and "Street_Fire_Department" (two firefighters).
+  // The crews of "Fire_Car" (two masked firefighters) and "Street_Fire_Department" (two firefighters);
+  // the background's six helicopters come without one (their seats are for the crews they shuttle).
   void OnVehicleCreated(EGenericObject* vehicle, std::vector<BLString>& crew) override;
   // Always true; selecting what a lesson asks for advances it.
   bool IsSelectionAllowed(EGenericObject* unit) override;
@@ -286,6 +287,25 @@ class EMissionTutorial : public EMission {
   // dives and swims back.
   void OnBackgroundPathEnd(const char* pathName);
   int32_t GetLastDogPath() const { return m.lastDogPath; }
+  // The helicopter shuttles, one step each: true when the helicopter is missing or its crew was
+  // sent walking, false when the helicopter was given new actions (a flight). The two rescue
+  // helicopters' crews only pretend to board (OnActionStart ends their boarding at once and puts
+  // them back home); the special-unit helicopter's crew boards and is set down at the far end.
+  bool RunRescueHeli1();
+  bool RunRescueHeli2();
+  bool RunSekHeli();
+  // The car-and-helicopter loops: with driveIn the car follows its in-path; without it (the end of
+  // that path) its passengers walk over to the helicopter and the car drives out and waits.
+  void RunTecCar1(bool driveIn);
+  void RunTecCar2(bool driveIn);
+  void RunPoliceCar(bool driveIn);
+  // A loop helicopter's flight end: at the destination its passengers are seated back in the car
+  // and it flies home (false); home again, the car drives in (true). True for a missing one.
+  bool OnTecHeli1FlightEnd();
+  bool OnTecHeli2FlightEnd();
+  bool OnPoliceHeliFlightEnd();
+  bool GetShuttlePhase(Helicopter which) const { return m.shuttlePhase[which]; }
+  int32_t GetBoardingCount(Boarding which) const { return m.boarding[which]; }
 
  private:
   // Start of a named timer: ENamedTimers::Add then Restart; one-shot mode 1, repeating mode 0.
@@ -307,6 +327,22 @@ class EMissionTutorial : public EMission {
   void TickCameraLessons();
   void TickBurningHouse();
   void TickMarkerPulse();
+  // The background's cases of the action hooks: a flight of one of the six helicopters ended, a
+  // boarding of one of them started or ended (-1: not theirs, else the hook's answer).
+  int32_t OnBackgroundFlightEnd(const EGenericObject* owner);
+  int32_t OnBackgroundBoardingStart(EPerson* person, int32_t vehicleId);
+  void OnBackgroundBoardingEnd(int32_t vehicleId);
+  // One step of a rescue helicopter or of a car-and-helicopter loop, by its helicopter.
+  bool RunRescueHeli(Helicopter which);
+  void RunLoopCar(Helicopter which, bool driveIn);
+  bool OnLoopHeliFlightEnd(Helicopter which);
+  // The crew of a shuttle helicopter waits, shows itself, walks to the helicopter and enters it
+  // (then hides again when `hide`).
+  void SendCrew(CrewArray crew, EGenericObject* heli, float wait, bool hide);
+  // The helicopter waits and flies to the ground point below its start position, which becomes
+  // its new start position; a flight to the ground point below a destination object.
+  void FlyHome(Helicopter which, EGenericObject* heli, float heading);
+  void FlyToDestination(EGenericObject* heli, ObjectId destination);
   // The lesson cases of the action hooks.
   void OnLeaveCarStarted(EPerson* person, int32_t vehicleId);
   void OnLeaveCarEnded(int32_t vehicleId);

@@ -86,13 +86,15 @@ bool Key(const testsupport::ProgramWindow& program, const char* key) {
 }
 
 // Clicks the point until the window shows what `done` waits for (a click may come before the
-// screen takes clicks).
+// screen takes clicks), within the children's deadline: on a busy machine a frame of each of the
+// two programs can take seconds.
 template <class Done>
 bool ClickUntil(testsupport::ProgramWindow& program, int x, int y, Shot& shot, Done done) {
-  for (int attempt = 0; attempt < 6; ++attempt) {
+  const auto deadline = std::chrono::steady_clock::now() + child::kDeadline;
+  do {
     if (!Click(program, x, y)) return false;
     if (CaptureUntil(program, shot, done, std::chrono::seconds(5))) return true;
-  }
+  } while (std::chrono::steady_clock::now() < deadline);
   return false;
 }
 

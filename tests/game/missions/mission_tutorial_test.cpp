@@ -14,10 +14,13 @@
 #include "baselib/rand15.h"
 #include "game/actions/action.h"
 #include "game/actions/anim_actions.h"
+#include "game/actions/boarding_actions.h"
 #include "game/actions/crane_actions.h"
 #include "game/actions/firearm_actions.h"
+#include "game/actions/fly_to.h"
 #include "game/actions/small_actions.h"
 #include "game/actions/unloading_actions.h"
+#include "game/actions/visibility_actions.h"
 #include "game/actors/liquid.h"
 #include "game/actors/virtual_object.h"
 #include "game/commands/command.h"
@@ -1142,6 +1145,205 @@ TEST_F(TutorialMission, TheDogTakesAnotherPathEveryTimeAndTheBulldozerAndTheDive
   bulldozer->mActionList.Clear();
   EXPECT_EQ(mission->OnPathEnd(pathNamed("Somebody_Path1"), nullptr), 0);
   EXPECT_TRUE(bulldozer->mActionList.IsEmpty());
+}
+
+// The helicopter shuttles: a rescue helicopter's crew pretends to board, one by one, and the
+// helicopter takes off at the third; back home after its flight, the crew walks again.
+TEST_F(TutorialMission, RescueHelicoptersTakeOffAfterTheirWholeCrewPretendedToBoardAndCycle) {
+  EVehicle* heli = AddVehicle("Heli_Rescue1");
+  heli->mPosition = {500.0f, 600.0f, 0.0f};
+  std::vector<EPerson*> crew;
+  for (const char* name : {"Heli_Rescue1_Crew1", "Heli_Rescue1_Crew2", "Heli_Rescue1_Crew3"}) {
+    crew.push_back(AddPerson(name));
+    crew.back()->mPosition = {100.0f * static_cast<float>(crew.size()), 50.0f, 0.0f};
+  }
+  auto* dest = static_cast<EGenericObject*>(scene_->AddActor(new EGenericObject(AK_OBJECT), false));
+  dest->SetName(u"Heli_Rescue1_Dest");
+  dest->mPosition = {9000.0f, 4000.0f, 0.0f};
+  EMissionTutorial* mission = Start();
+  ASSERT_NE(mission, nullptr);
+  ASSERT_EQ(mission->GetCrew(EMissionTutorial::kCrewRescue1).size(), 3u);
+  using M = EMissionTutorial;
+
+  // The first step sends the crew: a wait of 1 s, shown, (the walk,) the boarding, hidden again.
+  EXPECT_TRUE(mission->RunRescueHeli1());
+  EXPECT_TRUE(mission->GetShuttlePhase(M::kHeliRescue1));
+  for (EPerson* person : crew) {
+    const auto* wait = ActionAt<EActionWait>(*person, 0);
+    ASSERT_NE(wait, nullptr);
+    EXPECT_EQ(wait->GetDuration(), 1.0f);
+    EXPECT_NE(ActionAt<EActionShowHide>(*person, 1), nullptr);
+    EXPECT_NE(ActionAt<EActionShowHide>(*person, person->mActionList.GetCount() - 1), nullptr);
+  }
+  // Each pretended boarding ends at once (answer 1) and puts the person back home; the third
+  // sends the helicopter to the ground below its destination and the counter starts again.
+  for (size_t i = 0; i < crew.size(); ++i) {
+    SCOPED_TRACE(i);
+    crew[i]->mPosition = {480.0f, 600.0f, 0.0f};
+    EActionInfo boarding = ActionInfo(crew[i], heli->GetId());
+    EXPECT_EQ(mission->OnActionStart("EActionEnterCar", &boarding), 1);
+    EXPECT_NEAR(crew[i]->mPosition.x, 100.0f * static_cast<float>(i + 1), 0.01f) << "back home";
+    if (i + 1 < crew.size()) {
+      EXPECT_TRUE(heli->mActionList.IsEmpty());
+      EXPECT_EQ(mission->GetBoardingCount(M::kBoardRescue1), static_cast<int32_t>(i + 1));
+    }
+  }
+  ASSERT_EQ(heli->mActionList.GetCount(), 1);
+  EXPECT_NE(ActionAt<EActionFlyTo>(*heli, 0), nullptr);
+  EXPECT_EQ(mission->GetBoardingCount(M::kBoardRescue1), 0);
+
+  // The flight out ends: a pause of 11 s and the flight home (answer 1: new actions); the start
+  // position becomes the ground point below it.
+  heli->mActionList.Clear();
+  EActionInfo flight = ActionInfo(heli, -1);
+  EXPECT_EQ(mission->OnActionEnd("EActionFlyTo", &flight), 1);
+  EXPECT_FALSE(mission->GetShuttlePhase(M::kHeliRescue1));
+  ASSERT_EQ(heli->mActionList.GetCount(), 2);
+  EXPECT_EQ(ActionAt<EActionWait>(*heli, 0)->GetDuration(), 11.0f);
+  EXPECT_NE(ActionAt<EActionFlyTo>(*heli, 1), nullptr);
+  EXPECT_NEAR(mission->GetHeliRecord(M::kHeliRescue1).start.x, 500.0f, 0.01f);
+  // Home again: the crew walks anew (answer 0), the helicopter gets nothing.
+  for (EPerson* person : crew) person->mActionList.Clear();
+  heli->mActionList.Clear();
+  EXPECT_EQ(mission->OnActionEnd("EActionFlyTo", &flight), 0);
+  EXPECT_TRUE(mission->GetShuttlePhase(M::kHeliRescue1));
+  EXPECT_TRUE(heli->mActionList.IsEmpty());
+  for (EPerson* person : crew) EXPECT_NE(ActionAt<EActionWait>(*person, 0), nullptr);
+  // Another unit's flight is none of the background's.
+  EActionInfo other = ActionInfo(crew[0], -1);
+  EXPECT_EQ(mission->OnActionEnd("EActionFlyTo", &other), 0);
+}
+
+// The car-and-helicopter loops: the car's crew walks over to the helicopter at the end of its
+// in-path, the technical helicopter flies at every boarding (the second replacing the first),
+// the police one when the whole police crew is aboard, and at the far end the crew is seated back
+// in its car; a car without its helicopter drives out and waits, unloading nobody.
+TEST_F(TutorialMission, LoopCarsBringTheirCrewsAndTheHelicoptersSeatThemBackInTheCars) {
+  VirtualObject::RegisterClass();
+  const auto pathNamed = [&](const char* name) {
+    auto* path = static_cast<VirtualObject*>(scene_->CreateVirtualObject());
+    if (path != nullptr) path->SetName(BLString(name).ToWide());
+    return path;
+  };
+  EVehicle* car = AddVehicle("Tec_Rescue1_Car", 2);
+  EVehicle* heli = AddVehicle("Heli_Tec_Rescue1", 2);
+  EVehicle* policeCar = AddVehicle("Police_Car", 2);
+  std::vector<EPerson*> engineers = {AddPerson("engineer1"), AddPerson("engineer2")};
+  for (EPerson* person : engineers) ASSERT_TRUE(car->AddPassenger(person));
+  EPerson* officer = AddPerson("officer1");
+  ASSERT_TRUE(policeCar->AddPassenger(officer));
+  auto* dest = static_cast<EGenericObject*>(scene_->AddActor(new EGenericObject(AK_OBJECT), false));
+  dest->SetName(u"Heli_Tec_Rescue1_Dest");
+  EMissionTutorial* mission = Start();
+  ASSERT_NE(mission, nullptr);
+  using M = EMissionTutorial;
+  EXPECT_EQ(mission->GetPoliceCrewCount(), 1);
+
+  // The end of the in-path (names ignoring case): the crew leaves, walks over and boards; the car
+  // drives out and waits 5 s.
+  EXPECT_EQ(mission->OnPathEnd(pathNamed("TEC_RESCUE1_PATH_IN"), car), 0);
+  for (EPerson* person : engineers) {
+    EXPECT_NE(ActionAt<EActionLeaveCar>(*person, 0), nullptr);
+    EXPECT_FALSE(person->mSelectable);
+  }
+  ASSERT_NE(ActionAt<EActionWait>(*car, 0), nullptr);
+  EXPECT_EQ(ActionAt<EActionWait>(*car, 0)->GetDuration(), 5.0f);
+  // Two boardings: a flight at each, the second replacing the first.
+  for (int boarding = 0; boarding < 2; ++boarding) {
+    EActionInfo info = ActionInfo(engineers[static_cast<size_t>(boarding)], heli->GetId());
+    EXPECT_EQ(mission->OnActionEnd("EActionEnterCar", &info), 0);
+    ASSERT_EQ(heli->mActionList.GetCount(), 1);
+    EXPECT_NE(ActionAt<EActionFlyTo>(*heli, 0), nullptr);
+  }
+  // At the destination the crew is seated back in the car; home again the car drives in.
+  for (EPerson* person : engineers) {
+    car->RemovePassenger(person);
+    ASSERT_TRUE(heli->AddPassenger(person));
+  }
+  heli->mActionList.Clear();
+  EActionInfo flight = ActionInfo(heli, -1);
+  EXPECT_EQ(mission->OnActionEnd("EActionFlyTo", &flight), 1);
+  EXPECT_EQ(heli->GetPassengerCount(), 0);
+  EXPECT_EQ(car->GetPassengerCount(), 2);
+  EXPECT_TRUE(mission->GetShuttlePhase(M::kHeliTecRescue1));
+  ASSERT_EQ(heli->mActionList.GetCount(), 2);
+  EXPECT_EQ(ActionAt<EActionWait>(*heli, 0)->GetDuration(), 11.0f);
+  EXPECT_EQ(mission->OnActionEnd("EActionFlyTo", &flight), 0);
+  EXPECT_FALSE(mission->GetShuttlePhase(M::kHeliTecRescue1));
+
+  // The police car has no helicopter on this map: it drives out and waits 10 s with its officer.
+  EXPECT_EQ(mission->OnPathEnd(pathNamed("Police_Path_In"), nullptr), 0);
+  ASSERT_NE(ActionAt<EActionWait>(*policeCar, 0), nullptr);
+  EXPECT_EQ(ActionAt<EActionWait>(*policeCar, 0)->GetDuration(), 10.0f);
+  EXPECT_TRUE(officer->mActionList.IsEmpty());
+  EXPECT_EQ(policeCar->GetPassengerCount(), 1);
+  EXPECT_TRUE(mission->OnPoliceHeliFlightEnd()) << "a missing helicopter";
+}
+
+// The special-unit helicopter: on the first step it is empty and flies home; home again its crew
+// walks over after 30 s and boards for real; when all are aboard it flies out, and at the far end
+// they get out and wait hidden at home. A save in the middle of the cycle loads it back.
+TEST_F(TutorialMission, TheSpecialUnitHelicopterSetsItsCrewDownAndTheCycleSurvivesASave) {
+  EVehicle* heli = AddVehicle("Heli_SEK", 8);
+  std::vector<EPerson*> crew = {AddPerson("Heli_SEK_Crew1"), AddPerson("Heli_SEK_Crew2")};
+  crew[0]->mPosition = {10.0f, 20.0f, 0.0f};
+  auto* dest = static_cast<EGenericObject*>(scene_->AddActor(new EGenericObject(AK_OBJECT), false));
+  dest->SetName(u"Heli_SEK_Dest");
+  EMissionTutorial* mission = Start();
+  ASSERT_NE(mission, nullptr);
+  using M = EMissionTutorial;
+  EXPECT_FALSE(mission->RunSekHeli()) << "the first step flies home";
+  EXPECT_TRUE(mission->GetShuttlePhase(M::kHeliSek));
+  ASSERT_EQ(heli->mActionList.GetCount(), 2);
+  heli->mActionList.Clear();
+  EXPECT_TRUE(mission->RunSekHeli());
+  ASSERT_NE(ActionAt<EActionWait>(*crew[0], 0), nullptr);
+  EXPECT_EQ(ActionAt<EActionWait>(*crew[0], 0)->GetDuration(), 30.0f);
+  EXPECT_EQ(ActionAt<EActionShowHide>(*crew[0], crew[0]->mActionList.GetCount() - 1), nullptr) << "no hide";
+  EActionInfo first = ActionInfo(crew[0], heli->GetId());
+  EXPECT_EQ(mission->OnActionEnd("EActionEnterCar", &first), 0);
+  EXPECT_TRUE(heli->mActionList.IsEmpty());
+  EXPECT_EQ(mission->GetBoardingCount(M::kBoardSek), 1);
+
+  // Saved with one of two aboard and loaded: the counter and the phase come back, and the second
+  // boarding sends the loaded mission's helicopter out.
+  const std::filesystem::path folder = testsupport::MakeTempFolder("zun-tutorialsek");
+  ASSERT_FALSE(folder.empty());
+  FSDeviceLocal device;
+  const std::string file = (folder / "sek.sav").string();
+  {
+    BLArchive out;
+    ASSERT_TRUE(out.OpenWrite(file.c_str(), nullptr, 0, BLFM_WRITE));
+    out.SetVersion(static_cast<int32_t>(RecordVersion::kSceneArchive));
+    ASSERT_TRUE(mission->SerializeTo(out));
+    ASSERT_TRUE(out.Close());
+  }
+  auto* loaded = static_cast<EMissionTutorial*>(CreateMission(EMissionTutorial::kMissionNumber));
+  ASSERT_NE(loaded, nullptr);
+  {
+    BLArchive in;
+    ASSERT_TRUE(in.OpenRead(file.c_str(), nullptr, nullptr, BLFM_READ, false));
+    in.SetVersion(static_cast<int32_t>(RecordVersion::kSceneArchive));
+    ASSERT_TRUE(loaded->SerializeFrom(in));
+  }
+  testsupport::RemoveTree(folder);
+  EXPECT_EQ(loaded->GetBoardingCount(M::kBoardSek), 1);
+  EXPECT_FALSE(loaded->GetShuttlePhase(M::kHeliSek));
+  EActionInfo second = ActionInfo(crew[1], heli->GetId());
+  EXPECT_EQ(loaded->OnActionEnd("EActionEnterCar", &second), 0);
+  ASSERT_EQ(heli->mActionList.GetCount(), 1);
+  EXPECT_NE(ActionAt<EActionFlyTo>(*heli, 0), nullptr);
+  EXPECT_EQ(loaded->GetBoardingCount(M::kBoardSek), 0);
+  // At the far end both get out and wait hidden at home; the helicopter flies home.
+  for (EPerson* person : crew) ASSERT_TRUE(heli->AddPassenger(person));
+  crew[0]->mPosition = {900.0f, 900.0f, 0.0f};
+  heli->mActionList.Clear();
+  EActionInfo flight = ActionInfo(heli, -1);
+  EXPECT_EQ(loaded->OnActionEnd("EActionFlyTo", &flight), 1);
+  EXPECT_EQ(heli->GetPassengerCount(), 0);
+  EXPECT_TRUE(crew[0]->IsHidden());
+  EXPECT_NEAR(crew[0]->mHiddenPosition.x, 10.0f, 0.01f) << "hidden at home, shown there again";
+  EXPECT_EQ(heli->mActionList.GetCount(), 2);
 }
 
 // --- Data ----------------------------------------------------------------------------------------
