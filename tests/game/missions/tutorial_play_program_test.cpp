@@ -96,6 +96,16 @@ size_t LineEndingIn(const std::vector<std::string>& lines, const std::string& te
   return lines.size();
 }
 
+// The background runs by itself while the player only watches: a rescue helicopter's crew
+// walks over, vanishes aboard and walks again once the helicopter is back from its destination;
+// the special-unit helicopter flies its crew out, sets it down hidden at home and brings the next
+// walk; nobody is hurt (tutorial_background.play, some eight minutes of play).
+TEST(TutorialPlayProgram, TheBackgroundHelicoptersFinishTheirCyclesAndNobodyIsHurt) {
+  const TutorialPlayRun run = RunTutorialPlay(std::string(ZUN_PLAY_DIR) + "/tutorial_background.play", 16000);
+  EXPECT_EQ(run.code, 0);
+  EXPECT_TRUE(TutorialHas(run.lines, "PLAY PASSED")) << ::testing::PrintToString(run.lines);
+}
+
 // Every lesson played by selections and commands: the tutorial adds its objectives one after the
 // other and solves each after it was added (the first hose's objective is taken off the list with
 // the second hose, before the burning house's timer would solve it); the closing cut-scene runs,
