@@ -15,6 +15,7 @@
 #include "game/freeplay/events/epidemic_observers.h"
 #include "game/freeplay/events/event_kinds.h"
 #include "game/freeplay/events/freeplay_event_helpers.h"
+#include "game/freeplay/events/pending_kind.h"
 #include "game/freeplay/freeplay.h"
 #include "game/freeplay/weather_manager.h"
 #include "game/objects/generic_object_flags.h"
@@ -61,8 +62,12 @@ bool EpidemicCountdownOver(EFreeplayEvent& event) {
   return event.GetCountdown() == 0.0f;
 }
 
-// The car accident kind that stages the smog's accidents and keeps their templates' pool.
-constexpr const char* kCarAccidentKind = "EFPEventCarAccident";
+// The car accident kind that stages the smog's accidents and keeps their templates' pool; null
+// while the roster holds only its stand-in.
+EFreeplayEvent* EpidemicCarAccidentKind(const EFreeplay* controller) {
+  EFreeplayEvent* kind = controller != nullptr ? controller->FindEventByType("EFPEventCarAccident") : nullptr;
+  return dynamic_cast<EFPPendingKind*>(kind) != nullptr ? nullptr : kind;
+}
 
 }  // namespace
 
@@ -385,7 +390,7 @@ void EFPSmog::ChooseAccidents() {
   EFreeplay* controller = EpidemicController();
   if (controller == nullptr) return;
   const int32_t count = 1 + BLRand15() % 2;
-  EFreeplayEvent* carAccident = controller->FindEventByType(kCarAccidentKind);
+  EFreeplayEvent* carAccident = EpidemicCarAccidentKind(controller);
   // Without the car accident kind in the roster no accident is staged.
   if (carAccident == nullptr) return;
   const char* prefix = controller->IsMultiplayerMode() ? "mp_" : "";
@@ -439,7 +444,7 @@ void EFPSmog::AddCoughingPerson() {
 void EFPSmog::ReturnAccidentSets() {
   EFreeplay* controller = EpidemicController();
   const EScene* scene = EScene::Get();
-  EFreeplayEvent* carAccident = controller != nullptr ? controller->FindEventByType(kCarAccidentKind) : nullptr;
+  EFreeplayEvent* carAccident = EpidemicCarAccidentKind(controller);
   if (carAccident != nullptr && scene != nullptr) {
     for (const int32_t id : mAccidentSets) {
       if (id < 0 || scene->FindVehicle(id) == nullptr) continue;

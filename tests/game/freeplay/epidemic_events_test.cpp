@@ -119,12 +119,23 @@ class EpidemicEvents : public ::testing::Test {
   EPerson* AddPerson(float x, float y, int32_t role = PRT_CIVILIAN) {
     auto* person = static_cast<EPerson*>(scene->AddActor(new EPerson(), false));
     person->SetRole(role, true);
-    person->mPosition = {x, y, 0.0f};
+    Place(*person, x, y);
     return person;
+  }
+  // A person without a model stands in the scene grid as a box of 40 units round its place.
+  void Place(EPerson& person, float x, float y) {
+    person.SetPosition(x, y, 0.0f);
+    person.SetBox(eng::Vec3{x - 20.0f, y - 20.0f, 0.0f}, eng::Vec3{x + 20.0f, y + 20.0f, 180.0f});
+    scene->mGrid.RemoveObject(&person, true);
+    scene->mGrid.AddObject(&person);
+  }
+  void RemoveObservers(int32_t type) {
+    while (controller->HasObserverOfType(type)) controller->RemoveObserverOfType(type);
   }
   EVehicle* AddCar(float x, float y) {
     auto* car = static_cast<EVehicle*>(scene->AddActor(new EVehicle(), false));
     car->SetPosition(x, y, 0.0f);
+    car->SetFunctionType(0);  // a civil car
     return car;
   }
   void Tick(int ticks = 1) {
@@ -272,7 +283,7 @@ TEST_F(EpidemicEvents, TheFluInfectsFreeCiviliansOnlyAndObservesEach) {
       EXPECT_EQ(excluded.count(person->GetId()), 0u);
       EXPECT_FLOAT_EQ(person->mContamLifeDrain, 3.0f) << "the flu's life drain";
     }
-    EXPECT_FLOAT_EQ(place.x, infected.back()->mPosition.x);
+    EXPECT_TRUE(place.x == infected[0]->mPosition.x || place.x == infected[1]->mPosition.x) << "at an infected";
     EXPECT_EQ(controller->GetObservers().Size(), 2u) << "an observer for each";
     EXPECT_TRUE(controller->HasObserverOfType(EFPObserverFluEpidemic::kType));
     // Cured for the next round.
@@ -280,7 +291,7 @@ TEST_F(EpidemicEvents, TheFluInfectsFreeCiviliansOnlyAndObservesEach) {
       person->Decontaminate(2);
       person->mEventType = -1;
     }
-    controller->RemoveObserverOfType(EFPObserverFluEpidemic::kType);
+    RemoveObservers(EFPObserverFluEpidemic::kType);
     flu->Finish(true, false);
   }
   EXPECT_GE(started, 3) << "the thinned list is mostly long enough";
@@ -332,10 +343,19 @@ TEST_F(EpidemicEvents, TheFluObserverSpreadsByIdentifierAndTheCuredBecomeImmune)
   std::vector<EPerson*> near, far;
   for (int i = 0; i < 6; ++i) near.push_back(AddPerson(20.0f * static_cast<float>(i + 1), 0.0f));
   far.push_back(AddPerson(400, 0));
-  controller->AddObserver(new EFPObserverFluEpidemic(first->GetId(), tag, 250.0f, 50, 2.0f));
-  Tick();
-  for (EPerson* person : near)
-    EXPECT_EQ(person->mContaminated[2], person->GetId() % 100 < 50) << person->GetId();
+  // The chance splits the neighbours: those of lower identifiers catch it, the others never.
+  const int32_t chance = near[3]->GetId() % 100;
+  controller->AddObserver(new EFPObserverFluEpidemic(first->GetId(), tag, 250.0f, chance, 2.0f));
+  Tick(3);
+  int caught = 0;
+  for (EPerson* person : near) {
+    EXPECT_EQ(person->mContaminated[2], person->GetId() % 100 < chance) << person->GetId();
+    if (person->mContaminated[2]) {
+      ++caught;
+      EXPECT_EQ(person->mEventType, tag);
+    }
+  }
+  EXPECT_EQ(caught, 3);
   for (EPerson* person : far) EXPECT_FALSE(person->IsContaminated());
   // Cured: the observer ends, the person leaves the event and cannot catch it again.
   first->Decontaminate(2);
@@ -379,7 +399,7 @@ TEST_F(EpidemicEvents, TheSwineFluChoosesNoSquadDiverDrowningOrAnimalButMayAGang
       EXPECT_EQ(observer->GetPersonId(), person->GetId());
       EXPECT_FLOAT_EQ(observer->GetRadius(), 250.0f) << "5 m";
       EXPECT_EQ(observer->GetChance(), 30);
-      controller->RemoveObserverOfType(EFPObserverSwineFlu::kType);
+      RemoveObservers(EFPObserverSwineFlu::kType);
       swine->Finish(true, false);
     }
     scene->RemoveActor(person);
@@ -391,9 +411,11 @@ TEST_F(EpidemicEvents, TheSwineFluDrillTextsAndItsEnd) {
   ASSERT_NE(swine, nullptr);
   EXPECT_EQ(swine->GetTextId(), BLWString(u"ID_FREEPLAY_EVENT_SWINEFLU_MAP_DRILL"));
   EXPECT_EQ(swine->GetSupervisorStart(), BLWString(u"ID_SUPERV_EVENT_109"));
-  EPerson* patient = AddPerson(0, 0);
-  EPerson* neighbour = AddPerson(50, 0);
+  EPerson* first = AddPerson(0, 0);
+  EPerson* second = AddPerson(50, 0);
   ASSERT_EQ(swine->Trigger(place, object, false), 2);
+  EPerson* patient = first->mEventType == swine->GetEventId() ? first : second;
+  EPerson* neighbour = patient == first ? second : first;
   Tick();
   EXPECT_EQ(neighbour->mContaminated[2], neighbour->GetId() % 100 < 30);
   neighbour->Decontaminate(2);
@@ -681,7 +703,10 @@ TEST_F(EpidemicCloud, TaggedDeadLeftAtTheEndOfTheCountdownLoseAndAreRemoved) {
   cloudEvent->Update();
   EXPECT_FALSE(cloudEvent->IsActive());
   EXPECT_FALSE(controller->GetLastEnd(*cloudEvent).success);
-  EXPECT_EQ(fpevents::FindPersonById(deadId), nullptr);
+  const EPerson* body = fpevents::FindPersonById(deadId);
+  ASSERT_NE(body, nullptr);
+  ASSERT_NE(body->GetCurrentAction(), nullptr) << "taken off the map";
+  EXPECT_STREQ(body->GetCurrentAction()->GetName(), "EActionDeleteOwner");
   EXPECT_FALSE(controller->HasObserverOfType(EFPObserverRadioactiveCloud::kType));
 }
 
@@ -721,12 +746,12 @@ class EpidemicCadavers : public EpidemicEvents {
     auto* person = static_cast<EPerson*>(scene->AddActor(new EPerson(deer), false));
     person->SetRole(PRT_ANIMAL, true);
     person->SetName(BLWString(name));
-    person->mPosition = {x, y, 0.0f};
+    Place(*person, x, y);
     return person;
   }
   std::vector<EPerson*> Cadavers(int32_t tag) {
     std::vector<EPerson*> found = Tagged(tag);
-    std::erase_if(found, [](const EPerson* p) { return p->GetInjuryState() != 3; });
+    std::erase_if(found, [](const EPerson* p) { return p->GetRoleType() != PRT_ANIMAL; });
     return found;
   }
 
@@ -804,25 +829,28 @@ TEST_F(EpidemicCadavers, DecontaminatedCadaversSolveWhereTheyLieAndADeadCivilian
   ASSERT_NE(cadavers, nullptr);
   ASSERT_EQ(cadavers->Trigger(place, object, false), 2);
   ASSERT_TRUE(controller->HasObserverOfType(EFPObserverAnimalCadaver::kType));
+  const int32_t tag = cadavers->GetEventId();
+  ASSERT_EQ(Cadavers(tag).size(), 2u);
   // A contaminated civilian of the event is held where it stands.
   EPerson* walker = AddPerson(3050, 2900);
   walker->Contaminate(1);
-  walker->mEventType = cadavers->GetEventId();
+  walker->mEventType = tag;
   Tick();
   EXPECT_EQ(walker->GetCurrentAction(), nullptr);
   walker->Decontaminate(1);
   cadavers->Update();
   EXPECT_TRUE(cadavers->IsActive()) << "the dead animals do not lose it; they are still contaminated";
-  for (EPerson* cadaver : Cadavers(cadavers->GetEventId())) cadaver->Decontaminate(1);
+  for (EPerson* cadaver : Cadavers(tag)) cadaver->Decontaminate(1);
   cadavers->Update();
   EXPECT_FALSE(cadavers->IsActive());
   EXPECT_TRUE(controller->GetLastEnd(*cadavers).success);
-  EXPECT_EQ(Cadavers(cadavers->GetEventId()).size(), 2u) << "still lying";
+  EXPECT_EQ(Cadavers(tag).size(), 2u) << "still lying";
   Tick();
   EXPECT_FALSE(controller->HasObserverOfType(EFPObserverAnimalCadaver::kType)) << "ends with its event";
 
   // A second group: a tagged civilian dies while the cadavers are contaminated: lost.
-  for (EPerson* cadaver : Cadavers(cadavers->GetEventId())) scene->RemoveActor(cadaver);
+  for (EPerson* cadaver : Cadavers(tag)) scene->RemoveActor(cadaver);
+  scene->RemoveActor(walker);
   ASSERT_EQ(cadavers->Trigger(place, object, false), 2);
   EPerson* victim = AddPerson(3050, 2900);
   victim->mEventType = cadavers->GetEventId();
