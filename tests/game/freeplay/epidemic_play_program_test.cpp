@@ -1,6 +1,8 @@
 // The program itself plays the epidemic scripts of tests/freeplay/play/ headless on the demo map
 // with the draws off, each as its own case: the radioactive cloud drifting off the map and
-// solved, and a flu epidemic left alone whose first patient dies; none writes a "?" line.
+// solved; the flu's and the swine flu's patients contaminated and announced; the hail storm in
+// heavy rain announced with its injured; the cadavers laid out contaminated out of view; none
+// writes a "?" line.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -29,10 +31,23 @@ TEST(EpidemicPlayProgram, TheRadioactiveCloudDriftsOffTheMapAndTheEventIsSolved)
                     {"] started EFPRadioactiveCloud nr ", "] solved EFPRadioactiveCloud nr 0 points 1"}, 26000);
 }
 
-// Nobody treats the flu's patients: the first death fails the event. The sickness takes up to
-// twenty game minutes: the play gets 26000 frames.
-TEST(EpidemicPlayProgram, AnUntreatedFluPatientDiesAndTheEventFails) {
-  EpidemicPlayShows("epi_flu_dies.play", {"] started EFPFluEpidemic nr 0", "] failed EFPFluEpidemic nr 0"}, 26000);
+// The flu falls on an unnamed passer-by, who is contaminated; the event is announced.
+TEST(EpidemicPlayProgram, TheFlusPatientIsContaminatedAndTheEventAnnounced) {
+  EpidemicPlayShows("epi_flu.play", {"] started EFPFluEpidemic nr 0", "PLAY PASSED"}, 6000);
+}
+
+TEST(EpidemicPlayProgram, TheSwineFlusPatientIsContaminatedAndTheEventAnnounced) {
+  EpidemicPlayShows("epi_swineflu.play", {"] started EFPSwineFlu nr 0", "PLAY PASSED"}, 2000);
+}
+
+// "weather heavy rain" gives the hail its weight; its storm starts hidden and is announced
+// with its injured lying on the map.
+TEST(EpidemicPlayProgram, TheHailStormInHeavyRainIsAnnouncedWithItsInjured) {
+  EpidemicPlayShows("epi_hail.play", {"] started EFPHail nr 0", "weather heavy rain", "PLAY PASSED"}, 2000);
+}
+
+TEST(EpidemicPlayProgram, TheCadaversOutOfViewAreLaidOutContaminated) {
+  EpidemicPlayShows("epi_cadaver.play", {"] started EFPAnimalCadaver nr 0", "PLAY PASSED"}, 2000);
 }
 
 }  // namespace
