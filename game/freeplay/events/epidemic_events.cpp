@@ -460,7 +460,7 @@ void EFPSmog::Update() {
   if (controller == nullptr) return;
   for (const int32_t id : mCoughingPersons) {
     EPerson* person = fpevents::FindPersonById(id);
-    if (person != nullptr && person->mPathMode && !person->mContaminated[kEpidemicBiological])
+    if (person != nullptr && person->mPathFlag && !person->mContaminated[kEpidemicBiological])
       person->SetPathMode(false);
   }
   const int32_t dead = controller->CountDeadPersons(mEventId);

@@ -348,8 +348,9 @@ int32_t EFPObserverSwineFlu::Update() {
   Spread(
       *infected,
       [&](EPerson& person) {
-        // A person under treatment is not infected again.
-        if (person.mBeingTreated || person.mTreated) return false;
+        // A person whose treatment has cured it (the treatment raises this value to 1) is not
+        // infected again.
+        if (!(person.mResistance[IR_BIOLOGICAL] < 1.0f)) return false;
         if (event != nullptr && !event->IsValidPosition(eng::Point(person.mPosition), false)) return false;
         if (std::find(mTested.begin(), mTested.end(), person.GetId()) != mTested.end()) return false;
         mTested.push_back(person.GetId());

@@ -416,8 +416,22 @@ TEST_F(EpidemicEvents, TheSwineFluDrillTextsAndItsEnd) {
   ASSERT_EQ(swine->Trigger(place, object, false), 2);
   EPerson* patient = first->mEventType == swine->GetEventId() ? first : second;
   EPerson* neighbour = patient == first ? second : first;
+  // A cured neighbour (its treatment raised the value to 1) and one beyond the radius stay well.
+  EPerson* cured = AddPerson(patient->mPosition.x, 60);
+  cured->mResistance[IR_BIOLOGICAL] = 1.0f;
+  EPerson* far = AddPerson(patient->mPosition.x + 300, 0);
   Tick();
-  EXPECT_EQ(neighbour->mContaminated[2], neighbour->GetId() % 100 < 30);
+  ASSERT_LT(neighbour->GetId() % 100, 30);
+  EXPECT_TRUE(neighbour->mContaminated[2]) << "an identifier below the chance";
+  EXPECT_EQ(neighbour->mEventType, swine->GetEventId());
+  EXPECT_FALSE(cured->IsContaminated());
+  EXPECT_FALSE(far->IsContaminated());
+  auto* observer =
+      dynamic_cast<EFPObserverSwineFlu*>(controller->GetObservers().FindByType(EFPObserverSwineFlu::kType));
+  ASSERT_NE(observer, nullptr);
+  EXPECT_EQ(observer->GetTested().size(), 1u) << "the neighbour, tested once";
+  Tick(3);
+  EXPECT_EQ(observer->GetTested().size(), 1u);
   neighbour->Decontaminate(2);
   patient->Decontaminate(2);
   patient->mInjuryState = 1;
@@ -507,9 +521,19 @@ TEST_F(EpidemicEvents, TheFogMakesCiviliansCoughOnceCompleteAndNobodyLaterAlone)
   EXPECT_FALSE(weather->IsSpecialStateHeld()) << "given back after the full fog";
   Tick(static_cast<int>(2.0f / tick));
   EXPECT_FALSE(controller->HasObserverOfType(EFPObserverSmog::kType));
-  // Decontaminated: solved.
+  // A decontaminated cougher stops following a path; one still coughing keeps the smog open.
   smog->Update();
   EXPECT_TRUE(smog->IsActive());
+  EPerson* cured = fpevents::FindPersonById(smog->GetCoughingPersons()[0]);
+  EPerson* coughing = fpevents::FindPersonById(smog->GetCoughingPersons()[1]);
+  cured->mPathFlag = true;
+  coughing->mPathFlag = true;
+  cured->Decontaminate(2);
+  smog->Update();
+  EXPECT_FALSE(cured->mPathFlag);
+  EXPECT_TRUE(coughing->mPathFlag);
+  EXPECT_TRUE(smog->IsActive());
+  // Both decontaminated: solved.
   for (const int32_t id : smog->GetCoughingPersons()) fpevents::FindPersonById(id)->Decontaminate(2);
   smog->Update();
   EXPECT_FALSE(smog->IsActive());
