@@ -5,11 +5,14 @@
 // cloud's source and announcement; the cadavers' groups, view test, layout and end.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <memory>
 #include <set>
 #include <string>
 #include <vector>
 
+#include "baselib/archive.h"
+#include "baselib/devices.h"
 #include "baselib/rand15.h"
 #include "baselib/xml.h"
 #include "game/actors/path.h"
@@ -32,6 +35,7 @@
 #include "game/vehicles/vehicle.h"
 #include "tests/game/freeplay/freeplay_test_support.h"
 #include "tests/support/recording_console.h"
+#include "tests/support/temp_tree.h"
 
 namespace {
 
@@ -94,6 +98,7 @@ class EpidemicEvents : public ::testing::Test {
     router.reset();
     PrototypeManager::Destroy();
     SetSceneApplication(nullptr);
+    if (!folder.empty()) testsupport::RemoveTree(folder);
     SetSessionHost(nullptr);
     BLSetConsole(nullptr);
   }
@@ -138,6 +143,32 @@ class EpidemicEvents : public ::testing::Test {
     car->SetFunctionType(0);  // a civil car
     return car;
   }
+  std::string File(const char* name) {
+    if (folder.empty()) {
+      folder = testsupport::MakeTempFolder("zun-fpepidemic");
+      device = std::make_unique<FSDeviceLocal>();
+    }
+    return (folder / name).string();
+  }
+  template <class Record>
+  static bool Save(Record& record, const std::string& file) {
+    BLArchive out;
+    if (!out.OpenWrite(file.c_str(), nullptr, 0, BLFM_WRITE)) return false;
+    out.SetVersion(fpevents::kKindRecordsVersion);
+    const bool saved = record.SerializeTo(out);
+    return out.Close() && saved;
+  }
+  template <class Record>
+  static bool Load(Record& record, const std::string& file) {
+    BLArchive in;
+    if (!in.OpenRead(file.c_str(), nullptr, nullptr, BLFM_READ, false)) return false;
+    in.SetVersion(fpevents::kKindRecordsVersion);
+    return record.SerializeFrom(in);
+  }
+  // The file cut short by `bytes`.
+  static void Truncate(const std::string& file, uintmax_t bytes) {
+    std::filesystem::resize_file(file, std::filesystem::file_size(file) - bytes);
+  }
   void Tick(int ticks = 1) {
     for (int i = 0; i < ticks; ++i) controller->UpdateObservers();
   }
@@ -159,6 +190,8 @@ class EpidemicEvents : public ::testing::Test {
   EFreeplay* controller = nullptr;
   EWeatherManager* weather = nullptr;
   std::vector<std::unique_ptr<BLXmlDocument>> documents;
+  std::filesystem::path folder;
+  std::unique_ptr<FSDeviceLocal> device;
   eng::Vec4 place{0.0f, 0.0f, 0.0f, 0.0f};
   EGenericObject* object = nullptr;
 };
@@ -644,6 +677,115 @@ TEST_F(EpidemicEvents, AHailDeathWithAWreckLosesAtTheNextTickAndWithoutWaitsForT
   hail->Update();
   EXPECT_FALSE(hail->IsActive());
   EXPECT_TRUE(controller->GetLastEnd(*hail).success);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Records
+
+// Each kind's own fields come back from its record; a record cut short is refused and leaves the
+// object as it was.
+TEST_F(EpidemicEvents, TheKindsRecordsComeBackAndAShortOneChangesNothing) {
+  for (int i = 0; i < 6; ++i) AddPerson(100.0f * static_cast<float>(i), 0.0f);
+  auto* smog = Add<EFPSmog>(kSmogKeys);
+  ASSERT_NE(smog, nullptr);
+  smog->MarkActive();
+  smog->AddCoughingPerson();
+  smog->AddCoughingPerson();
+  const std::string smogFile = File("smog.rec");
+  ASSERT_TRUE(Save(*smog, smogFile));
+  EFPSmog smogCopy;
+  ASSERT_TRUE(Load(smogCopy, smogFile));
+  for (int i = 0; i < 4; ++i) EXPECT_EQ(smogCopy.GetFogColor()[i], smog->GetFogColor()[i]) << i;
+  EXPECT_FLOAT_EQ(smogCopy.GetFogIntensity(), 0.8f);
+  EXPECT_FLOAT_EQ(smogCopy.GetFogFadeInOutTime(), 1.0f);
+  EXPECT_FLOAT_EQ(smogCopy.GetFogDuration(), 4.0f);
+  EXPECT_EQ(smogCopy.GetMaxInjured(), 2);
+  EXPECT_EQ(smogCopy.GetMaxInjuredInHouse(), 3);
+  EXPECT_EQ(smogCopy.GetExtraInjured(), 2);
+  EXPECT_EQ(smogCopy.GetCoughingPersons(), smog->GetCoughingPersons());
+  EXPECT_EQ(smogCopy.GetMapType(), 0);
+  Truncate(smogFile, 2);
+  EFPSmog shortSmog;
+  EXPECT_FALSE(Load(shortSmog, smogFile));
+  EXPECT_EQ(shortSmog.GetFogColor()[0], 255);
+  EXPECT_EQ(shortSmog.GetMaxInjured(), 0);
+  EXPECT_TRUE(shortSmog.GetCoughingPersons().empty());
+
+  auto* flu = Add<EFPFluEpidemic>(
+      u"<NumPersonsInfectedOnStart value=\"3\"/><InfectionRadius value=\"2\"/><InfectionChance value=\"40\"/>"
+      u"<LifeDrain value=\"1.5\"/>");
+  ASSERT_NE(flu, nullptr);
+  const std::string fluFile = File("flu.rec");
+  ASSERT_TRUE(Save(*flu, fluFile));
+  EFPFluEpidemic fluCopy;
+  ASSERT_TRUE(Load(fluCopy, fluFile));
+  EXPECT_EQ(fluCopy.GetNumPersonsInfectedOnStart(), 3);
+  EXPECT_FLOAT_EQ(fluCopy.GetInfectionRadius(), 100.0f);
+  EXPECT_EQ(fluCopy.GetInfectionChance(), 40);
+  EXPECT_FLOAT_EQ(fluCopy.GetLifeDrain(), 1.5f);
+  Truncate(fluFile, 1);
+  EFPFluEpidemic shortFlu;
+  EXPECT_FALSE(Load(shortFlu, fluFile));
+  EXPECT_EQ(shortFlu.GetInfectionChance(), 30);
+
+  auto* hail = Add<EFPHail>(
+      u"<MinVictims value=\"2\"/><MaxVictims value=\"6\"/><MinDamagedVehicles value=\"1\"/>"
+      u"<MaxDamagedVehicles value=\"4\"/>");
+  ASSERT_NE(hail, nullptr);
+  const std::string hailFile = File("hail.rec");
+  ASSERT_TRUE(Save(*hail, hailFile));
+  EFPHail hailCopy;
+  ASSERT_TRUE(Load(hailCopy, hailFile));
+  EXPECT_EQ(hailCopy.GetMinVictims(), 2);
+  EXPECT_EQ(hailCopy.GetMaxVictims(), 6);
+
+  // The cadavers' groups come back whole, in their order.
+  for (const char16_t* name : {u"cadaver04", u"cadaver04", u"cadaver09"}) AddPerson(3000, 3000)->SetName(BLWString(name));
+  auto* cadavers = Add<EFPAnimalCadaver>(u"<ContamRange value=\"3\"/><MapType value=\"2\"/>");
+  ASSERT_NE(cadavers, nullptr);
+  const std::string cadaverFile = File("cadaver.rec");
+  ASSERT_TRUE(Save(*cadavers, cadaverFile));
+  EFPAnimalCadaver cadaverCopy;
+  ASSERT_TRUE(Load(cadaverCopy, cadaverFile));
+  EXPECT_EQ(cadaverCopy.GetGroups(), cadavers->GetGroups());
+  EXPECT_EQ(cadaverCopy.GetGroups().size(), 2u);
+  EXPECT_FLOAT_EQ(cadaverCopy.GetContamRange(), 150.0f);
+  EXPECT_EQ(cadaverCopy.GetMapType(), 2);
+}
+
+// The observers' records: the hail's storm timing and counts, the swine flu's tested list.
+TEST_F(EpidemicEvents, TheObserversRecordsComeBack) {
+  auto* hail = Add<EFPHail>(kHailKeys);
+  ASSERT_NE(hail, nullptr);
+  hail->MarkActive();
+  EFPObserverHail storm(3, 2, eng::Vec3{10.0f, 20.0f, 0.0f}, hail->GetEventId());
+  const std::string stormFile = File("storm.rec");
+  ASSERT_TRUE(Save(storm, stormFile));
+  EFPObserverHail stormCopy;
+  ASSERT_TRUE(Load(stormCopy, stormFile));
+  EXPECT_EQ(stormCopy.GetPersonsLeft(), 3);
+  EXPECT_EQ(stormCopy.GetCarsLeft(), 2);
+  EXPECT_FLOAT_EQ(stormCopy.GetEndTime(), storm.GetEndTime());
+  EXPECT_FLOAT_EQ(stormCopy.GetNextCarTime(), storm.GetNextCarTime());
+  fpepidemic::EndSpecialWeather();
+
+  ASSERT_NE(Add<EFPSwineFlu>(kSwineKeys), nullptr);
+  EPerson* patient = AddPerson(0, 0);
+  patient->Contaminate(2);
+  AddPerson(50, 0);
+  AddPerson(80, 0);
+  auto* flu = new EFPObserverSwineFlu(patient->GetId(), 7, 250.0f, 0);
+  controller->AddObserver(flu);
+  Tick();
+  ASSERT_EQ(flu->GetTested().size(), 2u) << "both neighbours tested, none infected with chance 0";
+  const std::string fluFile = File("swine.rec");
+  ASSERT_TRUE(Save(*flu, fluFile));
+  EFPObserverSwineFlu fluCopy;
+  ASSERT_TRUE(Load(fluCopy, fluFile));
+  EXPECT_EQ(fluCopy.GetTested(), flu->GetTested());
+  EXPECT_EQ(fluCopy.GetPersonId(), patient->GetId());
+  EXPECT_EQ(fluCopy.GetEventId(), 7);
+  EXPECT_FLOAT_EQ(fluCopy.GetRadius(), 250.0f);
 }
 
 // ---------------------------------------------------------------------------------------------

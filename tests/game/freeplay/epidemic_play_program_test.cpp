@@ -1,6 +1,7 @@
 // The program itself plays the epidemic scripts of tests/freeplay/play/ headless on the demo map
 // with the draws off, each as its own case: the radioactive cloud drifting off the map and
-// solved; the flu's and the swine flu's patients contaminated and announced; the hail storm in
+// solved; the flu's and the swine flu's patients contaminated and announced; the smog's coughing
+// passers-by announced once its fog is complete and the weather back after it; the hail storm in
 // heavy rain announced with its injured; the cadavers laid out contaminated out of view; none
 // writes a "?" line.
 #include <gtest/gtest.h>
@@ -44,6 +45,12 @@ TEST(EpidemicPlayProgram, TheSwineFlusPatientIsContaminatedAndTheEventAnnounced)
 // with its injured lying on the map.
 TEST(EpidemicPlayProgram, TheHailStormInHeavyRainIsAnnouncedWithItsInjured) {
   EpidemicPlayShows("epi_hail.play", {"] started EFPHail nr 0", "weather heavy rain", "PLAY PASSED"}, 2000);
+}
+
+// The fog comes hidden; once complete its passers-by cough and the event is announced; after the
+// full fog the weather is fair again while the coughing persons still wait.
+TEST(EpidemicPlayProgram, TheSmogsPassersByCoughOnceTheFogIsCompleteAndTheWeatherComesBack) {
+  EpidemicPlayShows("epi_smog.play", {"] started EFPSmog nr 0", "weather fair", "PLAY PASSED"}, 6000);
 }
 
 TEST(EpidemicPlayProgram, TheCadaversOutOfViewAreLaidOutContaminated) {
