@@ -17,6 +17,7 @@
 #include "game/actions/bomb_actions.h"
 #include "game/actors/spawn_point.h"
 #include "game/freeplay/events/danger_observers.h"
+#include "game/freeplay/events/epidemic_observers.h"
 #include "game/freeplay/events/freeplay_event.h"
 #include "game/freeplay/events/freeplay_event_roster.h"
 #include "game/freeplay/events/technical_events.h"
@@ -745,6 +746,7 @@ void RegisterFreeplayController() {
   RegisterFreeplayCreator(&MakeFreeplayController);
   RegisterFreeplayRailwayObserver();
   fpevents::RegisterDangerObservers();
+  fpevents::RegisterEpidemicObservers();
   RegisterFreeplayCommands();
   fpevents::RegisterTechnicalObservers();
   // A savegame's markers are made by type number.

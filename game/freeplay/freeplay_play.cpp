@@ -371,7 +371,8 @@ bool FreeplayPlayStepKnown(const std::string& verb, const std::vector<std::strin
                                     FreeplayPlayInteger(args[place + 1], number) && FreeplayPlayInteger(args[place + 2], number));
   }
   if (verb == "draws") return args.size() == 1 && (args[0] == "on" || args[0] == "off");
-  if (verb == "weather") return args.size() == 1;
+  // A state's name may hold spaces ("weather heavy rain"): the words are its name.
+  if (verb == "weather") return !args.empty();
   std::tm date{};
   if (verb == "date") return args.size() == 2 && FreeplayPlayParseDate(args[0], args[1], date);
   if (verb != "freeplay") return false;

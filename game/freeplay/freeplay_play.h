@@ -63,8 +63,8 @@ EGenericObject* FreeplayPlayFindTagged(const std::vector<std::string>& words);
 bool FreeplayPlayStepKnown(const std::string& verb, const std::vector<std::string>& args);
 // "freeplay [KIND] MAP": false with `error` when no freeplay game runs afterwards.
 bool FreeplayPlayStart(const std::vector<std::string>& args, std::string& error);
-// "weather STATE": the weather enters the state of that name; false with `error` without the
-// weather or such a state.
+// "weather STATE" (a name may hold spaces: "weather heavy rain"): the weather enters the state
+// of that name; false with `error` without the weather or such a state.
 bool FreeplayPlayWeather(const std::string& state, std::string& error);
 // "date Y-M-D H:M": the local date freeplay reads from now on (FreeplayLocalDate).
 bool FreeplayPlayDate(const std::string& day, const std::string& time, std::string& error);

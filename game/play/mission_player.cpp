@@ -355,11 +355,12 @@ std::vector<eng::Vec3> PlayerNearPoints(const eng::Vec3& centre, double beyond) 
 // runs), "landed" (a helicopter standing on the ground), "loaded" (a vehicle with someone in
 // its transport seats), "equipped" (carrying equipment besides gloves), "free" (it takes orders
 // now: no action runs, or one that may be interrupted), "standing" (no walk or drive runs),
-// "following" (it moves along a map path) and "extinguished" (present and no longer burning: a
-// defect car whose smoke was put out).
+// "following" (it moves along a map path), "extinguished" (present and no longer burning: a
+// defect car whose smoke was put out) and "contaminated" (a person carrying any contamination).
 bool PlayerIsUnitState(const std::string& state) {
   return state == "present" || state == "idle" || state == "landed" || state == "loaded" || state == "equipped" ||
-         state == "free" || state == "standing" || state == "following" || state == "extinguished";
+         state == "free" || state == "standing" || state == "following" || state == "extinguished" ||
+         state == "contaminated";
 }
 
 bool PlayerUnitStateHolds(EGenericObject& unit, const std::string& state) {
@@ -374,6 +375,10 @@ bool PlayerUnitStateHolds(EGenericObject& unit, const std::string& state) {
   }
   if (state == "following") return unit.IsFollowingPath();
   if (state == "extinguished") return !unit.IsBurning();
+  if (state == "contaminated") {
+    const auto* person = dynamic_cast<const EPerson*>(&unit);
+    return person != nullptr && person->IsContaminated();
+  }
   auto* vehicle = dynamic_cast<EVehicle*>(&unit);
   if (state == "landed") return vehicle != nullptr && rescue_terms::IsHeliLanded(Vehicle(vehicle));
   if (state == "loaded") return vehicle != nullptr && vehicle->GetTransportedCount() > 0;
@@ -849,7 +854,7 @@ bool MissionPlayer::RunStep(const Step& step) {
     std::string why;
     const bool done = step.verb == "freeplay"   ? FreeplayPlayStart(args, why)
                       : step.verb == "draws"   ? FreeplayPlayDraws(args[0], why)
-                      : step.verb == "weather" ? FreeplayPlayWeather(args[0], why)
+                      : step.verb == "weather" ? FreeplayPlayWeather(PlayerJoin(args, 0, args.size()), why)
                       : step.verb == "date"    ? FreeplayPlayDate(args[0], args[1], why)
                       : step.verb == "order"   ? FreeplayPlayOrder(args, why)
                                                : FreeplayPlayAddObserver(args, why);

@@ -679,15 +679,19 @@ TEST_F(FreeplayStartup, PlayScriptsFixTheLocalDateAndNameAMissingWeather) {
   EXPECT_EQ(date.tm_hour, 18);
   EXPECT_EQ(date.tm_min, 5);
   for (const char* refused : {"date 2031-13-01 10:00\n", "date 2031-12-24\n", "date 2031-12-24 24:00\n",
-                              "date 2031-12-24 10:00x\n", "weather\n", "weather Sunny Rain\n"}) {
+                              "date 2031-12-24 10:00x\n", "weather\n"}) {
     MissionPlayer bad(nullptr);
     EXPECT_FALSE(bad.Load(refused, error)) << refused;
   }
-  // Without the weather service the step fails and says so.
+  // Without the weather service the step fails and says so; a state's name may hold spaces.
   MissionPlayer weather(nullptr);
   ASSERT_TRUE(weather.Load("weather Sunny\n", error)) << error;
   EXPECT_FALSE(weather.Frame());
   EXPECT_EQ(weather.GetFailure(), "line 1: weather Sunny (no weather runs)");
+  MissionPlayer spaced(nullptr);
+  ASSERT_TRUE(spaced.Load("weather heavy rain\n", error)) << error;
+  EXPECT_FALSE(spaced.Frame());
+  EXPECT_EQ(spaced.GetFailure(), "line 1: weather heavy rain (no weather runs)");
 }
 
 // Prototypes by file name, made on first look-up (vehicles; the crew's are never looked up).

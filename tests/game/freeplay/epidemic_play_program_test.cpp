@@ -1,0 +1,60 @@
+// The program itself plays the epidemic scripts of tests/freeplay/play/ headless on the demo map
+// with the draws off, each as its own case: the radioactive cloud drifting off the map and
+// solved; the flu's and the swine flu's patients contaminated and announced; the smog's coughing
+// passers-by announced once its fog is complete and the weather back after it; the hail storm in
+// heavy rain announced with its injured; the cadavers laid out contaminated out of view; none
+// writes a "?" line.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "tests/game/freeplay/freeplay_play_program.h"
+
+namespace {
+
+// The script passes, and its transcript holds the lines in this order.
+void EpidemicPlayShows(const char* script, const std::vector<std::string>& expected, int maxFrames) {
+  const FspRun run = FspPlay(script, kFspPlayDeadline, maxFrames);
+  EXPECT_EQ(run.code, 0) << ::testing::PrintToString(run.play) << ::testing::PrintToString(run.errors);
+  ASSERT_FALSE(run.play.empty());
+  EXPECT_EQ(run.play.back(), "PLAY PASSED");
+  size_t next = 0;
+  for (const std::string& line : run.play)
+    if (next < expected.size() && line.find(expected[next]) != std::string::npos) ++next;
+  EXPECT_EQ(next, expected.size()) << ::testing::PrintToString(run.play);
+  EXPECT_TRUE(run.errors.empty()) << ::testing::PrintToString(run.errors);
+}
+
+// The cloud drifts along its path and leaves the map at its end: solved with the kind's point.
+TEST(EpidemicPlayProgram, TheRadioactiveCloudDriftsOffTheMapAndTheEventIsSolved) {
+  EpidemicPlayShows("epi_cloud.play",
+                    {"] started EFPRadioactiveCloud nr ", "] solved EFPRadioactiveCloud nr 0 points 1"}, 26000);
+}
+
+// The flu falls on an unnamed passer-by, who is contaminated; the event is announced.
+TEST(EpidemicPlayProgram, TheFlusPatientIsContaminatedAndTheEventAnnounced) {
+  EpidemicPlayShows("epi_flu.play", {"] started EFPFluEpidemic nr 0", "PLAY PASSED"}, 6000);
+}
+
+TEST(EpidemicPlayProgram, TheSwineFlusPatientIsContaminatedAndTheEventAnnounced) {
+  EpidemicPlayShows("epi_swineflu.play", {"] started EFPSwineFlu nr 0", "PLAY PASSED"}, 2000);
+}
+
+// "weather heavy rain" gives the hail its weight; its storm starts hidden and is announced
+// with its injured lying on the map.
+TEST(EpidemicPlayProgram, TheHailStormInHeavyRainIsAnnouncedWithItsInjured) {
+  EpidemicPlayShows("epi_hail.play", {"] started EFPHail nr 0", "weather heavy rain", "PLAY PASSED"}, 2000);
+}
+
+// The fog comes hidden; once complete its passers-by cough and the event is announced; after the
+// full fog the weather is fair again while the coughing persons still wait.
+TEST(EpidemicPlayProgram, TheSmogsPassersByCoughOnceTheFogIsCompleteAndTheWeatherComesBack) {
+  EpidemicPlayShows("epi_smog.play", {"] started EFPSmog nr 0", "weather fair", "PLAY PASSED"}, 6000);
+}
+
+TEST(EpidemicPlayProgram, TheCadaversOutOfViewAreLaidOutContaminated) {
+  EpidemicPlayShows("epi_cadaver.play", {"] started EFPAnimalCadaver nr 0", "PLAY PASSED"}, 2000);
+}
+
+}  // namespace

@@ -1,0 +1,58 @@
+// The smog's play in a window under Xvfb: once the fog is complete and the event announced, the
+// camera slides over the first coughing person and the picture "smog" shows the town under the
+// smog's yellowish fog, with the coughing persons' contamination marks in the middle.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "engine/render/image.h"
+#include "tests/app/play_window.h"
+#include "tests/support/child_process.h"
+
+namespace {
+
+struct EpiMean {
+  int r = 0, g = 0, b = 0;
+};
+
+EpiMean EpiMeanColour(const eng::Image& picture, int left, int top, int right, int bottom) {
+  long r = 0, g = 0, b = 0, n = 0;
+  for (int y = top; y < bottom; ++y) {
+    for (int x = left; x < right; ++x) {
+      const eng::Color c = picture.GetPixel(x, y);
+      r += c.r;
+      g += c.g;
+      b += c.b;
+      ++n;
+    }
+  }
+  return n == 0 ? EpiMean{} : EpiMean{static_cast<int>(r / n), static_cast<int>(g / n), static_cast<int>(b / n)};
+}
+
+TEST(EpidemicWindow, TheSmogShotShowsTheTownUnderTheColouredFog) {
+  const std::filesystem::path output = std::filesystem::path(ZUN_TEST_OUTPUT) / "epidemic_smog_shots";
+  const apptest::PlayWindowRun run = apptest::PlayScriptInWindow(
+      child::GameProgram(ZUN_BINARY), std::string(ZUN_FREEPLAY_PLAY_DIR) + "/epi_smog_shot.play", output);
+  ASSERT_TRUE(run.exited) << run.logTail;
+  ASSERT_EQ(run.code, 0) << run.logTail;
+  const eng::Image picture = apptest::ReadPlayPicture(output / "smog.png");
+  ASSERT_EQ(picture.GetWidth(), 800);
+  // The ground under the fog, clear of the panels: the smog's colour (190, 170, 120) lies over it,
+  // warm and yellowish where the open meadow would be green.
+  const EpiMean ground = EpiMeanColour(picture, 200, 330, 580, 460);
+  EXPECT_GT(ground.r, ground.b + 40) << ground.r << " " << ground.g << " " << ground.b;
+  EXPECT_GE(ground.r + 5, ground.g) << ground.r << " " << ground.g << " " << ground.b;
+  EXPECT_GT(ground.g, ground.b + 20) << ground.r << " " << ground.g << " " << ground.b;
+  // The coughing persons in the middle carry the green marks of their biological contamination.
+  int marks = 0;
+  for (int y = 230; y < 320; ++y) {
+    for (int x = 150; x < 600; ++x) {
+      const eng::Color c = picture.GetPixel(x, y);
+      marks += c.g > c.r + 50 && c.g > c.b + 50 ? 1 : 0;
+    }
+  }
+  EXPECT_GE(marks, 40) << "contamination mark pixels over the coughing persons";
+}
+
+}  // namespace
