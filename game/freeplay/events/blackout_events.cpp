@@ -470,7 +470,10 @@ int32_t EFPBrokenPowerLine::DrawSite() const {
   for (int32_t site : order) {
     const EGenericObject* broken = scene->FindGenericObject(mBrokenWireIds[static_cast<size_t>(site)]);
     if (broken == nullptr) continue;
-    if (!EDestructionMarker::IsPositionInView(PowerPlace(*broken))) return site;
+    // Until the line breaks the broken wire is hidden, parked off the map: its place is where
+    // it will show.
+    const eng::Vec4 place = broken->IsHidden() ? broken->mHiddenPosition : PowerPlace(*broken);
+    if (!EDestructionMarker::IsPositionInView(eng::Vec4{place.x, place.y, place.z, 1.0f})) return site;
   }
   return -1;
 }

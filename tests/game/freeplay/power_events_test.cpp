@@ -11,12 +11,16 @@
 #include <string>
 #include <vector>
 
+#include <cstdarg>
+#include <cstdio>
+
 #include "baselib/archive.h"
 #include "baselib/devices.h"
 #include "baselib/rand15.h"
 #include "baselib/xml.h"
 #include "game/actions/action.h"
 #include "game/actors/trigger.h"
+#include "game/commands/command.h"
 #include "game/freeplay/events/blackout_events.h"
 #include "game/freeplay/events/event_kinds.h"
 #include "game/freeplay/events/freeplay_event_roster.h"
@@ -71,6 +75,34 @@ int32_t PowerFakeCrime::trials = 0;
 
 std::unique_ptr<EFreeplayEvent> PowerMakeFakeCrime(const char* typeName) {
   return std::make_unique<PowerFakeCrime>(typeName);
+}
+
+// The console of a test, which also keeps the lines written to the log only.
+class PowerConsole final : public testsupport::RecordingConsole {
+ public:
+  void LogPrintfV(const char* format, va_list args) override BL_PRINTF_FORMAT(2, 0) {
+    char text[1024];
+    std::vsnprintf(text, sizeof text, format, args);
+    logged.emplace_back(text);
+  }
+  int LogCount(const std::string& text) const {
+    return static_cast<int>(std::count_if(logged.begin(), logged.end(),
+                                          [&](const std::string& line) { return line.find(text) != std::string::npos; }));
+  }
+  std::vector<std::string> logged;
+};
+
+// The engineers' command, which makes a person an engineer.
+class PowerCommand final : public ECommand {
+ public:
+  explicit PowerCommand(const char* name) : ECommand(name) {}
+};
+
+// The ASCII text as wide text.
+std::u16string Wide(const char* text) {
+  std::u16string wide;
+  for (const char* c = text; *c != 0; ++c) wide.push_back(static_cast<char16_t>(*c));
+  return wide;
 }
 
 // The objects of one power-line site N.
@@ -159,11 +191,10 @@ class PowerEvents : public ::testing::Test {
     return *documents.back()->FirstChildElement();
   }
   void BlackoutKeys(const char* between, const char* variance, const char* duration) {
-    const std::u16string text = u"<EFPBlackout><Enabled value=\"1\"/><AverageFrequency value=\"1\"/>"
-                                u"<Worth value=\"10\"/><BlackoutDuration value=\"" +
-                                BLString(duration).ToWide().GetText() + u"\"/><TimeBetweenEvents value=\"" +
-                                BLString(between).ToWide().GetText() + u"\"/><TimeVariance value=\"" +
-                                BLString(variance).ToWide().GetText() + u"\"/></EFPBlackout>";
+    const std::u16string text = std::u16string(u"<EFPBlackout><Enabled value=\"1\"/><AverageFrequency value=\"1\"/>"
+                                               u"<Worth value=\"10\"/><BlackoutDuration value=\"") +
+                                Wide(duration) + u"\"/><TimeBetweenEvents value=\"" + Wide(between) +
+                                u"\"/><TimeVariance value=\"" + Wide(variance) + u"\"/></EFPBlackout>";
     ASSERT_TRUE(Blackout().LoadParameters(Parse(text), true));
   }
   // Updates the blackout for the seconds of game time; the times (from the first update) at
@@ -191,10 +222,10 @@ class PowerEvents : public ::testing::Test {
     return site;
   }
   void PowerLineKeys(int32_t areas) {
-    const std::u16string text = u"<EFPBrokenPowerLine><Enabled value=\"1\"/><AverageFrequency value=\"3\"/>"
-                                u"<Worth value=\"10\"/><InjureRadius value=\"4\"/><CountAreas value=\"" +
-                                BLString(std::to_string(areas).c_str()).ToWide().GetText() +
-                                u"\"/></EFPBrokenPowerLine>";
+    const std::u16string text =
+        std::u16string(u"<EFPBrokenPowerLine><Enabled value=\"1\"/><AverageFrequency value=\"3\"/>"
+                       u"<Worth value=\"10\"/><InjureRadius value=\"4\"/><CountAreas value=\"") +
+        Wide(std::to_string(areas).c_str()) + u"\"/></EFPBrokenPowerLine>";
     ASSERT_TRUE(PowerLine().LoadParameters(Parse(text), true));
   }
   std::string File(const char* name) {
@@ -221,7 +252,7 @@ class PowerEvents : public ::testing::Test {
   Prototype lampModel{AK_OBJECT, "lamp"};
   Prototype carModel{AK_VEHICLE, "car"};
   Prototype sparksModel{AK_OBJECT, "sparks"};
-  testsupport::RecordingConsole console;
+  PowerConsole console;
   fptest::SteppedHost host;
   std::unique_ptr<EScene> scene;
   std::unique_ptr<Game> game;
@@ -447,7 +478,6 @@ TEST_F(PowerEvents, InitRegistersTheSitesAndLogsWhatIsMissingOrOutOfRange) {
   EGenericObject* stray = AddObject(AK_OBJECT, "openwire7", 0.0f, 0.0f);
   PowerLineKeys(2);
   EFPBrokenPowerLine& event = PowerLine();
-  console.Clear();
   event.Init();
   EXPECT_EQ(event.GetSiteObject(EFPBrokenPowerLine::kIntactWire, 0), one.intact->GetId());
   EXPECT_EQ(event.GetSiteObject(EFPBrokenPowerLine::kBrokenWire, 0), one.broken->GetId()) << "case ignored";
@@ -457,15 +487,16 @@ TEST_F(PowerEvents, InitRegistersTheSitesAndLogsWhatIsMissingOrOutOfRange) {
   EXPECT_TRUE(one.sparks->IsHidden());
   EXPECT_FALSE(one.intact->IsHidden());
   EXPECT_FALSE(stray->IsHidden()) << "a number beyond the sites is ignored";
-  EXPECT_EQ(console.Count("EFPBrokenPowerline: Object 'wiresparks02' missing"), 1);
-  EXPECT_EQ(console.Count("missing"), 1);
+  EXPECT_EQ(console.LogCount("EFPBrokenPowerline: Object 'wiresparks02' missing"), 1);
+  EXPECT_EQ(console.LogCount("missing"), 1);
+  EXPECT_TRUE(console.Printed("openwire7 names no slot"));
 
   // An intact wire beyond the sites ends the walk at once.
   AddObject(AK_OBJECT, "origwire3", 0.0f, 0.0f);
-  console.Clear();
+  console.logged.clear();
   event.Init();
-  EXPECT_TRUE(console.Printed("EFPBrokenPowerline: Init: Error number of areas is too small"));
-  EXPECT_EQ(console.Count("missing"), 0);
+  EXPECT_EQ(console.LogCount("EFPBrokenPowerline: Init: Error number of areas is too small"), 1);
+  EXPECT_EQ(console.LogCount("missing"), 0);
 }
 
 TEST_F(PowerEvents, TheLineBreaksAtASiteOutOfViewAndNeverWhereEverySiteIsSeenOrTheBoxIsMissing) {
@@ -494,8 +525,8 @@ TEST_F(PowerEvents, TheLineBreaksAtASiteOutOfViewAndNeverWhereEverySiteIsSeenOrT
 
   // Every broken wire in view: no start, nothing changed (each site tried once).
   two.broken->mPosition = {200.0f, 200.0f, 0.0f};
-  two.intact->Show();
   two.broken->Hide();
+  two.intact->Show();
   two.box->ClearFlag(OF_USABLE);
   EXPECT_EQ(event.Trigger(place, object, false), 0);
   EXPECT_FALSE(two.intact->IsHidden());
@@ -506,7 +537,9 @@ TEST_F(PowerEvents, TheLineBreaksAtASiteOutOfViewAndNeverWhereEverySiteIsSeenOrT
 
   // A site without its junction box: no start, its wires untouched.
   scene->RemoveActor(two.box);
+  two.broken->Show();
   two.broken->mPosition = {4000.0f, 4000.0f, 0.0f};
+  two.broken->Hide();
   EXPECT_EQ(event.Trigger(place, object, false), 0);
   EXPECT_FALSE(two.intact->IsHidden());
   EXPECT_TRUE(two.broken->IsHidden());
@@ -535,6 +568,7 @@ TEST_F(PowerEvents, TheSparksInjureUnhurtPassersByButNeverAnEngineerAndTheBoxRep
   EPerson* corner = AddPerson(at.x + 190.0f, at.y + 190.0f);  // inside the square, beyond the radius
   EPerson* far = AddPerson(at.x + 600.0f, at.y);
   EPerson* engineer = AddPerson(at.x + 10.0f, at.y);
+  if (ECommandRegistry::Find("Repair") == nullptr) static PowerCommand repair("Repair");
   engineer->AddCommand("Repair", true);
   ASSERT_TRUE(engineer->IsEngineer());
 
@@ -591,7 +625,7 @@ TEST_F(PowerEvents, ThePowerLineStaysOpenWhileItsInjuredRemainAndFailsAtTheFirst
     EPerson* person = AddPerson(0.0f, 0.0f);
     person->mEventType = event.GetEventId();
     if (row.injury == 1) person->Injure(0, true, -1);
-    if (row.injury == 3) person->Kill(0, -1);
+    if (row.injury == 3) person->mInjuryState = 3;
     if (row.repaired) event.SetRepaired();
     event.Update();
     EXPECT_EQ(event.IsActive(), row.active);
