@@ -629,7 +629,9 @@ TEST_F(PowerEvents, ThePowerLineStaysOpenWhileItsInjuredRemainAndFailsAtTheFirst
     if (row.repaired) event.SetRepaired();
     event.Update();
     EXPECT_EQ(event.IsActive(), row.active);
-    if (!row.active) EXPECT_EQ(controller->GetLastEnd(event).success, row.success);
+    if (!row.active) {
+      EXPECT_EQ(controller->GetLastEnd(event).success, row.success);
+    }
     event.Finish(false, false);
     scene->RemoveActor(person);
     controller->GetObservers().Clear();

@@ -1,6 +1,7 @@
 // The blackout's shot play in a window under Xvfb: the camera over crossing 5 takes the picture
-// "power_lit" before the blackout and "power_blackout" during it; the street lamp's pool of light
-// is gone from the second and the traffic lights blink yellow.
+// "power_lit" before the blackout and "power_blackout" during it; the pool of light of the street
+// lamp north-west of the crossing is gone from the second while the meadow around keeps its light.
+// The play itself only goes on to the second picture once the crossing's lights blink.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -12,7 +13,7 @@
 
 namespace {
 
-// The summed brightness of a rectangle of the picture.
+// The mean brightness (r + g + b) of a rectangle of the picture.
 long PowerBrightness(const eng::Image& picture, int left, int top, int right, int bottom) {
   long sum = 0;
   for (int y = top; y < bottom; ++y) {
@@ -21,10 +22,10 @@ long PowerBrightness(const eng::Image& picture, int left, int top, int right, in
       sum += c.r + c.g + c.b;
     }
   }
-  return sum;
+  return sum / ((right - left) * (bottom - top));
 }
 
-TEST(PowerWindow, TheBlackoutShotShowsTheStreetDarkWithTheTrafficLightsBlinking) {
+TEST(PowerWindow, TheBlackoutShotShowsTheStreetLampDark) {
   const std::filesystem::path output = std::filesystem::path(ZUN_TEST_OUTPUT) / "power_blackout_shots";
   const apptest::PlayWindowRun run = apptest::PlayScriptInWindow(
       child::GameProgram(ZUN_BINARY), std::string(ZUN_FREEPLAY_PLAY_DIR) + "/power_blackout_shot.play", output);
@@ -34,9 +35,14 @@ TEST(PowerWindow, TheBlackoutShotShowsTheStreetDarkWithTheTrafficLightsBlinking)
   const eng::Image dark = apptest::ReadPlayPicture(output / "power_blackout.png");
   ASSERT_EQ(lit.GetWidth(), 800);
   ASSERT_EQ(dark.GetWidth(), 800);
-  const long before = PowerBrightness(lit, 0, 0, 800, 600);
-  const long during = PowerBrightness(dark, 0, 0, 800, 600);
-  EXPECT_LT(during, before) << "the streets are darker";
+  // The lamp's pool on the ground below it, above the middle of the picture; open meadow below.
+  const long poolLit = PowerBrightness(lit, 310, 205, 410, 260);
+  const long poolDark = PowerBrightness(dark, 310, 205, 410, 260);
+  const long meadowLit = PowerBrightness(lit, 200, 330, 300, 400);
+  const long meadowDark = PowerBrightness(dark, 200, 330, 300, 400);
+  EXPECT_GT(poolLit, meadowLit * 3 / 2) << "the lamp lights the ground before the blackout";
+  EXPECT_LT(poolDark, poolLit * 6 / 10) << "the lamp is out";
+  EXPECT_GT(meadowDark, meadowLit * 3 / 4) << "the rest of the picture keeps its light";
 }
 
 }  // namespace
