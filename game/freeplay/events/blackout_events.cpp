@@ -424,6 +424,8 @@ void EFPBrokenPowerLine::Init() {
       if (!fpevents::IsSlotNumber(mTypeName, name, number, 1, mCountAreas)) break;
       (*arrays[part])[static_cast<size_t>(number - 1)] = object->GetId();
       if (part == kBrokenWire || part == kSparks) object->Hide();
+      // The sparks' effect runs from the map's start: it stays off until the line breaks.
+      if (part == kSparks && PowerHasEffects(*object)) object->StopEffects();
       break;
     }
   }
