@@ -19,6 +19,8 @@
 #include "baselib/rand15.h"
 #include "baselib/xml.h"
 #include "game/actions/action.h"
+#include "game/actions/move_action.h"
+#include "game/freeplay/destruction_marker_queue.h"
 #include "game/actors/trigger.h"
 #include "game/commands/command.h"
 #include "game/freeplay/events/blackout_events.h"
@@ -31,6 +33,7 @@
 #include "game/persons/person.h"
 #include "game/persons/person_role.h"
 #include "game/scene/light_description.h"
+#include "game/scene/polygon.h"
 #include "game/scene/record_versions.h"
 #include "game/scene/scene_seams.h"
 #include "game/session/game.h"
@@ -447,6 +450,69 @@ TEST_F(PowerEvents, ABlackoutSavedInTheDarkBringsTheLampsBackAfterTheLoad) {
   EXPECT_TRUE(static_cast<EFPBlackout&>(*cut).GetLitObjects().empty());
 }
 
+TEST_F(PowerEvents, AFailedCrossingsVehiclesInjureWhomTheyHitAndAreWreckedByVehiclesWhileTheBlackoutLasts) {
+  AddObject(AK_OBJECT, "traffic_12_1_20", 300.0f, 300.0f);
+  ::Trigger* crossing = AddTrigger("traffic12");
+  Polygon square;
+  for (const eng::Vec3& p : {eng::Vec3{100, 100, 0}, eng::Vec3{500, 100, 0}, eng::Vec3{500, 500, 0}, eng::Vec3{100, 500, 0}})
+    square.AddPoint(p, false);
+  crossing->SetPolygon(square);
+  BlackoutKeys("10", "10", "900");
+  EFPBlackout& event = Blackout();
+  event.Init();
+  eng::Vec4 place{0.0f, 0.0f, 0.0f, 1.0f};
+  EGenericObject* object = nullptr;
+  ASSERT_EQ(event.Trigger(place, object, false), 2);
+  EFreeplayObserver* observer = controller->GetObservers().FindByType(EFPObserverTrafficCrossing::kType);
+  ASSERT_NE(observer, nullptr);
+  controller->GetDestructionMarkers().SetAccepting(true);
+
+  auto car = [&](float x, float y, bool moving) {
+    auto* vehicle = static_cast<EVehicle*>(scene->AddActor(new EVehicle(), false));
+    vehicle->mPosition = {x, y, 0.0f};
+    if (moving) vehicle->PushAction<EActionMove>(APM_REPLACE, x + 1000.0f, y, 0.0f, -1, 0u);
+    return vehicle;
+  };
+  struct Row {
+    const char* label;
+    float x;
+    bool moving;
+    bool hitsPerson;
+    bool harms;
+  };
+  const Row rows[] = {
+      {"a moving car in the crossing hits a person", 300.0f, true, true, true},
+      {"a moving car in the crossing hits a car", 300.0f, true, false, true},
+      {"a standing car in the crossing", 300.0f, false, true, false},
+      {"a moving car outside the crossing", 900.0f, true, true, false},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.label);
+    EVehicle* mover = car(row.x, 300.0f, row.moving);
+    if (row.moving) ASSERT_TRUE(mover->HasAction("EActionMove"));
+    const int markers = controller->GetDestructionMarkers().GetCount();
+    if (row.hitsPerson) {
+      EPerson* person = AddPerson(row.x + 20.0f, 300.0f);
+      EXPECT_EQ(observer->OnMoveCollision(mover, person, 0), 0);
+      EXPECT_EQ(person->GetInjuryState() > 0, row.harms);
+      EXPECT_EQ(person->mEventType == event.GetEventId(), row.harms);
+    } else {
+      EVehicle* other = car(row.x + 20.0f, 300.0f, false);
+      EXPECT_EQ(observer->OnMoveCollision(mover, other, 0), 0);
+      EXPECT_EQ(mover->mEventType == event.GetEventId(), row.harms);
+      EXPECT_EQ(controller->GetDestructionMarkers().GetCount(), markers + (row.harms ? 1 : 0));
+    }
+  }
+
+  // Once the blackout is over the crossing harms nobody and its observer ends.
+  event.Finish(true, false);
+  EVehicle* late = car(300.0f, 300.0f, true);
+  EPerson* walker = AddPerson(320.0f, 300.0f);
+  EXPECT_EQ(observer->OnMoveCollision(late, walker, 0), 0);
+  EXPECT_EQ(walker->GetInjuryState(), 0);
+  EXPECT_EQ(observer->Update(), 1);
+}
+
 // --- Broken power line ---
 
 TEST_F(PowerEvents, ThePowerLineIsDrawnOnlyInAStormAndReadsItsRadiusInMetres) {
@@ -638,7 +704,7 @@ TEST_F(PowerEvents, ThePowerLineStaysOpenWhileItsInjuredRemainAndFailsAtTheFirst
   }
 }
 
-TEST_F(PowerEvents, ThePowerLineRecordComesBackWholeAndACutOneFails) {
+TEST_F(PowerEvents, ThePowerLineAndItsObserverComeBackWholeFromTheirRecordsAndACutOneFails) {
   PowerTopView view;
   SetSceneApplication(&view);
   const PowerSite site = Site(1, 4000.0f, 4000.0f);
@@ -661,6 +727,30 @@ TEST_F(PowerEvents, ThePowerLineRecordComesBackWholeAndACutOneFails) {
               event.GetSiteObject(static_cast<EFPBrokenPowerLine::Part>(part), 0))
         << part;
   EXPECT_EQ(loaded.GetSiteObject(EFPBrokenPowerLine::kSparks, 0), site.sparks->GetId());
+
+  // The power-line observer comes back watching the same box with the same sparks and radius.
+  auto* observer = static_cast<EFPObserverPowerLine*>(controller->GetObservers().FindByType(EFPObserverPowerLine::kType));
+  ASSERT_NE(observer, nullptr);
+  const std::string watched = File("powerline_observer.rec");
+  {
+    BLArchive out;
+    ASSERT_TRUE(out.OpenWrite(watched.c_str(), nullptr, 0, BLFM_WRITE));
+    out.SetVersion(kNow);
+    ASSERT_TRUE(observer->SerializeTo(out));
+    ASSERT_TRUE(out.Close());
+  }
+  EFPObserverPowerLine back;
+  {
+    BLArchive in;
+    ASSERT_TRUE(in.OpenRead(watched.c_str(), nullptr, nullptr, BLFM_READ, false));
+    in.SetVersion(kNow);
+    ASSERT_TRUE(back.SerializeFrom(in));
+  }
+  EXPECT_EQ(back.GetWatchedId(), site.box->GetId());
+  EXPECT_FALSE(back.IsDone());
+  back.OnObjectUsed(nullptr, site.box);
+  EXPECT_TRUE(event.IsRepaired()) << "the loaded observer repairs the line";
+  EXPECT_TRUE(site.sparks->IsHidden());
 
   std::filesystem::resize_file(file, std::filesystem::file_size(file) - 2);
   std::unique_ptr<EFreeplayEvent> cut = fpevents::MakeEvent("EFPBrokenPowerLine");
