@@ -489,7 +489,9 @@ TEST_F(PowerEvents, AFailedCrossingsVehiclesInjureWhomTheyHitAndAreWreckedByVehi
   for (const Row& row : rows) {
     SCOPED_TRACE(row.label);
     EVehicle* mover = car(row.x, 300.0f, row.moving);
-    if (row.moving) ASSERT_TRUE(mover->HasAction("EActionMove"));
+    if (row.moving) {
+      ASSERT_TRUE(mover->HasAction("EActionMove"));
+    }
     const int markers = controller->GetDestructionMarkers().GetCount();
     if (row.hitsPerson) {
       EPerson* person = AddPerson(row.x + 20.0f, 300.0f);
