@@ -16,6 +16,7 @@
 #include "baselib/xml.h"
 #include "game/actions/bomb_actions.h"
 #include "game/actors/spawn_point.h"
+#include "game/freeplay/events/blackout_events.h"
 #include "game/freeplay/events/danger_observers.h"
 #include "game/freeplay/events/epidemic_observers.h"
 #include "game/freeplay/events/freeplay_event.h"
@@ -749,6 +750,7 @@ void RegisterFreeplayController() {
   fpevents::RegisterEpidemicObservers();
   RegisterFreeplayCommands();
   fpevents::RegisterTechnicalObservers();
+  fpevents::RegisterPowerObservers();
   // A savegame's markers are made by type number.
   RegisterDestructionMarkerTypes();
 }

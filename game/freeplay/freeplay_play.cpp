@@ -17,6 +17,7 @@
 #include "game/freeplay/destruction_marker_types.h"
 #include "game/freeplay/freeplay.h"
 #include "game/freeplay/events/attack_events.h"
+#include "game/freeplay/events/blackout_events.h"
 #include "game/freeplay/events/crowd_events.h"
 #include "game/freeplay/events/danger_events.h"
 #include "game/freeplay/events/freeplay_event.h"
@@ -26,10 +27,12 @@
 #include "game/freeplay/freeplay_setup.h"
 #include "game/freeplay/railway_observer.h"
 #include "game/freeplay/weather_manager.h"
+#include "game/actors/trigger.h"
 #include "game/actors/virtual_object.h"
 #include "game/objects/actor.h"
 #include "game/objects/fire_object.h"
 #include "game/objects/prototype.h"
+#include "game/objects/traffic_light.h"
 #include "game/persons/person.h"
 #include "game/persons/person_role.h"
 #include "game/scene/escene.h"
@@ -808,9 +811,55 @@ bool FreeplayPlayArrestedHolds(const std::vector<std::string>& words, std::strin
   return arrested;
 }
 
+// "blackout lamps dark|back" and "blackout crossings blinking|normal": the blackout's lit objects
+// that still exist have every lamp off, or every lamp as it was before; its crossings' lights
+// that still exist all blink with their triggers on, or none blinks and every trigger is off.
+bool FreeplayPlayBlackoutKnown(const std::vector<std::string>& words) {
+  return words.size() == 3 && words[0] == "blackout" &&
+         ((words[1] == "lamps" && (words[2] == "dark" || words[2] == "back")) ||
+          (words[1] == "crossings" && (words[2] == "blinking" || words[2] == "normal")));
+}
+
+bool FreeplayPlayBlackoutHolds(const EFreeplay& controller, const std::vector<std::string>& words, std::string& why) {
+  const auto* blackout = dynamic_cast<const EFPBlackout*>(controller.GetEventRef(fpevents::kRefBlackout));
+  EScene* scene = EScene::Get();
+  if (blackout == nullptr || scene == nullptr) {
+    why = "no blackout kind";
+    return false;
+  }
+  int32_t matching = 0, other = 0;
+  if (words[1] == "lamps") {
+    const bool dark = words[2] == "dark";
+    for (const EFPBlackout::LitObject& lit : blackout->GetLitObjects()) {
+      const EGenericObject* object = scene->FindGenericObject(lit.objectId);
+      if (object == nullptr) continue;
+      for (size_t i = 0; i < lit.lightIds.size(); ++i) {
+        const auto* choice = object->mLightStates.Find(lit.lightIds[i]);
+        const bool on = choice == nullptr || choice->mValue != 0;
+        const bool before = i >= lit.states.size() || lit.states[i] != 0;
+        ++(on == (dark ? false : before) ? matching : other);
+      }
+    }
+    why = std::to_string(matching) + " lamps " + words[2] + ", " + std::to_string(other) + " not";
+    return matching > 0 && other == 0;
+  }
+  const bool blinking = words[2] == "blinking";
+  for (const EFPBlackout::Crossing& crossing : blackout->GetCrossings()) {
+    const EGenericObject* light = scene->FindGenericObject(crossing.lightId);
+    const auto* trigger = static_cast<const ::Trigger*>(scene->FindTrigger(crossing.triggerId));
+    if (light == nullptr || trigger == nullptr) continue;
+    const bool failed = IsTrafficLightBlinking(*light) && trigger->mActive;
+    const bool normal = !IsTrafficLightBlinking(*light) && !trigger->mActive;
+    ++((blinking ? failed : normal) ? matching : other);
+  }
+  why = std::to_string(matching) + " crossing lights " + words[2] + ", " + std::to_string(other) + " not";
+  return matching > 0 && other == 0;
+}
+
 bool FreeplayPlayConditionKnown(const std::vector<std::string>& words) {
   if (FreeplayPlayArrestedKnown(words)) return true;
   if (FreeplayPlayCrossingKnown(words)) return true;
+  if (FreeplayPlayBlackoutKnown(words)) return true;
   if (words.size() == 3 && words[0] == "observer") return words[2] == "present" || words[2] == "gone";
   if (words.size() == 3 && words[0] == "event") return words[2] == "active";
   // "score|money|level OP N": the player checks the comparison's own words.
@@ -830,6 +879,7 @@ bool FreeplayPlayHolds(const std::vector<std::string>& words, std::string& why) 
   }
   if (FreeplayPlayArrestedKnown(words)) return FreeplayPlayArrestedHolds(words, why);
   if (words[0] == "crossing") return FreeplayPlayCrossingHolds(words, why);
+  if (FreeplayPlayBlackoutKnown(words)) return FreeplayPlayBlackoutHolds(*controller, words, why);
   if (words[0] == "standing") {
     // standing PROTOTYPE at X Y: a shown object of the prototype file near the point.
     const EScene* scene = EScene::Get();

@@ -178,6 +178,8 @@ void EGenericObject::SwitchTrafficGreen() {
   mTrafficTimer = mTrafficPhaseDuration;
 }
 
+bool IsTrafficLightBlinking(const EGenericObject& light) { return light.mTrafficState == kBlinking; }
+
 void EGenericObject::SwitchTrafficRed() {
   mTrafficState = kRed;
   SetTrafficLamps(kLampRed);

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+class EGenericObject;
 class EScene;
 
 // The three numbers of a traffic light's name "traffic_<group>_<phase>_<seconds>" (letter case
@@ -14,6 +15,9 @@ struct TrafficLightName {
   int32_t duration = 0;
 };
 bool ParseTrafficLightName(const char* name, TrafficLightName& out);
+
+// Whether the traffic light blinks yellow (its crossing failed, or a light of no group).
+bool IsTrafficLightBlinking(const EGenericObject& light);
 
 // One step of the scene's traffic-light groups: in each group the member of the active phase
 // runs its cycle, or, while that member blinks, every member does.

@@ -1036,7 +1036,7 @@ bool MissionPlayer::Holds(const std::vector<std::string>& words, std::string& wh
   }
   if (kind == "observer" || kind == "event" || kind == "crossing" || kind == "victim" || kind == "offender" ||
       (kind == "person" && (words.size() == 4 || words.size() == 5) && words.back() == "arrested") || kind == "leader" ||
-      kind == "standing" || (kind == "markers" && words.size() == 2))
+      kind == "standing" || (kind == "markers" && words.size() == 2) || kind == "blackout")
     return FreeplayPlayHolds(words, why);
   if (kind == "fires") {
     double value = 0.0;

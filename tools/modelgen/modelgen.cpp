@@ -4152,6 +4152,20 @@ int WritePrototypeModels(const std::string& dir, const char* stampPath) {
   ok = ok && WriteBomb(dir + "/Objects/Misc/bomb01.glb") && WriteSnowField(dir + "/Objects/Misc/snowfield01.glb");
   // The traffic light of the default map's crossing.
   ok = ok && WriteStreetTrafficLight(dir + "/Objects/Street/trafficlight01.glb");
+  // The power line of a site of the broken power line: two wooden poles 500 high, 600 apart,
+  // with the wire between their tops; broken, the wire hangs from the west pole to the ground and
+  // lies along it, where its sparks fly; the grey junction box at which an engineer repairs it.
+  const BoxGroup powerPoles{{{{-304, -4, 0}, {-296, 4, 500}}, {{296, -4, 0}, {304, 4, 500}}}, 0.42f, 0.3f, 0.18f};
+  ok = ok && WriteBoxGroups(dir + "/Objects/Street/powerline01.glb", "powerline01",
+                            {powerPoles, {{{{-300, -1.5f, 476}, {300, 1.5f, 480}}}, 0.05f, 0.05f, 0.05f}});
+  ok = ok && WriteBoxGroups(dir + "/Objects/Street/powerline01_broken.glb", "powerline01_broken",
+                            {powerPoles,
+                             {{{{-300, -1.5f, 476}, {-40, 1.5f, 480}}, {{-44, -1.5f, 0}, {-40, 1.5f, 480}},
+                               {{-44, -1.5f, 0}, {160, 1.5f, 3}}, {{250, -1.5f, 476}, {300, 1.5f, 480}}},
+                              0.05f, 0.05f, 0.05f}});
+  ok = ok && WriteBoxGroups(dir + "/Objects/Street/junctionbox01.glb", "junctionbox01",
+                            {{{{{-30, -20, 0}, {30, 20, 110}}}, 0.55f, 0.57f, 0.6f},
+                             {{{{-10, -21, 70}, {10, -20, 90}}}, 0.9f, 0.8f, 0.1f}});
   ok = ok && WriteStreet(dir + "/Objects/Street/street01.glb") && WriteFootpath(dir + "/Objects/Street/footpath01.glb");
   ok = ok && WriteShop(dir + "/OpenHouses/Shop");
   // Persons: the humanoid bodies, the paramedic pair and the default clip set.

@@ -16,6 +16,7 @@ std::unique_ptr<EFreeplayEvent> MakeTerrorKind(const char* typeName);
 std::unique_ptr<EFreeplayEvent> MakeAttackKind(const char* typeName);
 std::unique_ptr<EFreeplayEvent> MakeCrowdKind(const char* typeName);
 std::unique_ptr<EFreeplayEvent> MakeEpidemicKind(const char* typeName);
+std::unique_ptr<EFreeplayEvent> MakePowerKind(const char* typeName);
 
 namespace {
 
@@ -23,6 +24,7 @@ constexpr GroupMaker kGroupMakers[] = {
     &MakeMedicalKind, &MakeTechnicalKind, &MakeCrimeKind, &MakeDangerKind, &MakeFireKind, &MakeHostageKind,
     &MakeCulpritKind, &MakeTerrorKind, &MakeAttackKind, &MakeCrowdKind,
     &MakeEpidemicKind,
+    &MakePowerKind,
 };
 
 }  // namespace
