@@ -27,7 +27,8 @@ const std::string kMission02Script = std::string(ZUN_PLAY_DIR) + "/mission02_sta
 
 // Nobody injured is in sight at the start (the injured of building 04 and the house explosion's
 // victims are hidden), so objective 2 is solved at once with its message; the contaminated "ill"
-// person keeps objective 1 open.
+// person keeps objective 1 open. Half a minute after the flight, with no evacuation ordered, the
+// supervisor reminds the player of the evacuation houses.
 TEST(Mission02PlayProgram, TheObjectivesAreAddedAndTheIntroFlightPlaysToItsEnd) {
   const Mission02PlayRun run = RunMission02Play(kMission02Script);
   EXPECT_EQ(run.code, 0);
@@ -36,7 +37,7 @@ TEST(Mission02PlayProgram, TheObjectivesAreAddedAndTheIntroFlightPlaysToItsEnd) 
   EXPECT_EQ(Mission02Events(run),
             (std::vector<std::string>{"cutscene on", "message HINT_M02_OBJ_03", "objective M02_OBJECTIVE_01",
                                       "objective M02_OBJECTIVE_02 solved", "objective M02_OBJECTIVE_03",
-                                      "cutscene off"}));
+                                      "cutscene off", "hint HINT_M02_03"}));
 }
 
 // Saved and loaded after the intro flight, the play goes on with the transcript of the play
