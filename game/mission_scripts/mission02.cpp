@@ -439,6 +439,8 @@ void EMission02::OnCameraMoveFinished() {
 
 void EMission02::Tick() { EMission::Tick(); }
 
+const char* EMission02::GetCampaignMissionName() const { return "MISSION02"; }
+
 // =============================================================================================
 // Objectives and result
 // =============================================================================================
@@ -596,7 +598,6 @@ void EMission02::OnVehicleCrewCreated(EPerson* person, EGenericObject* vehicle) 
   (void)vehicle;
   if (person != nullptr && person->IsFirefighter() && person->HasCommand("Cool")) person->RemoveCommand("Cool");
 }
-
 
 // =============================================================================================
 // Helpers

@@ -344,6 +344,9 @@ class EMission02 : public EMission {
   void OnPersonContaminated(EPerson* person, int32_t kind) override;
   void OnVehicleWrecked(EGenericObject* vehicle) override;
   void OnCameraMoveFinished() override;
+  // "MISSION02": the name under which the actions know this mission (an evacuation may target
+  // a plain house in it).
+  const char* GetCampaignMissionName() const override;
   bool SerializeTo(BLArchive& archive) override;
   bool SerializeFrom(BLArchive& archive) override;
 

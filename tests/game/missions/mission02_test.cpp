@@ -931,6 +931,9 @@ TEST_F(Mission02Test, EvacueesOfAnOrderedEvacuationEscapeAndThoseOfABurningHouse
   ASSERT_NE(mission, nullptr);
   EMission02::State& s = mission->GetState();
   ASSERT_EQ(s.personsPerEvacHouse, 0);
+  // The actions know the mission by its campaign name: there an evacuation may target a plain
+  // house.
+  EXPECT_STREQ(mission->GetCampaignMissionName(), "MISSION02");
   TakeHints();
   // Ordered by a vehicle: its queue is cut and the spawn point opens.
   ladder->PushAction<EActionWait>(APM_APPEND, 5.0f);
