@@ -734,9 +734,9 @@ TEST_F(Mission02Test, TheCatMeowsWithGrowingGapsAndTheBasketRescueBringsItDownOn
   ASSERT_TRUE(timers.Resume(EMission02::kTimerCatMeows));
   std::vector<int> meowSeconds;
   for (int second = 1; second <= 310; ++second) {
-    const size_t before = mission->meows.size();
+    const size_t heard = mission->meows.size();
     timers.Update(*mission, 1000);
-    if (mission->meows.size() != before) meowSeconds.push_back(second);
+    if (mission->meows.size() != heard) meowSeconds.push_back(second);
   }
   EXPECT_EQ(meowSeconds, (std::vector<int>{50, 150, 300})) << "gaps of 50, 100 and 150 seconds";
 
