@@ -32,7 +32,9 @@ constexpr float kIncidentOnHouseTrace = 50.0f;
 // The object flag a killed roof person loses.
 constexpr uint32_t kIncidentRoofDeathClearedFlag = 0x1000000u;
 
-bool IncidentSame(const char* a, const char* b) { return a != nullptr && b != nullptr && BLAnsiCompareNoCase(a, b) == 0; }
+bool IncidentSame(const char* a, const char* b) {
+  return a != nullptr && b != nullptr && BLAnsiCompareNoCase(a, b) == 0;
+}
 
 // The first target of an action: an object in slot 1, or the identifier there.
 int32_t IncidentTargetId(const EActionInfo* info) {
@@ -49,7 +51,9 @@ EGenericObject* IncidentFindObject(int32_t id) {
 EPerson* IncidentFindPerson(int32_t id) { return ToPerson(IncidentFindObject(id)); }
 
 // The owner of an action again by its identifier: a unit removed meanwhile is not found.
-EPerson* IncidentFoundPerson(const EGenericObject* unit) { return unit != nullptr ? IncidentFindPerson(unit->GetId()) : nullptr; }
+EPerson* IncidentFoundPerson(const EGenericObject* unit) {
+  return unit != nullptr ? IncidentFindPerson(unit->GetId()) : nullptr;
+}
 
 bool IncidentIsBiological(const EPerson& person) { return person.mContaminated[kIncidentIllness]; }
 
@@ -61,8 +65,8 @@ SpawnPoint* IncidentFindSpawnPoint(int32_t id) {
 // A push of an action the target refuses (physics or an uninterruptible head) is left out.
 bool IncidentTakesReplacement(const EPerson& person) { return !person.IsPhysicsActive() && person.IsInterruptible(); }
 
-eng::Vec3 IncidentFreePositionNear(const EGenericObject& object, const eng::Vec3& point, float radius, float clearance,
-                           int32_t flags) {
+eng::Vec3 IncidentFreePositionNear(const EGenericObject& object, const eng::Vec3& point, float radius,
+                                   float clearance, int32_t flags) {
   eng::Vec3 found = point;
   GetSceneRouteFinder().FindFreePosition(&object, found, radius, clearance, flags);
   return found;
@@ -213,7 +217,8 @@ void EMission02::TagCatRescued() {
   if (cat != nullptr && cat->GetInjuryState() < 1) {
     if (cat->IsHidden()) cat->Show();
     cat->ClearFlag(OF_HIDDEN);
-    const eng::Vec3 aside = IncidentFreePositionNear(*cat, cat->mPosition - eng::Vec3{50.0f, 0.0f, 0.0f}, 100.0f, 0.5f, 0);
+    const eng::Vec3 aside =
+        IncidentFreePositionNear(*cat, cat->mPosition - eng::Vec3{50.0f, 0.0f, 0.0f}, 100.0f, 0.5f, 0);
     cat->SetPositionVector(aside);
     cat->SetEscapePathNameW(BLString(kCatEscapePath).ToWide());
     cat->SetEscaping(true, true, true);
@@ -330,8 +335,10 @@ void EMission02::HangingPersonFalls(int slot) {
   const eng::Vec4 side = person->GetSideAxis();
   const eng::Vec3 beside = person->mPosition - eng::Vec3{side.x, side.y, side.z} * 100.0f;
   const eng::Vec3 ground = GetSceneRouteFinder().SnapPointToGround(beside + eng::Vec3{0.0f, 0.0f, 150.0f});
-  const eng::Vec3 landing = IncidentFreePositionNear(*person, ground, 100.0f, 1.0f, 0x2000) + eng::Vec3{0.0f, 0.0f, 50.0f};
-  if (IncidentTakesReplacement(*person)) person->PushAction<EActionJump>(APM_REPLACE, landing.x, landing.y, landing.z, true);
+  const eng::Vec3 landing =
+      IncidentFreePositionNear(*person, ground, 100.0f, 1.0f, 0x2000) + eng::Vec3{0.0f, 0.0f, 50.0f};
+  if (IncidentTakesReplacement(*person))
+    person->PushAction<EActionJump>(APM_REPLACE, landing.x, landing.y, landing.z, true);
   person->PushAction<EActionBecomeInjured>(APM_APPEND, 0u, 0.2f);
   PlayHint("HINT_M02_22");
 }
