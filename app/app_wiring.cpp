@@ -533,6 +533,15 @@ class AppSceneWorld : public SceneWorld {
     hit.carrier = nullptr;
     return true;
   }
+  size_t TracePhysicsEntities(const eng::Vec3& start, const eng::Vec3& end,
+                              std::vector<const eng::Entity*>& entities) override {
+    entities.clear();
+    std::vector<TraceLineHit> hits;
+    ::TraceLineAll(start, end, hits, nullptr);
+    for (const TraceLineHit& one : hits)
+      if (one.entity != nullptr) entities.push_back(one.entity);
+    return entities.size();
+  }
   // The grid's visible area: the ground under a screen corner, on the physics scene alone. The
   // corners' rays stay the same while the camera stands, and the ground's part of their cast is
   // remembered.

@@ -212,6 +212,8 @@ void EMission02::State::Visit(MissionRecord& record) {
   }
   // 36.
   for (bool& flag : eventFlags) record.Bool(flag);
+  // The turntable ladder, from the version that stores it; older records have none bound.
+  if (record.GetArchive().GetVersion() >= kLadderVersion) record.Int(ladderId);
 }
 
 EMission02::EMission02() = default;
@@ -367,8 +369,8 @@ void EMission02::Bind(const Binding& row, Actor& actor) {
         person->PushAction<EActionNOP>(APM_REPLACE);
       break;
     case AtStart::kRoofPerson:
-      // The person's jump state (waiting on the roof) belongs to the roof rescue.
       s.roofPersons.push_back({id, actor.GetName().ToWide(), -1});
+      if (EPerson* person = ToPerson(&actor)) person->mJumpState = 1;
       break;
     case AtStart::kHide:
       actor.Hide();
@@ -436,6 +438,8 @@ void EMission02::OnCameraMoveFinished() {
 }
 
 void EMission02::Tick() { EMission::Tick(); }
+
+const char* EMission02::GetCampaignMissionName() const { return "MISSION02"; }
 
 // =============================================================================================
 // Objectives and result
@@ -593,22 +597,6 @@ bool EMission02::OverrideCommandCheck(bool& result, EGenericObject* target) {
 void EMission02::OnVehicleCrewCreated(EPerson* person, EGenericObject* vehicle) {
   (void)vehicle;
   if (person != nullptr && person->IsFirefighter() && person->HasCommand("Cool")) person->RemoveCommand("Cool");
-}
-
-// =============================================================================================
-// Incident hooks (their incidents come with the rescue scenes)
-// =============================================================================================
-
-int32_t EMission02::OnActionAbort(const char* className, EActionInfo* info) {
-  (void)className;
-  (void)info;
-  return 0;
-}
-
-bool EMission02::IsIgnitionAllowed(EGenericObject* object, Actor* fireObject) {
-  (void)object;
-  (void)fireObject;
-  return true;
 }
 
 // =============================================================================================

@@ -18,6 +18,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "engine/math.h"
 #include "game/missions/mission.h"
 
 class Actor;
@@ -57,6 +58,8 @@ class EMission02 : public EMission {
   // The vehicle types the mission counts, in the order of their counts.
   static constexpr int32_t kVehicleTypes[8] = {21, 24, 6, 7, 16, 17, 4, 102};
   static constexpr int32_t kTurntableLadderType = 6;
+  // The archive version from which the record ends with the bound turntable ladder.
+  static constexpr int32_t kLadderVersion = 306;
 
   // The 65 bound identifiers, in the order of the stored form.
   enum Bound : int {
@@ -255,17 +258,61 @@ class EMission02 : public EMission {
     // 1, 2, 3, 5 burning; illness stopped by "s1_08_before", by "bank"; sparks 01a, 03a, 04a,
     // 06a, 07a, 09a, 10a, 08a started; house explosion started.
     bool eventFlags[19] = {};
+    // After the stored rows, from kLadderVersion on: the turntable ladder a firefighter entered
+    // the basket of (-1 until then).
+    int32_t ladderId = -1;
 
     State();
     // Names every stored field in order, for the save and the load alike.
     void Visit(MissionRecord& record);
   };
 
-  // Indices into incidentFlags and eventFlags the rules read.
-  static constexpr int kLibraryOnFire = 2;
-  static constexpr int kEvacuationOrdered1 = 7;
-  static constexpr int kEvacHouseBurning1 = 4;
+  // Indices into flags, incidentFlags and eventFlags the rules read.
+  static constexpr int kHint00Played = 1;
+  static constexpr int kHint01Played = 2;
+  static constexpr int kHint05Played = 3;
+  static constexpr int kHint06Played = 4;
+  static constexpr int kHint07Played = 5;
+  static constexpr int kHint08Played = 6;
+  static constexpr int kHint15Played = 7;
   static constexpr int kHealContaminatedSeen = 8;
+  static constexpr int kEvacuationMusicRaised = 9;
+  static constexpr int kEnclosedMusicRaised = 10;
+  static constexpr int kJawsFetched = 0;
+  static constexpr int kRoofPersonFlownOut = 1;
+  static constexpr int kLibraryOnFire = 2;
+  static constexpr int kCatRescued = 3;
+  static constexpr int kLadderAtBuilding04 = 4;
+  static constexpr int kHangingSaved1 = 5;
+  static constexpr int kEvacuationOrdered1 = 7;
+  static constexpr int kCatLost = 0;
+  static constexpr int kBuilding04Handled = 1;
+  static constexpr int kEvacHouseBurning1 = 4;
+  static constexpr int kIllnessStoppedByHouse = 8;
+  static constexpr int kIllnessStoppedByBank = 9;
+
+  // Indices into supplyCounts, ableCounts and vehicleCounts.
+  enum Supply : int { kSupplyPolice, kSupplyDoctor, kSupplyParamedic, kSupplyFirefighter, kSupplyRTW, kSupplyDLK,
+                      kSupplyRW, kSupplyPHC, kSupplyASF, kSupplyBH };
+  enum Able : int { kAbleDoctors, kAbleParamedics, kAblePolicemen, kAbleFirefighters };
+
+  // The incidents' names.
+  static constexpr const char* kTimerHint04 = "Timer_Hint04";
+  static constexpr const char* kTimerHint10 = "Timer_Hint10";
+  static constexpr const char* kTimerHint13 = "Timer_Hint13";
+  static constexpr const char* kTimerHangingRescue[2] = {"Timer_HangingPerson01Rescue", "Timer_HangingPerson02Rescue"};
+  static constexpr const char* kTimerHangingFallDown[2] = {"Timer_HangingPerson01FallDown",
+                                                           "Timer_HangingPerson02FallDown"};
+  static constexpr const char16_t* kMeowSound = u"mod:Audio/FX/misc/meow_m02.wav";
+  static constexpr const char* kCatEscapePath = "02_escapeway";
+  static constexpr const char* kTagBecomeInjured = "becomeInjured";
+  static constexpr const char* kTagBecomeDead = "becomeDead";
+  static constexpr const char* kTagCatRescued = "catRescued";
+  static constexpr const char* kTagEvacueeInjured = "evakPerson_becomeInjured";
+  static constexpr const char* kEvacEscapePaths[4] = {"evak01_escape", "evak02_escape", "evak03_escape",
+                                                      "evak05_escape"};
+  // The achievement of the rescued cat.
+  static constexpr int32_t kCatAchievement = 3;
 
   EMission02();
 
@@ -285,15 +332,50 @@ class EMission02 : public EMission {
   void OnVehicleCrewCreated(EPerson* person, EGenericObject* vehicle) override;
   int32_t OnActionAbort(const char* className, EActionInfo* info) override;
   bool IsIgnitionAllowed(EGenericObject* object, Actor* fireObject) override;
+  int32_t OnActionStart(const char* className, EActionInfo* info) override;
+  int32_t OnActionEnd(const char* className, EActionInfo* info) override;
+  int32_t OnTag(EGenericObject* unit, const char* tag) override;
+  void OnTimer(const char* name, float seconds) override;
+  void OnObjectExploded(EGenericObject* object) override;
+  void OnPersonSpawned(EGenericObject* person, const char16_t* pathName) override;
+  void OnPersonInjured(EPerson* person) override;
+  void OnPersonDied(EPerson* person) override;
+  void OnPersonHealthBelow10(EPerson* person) override;
+  void OnPersonContaminated(EPerson* person, int32_t kind) override;
+  void OnVehicleWrecked(EGenericObject* vehicle) override;
   void OnCameraMoveFinished() override;
+  // "MISSION02": the name under which the actions know this mission (an evacuation may target
+  // a plain house in it).
+  const char* GetCampaignMissionName() const override;
   bool SerializeTo(BLArchive& archive) override;
   bool SerializeFrom(BLArchive& archive) override;
 
   // The three objectives with their counts.
   void AddObjectives();
 
+  // The person stands on the house: the physics bodies under it (from 50 above to 50 below)
+  // meet the house or enterable house of that identifier before any other.
+  bool IsPersonOnHouse(int32_t personId, int32_t houseId) const;
+  // The next ill person falls sick (one from the front or the back of the list) and the illness
+  // timer's period grows.
+  void InfectNextIllPerson();
+  // An evacuation ordered by the unit: a vehicle stops what it queued and the spawn point of the
+  // house starts sending its evacuees.
+  void ReleaseEvacuees(int32_t unitId, int32_t spawnPointId);
+  // An evacuation house burns before its evacuation was ordered: its spawn point opens.
+  void OpenEvacuationSpawn(int32_t spawnPointId);
+  // A person out of evacuation house `slot` (0 to 3): it escapes when the evacuation was
+  // ordered, else it runs out and becomes injured where it arrives.
+  void OnEvacueeSpawned(EPerson* person, int slot, bool ordered);
+  // The turntable ladder bound by a firefighter entering its basket (-1 until then).
+  int32_t GetLadderId() const { return mState.ladderId; }
+
   State& GetState() { return mState; }
   const State& GetState() const { return mState; }
+
+ protected:
+  // The meow of the cat in its tree, a 3D sound at its position.
+  virtual void PlayMeow(const eng::Vec3& position);
 
  private:
   void ReadTuning();
@@ -309,6 +391,30 @@ class EMission02 : public EMission {
   // A bound house's evacuation slot (0 to 3), or -1.
   int EvacuationSlot(const EGenericObject* target) const;
   static void SetMusicLevel(float level);
+
+  // Incidents (mission02_incidents.cpp).
+  EGenericObject* FindBound(int member) const;
+  int RoofHouseSlot(int32_t id) const;
+  int RescuePointSlot(int32_t id) const;
+  bool AnyEvacuationOrdered() const;
+  bool RescueCat(EGenericObject* owner);
+  bool RescueHangingPerson(EGenericObject* owner, int slot);
+  void LoseCat();
+  void ReleaseJump(EPerson& person);
+  void RoofHouseCaughtFire(int32_t houseId);
+  void RoofHouseExploded(int32_t houseId);
+  void Building04CaughtFire();
+  void Building04Exploded();
+  void EvacuationHouseCaughtFire(int slot);
+  void MeowCat();
+  void HangingPersonFalls(int slot);
+  void TagBecomeInjured(EGenericObject* unit);
+  void TagBecomeDead(EGenericObject* unit);
+  void TagCatRescued();
+  void TagEvacueeInjured(EGenericObject* unit);
+  void PlayHintOnce(int flag, const char* hint, float musicLevel);
+  void SupplyPerson(EPerson& person);
+  void SupplyVehicle(int32_t type);
 
   State mState;
 };

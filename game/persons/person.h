@@ -657,6 +657,15 @@ class EPerson : public EGenericObject, public HouseOccupant, public MapLogicPers
   int32_t mHolsteredEquipment = 0;
   // The archive version from which the person's record stores it; older records read as none.
   static constexpr int32_t kHolsteredEquipmentVersion = 299;
+  // Scripted rescues: the lock count (while above 0 the person's own behaviour, its role, does
+  // not run) and the jump state (1 while the person waits on a roof or hangs from a building, 2
+  // once it has jumped or been taken down, 0 otherwise).
+  int32_t mLockCount = 0;
+  int32_t mJumpState = 0;
+  // Lowers the lock count by one, not below 0.
+  void ReleaseLock() { mLockCount = mLockCount > 0 ? mLockCount - 1 : 0; }
+  // The archive version from which the person's record stores them; older records read as 0.
+  static constexpr int32_t kScriptedRescueVersion = 306;
 
  private:
   int32_t mFireObjectId = -1;  // the identifier of mFireObject, to find it again before removal

@@ -33,6 +33,7 @@ constexpr int kStimulusBytes = 24;
 // person (mRescueCount, mAirRescueState, mJumpCount); older records read as none in progress.
 constexpr int32_t kRescueArchiveVersion = 294;
 static_assert(EPerson::kHolsteredEquipmentVersion <= static_cast<int32_t>(RecordVersion::kSceneArchive));
+static_assert(EPerson::kScriptedRescueVersion <= static_cast<int32_t>(RecordVersion::kSceneArchive));
 
 bool Finite(std::initializer_list<float> values) {
   for (float value : values)
@@ -167,6 +168,11 @@ bool EPerson::SerializeTo(BLArchive& archive) {
   }
   // 51: the equipment the person put away when it drew its gun.
   if (archive.GetVersion() >= kHolsteredEquipmentVersion) archive.WriteInt32(mHolsteredEquipment);
+  // 52-53: the scripted rescue's lock count and jump state.
+  if (archive.GetVersion() >= kScriptedRescueVersion) {
+    archive.WriteInt32(mLockCount);
+    archive.WriteInt32(mJumpState);
+  }
   return !archive.HasFailed();
 }
 
@@ -445,5 +451,15 @@ bool EPerson::SerializeFrom(BLArchive& archive) {
     if (archive.HasFailed()) return damaged("holstered equipment");
   }
   mHolsteredEquipment = holstered;
+
+  // 52-53, from the version that stores them; older records hold no scripted rescue.
+  int32_t lockCount = 0, jumpState = 0;
+  if (archive.GetVersion() >= kScriptedRescueVersion) {
+    archive.ReadInt32(lockCount);
+    archive.ReadInt32(jumpState);
+    if (archive.HasFailed() || lockCount < 0 || jumpState < 0 || jumpState > 2) return damaged("scripted rescue state");
+  }
+  mLockCount = lockCount;
+  mJumpState = jumpState;
   return true;
 }

@@ -81,7 +81,7 @@ bool EPerson::Tick() {
     UpdateInjury();
     UpdateContamination();
     const bool zombie = mRole != nullptr && mRole->IsZombie();
-    if ((mInjuryState == 0 || zombie) && !IsHidden() && !IsRagdoll() && mRole != nullptr) {
+    if ((mInjuryState == 0 || zombie) && !IsHidden() && !IsRagdoll() && mRole != nullptr && mLockCount == 0) {
       eng::ProfileScope roleScope(kRoleProfile);
       mRole->Update();
     }

@@ -875,6 +875,16 @@ class SceneWorld {
     (void)hit;
     return false;
   }
+  // The entities whose physics bodies the line from start to end crosses, nearest first
+  // (`entities` is replaced; world geometry of no object is left out); their number. None
+  // without a physics world.
+  virtual size_t TracePhysicsEntities(const eng::Vec3& start, const eng::Vec3& end,
+                                      std::vector<const eng::Entity*>& entities) {
+    (void)start;
+    (void)end;
+    entities.clear();
+    return 0;
+  }
 
   // --- Grid visibility ---
   // The ground under a screen position in pixels: the ray from the main camera through it,

@@ -132,8 +132,9 @@ TEST_F(PersonModels, TwoRunsWriteTheSameBytes) {
     EXPECT_TRUE(*first == *second);
     ++compared;
   }
-  // The humanoids, the two paramedic pairs, the rescue dog and the five street animals.
-  EXPECT_EQ(compared, static_cast<int>(std::size(kHumanoids)) + 3 + 5);
+  // The humanoids, the two paramedic pairs, the rescue dog, the five street animals and the
+  // second campaign mission's tree cat.
+  EXPECT_EQ(compared, static_cast<int>(std::size(kHumanoids)) + 3 + 5 + 1);
 }
 
 // The rescue dog: a skinned four-legged rig with the clips its prototype names.
@@ -149,7 +150,7 @@ TEST_F(PersonModels, TheRescueDogHasItsOwnRigAndClips) {
     EXPECT_EQ(clips.count(name), 1u) << name;
 }
 
-// The street's animals: each prototype names a model of the tool, a skinned rig whose clips hold
+// The street's animals and the tree cat: each prototype names a model of the tool, a skinned rig whose clips hold
 // every animation the prototype lists and those the animal's kind plays, with "die" played once
 // (the game waits for its end before the animal lies still).
 TEST_F(PersonModels, EachAnimalsModelHasTheClipsItsPrototypeAndKindPlay) {
@@ -162,6 +163,7 @@ TEST_F(PersonModels, EachAnimalsModelHasTheClipsItsPrototypeAndKindPlay) {
   } animals[] = {
       {"dog01", {"body", "head", "leg_fl", "leg_fr", "leg_bl", "leg_br", "tail"}, {"idle"}},
       {"cat01", {"body", "head", "leg_fl", "leg_fr", "leg_bl", "leg_br", "tail"}, {"wait1", "wait2"}},
+      {"cat02", {"body", "head", "leg_fl", "leg_fr", "leg_bl", "leg_br", "tail"}, {"wait1", "wait2"}},
       {"deer01", {"body", "head", "leg_fl", "leg_fr", "leg_bl", "leg_br", "tail"}, {"idle", "idle2"}},
       {"pigeon01", {"body", "head", "wing_l", "wing_r", "tail", "leg_l", "leg_r"}, {"idle", "idle2"}},
       {"crow01", {"body", "head", "wing_l", "wing_r", "tail", "leg_l", "leg_r"}, {"flying", "gliding"}},

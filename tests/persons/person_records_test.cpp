@@ -800,6 +800,55 @@ TEST_F(PersonRecords, HolsteredEquipmentIsStoredFromItsVersion) {
   person->mHolsteredEquipment = 0;
 }
 
+// A scripted rescue's lock count and jump state are stored from their archive version on; an older
+// record reads as no rescue in progress, and a stored state out of its range fails the load.
+TEST_F(PersonRecords, TheRescueLockAndJumpStateAreStoredFromTheirVersion) {
+  EPerson* person = Add("Civil/man01.zqp");
+  ASSERT_NE(person, nullptr);
+  if (person == nullptr) return;
+  const auto roundTrip = [&](int32_t version) -> std::unique_ptr<EPerson> {
+    BLNetArchive out;
+    out.SetVersion(version);
+    EXPECT_TRUE(person->SerializeTo(out));
+    BLNetArchive in(out.GetStream());
+    in.SetVersion(version);
+    auto restored = std::make_unique<EPerson>();
+    scene_->mLoadingArchive = true;
+    const bool ok = restored->SerializeFrom(in);
+    scene_->mLoadingArchive = false;
+    return ok ? std::move(restored) : nullptr;
+  };
+  struct Case {
+    int32_t version, lock, jump, expectedLock, expectedJump;
+  };
+  const Case cases[] = {
+      {EPerson::kScriptedRescueVersion, 2, 1, 2, 1},
+      {EPerson::kScriptedRescueVersion, 0, 2, 0, 2},
+      {EPerson::kScriptedRescueVersion - 1, 2, 1, 0, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.version << " " << c.lock << " " << c.jump);
+    person->mLockCount = c.lock;
+    person->mJumpState = c.jump;
+    const std::unique_ptr<EPerson> restored = roundTrip(c.version);
+    ASSERT_NE(restored, nullptr);
+    if (restored == nullptr) continue;
+    EXPECT_EQ(restored->mLockCount, c.expectedLock);
+    EXPECT_EQ(restored->mJumpState, c.expectedJump);
+  }
+  for (const auto& [lock, jump] : {std::pair{-1, 0}, std::pair{0, 3}}) {
+    person->mLockCount = lock;
+    person->mJumpState = jump;
+    EXPECT_EQ(roundTrip(EPerson::kScriptedRescueVersion), nullptr) << lock << " " << jump;
+  }
+  person->mLockCount = person->mJumpState = 0;
+  // Releasing the lock stops at 0.
+  person->mLockCount = 1;
+  person->ReleaseLock();
+  person->ReleaseLock();
+  EXPECT_EQ(person->mLockCount, 0);
+}
+
 TEST_F(PersonRecords, TheScenesCopyStartsNothingAndOwnsNoFireObject) {
   session_.exists = true;
   EPerson* person = Add("Squad/ff01.zqp");

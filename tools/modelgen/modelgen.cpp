@@ -1436,11 +1436,16 @@ bool WriteAnimalModels(const std::string& dir) {
                       {0.62f, 0.42f, 0.22f}, {0.9f, 0.82f, 0.66f}, {0.1f, 0.08f, 0.07f}};
   const Quadruped cat{"cat01", 44, 14, 15, 15, 4.0f, {13, 12, 11}, 5, 2, 36, 55, 1, false,
                       {0.45f, 0.45f, 0.47f}, {0.95f, 0.93f, 0.88f}, {0.15f, 0.14f, 0.14f}};
+  // The second campaign mission's cat in its tree: a ginger cat of a dog's size, so that it shows
+  // from the game's camera up in the tree and in the turntable ladder's basket.
+  const Quadruped treeCat{"cat02", 78, 24, 26, 28, 6.0f, {22, 20, 18}, 10, 3, 60, 55, 1, false,
+                          {0.86f, 0.5f, 0.16f}, {0.96f, 0.88f, 0.72f}, {0.42f, 0.2f, 0.07f}};
   const Quadruped deer{"deer01", 115, 36, 46, 82, 9, {18, 22, 30}, 58, 14, 10, 60, 1, true,
                        {0.58f, 0.38f, 0.21f}, {0.9f, 0.84f, 0.72f}, {0.12f, 0.1f, 0.08f}};
   const Bird pigeon{"pigeon01", 35, {0.56f, 0.58f, 0.64f}, {0.3f, 0.44f, 0.42f}, {0.75f, 0.35f, 0.35f}};
   const Bird crow{"crow01", 45, {0.08f, 0.08f, 0.1f}, {0.14f, 0.14f, 0.18f}, {0.2f, 0.2f, 0.2f}};
   return WriteQuadruped(dir + "/Persons/Animals/dog01.glb", dog) && WriteQuadruped(dir + "/Persons/Animals/cat01.glb", cat) &&
+         WriteQuadruped(dir + "/Persons/Animals/cat02.glb", treeCat) &&
          WriteQuadruped(dir + "/Persons/Animals/deer01.glb", deer) && WriteBird(dir + "/Persons/Animals/pigeon01.glb", pigeon) &&
          WriteBird(dir + "/Persons/Animals/crow01.glb", crow);
 }

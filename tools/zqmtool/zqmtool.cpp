@@ -102,7 +102,9 @@
 //                                                 by messages (listed before it); a vehicle
 //                                                 with entry drives in at the start from the
 //                                                 map's start entry point of that name after
-//                                                 delay seconds; linkflag="1" lets the object
+//                                                 delay seconds (with supply="1" it waits there
+//                                                 hidden until the mission sends for it, a
+//                                                 reinforcement); linkflag="1" lets the object
 //                                                 hold a linked person; hidden="1" stores an
 //                                                 unhurt person hidden, a placeholder that an
 //                                                 event brings out (it draws no random
@@ -628,6 +630,12 @@ bool FillObject(const BLXmlElement* element, EGenericObject& object) {
     }
     vehicle->mStartEntryPointId = entry->GetId();
     vehicle->mStartDelay = Number(element, "delay", 0.0f);
+    // A reinforcement: it waits hidden at the entry point until the mission sends for it.
+    vehicle->mNoAutoDeploy = Integer(element, "supply", 0) != 0;
+  } else if (Integer(element, "supply", 0) != 0) {
+    std::fprintf(stderr, "zqmtool: \"%s\" waits as a reinforcement but names no entry point\n",
+                 Text(element, "name", "").GetText());
+    return false;
   }
   // The link flag: the object may hold a person linked to it (a wreck with a trapped person).
   if (Integer(element, "linkflag", 0) != 0) object.mLinkFlag = true;

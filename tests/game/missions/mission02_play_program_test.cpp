@@ -1,9 +1,12 @@
 // The program itself, headless with one tick a frame, plays the second campaign mission's start
 // (play/mission02_start.play) through ZUN_PLAY_SCRIPT: the mission starts on its map through the
 // campaign, its three objectives are added and the intro flight plays to its end; saved and
-// loaded once the flight is over, the play goes on with the same transcript.
+// loaded once the flight is over, the play goes on with the same transcript. And its first
+// incidents (play/mission02_incidents.play): the evacuation reminder, an evacuation whose
+// evacuees leave unharmed, and the cat fetched from its tree by the turntable ladder.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -27,7 +30,8 @@ const std::string kMission02Script = std::string(ZUN_PLAY_DIR) + "/mission02_sta
 
 // Nobody injured is in sight at the start (the injured of building 04 and the house explosion's
 // victims are hidden), so objective 2 is solved at once with its message; the contaminated "ill"
-// person keeps objective 1 open.
+// person keeps objective 1 open. Half a minute after the flight, with no evacuation ordered, the
+// supervisor reminds the player of the evacuation houses.
 TEST(Mission02PlayProgram, TheObjectivesAreAddedAndTheIntroFlightPlaysToItsEnd) {
   const Mission02PlayRun run = RunMission02Play(kMission02Script);
   EXPECT_EQ(run.code, 0);
@@ -36,7 +40,7 @@ TEST(Mission02PlayProgram, TheObjectivesAreAddedAndTheIntroFlightPlaysToItsEnd) 
   EXPECT_EQ(Mission02Events(run),
             (std::vector<std::string>{"cutscene on", "message HINT_M02_OBJ_03", "objective M02_OBJECTIVE_01",
                                       "objective M02_OBJECTIVE_02 solved", "objective M02_OBJECTIVE_03",
-                                      "cutscene off"}));
+                                      "cutscene off", "hint HINT_M02_03"}));
 }
 
 // Saved and loaded after the intro flight, the play goes on with the transcript of the play
@@ -62,6 +66,26 @@ TEST(Mission02PlayProgram, ASaveAndLoadAfterTheIntroFlightLeavesTheTranscriptAsI
   ASSERT_FALSE(plain.lines.empty());
   EXPECT_EQ(plain.lines.back(), "PLAY PASSED");
   EXPECT_EQ(reloaded.lines, plain.lines);
+}
+
+// The reminder plays once "Hint03Time" has passed with no evacuation ordered; the police
+// helicopter evacuates "evak01" before any house burns (so no house's fire opens a spawn point
+// with "HINT_M02_02"), its evacuees walk off along their path unharmed, and the ladder's basket
+// brings the cat down: achievement 3, once.
+TEST(Mission02PlayProgram, TheEvacuationReminderAnEvacuationAndTheCatFetchedByTheLadder) {
+  const Mission02PlayRun run = missionplay::RunPlay(std::string(ZUN_PLAY_DIR) + "/mission02_incidents.play", 8000);
+  EXPECT_EQ(run.code, 0);
+  ASSERT_FALSE(run.lines.empty());
+  EXPECT_EQ(run.lines.back(), "PLAY PASSED");
+  const std::vector<std::string> events = Mission02Events(run);
+  const auto reminder = std::find(events.begin(), events.end(), "hint HINT_M02_03");
+  const auto cat = std::find(events.begin(), events.end(), "achievement 3");
+  ASSERT_NE(reminder, events.end());
+  ASSERT_NE(cat, events.end());
+  EXPECT_LT(reminder, cat);
+  EXPECT_EQ(std::count(events.begin(), events.end(), "achievement 3"), 1);
+  EXPECT_EQ(std::count(events.begin(), events.end(), "hint HINT_M02_02"), 0);
+  EXPECT_EQ(std::count(events.begin(), events.end(), "hint HINT_M02_03"), 1);
 }
 
 }  // namespace

@@ -2,7 +2,9 @@
 // without its file, the binding table (a name on several rows, the roof persons' houses, the
 // hidden victims, names the map lacks), the vehicles' and firefighters' removed commands, the
 // objectives' counts and messages, the failure reasons (a count stepping past 0 included), the
-// result texts, the command rules and the save record with its roof and ill lists.
+// result texts, the command rules and the save record with its roof and ill lists; then the
+// rescue incidents: the cat, the roof persons (their houses found by a stand-in physics trace),
+// the hanging persons, the evacuation houses, the illness and the reinforcements.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -15,11 +17,14 @@
 #include "baselib/archive.h"
 #include "baselib/devices.h"
 #include "baselib/filesystem.h"
+#include "baselib/rand15.h"
+#include "engine/render/model_entity.h"
 #include "game/actions/action.h"
 #include "game/actors/path.h"
 #include "game/actors/spawn_point.h"
 #include "game/actors/virtual_object.h"
 #include "game/commands/command.h"
+#include "game/missions/mission_achievements.h"
 #include "game/mission_scripts/mission02.h"
 #include "game/mission_scripts/mission_scripts.h"
 #include "game/missions/mission_factory.h"
@@ -30,6 +35,7 @@
 #include "game/persons/person_role.h"
 #include "game/scene/escene.h"
 #include "game/scene/record_versions.h"
+#include "game/scene/scene_seams.h"
 #include "game/session/game.h"
 #include "game/vehicles/vehicle.h"
 #include "tests/game/missions/mission_fixture.h"
@@ -60,6 +66,45 @@ class TimedMission02 final : public EMission02 {
   std::vector<std::string> fired;
 };
 
+// The mission with the times of the cat's meows recorded.
+class MeowingMission02 final : public EMission02 {
+ public:
+  std::vector<eng::Vec3> meows;
+
+ protected:
+  void PlayMeow(const eng::Vec3& position) override { meows.push_back(position); }
+};
+
+// The physics trace's stand-in: every body whose square (x0, y0)..(x1, y1) holds the trace's
+// start, in the order added (nearest first).
+class SquareTraceWorld final : public SceneWorld {
+ public:
+  struct Body {
+    const eng::Entity* entity;
+    float x0, y0, x1, y1;
+  };
+  size_t TracePhysicsEntities(const eng::Vec3& start, const eng::Vec3& end,
+                              std::vector<const eng::Entity*>& entities) override {
+    (void)end;
+    entities.clear();
+    for (const Body& body : bodies)
+      if (start.x >= body.x0 && start.x <= body.x1 && start.y >= body.y0 && start.y <= body.y1)
+        entities.push_back(body.entity);
+    return entities.size();
+  }
+  std::vector<Body> bodies;
+};
+
+// The player's achievements, recording each unlock.
+class RecordingAchievements final : public MissionAchievements {
+ public:
+  bool IsAchieved(int32_t index) const override {
+    return std::find(unlocked.begin(), unlocked.end(), index) != unlocked.end();
+  }
+  void Unlock(int32_t index) override { unlocked.push_back(index); }
+  std::vector<int32_t> unlocked;
+};
+
 class Mission02Test : public MissionFixture {
  protected:
   void SetUp() override {
@@ -78,6 +123,9 @@ class Mission02Test : public MissionFixture {
     device = std::make_unique<FSDeviceLocal>();
   }
   void TearDown() override {
+    SetSceneWorld(nullptr);
+    SetMissionAchievements(nullptr);
+    for (EGenericObject* object : traced) object->mEntity = nullptr;
     game_.reset();
     scene_.reset();
     RegisterMissionCreator(EMission02::kMissionNumber, nullptr);
@@ -197,7 +245,76 @@ class Mission02Test : public MissionFixture {
     return hints;
   }
 
+  // The incidents' places beside the town: the cat's house and tree, the second rescue point and
+  // hanging person, the other evacuation houses with their spawn points, the bank.
+  void BuildIncidents() {
+    catHouse = AddUnit(AK_OPEN_HOUSE, "02_op_dlkonly", -1000, 0);
+    tree = AddUnit(AK_OBJECT, "02_tree", -1100, 0);
+    rescuePoint1 = dynamic_cast<EGenericObject*>(scene_->FindObjectByName("09_oh01_dlkandjumppad"));
+    AddUnit(AK_OPEN_HOUSE, "09_oh02_dlkandjumppad", 60, 0);
+    hanging2 = AddPerson("09_hangingperson02", PRT_CIVILIAN);
+    AddUnit(AK_HOUSE, "evak03", 1100, 0);
+    AddUnit(AK_HOUSE, "evak05", 1200, 0);
+    bank = AddUnit(AK_OPEN_HOUSE, "bank", 1300, 0);
+    for (const char* name : {"evak01_spawn", "evak02_spawn", "evak03_spawn", "evak05_spawn"}) {
+      auto* spawn = static_cast<SpawnPoint*>(scene_->CreateSpawnPoint());
+      spawn->SetName(BLString(name).ToWide());
+      spawn->mActive = false;
+      evacSpawns.push_back(spawn);
+    }
+    SetSceneWorld(&world);
+    SetMissionAchievements(&achievements);
+  }
+  // A body of the object for the trace, over its 20-unit square.
+  void Trace(EGenericObject* object, float x, float y) {
+    entities.push_back(std::make_unique<eng::ModelEntity>());
+    object->mEntity = entities.back().get();
+    traced.push_back(object);
+    world.bodies.push_back({object->mEntity, x - 10.0f, y - 10.0f, x + 10.0f, y + 10.0f});
+  }
+  // A mission of the class (the session owns it), started as the campaign starts it.
+  template <class Mission>
+  Mission* StartAs() {
+    auto* mission = new Mission();
+    mission->StartMission();
+    mission->OnGameStarted();
+    return mission;
+  }
+  static std::vector<std::string> Queue(const EGenericObject& object) {
+    std::vector<std::string> names;
+    const EActionList& list = const_cast<EGenericObject&>(object).GetActionList();
+    for (int i = 0; i < list.GetCount(); ++i) names.emplace_back(list.GetAt(i)->GetName());
+    return names;
+  }
+  static EActionInfo Info(EGenericObject* owner, EGenericObject* target) {
+    EActionInfo info;
+    info.owner = owner;
+    info.SetObject(1, target);
+    return info;
+  }
+  // A hidden vehicle of the type waiting to be sent in as a reinforcement.
+  EVehicle* AddWaiting(int32_t type) {
+    EVehicle* vehicle = AddVehicle(("waiting" + std::to_string(type)).c_str(), type);
+    vehicle->mNoAutoDeploy = true;
+    vehicle->Hide();
+    return vehicle;
+  }
+  static bool Dispatched(const EVehicle& vehicle) {
+    return const_cast<EVehicle&>(vehicle).GetActionList().GetCount() > 0;
+  }
+  size_t Count(const std::string& hint) const { return std::count(host.hints.begin(), host.hints.end(), hint); }
+
   Mission02Host host;
+  SquareTraceWorld world;
+  RecordingAchievements achievements;
+  std::vector<std::unique_ptr<eng::ModelEntity>> entities;
+  std::vector<EGenericObject*> traced;
+  EGenericObject* catHouse = nullptr;
+  EGenericObject* tree = nullptr;
+  EGenericObject* rescuePoint1 = nullptr;
+  EGenericObject* bank = nullptr;
+  EPerson* hanging2 = nullptr;
+  std::vector<SpawnPoint*> evacSpawns;
   std::unique_ptr<ECommandRegistry> commands;
   std::unique_ptr<FSDeviceLocal> device;
   std::vector<std::unique_ptr<PersonPrototype>> prototypes;
@@ -605,6 +722,389 @@ TEST_F(Mission02Test, ASaveWithRoofAndIllRecordsLoadsAndSavesAgainToIdenticalByt
   EXPECT_EQ(loaded->GetState().evacuees[3], 9);
   EXPECT_EQ(loaded->GetState().roofPersons.size(), 2u);
   testsupport::RemoveTree(folder);
+}
+
+// --- The cat -----------------------------------------------------------------------------------
+
+TEST_F(Mission02Test, TheCatMeowsWithGrowingGapsAndTheBasketRescueBringsItDownOnce) {
+  BuildTown();
+  BuildIncidents();
+  auto* mission = StartAs<MeowingMission02>();
+  ENamedTimers& timers = mission->GetTimers();
+  ASSERT_TRUE(timers.Resume(EMission02::kTimerCatMeows));
+  std::vector<int> meowSeconds;
+  for (int second = 1; second <= 310; ++second) {
+    const size_t heard = mission->meows.size();
+    timers.Update(*mission, 1000);
+    if (mission->meows.size() != heard) meowSeconds.push_back(second);
+  }
+  EXPECT_EQ(meowSeconds, (std::vector<int>{50, 150, 300})) << "gaps of 50, 100 and 150 seconds";
+
+  // A firefighter entering a turntable ladder's basket binds that ladder; another unit or
+  // vehicle does not.
+  EVehicle* ambulance = scene_->FindVehicleByName("vehicle24") != nullptr
+                            ? ToVehicle(dynamic_cast<EGenericObject*>(scene_->FindVehicleByName("vehicle24")))
+                            : nullptr;
+  ASSERT_NE(ambulance, nullptr);
+  EActionInfo info = Info(doctor, ladder);
+  EXPECT_EQ(mission->OnActionStart("EActionEnterBasket", &info), 0);
+  info = Info(firefighter, ambulance);
+  mission->OnActionStart("EActionEnterBasket", &info);
+  EXPECT_EQ(mission->GetLadderId(), -1);
+  info = Info(firefighter, ladder);
+  EXPECT_EQ(mission->OnActionStart("EActionEnterBasket", &info), 0);
+  EXPECT_EQ(mission->GetLadderId(), ladder->GetId());
+
+  // Entering the cat's house from the basket: the rescue steps queue and the entering is done.
+  info = Info(firefighter, catHouse);
+  EXPECT_EQ(mission->OnActionStart("EActionEnterHouse", &info), 1);
+  EXPECT_EQ(Queue(*firefighter),
+            (std::vector<std::string>{"EActionWait", "EActionBasketDown", "EActionUnlinkPerson", "EActionTag"}));
+  EXPECT_TRUE(mission->GetState().incidentFlags[EMission02::kCatRescued]);
+  const eng::Vec3 inTree = cat->mPosition;
+  EXPECT_EQ(mission->OnTag(firefighter, EMission02::kTagCatRescued), 1);
+  EXPECT_EQ(achievements.unlocked, std::vector<int32_t>{EMission02::kCatAchievement});
+  EXPECT_TRUE(cat->GetRole()->IsEscaping());
+  EXPECT_FLOAT_EQ(cat->mPosition.x, inTree.x - 50.0f) << "set down beside the ladder's foot";
+  mission->OnTag(firefighter, EMission02::kTagCatRescued);
+  EXPECT_EQ(achievements.unlocked.size(), 1u) << "the achievement is unlocked once";
+  // A rescued cat meows no more.
+  const size_t meows = mission->meows.size();
+  for (int second = 0; second < 400; ++second) timers.Update(*mission, 1000);
+  EXPECT_EQ(mission->meows.size(), meows);
+}
+
+TEST_F(Mission02Test, TheTreeCutOrSetAlightLosesTheCatBeforeARescueAndChangesNothingAfter) {
+  struct Row {
+    const char* label;
+    bool rescuedFirst;
+    bool byFire;
+    bool chainsaw;
+    bool cutable;
+    bool lost;
+  };
+  const Row rows[] = {
+      {"cut with the chainsaw", false, false, true, true, true},
+      {"set alight", false, true, false, false, true},
+      {"an axe is no chainsaw", false, false, false, true, false},
+      {"a tree that cannot be cut", false, false, true, false, false},
+      {"cut after the rescue", true, false, true, true, false},
+      {"alight after the rescue", true, true, false, false, false},
+  };
+  BuildTown();
+  BuildIncidents();
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.label);
+    // The cat back in its tree for a new mission.
+    cat->Show();
+    cat->ClearFlag(OF_BLOCKED);
+    catHouse->mLinkFlag = true;
+    EMission02* mission = Start();
+    ASSERT_NE(mission, nullptr);
+    if (row.rescuedFirst) mission->GetState().incidentFlags[EMission02::kCatRescued] = true;
+    if (row.cutable)
+      tree->SetFlag(OF_CUTABLE);
+    else
+      tree->ClearFlag(OF_CUTABLE);
+    firefighter->mEquipment = row.chainsaw ? EQUIP_CHAINSAW : EQUIP_JAWS;
+    if (row.byFire) {
+      EXPECT_TRUE(mission->IsIgnitionAllowed(tree, nullptr));
+    } else {
+      EActionInfo info = Info(firefighter, tree);
+      EXPECT_EQ(mission->OnActionEnd("EActionUseEquipment", &info), 0);
+    }
+    EXPECT_EQ(mission->GetState().eventFlags[EMission02::kCatLost], row.lost);
+    EXPECT_EQ(cat->IsHidden(), row.lost);
+    EXPECT_EQ((cat->GetFlags() & OF_BLOCKED) != 0, row.lost);
+    EXPECT_EQ(catHouse->mLinkFlag, !row.lost);
+  }
+}
+
+// --- Roofs, hanging persons and building 04 -----------------------------------------------------
+
+TEST_F(Mission02Test, OnlyPersonsTheTracePutsOnTheBurningRoofAreHurtAndAnExplosionKillsThem) {
+  BuildTown();
+  BuildIncidents();
+  EMission02* mission = Start();
+  ASSERT_NE(mission, nullptr);
+  EXPECT_EQ(roof1->mJumpState, 1) << "the roof persons wait to jump";
+  EXPECT_EQ(roof2->mJumpState, 1);
+  // Roof person 1 stands on its house above a street lamp; roof person 2 stands on another
+  // house first, its own house under that.
+  EGenericObject* lamp = AddUnit(AK_OBJECT, "lamp", 100, 0);
+  Trace(lamp, 100, 0);
+  Trace(roofHouse1, 100, 0);
+  Trace(otherHouse, 200, 0);
+  Trace(roofHouse2, 200, 0);
+  roof1->mPosition = {100.0f, 0.0f, 900.0f};
+  roof2->mPosition = {200.0f, 0.0f, 900.0f};
+  EXPECT_TRUE(mission->IsPersonOnHouse(roof1->GetId(), roofHouse1->GetId())) << "objects are passed over";
+  EXPECT_FALSE(mission->IsPersonOnHouse(roof2->GetId(), roofHouse2->GetId())) << "the nearest house decides";
+  EXPECT_FALSE(mission->IsPersonOnHouse(-5, roofHouse1->GetId()));
+
+  EXPECT_TRUE(mission->IsIgnitionAllowed(roofHouse2, nullptr));
+  EXPECT_TRUE(Queue(*roof2).empty());
+  BLSeedRand15(7);
+  EXPECT_TRUE(mission->IsIgnitionAllowed(roofHouse1, nullptr));
+  EXPECT_EQ(Queue(*roof1), (std::vector<std::string>{"EActionWait", "EActionTag"}));
+  TakeHints();
+  EXPECT_EQ(mission->OnTag(roof1, EMission02::kTagBecomeInjured), 1);
+  EXPECT_GE(roof1->GetInjuryState(), 1);
+  roof2->mPosition = {100.0f, 0.0f, 900.0f};
+  mission->OnTag(roof2, EMission02::kTagBecomeInjured);
+  EXPECT_EQ(Count("HINT_M02_15"), 1u) << "the hint of the first roof person hurt, once";
+
+  // An explosion: the uninjured confirmed on the house die.
+  roof2->mInjuryState = 0;
+  roof2->mPosition = {100.0f, 0.0f, 900.0f};
+  EMission02::State& s = mission->GetState();
+  for (EMission02::RoofPerson& roof : s.roofPersons) roof.houseId = roofHouse1->GetId();
+  roof2->GetActionList().Clear();
+  mission->OnObjectExploded(roofHouse1);
+  EXPECT_EQ(Queue(*roof2), (std::vector<std::string>{"EActionWait", "EActionTag"}));
+  const int32_t civil = mission->GetCounter("Civil deaths");
+  const int32_t persons = mission->GetCounter("Person deaths");
+  const int32_t id = roof2->GetId();
+  EXPECT_EQ(mission->OnTag(roof2, EMission02::kTagBecomeDead), 1);
+  EXPECT_LE(roof2->mLife, EPerson::kDeadLife);
+  EXPECT_EQ(mission->GetCounter("Civil deaths"), civil + 1);
+  EXPECT_EQ(mission->GetCounter("Person deaths"), persons + 1);
+  ASSERT_EQ(s.roofPersons.size(), 1u);
+  EXPECT_EQ(s.roofPersons[0].personId, roof1->GetId());
+  EXPECT_NE(scene_->FindGenericObject(id), nullptr) << "its own action list runs the tag: it stays for the tick";
+  scene_->TickObjects();
+  EXPECT_EQ(scene_->FindGenericObject(id), nullptr) << "removed from the scene after the tick";
+}
+
+TEST_F(Mission02Test, AHangingPersonIsSavedByAJumpPadOrFallsToFreeGroundHurtWithAFifthOfItsLife) {
+  BuildTown();
+  BuildIncidents();
+  EMission02* mission = Start();
+  ASSERT_NE(mission, nullptr);
+  // Part of the station scene: both hang from the building, locked.
+  for (EPerson* person : {hanging, hanging2}) {
+    person->Show();
+    person->mJumpState = 1;
+    person->mLockCount = 1;
+  }
+  TakeHints();
+  EActionInfo info = Info(firefighter, rescuePoint1);
+  EXPECT_EQ(mission->OnActionEnd("EActionJumppadBlowup", &info), 0);
+  EXPECT_TRUE(mission->GetState().incidentFlags[EMission02::kHangingSaved1]);
+  mission->OnTimer("Timer_HangingPerson01Rescue", 30.0f);
+  EXPECT_TRUE(TakeHints().empty()) << "person 1 was saved";
+  mission->OnTimer("Timer_HangingPerson02Rescue", 30.0f);
+  EXPECT_EQ(TakeHints(), std::vector<std::string>{"HINT_M02_21"});
+
+  mission->OnTimer("Timer_HangingPerson01FallDown", 60.0f);
+  EXPECT_EQ(hanging->mJumpState, 1) << "a saved person does not fall";
+  EXPECT_TRUE(TakeHints().empty());
+  mission->OnTimer("Timer_HangingPerson02FallDown", 60.0f);
+  EXPECT_EQ(hanging2->mJumpState, 2);
+  EXPECT_EQ(hanging2->mLockCount, 0);
+  EXPECT_EQ(TakeHints(), std::vector<std::string>{"HINT_M02_22"});
+  EXPECT_EQ(Queue(*hanging2), (std::vector<std::string>{"EActionJump", "EActionBecomeInjured"}));
+  ASSERT_EQ(hanging2->GetActionList().GetCount(), 2);
+  // The jump, then the injury that leaves a fifth of the life.
+  hanging2->GetActionList().RemoveCurrent();
+  for (int tick = 0; tick < 20 && hanging2->GetInjuryState() < 1; ++tick) scene_->TickObjects();
+  EXPECT_GE(hanging2->GetInjuryState(), 1);
+  EXPECT_NEAR(hanging2->mLife, 0.2f * hanging2->mMaxLife, 0.01f * hanging2->mMaxLife);
+
+  // A jump the person ends itself releases its lock once.
+  hanging->mJumpState = 1;
+  hanging->mLockCount = 2;
+  info = Info(hanging, nullptr);
+  mission->OnActionEnd("EActionJump", &info);
+  EXPECT_EQ(hanging->mJumpState, 2);
+  EXPECT_EQ(hanging->mLockCount, 1);
+  mission->OnActionEnd("EActionJump", &info);
+  EXPECT_EQ(hanging->mLockCount, 1) << "jump state 2 has no lock left to release";
+}
+
+// --- Evacuation -----------------------------------------------------------------------------------
+
+TEST_F(Mission02Test, EvacueesOfAnOrderedEvacuationEscapeAndThoseOfABurningHouseComeOutHurt) {
+  BuildTown();
+  BuildIncidents();
+  EMission02* mission = Start();
+  ASSERT_NE(mission, nullptr);
+  EMission02::State& s = mission->GetState();
+  ASSERT_EQ(s.personsPerEvacHouse, 0);
+  // The actions know the mission by its campaign name: there an evacuation may target a plain
+  // house.
+  EXPECT_STREQ(mission->GetCampaignMissionName(), "MISSION02");
+  TakeHints();
+  // Ordered by a vehicle: its queue is cut and the spawn point opens.
+  ladder->PushAction<EActionWait>(APM_APPEND, 5.0f);
+  ladder->PushAction<EActionWait>(APM_APPEND, 5.0f);
+  EActionInfo info = Info(ladder, evac1);
+  EXPECT_EQ(mission->OnActionStart("EActionEvacuate", &info), 0);
+  EXPECT_TRUE(s.incidentFlags[EMission02::kEvacuationOrdered1]);
+  EXPECT_TRUE(evacSpawns[0]->mActive);
+  EXPECT_EQ(ladder->GetActionList().GetCount(), 1);
+  // With no count per house the mission never switches a spawn point off.
+  std::vector<EPerson*> ordered;
+  for (int i = 0; i < 3; ++i) {
+    EPerson* person = AddPerson("evacuee", PRT_CIVILIAN);
+    person->mJumpState = 1;
+    mission->OnPersonSpawned(person, u"evak01_escape");
+    ordered.push_back(person);
+  }
+  EXPECT_TRUE(evacSpawns[0]->mActive);
+  EXPECT_EQ(s.evacuees[0], 3);
+  for (EPerson* person : ordered) {
+    EXPECT_TRUE(person->GetRole()->IsEscaping());
+    EXPECT_EQ(person->mLockCount, 0);
+    EXPECT_EQ(person->mJumpState, 2);
+    EXPECT_EQ(person->GetInjuryState(), 0);
+  }
+
+  // House 2 burns unordered: its spawn point opens once with its hint, the fourth hint's timer
+  // starts once.
+  EXPECT_TRUE(mission->IsIgnitionAllowed(evac2, nullptr));
+  EXPECT_TRUE(evacSpawns[1]->mActive);
+  EXPECT_TRUE(mission->GetTimers().IsRunning(EMission02::kTimerHint04));
+  evacSpawns[1]->mActive = false;
+  EXPECT_TRUE(mission->IsIgnitionAllowed(evac2, nullptr));
+  EXPECT_FALSE(evacSpawns[1]->mActive) << "a house asked twice opens its spawn point once";
+  EXPECT_EQ(Count("HINT_M02_02"), 1u);
+  // An evacuation ordered after the fire opens nothing any more.
+  bool allowed = true;
+  mission->OverrideCommandCheck(allowed, evac2);
+  EXPECT_FALSE(allowed);
+
+  // Its evacuees run out, locked, and are hurt where they arrive.
+  s.personsPerEvacHouse = 2;
+  evacSpawns[1]->mActive = true;
+  EPerson* first = AddPerson("evacuee", PRT_CIVILIAN);
+  mission->OnPersonSpawned(first, u"EVAK02_escape");
+  EXPECT_TRUE(evacSpawns[1]->mActive);
+  EPerson* second = AddPerson("evacuee", PRT_CIVILIAN);
+  mission->OnPersonSpawned(second, u"evak02_escape");
+  EXPECT_FALSE(evacSpawns[1]->mActive) << "the house's count of persons is out";
+  for (EPerson* person : {first, second}) {
+    EXPECT_FALSE(person->GetRole()->IsEscaping());
+    EXPECT_EQ(person->mLockCount, 1);
+    const std::vector<std::string> queue = Queue(*person);
+    ASSERT_FALSE(queue.empty());
+    EXPECT_EQ(queue.back(), "EActionTag");
+    EXPECT_EQ(mission->OnTag(person, EMission02::kTagEvacueeInjured), 1);
+    EXPECT_GE(person->GetInjuryState(), 1);
+    EXPECT_EQ(person->mLockCount, 0);
+  }
+  // A person of another path is no evacuee.
+  EPerson* passer = AddPerson("passer", PRT_CIVILIAN);
+  mission->OnPersonSpawned(passer, u"02_escapeway");
+  EXPECT_EQ(passer->mLockCount, 0);
+  EXPECT_EQ(s.evacuees[1], 2);
+}
+
+// --- Illness --------------------------------------------------------------------------------------
+
+TEST_F(Mission02Test, TheIllnessPicksTheLastUninfectedFromEitherSideAndAZeroMaximumDividesNothing) {
+  BuildTown();
+  BuildIncidents();
+  EMission02* mission = Start();
+  ASSERT_NE(mission, nullptr);
+  EMission02::State& s = mission->GetState();
+  // A seed whose first draw is even (the front) and one whose first draw is odd (the back).
+  uint32_t seeds[2] = {0, 0};
+  for (uint32_t seed = 1; seed < 100 && (seeds[0] == 0 || seeds[1] == 0); ++seed) {
+    BLSeedRand15(seed);
+    const int side = BLRand15() & 1;
+    if (seeds[side] == 0) seeds[side] = seed;
+  }
+  EPerson* second = ToPerson(scene_->FindGenericObject(s.illPersons[1].personId));
+  ASSERT_NE(second, nullptr);
+  for (const uint32_t seed : seeds) {
+    SCOPED_TRACE(seed);
+    // Only the first record is left; the second was infected.
+    s.illPersons[0].infected = false;
+    s.illPersons[1].infected = true;
+    ill->mContaminated[2] = false;
+    second->mContaminated[2] = true;
+    s.contaminatedKnown = 1;
+    BLSeedRand15(seed);
+    mission->InfectNextIllPerson();
+    EXPECT_TRUE(s.illPersons[0].infected);
+    EXPECT_TRUE(ill->mContaminated[2]);
+    EXPECT_EQ(s.contaminatedKnown, 2);
+    EXPECT_TRUE(s.contaminationChanged);
+  }
+  // Every record infected and counted: nothing more.
+  const float period = mission->GetTimers().AddTime(EMission02::kTimerBecomeIll, 0.0f);
+  mission->InfectNextIllPerson();
+  EXPECT_FLOAT_EQ(mission->GetTimers().AddTime(EMission02::kTimerBecomeIll, 0.0f), period);
+  // A maximum time below one second: the minimum time is the gap (no remainder by 0).
+  s.contaminatedKnown = 1;
+  s.illPersons[1].infected = false;
+  s.maxContaminationTime = 0.0f;
+  mission->InfectNextIllPerson();
+  EXPECT_FLOAT_EQ(mission->GetTimers().AddTime(EMission02::kTimerBecomeIll, 0.0f), period + s.minContaminationTime);
+  // The house "s1_08_before" catching fire stops the illness.
+  s.contaminatedKnown = 0;
+  EXPECT_TRUE(mission->IsIgnitionAllowed(before, nullptr));
+  EXPECT_TRUE(s.eventFlags[EMission02::kIllnessStoppedByHouse]);
+  const float stopped = mission->GetTimers().AddTime(EMission02::kTimerBecomeIll, 0.0f);
+  mission->InfectNextIllPerson();
+  EXPECT_FLOAT_EQ(mission->GetTimers().AddTime(EMission02::kTimerBecomeIll, 0.0f), stopped);
+}
+
+// --- Losses and reinforcements --------------------------------------------------------------------
+
+TEST_F(Mission02Test, LossesBringTheirReinforcementOnceAndTheInjuryHintNeedsExactlySix) {
+  BuildTown();
+  BuildIncidents();
+  EMission02* mission = Start();
+  ASSERT_NE(mission, nullptr);
+  EMission02::State& s = mission->GetState();
+  std::vector<EVehicle*> waiting;
+  for (int32_t type : {17, 21, 24, 7, 24}) waiting.push_back(AddWaiting(type));
+  TakeHints();
+
+  // Police: the third injured policeman.
+  for (int i = 0; i < 2; ++i) mission->OnPersonInjured(policeman);
+  EXPECT_FALSE(Dispatched(*waiting[0]));
+  mission->OnPersonInjured(policeman);
+  EXPECT_TRUE(Dispatched(*waiting[0]));
+  EXPECT_EQ(Count("HINT_M02_SUPPLY_01"), 1u);
+  EXPECT_EQ(s.ableCounts[EMission02::kAblePolicemen], -2);
+
+  // Doctors and paramedics at 1 each: the first medical injury sends both vehicles.
+  s.supplyCounts[EMission02::kSupplyDoctor] = 1;
+  s.supplyCounts[EMission02::kSupplyParamedic] = 1;
+  mission->OnPersonInjured(paramedic);
+  EXPECT_TRUE(Dispatched(*waiting[1]));
+  EXPECT_TRUE(Dispatched(*waiting[2]));
+  EXPECT_TRUE(s.ambulanceSent);
+  EXPECT_EQ(s.supplyCounts[EMission02::kSupplyDoctor], 0);
+  mission->OnPersonInjured(doctor);
+  EXPECT_FALSE(Dispatched(*waiting[4])) << "later medical injuries send nothing";
+  EXPECT_EQ(Count("HINT_M02_SUPPLY_02"), 1u);
+
+  // Firefighters: the third.
+  for (int i = 0; i < 3; ++i) mission->OnPersonInjured(firefighter);
+  EXPECT_TRUE(Dispatched(*waiting[3]));
+  EXPECT_EQ(Count("HINT_M02_SUPPLY_03"), 1u);
+
+  // A wrecked ambulance after the reinforcement sent one brings no second.
+  EVehicle* rtw = ToVehicle(dynamic_cast<EGenericObject*>(scene_->FindVehicleByName("vehicle24")));
+  ASSERT_NE(rtw, nullptr);
+  s.supplyCounts[EMission02::kSupplyRTW] = 1;
+  mission->OnVehicleWrecked(rtw);
+  EXPECT_FALSE(Dispatched(*waiting[4]));
+  EXPECT_EQ(s.supplyCounts[EMission02::kSupplyRTW], 1);
+  EXPECT_EQ(s.vehicleCounts[1], 0);
+  EXPECT_EQ(Count("HINT_M02_SUPPLY_04"), 0u);
+
+  // "HINT_M02_07": only when the civil injuries counter stands at exactly 6.
+  EPerson* civilian = AddPerson("civilian", PRT_CIVILIAN);
+  for (const int32_t injuries : {5, 7, 6, 6}) {
+    mission->SetCounter("Civil injuries", injuries);
+    mission->OnPersonInjured(civilian);
+    EXPECT_EQ(Count("HINT_M02_07"), injuries == 6 ? 1u : 0u) << injuries;
+  }
 }
 
 }  // namespace
