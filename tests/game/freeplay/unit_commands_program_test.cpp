@@ -78,13 +78,13 @@ constexpr PendingUnit kPendingUnits[] = {
 // squad vehicle only when it is damaged: a patrol car is ordered first to the road west of the fire, away from the gangster
 // who would shoot it to a wreck, and a fire plane is sent over it, whose water drop damages the
 // vehicles below. The crane goes to the car wreck in the technical relief's yard, whose load it
-// lifts (sent to the fire, it takes the car sunk in the yard's pond, nearer from there, and its
-// long drive to the pond's shore breaks off short of it), and the bridge layer to the bridge
-// install point north of the industrial site, where a click beside it lays the bridge. The wheel
-// loader a player has comes off a low loader: one is ordered first to open ground south-east of
-// the centre, with room behind it, and sets down its wheel loader, which the walk then takes (it
-// comes without a driver) and which drives back onto the emptied low loader last. Every other
-// unit goes to the fire.
+// lifts (sent to the fire, it takes the car sunk in the yard's pond, nearer from there, and from
+// where it stops by the fire it finds no way out to the pond's shore), and the bridge layer to
+// the bridge install point north of the industrial site, where a click beside it lays the bridge.
+// The wheel loader a player has comes off a low loader: one is ordered first to open ground
+// south-east of the centre, with room behind it, and sets down its wheel loader, which the walk
+// then takes (it comes without a driver) and which drives back onto the emptied low loader last.
+// Every other unit goes to the fire.
 struct UnitPreparation {
   const char* id;
   const char* lines;
