@@ -332,7 +332,8 @@ void CommandWalk::AddUnit(int32_t id) {
   for (const std::string& name : unit.pending) {
     const WalkOpening* opening = WalkOpeningOf(name, unit.person);
     ECommand* command = ECommandRegistry::Find(name.c_str());
-    if (opening != nullptr && opening->broughtAlong && command != nullptr && command->CheckGroupVisibilityDispatch(object))
+    if (opening != nullptr && opening->broughtAlong && command != nullptr &&
+        command->CheckGroupVisibilityDispatch(object))
       unit.brought.push_back(name);
   }
   std::stable_sort(unit.last.begin(), unit.last.end(),
@@ -601,7 +602,8 @@ bool CommandWalk::Frame(const Recorder& record, std::string& failure) {
       // A vehicle that drove onto a low loader is carried there: its last orders (sending it
       // home) have nothing left to do.
       if (unit.rides) {
-        for (const std::string& name : unit.last) record(name + " of " + unit.label + ": not given, the unit rides on a low loader");
+        for (const std::string& name : unit.last)
+          record(name + " of " + unit.label + ": not given, the unit rides on a low loader");
         unit.last.clear();
       }
       continue;
