@@ -20,7 +20,9 @@ namespace {
 // The commands that take a unit off the map, or into a vehicle or a house, where it offers no
 // more of its own: given last, in this order (a person in a house still boards its vehicle, one
 // aboard or sent home enters no house).
-constexpr const char* kWalkLastCommands[] = {"EnterHouse", "M12EnterRoom", "EnterCar", "GoHome", "GoHomeButton"};
+// A wheel loader that drives onto its low loader rides on it from then on, off the map as a unit.
+constexpr const char* kWalkLastCommands[] = {"UploadVehicle", "EnterHouse", "M12EnterRoom", "EnterCar", "GoHome",
+                                             "GoHomeButton"};
 
 // The place of a last command in that order.
 size_t WalkLastRank(const std::string& name) {
@@ -43,6 +45,9 @@ struct WalkOpening {
   std::initializer_list<const char*> openers;
   // Whether only a person's command waits (a vehicle's cannon sprays without equipment).
   bool personsOnly = false;
+  // Whether a unit may bring the state along when it arrives (a low loader comes with its wheel
+  // loader aboard): the command is then open from the start, while its group test passes.
+  bool broughtAlong = false;
 };
 const WalkOpening kWalkOpenings[] = {
     // A firefighter sprays with an extinguisher or a hose, or from a ladder's basket.
@@ -60,7 +65,7 @@ const WalkOpening kWalkOpenings[] = {
     // What a vehicle loaded, lifted or carries on its hook is set down again: the load of a tow
     // truck, a low loader or a wheel loader's shovel, the crane's hook, a person on the rope.
     {"Unload", {"LoadUp"}},
-    {"UnloadVehicle", {"UploadVehicle"}},
+    {"UnloadVehicle", {"UploadVehicle"}, false, true},
     {"Drop", {"PickUp"}},
     {"DropWithCrane", {"LiftWithCrane"}},
     {"UnfastenPerson", {"LiftWithRope"}},
@@ -288,7 +293,9 @@ bool WalkCrewGettingOut(const std::vector<int32_t>& crew) {
 // Whether the person leads or carries another one (an offender he arrested, a patient on the
 // stretcher): while he works on bringing that one somewhere a player waits for him, however long
 // the way, since his hands take nothing else meanwhile.
+// A turntable ladder fetching a person from a window (its save) is waited for the same way.
 bool WalkDelivers(const EGenericObject& unit) {
+  if (unit.HasAction("EActionInstallAndSaveWithDLK")) return true;
   return ToPerson(const_cast<EGenericObject*>(&unit)) != nullptr &&
          (unit.mCompanionID != -1 || unit.GetCarriedPersonID() != -1);
 }
@@ -311,8 +318,23 @@ void CommandWalk::AddUnit(int32_t id) {
       if (std::find(unit.skipped.begin(), unit.skipped.end(), name) == unit.skipped.end()) unit.skipped.push_back(name);
       continue;
     }
+    // A vehicle that comes without anyone aboard (a wheel loader set down from its low loader)
+    // has nobody to let out.
+    const EVehicle* vehicle = ToVehicle(object);
+    if (BLAnsiCompareNoCase(name.c_str(), "EmptyCar") == 0 && vehicle != nullptr && vehicle->GetPassengerCount() == 0 &&
+        vehicle->GetTransportedCount() == 0) {
+      unit.unmanned = true;
+      continue;
+    }
     std::vector<std::string>& list = WalkIsLast(name) ? unit.last : unit.pending;
     if (std::find(list.begin(), list.end(), name) == list.end()) list.push_back(name);
+  }
+  for (const std::string& name : unit.pending) {
+    const WalkOpening* opening = WalkOpeningOf(name, unit.person);
+    ECommand* command = ECommandRegistry::Find(name.c_str());
+    if (opening != nullptr && opening->broughtAlong && command != nullptr &&
+        command->CheckGroupVisibilityDispatch(object))
+      unit.brought.push_back(name);
   }
   std::stable_sort(unit.last.begin(), unit.last.end(),
                    [](const std::string& left, const std::string& right) { return WalkLastRank(left) < WalkLastRank(right); });
@@ -384,7 +406,8 @@ bool CommandWalk::Give(Unit& unit, const std::string& name) {
 
 bool CommandWalk::Opened(const Unit& unit, const std::string& name) const {
   const WalkOpening* opening = WalkOpeningOf(name, unit.person);
-  if (opening == nullptr) return true;
+  if (opening == nullptr || std::find(unit.brought.begin(), unit.brought.end(), name) != unit.brought.end())
+    return true;
   return std::any_of(opening->openers.begin(), opening->openers.end(), [this](const char* opener) {
     return std::any_of(mGivenNames.begin(), mGivenNames.end(),
                        [opener](const std::string& given) { return BLAnsiCompareNoCase(given.c_str(), opener) == 0; });
@@ -437,6 +460,7 @@ bool CommandWalk::GiveNext(Unit& unit, std::vector<std::string>& commands, bool 
     unit.current = *name;
     mGivenNames.push_back(*name);
     unit.sentHome = unit.sentHome || WalkIsHome(*name);
+    unit.rides = unit.rides || (!unit.person && BLAnsiCompareNoCase(name->c_str(), "UploadVehicle") == 0);
     const bool setsDown = WalkSetsDown(*name);
     commands.erase(name);
     // What a person sets down he takes up again before his next order, also a second time.
@@ -574,12 +598,23 @@ bool CommandWalk::Frame(const Recorder& record, std::string& failure) {
       continue;
     }
     EGenericObject* caller = WalkFind(unit.id);
-    if (caller == nullptr || caller->IsHidden()) continue;
+    if (caller == nullptr || caller->IsHidden()) {
+      // A vehicle that drove onto a low loader is carried there: its last orders (sending it
+      // home) have nothing left to do.
+      if (unit.rides) {
+        for (const std::string& name : unit.last)
+          record(name + " of " + unit.label + ": not given, the unit rides on a low loader");
+        unit.last.clear();
+      }
+      continue;
+    }
     // A unit still working on its last command (walking back to its vehicle) keeps the walk from
     // giving up, until a player would click on.
     const bool working = caller->GetCurrentAction() != nullptr;
     const bool delivering = working && WalkDelivers(*caller);
-    if (working && (++unit.ticks < kSettleTicks || delivering)) busy = true;
+    // A wheel loader on its way onto its low loader is let drive on.
+    const bool boarding = working && unit.rides;
+    if (working && (++unit.ticks < kSettleTicks || delivering || boarding)) busy = true;
     std::vector<std::string>& commands = mFinal ? unit.last : unit.pending;
     if (commands.empty()) continue;
     // A command its opener made ready goes before any other, while the unit works too; while the
@@ -600,7 +635,7 @@ bool CommandWalk::Frame(const Recorder& record, std::string& failure) {
       busy = true;
       continue;
     }
-    if (working && (unit.ticks < kSettleTicks || delivering || !caller->IsInterruptible())) continue;
+    if (working && (unit.ticks < kSettleTicks || delivering || boarding || !caller->IsInterruptible())) continue;
     // The vehicle waits for its crew to get out.
     if (!unit.person && WalkCrewGettingOut(mCrew)) {
       busy = true;
@@ -668,6 +703,7 @@ bool CommandWalk::Frame(const Recorder& record, std::string& failure) {
     }
   }
   for (const Unit& unit : mUnits) {
+    if (unit.unmanned) record("EmptyCar of " + unit.label + ": not given, nobody rides in it");
     for (const std::string& name : unit.skipped) record(name + " of " + unit.label + ": not given, " + WalkSkipReason(name));
   }
   const std::string remaining = Remaining();

@@ -20,7 +20,9 @@
 // the crew out). A command whose state only another command brings (a tool used once fetched, a
 // pulling stopped once begun, a load set down once loaded) waits for one of those openers, is
 // then given before any other, also while its unit still works on the opener, and is only noted
-// when no opener was ever given. A vehicle's water commands (Extinguish, Cool) wait until its crew
+// when no opener was ever given; one whose state the unit brings along (a low loader that comes
+// with its wheel loader aboard) is open from the start. A vehicle that comes with nobody aboard
+// (a wheel loader set down from its low loader) is not given EmptyCar. A vehicle's water commands (Extinguish, Cool) wait until its crew
 // persons are out and have no other work left, since its cannon or jet would otherwise leave them
 // no fire to spray at, or drive off with the hose they are about to fetch. A person who leads or carries another one is waited for while he
 // brings him somewhere, and a person who set down a road block or jump pad takes it up again
@@ -31,7 +33,8 @@
 // a crew person joins once it takes orders (an officer on the rope does not yet).
 // The commands that take a unit off the map or into a vehicle or house are given last, the
 // persons' before the vehicle's, once nothing else can be given; a unit sent home by one of the
-// two home commands is not given the other. The walk fails when a command's
+// two home commands is not given the other, and a wheel loader that drives onto its low loader
+// (UploadVehicle) is let drive on and rides there, its commands left only noted. The walk fails when a command's
 // first action does not start, or when the units have been waiting kStallTicks with commands left
 // that found no target: the failure names those commands with their units.
 //
@@ -90,6 +93,12 @@ class CommandWalk {
     bool person = false;
     // Given one of the two home commands.
     bool sentHome = false;
+    // A vehicle given UploadVehicle: once it is gone it rides on the low loader.
+    bool rides = false;
+    // A vehicle that joined with nobody aboard: its EmptyCar is not given.
+    bool unmanned = false;
+    // The commands whose state the unit brought along when it joined (a loaded low loader).
+    std::vector<std::string> brought;
     // Given its equipment put away before the last commands.
     bool putAway = false;
     // The commands of the skip table that the unit offers.

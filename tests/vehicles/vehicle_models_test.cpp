@@ -1,7 +1,7 @@
 // The model tool's vehicles: two runs give identical bytes, the bundled vehicle prototypes are
-// the ones the tool writes, every model and part a vehicle prototype names is a model the tool
-// writes, the sliding doors and the LFKF carry their clips, and every catalogue and squad vehicle
-// has the doors its crew's and its loads' actions open.
+// the ones the tool writes, each with distinct child identifiers, every model and part a vehicle
+// prototype names is a model the tool writes, the sliding doors and the LFKF carry their clips,
+// and every catalogue and squad vehicle has the doors its crew's and its loads' actions open.
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>
@@ -148,6 +148,11 @@ TEST_F(VehicleModels, TheBundledPrototypesAreTheToolsAndNameOnlyModelsItWrites) 
         ASSERT_EQ(part.rfind("mod:Prototypes/", 0), 0u) << part;
         EXPECT_TRUE(fs::exists(prototypes / part.substr(15))) << part;
       }
+      // Each child its own identifier: the vehicle keeps its door parts and their states by it
+      // (the low loader's ramp once shared its wheel loader place's).
+      const std::vector<std::string> ids = Attributes(*written, "ID");
+      const std::set<std::string> distinct(ids.begin(), ids.end());
+      EXPECT_EQ(distinct.size(), ids.size()) << "children share an identifier";
       const std::vector<std::string> types = Attributes(*written, "TaskType");
       if (types.empty()) continue;
       ++vehicles;

@@ -2624,6 +2624,8 @@ const CarrierPlaces kCarrierPlaces[] = {
     {13, {"FMB", "FMB1", "FMB2"}, {{-120, 0, 110}, {-700, 0, 40}, {-1000, 0, 0}}, "Vehicles/Fire Department/fmb_anim"},
     {101, {"RL", "RL1", "RL2"}, {{-220, 0, 100}, {-780, 0, 40}, {-1050, 0, 0}}, "Vehicles/TEC/fgr_rb_dozer"},
 };
+// The first identifier of a carrier's places, counted from the family's first child identifier.
+constexpr int kCarrierPlaceIds = 20000;
 const CarrierPlaces* FindCarrierPlaces(const VehicleFamily& v) {
   for (const CarrierPlaces& places : kCarrierPlaces)
     if (places.taskType == v.taskType) return &places;
@@ -3107,9 +3109,12 @@ std::string VehiclePrototypeXml(const VehicleFamily& v, int firstChildId) {
            "\" PosY=\"" + Fixed(kGetawayRifleAt.y, 1) + "\" PosZ=\"" + Fixed(kGetawayRifleAt.z, 1) + "\" Rotation=\"" +
            RotationText(0) + "\" Instantiate=\"0\" WithCollisionBox=\"0\" BurnStatus=\"7\" />\n    </Children>\n";
   } else if (const CarrierPlaces* places = FindCarrierPlaces(v)) {
-    // Boat transporter, low loader: the three places, in this order.
+    // Boat transporter, low loader: the three places, in this order. They take identifiers of
+    // their own range: the low loader's eight wheels and two doors reach the family's tenth one,
+    // which its ramp, a door whose part and state the vehicle keeps by identifier, would share
+    // with the first place.
     xml += "    <Children>\n";
-    int partId = firstChildId + 10;
+    int partId = firstChildId + kCarrierPlaceIds;
     for (int i = 0; i < 3; ++i)
       xml += "        <Child Type=\"0\" ID=\"" + std::to_string(partId++) + "\" Name=\"" + places->names[i] +
              "\" Filename=\"mod:Prototypes/" + places->model + ".zqp\" PosX=\"" + Fixed(places->at[i].x, 1) +

@@ -58,6 +58,14 @@
 //                                                 a stopping point (type 0 bus stop, 1 taxi
 //                                                 stand, 2 car halt) on the named path; paths
 //                                                 come before the stopping points that name them
+//     <Actor kind="Brigdeinstall" name x y z yaw length width height radius/>
+//                                                 a bridge install point: the box over the gap
+//                                                 centred at (x, y, z), turned by the yaw, the
+//                                                 bridge running along its length (the banks at
+//                                                 its two ends, the bridge layer's approach strip
+//                                                 beside its local +y side), and the radius of
+//                                                 the circle around its centre where a click
+//                                                 orders the bridge layer there (default 200)
 //     <Actor kind="Spawn" name x y z type interval variation speed behaviour active atpath path
 //            escape><Entry prototype weight/>...</Actor>
 //                                                 a spawn point (type 0 persons, 1 vehicles)
@@ -140,6 +148,7 @@
 #include "baselib/moddevice.h"
 #include "engine/render/model.h"
 #include "engine/render/report.h"
+#include "game/actors/bridge_install_point.h"
 #include "game/actors/entry_exit_point.h"
 #include "game/actors/liquid.h"
 #include "game/actors/path.h"
@@ -262,8 +271,8 @@ void ReadPolygon(const BLXmlElement* element, Polygon& polygon) {
     polygon.AddPoint(eng::Vec3{Number(point, "x", 0.0f), Number(point, "y", 0.0f), Number(point, "z", 0.0f)}, false);
 }
 
-// The points and settings of a path, a street and a virtual object, and the place, type and
-// path of a stopping point; other actors stay as made.
+// The points and settings of a path, a street and a virtual object, the place, type and path of
+// a stopping point, and the box of a bridge install point; other actors stay as made.
 bool FillActor(const BLXmlElement* element, EScene& scene, Actor& actor) {
   if (auto* path = dynamic_cast<EPath*>(&actor)) {
     Polygon points;
@@ -412,6 +421,22 @@ bool FillActor(const BLXmlElement* element, EScene& scene, Actor& actor) {
     liquid->SetOutline(points, false);
     liquid->GetOutline().mClosed = type == Liquid::kSea;
     liquid->Rebuild();
+    return true;
+  }
+  if (auto* bridge = dynamic_cast<BridgeInstallPoint*>(&actor)) {
+    const BLString name = Text(element, "name", "");
+    const eng::Vec3 extents{Number(element, "length", 0.0f) * 0.5f, Number(element, "width", 0.0f) * 0.5f,
+                            Number(element, "height", 0.0f) * 0.5f};
+    const float radius = Number(element, "radius", BridgeInstallPoint::kDefaultMarkerRadius);
+    const auto within = [](float value) { return value > 0.0f && value < 100000.0f; };
+    if (!within(extents.x) || !within(extents.y) || !within(extents.z) || !within(radius)) {
+      std::fprintf(stderr, "zqmtool: the bridge install point \"%s\" needs a length, width, height and radius above 0\n",
+                   name.GetText());
+      return false;
+    }
+    const eng::Vec3 centre{Number(element, "x", 0.0f), Number(element, "y", 0.0f), Number(element, "z", 0.0f)};
+    bridge->mMarkerRadius = radius;
+    bridge->SetArea(OrientedBox(extents, centre, eng::EulerToMatrix({Number(element, "yaw", 0.0f), 0.0f, 0.0f})));
     return true;
   }
   if (auto* entry = dynamic_cast<StartEntryPoint*>(&actor)) {

@@ -1,6 +1,7 @@
 // The bundled maps against the actions the units work on: the demo freeplay map and the default
 // map hold, for each action of a table, an object (or a place) that the action's own command
-// accepts from a unit of the bundled prototypes, and the crane's demo map a load its crane lifts. Each command decides
+// accepts from a unit of the bundled prototypes, the demo freeplay map rubble for the wheel
+// loader's shovel, and the crane's demo map a load its crane lifts. Each command decides
 // with its own target test (CheckTargetFiltered, with the cursor on the place where the command
 // reads it) over the objects of the map as the build tree's media has it, so that a map that
 // lacks a site, or a prototype that lost its flag, fails here. A small scene with a gap shows that
@@ -55,6 +56,12 @@ const MapSite kMapSites[] = {
     {"cool an object with the extinguisher", "Cool", kFirefighter, EQUIP_EXTINGUISHER, false},
     {"question a witness", "AskPerson", u"mod:Prototypes/Persons/Squad/police01.zqp", EQUIP_NONE, false},
     {"dive for what lies in the water", "Dive", u"mod:Prototypes/Persons/Squad/diver01.zqp", EQUIP_NONE, true},
+};
+
+// The heavy machines' work on the demo freeplay map: rubble that the wheel loader carries off in
+// its shovel.
+const MapSite kDemoMapSites[] = {
+    {"carry rubble off in the wheel loader's shovel", "PickUp", u"mod:Prototypes/Vehicles/TEC/rl01.zqp", EQUIP_NONE, false},
 };
 
 // Rescues from a height, on the default map: a house entered only upstairs with a person waiting
@@ -164,6 +171,13 @@ TEST_F(MapSites, TheDemoFreeplayMapAndTheDefaultMapHaveASiteForEveryActionOfTheT
     ASSERT_TRUE(LoadMapFile(scene, map.c_str())) << console_.Lines().back();
     EXPECT_EQ(Missing(scene, kMapSites), std::vector<std::string>{});
   }
+}
+
+TEST_F(MapSites, TheDemoFreeplayMapHasTheHeavyMachinesWork) {
+  EScene scene(false);
+  const std::u16string map = testsupport::U16(ZUN_BUILD_MEDIA "/Maps/Pelan_fp1.zqm");
+  ASSERT_TRUE(LoadMapFile(scene, map.c_str())) << console_.Lines().back();
+  EXPECT_EQ(Missing(scene, kDemoMapSites), std::vector<std::string>{});
 }
 
 TEST_F(MapSites, TheDefaultMapHasTheRescuesFromAHeight) {

@@ -49,21 +49,17 @@ struct PendingUnit {
 constexpr PendingUnit kPendingUnits[] = {
     {"BH", "EvacuatePerson and LiftWithRope find no person to lift, and LetDownEngineer and LetDownOnRope never "
            "pass their caller tests"},
-    {"BKF", "LiftWithCrane drives to its load and ends with nothing on the hook, so DropWithCrane finds no "
-            "target"},
-    {"BLF", "Install's caller test fails: the demo map has no bridge install point"},
-    {"DLK", "set up at the house where a person waits, the ladder takes its firefighter into the basket, but "
-            "its endless cooling holds BasketDown and Save back and the firefighter's basket commands find no "
-            "target until the walk runs out of time"},
+    {"DLK", "with a ladder parked at the small house before its window person appears, Save, Deinstall, "
+            "Install, EnterBasket and the basket's moves start, but EnterBasket, made ready by the ladder's "
+            "Install, cuts the firefighter's UseJumppad short, so his PickUp finds no jump pad, and his basket "
+            "cannon's Extinguish, Cool and StopUseCannon find no target: set up at the small house the ladder "
+            "supports it, which does not burn, and it sets itself up where it stands only far from the fire"},
     {"FLB", "the demo map has no water entry for boats"},
     {"FMB", "the demo map has no water entry for boats"},
     {"RHC", "LiftWithRope finds no target at the fallen passer-by; with a heart attack struck first the patient "
             "is lifted onto the rope, but with him hanging there no order lands the helicopter (FlyToLanding and "
             "the home commands refuse it), so UnfastenPerson never passes its caller test"},
-    {"RL", "UploadVehicle pairs it with an empty low loader, which the play does not order; PickUp finds nothing "
-           "its shovel carries"},
     {"TFMB", "ShipDropWater and ShipUpWater find no target"},
-    {"TRL", "UploadVehicle finds no wheel loader to take up, also with one ordered first and its crew out"},
 };
 
 // The units prepared for as a player would before they are ordered, since what their commands
@@ -81,7 +77,14 @@ constexpr PendingUnit kPendingUnits[] = {
 // ordered first, whose doctor treats the patient. The engineers of the technical units repair a
 // squad vehicle only when it is damaged: a patrol car is ordered first to the road west of the fire, away from the gangster
 // who would shoot it to a wreck, and a fire plane is sent over it, whose water drop damages the
-// vehicles below. Every other unit goes to the fire.
+// vehicles below. The crane goes to the car wreck in the technical relief's yard, whose load it
+// lifts (sent to the fire, it takes the car sunk in the yard's pond, nearer from there, and from
+// where it stops by the fire it finds no way out to the pond's shore), and the bridge layer to
+// the bridge install point north of the industrial site, where a click beside it lays the bridge.
+// The wheel loader a player has comes off a low loader: one is ordered first to open ground
+// south-east of the centre, with room behind it, and sets down its wheel loader, which the walk
+// then takes (it comes without a driver) and which drives back onto the emptied low loader last.
+// Every other unit goes to the fire.
 struct UnitPreparation {
   const char* id;
   const char* lines;
@@ -105,20 +108,36 @@ constexpr const char* kDamagedPatrolCar =
     "until actor nearest STW to walker idle within 120\n"
     "order FIREPLANE near nearest STW to walker\n"
     "run 60\n";
+constexpr const char* kWheelLoaderSetDown =
+    "order TRL at 1000 -1000\n"
+    "until actor nearest TRL to walker idle within 240\n"
+    "select nearest TRL to walker\n"
+    "command UnloadVehicle on nearest TRL to walker\n"
+    "run 1\n"
+    "until actor nearest TRL to walker idle within 60\n"
+    "until actor nearest RL to walker shown within 30\n";
+// A turntable ladder takes two minutes to come, as long as the window person waits: one is parked
+// at the small house before the person appears, and the walk takes that one.
+constexpr const char* kLadderAtTheWindowHouse =
+    "order DLK near dangerhouse1\n"
+    "until actor nearest DLK to dangerhouse1 idle within 240\n"
+    "trigger EFPEventSuicideWindow within 5\n"
+    "expect event EFPEventSuicideWindow active\n";
 constexpr UnitPreparation kUnitPreparations[] = {
     {"BH", kDamagedPatrolCar, "tagged fire of EFPRandomFire"},
-    {"BKF", kDamagedPatrolCar, "tagged fire of EFPRandomFire"},
-    {"BLF", kDamagedPatrolCar, "tagged fire of EFPRandomFire"},
+    {"BKF", kDamagedPatrolCar, "car wreck"},
+    {"BLF", kDamagedPatrolCar, "at 2900 2650"},
     {"DEKON",
      "order LF near tagged fire of EFPRandomFire\n"
      "until actor nearest LF to tagged fire of EFPRandomFire idle within 120\n"
      "select nearest LF to tagged fire of EFPRandomFire\n"
      "command EmptyCar on nearest LF to tagged fire of EFPRandomFire\n",
      "tagged fire of EFPRandomFire"},
+    {"DLK", kLadderAtTheWindowHouse, "dangerhouse1"},
     {"LFKF", "order FIREPLANE near walker\nrun 60\n", "tagged fire of EFPRandomFire"},
     {"PHC", kPatrolCarAtTheFire, "tagged fire of EFPRandomFire"},
     {"SEKDF", kPatrolCarAtTheFire, "tagged fire of EFPRandomFire"},
-    {"RL", kDamagedPatrolCar, "tagged fire of EFPRandomFire"},
+    {"RL", kWheelLoaderSetDown, "tagged fire of EFPRandomFire"},
     {"RTW", kPatientTreatedByADoctor, "tagged fire of EFPRandomFire"},
     {"SEKHC", "order STW near walker\n", "walker"},
     {"STW", "", "walker"},
@@ -137,7 +156,9 @@ std::vector<FspShapeFill> PreparationOf(const std::string& id) {
       place = unit.place;
     }
   }
-  return {{"\nPREPARE\n", std::string("\n") + lines}, {" near PLACE\n", std::string(" near ") + place + "\n"}};
+  // A place "at X Y" is a ground point; any other names an actor the unit is sent near.
+  const std::string to = std::string(place).rfind("at ", 0) == 0 ? " " : " near ";
+  return {{"\nPREPARE\n", std::string("\n") + lines}, {" near PLACE\n", to + place + "\n"}};
 }
 
 bool IsPending(const std::string& id) {

@@ -11,6 +11,7 @@
 
 #include "engine/image_dds.h"
 #include "engine/render/image.h"
+#include "game/actors/bridge_install_point.h"
 #include "game/actors/liquid.h"
 #include "game/scene/actor_classes.h"
 #include "game/scene/camera_registry.h"
@@ -436,6 +437,56 @@ TEST_F(DefaultMap, ToolBuildsLiquids) {
   };
   for (const auto& c : bad) {
     testsupport::WriteBytes(dir_ / "bad.xml", "<Map>" + c.source + "</Map>");
+    EXPECT_EQ(RunTool("build " + (dir_ / "bad.xml").string() + " " + (dir_ / "bad.zqm").string()), 1) << c.name;
+  }
+}
+
+// A bridge install point: its box over the gap (centre, turn, half sizes) and its marker radius
+// go into the map and read back byte for byte; a scene reads the point with its ends on the banks
+// beside the box. A point without a length, width or height, or with a radius of 0, is refused.
+TEST_F(DefaultMap, ToolBuildsBridgeInstallPoints) {
+  testsupport::WriteBytes(dir_ / "bridge.xml",
+                          "<Map><Actor kind=\"Brigdeinstall\" name=\"bridge1\" x=\"1000\" y=\"500\" z=\"1280\" "
+                          "yaw=\"90\" length=\"240\" width=\"200\" height=\"100\" radius=\"300\"/></Map>");
+  const std::string bridge = (dir_ / "bridge.zqm").string();
+  ASSERT_EQ(RunTool("build " + (dir_ / "bridge.xml").string() + " " + bridge), 0);
+  EXPECT_EQ(RunTool("check " + bridge), 0);
+  std::string listing;
+  EXPECT_EQ(RunTool("info " + bridge, &listing), 0);
+  EXPECT_NE(listing.find("actors 1, game objects 0"), std::string::npos) << listing;
+
+  BridgeInstallPoint::RegisterClass();
+  EXPECT_TRUE(LoadMapFile(*scene_, testsupport::U16(bridge).c_str()));
+  const auto* node = scene_->mBridgeInstallPoints.First();
+  const auto* point = node != nullptr ? dynamic_cast<const BridgeInstallPoint*>(node->mValue) : nullptr;
+  ASSERT_NE(point, nullptr);
+  EXPECT_STREQ(point->GetName().GetText(), "bridge1");
+  EXPECT_FLOAT_EQ(point->mMarkerRadius, 300.0f);
+  EXPECT_NEAR(point->mArea.GetExtents().x, 120.0f, 1e-3f);
+  EXPECT_NEAR(point->mArea.GetExtents().y, 100.0f, 1e-3f);
+  EXPECT_NEAR(point->mArea.GetExtents().z, 50.0f, 1e-3f);
+  EXPECT_NEAR(point->mArea.GetCentre().x, 1000.0f, 1e-2f);
+  EXPECT_NEAR(point->mArea.GetCentre().y, 500.0f, 1e-2f);
+  // Turned a quarter: the bridge runs north, its end A beyond the box's north end and 400 to
+  // the west, on the approach side.
+  EXPECT_NEAR(point->mEndA.x, 1000.0f - BridgeInstallPoint::kEndSide, 0.5f);
+  EXPECT_NEAR(point->mEndA.y, 500.0f + 120.0f + BridgeInstallPoint::kEndBeyond, 0.5f);
+  EXPECT_FALSE(point->mInstalled);
+  scene_.reset();
+  RegisterActorClass(AK_BRIDGE_INSTALL_POINT, nullptr);
+
+  const struct {
+    const char* name;
+    const char* source;
+  } bad[] = {
+      {"no size", "<Actor kind=\"Brigdeinstall\"/>"},
+      {"no length", "<Actor kind=\"Brigdeinstall\" width=\"200\" height=\"100\"/>"},
+      {"zero width", "<Actor kind=\"Brigdeinstall\" length=\"200\" width=\"0\" height=\"100\"/>"},
+      {"height no number", "<Actor kind=\"Brigdeinstall\" length=\"200\" width=\"200\" height=\"nan\"/>"},
+      {"zero radius", "<Actor kind=\"Brigdeinstall\" length=\"200\" width=\"200\" height=\"100\" radius=\"0\"/>"},
+  };
+  for (const auto& c : bad) {
+    testsupport::WriteBytes(dir_ / "bad.xml", std::string("<Map>") + c.source + "</Map>");
     EXPECT_EQ(RunTool("build " + (dir_ / "bad.xml").string() + " " + (dir_ / "bad.zqm").string()), 1) << c.name;
   }
 }
