@@ -58,6 +58,14 @@
 //                                                 a stopping point (type 0 bus stop, 1 taxi
 //                                                 stand, 2 car halt) on the named path; paths
 //                                                 come before the stopping points that name them
+//     <Actor kind="Waitpoint" name x y z type radius catchment dx dy active/>
+//                                                 a waiting point (type 0 civil wait .. 8
+//                                                 seating; 6 and 7 the landing stages of the
+//                                                 boat transporter and of the boats) of the
+//                                                 radius (default 100) and catchment radius
+//                                                 (default the radius), facing along (dx, dy)
+//                                                 (a landing stage from the bank out onto the
+//                                                 water), active unless active="0"
 //     <Actor kind="Spawn" name x y z type interval variation speed behaviour active atpath path
 //            escape><Entry prototype weight/>...</Actor>
 //                                                 a spawn point (type 0 persons, 1 vehicles)
@@ -97,7 +105,9 @@
 //                                                 contaminated="K" starts a person contaminated
 //                                                 (0 atomic, 1 chemical, 2 biological);
 //                                                 megaphone="1" lets units talk to the object
-//                                                 through the megaphone (its object flag); a
+//                                                 through the megaphone (its object flag);
+//                                                 winch="1" lets the rescue helicopter winch
+//                                                 the person up (its object flag); a
 //                                                 person answers from the message list named
 //                                                 by messages (listed before it); a vehicle
 //                                                 with entry drives in at the start from the
@@ -147,6 +157,7 @@
 #include "game/actors/trigger.h"
 #include "game/actors/street.h"
 #include "game/actors/virtual_object.h"
+#include "game/actors/waiting_point.h"
 #include "game/commands/command.h"
 #include "game/objects/open_house.h"
 #include "game/objects/prototype.h"
@@ -464,6 +475,35 @@ bool FillActor(const BLXmlElement* element, EScene& scene, Actor& actor) {
     spawn->SetPosition({Number(element, "x", 0.0f), Number(element, "y", 0.0f), Number(element, "z", 0.0f), 1.0f});
     return true;
   }
+  if (auto* point = dynamic_cast<WaitingPoint*>(&actor)) {
+    const BLString name = Text(element, "name", "");
+    const int type = Integer(element, "type", WaitingPoint::WT_CIVIL_WAIT);
+    if (type < WaitingPoint::WT_CIVIL_WAIT || type > WaitingPoint::WT_SEATING) {
+      std::fprintf(stderr, "zqmtool: the waiting point type %d is outside 0..8\n", type);
+      return false;
+    }
+    const float radius = Number(element, "radius", point->mRadius);
+    const float catchment = Number(element, "catchment", radius);
+    if (!(radius > 0.0f && radius < 100000.0f) || !(catchment > 0.0f && catchment < 100000.0f)) {
+      std::fprintf(stderr, "zqmtool: the waiting point \"%s\" needs a radius and a catchment radius above 0\n",
+                   name.GetText());
+      return false;
+    }
+    const float dx = Number(element, "dx", 1.0f);
+    const float dy = Number(element, "dy", 0.0f);
+    const float length = std::sqrt(dx * dx + dy * dy);
+    if (!(length > 0.0f)) {
+      std::fprintf(stderr, "zqmtool: the waiting point \"%s\" needs a direction (dx, dy)\n", name.GetText());
+      return false;
+    }
+    point->SetType(type);
+    point->SetDirection(eng::Vec4{dx / length, dy / length, 0.0f, 1.0f});
+    point->SetActive(Integer(element, "active", 1) != 0);
+    point->mRadius = radius;
+    point->mCatchmentRadius = catchment;
+    point->SetPosition({Number(element, "x", 0.0f), Number(element, "y", 0.0f), Number(element, "z", 0.0f), 1.0f});
+    return true;
+  }
   if (auto* stop = dynamic_cast<StoppingPoint*>(&actor)) {
     const int type = Integer(element, "type", StoppingPoint::ST_BUS_STOP);
     if (type < StoppingPoint::ST_BUS_STOP || type > StoppingPoint::ST_CAR_HALT) {
@@ -535,6 +575,15 @@ bool FillObject(const BLXmlElement* element, EGenericObject& object) {
     SetRescueLinks(*house, BLWString(waiting));
   }
   auto* person = dynamic_cast<EPerson*>(&object);
+  if (Integer(element, "winch", 0) != 0) {
+    // A person whom the rescue helicopter's winch may take up (the person flag its evacuation
+    // asks for).
+    if (person == nullptr) {
+      std::fprintf(stderr, "zqmtool: \"%s\" is no person to be winched up\n", Text(element, "name", "").GetText());
+      return false;
+    }
+    person->SetFlag(OF_FLAG_24);
+  }
   if (const char16_t* houseName = element->Attribute("house")) {
     // A person inside an enterable house of the map (listed before it).
     EScene* scene = EScene::Get();
