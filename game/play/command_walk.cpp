@@ -353,17 +353,21 @@ bool CommandWalk::Give(Unit& unit, const std::string& name) {
   CommandPanel& panel = game->GetCommandPanel();
   // The unit itself, unless the command then waits for a picked target; for a few commands only
   // after the other objects.
+  // A click on an object puts the cursor there first: a target test that asks the clicked
+  // position sees the object's.
   const auto self = [&]() {
-    if (command->mNeedsPickedTarget || !command->CheckTargetFiltered(caller, caller, 0)) return false;
+    if (command->mNeedsPickedTarget) return false;
     panel.SetTargetPosition(eng::Vec4{caller->mPosition.x, caller->mPosition.y, caller->mPosition.z, 1.0f});
+    if (!command->CheckTargetFiltered(caller, caller, 0)) return false;
     return game->IssueCommand(command, caller, 0, false, false);
   };
   const bool othersFirst = WalkIsOthersFirst(name);
   if (!othersFirst && self()) return true;
   for (const int32_t id : WalkTargets(*caller)) {
     EGenericObject* target = WalkFind(id);
-    if (target == nullptr || !command->CheckTargetFiltered(caller, target, 0)) continue;
+    if (target == nullptr) continue;
     panel.SetTargetPosition(eng::Vec4{target->mPosition.x, target->mPosition.y, target->mPosition.z, 1.0f});
+    if (!command->CheckTargetFiltered(caller, target, 0)) continue;
     if (game->IssueCommand(command, target, 0, false, false)) return true;
   }
   if (othersFirst && self()) return true;

@@ -105,9 +105,7 @@
 //                                                 contaminated="K" starts a person contaminated
 //                                                 (0 atomic, 1 chemical, 2 biological);
 //                                                 megaphone="1" lets units talk to the object
-//                                                 through the megaphone (its object flag);
-//                                                 winch="1" lets the rescue helicopter winch
-//                                                 the person up (its object flag); a
+//                                                 through the megaphone (its object flag); a
 //                                                 person answers from the message list named
 //                                                 by messages (listed before it); a vehicle
 //                                                 with entry drives in at the start from the
@@ -575,15 +573,6 @@ bool FillObject(const BLXmlElement* element, EGenericObject& object) {
     SetRescueLinks(*house, BLWString(waiting));
   }
   auto* person = dynamic_cast<EPerson*>(&object);
-  if (Integer(element, "winch", 0) != 0) {
-    // A person whom the rescue helicopter's winch may take up (the person flag its evacuation
-    // asks for).
-    if (person == nullptr) {
-      std::fprintf(stderr, "zqmtool: \"%s\" is no person to be winched up\n", Text(element, "name", "").GetText());
-      return false;
-    }
-    person->SetFlag(OF_FLAG_24);
-  }
   if (const char16_t* houseName = element->Attribute("house")) {
     // A person inside an enterable house of the map (listed before it).
     EScene* scene = EScene::Get();
