@@ -47,22 +47,32 @@ struct PendingUnit {
   const char* stops;
 };
 constexpr PendingUnit kPendingUnits[] = {
-    {"BH", "EvacuatePerson and LiftWithRope find no person to lift, and LetDownEngineer and LetDownOnRope never "
-           "pass their caller tests"},
+    {"BH", "it comes in hovering and no command lands a rescue helicopter (FlyToLanding refuses its type), so "
+           "EmptyCar and its engineers' EnterCar never pass their caller tests; EvacuatePerson asks for a civilian "
+           "marked for the winch, whom the map lacks (a shown person added to the demo map changes the random "
+           "draws of every play on it)"},
     {"BKF", "LiftWithCrane drives to its load and ends with nothing on the hook, so DropWithCrane finds no "
             "target"},
     {"BLF", "Install's caller test fails: the demo map has no bridge install point"},
     {"DLK", "set up at the house where a person waits, the ladder takes its firefighter into the basket, but "
             "its endless cooling holds BasketDown and Save back and the firefighter's basket commands find no "
             "target until the walk runs out of time"},
-    {"FLB", "the demo map has no water entry for boats"},
-    {"FMB", "the demo map has no water entry for boats"},
+    {"FLB", "sent to the harbour's buoy, it and its crew start their commands, but its monitor (reach 3500) puts "
+            "out every fire in reach while its crew works, so its own Extinguish, given after theirs, finds none "
+            "left; its diver's Lift asks for a drowning person and, with the drowning event prepared, his "
+            "UnloadPerson finds no place to set him down"},
+    {"FMB", "sent to the harbour's buoy, it starts its own commands but ShipUpWater, whose caller test asks for a "
+            "boat transporter on the map; its diver's Lift asks for a drowning person, and its firefighter, set "
+            "ashore at the jetty, finds no fire left for Extinguish and Cool"},
     {"RHC", "LiftWithRope finds no target at the fallen passer-by; with a heart attack struck first the patient "
             "is lifted onto the rope, but with him hanging there no order lands the helicopter (FlyToLanding and "
-            "the home commands refuse it), so UnfastenPerson never passes its caller test"},
+            "the home commands refuse it) or sets him down (LetDownOnRope is the rescue helicopter's only), so "
+            "UnfastenPerson, GoHome and its doctor's EnterCar never pass their caller tests"},
     {"RL", "UploadVehicle pairs it with an empty low loader, which the play does not order; PickUp finds nothing "
            "its shovel carries"},
-    {"TFMB", "ShipDropWater and ShipUpWater find no target"},
+    {"TFMB", "sent to the harbour slip, it sets its boat into the water and takes it up again, but its "
+             "firefighter's DriveAwayPerson takes the nearest passer-by, the track walker standing by the rails, "
+             "whom nothing lets go again, so Pull never passes its caller test"},
     {"TRL", "UploadVehicle finds no wheel loader to take up, also with one ordered first and its crew out"},
 };
 
@@ -81,7 +91,8 @@ constexpr PendingUnit kPendingUnits[] = {
 // ordered first, whose doctor treats the patient. The engineers of the technical units repair a
 // squad vehicle only when it is damaged: a patrol car is ordered first to the road west of the fire, away from the gangster
 // who would shoot it to a wreck, and a fire plane is sent over it, whose water drop damages the
-// vehicles below. Every other unit goes to the fire.
+// vehicles below. The boats go to the buoy out on the harbour's water and the boat transporter
+// to the slip on its bank, where it sets its boat into the water. Every other unit goes to the fire.
 struct UnitPreparation {
   const char* id;
   const char* lines;
@@ -115,6 +126,8 @@ constexpr UnitPreparation kUnitPreparations[] = {
      "select nearest LF to tagged fire of EFPRandomFire\n"
      "command EmptyCar on nearest LF to tagged fire of EFPRandomFire\n",
      "tagged fire of EFPRandomFire"},
+    {"FLB", "", "harbour buoy"},
+    {"FMB", "", "harbour buoy"},
     {"LFKF", "order FIREPLANE near walker\nrun 60\n", "tagged fire of EFPRandomFire"},
     {"PHC", kPatrolCarAtTheFire, "tagged fire of EFPRandomFire"},
     {"SEKDF", kPatrolCarAtTheFire, "tagged fire of EFPRandomFire"},
@@ -123,6 +136,7 @@ constexpr UnitPreparation kUnitPreparations[] = {
     {"SEKHC", "order STW near walker\n", "walker"},
     {"STW", "", "walker"},
     {"SW", "", "walker"},
+    {"TFMB", "", "harbour slip"},
     {"TRANSEVAC", kPatientTreatedByADoctor, "tagged fire of EFPRandomFire"},
     {"TRL", kDamagedPatrolCar, "tagged fire of EFPRandomFire"},
     {"WAW", kPatrolCarAtTheFire, "tagged fire of EFPRandomFire"},
