@@ -57,10 +57,6 @@ constexpr PendingUnit kPendingUnits[] = {
     {"DLK", "set up at the house where a person waits, the ladder takes its firefighter into the basket, but "
             "its endless cooling holds BasketDown and Save back and the firefighter's basket commands find no "
             "target until the walk runs out of time"},
-    {"FLB", "sent to the harbour's buoy, it and its crew start their commands, but its monitor (reach 3500) puts "
-            "out every fire in reach while its crew works, so its own Extinguish, given after theirs, finds none "
-            "left; its diver's Lift asks for a drowning person and, with the drowning event prepared, his "
-            "UnloadPerson finds no place to set him down"},
     {"FMB", "sent to the harbour's buoy, it starts its own commands but ShipUpWater, whose caller test asks for a "
             "boat transporter on the map; its diver's Lift asks for a drowning person, and its firefighter, set "
             "ashore at the jetty, finds no fire left for Extinguish and Cool"},
@@ -92,7 +88,10 @@ constexpr PendingUnit kPendingUnits[] = {
 // squad vehicle only when it is damaged: a patrol car is ordered first to the road west of the fire, away from the gangster
 // who would shoot it to a wreck, and a fire plane is sent over it, whose water drop damages the
 // vehicles below. The boats go to the buoy out on the harbour's water and the boat transporter
-// to the slip on its bank, where it sets its boat into the water. Every other unit goes to the fire.
+// to the slip on its bank, where it sets its boat into the water. The fire-fighting boat's monitor
+// reaches the town's fires from the harbour and puts them out while its crew works, so a forest
+// fire in the west, beyond its reach, is left for its own Extinguish; its diver lifts a person
+// drowning in the lake. Every other unit goes to the fire.
 struct UnitPreparation {
   const char* id;
   const char* lines;
@@ -126,7 +125,11 @@ constexpr UnitPreparation kUnitPreparations[] = {
      "select nearest LF to tagged fire of EFPRandomFire\n"
      "command EmptyCar on nearest LF to tagged fire of EFPRandomFire\n",
      "tagged fire of EFPRandomFire"},
-    {"FLB", "", "harbour buoy"},
+    {"FLB",
+     "trigger EFPForestFire within 5\n"
+     "trigger EFPEventSuicideDrowning hidden within 60\n"
+     "until event EFPEventSuicideDrowning active within 240\n",
+     "harbour buoy"},
     {"FMB", "", "harbour buoy"},
     {"LFKF", "order FIREPLANE near walker\nrun 60\n", "tagged fire of EFPRandomFire"},
     {"PHC", kPatrolCarAtTheFire, "tagged fire of EFPRandomFire"},
