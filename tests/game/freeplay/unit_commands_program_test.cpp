@@ -58,8 +58,11 @@ constexpr PendingUnit kPendingUnits[] = {
             "its endless cooling holds BasketDown and Save back and the firefighter's basket commands find no "
             "target until the walk runs out of time"},
     {"FMB", "sent to the harbour's buoy, it starts its own commands but ShipUpWater, whose caller test asks for a "
-            "boat transporter on the map; its diver's Lift asks for a drowning person, and its firefighter, set "
-            "ashore at the jetty, finds no fire left for Extinguish and Cool"},
+            "boat transporter without its boat on the map, and Drop, which finds nothing to set down after its "
+            "PickUp of the flotsam; "
+            "with a transporter that set its boat into the water first, the walk takes that crewless boat for "
+            "the unit; its diver's Lift asks for a drowning person, and its firefighter, set ashore at the "
+            "jetty, finds no fire left for Extinguish and Cool"},
     {"RHC", "LiftWithRope finds no target at the fallen passer-by; with a heart attack struck first the patient "
             "is lifted onto the rope, but with him hanging there no order lands the helicopter (FlyToLanding and "
             "the home commands refuse it) or sets him down (LetDownOnRope is the rescue helicopter's only), so "
