@@ -352,9 +352,8 @@ bool CommandWalk::Give(Unit& unit, const std::string& name) {
     return false;
   CommandPanel& panel = game->GetCommandPanel();
   // The unit itself, unless the command then waits for a picked target; for a few commands only
-  // after the other objects.
-  // A click on an object puts the cursor there first: a target test that asks the clicked
-  // position sees the object's.
+  // after the other objects. A click on an object puts the cursor there first, so a target test
+  // that asks the clicked position sees the object's.
   const auto self = [&]() {
     if (command->mNeedsPickedTarget) return false;
     panel.SetTargetPosition(eng::Vec4{caller->mPosition.x, caller->mPosition.y, caller->mPosition.z, 1.0f});
