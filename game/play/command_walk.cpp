@@ -374,18 +374,21 @@ bool CommandWalk::Give(Unit& unit, const std::string& name) {
     return false;
   CommandPanel& panel = game->GetCommandPanel();
   // The unit itself, unless the command then waits for a picked target; for a few commands only
-  // after the other objects.
+  // after the other objects. A click on an object puts the cursor there first, so a target test
+  // that asks the clicked position sees the object's.
   const auto self = [&]() {
-    if (command->mNeedsPickedTarget || !command->CheckTargetFiltered(caller, caller, 0)) return false;
+    if (command->mNeedsPickedTarget) return false;
     panel.SetTargetPosition(eng::Vec4{caller->mPosition.x, caller->mPosition.y, caller->mPosition.z, 1.0f});
+    if (!command->CheckTargetFiltered(caller, caller, 0)) return false;
     return game->IssueCommand(command, caller, 0, false, false);
   };
   const bool othersFirst = WalkIsOthersFirst(name);
   if (!othersFirst && self()) return true;
   for (const int32_t id : WalkTargets(*caller)) {
     EGenericObject* target = WalkFind(id);
-    if (target == nullptr || !command->CheckTargetFiltered(caller, target, 0)) continue;
+    if (target == nullptr) continue;
     panel.SetTargetPosition(eng::Vec4{target->mPosition.x, target->mPosition.y, target->mPosition.z, 1.0f});
+    if (!command->CheckTargetFiltered(caller, target, 0)) continue;
     if (game->IssueCommand(command, target, 0, false, false)) return true;
   }
   if (othersFirst && self()) return true;
@@ -494,6 +497,62 @@ bool CommandWalk::PutAway(Unit& unit, const Recorder& record) {
     unit.actedAtOnce = false;
     unit.starting = true;
     unit.ticks = 0;
+    return true;
+  }
+  return false;
+}
+
+bool CommandWalk::BringAshore(Unit& unit, const Recorder& record) {
+  Game* game = Game::Get();
+  EScene* scene = EScene::Get();
+  EGenericObject* caller = WalkFind(unit.id);
+  ECommand* move = ECommandRegistry::Find("MoveTo");
+  if (game == nullptr || scene == nullptr || move == nullptr || caller == nullptr || !unit.person ||
+      !caller->mInWater || caller->GetCarriedPersonID() == -1 || caller->GetCarriedPersonID() == unit.broughtAshore ||
+      caller->GetCurrentAction() != nullptr || !caller->HasCommand("MoveTo") || !WalkSelect(*caller))
+    return false;
+  CommandPanel& panel = game->GetCommandPanel();
+  constexpr float kTurn = 6.28318530718f;
+  for (int32_t ring = 1; ring <= kWalkRings; ++ring) {
+    const float radius = kWalkRingStep * static_cast<float>(ring);
+    for (int32_t direction = 0; direction < kWalkDirections; ++direction) {
+      const float angle = kTurn * static_cast<float>(direction) / static_cast<float>(kWalkDirections);
+      const float x = caller->mPosition.x + radius * std::cos(angle);
+      const float y = caller->mPosition.y + radius * std::sin(angle);
+      const float z = scene->mGrid.GetGroundHeight(eng::Vec3{x, y, kWalkGroundSearchHeight});
+      if (scene->mGrid.IsInVirtualObjectArea(x, y, z, true)) continue;
+      panel.SetTargetPosition(eng::Vec4{x, y, z, 1.0f});
+      if (!game->IssueCommand(move, nullptr, 0, false, false)) continue;
+      unit.broughtAshore = caller->GetCarriedPersonID();
+      record("MoveTo of " + unit.label + ": given again, to bring the person he carries ashore");
+      unit.current = "MoveTo";
+      unit.actor = unit.id;
+      unit.pushed = caller->GetCurrentAction() != nullptr;
+      unit.actedAtOnce = false;
+      unit.starting = true;
+      unit.ticks = 0;
+      return true;
+    }
+  }
+  return false;
+}
+
+bool CommandWalk::SetDownAshore(Unit& unit, const Recorder& record) {
+  const EGenericObject* caller = WalkFind(unit.id);
+  const EAction* head = caller != nullptr ? caller->GetCurrentAction() : nullptr;
+  const bool settingDown = head != nullptr && std::string(head->GetName()) == "EActionUnloadPerson";
+  if (unit.broughtAshore == -1 || caller == nullptr || (caller->GetCarriedPersonID() != -1 && !settingDown))
+    return false;
+  for (std::vector<std::string>* list : {&unit.pending, &unit.last}) {
+    const auto name = std::find_if(list->begin(), list->end(), [](const std::string& pending) {
+      return BLAnsiCompareNoCase(pending.c_str(), "UnloadPerson") == 0;
+    });
+    if (name == list->end()) continue;
+    record("UnloadPerson of " + unit.label + ": EActionUnloadPerson " + (settingDown ? "started" : "ran and ended") +
+           ", at the end of his way ashore");
+    mGivenNames.push_back(*name);
+    list->erase(name);
+    ++mGiven;
     return true;
   }
   return false;
@@ -608,6 +667,7 @@ bool CommandWalk::Frame(const Recorder& record, std::string& failure) {
       }
       continue;
     }
+    if (SetDownAshore(unit, record)) progress = true;
     // A unit still working on its last command (walking back to its vehicle) keeps the walk from
     // giving up, until a player would click on.
     const bool working = caller->GetCurrentAction() != nullptr;
@@ -654,6 +714,10 @@ bool CommandWalk::Frame(const Recorder& record, std::string& failure) {
       continue;
     }
     if (mFinal && PutAway(unit, record)) {
+      progress = true;
+      continue;
+    }
+    if (BringAshore(unit, record)) {
       progress = true;
       continue;
     }

@@ -101,12 +101,20 @@ class CommandWalk {
     std::vector<std::string> brought;
     // Given its equipment put away before the last commands.
     bool putAway = false;
+    // The person it carried out of the water and was sent ashore with, -1 none.
+    int32_t broughtAshore = -1;
     // The commands of the skip table that the unit offers.
     std::vector<std::string> skipped;
     // The commands offered only by their caller test whose test passed at least once.
     std::vector<std::string> shown;
   };
 
+  // A person who carries another one in the water, where he cannot set him down: sent ashore once,
+  // to the nearest ground around him out of the water, as a player sends a diver. True when given.
+  bool BringAshore(Unit& unit, const Recorder& record);
+  // The way ashore ends in setting the carried person down (the move's own clean-up): that person's
+  // UnloadPerson is seen given once its action starts. True when seen.
+  bool SetDownAshore(Unit& unit, const Recorder& record);
   void AddUnit(int32_t id);
   void TakeCrew();
   // The crew persons of prototypes not walked yet that are not out ("ff01.zqp, doctor01.zqp").

@@ -17,6 +17,7 @@
 #include "baselib/pathcheck.h"
 #include "baselib/rand15.h"
 #include "game/actions/action.h"
+#include "game/actions/extinguish_actions.h"
 #include "game/commands/command.h"
 #include "game/commands/rescue_terms.h"
 #include "game/commands/vehicle_handle.h"
@@ -49,6 +50,9 @@ constexpr int32_t kPlayerTicksPerSecond = 20;
 constexpr float kPlayerGroundSearchHeight = 100000.0f;
 // The vehicle type of the fire plane's module.
 constexpr int32_t kPlayerFirePlaneType = 9;
+// How long a unit of a command walk fights a fire by its own monitor, where it stands, before the
+// walk orders it all the same.
+constexpr double kPlayerSelfFightSeconds = 60.0;
 
 std::vector<std::string> PlayerSplitWords(const std::string& line) {
   std::istringstream stream(line);
@@ -1205,6 +1209,32 @@ bool MissionPlayer::RunCommand(const Step& step) {
   return true;
 }
 
+namespace {
+
+// Where the shown vehicles of the kind are and what they do (" (at X Y doing ACTION, ...)"), for a
+// walk whose unit never came to rest; empty when none is on the map.
+std::string PlayerWhereKind(const std::string& kind) {
+  EScene* scene = EScene::Get();
+  std::string text;
+  if (scene == nullptr) return text;
+  for (auto* node = scene->mVehicles.First(); node != nullptr; node = scene->mVehicles.Next(node)) {
+    auto* vehicle = dynamic_cast<EVehicle*>(node->mValue);
+    if (vehicle == nullptr || vehicle->IsHidden() || !PlayerIsOfKind(*vehicle, kind)) continue;
+    const EAction* head = vehicle->GetCurrentAction();
+    text += (text.empty() ? " (" : ", ") + std::string("at ") + std::to_string(std::lround(vehicle->mPosition.x)) + " " +
+            std::to_string(std::lround(vehicle->mPosition.y)) + " doing " + (head != nullptr ? head->GetName() : "nothing");
+    if (const auto* fight = dynamic_cast<const EActionExtinguish*>(head)) {
+      const EGenericObject* target = scene->FindGenericObject(fight->GetTargetId());
+      if (target != nullptr)
+        text += " at " + std::string(target->GetName().GetText()) + " " + std::to_string(std::lround(target->mPosition.x)) +
+                " " + std::to_string(std::lround(target->mPosition.y));
+    }
+  }
+  return text.empty() ? text : text + ")";
+}
+
+}  // namespace
+
 bool MissionPlayer::RunCommandWalk(const Step& step) {
   const std::string& kind = step.words[1];
   if (mWait < 0) {
@@ -1213,6 +1243,7 @@ bool MissionPlayer::RunCommandWalk(const Step& step) {
     mWait = PlayerTicks(seconds);
     mWalk.reset();
     mFlyOverId = -1;
+    mSelfFightTicks = 0;
   }
   EScene* scene = EScene::Get();
   if (mWalk == nullptr && scene != nullptr) {
@@ -1227,7 +1258,14 @@ bool MissionPlayer::RunCommandWalk(const Step& step) {
         flying = true;
         continue;
       }
-      if (vehicle->GetCurrentAction() != nullptr) continue;
+      // A vehicle whose monitor found a fire in reach fights it by itself once it stands at its
+      // place, which may last as long as the fire: a player orders it meanwhile, as soon as it
+      // has fought for a while where it stands.
+      const EAction* head = vehicle->GetCurrentAction();
+      const bool selfFight = head != nullptr && vehicle->GetActionCount() == 1 &&
+                             (dynamic_cast<const EActionExtinguish*>(head) != nullptr ||
+                              dynamic_cast<const EActionCool*>(head) != nullptr);
+      if (head != nullptr && !(selfFight && ++mSelfFightTicks >= PlayerTicks(kPlayerSelfFightSeconds))) continue;
       mWalk = std::make_unique<CommandWalk>(vehicle->GetId());
       break;
     }
@@ -1251,7 +1289,8 @@ bool MissionPlayer::RunCommandWalk(const Step& step) {
     }
   }
   if (mWait == 0) {
-    Fail(step, mWalk == nullptr ? "no " + kind + " came to rest" : "the time ran out for " + mWalk->Remaining());
+    Fail(step, mWalk == nullptr ? "no " + kind + " came to rest" + PlayerWhereKind(kind)
+                                : "the time ran out for " + mWalk->Remaining());
     mWalk.reset();
     return false;
   }

@@ -314,6 +314,9 @@ class MissionPlayer final : public MissionObserver, public FreeplayObserver {
   std::unique_ptr<CommandWalk> mWalk;
   // The fire plane of the current "commands of" step while it flies its run, -1 for none.
   int32_t mFlyOverId = -1;
+  // The frames the unit of the current "commands of" step has fought a fire by its own monitor
+  // where it stands, without another order.
+  int32_t mSelfFightTicks = 0;
   // The objectives seen, by id, with their solved state.
   std::map<std::string, bool> mObjectives;
 };

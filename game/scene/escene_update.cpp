@@ -384,8 +384,10 @@ void EScene::UpdateSelectionHints() {
   for (auto* node = mWaitingPoints.First(); node != nullptr; node = mWaitingPoints.Next(node)) {
     auto* point = dynamic_cast<WaitingPoint*>(node->mValue);
     if (point == nullptr || (point->mType != 6 && point->mType != 7)) continue;
-    const bool on = !point->IsHidden() && (point->mType == 7 ? waitHint3 : waitHint3 != waitHint4);
-    if (point->mActive != on) point->SetActive(on);
+    // The selection shows a landing stage's catchment markers; whether the stage is in use (its
+    // active flag, which the boat commands and actions ask) is the map's, not the selection's.
+    const bool on = point->mActive && !point->IsHidden() && (point->mType == 7 ? waitHint3 : waitHint3 != waitHint4);
+    point->ShowCatchmentMarkers(on, on);
     hud.MarkWaitingPoint(point, on);
   }
   if (mVoiceGrid) mVoiceGrid->SetVisible(false);

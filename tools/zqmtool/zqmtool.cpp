@@ -66,6 +66,14 @@
 //                                                 beside its local +y side), and the radius of
 //                                                 the circle around its centre where a click
 //                                                 orders the bridge layer there (default 200)
+//     <Actor kind="Waitpoint" name x y z type radius catchment dx dy active/>
+//                                                 a waiting point (type 0 civil wait .. 8
+//                                                 seating; 6 and 7 the landing stages of the
+//                                                 boat transporter and of the boats) of the
+//                                                 radius (default 100) and catchment radius
+//                                                 (default the radius), facing along (dx, dy)
+//                                                 (a landing stage from the bank out onto the
+//                                                 water), active unless active="0"
 //     <Actor kind="Spawn" name x y z type interval variation speed behaviour active atpath path
 //            escape><Entry prototype weight/>...</Actor>
 //                                                 a spawn point (type 0 persons, 1 vehicles)
@@ -158,6 +166,7 @@
 #include "game/actors/trigger.h"
 #include "game/actors/street.h"
 #include "game/actors/virtual_object.h"
+#include "game/actors/waiting_point.h"
 #include "game/commands/command.h"
 #include "game/objects/open_house.h"
 #include "game/objects/prototype.h"
@@ -489,6 +498,35 @@ bool FillActor(const BLXmlElement* element, EScene& scene, Actor& actor) {
       spawn->AddEntry(prototype, weight);
     }
     spawn->SetPosition({Number(element, "x", 0.0f), Number(element, "y", 0.0f), Number(element, "z", 0.0f), 1.0f});
+    return true;
+  }
+  if (auto* point = dynamic_cast<WaitingPoint*>(&actor)) {
+    const BLString name = Text(element, "name", "");
+    const int type = Integer(element, "type", WaitingPoint::WT_CIVIL_WAIT);
+    if (type < WaitingPoint::WT_CIVIL_WAIT || type > WaitingPoint::WT_SEATING) {
+      std::fprintf(stderr, "zqmtool: the waiting point type %d is outside 0..8\n", type);
+      return false;
+    }
+    const float radius = Number(element, "radius", point->mRadius);
+    const float catchment = Number(element, "catchment", radius);
+    if (!(radius > 0.0f && radius < 100000.0f) || !(catchment > 0.0f && catchment < 100000.0f)) {
+      std::fprintf(stderr, "zqmtool: the waiting point \"%s\" needs a radius and a catchment radius above 0\n",
+                   name.GetText());
+      return false;
+    }
+    const float dx = Number(element, "dx", 1.0f);
+    const float dy = Number(element, "dy", 0.0f);
+    const float length = std::sqrt(dx * dx + dy * dy);
+    if (!(length > 0.0f)) {
+      std::fprintf(stderr, "zqmtool: the waiting point \"%s\" needs a direction (dx, dy)\n", name.GetText());
+      return false;
+    }
+    point->SetType(type);
+    point->SetDirection(eng::Vec4{dx / length, dy / length, 0.0f, 1.0f});
+    point->SetActive(Integer(element, "active", 1) != 0);
+    point->mRadius = radius;
+    point->mCatchmentRadius = catchment;
+    point->SetPosition({Number(element, "x", 0.0f), Number(element, "y", 0.0f), Number(element, "z", 0.0f), 1.0f});
     return true;
   }
   if (auto* stop = dynamic_cast<StoppingPoint*>(&actor)) {

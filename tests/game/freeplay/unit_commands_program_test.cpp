@@ -47,19 +47,28 @@ struct PendingUnit {
   const char* stops;
 };
 constexpr PendingUnit kPendingUnits[] = {
-    {"BH", "EvacuatePerson and LiftWithRope find no person to lift, and LetDownEngineer and LetDownOnRope never "
-           "pass their caller tests"},
+    {"BH", "it comes in hovering and no command lands a rescue helicopter (FlyToLanding refuses its type), so "
+           "EmptyCar and its engineers' EnterCar never pass their caller tests; EvacuatePerson asks for a civilian "
+           "marked for the winch, whom the map lacks (a shown person added to the demo map changes the random "
+           "draws of every play on it)"},
     {"DLK", "with a ladder parked at the small house before its window person appears, Save, Deinstall, "
             "Install, EnterBasket and the basket's moves start, but EnterBasket, made ready by the ladder's "
             "Install, cuts the firefighter's UseJumppad short, so his PickUp finds no jump pad, and his basket "
             "cannon's Extinguish, Cool and StopUseCannon find no target: set up at the small house the ladder "
             "supports it, which does not burn, and it sets itself up where it stands only far from the fire"},
-    {"FLB", "the demo map has no water entry for boats"},
-    {"FMB", "the demo map has no water entry for boats"},
+    {"FMB", "sent to the harbour's buoy, it starts its own commands but ShipUpWater, whose caller test asks for a "
+            "boat transporter without its boat on the map, and Drop, which finds nothing to set down after its "
+            "PickUp of the flotsam; "
+            "with a transporter that set its boat into the water first, the walk takes that crewless boat for "
+            "the unit; its diver's Lift asks for a drowning person, and its firefighter, set ashore at the "
+            "jetty, finds no fire left for Extinguish and Cool"},
     {"RHC", "LiftWithRope finds no target at the fallen passer-by; with a heart attack struck first the patient "
             "is lifted onto the rope, but with him hanging there no order lands the helicopter (FlyToLanding and "
-            "the home commands refuse it), so UnfastenPerson never passes its caller test"},
-    {"TFMB", "ShipDropWater and ShipUpWater find no target"},
+            "the home commands refuse it) or sets him down (LetDownOnRope is the rescue helicopter's only), so "
+            "UnfastenPerson, GoHome and its doctor's EnterCar never pass their caller tests"},
+    {"TFMB", "sent to the harbour slip, it sets its boat into the water and takes it up again, but its "
+             "firefighter's DriveAwayPerson takes the nearest passer-by, the track walker standing by the rails, "
+             "whom nothing lets go again, so Pull never passes its caller test"},
 };
 
 // The units prepared for as a player would before they are ordered, since what their commands
@@ -84,7 +93,11 @@ constexpr PendingUnit kPendingUnits[] = {
 // The wheel loader a player has comes off a low loader: one is ordered first to open ground
 // south-east of the centre, with room behind it, and sets down its wheel loader, which the walk
 // then takes (it comes without a driver) and which drives back onto the emptied low loader last.
-// Every other unit goes to the fire.
+// The boats go to the buoy out on the harbour's water and the boat transporter
+// to the slip on its bank, where it sets its boat into the water. The fire-fighting boat's monitor
+// reaches the town's fires from the harbour and puts them out while its crew works, so a forest
+// fire in the west, beyond its reach, is left for its own Extinguish; its diver lifts a person
+// drowning in the lake. Every other unit goes to the fire.
 struct UnitPreparation {
   const char* id;
   const char* lines;
@@ -134,6 +147,12 @@ constexpr UnitPreparation kUnitPreparations[] = {
      "command EmptyCar on nearest LF to tagged fire of EFPRandomFire\n",
      "tagged fire of EFPRandomFire"},
     {"DLK", kLadderAtTheWindowHouse, "dangerhouse1"},
+    {"FLB",
+     "trigger EFPForestFire within 5\n"
+     "trigger EFPEventSuicideDrowning hidden within 60\n"
+     "until event EFPEventSuicideDrowning active within 240\n",
+     "harbour buoy"},
+    {"FMB", "", "harbour buoy"},
     {"LFKF", "order FIREPLANE near walker\nrun 60\n", "tagged fire of EFPRandomFire"},
     {"PHC", kPatrolCarAtTheFire, "tagged fire of EFPRandomFire"},
     {"SEKDF", kPatrolCarAtTheFire, "tagged fire of EFPRandomFire"},
@@ -142,6 +161,7 @@ constexpr UnitPreparation kUnitPreparations[] = {
     {"SEKHC", "order STW near walker\n", "walker"},
     {"STW", "", "walker"},
     {"SW", "", "walker"},
+    {"TFMB", "", "harbour slip"},
     {"TRANSEVAC", kPatientTreatedByADoctor, "tagged fire of EFPRandomFire"},
     {"TRL", kDamagedPatrolCar, "tagged fire of EFPRandomFire"},
     {"WAW", kPatrolCarAtTheFire, "tagged fire of EFPRandomFire"},

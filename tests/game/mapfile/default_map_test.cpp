@@ -126,6 +126,46 @@ TEST_F(DefaultMap, ToolBuildsPathsAndStoppingPoints) {
   }
 }
 
+// Waiting points with their type, radius, catchment radius, facing and active flag (the landing
+// stages of the boats among them): built and checked, each attribute written into the map (a
+// point with an attribute changed is another map, one with the defaults spelt out the same); a
+// point of an unknown type, of no radius or catchment radius or facing nowhere is refused.
+TEST_F(DefaultMap, ToolBuildsWaitingPoints) {
+  const std::string at = "<Actor kind=\"Waitpoint\" name=\"slip\" x=\"100\" y=\"200\" z=\"1280\"";
+  const std::string slip = at + " type=\"6\"";
+  const std::pair<const char*, std::string> points[] = {
+      {"plain", slip + "/>"},
+      {"defaults", slip + " radius=\"100\" catchment=\"100\" dx=\"1\" dy=\"0\" active=\"1\"/>"},
+      {"jetty", at + " type=\"7\"/>"},
+      {"wide", slip + " radius=\"600\"/>"},
+      {"catching", slip + " catchment=\"900\"/>"},
+      {"facing", slip + " dx=\"0\" dy=\"-2\"/>"},
+      {"closed", slip + " active=\"0\"/>"},
+  };
+  for (const auto& [name, source] : points) {
+    const std::filesystem::path xml = dir_ / (std::string(name) + ".xml");
+    testsupport::WriteBytes(xml, "<Map>" + source + "</Map>");
+    const std::string map = (dir_ / (std::string(name) + ".zqm")).string();
+    ASSERT_EQ(RunTool("build " + xml.string() + " " + map), 0) << name;
+    EXPECT_EQ(RunTool("check " + map), 0) << name;
+    std::string listing;
+    EXPECT_EQ(RunTool("info " + map, &listing), 0) << name;
+    EXPECT_NE(listing.find("actors 1, game objects 0"), std::string::npos) << name << ": " << listing;
+  }
+  const auto bytes = [this](const char* name) { return testsupport::ReadBytes(dir_ / (std::string(name) + ".zqm")); };
+  EXPECT_TRUE(bytes("defaults") == bytes("plain"));
+  for (const char* changed : {"jetty", "wide", "catching", "facing", "closed"})
+    EXPECT_TRUE(bytes(changed) != bytes("plain")) << changed;
+  const std::string bad[] = {
+      at + " type=\"9\"/>", at + " type=\"-1\"/>", slip + " radius=\"0\"/>",
+      slip + " catchment=\"-5\"/>", slip + " dx=\"0\" dy=\"0\"/>",
+  };
+  for (const std::string& source : bad) {
+    testsupport::WriteBytes(dir_ / "bad.xml", "<Map>" + source + "</Map>");
+    EXPECT_EQ(RunTool("build " + (dir_ / "bad.xml").string() + " " + (dir_ / "bad.zqm").string()), 1) << source;
+  }
+}
+
 // An object with megaphone="1" carries the object flag usable with the megaphone into the map:
 // the map reads and writes back byte for byte, and differs from the same map without it.
 TEST_F(DefaultMap, ToolMarksAnObjectUsableWithTheMegaphone) {

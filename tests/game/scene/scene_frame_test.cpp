@@ -13,6 +13,7 @@
 #include "baselib/cvar.h"
 #include "engine/entity.h"
 #include "game/actors/decal.h"
+#include "game/actors/waiting_point.h"
 #include "game/objects/generic_object.h"
 #include "game/scene/actor_classes.h"
 #include "game/scene/camera_registry.h"
@@ -121,6 +122,7 @@ class Unit : public EGenericObject {
   float GetMaxEnergy() const override { return 100.0f; }
   int GetRoleType() const override { return role; }
   int GetInjuryState() const override { return injury; }
+  int GetVehicleFunctionType() const override { return functionType; }
   std::vector<float> steps;
   int ticks = 0;
   bool civil = false;
@@ -128,6 +130,7 @@ class Unit : public EGenericObject {
   float energy = 100.0f;
   int role = 2;
   int injury = 0;
+  int functionType = 0;
 };
 
 class SceneFrame : public ::testing::Test {
@@ -483,6 +486,43 @@ TEST_F(SceneOcclusion, NothingIsOccludedDuringACameraMoveOrACutScene) {
   clock_.pool = false;
   scene_->UpdateOcclusion();
   EXPECT_EQ(person->mOcclusionLevel, 1);
+}
+
+// --- Landing stages and the selection ---
+
+// A selected boat shows the catchment markers of the landing stages it may use; whether a stage
+// is in use at all stays the map's: the boat commands and actions ask the active flag, with or
+// without a boat selected.
+TEST_F(SceneFrame, TheSelectionShowsLandingStagesWithoutSwitchingThemOnOrOff) {
+  struct Stage {
+    int32_t type;
+    bool active;
+  };
+  const Stage stages[] = {{WaitingPoint::WT_TFMB_LANDING, true}, {WaitingPoint::WT_FMB_LANDING, true},
+                          {WaitingPoint::WT_TFMB_LANDING, false}, {WaitingPoint::WT_FMB_LANDING, false}};
+  std::vector<WaitingPoint*> points;
+  for (const Stage& stage : stages) {
+    auto* point = new WaitingPoint(eng::Vec4{0.0f, 0.0f, 0.0f, 1.0f}, 300.0f);
+    point->SetType(stage.type);
+    point->SetActive(stage.active);
+    scene_->AddActor(point, false);
+    points.push_back(point);
+  }
+  Unit* boat = AddUnit(AK_VEHICLE, "boat");
+  boat->functionType = 12;
+  Frame(0);
+  for (size_t i = 0; i < points.size(); ++i) {
+    EXPECT_EQ(points[i]->mActive, stages[i].active) << "nothing selected, stage " << i;
+    EXPECT_FALSE(points[i]->mMarkersShown) << "nothing selected, stage " << i;
+  }
+  ASSERT_TRUE(scene_->SelectForPlayer(EScene::GetActivePlayer(), boat, false));
+  Frame(50);
+  for (size_t i = 0; i < points.size(); ++i) {
+    EXPECT_EQ(points[i]->mActive, stages[i].active) << "a boat selected, stage " << i;
+    // The boat uses both kinds (it anchors at either and is taken up at the transporter's slip):
+    // the stages in use show their markers.
+    EXPECT_EQ(points[i]->mMarkersShown, stages[i].active) << "a boat selected, stage " << i;
+  }
 }
 
 // --- Minimap, visibility lists, pause, camera ---
