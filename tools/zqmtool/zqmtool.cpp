@@ -104,9 +104,10 @@
 //                                                 map's start entry point of that name after
 //                                                 delay seconds; linkflag="1" lets the object
 //                                                 hold a linked person; hidden="1" stores an
-//                                                 unhurt person hidden, a placeholder that an
-//                                                 event brings out (it draws no random
-//                                                 numbers and does not act while hidden);
+//                                                 unhurt person or a whole vehicle hidden, a
+//                                                 placeholder that an event brings out (it
+//                                                 draws no random numbers and does not act
+//                                                 while hidden);
 //                                                 enclosed names on a vehicle the person
 //                                                 (listed before it) trapped in it, hidden
 //                                                 until the jaws of life free him
@@ -631,14 +632,16 @@ bool FillObject(const BLXmlElement* element, EGenericObject& object) {
   }
   // The link flag: the object may hold a person linked to it (a wreck with a trapped person).
   if (Integer(element, "linkflag", 0) != 0) object.mLinkFlag = true;
-  // A placeholder: an unhurt person stored with the Hidden object flag where it stands (the game
-  // parks it when it reads the map).
+  // A placeholder: an unhurt person or a whole vehicle stored with the Hidden object flag where
+  // it stands (the game parks it when it reads the map).
   if (Integer(element, "hidden", 0) != 0) {
-    if (person == nullptr || person->GetInjuryState() > 0) {
-      std::fprintf(stderr, "zqmtool: \"%s\" is no unhurt person to stand hidden\n", Text(element, "name", "").GetText());
+    const auto* car = dynamic_cast<const EVehicle*>(&object);
+    if ((person == nullptr || person->GetInjuryState() > 0) && (car == nullptr || car->IsWrecked())) {
+      std::fprintf(stderr, "zqmtool: \"%s\" is no unhurt person or whole vehicle to stand hidden\n",
+                   Text(element, "name", "").GetText());
       return false;
     }
-    person->SetFlag(OF_HIDDEN);
+    object.SetFlag(OF_HIDDEN);
   }
   if (const char16_t* enclosedName = element->Attribute("enclosed")) {
     // A person trapped in the vehicle: its linked person, hidden inside until he is cut free.
