@@ -104,7 +104,8 @@
 //                                                 map's start entry point of that name after
 //                                                 delay seconds; linkflag="1" lets the object
 //                                                 hold a linked person; hidden="1" stores an
-//                                                 unhurt person or a whole vehicle hidden, a
+//                                                 unhurt person, a whole vehicle or an
+//                                                 enterable house hidden, a
 //                                                 placeholder that an event brings out (it
 //                                                 draws no random numbers and does not act
 //                                                 while hidden);
@@ -632,12 +633,13 @@ bool FillObject(const BLXmlElement* element, EGenericObject& object) {
   }
   // The link flag: the object may hold a person linked to it (a wreck with a trapped person).
   if (Integer(element, "linkflag", 0) != 0) object.mLinkFlag = true;
-  // A placeholder: an unhurt person or a whole vehicle stored with the Hidden object flag where
-  // it stands (the game parks it when it reads the map).
+  // A placeholder: an unhurt person, a whole vehicle or an enterable house stored with the
+  // Hidden object flag where it stands (the game parks it when it reads the map).
   if (Integer(element, "hidden", 0) != 0) {
     const auto* car = dynamic_cast<const EVehicle*>(&object);
-    if ((person == nullptr || person->GetInjuryState() > 0) && (car == nullptr || car->IsWrecked())) {
-      std::fprintf(stderr, "zqmtool: \"%s\" is no unhurt person or whole vehicle to stand hidden\n",
+    const bool house = object.GetKind() == AK_OPEN_HOUSE;
+    if ((person == nullptr || person->GetInjuryState() > 0) && (car == nullptr || car->IsWrecked()) && !house) {
+      std::fprintf(stderr, "zqmtool: \"%s\" is no unhurt person, whole vehicle or enterable house to stand hidden\n",
                    Text(element, "name", "").GetText());
       return false;
     }

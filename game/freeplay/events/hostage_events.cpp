@@ -66,6 +66,20 @@ void HoldCourse(EPerson& gangster) {
   gangster.mKeepPlace = true;
 }
 
+// Where a house stands: a house the map keeps hidden until a gangster comes (a placeholder, parked
+// off the map) where it was placed.
+eng::Vec3 HousePlace(const EOpenHouse& house) {
+  return house.IsHidden() ? eng::Xyz(house.mHiddenPosition) : house.mPosition;
+}
+
+// A house the map keeps hidden comes out where it was placed, its hidden occupants with it (they
+// are parked with it and stay hidden themselves).
+void BringOutHouse(EOpenHouse& house) {
+  if (!house.IsHidden()) return;
+  house.ClearFlag(OF_HIDDEN);
+  house.Show();
+}
+
 // The gangster walks to the house person's spot: shown for the move's planning, hidden again.
 void MoveToHousePerson(EPerson& gangster, EPerson& housePerson) {
   housePerson.Show();
@@ -522,7 +536,8 @@ EOpenHouse* EFPGangsterInHouse::FindHouse(const EPerson& civilian) const {
   for (int32_t id : mHouses) {
     auto* house = dynamic_cast<EOpenHouse*>(scene->FindGenericObject(id));
     if (house == nullptr || !(HostageNameIs(*house, mHouseName))) continue;
-    if (!(HostageDistance3D(house->mPosition, civilian.mPosition) < mMaxDistance)) continue;
+    if (house->IsHidden() && !IsMapPlaceholder(*house)) continue;
+    if (!(HostageDistance3D(HousePlace(*house), civilian.mPosition) < mMaxDistance)) continue;
     if (house->IsBurning() || house->mObjectState != 1) continue;
     // Without its house person the gangster would have no spot to walk to: no candidate.
     if (FindHousePerson(*house) == nullptr) continue;
@@ -582,6 +597,7 @@ int32_t EFPHostageTaking::Trigger(eng::Vec4& place, EGenericObject*& object, boo
   if (!ChooseGangster(gangster, house)) return 0;
   place = eng::Point(gangster->mPosition);
   HoldCourse(*gangster);
+  BringOutHouse(*house);
   const eng::Vec4 door = house->GetEntrancePosition(true);
   const eng::Vec4 inside = house->GetEntrancePosition(false);
   gangster->SetPathNameW(BLWString());
@@ -642,6 +658,7 @@ int32_t EFPBankRobbery::Trigger(eng::Vec4& place, EGenericObject*& object, bool 
   EPerson* housePerson = FindHousePerson(*bank);
   if (housePerson == nullptr) return 0;
   place = eng::Point(gangster->mPosition);
+  BringOutHouse(*bank);
   gangster->SetPathNameW(BLWString());
   gangster->SetEscapePathNameW(BLWString());
   gangster->SetPath(nullptr, true, 0.0f, false);

@@ -147,6 +147,26 @@ TEST_F(GangsterHouseScene, WhoAndWhereTheKindsRefuseOrTake) {
   }
 }
 
+// A house the map keeps hidden until a gangster comes (a placeholder) is judged where it was
+// placed and comes out when he is sent there; a house hidden by the game is no candidate.
+TEST_F(GangsterHouseScene, AHiddenPlaceholderHouseIsJudgedWhereItStandsAndComesOutAtTheTrigger) {
+  for (const bool placeholder : {true, false}) {
+    SCOPED_TRACE(placeholder ? "a placeholder" : "hidden by the game");
+    TearDown();
+    SetUp();
+    EOpenHouse* house = Prepared(u"bank", 0, 0, true, 0);
+    if (placeholder) house->SetFlag(OF_HIDDEN);
+    house->Hide();
+    ASSERT_TRUE(house->IsHidden());
+    EPerson* civilian = Civilian(100, 0);
+    EFPBankRobbery& kind = Bank();
+    EXPECT_EQ(Fire(kind), placeholder ? 1 : 0);
+    EXPECT_EQ(kind.GetGangsterId(), placeholder ? civilian->GetId() : -1);
+    EXPECT_EQ(house->IsHidden(), !placeholder) << "brought out";
+    EXPECT_FALSE(house->HasFlag(OF_HIDDEN)) << "a placeholder no more";
+  }
+}
+
 TEST_F(GangsterHouseScene, ABankWithoutAHousePersonWarnsGivesNothingAndLeavesThePasserByAlone) {
   Prepared(u"bank", 0, 0, false, 1);
   EPerson* civilian = Civilian(100, 0);
