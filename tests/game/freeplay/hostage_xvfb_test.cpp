@@ -1,7 +1,7 @@
 // The bank robbery's play in a window under Xvfb: once the officer has arrested the robber in the
 // bank, the camera slides over the bank and the picture "bank" shows the police there: the
-// officer's dark navy uniform on the bank's light floor in the middle of the picture, where the
-// open meadow at the picture's left edge shows none.
+// officer's dark navy uniform at the bank's entrance below the picture's middle, where the open
+// meadow at the picture's left edge shows none.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -14,7 +14,7 @@
 namespace {
 
 // How many pixels of a rectangle are uniform navy: dark, and bluer than red and green, as the
-// officers' uniforms are and the meadow (yellow-green), the floor (light) and the walls are not.
+// officers' uniforms are and the meadow (yellow-green), the bank's walls and floor are not.
 int HostageNavyPixels(const eng::Image& picture, int left, int top, int right, int bottom) {
   int count = 0;
   for (int y = top; y < bottom; ++y) {
@@ -35,7 +35,7 @@ TEST(HostageWindow, TheBankRobberyShotShowsThePoliceAtTheBank) {
   ASSERT_EQ(run.code, 0) << run.logTail;
   const eng::Image picture = apptest::ReadPlayPicture(output / "bank.png");
   ASSERT_EQ(picture.GetWidth(), 800);
-  // The officer stands with the robber on the bank's floor below the picture's middle.
+  // The officer stands with the robber at the bank's entrance below the picture's middle.
   const int officer = HostageNavyPixels(picture, 320, 320, 420, 420);
   const int meadow = HostageNavyPixels(picture, 0, 250, 60, 450);
   EXPECT_GE(officer, 150) << "uniform pixels in the bank";
