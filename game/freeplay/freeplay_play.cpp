@@ -18,6 +18,7 @@
 #include "game/freeplay/freeplay.h"
 #include "game/freeplay/events/attack_events.h"
 #include "game/freeplay/events/blackout_events.h"
+#include "game/freeplay/events/culprit_events.h"
 #include "game/freeplay/events/crowd_events.h"
 #include "game/freeplay/events/danger_events.h"
 #include "game/freeplay/events/freeplay_event.h"
@@ -153,8 +154,8 @@ int32_t FreeplayPlayFirstTerrorist(EScene& scene, const std::vector<int32_t>& te
 }
 
 // The person the kind follows by identifier without tagging it (the drowning, track and window
-// suicides and the missing person: their persons carry no event tag; the rowdy, the arsonist and
-// the rabid dog; the first dog of a hydrophobia or savage-dog run still to be stopped; the first
+// suicides and the missing person: their persons carry no event tag; the rowdy, the arsonist,
+// the rabid dog and the sniper; the first dog of a hydrophobia or savage-dog run still to be stopped; the first
 // terrorist of a bomb attack or threat still to be taken away); null for another kind or none.
 // With `ordinal` 1 or more, the dog or terrorist of that place in the run's list (1 for the
 // first) whatever became of it, as long as the scene holds it.
@@ -184,6 +185,7 @@ EGenericObject* FreeplayPlayFindEndangered(EScene& scene, const EFreeplayEvent* 
   if (const auto* rowdy = dynamic_cast<const EFPRowdy*>(event)) id = rowdy->GetRowdyId();
   if (const auto* arsonist = dynamic_cast<const EFPArsonist*>(event)) id = arsonist->GetArsonistId();
   if (const auto* dog = dynamic_cast<const EFPRabidDog*>(event)) id = dog->GetDogId();
+  if (const auto* sniper = dynamic_cast<const EFPSniper*>(event)) id = sniper->GetSniperId();
   return id > 0 ? dynamic_cast<EGenericObject*>(scene.FindPerson(id)) : nullptr;
 }
 

@@ -326,7 +326,10 @@ void EGenericObject::ApplyForceField(ForceField& field) {
 // ------------------------------------------------------------------------------------------
 
 bool IsMapPlaceholder(const EGenericObject& object) {
-  return object.GetKind() == AK_PERSON && object.HasFlag(OF_HIDDEN) && object.GetInjuryState() <= 0;
+  if (!object.HasFlag(OF_HIDDEN)) return false;
+  if (object.GetKind() == AK_VEHICLE) return !object.IsWrecked();
+  if (object.GetKind() == AK_OPEN_HOUSE) return !object.IsBurning();
+  return object.GetKind() == AK_PERSON && object.GetInjuryState() <= 0;
 }
 
 void EnterGameHidden(EGenericObject& object) {

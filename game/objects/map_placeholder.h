@@ -1,6 +1,6 @@
-// Placeholders of a map: unhurt persons that a map stores with the Hidden object flag
-// (OF_HIDDEN), whom an event brings out later (a hurt one is a buried person, who lies hidden
-// until a rescue dog finds him). A placeholder draws none of the game's random numbers while the
+// Placeholders of a map: unhurt persons, whole vehicles and enterable houses that a map stores
+// with the Hidden object flag (OF_HIDDEN), which an event brings out later (a hurt person is a buried one, who
+// lies hidden until a rescue dog finds him). A placeholder draws none of the game's random numbers while the
 // map is read and enters the game hidden and parked, so that a map with placeholders plays as
 // one without them. Main thread only.
 #pragma once

@@ -1890,6 +1890,32 @@ bool WriteShop(const std::string& dir) {
          WriteGameBoxes(dir + "/shop01_door1.glb", "shop01_door1", door, 0.3f, 0.45f, 0.75f);
 }
 
+// The small office building (prototypes "OpenHouses/Town/office01_*"), 600 square on the ground
+// floor, for sites where a shop does not fit: the floor model is the shell (slab, side walls and a
+// closed back wall) with a desk inside; the front wall is a part with the entrance doorway in its
+// middle, whose panel is the shop's door.
+bool WriteOffice(const std::string& dir) {
+  constexpr float kHalf = 300.0f, kHeight = 300.0f, kWall = 10.0f, kDoorHalf = 50.0f, kDoorHeight = 225.0f;
+  std::vector<BoxGroup> floor = {
+      {{{{-kHalf, -kHalf, -10.0f}, {kHalf, kHalf, 0.0f}},                        // slab
+        {{-kHalf, -kHalf, 0.0f}, {-kHalf + 2 * kWall, kHalf, kHeight}},          // side
+        {{kHalf - 2 * kWall, -kHalf, 0.0f}, {kHalf, kHalf, kHeight}},            // side
+        {{-kHalf, kHalf - 2 * kWall, 0.0f}, {kHalf, kHalf, kHeight}}},           // back
+       0.7f, 0.68f, 0.62f},
+      {{{{-kHalf + 2 * kWall, -kHalf, 0.0f}, {kHalf - 2 * kWall, kHalf - 2 * kWall, 1.0f}}}, 0.55f, 0.58f, 0.62f},  // carpet
+      {{{{100.0f, 120.0f, 0.0f}, {240.0f, 190.0f, 90.0f}}}, 0.45f, 0.36f, 0.26f},  // desk
+  };
+  std::vector<BoxGroup> front = {
+      {{{{-kHalf, -kWall, 0.0f}, {-kDoorHalf, kWall, kHeight}},
+        {{kDoorHalf, -kWall, 0.0f}, {kHalf, kWall, kHeight}},
+        {{-kDoorHalf, -kWall, kDoorHeight}, {kDoorHalf, kWall, kHeight}}},
+       0.82f, 0.8f, 0.74f},
+      {{{{-200.0f, -kWall - 8, 240.0f}, {200.0f, -kWall, 290.0f}}}, 0.16f, 0.24f, 0.42f},  // the sign
+  };
+  return WriteBoxGroups(dir + "/office01_floor.glb", "office01_floor", floor) &&
+         WriteBoxGroups(dir + "/office01_wall1.glb", "office01_wall1", front);
+}
+
 // A traffic light: a grey pole with a dark housing at its top whose front (the game's +x)
 // carries three lamp lenses, red above yellow above green, at the heights the traffic lights'
 // lamps are placed (310, 275 and 240 units, 32 units in front of the pole).
@@ -4178,6 +4204,7 @@ int WritePrototypeModels(const std::string& dir, const char* stampPath) {
                              {{{{-10, -21, 70}, {10, -20, 90}}}, 0.9f, 0.8f, 0.1f}});
   ok = ok && WriteStreet(dir + "/Objects/Street/street01.glb") && WriteFootpath(dir + "/Objects/Street/footpath01.glb");
   ok = ok && WriteShop(dir + "/OpenHouses/Shop");
+  ok = ok && WriteOffice(dir + "/OpenHouses/Town");
   // Persons: the humanoid bodies, the paramedic pair and the default clip set.
   ok = ok && WritePersonModels(dir);
   // Vehicles: the families' bodies, wheels and doors.

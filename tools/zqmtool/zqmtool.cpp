@@ -122,9 +122,11 @@
 //                                                 hidden until the mission sends for it, a
 //                                                 reinforcement); linkflag="1" lets the object
 //                                                 hold a linked person; hidden="1" stores an
-//                                                 unhurt person hidden, a placeholder that an
-//                                                 event brings out (it draws no random
-//                                                 numbers and does not act while hidden);
+//                                                 unhurt person, a whole vehicle or an
+//                                                 enterable house hidden, a
+//                                                 placeholder that an event brings out (it
+//                                                 draws no random numbers and does not act
+//                                                 while hidden);
 //                                                 enclosed names on a vehicle the person
 //                                                 (listed before it) trapped in it, hidden
 //                                                 until the jaws of life free him
@@ -702,14 +704,17 @@ bool FillObject(const BLXmlElement* element, EGenericObject& object) {
   }
   // The link flag: the object may hold a person linked to it (a wreck with a trapped person).
   if (Integer(element, "linkflag", 0) != 0) object.mLinkFlag = true;
-  // A placeholder: an unhurt person stored with the Hidden object flag where it stands (the game
-  // parks it when it reads the map).
+  // A placeholder: an unhurt person, a whole vehicle or an enterable house stored with the
+  // Hidden object flag where it stands (the game parks it when it reads the map).
   if (Integer(element, "hidden", 0) != 0) {
-    if (person == nullptr || person->GetInjuryState() > 0) {
-      std::fprintf(stderr, "zqmtool: \"%s\" is no unhurt person to stand hidden\n", Text(element, "name", "").GetText());
+    const auto* car = dynamic_cast<const EVehicle*>(&object);
+    const bool house = object.GetKind() == AK_OPEN_HOUSE;
+    if ((person == nullptr || person->GetInjuryState() > 0) && (car == nullptr || car->IsWrecked()) && !house) {
+      std::fprintf(stderr, "zqmtool: \"%s\" is no unhurt person, whole vehicle or enterable house to stand hidden\n",
+                   Text(element, "name", "").GetText());
       return false;
     }
-    person->SetFlag(OF_HIDDEN);
+    object.SetFlag(OF_HIDDEN);
   }
   if (const char16_t* enclosedName = element->Attribute("enclosed")) {
     // A person trapped in the vehicle: its linked person, hidden inside until he is cut free.

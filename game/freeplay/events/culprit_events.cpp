@@ -22,6 +22,8 @@
 #include "game/freeplay/freeplay_observer.h"
 #include "game/freeplay/freeplay_parameters.h"
 #include "game/missions/mission.h"
+#include "game/objects/generic_object_flags.h"
+#include "game/objects/map_placeholder.h"
 #include "game/objects/person_prototype.h"
 #include "game/objects/prototype.h"
 #include "game/objects/prototype_manager.h"
@@ -129,6 +131,11 @@ eng::Vec3 CulpritSpotPosition(const Actor& spot) {
   if (outline != nullptr && outline->GetPointCount() > 0) return outline->GetCenter();
   const eng::Vec4 centre = spot.GetCenter();
   return eng::Vec3{centre.x, centre.y, centre.z};
+}
+
+// Where a car stands: a car the map keeps hidden (a placeholder) where it was parked.
+eng::Vec3 CulpritCarPlace(const EVehicle& car) {
+  return car.IsHidden() ? eng::Xyz(car.mHiddenPosition) : car.mPosition;
 }
 
 const char* CulpritTagOf(const EActionInfo* info) {
@@ -445,7 +452,8 @@ bool EFPAmokDrive::IsAmokCar(const EVehicle& car) const {
   if (!car.IsCivil() || car.mPath != nullptr || car.IsFollowingPath()) return false;
   const int32_t type = car.GetFunctionType();
   if (type >= 25 && type <= 28) return false;
-  if (!IsValidPosition(eng::Point(car.mPosition), false)) return false;
+  if (car.IsHidden() && !IsMapPlaceholder(car)) return false;
+  if (!IsValidPosition(eng::Point(CulpritCarPlace(car)), false)) return false;
   return BLWideCompareNoCase(car.GetWideName().GetText(), u"amok") == 0;
 }
 
@@ -464,14 +472,20 @@ int32_t EFPAmokDrive::Trigger(eng::Vec4& place, EGenericObject*& object, bool ov
     return vehicle != nullptr && IsAmokCar(*vehicle);
   }));
   if (car == nullptr) return 0;
-  EPath* route = FindAmokRoute(car->mPosition);
+  const eng::Vec3 parked = CulpritCarPlace(*car);
+  EPath* route = FindAmokRoute(parked);
   if (route == nullptr) return 0;
   float escapeDistance = 0.0f;
-  EPath* escape = CulpritNearestPath(u"escapepath", car->mPosition, escapeDistance);
+  EPath* escape = CulpritNearestPath(u"escapepath", parked, escapeDistance);
   if (escape == nullptr) return 0;
   PrototypeManager* prototypes = PrototypeManager::Get();
   Prototype* prototype = prototypes != nullptr ? prototypes->GetPrototype(BLWString(fpculprit::kAmokDriverPrototype)) : nullptr;
   if (prototype == nullptr) return 0;
+  // A car the map keeps hidden until a driver takes it comes out where it was parked.
+  if (car->IsHidden()) {
+    car->ClearFlag(OF_HIDDEN);
+    car->Show();
+  }
   auto* driver = new EPerson(prototype);
   driver->mPosition = car->mPosition;
   scene->AddActor(driver, false);

@@ -17,6 +17,7 @@
 #include "game/actions/action.h"
 #include "game/actions/action_list.h"
 #include "game/actions/firearm_actions.h"
+#include "game/actions/police_actions.h"
 #include "game/actions/small_actions.h"
 #include "game/actors/path.h"
 #include "game/freeplay/events/hostage_events.h"
@@ -143,6 +144,26 @@ TEST_F(GangsterHouseScene, WhoAndWhereTheKindsRefuseOrTake) {
     EXPECT_EQ(controller->HasObserverOfType(c.bank ? 14 : 7), c.expected == 1);
     EXPECT_FALSE(kind.IsActive()) << "a hidden start";
     (void)house;
+  }
+}
+
+// A house the map keeps hidden until a gangster comes (a placeholder) is judged where it was
+// placed and comes out when he is sent there; a house hidden by the game is no candidate.
+TEST_F(GangsterHouseScene, AHiddenPlaceholderHouseIsJudgedWhereItStandsAndComesOutAtTheTrigger) {
+  for (const bool placeholder : {true, false}) {
+    SCOPED_TRACE(placeholder ? "a placeholder" : "hidden by the game");
+    TearDown();
+    SetUp();
+    EOpenHouse* house = Prepared(u"bank", 0, 0, true, 0);
+    if (placeholder) house->SetFlag(OF_HIDDEN);
+    house->Hide();
+    ASSERT_TRUE(house->IsHidden());
+    EPerson* civilian = Civilian(100, 0);
+    EFPBankRobbery& kind = Bank();
+    EXPECT_EQ(Fire(kind), placeholder ? 1 : 0);
+    EXPECT_EQ(kind.GetGangsterId(), placeholder ? civilian->GetId() : -1);
+    EXPECT_EQ(house->IsHidden(), !placeholder) << "brought out";
+    EXPECT_FALSE(house->HasFlag(OF_HIDDEN)) << "a placeholder no more";
   }
 }
 
@@ -286,6 +307,87 @@ TEST_F(GangsterHouseScene, InsideTheHouseTheHostageTakersTimeRunsOutAndLosesTheB
     if (c.lostAtTimeUp) {
       EXPECT_FALSE(controller->GetLastEnd(kind).success);
     }
+  }
+}
+
+// Inside the house, a negotiation through the megaphone gives the hostage taker's time afresh; a
+// flight car brought within reach becomes his getaway car, out of the player's hands; seated in
+// it he drives off along the nearest "carescapepath", and once the car has left the map the
+// event is lost and the car gone. A car of another type, or one too far, is no flight car.
+TEST_F(GangsterHouseScene, TheHostageTakerTakesTheFlightCarAndTheEventIsLostWhenItLeavesTheMap) {
+  struct Case {
+    const char* what;
+    int32_t type;
+    float carX;
+    bool taken;
+  };
+  const Case cases[] = {
+      {"a flight car within reach", 19, 1200, true},
+      {"a flight car too far", 19, 1300, false},
+      {"a patrol car within reach", 17, 1200, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TearDown();
+    SetUp();
+    EOpenHouse* house = Prepared(u"hostages", 0, 0, true, 1);
+    EPerson* civilian = Civilian(100, 0);
+    EPerson* officer = Person(PRT_SQUAD, &squadModel, 0, -400);
+    Path("carescapepath1", 1200, 0, 1200, -4000);
+    Path("carescapepath2", -3000, 3000, -3000, 4000);
+    EFPHostageTaking& kind = Hostages();
+    ASSERT_EQ(Fire(kind), 1);
+    civilian->ClearActions();
+    civilian->SetOpenHouse(house);
+    controller->UpdateObservers();
+    ASSERT_TRUE(kind.IsActive());
+    ASSERT_TRUE(house->HasFlag(OF_MEGAPHONE));
+
+    // Half his time passes; talking to the house starts it afresh (the ticker tells the demand).
+    const float tick = GetSceneGameSession().GetTickLength();
+    const int half = static_cast<int>(kind.GetHouseTime() / tick / 2.0f);
+    for (int i = 0; i < half; ++i) controller->UpdateObservers();
+    EActionNegotiate talk;
+    ASSERT_TRUE(talk.Init(officer, house));
+    EActionInfo info;
+    talk.GetInfo(info);
+    controller->OnActionEnd(EActionNegotiate::kClassName, &info);
+    for (int i = 0; i < half + 4; ++i) controller->UpdateObservers();
+    EXPECT_TRUE(kind.IsActive()) << "the negotiation gave him his whole time again";
+
+    EVehicle* car = Car(u"flight", c.carX, 0);
+    car->SetFunctionType(c.type);
+    controller->UpdateObservers();
+    EXPECT_EQ(car->GetFunctionType() == 28, c.taken);
+    if (!c.taken) {
+      EXPECT_EQ(car->mEventType, -1);
+      continue;
+    }
+    EXPECT_EQ(car->mEventType, kind.GetEventId());
+    EXPECT_FALSE(car->IsControllable());
+    EXPECT_EQ(car->mPassengerCapacity, 1);
+    EXPECT_TRUE(civilian->HasAction("EActionEnterCar")) << "he goes to the car";
+    EXPECT_FALSE(house->HasFlag(OF_MEGAPHONE));
+
+    // He gets in: the car takes the escape route beginning near him.
+    civilian->ClearActions();
+    civilian->SetOpenHouse(nullptr);
+    ASSERT_TRUE(car->AddPassenger(civilian));
+    EActionInfo entered;
+    entered.owner = civilian;
+    controller->OnActionEnd("EActionEnterCar", &entered);
+    ASSERT_NE(car->mPath, nullptr);
+    EXPECT_EQ(car->mPath->GetWideName(), BLWString(u"carescapepath1"));
+    controller->UpdateObservers();
+    EXPECT_TRUE(kind.IsActive()) << "on his way";
+    EXPECT_TRUE(controller->HasObserverOfType(7));
+
+    // At the route's end by the map's edge he is gone: lost, and the car leaves the scene.
+    car->mPosition = {1200, -3950, 0};
+    controller->UpdateObservers();
+    EXPECT_FALSE(kind.IsActive());
+    EXPECT_FALSE(controller->GetLastEnd(kind).success);
+    EXPECT_FALSE(controller->HasObserverOfType(7));
   }
 }
 
