@@ -5,7 +5,6 @@
 
 #include "baselib/console.h"
 #include "baselib/filesystem.h"
-#include "engine/profiling.h"
 #include "game/commands/object_handle.h"
 #include "game/objects/actor.h"
 #include "game/persons/person.h"
@@ -23,12 +22,8 @@ bool IsModelObject(const EGenericObject* object) { return (object->GetKind() & k
 
 // An object of the vehicle or person kind need not be of that class (tools and scenario scenes
 // give plain objects those kinds), so the class is asked.
-const EVehicle* AsVehicle(const EGenericObject* object) {
-  return object->GetKind() == AK_VEHICLE ? dynamic_cast<const EVehicle*>(object) : nullptr;
-}
-const EPerson* AsPerson(const EGenericObject* object) {
-  return object->GetKind() == AK_PERSON ? dynamic_cast<const EPerson*>(object) : nullptr;
-}
+const EVehicle* AsVehicle(const EGenericObject* object) { return ToVehicle(const_cast<EGenericObject*>(object)); }
+const EPerson* AsPerson(const EGenericObject* object) { return ToPerson(const_cast<EGenericObject*>(object)); }
 
 bool IsHydrantOrConnectorVehicle(const EGenericObject* object) {
   if (object->mIsHydrant) return true;
@@ -277,8 +272,9 @@ bool ECommand::CheckGroupVisibility(const GameObject& caller) {
   return true;
 }
 
+// No profiling scope here either: the command panel asks this of every unit for every command
+// of its groups each frame.
 bool ECommand::CheckGroupVisibilityDispatch(EGenericObject* caller) {
-  eng::ProfileScope profile("CheckGroupVisibility");
   return CheckGroupVisibility(GameObject(caller));
 }
 
