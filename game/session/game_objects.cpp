@@ -335,16 +335,20 @@ void Game::UpdateObjects() {
     // A person that aims shows the crosshair again during its tick.
     if (scene->mCrosshair) scene->mCrosshair->SetShown(false);
     const ActorList& list = scene->GetUpdateObjects();
+    // Removals asked before the pass go before anything is counted.
+    scene->RemoveActorsAfterTick();
     for (int slot = 0; slot < list.GetCount() && slot < EScene::kMaxUpdateObjects;) {
       Actor* actor = list.Get(slot);
       EGenericObject* object = UpdateListObject(actor);
       if (object == nullptr) break;
       const bool runs = CountSessionObject(*object, client, mCounters);
-      // The owner's tick, or on a client the replica's (the object's own dispatch).
-      if (runs && !object->IsStatic()) object->TickObject();
-      // What the tick asked to remove goes now; when that took this object out of its slot, the
-      // object that closed the gap is visited next.
-      scene->RemoveActorsAfterTick();
+      // The owner's tick, or on a client the replica's (the object's own dispatch). What the tick
+      // asked to remove goes now (counting asks for nothing); when that took this object out of
+      // its slot, the object that closed the gap is visited next.
+      if (runs && !object->IsStatic()) {
+        object->TickObject();
+        scene->RemoveActorsAfterTick();
+      }
       if (slot < list.GetCount() && list.Get(slot) == actor) ++slot;
     }
     CountStaticScenery(*scene, mCounters);
