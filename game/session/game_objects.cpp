@@ -119,13 +119,15 @@ bool ObjectCountsShown(const EGenericObject& object) {
 // A plain object or a house needs its tick only while something about it moves on: queued
 // actions, fire, heat still working on it, physics, a path, followers, animations, a blinking
 // light or a contamination volume. `burning` is the object's IsBurning(), asked once per pass.
+// The members lie on several cache lines of a large object and nearly every object is idle, so
+// they are read without a branch between them: their lines are fetched together.
 bool SessionObjectNeedsTick(const EGenericObject& object, bool house, bool burning) {
-  if (!object.GetActionList().IsEmpty() || burning) return true;
-  if (object.mHeatCounter > 0 || object.mMeanTemperature > 0.0f) return true;
-  if (house) return false;
-  if (object.mPhysicsDriven || object.mPath != nullptr || object.mLinkedID1 >= 0 || object.mPulledObjectID >= 0)
-    return true;
-  if (object.mTrafficState != 0 || object.HasContainerVolume()) return true;
+  const bool moving = burning | !object.GetActionList().IsEmpty() | (object.mHeatCounter > 0) |
+                      (object.mMeanTemperature > 0.0f);
+  if (house) return moving;
+  const bool held = object.mPhysicsDriven | (object.mPath != nullptr) | (object.mLinkedID1 >= 0) |
+                    (object.mPulledObjectID >= 0) | (object.mTrafficState != 0);
+  if (moving || held || object.HasContainerVolume()) return true;
   const Prototype* prototype = object.GetPrototype();
   return prototype != nullptr && (!prototype->mAnimations.empty() || prototype->mIsParticle);
 }
