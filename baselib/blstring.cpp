@@ -59,6 +59,14 @@ void CopyChars(C* to, const C* from, int n) {
 // to the buffer was handed out). Only appending uses the room between the two: it sets the
 // capacity as the rules say but grows the block geometrically, so repeated appends copy each
 // character a bounded number of times instead of once per append.
+// Bytes a growing block adds beyond twice its size. Blocks of exactly twice the size end up a
+// multiple of 4 KiB apart when the heap places them side by side, and copying between addresses
+// that far apart stalls the processor's loads behind its stores (4 KiB aliasing): the text of a
+// few kilobytes then took three times as long to build as a standard string's.
+// Smaller blocks, whose copies are short, grow to exactly twice their size.
+constexpr int64_t kGrowthSlack = 1024;
+constexpr int64_t kGrowthSlackFrom = 4096;
+
 template <class C>
 struct Core {
   C*& buffer;
@@ -133,6 +141,7 @@ struct Core {
       // old block, so it is copied before the old block is freed.
       // The small-block allocator hands out whole multiples of 8 bytes: the block uses them.
       int64_t room = 2 * static_cast<int64_t>(allocated);
+      if (room * static_cast<int64_t>(sizeof(C)) >= kGrowthSlackFrom) room += kGrowthSlack / static_cast<int64_t>(sizeof(C));
       if (room < needed) room = needed;
       room = (room * static_cast<int64_t>(sizeof(C)) + 7) / 8 * 8 / static_cast<int64_t>(sizeof(C));
       if (room > INT_MAX / static_cast<int64_t>(sizeof(C))) room = needed;

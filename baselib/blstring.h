@@ -159,11 +159,16 @@ class BLString {
   // Appends n characters of a text (null: nothing). While the length is known and the block
   // has room, in place; the capacity follows the rule (length + 1 once it reaches it).
   void AppendN(const char* text, int n) {
-    if (text != nullptr && mLength >= 0 && n < mAllocated - mLength) {
-      std::memmove(mBuffer + mLength, text, static_cast<std::size_t>(n));
-      mLength += n;
-      mBuffer[mLength] = 0;
-      if (mLength + 1 > mCapacity) mCapacity = mLength + 1;
+    // The members are read once and written once: the characters written could otherwise be
+    // taken to change them, and each would be read again after every write.
+    const int length = mLength;
+    if (text != nullptr && length >= 0 && n < mAllocated - length) {
+      char* buffer = mBuffer;
+      const int end = length + n;
+      std::memmove(buffer + length, text, static_cast<std::size_t>(n));
+      buffer[end] = 0;
+      mLength = end;
+      if (end + 1 > mCapacity) mCapacity = end + 1;
       return;
     }
     AppendSlow(text, n);

@@ -3,7 +3,10 @@
 
 #include <locale.h>
 
+#include <array>
+#include <atomic>
 #include <cerrno>
+#include <cstdint>
 #include <climits>
 #include <cmath>
 #include <cstdio>
@@ -385,7 +388,29 @@ struct BLCVarManager::Impl {
   };
 };
 
-BLCVarManager::BLCVarManager() : mImpl(new Impl) {}
+namespace {
+
+// Changes of any manager's set of variables (a variable registered or unregistered, a manager
+// made or destroyed), so that a remembered answer of Find is taken only while none happened.
+std::atomic<uint64_t> gCVarIndexGeneration{1};
+
+// The answers of Find by the address of the name asked (the game asks with the same constant
+// names every tick, many times a tick), one small table per thread. A slot answers only for the
+// same manager, while no variable came or went, and while the text at that address still is
+// the name it remembers; it also remembers that no variable has the name.
+struct CVarFindSlot {
+  const char* name = nullptr;
+  const void* manager = nullptr;
+  uint64_t generation = 0;
+  BLCVar* var = nullptr;
+  char text[48] = {};
+};
+constexpr size_t kCVarFindSlots = 64;
+thread_local std::array<CVarFindSlot, kCVarFindSlots> tCVarFindSlots;
+
+}  // namespace
+
+BLCVarManager::BLCVarManager() : mImpl(new Impl) { gCVarIndexGeneration.fetch_add(1, std::memory_order_relaxed); }
 
 BLCVarManager::~BLCVarManager() {
   // Only variables created at run time belong to the manager. The map is emptied first so that
@@ -397,6 +422,7 @@ BLCVarManager::~BLCVarManager() {
   mImpl->index.clear();
   for (auto* node = owned.GetHead(); node != nullptr; node = node->GetNext()) delete node->mValue;
   delete mImpl;
+  gCVarIndexGeneration.fetch_add(1, std::memory_order_relaxed);
 }
 
 BLCVarManager* BLCVarManager::GetInstance() { return Obtain(); }
@@ -407,7 +433,22 @@ void BLCVarManager::DestroyInstance() { Destroy(); }
 
 BLCVar* BLCVarManager::Find(const char* name) const {
   if (name == nullptr) return nullptr;
-  return mImpl->Lookup(name);
+  const auto address = reinterpret_cast<uintptr_t>(name);
+  CVarFindSlot& slot = tCVarFindSlots[(address ^ (address >> 6)) % kCVarFindSlots];
+  const uint64_t generation = gCVarIndexGeneration.load(std::memory_order_relaxed);
+  if (slot.name == name && slot.manager == mImpl && slot.generation == generation &&
+      std::strcmp(slot.text, name) == 0)
+    return slot.var;
+  BLCVar* var = mImpl->Lookup(name);
+  const size_t length = std::strlen(name);
+  if (length < sizeof(slot.text)) {
+    slot.name = name;
+    slot.manager = mImpl;
+    slot.generation = generation;
+    slot.var = var;
+    std::memcpy(slot.text, name, length + 1);
+  }
+  return var;
 }
 
 BLCVar* BLCVarManager::Find(const BLString& name) const { return mImpl->Lookup(name.GetText()); }
@@ -418,6 +459,7 @@ bool BLCVarManager::Register(BLCVar* var) {
   if (mImpl->vars.Find(name) != nullptr) return false;
   mImpl->vars.Insert(name, var);
   mImpl->index.emplace(name.GetText(), var);
+  gCVarIndexGeneration.fetch_add(1, std::memory_order_relaxed);
   return true;
 }
 
@@ -428,6 +470,7 @@ void BLCVarManager::Unregister(BLCVar* var) {
     const auto indexed = mImpl->index.find(std::string_view(var->mName));
     if (indexed != mImpl->index.end()) mImpl->index.erase(indexed);
     mImpl->vars.RemoveNode(node);
+    gCVarIndexGeneration.fetch_add(1, std::memory_order_relaxed);
   }
 }
 

@@ -373,6 +373,18 @@ namespace {
 using XmlChildList = BLXmlChildList<BLXmlNode>;
 
 // Accepts nodes whose value equals a name (ignoring case), optionally elements only.
+// A name asked for by a lookup, as a string to compare with: narrow names are shown as their
+// bytes (no copy, no widening: comparisons read bytes through the code page), wide names copied.
+// Only compared, never read as characters, so the bytes need not lie in an arena.
+BLXmlString LookupName(const char* name) {
+  BLXmlString shown;
+  const std::size_t length = name != nullptr ? std::strlen(name) : 0;
+  if (length > 0 && length < UINT32_MAX)
+    shown.BorrowNarrow(reinterpret_cast<const unsigned char*>(name), static_cast<uint32_t>(length));
+  return shown;
+}
+BLXmlString LookupName(const char16_t* name) { return BLXmlString(name); }
+
 struct XmlNamedNode {
   const BLXmlString& name;
   bool elementsOnly;
@@ -386,35 +398,35 @@ bool IsXmlElement(const BLXmlNode* node) { return node->Type() == BLXmlNode::ELE
 }  // namespace
 
 BLXmlNode* BLXmlNode::FirstChild(const char* name) const {
-  return XmlChildList::Find(mFirstChild, &BLXmlNode::mNext, XmlNamedNode{BLXmlString(name), false});
+  return XmlChildList::Find(mFirstChild, &BLXmlNode::mNext, XmlNamedNode{LookupName(name), false});
 }
 
 BLXmlNode* BLXmlNode::FirstChild(const char16_t* name) const {
-  return XmlChildList::Find(mFirstChild, &BLXmlNode::mNext, XmlNamedNode{BLXmlString(name), false});
+  return XmlChildList::Find(mFirstChild, &BLXmlNode::mNext, XmlNamedNode{LookupName(name), false});
 }
 
 BLXmlNode* BLXmlNode::LastChild(const char* name) const {
-  return XmlChildList::Find(mLastChild, &BLXmlNode::mPrev, XmlNamedNode{BLXmlString(name), false});
+  return XmlChildList::Find(mLastChild, &BLXmlNode::mPrev, XmlNamedNode{LookupName(name), false});
 }
 
 BLXmlNode* BLXmlNode::LastChild(const char16_t* name) const {
-  return XmlChildList::Find(mLastChild, &BLXmlNode::mPrev, XmlNamedNode{BLXmlString(name), false});
+  return XmlChildList::Find(mLastChild, &BLXmlNode::mPrev, XmlNamedNode{LookupName(name), false});
 }
 
 BLXmlNode* BLXmlNode::NextSibling(const char* name) const {
-  return XmlChildList::Find(mNext, &BLXmlNode::mNext, XmlNamedNode{BLXmlString(name), false});
+  return XmlChildList::Find(mNext, &BLXmlNode::mNext, XmlNamedNode{LookupName(name), false});
 }
 
 BLXmlNode* BLXmlNode::NextSibling(const char16_t* name) const {
-  return XmlChildList::Find(mNext, &BLXmlNode::mNext, XmlNamedNode{BLXmlString(name), false});
+  return XmlChildList::Find(mNext, &BLXmlNode::mNext, XmlNamedNode{LookupName(name), false});
 }
 
 BLXmlNode* BLXmlNode::PreviousSibling(const char* name) const {
-  return XmlChildList::Find(mPrev, &BLXmlNode::mPrev, XmlNamedNode{BLXmlString(name), false});
+  return XmlChildList::Find(mPrev, &BLXmlNode::mPrev, XmlNamedNode{LookupName(name), false});
 }
 
 BLXmlNode* BLXmlNode::PreviousSibling(const char16_t* name) const {
-  return XmlChildList::Find(mPrev, &BLXmlNode::mPrev, XmlNamedNode{BLXmlString(name), false});
+  return XmlChildList::Find(mPrev, &BLXmlNode::mPrev, XmlNamedNode{LookupName(name), false});
 }
 
 BLXmlElement* BLXmlNode::FirstChildElement() const {
@@ -423,12 +435,12 @@ BLXmlElement* BLXmlNode::FirstChildElement() const {
 }
 
 BLXmlElement* BLXmlNode::FirstChildElement(const char* name) const {
-  BLXmlNode* node = XmlChildList::Find(mFirstChild, &BLXmlNode::mNext, XmlNamedNode{BLXmlString(name), true});
+  BLXmlNode* node = XmlChildList::Find(mFirstChild, &BLXmlNode::mNext, XmlNamedNode{LookupName(name), true});
   return node != nullptr ? node->ToElement() : nullptr;
 }
 
 BLXmlElement* BLXmlNode::FirstChildElement(const char16_t* name) const {
-  BLXmlNode* node = XmlChildList::Find(mFirstChild, &BLXmlNode::mNext, XmlNamedNode{BLXmlString(name), true});
+  BLXmlNode* node = XmlChildList::Find(mFirstChild, &BLXmlNode::mNext, XmlNamedNode{LookupName(name), true});
   return node != nullptr ? node->ToElement() : nullptr;
 }
 
@@ -438,12 +450,12 @@ BLXmlElement* BLXmlNode::NextSiblingElement() const {
 }
 
 BLXmlElement* BLXmlNode::NextSiblingElement(const char* name) const {
-  BLXmlNode* node = XmlChildList::Find(mNext, &BLXmlNode::mNext, XmlNamedNode{BLXmlString(name), true});
+  BLXmlNode* node = XmlChildList::Find(mNext, &BLXmlNode::mNext, XmlNamedNode{LookupName(name), true});
   return node != nullptr ? node->ToElement() : nullptr;
 }
 
 BLXmlElement* BLXmlNode::NextSiblingElement(const char16_t* name) const {
-  BLXmlNode* node = XmlChildList::Find(mNext, &BLXmlNode::mNext, XmlNamedNode{BLXmlString(name), true});
+  BLXmlNode* node = XmlChildList::Find(mNext, &BLXmlNode::mNext, XmlNamedNode{LookupName(name), true});
   return node != nullptr ? node->ToElement() : nullptr;
 }
 
@@ -764,12 +776,12 @@ BLXmlElement::~BLXmlElement() {
 }
 
 const char16_t* BLXmlElement::Attribute(const char* name) const {
-  const BLXmlAttribute* a = mAttributes.Find(BLXmlString(name));
+  const BLXmlAttribute* a = mAttributes.Find(LookupName(name));
   return a != nullptr ? a->Value() : nullptr;
 }
 
 const char16_t* BLXmlElement::Attribute(const char16_t* name) const {
-  const BLXmlAttribute* a = mAttributes.Find(BLXmlString(name));
+  const BLXmlAttribute* a = mAttributes.Find(LookupName(name));
   return a != nullptr ? a->Value() : nullptr;
 }
 
@@ -820,7 +832,7 @@ void BLXmlElement::SetAttribute(const char* name, int value) {
 }
 
 void BLXmlElement::RemoveAttribute(const char* name) {
-  if (BLXmlAttribute* a = mAttributes.Find(BLXmlString(name))) {
+  if (BLXmlAttribute* a = mAttributes.Find(LookupName(name))) {
     mAttributes.Remove(a);
     delete a;
   }

@@ -262,12 +262,19 @@ namespace {
 // The lengths measured at the bisection's steps of the curves asked last, by the curve's shape:
 // a moving object asks its path's curve for several lengths a tick (its pose, its direction,
 // the look ahead) and again the next tick a little further on, and close lengths share the
-// first steps. A step whose parameter is the one remembered takes the remembered length, which
-// is the length the step would measure: the answer is the one of the plain bisection.
+// first steps. The first steps' parameters are the dyadic fractions of a binary tree (exact in a
+// float), so their lengths are kept for every node of the tree's first levels, filled as they are
+// measured: any length asked of a curve takes those steps without measuring once the tree holds
+// them. The deeper steps keep the length of the parameter asked last at each step. A remembered
+// length is the length the step would measure: the answer is the one of the plain bisection.
+constexpr int kTreeLevels = 7;
+constexpr int kTreeNodes = 1 << kTreeLevels;  // nodes 1 .. kTreeNodes - 1, children 2n and 2n + 1
+
 struct ArcSteps {
   uint64_t key = 0;
   bool used = false;
   ECurve curve;
+  float tree[kTreeNodes];  // negative: not measured yet
   float parameter[kMaxEvaluations];
   float length[kMaxEvaluations];
 };
@@ -303,22 +310,33 @@ float ECurve::GetParameterAtLength(float s) const {
     steps.key = key;
     steps.used = true;
     steps.curve = *this;
+    for (float& length : steps.tree) length = -1.0f;
     for (int evaluation = 0; evaluation < kMaxEvaluations; ++evaluation) steps.parameter[evaluation] = -1.0f;
   }
   float low = 0.0f;
   float high = 1.0f;
   float t = 0.5f;
+  int node = 1;
   for (int evaluation = 0; evaluation < kMaxEvaluations; ++evaluation) {
-    if (steps.parameter[evaluation] != t) {
-      steps.parameter[evaluation] = t;  // no step asks a negative parameter
-      steps.length[evaluation] = GetLengthTo(t);
+    float length;
+    if (evaluation < kTreeLevels) {
+      float& known = steps.tree[node];
+      if (known < 0.0f) known = GetLengthTo(t);  // a length is never negative
+      length = known;
+    } else {
+      if (steps.parameter[evaluation] != t) {
+        steps.parameter[evaluation] = t;  // no step asks a negative parameter
+        steps.length[evaluation] = GetLengthTo(t);
+      }
+      length = steps.length[evaluation];
     }
-    const float length = steps.length[evaluation];
     if (std::fabs(length - s) < kLengthTolerance) return t;
     if (length < s) {
       low = t;
+      node = 2 * node + 1;
     } else {
       high = t;
+      node = 2 * node;
     }
     t = 0.5f * (low + high);
   }

@@ -5,7 +5,6 @@
 
 #include "baselib/console.h"
 #include "baselib/filesystem.h"
-#include "engine/profiling.h"
 #include "game/commands/object_handle.h"
 #include "game/objects/actor.h"
 #include "game/persons/person.h"
@@ -23,11 +22,12 @@ bool IsModelObject(const EGenericObject* object) { return (object->GetKind() & k
 
 // An object of the vehicle or person kind need not be of that class (tools and scenario scenes
 // give plain objects those kinds), so the class is asked.
+// The kind is tested here first, so that most objects need no call.
 const EVehicle* AsVehicle(const EGenericObject* object) {
-  return object->GetKind() == AK_VEHICLE ? dynamic_cast<const EVehicle*>(object) : nullptr;
+  return object->GetKind() == AK_VEHICLE ? ToVehicle(const_cast<EGenericObject*>(object)) : nullptr;
 }
 const EPerson* AsPerson(const EGenericObject* object) {
-  return object->GetKind() == AK_PERSON ? dynamic_cast<const EPerson*>(object) : nullptr;
+  return object->GetKind() == AK_PERSON ? ToPerson(const_cast<EGenericObject*>(object)) : nullptr;
 }
 
 bool IsHydrantOrConnectorVehicle(const EGenericObject* object) {
@@ -100,12 +100,26 @@ constexpr uint32_t kRequirementBits = [] {
   return bits;
 }();
 
+// The object flags the command bits of each byte value ask for, by the byte's place: a command's
+// whole requirement is four table reads, without a loop over its bits.
+constexpr std::array<std::array<uint32_t, 256>, 4> kObjectFlagsOfByte = [] {
+  std::array<std::array<uint32_t, 256>, 4> table{};
+  for (size_t place = 0; place < 4; ++place) {
+    for (uint32_t value = 0; value < 256; ++value) {
+      uint32_t required = 0;
+      for (uint32_t bit = 0; bit < 8; ++bit)
+        if ((value & (1u << bit)) != 0) required |= kObjectFlagOfBit[8 * place + bit];
+      table[place][value] = required;
+    }
+  }
+  return table;
+}();
+
 // The object flags that the command bits in `flags` ask of a target.
 uint32_t RequiredObjectFlags(uint32_t flags) {
-  uint32_t required = 0;
-  for (uint32_t bits = flags & kRequirementBits; bits != 0; bits &= bits - 1)
-    required |= kObjectFlagOfBit[static_cast<size_t>(std::countr_zero(bits))];
-  return required;
+  const uint32_t bits = flags & kRequirementBits;
+  return kObjectFlagsOfByte[0][bits & 0xffu] | kObjectFlagsOfByte[1][(bits >> 8) & 0xffu] |
+         kObjectFlagsOfByte[2][(bits >> 16) & 0xffu] | kObjectFlagsOfByte[3][bits >> 24];
 }
 
 bool IsBurningTarget(const EGenericObject* object) {
@@ -183,6 +197,33 @@ bool ECommand::CheckTarget(const GameObject& caller, const GameObject& target, i
   return false;
 }
 
+// Only the filter below asks it: inlined there.
+[[gnu::always_inline]] inline bool ECommand::PassesFlagTables(EGenericObject* target) const {
+  const uint32_t flags = mTargetFlags & ~CTF_SELF;
+  const uint32_t flags2 = mTargetFlags2 & (CTF2_HYDRANT | CTF2_PICKUP);
+  if (flags == 0 && flags2 == 0) return true;
+  if (!IsModelObject(target)) return true;  // every remaining bit asks a model object
+  if (const uint32_t required = RequiredObjectFlags(flags); (target->GetFlags() & required) != required) return false;
+  if ((flags & CTF_VEHICLE_INTACT) != 0) {
+    if (const EVehicle* vehicle = AsVehicle(target); vehicle != nullptr && (vehicle->IsWrecked() || vehicle->IsShowingFire()))
+      return false;
+  }
+  if ((flags & CTF_BURNING) != 0 && !IsBurningTarget(target)) return false;
+  if ((flags & CTF_NOT_BURNING) != 0 && IsBurningTarget(target)) return false;
+  if ((flags & CTF_HAS_COMPANION) != 0 && target->mCompanionID <= 0) return false;
+  if ((flags & CTF_NO_COMPANION) != 0 && target->mCompanionID > 0) return false;
+  if (const EPerson* person = AsPerson(target)) {
+    if ((flags & CTF_INJURED) != 0 && person->GetInjuryState() < 1) return false;
+    if ((flags & CTF_NOT_INJURED) != 0 && person->GetInjuryState() >= 1) return false;
+    if ((flags & CTF_LINKED) != 0 && !person->IsLinked()) return false;
+    if ((flags & CTF_NOT_LINKED) != 0 && person->IsLinked()) return false;
+  }
+  if ((flags & CTF_IDLE) != 0 && !target->IsIdle()) return false;
+  if ((flags2 & CTF2_HYDRANT) != 0 && !IsHydrantOrConnectorVehicle(target)) return false;
+  if ((flags2 & CTF2_PICKUP) != 0 && !IsPickUpTarget(target)) return false;
+  return true;
+}
+
 bool ECommand::CheckTargetFiltered(EGenericObject* caller, EGenericObject* target, int32_t childId) {
   // The kind mask first, in a function that saves no registers: most candidates end here, and
   // the frame of the tests after it cost more than the test.
@@ -213,32 +254,6 @@ bool ECommand::CheckTargetPastKinds(EGenericObject* caller, EGenericObject* targ
   // No profiling scope here: this runs once per candidate, and a scope's section look-up and two
   // clock reads cost several times the tests above.
   return CheckTarget(GameObject(caller), GameObject(target), childId);
-}
-
-bool ECommand::PassesFlagTables(EGenericObject* target) const {
-  const uint32_t flags = mTargetFlags & ~CTF_SELF;
-  const uint32_t flags2 = mTargetFlags2 & (CTF2_HYDRANT | CTF2_PICKUP);
-  if (flags == 0 && flags2 == 0) return true;
-  if (!IsModelObject(target)) return true;  // every remaining bit asks a model object
-  if (const uint32_t required = RequiredObjectFlags(flags); (target->GetFlags() & required) != required) return false;
-  if ((flags & CTF_VEHICLE_INTACT) != 0) {
-    if (const EVehicle* vehicle = AsVehicle(target); vehicle != nullptr && (vehicle->IsWrecked() || vehicle->IsShowingFire()))
-      return false;
-  }
-  if ((flags & CTF_BURNING) != 0 && !IsBurningTarget(target)) return false;
-  if ((flags & CTF_NOT_BURNING) != 0 && IsBurningTarget(target)) return false;
-  if ((flags & CTF_HAS_COMPANION) != 0 && target->mCompanionID <= 0) return false;
-  if ((flags & CTF_NO_COMPANION) != 0 && target->mCompanionID > 0) return false;
-  if (const EPerson* person = AsPerson(target)) {
-    if ((flags & CTF_INJURED) != 0 && person->GetInjuryState() < 1) return false;
-    if ((flags & CTF_NOT_INJURED) != 0 && person->GetInjuryState() >= 1) return false;
-    if ((flags & CTF_LINKED) != 0 && !person->IsLinked()) return false;
-    if ((flags & CTF_NOT_LINKED) != 0 && person->IsLinked()) return false;
-  }
-  if ((flags & CTF_IDLE) != 0 && !target->IsIdle()) return false;
-  if ((flags2 & CTF2_HYDRANT) != 0 && !IsHydrantOrConnectorVehicle(target)) return false;
-  if ((flags2 & CTF2_PICKUP) != 0 && !IsPickUpTarget(target)) return false;
-  return true;
 }
 
 bool ECommand::CheckTargetForMarker(EGenericObject* caller, EGenericObject* target, int32_t childId) {
@@ -277,8 +292,9 @@ bool ECommand::CheckGroupVisibility(const GameObject& caller) {
   return true;
 }
 
+// No profiling scope here either: the command panel asks this of every unit for every command
+// of its groups each frame.
 bool ECommand::CheckGroupVisibilityDispatch(EGenericObject* caller) {
-  eng::ProfileScope profile("CheckGroupVisibility");
   return CheckGroupVisibility(GameObject(caller));
 }
 

@@ -1,6 +1,7 @@
 #include "game/freeplay/destruction_marker_types.h"
 #include "game/freeplay/freeplay.h"
 
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -481,11 +482,9 @@ void EFreeplay::RecordBlockedSpawn(Actor* spawnPoint) {
 
 // Prototype names are compared ignoring case: the files and the catalogue spell them freely.
 int32_t EFreeplay::GetVehicleAllowance(const BLWString& prototype) const {
+  // The map orders its names ignoring case, so the look-up finds a name in any case.
   const auto found = mVehicleAllowances.find(prototype);
-  if (found != mVehicleAllowances.end()) return found->second;
-  for (const auto& [name, count] : mVehicleAllowances)
-    if (BLWideCompareNoCase(name.GetText(), prototype.GetText()) == 0) return count;
-  return -1;
+  return found != mVehicleAllowances.end() ? found->second : -1;
 }
 
 // Idle events carry -1, which names none of them.
@@ -689,10 +688,16 @@ void EFreeplay::CreateEvents() {
   if (IsClientSession(GetSceneGameSession())) return;
   mEventRefs.assign(fpevents::kRefCount, nullptr);
   mEvents.reserve(fpevents::kRosterSize);
-  for (const char* typeName : fpevents::kRoster) {
-    EFreeplayEvent* event = fpevents::MakeEvent(typeName).release();
+  // The reference of each roster kind, found by name once.
+  static const std::array<fpevents::EventRef, fpevents::kRosterSize> kRosterRefs = [] {
+    std::array<fpevents::EventRef, fpevents::kRosterSize> refs{};
+    for (int32_t i = 0; i < fpevents::kRosterSize; ++i) refs[static_cast<size_t>(i)] = fpevents::FindEventRef(fpevents::kRoster[i]);
+    return refs;
+  }();
+  for (int32_t i = 0; i < fpevents::kRosterSize; ++i) {
+    EFreeplayEvent* event = fpevents::MakeEvent(fpevents::kRoster[i]).release();
     AddEvent(event);
-    const fpevents::EventRef ref = fpevents::FindEventRef(typeName);
+    const fpevents::EventRef ref = kRosterRefs[static_cast<size_t>(i)];
     if (ref != fpevents::kRefCount) mEventRefs[ref] = event;
   }
   SetTrainingEvent(fpevents::MakeEvent(fpevents::kTrainingKind).release());

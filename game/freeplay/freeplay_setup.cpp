@@ -9,6 +9,7 @@
 #include <cstring>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "audio/music.h"
@@ -234,8 +235,13 @@ void EFreeplay::LoadVehicleAllowances(const BLWString& mapName) {
     const char16_t* prototype = vehicle->Attribute("prototype");
     if (prototype == nullptr) continue;
     // The first entry of a name wins, also against the entries already listed.
-    if (GetVehicleAllowance(BLWString(prototype)) >= 0) continue;
-    mVehicleAllowances[BLWString(prototype)] = SetupCount(*vehicle);
+    BLWString name(prototype);
+    const auto at = mVehicleAllowances.lower_bound(name);
+    if (at != mVehicleAllowances.end() && !(name < at->first)) {
+      if (at->second < 0) at->second = SetupCount(*vehicle);  // a name without allowance takes this one
+      continue;
+    }
+    mVehicleAllowances.emplace_hint(at, std::move(name), SetupCount(*vehicle));
   }
 }
 

@@ -147,52 +147,56 @@ uint32_t EMission::CounterKey(const char* name) {
   return hash.Next();
 }
 
-uint32_t EMission::CachedCounterKey(const char* name) {
-  if (name == nullptr) return CounterKey(name);
+EMission::CounterKeySlot& EMission::CachedCounterSlot(const char* name) {
   constexpr size_t kSlots = 128;
   if (mCounterKeyCache.empty()) mCounterKeyCache.resize(kSlots);
   const auto address = reinterpret_cast<uintptr_t>(name);
   CounterKeySlot& slot = mCounterKeyCache[(address ^ (address >> 7)) & (kSlots - 1)];
-  if (slot.name == name && std::strcmp(slot.text.GetText(), name) == 0) return slot.key;
+  if (slot.name == name && std::strcmp(slot.text.GetText(), name) == 0) return slot;
   slot.name = name;
   slot.key = CounterKey(name);
   slot.text = name;
-  return slot.key;
+  slot.value = nullptr;
+  return slot;
+}
+
+std::pair<int32_t*, bool> EMission::FindOrAddCounter(const char* name, int32_t initial) {
+  const char* text = name != nullptr ? name : "";
+  CounterKeySlot& slot = CachedCounterSlot(text);
+  if (slot.value != nullptr) return {slot.value, false};
+  auto found = mCounterValues.find(slot.key);
+  const bool added = found == mCounterValues.end();
+  if (added) {
+    mCounterNames.emplace(BLString(text), initial);
+    found = mCounterValues.emplace(slot.key, initial).first;
+  }
+  slot.value = &found->second;
+  return {slot.value, added};
 }
 
 int32_t EMission::GetCounter(const char* name) {
-  auto found = mCounterValues.find(CachedCounterKey(name));
-  return found != mCounterValues.end() ? found->second : 0;
+  CounterKeySlot& slot = CachedCounterSlot(name != nullptr ? name : "");
+  if (slot.value != nullptr) return *slot.value;
+  auto found = mCounterValues.find(slot.key);
+  if (found == mCounterValues.end()) return 0;
+  slot.value = &found->second;
+  return found->second;
 }
 
 int32_t EMission::AddToCounter(const char* name, int32_t delta) {
-  const uint32_t key = CachedCounterKey(name);
-  auto found = mCounterValues.find(key);
-  if (found != mCounterValues.end()) {
-    found->second += delta;
-    return found->second;
-  }
-  mCounterNames.emplace(BLString(name != nullptr ? name : ""), delta);
-  mCounterValues.emplace(key, delta);
-  return delta;
+  const auto [value, added] = FindOrAddCounter(name, delta);
+  if (!added) *value += delta;
+  return *value;
 }
 
 void EMission::AddToCounterByName(const char* name, int amount) { AddToCounter(name, amount); }
 
-void EMission::SetCounter(const char* name, int32_t value) {
-  const uint32_t key = CachedCounterKey(name);
-  auto found = mCounterValues.find(key);
-  if (found != mCounterValues.end()) {
-    found->second = value;
-    return;
-  }
-  mCounterNames.emplace(BLString(name != nullptr ? name : ""), value);
-  mCounterValues.emplace(key, value);
-}
+void EMission::SetCounter(const char* name, int32_t value) { *FindOrAddCounter(name, value).first = value; }
 
 void EMission::ClearCounters() {
   mCounterNames.clear();
   mCounterValues.clear();
+  for (CounterKeySlot& slot : mCounterKeyCache) slot.value = nullptr;
 }
 
 int32_t GetMissionCounter(const char* name) {

@@ -881,14 +881,17 @@ class EMission {
  private:
   EMissionSupplyRequest* FindSupplyRequest(int32_t key);
   const EMissionSupplyRequest* FindSupplyRequest(int32_t key) const;
-  // The key of a name through a small cache by the name's address (the game passes the same
-  // constant names every tick); a slot answers only while its text still equals the name.
-  uint32_t CachedCounterKey(const char* name);
   struct CounterKeySlot {
     const char* name = nullptr;
     uint32_t key = 0;
     BLString text;
+    int32_t* value = nullptr;  // the counter of the key once it exists (map nodes stay put)
   };
+  // The slot of a name's key in a small cache by the name's address (the game passes the same
+  // constant names every tick); a slot answers only while its text still equals the name.
+  CounterKeySlot& CachedCounterSlot(const char* name);
+  // The counter of a name, made with `initial` when it is new (the answer's `second` tells).
+  std::pair<int32_t*, bool> FindOrAddCounter(const char* name, int32_t initial);
   std::vector<CounterKeySlot> mCounterKeyCache;
  private:
   int32_t mMissionIndex = -1;

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "baselib/archive.h"
+#include "baselib/codepage.h"
 #include "baselib/console.h"
 #include "baselib/mapstream.h"
 #include "game/scene/escene.h"
@@ -82,8 +83,31 @@ Actor::~Actor() {
   if (gSceneGrid != nullptr && mGridRect[0] != -1) gSceneGrid->RemoveObject(this, true);
 }
 
+namespace {
+
+// Whether the narrow copy is the name's conversion (each character through the code page, a
+// surrogate pair as one '?'), read without making the conversion.
+bool NarrowCopyMatches(const BLWString& wide, const BLString& narrow) {
+  const char16_t* p = wide.GetText();
+  const char* q = narrow.GetText();
+  for (; *p != 0; ++p, ++q) {
+    char c = '?';
+    if (*p >= 0xD800 && *p <= 0xDBFF && p[1] >= 0xDC00 && p[1] <= 0xDFFF) {
+      ++p;
+    } else {
+      c = BLWideToAnsi(*p);
+    }
+    if (c == 0 || *q != c) return false;
+  }
+  return *q == 0;
+}
+
+}  // namespace
+
 const BLString& Actor::GetName() const {
-  mNameNarrow = mName.ToNarrow();
+  // The name may be set directly, so the copy is checked against it; it is made again only when
+  // the name changed since (a pass over the names of a scene allocates nothing).
+  if (!NarrowCopyMatches(mName, mNameNarrow)) mNameNarrow = mName.ToNarrow();
   return mNameNarrow;
 }
 

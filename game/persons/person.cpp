@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <typeinfo>
 
 #include "baselib/archive.h"
 #include "baselib/codepage.h"
@@ -77,7 +78,11 @@ void DestroyOwned(T*& owned) {
 }  // namespace
 
 EPerson* ToPerson(Actor* actor) {
-  return actor != nullptr && actor->GetKind() == AK_PERSON ? dynamic_cast<EPerson*>(actor) : nullptr;
+  if (actor == nullptr || actor->GetKind() != AK_PERSON) return nullptr;
+  // Nearly every actor of the person kind is exactly a person: its type is compared first (one
+  // pointer comparison), and only another class walks the class tree.
+  if (typeid(*actor) == typeid(EPerson)) return static_cast<EPerson*>(actor);
+  return dynamic_cast<EPerson*>(actor);
 }
 
 void EPerson::RegisterClass() {

@@ -4,11 +4,15 @@
 #include "game/session/game_objects.h"
 
 #include <algorithm>
+#include <bit>
+#include <typeinfo>
 
 #include "baselib/cvar.h"
 #include "game/actors/crosshair.h"
 #include "game/missions/mission.h"
 #include "game/objects/fire_object.h"
+#include "game/objects/house.h"
+#include "game/objects/object.h"
 #include "game/objects/open_house.h"
 #include "game/objects/prototype.h"
 #include "game/objects/traffic_light.h"
@@ -24,13 +28,43 @@
 #include "game/vehicles/function_tfmb.h"
 #include "game/vehicles/vehicle.h"
 
-namespace session_counters {
+namespace {
 
-const std::array<uint32_t, 21> kFlagBits = {
+constexpr std::array<uint32_t, 21> kCountedFlags = {
     OF_USABLE,      OF_BULLDOZABLE, OF_TRANSPORTABLE, OF_PULLABLE,        OF_ACCESSIBLE,      OF_COOLABLE,
     OF_SHOOTABLE,   OF_CUTABLE,     OF_MEGAPHONE,     OF_RECOVERABLE,     OF_FLOTSAM,         OF_HIDDEN,
     OF_CARRYABLE,   OF_WITH_FIREEXTINGUISHER,         OF_WITH_SHEARS,     OF_WITH_CHAINSAW,   OF_WITH_HOSE,
     OF_WITH_JUMPPAD, OF_WITH_ROADBLOCK, OF_WITH_FLASHGRENADE, OF_WITH_FIREAXE};
+
+// Each counted flag is one bit of its own, so an object's flags are walked by their set bits:
+// the counter of each bit by its position (-1: a bit no counter looks at).
+constexpr bool CountedFlagsAreSingleBits() {
+  uint32_t seen = 0;
+  for (const uint32_t flag : kCountedFlags) {
+    if (!std::has_single_bit(flag) || (seen & flag) != 0) return false;
+    seen |= flag;
+  }
+  return true;
+}
+static_assert(CountedFlagsAreSingleBits());
+constexpr uint32_t kCountedFlagMask = [] {
+  uint32_t mask = 0;
+  for (const uint32_t flag : kCountedFlags) mask |= flag;
+  return mask;
+}();
+constexpr std::array<int8_t, 32> kCounterOfFlagBit = [] {
+  std::array<int8_t, 32> table{};
+  table.fill(-1);
+  for (size_t index = 0; index < kCountedFlags.size(); ++index)
+    table[static_cast<size_t>(std::countr_zero(kCountedFlags[index]))] = static_cast<int8_t>(index);
+  return table;
+}();
+
+}  // namespace
+
+namespace session_counters {
+
+const std::array<uint32_t, 21> kFlagBits = kCountedFlags;
 
 const std::array<const char*, kCount> kNames = {
     "Objects", "Persons", "Houses", "Vehicles", "Squad Vehicles",
@@ -85,13 +119,15 @@ bool ObjectCountsShown(const EGenericObject& object) {
 // A plain object or a house needs its tick only while something about it moves on: queued
 // actions, fire, heat still working on it, physics, a path, followers, animations, a blinking
 // light or a contamination volume. `burning` is the object's IsBurning(), asked once per pass.
+// The members lie on several cache lines of a large object and nearly every object is idle, so
+// they are read without a branch between them: their lines are fetched together.
 bool SessionObjectNeedsTick(const EGenericObject& object, bool house, bool burning) {
-  if (!object.GetActionList().IsEmpty() || burning) return true;
-  if (object.mHeatCounter > 0 || object.mMeanTemperature > 0.0f) return true;
-  if (house) return false;
-  if (object.mPhysicsDriven || object.mPath != nullptr || object.mLinkedID1 >= 0 || object.mPulledObjectID >= 0)
-    return true;
-  if (object.mTrafficState != 0 || object.HasContainerVolume()) return true;
+  const bool moving = burning | !object.GetActionList().IsEmpty() | (object.mHeatCounter > 0) |
+                      (object.mMeanTemperature > 0.0f);
+  if (house) return moving;
+  const bool held = object.mPhysicsDriven | (object.mPath != nullptr) | (object.mLinkedID1 >= 0) |
+                    (object.mPulledObjectID >= 0) | (object.mTrafficState != 0);
+  if (moving || held || object.HasContainerVolume()) return true;
   const Prototype* prototype = object.GetPrototype();
   return prototype != nullptr && (!prototype->mAnimations.empty() || prototype->mIsParticle);
 }
@@ -110,7 +146,10 @@ void CountSessionVehicle(EVehicle& vehicle, bool burning, std::array<int32_t, kC
   if (!ObjectCountsShown(vehicle) || vehicle.IsWrecked()) return;
   const int32_t module = vehicle.GetFunctionType();
   EVehicleFunction* function = vehicle.GetFunction();
-  const auto* carrier = dynamic_cast<const EVehicleFunctionCarrier*>(function);
+  // The carrier's class is asked only of the modules that carry.
+  const auto* carrier = module == kModuleTFMB || module == kModuleTRL
+                            ? dynamic_cast<const EVehicleFunctionCarrier*>(function)
+                            : nullptr;
   if (module == kModuleTFMB && carrier != nullptr && !carrier->IsLoaded()) ++counters[kFreeTFMB];
   if (module == kModuleFMB && vehicle.GetAttachedObjectCount() == 0 && vehicle.GetPassengerCount() == 0 &&
       vehicle.GetTransportedCount() == 0)
@@ -226,10 +265,10 @@ void CountSessionFlags(const EGenericObject& object, bool burning, std::array<in
   const uint32_t flags = object.GetFlags();
   const bool burnt = object.mObjectState == kBurntState;
   const bool eligible = !burnt && ObjectCountsShown(object);
-  for (size_t bit = 0; bit < kFlagBits.size(); ++bit) {
-    if ((flags & kFlagBits[bit]) == 0) continue;
-    ++counters[kFlagAllFirst + static_cast<int>(bit)];
-    if (eligible) ++counters[kFlagNbFirst + static_cast<int>(bit)];
+  for (uint32_t bits = flags & kCountedFlagMask; bits != 0; bits &= bits - 1) {
+    const int counter = kCounterOfFlagBit[static_cast<size_t>(std::countr_zero(bits))];
+    ++counters[static_cast<size_t>(kFlagAllFirst + counter)];
+    if (eligible) ++counters[static_cast<size_t>(kFlagNbFirst + counter)];
   }
   if (!ObjectCountsShown(object)) return;
   const bool fires = object.HasFireObjects();
@@ -257,10 +296,10 @@ bool CountSessionObject(EGenericObject& object, bool client, std::array<int32_t,
   const bool burning = object.IsBurning();
   switch (object.GetKind()) {
     case AK_VEHICLE:
-      if (auto* vehicle = dynamic_cast<EVehicle*>(&object)) CountSessionVehicle(*vehicle, burning, counters);
+      if (auto* vehicle = ToVehicle(&object)) CountSessionVehicle(*vehicle, burning, counters);
       break;
     case AK_PERSON:
-      if (auto* person = dynamic_cast<EPerson*>(&object)) CountSessionPerson(*person, counters);
+      if (auto* person = ToPerson(&object)) CountSessionPerson(*person, counters);
       break;
     case AK_OBJECT:
     case AK_HOUSE:
@@ -269,6 +308,18 @@ bool CountSessionObject(EGenericObject& object, bool client, std::array<int32_t,
   }
   CountSessionFlags(object, burning, counters);
   return runs;
+}
+
+// The game object of an update list entry. Nearly every entry is exactly one of the game's
+// object classes: its type is compared by address with theirs first (no walk of the class tree),
+// and any other entry is asked as AsGameObject asks.
+EGenericObject* UpdateListObject(Actor* actor) {
+  if (actor == nullptr || !IsGameObjectKind(actor->GetKind())) return nullptr;
+  const std::type_info* type = &typeid(*actor);
+  if (type == &typeid(EObject) || type == &typeid(EPerson) || type == &typeid(EVehicle) || type == &typeid(EHouse) ||
+      type == &typeid(EOpenHouse))
+    return static_cast<EGenericObject*>(actor);
+  return dynamic_cast<EGenericObject*>(actor);
 }
 
 // Static scenery never enters the update list; it still counts as objects.
@@ -286,16 +337,20 @@ void Game::UpdateObjects() {
     // A person that aims shows the crosshair again during its tick.
     if (scene->mCrosshair) scene->mCrosshair->SetShown(false);
     const ActorList& list = scene->GetUpdateObjects();
+    // Removals asked before the pass go before anything is counted.
+    scene->RemoveActorsAfterTick();
     for (int slot = 0; slot < list.GetCount() && slot < EScene::kMaxUpdateObjects;) {
       Actor* actor = list.Get(slot);
-      EGenericObject* object = AsGameObject(actor);
+      EGenericObject* object = UpdateListObject(actor);
       if (object == nullptr) break;
       const bool runs = CountSessionObject(*object, client, mCounters);
-      // The owner's tick, or on a client the replica's (the object's own dispatch).
-      if (runs && !object->IsStatic()) object->TickObject();
-      // What the tick asked to remove goes now; when that took this object out of its slot, the
-      // object that closed the gap is visited next.
-      scene->RemoveActorsAfterTick();
+      // The owner's tick, or on a client the replica's (the object's own dispatch). What the tick
+      // asked to remove goes now (counting asks for nothing); when that took this object out of
+      // its slot, the object that closed the gap is visited next.
+      if (runs && !object->IsStatic()) {
+        object->TickObject();
+        scene->RemoveActorsAfterTick();
+      }
       if (slot < list.GetCount() && list.Get(slot) == actor) ++slot;
     }
     CountStaticScenery(*scene, mCounters);
@@ -318,7 +373,7 @@ void Game::CountObjects() {
     const bool client = IsClientSession(*this);
     const ActorList& list = scene->GetUpdateObjects();
     for (int slot = 0; slot < list.GetCount() && slot < EScene::kMaxUpdateObjects; ++slot) {
-      EGenericObject* object = AsGameObject(list.Get(slot));
+      EGenericObject* object = UpdateListObject(list.Get(slot));
       if (object == nullptr) break;
       CountSessionObject(*object, client, mCounters);
     }

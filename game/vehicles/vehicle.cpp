@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <typeinfo>
 
 #include "baselib/codepage.h"
 #include "engine/render/model_entity.h"
@@ -85,7 +86,11 @@ void SetVehicleNumbers(VehicleNumbers* numbers) { gNumbers = numbers != nullptr 
 VehicleNumbers& GetVehicleNumbers() { return *gNumbers; }
 
 EVehicle* ToVehicle(Actor* actor) {
-  return actor != nullptr && actor->GetKind() == AK_VEHICLE ? dynamic_cast<EVehicle*>(actor) : nullptr;
+  if (actor == nullptr || actor->GetKind() != AK_VEHICLE) return nullptr;
+  // Nearly every actor of the vehicle kind is exactly a vehicle: its type is compared first (one
+  // pointer comparison), and only another class walks the class tree.
+  if (typeid(*actor) == typeid(EVehicle)) return static_cast<EVehicle*>(actor);
+  return dynamic_cast<EVehicle*>(actor);
 }
 
 void EVehicle::RegisterClass() { RegisterActorClass(AK_VEHICLE, &MakeEmptyVehicle, &MakeVehicleFrom); }

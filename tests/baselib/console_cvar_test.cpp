@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <cstdio>
 #include <functional>
 #include <limits>
 #include <string>
@@ -288,6 +289,33 @@ TEST(CVarRegistry, FindIgnoresCaseAndFollowsRegistration) {
   // A new variable of the name takes its place.
   BLCVar again("TEST_FIND_MIXED", 2);
   EXPECT_EQ(manager->Find("Test_Find_Mixed"), &again);
+}
+
+// Find answers for the text asked, not for its address: a buffer that holds another name the
+// next time finds that name's variable, a name found missing is found once it is registered and
+// missing again once it is gone, and a name too long to be remembered is found all the same.
+TEST(CVarRegistry, FindAnswersForTheTextAskedNotItsPlace) {
+  BLCVarManager* manager = BLCVarManager::GetInstance();
+  BLCVar one("test_place_one", 1);
+  BLCVar two("test_place_two", 2);
+  char name[80] = "test_place_one";
+  EXPECT_EQ(manager->Find(name), &one);
+  std::snprintf(name, sizeof(name), "%s", "TEST_PLACE_TWO");
+  EXPECT_EQ(manager->Find(name), &two);
+  std::snprintf(name, sizeof(name), "%s", "test_place_new");
+  EXPECT_EQ(manager->Find(name), nullptr);
+  {
+    BLCVar added("test_place_new", 3);
+    EXPECT_EQ(manager->Find(name), &added);
+    EXPECT_EQ(manager->Find(name), &added);
+  }
+  EXPECT_EQ(manager->Find(name), nullptr);
+  const std::string longName(60, 'q');
+  std::snprintf(name, sizeof(name), "%s", longName.c_str());
+  EXPECT_EQ(manager->Find(name), nullptr);
+  BLCVar long_(longName.c_str(), 4);
+  EXPECT_EQ(manager->Find(name), &long_);
+  EXPECT_EQ(manager->Find(name), &long_);
 }
 
 TEST(CVarRegistry, GetVariablesFiltersByRequiredAndExcludedFlags) {

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <limits>
+#include <string>
 #include <vector>
 
 #include "baselib/archive.h"
@@ -51,12 +52,32 @@ const char16_t* FreeplayParameterValue(const BLXmlElement& element, const char* 
   return child != nullptr ? child->Attribute("value") : nullptr;
 }
 
+// A parameter's text as Windows-1252 bytes for the C runtime's number readers: on the stack for
+// the short texts numbers are written in, else on the heap.
+class NarrowNumberText {
+ public:
+  explicit NarrowNumberText(const char16_t* text) {
+    size_t length = 0;
+    while (length < sizeof(mShort) - 1 && text[length] != 0) {
+      mShort[length] = BLWideToAnsi(text[length]);
+      ++length;
+    }
+    mShort[length] = 0;
+    if (text[length] != 0) mLong = BLWString(text).ToNarrow().GetText();
+  }
+  const char* Get() const { return mLong.empty() ? mShort : mLong.c_str(); }
+
+ private:
+  char mShort[64];
+  std::string mLong;
+};
+
 // The C runtime's wide integer reading: leading blanks, a sign and digits; 0 without digits,
 // held to the int32 range.
 int32_t FreeplayWideToInt(const char16_t* text) {
-  const BLString narrow = BLWString(text).ToNarrow();
+  const NarrowNumberText narrow(text);
   errno = 0;
-  const long long value = std::strtoll(narrow.GetText(), nullptr, 10);
+  const long long value = std::strtoll(narrow.Get(), nullptr, 10);
   if (value > std::numeric_limits<int32_t>::max()) return std::numeric_limits<int32_t>::max();
   if (value < std::numeric_limits<int32_t>::min()) return std::numeric_limits<int32_t>::min();
   return static_cast<int32_t>(value);
@@ -216,10 +237,10 @@ bool EFreeplayEvent::ReadIntParameter(const BLXmlElement& element, const char* k
 bool EFreeplayEvent::ReadFloatParameter(const BLXmlElement& element, const char* key, float& value) {
   const char16_t* text = FreeplayParameterValue(element, key);
   if (text == nullptr) return false;
-  const BLString narrow = BLWString(text).ToNarrow();
-  const float read = std::strtof(narrow.GetText(), nullptr);
+  const NarrowNumberText narrow(text);
+  const float read = std::strtof(narrow.Get(), nullptr);
   if (!std::isfinite(read)) {
-    BLConsolePrintf("?Freeplay: %s=\"%s\" is not a number", key, narrow.GetText());
+    BLConsolePrintf("?Freeplay: %s=\"%s\" is not a number", key, BLWString(text).ToNarrow().GetText());
     return false;
   }
   value = read;

@@ -68,6 +68,10 @@ EventMaker gMakers[kRosterSize + 1] = {};
 
 int32_t FindMakerSlot(const char* typeName) {
   if (typeName == nullptr) return -1;
+  // The start-up makes its kinds by the roster's own names: found by address first.
+  for (int32_t i = 0; i < kRosterSize; ++i) {
+    if (kRoster[i] == typeName) return i;
+  }
   if (std::strcmp(typeName, kTrainingKind) == 0) return kRosterSize;
   for (int32_t i = 0; i < kRosterSize; ++i) {
     if (std::strcmp(kRoster[i], typeName) == 0) return i;

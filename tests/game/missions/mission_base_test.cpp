@@ -292,6 +292,10 @@ TEST_F(MissionBase, CountersAreKeyedByTheNameHashAndListedInNameOrder) {
   mission.ClearCounters();
   EXPECT_EQ(GetMissionCounter("Person deaths"), 0);
   EXPECT_TRUE(mission.GetCounterNames().empty());
+  // A cleared counter asked again by the same name starts anew, once.
+  EXPECT_EQ(mission.AddToCounter("Person deaths", 2), 2);
+  EXPECT_EQ(mission.AddToCounter("Person deaths", 3), 5);
+  EXPECT_EQ(mission.GetCounterValues().size(), 1u);
 }
 
 TEST_F(MissionBase, CountdownShowsItsTimeAndExpiresOnceEvenFromZeroOrBelow) {

@@ -79,6 +79,13 @@ TEST(ActorKinds, ConstructionNamesAndChanges) {
   EXPECT_STREQ(actor.GetName().GetText(), "Tor \xDF");  // the ANSI code page
   actor.ClearChanges();
   EXPECT_FALSE(actor.mNameChanged);
+  // A name set directly is what the next GetName answers, of the same length, longer, shorter,
+  // with a character outside the code page or empty.
+  for (const char16_t* name : {u"Tor A", u"Torhaus 2", u"T", u"T\u4E00", u""}) {
+    actor.mName = name;
+    EXPECT_STREQ(actor.GetName().GetText(), BLWString(name).ToNarrow().GetText());
+    EXPECT_STREQ(actor.GetName().GetText(), BLWString(name).ToNarrow().GetText());
+  }
 }
 
 // --- Box and geometry ---------------------------------------------------------------------------

@@ -66,6 +66,33 @@ TEST(ActorIdIndexTest, AgreesWithAMapUnderRandomChanges) {
   EXPECT_EQ(index.Find(ids[0]), nullptr);
 }
 
+// Identifiers past the array's reach go to the table; once enough actors are filed for the array
+// to reach them, the next one near them moves those of the table into the array, where they are
+// found, replaced and erased as before.
+TEST(ActorIdIndexTest, TableEntriesMoveIntoTheArrayWhenItReachesThem) {
+  FakeActor a(AK_TRIGGER);
+  FakeActor b(AK_TRIGGER);
+  ActorIdIndex index;
+  index.Set(6000, &a);
+  index.Set(7000, &b);
+  for (int32_t id = 1; id <= 1800; ++id) index.Set(id, &a);
+  EXPECT_EQ(index.GetCount(), 1802u);
+  index.Set(6001, &b);  // the array grows to reach it, and takes 6,000 from the table
+  EXPECT_EQ(index.GetCount(), 1803u);
+  EXPECT_EQ(index.Find(6000), &a);
+  EXPECT_EQ(index.Find(7000), &b);
+  EXPECT_EQ(index.Find(6001), &b);
+  EXPECT_EQ(index.Find(6002), nullptr);
+  index.Set(6000, &b);
+  EXPECT_EQ(index.Find(6000), &b);
+  EXPECT_EQ(index.GetCount(), 1803u);
+  index.Erase(7000);
+  index.Erase(7000);
+  EXPECT_EQ(index.Find(7000), nullptr);
+  EXPECT_EQ(index.GetCount(), 1802u);
+  EXPECT_EQ(index.Find(-5), nullptr);
+}
+
 class SceneIds : public SceneFixture {};
 
 TEST_F(SceneIds, CounterHighRangeAndGivenIdentifiers) {
