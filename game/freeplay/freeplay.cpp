@@ -20,6 +20,7 @@
 #include "game/freeplay/events/freeplay_event.h"
 #include "game/freeplay/events/freeplay_event_roster.h"
 #include "game/freeplay/events/technical_events.h"
+#include "game/freeplay/events/traffic_events.h"
 #include "game/freeplay/freeplay_commands.h"
 #include "game/freeplay/freeplay_hud.h"
 #include "game/freeplay/freeplay_observer.h"
@@ -747,6 +748,7 @@ void RegisterFreeplayController() {
   fpevents::RegisterDangerObservers();
   RegisterFreeplayCommands();
   fpevents::RegisterTechnicalObservers();
+  fpevents::RegisterTrafficObservers();
   // A savegame's markers are made by type number.
   RegisterDestructionMarkerTypes();
 }

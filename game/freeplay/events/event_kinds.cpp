@@ -15,12 +15,14 @@ std::unique_ptr<EFreeplayEvent> MakeCulpritKind(const char* typeName);
 std::unique_ptr<EFreeplayEvent> MakeTerrorKind(const char* typeName);
 std::unique_ptr<EFreeplayEvent> MakeAttackKind(const char* typeName);
 std::unique_ptr<EFreeplayEvent> MakeCrowdKind(const char* typeName);
+std::unique_ptr<EFreeplayEvent> MakeTrafficKind(const char* typeName);
 
 namespace {
 
 constexpr GroupMaker kGroupMakers[] = {
     &MakeMedicalKind, &MakeTechnicalKind, &MakeCrimeKind, &MakeDangerKind, &MakeFireKind, &MakeHostageKind,
     &MakeCulpritKind, &MakeTerrorKind, &MakeAttackKind, &MakeCrowdKind,
+    &MakeTrafficKind,
 };
 
 }  // namespace
