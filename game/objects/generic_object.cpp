@@ -861,7 +861,9 @@ EGenericObject* EGenericObject::FindObjectBelow(const eng::Vec3& point, bool wid
 }
 
 void EGenericObject::SetRunning(bool on) { mRunning = on; }
-bool EGenericObject::IsKinematic() const { return false; }
+// Kinematic: the physics bodies follow the object (a car driving along a path), not the other
+// way round.
+bool EGenericObject::IsKinematic() const { return !mPhysicsDriven; }
 bool EGenericObject::HasMissionMark() const { return false; }
 int EGenericObject::GetVehicleFunctionType() const { return 0; }
 bool EGenericObject::IsSmokingVehicle() const { return false; }

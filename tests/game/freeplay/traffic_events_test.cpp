@@ -692,6 +692,31 @@ TEST_F(TrafficEvents, TheJamStartsAtTwentyQueuedCarsAtTheFrontOfTheFirstTrafficP
   EXPECT_EQ(jam.GetSoundHandle(), -1);
 }
 
+TEST_F(TrafficEvents, TheJamCountsTheCivilCarsOfTheTrafficDrivingAlongThePath) {
+  // The town's own cars, not stand-ins: civil cars whose bodies follow them along the path.
+  EPath* path = TrafficPath("traffic_car1", 0);
+  std::vector<EVehicle*> cars;
+  for (int i = 0; i < 20; ++i) {
+    auto* car = static_cast<EVehicle*>(scene->AddActor(new EVehicle(), false));
+    car->mPosition = {3500.0f - 300.0f * static_cast<float>(i), 0.0f, 0.0f};
+    car->SetBox(car->mPosition - eng::Vec3{100, 50, 50}, car->mPosition + eng::Vec3{100, 50, 50});
+    car->mPath = path;
+    scene->mGrid.AddObject(car);
+    cars.push_back(car);
+  }
+  eng::Vec4 front{};
+  EXPECT_EQ(path->FindLongestQueue(front), 20);
+  EXPECT_FLOAT_EQ(front.x, 3500.0f);
+  cars[5]->mPhysicsDriven = true;  // thrown about by its physics: out of the queue
+  EXPECT_EQ(path->FindLongestQueue(front), 19);
+  cars[5]->mPhysicsDriven = false;
+  auto& jam = *dynamic_cast<EFPTrafficJam*>(controller->FindEventByType("EFPTrafficJam"));
+  eng::Vec4 place;
+  EGenericObject* object = nullptr;
+  ASSERT_EQ(jam.Trigger(place, object, false), 2);
+  EXPECT_FLOAT_EQ(place.x, 3500.0f);
+}
+
 TEST_F(TrafficEvents, TheJamIsLostAfterItsCountdownEvenWhenTheQueueShrankThatTick) {
   auto& jam = *dynamic_cast<EFPTrafficJam*>(controller->FindEventByType("EFPTrafficJam"));
   EPath* path = TrafficPath("traffic_car1", 0);
