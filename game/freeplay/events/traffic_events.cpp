@@ -254,7 +254,8 @@ bool EFPEventCarAccident::IsFreeSetup(EGenericObject& car) const {
   EScene* scene = EScene::Get();
   const EFreeplay* controller = EFreeplay::Running();
   if (scene == nullptr) return false;
-  TrafficShowPlaced(car);
+  car.Show();
+  car.ApplyPlacement();
   bool free = true;
   // Nobody stands in the safety square around the car.
   const eng::Vec3 centre = car.mPosition;
