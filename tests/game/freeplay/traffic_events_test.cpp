@@ -920,6 +920,54 @@ TEST_F(TrafficEvents, AMapWithoutTrafficLightsDisablesTheChaosAndItsRecordKeepsT
   EXPECT_TRUE(refused.GetCrossings().empty());
 }
 
+TEST_F(TrafficEvents, TheCrossingObserverLetsCarsCrashInItsTriggerAndLoadsFromASavegame) {
+  fpevents::RegisterTrafficObservers();
+  auto& chaos = *dynamic_cast<EFPTrafficChaos*>(controller->GetEventRef(fpevents::kRefTrafficChaos));
+  EGenericObject* light = Light("traffic_5_1_20", 5, 1000, 1000);
+  ::Trigger* crossing = AddTrigger("traffic5");
+  Polygon square;
+  for (const eng::Vec3& p : {eng::Vec3{500, 500, 0}, eng::Vec3{1500, 500, 0}, eng::Vec3{1500, 1500, 0},
+                             eng::Vec3{500, 1500, 0}})
+    square.AddPoint(p, false);
+  crossing->SetPolygon(square);
+  chaos.Init();
+  eng::Vec4 place;
+  EGenericObject* object = nullptr;
+  ASSERT_EQ(chaos.Trigger(place, object, false), 2);
+  auto* observer = new EFPObserverTrafficCrossing(light->GetId(), crossing->GetId(), chaos.GetEventId());
+  controller->AddObserver(observer);
+  // Inside the trigger a moving car drives into another car and into an unhurt walker; outside it
+  // the collision stands.
+  EVehicle* mover = Car("mover", 1000, 900);
+  EVehicle* other = Car("other", 1050, 900);
+  EPerson* walker = Person("walker", 1000, 950);
+  EVehicle* outside = Car("outside", 3000, 3000);
+  EXPECT_EQ(observer->OnMoveCollision(mover, other, 0), 1);
+  EXPECT_EQ(observer->OnMoveCollision(mover, walker, 0), 1);
+  EXPECT_EQ(observer->OnMoveCollision(outside, other, 0), 0);
+  walker->Injure(3, false, -1);
+  EXPECT_EQ(observer->OnMoveCollision(mover, walker, 0), 0) << "a hurt person is not run over again";
+
+  // The observer block of a game saved while the lights fail loads again.
+  {
+    BLArchive out;
+    ASSERT_TRUE(out.OpenWrite(File("observers.rec").c_str(), nullptr, 0, BLFM_WRITE));
+    out.SetVersion(fpevents::kKindRecordsVersion);
+    ASSERT_TRUE(controller->GetObservers().SerializeTo(out));
+    ASSERT_TRUE(out.Close());
+  }
+  EFreeplayObservers loaded;
+  BLArchive in;
+  ASSERT_TRUE(in.OpenRead(File("observers.rec").c_str(), nullptr, nullptr, BLFM_READ, false));
+  in.SetVersion(fpevents::kKindRecordsVersion);
+  ASSERT_TRUE(loaded.SerializeFrom(in));
+  const auto* back = dynamic_cast<const EFPObserverTrafficCrossing*>(loaded.FindByType(EFPObserverTrafficCrossing::kType));
+  ASSERT_NE(back, nullptr);
+  EXPECT_EQ(back->GetWatchedId(), light->GetId());
+  EXPECT_EQ(back->GetTriggerId(), crossing->GetId());
+  EXPECT_EQ(back->GetEventId(), chaos.GetEventId());
+}
+
 TEST_F(TrafficEvents, TheGroupsMakerMakesTheFiveKinds) {
   for (const char* type :
        {"EFPEventCarAccident", "EFPCarAccidentNoWater", "EFPEventMassCarambolage", "EFPTrafficJam", "EFPTrafficChaos"}) {
