@@ -26,6 +26,7 @@
 #include "game/objects/prototype.h"
 #include "game/persons/person.h"
 #include "game/scene/escene.h"
+#include "game/scene/polygon.h"
 #include "game/scene/scene_seams.h"
 #include "game/session/game.h"
 #include "game/vehicles/vehicle.h"
@@ -57,8 +58,11 @@ bool TrafficIsParticle(const EGenericObject& object) {
 
 eng::Vec4 TrafficPlace(const eng::Vec3& p) { return eng::Vec4{p.x, p.y, p.z, 1.0f}; }
 
-// The terrain class of the zone, and the route finder's areas of it anew.
+// The terrain class of the zone, and the route finder's areas of it anew. A zone that has the
+// class already is left alone: refreshing the route finder would send the routes through it
+// searching again (collecting the setups of a loaded game would then play on otherwise).
 void TrafficSetZoneClass(VirtualObject& zone, const char* terrainClass) {
+  if (BLAnsiCompareNoCase(zone.GetTerrainClass().GetName().GetText(), terrainClass) == 0) return;
   zone.AddTerrainClass(BLString(terrainClass));
   GetSceneRouteFinder().UpdateTerrainClass(&zone);
 }
@@ -76,6 +80,42 @@ bool TrafficShowPlaced(EGenericObject& object) {
   object.ApplyPlacement();
   object.UpdateWaterFlag();
   return object.mInWater;
+}
+
+// Whether the point lies in a water zone: a virtual object of a water terrain class whose outline
+// holds it, at most its height (and a little more) above the zone's floor. The scene's zones are
+// walked, not the grid asked, so that collecting the setups again (a load) leaves the grid as the
+// saved game had it.
+bool TrafficIsWaterAt(const EScene& scene, const eng::Vec3& point) {
+  constexpr float kHeadroom = 10.0f;
+  for (auto* node = scene.mVirtualObjects.First(); node != nullptr; node = scene.mVirtualObjects.Next(node)) {
+    const Actor* zone = node->mValue;
+    const VirtualTerrainValues* terrain = zone != nullptr ? zone->GetVirtualTerrain() : nullptr;
+    const Polygon* polygon = zone != nullptr ? zone->GetPolygon() : nullptr;
+    if (terrain == nullptr || polygon == nullptr || !terrain->IsWaterType()) continue;
+    if (!polygon->Contains(point.x, point.y)) continue;
+    if (point.z >= polygon->mBoundsMin.z && point.z <= polygon->mBoundsMax.z + terrain->height + kHeadroom) return true;
+  }
+  return false;
+}
+
+// The water test of a setup car: where its placement rule puts it on the ground. A car still
+// shown is shown, placed and hidden again; one hidden already (the setups of a loaded game) keeps
+// the place it was hidden at.
+bool TrafficSetupInWater(EGenericObject& car) {
+  const EScene* scene = EScene::Get();
+  if (scene == nullptr) return false;
+  if (car.IsHidden()) return TrafficIsWaterAt(*scene, eng::Vec3{car.mHiddenPosition.x, car.mHiddenPosition.y, car.mHiddenPosition.z});
+  car.Show();
+  car.ApplyPlacement();
+  const bool inWater = TrafficIsWaterAt(*scene, car.mPosition);
+  car.Hide();
+  return inWater;
+}
+
+// Hides a setup part once: hiding it again would store its place anew.
+void TrafficHide(Actor& actor) {
+  if (!actor.IsHidden()) actor.Hide();
 }
 
 EFreeplayObserver* TrafficMakeAccidentObserver() { return new EFPObserverCarAccident(); }
@@ -184,13 +224,9 @@ void EFPEventCarAccident::CollectAccidentSetups(const char* prefixText, bool wat
       auto* car = static_cast<EVehicle*>(object);
       if (car->FindLinkedObjectInScene() == nullptr)
         BLConsolePrintf("Freeplay: car accident: %s has no enclosed person", object->GetName().GetText());
-      if (waterTest) {
-        const bool inWater = TrafficShowPlaced(*object);
-        object->Hide();
-        if (inWater) continue;
-      }
+      if (waterTest && TrafficSetupInWater(*object)) continue;
       mSetups.push_back(object->GetId());
-      object->Hide();
+      TrafficHide(*object);
       if (zq_fp_debug.GetBool()) BLConsolePrintf("Freeplay: car accident found");
       continue;
     }
@@ -199,7 +235,7 @@ void EFPEventCarAccident::CollectAccidentSetups(const char* prefixText, bool wat
     if (part) {
       auto* person = dynamic_cast<EPerson*>(object);
       if (person != nullptr && person->GetVehicleId() < 0) person->SetFlag(OF_HIDDEN);
-      object->Hide();
+      TrafficHide(*object);
     }
     if (TrafficIsParticle(*object) && TrafficStartsWith(lower, particle)) object->StopEffects();
   }
@@ -232,7 +268,7 @@ void EFPEventCarAccident::RemoveOtherSetups(const char* prefixText) {
       scene->RemoveActor(actor);
       continue;
     }
-    actor->Hide();
+    TrafficHide(*actor);
     if (auto* person = dynamic_cast<EPerson*>(actor)) person->SetFlag(OF_HIDDEN);
   }
 }

@@ -590,11 +590,15 @@ TEST_F(TrafficEvents, AWaterSetupStagesItsBubblesAndDiverZoneAndWithoutOneOfThem
     }
     if (row.zone) zone = Zone("ccar_diver3", 0, 0, 200, "Diver");
     event.Init();
-    if (zone != nullptr) EXPECT_EQ(ClassOf(*zone), BLString("Freely accessible")) << "open until staged";
+    if (zone != nullptr) {
+      EXPECT_EQ(ClassOf(*zone), BLString("Freely accessible")) << "open until staged";
+    }
     eng::Vec4 place;
     EGenericObject* object = nullptr;
     ASSERT_EQ(event.Trigger(place, object, false), 2) << "a missing part does not keep the setup from staging";
-    if (zone != nullptr) EXPECT_EQ(ClassOf(*zone), BLString("Diver"));
+    if (zone != nullptr) {
+      EXPECT_EQ(ClassOf(*zone), BLString("Diver"));
+    }
     EXPECT_EQ(controller->HasObserverOfType(EFPObserverCarAccident::kType), row.particle && row.zone);
     if (row.particle && row.zone) {
       const auto* observer =
@@ -819,7 +823,9 @@ TEST_F(TrafficEvents, TheChaosLightsFailAfterTheFirstCountdownAndWorkAgainAfterT
   while (ticks < 6000 && chaos.IsActive()) {
     chaos.Update();
     ++ticks;
-    if (ticks == 100) EXPECT_TRUE(crossing->mActive);
+    if (ticks == 100) {
+      EXPECT_TRUE(crossing->mActive);
+    }
   }
   EXPECT_GE(static_cast<float>(ticks) * tick, 180.0f);
   EXPECT_LE(static_cast<float>(ticks) * tick, 182.5f) << "the lights work again about 180 s later";
