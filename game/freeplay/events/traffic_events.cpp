@@ -688,10 +688,10 @@ int32_t EFPTrafficChaos::GetPoints() const { return fpevents::ScoreSetting(fppar
 
 int32_t EFPTrafficChaos::Trigger(eng::Vec4& place, EGenericObject*& object, bool overBudget) {
   (void)object;
-  (void)overBudget;
   EFreeplay* controller = EFreeplay::Running();
   EScene* scene = EScene::Get();
-  if (mDisabled || controller == nullptr) return 0;
+  // Tried over budget, a start would not be booked: the chaos would run unannounced.
+  if (overBudget || mDisabled || controller == nullptr) return 0;
   if (mEventId < 0) mEventId = controller->TakeEventNumber();
   if (!mCrossings.empty() && scene != nullptr) {
     const TrafficCrossing& crossing = mCrossings[static_cast<size_t>(BLRand15()) % mCrossings.size()];

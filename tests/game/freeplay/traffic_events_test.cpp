@@ -858,6 +858,8 @@ TEST_F(TrafficEvents, TheChaosIsJudgedByItsInjuredAndWrecksAndRestsAfterASuccess
     EXPECT_FALSE(chaos.IsDisabled());
     eng::Vec4 place{7.0f, 8.0f, 0.0f, 1.0f};
     EGenericObject* object = nullptr;
+    EXPECT_EQ(chaos.Trigger(place, object, true), 0) << "tried over budget it does not start";
+    EXPECT_FALSE(chaos.IsActive());
     ASSERT_EQ(chaos.Trigger(place, object, false), 2);
     EXPECT_FLOAT_EQ(place.x, 7.0f) << "the controller's place stands";
     for (int i = 0; i < row.injured; ++i) {
