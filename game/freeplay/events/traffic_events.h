@@ -45,8 +45,15 @@ class EFPEventCarAccident : public EFreeplayEvent {
   static void RemoveOtherSetups(const char* prefix);
   // Whether the car, where it stands, collides with a vehicle, a person or a movable plain object.
   static bool IsPlaceBlocked(const EGenericObject& car);
-  // Copies a free setup onto the map for the event number; the copy of the accident car, or null
-  // when no setup is free. The copy's and the source's identifiers are written.
+  // Stages an accident for another event too (the smog holds a car accident of its own, calls
+  // Init or CollectAccidentSetups to fill the pool, then this). Chooses one setup of this event's
+  // pool (GetSetups) that is hidden, free of persons and vehicles in its safety square, out of view
+  // and not blocked, and copies it onto the map: the accident car (marked as one, its trapped
+  // person injured and tagged with `eventNumber`), the further parts of its suffix (cars wrecked
+  // by chance and marked for the clean-up, persons tagged, objects marked), and for a car in water
+  // its bubbles, the divers' zone and the water-accident observer. `prefix` is the setup prefix
+  // of the play mode (SetupPrefix). Writes the copy's and the source car's identifiers and takes
+  // the source out of the pool; answers the copy, or null (nothing written) when no setup fits.
   EGenericObject* StageAccident(const char* prefix, int32_t eventNumber, int32_t& copyId, int32_t& sourceId);
 
   int32_t GetAccidentCarId() const { return mAccidentCarId; }
@@ -197,9 +204,10 @@ class EFPObserverCarAccident final : public EFreeplayObserver {
 };
 
 // The crossing observer of a failing traffic light: while the traffic chaos runs, a vehicle moving
-// inside the light's trigger that collides with a person injures it (cause 3), one that collides
-// with a vehicle is wrecked with an explosion and marked for the clean-up; the moving vehicle's
-// step is refused where it would collide. It ends with the chaos or when light or trigger is gone.
+// inside the light's trigger that collides with a person tags and injures it (cause 3), one that
+// collides with a vehicle takes the event's tag, plays its explosion sound and is marked for the
+// clean-up; inside the trigger a moving vehicle drives on into what it meets (its move collision is
+// answered "ignore"), so the crash happens. It ends with the chaos or when light or trigger is gone.
 class EFPObserverTrafficCrossing final : public EFreeplayObserver {
  public:
   static constexpr int32_t kType = 37;
