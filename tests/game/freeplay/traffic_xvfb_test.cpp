@@ -14,10 +14,11 @@
 namespace {
 
 // How many pixels of a rectangle show the crashed cars: the light grey body of the accident car
-// and the orange taxi it hit. The meadow and the road are dark and greenish or grey-brown.
+// and the dark blue one of the car it hit. The meadow and the road are green and brown (more
+// green than blue), and darker than the grey car.
 struct TrafficCarPixels {
   int grey = 0;
-  int orange = 0;
+  int blue = 0;
 };
 
 TrafficCarPixels TrafficCountCarPixels(const eng::Image& picture, int left, int top, int right, int bottom) {
@@ -26,8 +27,8 @@ TrafficCarPixels TrafficCountCarPixels(const eng::Image& picture, int left, int 
     for (int x = left; x < right; ++x) {
       const eng::Color c = picture.GetPixel(x, y);
       const int low = std::min({c.r, c.g, c.b}), high = std::max({c.r, c.g, c.b});
-      if (low > 140 && high - low < 40) ++count.grey;
-      if (c.r > c.g + 40 && c.g > c.b + 30) ++count.orange;
+      if (low > 110 && high - low < 30) ++count.grey;
+      if (c.b > c.g + 10 && c.b > c.r + 10) ++count.blue;
     }
   }
   return count;
@@ -44,11 +45,11 @@ TEST(TrafficWindow, TheCarAccidentShotShowsTheCrashSite) {
   const eng::Image picture = apptest::ReadPlayPicture(output / "crash.png");
   ASSERT_EQ(picture.GetWidth(), 800);
   // The two cars in the middle of the picture; the meadow below them on the left shows neither.
-  const TrafficCarPixels site = TrafficCountCarPixels(picture, 350, 200, 470, 340);
+  const TrafficCarPixels site = TrafficCountCarPixels(picture, 360, 210, 480, 340);
   const TrafficCarPixels meadow = TrafficCountCarPixels(picture, 250, 340, 350, 420);
-  EXPECT_GE(site.grey, 800) << "the accident car";
-  EXPECT_GE(site.orange, 300) << "the car it hit";
-  EXPECT_LT(meadow.grey + meadow.orange, 40) << "the open meadow";
+  EXPECT_GE(site.grey, 1500) << "the accident car";
+  EXPECT_GE(site.blue, 1000) << "the car it hit";
+  EXPECT_LT(meadow.grey + meadow.blue, 40) << "the open meadow";
 }
 
 }  // namespace
