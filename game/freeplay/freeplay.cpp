@@ -23,6 +23,7 @@
 #include "game/freeplay/events/freeplay_event.h"
 #include "game/freeplay/events/freeplay_event_roster.h"
 #include "game/freeplay/events/technical_events.h"
+#include "game/freeplay/events/traffic_events.h"
 #include "game/freeplay/freeplay_commands.h"
 #include "game/freeplay/freeplay_hud.h"
 #include "game/freeplay/freeplay_observer.h"
@@ -756,6 +757,7 @@ void RegisterFreeplayController() {
   RegisterFreeplayCommands();
   fpevents::RegisterTechnicalObservers();
   fpevents::RegisterPowerObservers();
+  fpevents::RegisterTrafficObservers();
   // A savegame's markers are made by type number.
   RegisterDestructionMarkerTypes();
 }

@@ -24,6 +24,7 @@
 #include "game/freeplay/events/freeplay_event.h"
 #include "game/freeplay/events/technical_events.h"
 #include "game/freeplay/events/terror_events.h"
+#include "game/freeplay/events/traffic_events.h"
 #include "game/freeplay/freeplay_observer.h"
 #include "game/freeplay/freeplay_setup.h"
 #include "game/freeplay/railway_observer.h"
@@ -286,12 +287,15 @@ bool FreeplayPlayVictimOrdinal(const std::vector<std::string>& words, int32_t& o
          FreeplayPlayInteger(words[1], ordinal) && ordinal >= 1;
 }
 
-// "wreck of KIND": the broken-down car of the running car defect of that kind; null once the
-// event let go of it (it was towed away or burnt out).
+// "wreck of KIND": the broken-down car of the running car defect of that kind, or the crashed car
+// of the running car accident of that kind; null once the event let go of it (it was towed away
+// or burnt out).
 EGenericObject* FreeplayPlayFindWreck(const EFreeplay& controller, EScene& scene, const std::string& kind) {
-  const auto* defect = dynamic_cast<const EFPEventCivilcarDefect*>(controller.FindEventByType(kind.c_str()));
-  if (defect == nullptr || defect->GetVehicleId() < 0) return nullptr;
-  return dynamic_cast<EGenericObject*>(scene.FindVehicle(defect->GetVehicleId()));
+  const EFreeplayEvent* event = controller.FindEventByType(kind.c_str());
+  int32_t id = -1;
+  if (const auto* defect = dynamic_cast<const EFPEventCivilcarDefect*>(event)) id = defect->GetVehicleId();
+  if (const auto* accident = dynamic_cast<const EFPEventCarAccident*>(event)) id = accident->GetAccidentCarId();
+  return id >= 0 ? dynamic_cast<EGenericObject*>(scene.FindVehicle(id)) : nullptr;
 }
 
 // "bomb of KIND": the first bomb of the running bomb threat of that kind still in place (shown);

@@ -861,7 +861,9 @@ EGenericObject* EGenericObject::FindObjectBelow(const eng::Vec3& point, bool wid
 }
 
 void EGenericObject::SetRunning(bool on) { mRunning = on; }
-bool EGenericObject::IsKinematic() const { return false; }
+// Kinematic: a vehicle whose physics bodies follow it (a car driving along a path), not the other
+// way round. Other kinds answer false (the scene interpolates such plain objects every frame).
+bool EGenericObject::IsKinematic() const { return GetKind() == AK_VEHICLE && !mPhysicsDriven; }
 bool EGenericObject::HasMissionMark() const { return false; }
 int EGenericObject::GetVehicleFunctionType() const { return 0; }
 bool EGenericObject::IsSmokingVehicle() const { return false; }

@@ -91,7 +91,6 @@ bool PowerHasEffects(const EGenericObject& object) {
   return prototype != nullptr && prototype->mIsParticle;
 }
 
-EFreeplayObserver* PowerMakeCrossingObserver() { return new EFPObserverTrafficCrossing(); }
 EFreeplayObserver* PowerMakeLineObserver() { return new EFPObserverPowerLine(); }
 
 }  // namespace
@@ -520,58 +519,6 @@ void EFPBrokenPowerLine::Update() {
   }
 }
 
-// --- Crossing observer ---
-
-EFPObserverTrafficCrossing::EFPObserverTrafficCrossing(int32_t lightId, int32_t triggerId, int32_t eventId)
-    : EFreeplayObserver(kType, lightId), mTriggerId(triggerId), mEventId(eventId) {}
-
-bool EFPObserverTrafficCrossing::SerializeTo(BLArchive& archive) {
-  if (!EFreeplayObserver::SerializeTo(archive)) return false;
-  archive.WriteInt32(mTriggerId);
-  archive.WriteInt32(mEventId);
-  return !archive.HasFailed();
-}
-
-bool EFPObserverTrafficCrossing::SerializeFrom(BLArchive& archive) {
-  if (!EFreeplayObserver::SerializeFrom(archive)) return false;
-  archive.ReadInt32(mTriggerId);
-  archive.ReadInt32(mEventId);
-  return !archive.HasFailed();
-}
-
-bool EFPObserverTrafficCrossing::IsEventRunning() const {
-  const EFreeplay* controller = EFreeplay::Running();
-  const EFreeplayEvent* event = controller != nullptr ? controller->FindEventByNumber(mEventId) : nullptr;
-  return event != nullptr && event->IsActive();
-}
-
-int32_t EFPObserverTrafficCrossing::Update() {
-  EScene* scene = EScene::Get();
-  if (scene == nullptr || GetWatchedObject() == nullptr || scene->FindTrigger(mTriggerId) == nullptr) return 1;
-  return IsEventRunning() ? 0 : 1;
-}
-
-int32_t EFPObserverTrafficCrossing::OnMoveCollision(EGenericObject* mover, EGenericObject* obstacle, int32_t step) {
-  (void)step;
-  EScene* scene = EScene::Get();
-  if (scene == nullptr || mover == nullptr || obstacle == nullptr || mover->GetKind() != AK_VEHICLE) return 0;
-  if (!IsEventRunning() || !mover->HasAction("EActionMove")) return 0;
-  const Actor* trigger = scene->FindTrigger(mTriggerId);
-  if (trigger == nullptr || !trigger->AreaContains(mover->mPosition.x, mover->mPosition.y)) return 0;
-  if (obstacle->GetKind() == AK_PERSON) {
-    auto* person = dynamic_cast<EPerson*>(obstacle);
-    if (person == nullptr || person->GetInjuryState() > 0) return 0;
-    person->Injure(3, true, mover->GetId());
-    person->mEventType = mEventId;
-  } else if (obstacle->GetKind() == AK_VEHICLE && mover->mEventType != mEventId) {
-    mover->mEventType = mEventId;
-    mover->PlayExplosionSound();
-    if (EFreeplay* controller = EFreeplay::Running())
-      controller->AddDestructionMarker(new EDestructionMarkerDeleteWreck(*mover, false));
-  }
-  return 0;
-}
-
 // --- Power-line observer ---
 
 EFPObserverPowerLine::EFPObserverPowerLine(int32_t intactId, int32_t brokenId, int32_t boxId, int32_t sparksId,
@@ -681,7 +628,7 @@ void EFPObserverPowerLine::OnObjectUsed(EGenericObject* user, EGenericObject* ob
 namespace fpevents {
 
 void RegisterPowerObservers() {
-  RegisterFreeplayObserverCreator(EFPObserverTrafficCrossing::kType, &PowerMakeCrossingObserver);
+  RegisterTrafficObservers();
   RegisterFreeplayObserverCreator(EFPObserverPowerLine::kType, &PowerMakeLineObserver);
 }
 

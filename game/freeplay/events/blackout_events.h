@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "game/freeplay/events/freeplay_event.h"
+#include "game/freeplay/events/traffic_events.h"
 #include "game/freeplay/freeplay_observer.h"
 
 class EGenericObject;
@@ -123,28 +124,8 @@ class EFPBrokenPowerLine final : public EFreeplayEvent {
   std::vector<int32_t> mSparksIds;
 };
 
-// The crossing observer: while its event runs, a vehicle moving through the crossing's trigger
-// that runs into a person injures it, and one that runs into a vehicle is wrecked; both carry the
-// event's tag. Ends when the event is over or the light or trigger is gone.
-class EFPObserverTrafficCrossing final : public EFreeplayObserver {
- public:
-  static constexpr int32_t kType = 37;
-  EFPObserverTrafficCrossing(int32_t lightId, int32_t triggerId, int32_t eventId);
-  EFPObserverTrafficCrossing() : EFreeplayObserver(kType) {}
-  bool SerializeTo(BLArchive& archive) override;
-  bool SerializeFrom(BLArchive& archive) override;
-  int32_t Update() override;
-  int32_t OnMoveCollision(EGenericObject* mover, EGenericObject* obstacle, int32_t step) override;
-  int32_t GetTriggerId() const { return mTriggerId; }
-  int32_t GetEventId() const { return mEventId; }
-
- private:
-  // Whether the event of the number is running.
-  bool IsEventRunning() const;
-
-  int32_t mTriggerId = -1;
-  int32_t mEventId = -1;
-};
+// The crossing observer (type 37) is the traffic chaos's (traffic_events.h): while the event
+// whose number it holds runs, its crossing's trigger is dangerous.
 
 // The power-line observer: the sparks and their sound at the start; once a second every unhurt
 // person other than an engineer within the radius of the sparks is injured and tagged; a use of

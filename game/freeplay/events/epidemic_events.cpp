@@ -15,6 +15,7 @@
 #include "game/freeplay/events/epidemic_observers.h"
 #include "game/freeplay/events/event_kinds.h"
 #include "game/freeplay/events/freeplay_event_helpers.h"
+#include "game/freeplay/events/traffic_events.h"
 #include "game/freeplay/events/pending_kind.h"
 #include "game/freeplay/freeplay.h"
 #include "game/freeplay/weather_manager.h"
@@ -390,14 +391,18 @@ void EFPSmog::ChooseAccidents() {
   EFreeplay* controller = EpidemicController();
   if (controller == nullptr) return;
   const int32_t count = 1 + BLRand15() % 2;
-  EFreeplayEvent* carAccident = EpidemicCarAccidentKind(controller);
+  auto* carAccident = dynamic_cast<EFPEventCarAccident*>(EpidemicCarAccidentKind(controller));
   // Without the car accident kind in the roster no accident is staged.
   if (carAccident == nullptr) return;
-  const char* prefix = controller->IsMultiplayerMode() ? "mp_" : "";
-  (void)prefix;
+  const char* prefix = EFPEventCarAccident::SetupPrefix(controller->IsMultiplayerMode());
   // Each accident is staged by the car accident kind under the smog's number with the name
   // prefix; the identifier of the hidden template it used (-1 when none) is kept for the end.
-  for (int32_t i = 0; i < count; ++i) mAccidentSets.push_back(-1);
+  for (int32_t i = 0; i < count; ++i) {
+    int32_t copyId = -1;
+    int32_t sourceId = -1;
+    carAccident->StageAccident(prefix, mEventId, copyId, sourceId);
+    mAccidentSets.push_back(sourceId);
+  }
 }
 
 EPerson* EFPSmog::MakeCoughingPerson() {
@@ -444,12 +449,10 @@ void EFPSmog::AddCoughingPerson() {
 void EFPSmog::ReturnAccidentSets() {
   EFreeplay* controller = EpidemicController();
   const EScene* scene = EScene::Get();
-  EFreeplayEvent* carAccident = EpidemicCarAccidentKind(controller);
+  auto* carAccident = dynamic_cast<EFPEventCarAccident*>(EpidemicCarAccidentKind(controller));
   if (carAccident != nullptr && scene != nullptr) {
-    for (const int32_t id : mAccidentSets) {
-      if (id < 0 || scene->FindVehicle(id) == nullptr) continue;
-      // The template that still exists goes back to the car accident kind's pool of setups.
-    }
+    // The templates that still exist go back to the car accident kind's pool of setups.
+    for (const int32_t id : mAccidentSets) carAccident->ReturnSetup(id);
   }
   mAccidentSets.clear();
 }

@@ -17,6 +17,7 @@ std::unique_ptr<EFreeplayEvent> MakeAttackKind(const char* typeName);
 std::unique_ptr<EFreeplayEvent> MakeCrowdKind(const char* typeName);
 std::unique_ptr<EFreeplayEvent> MakeEpidemicKind(const char* typeName);
 std::unique_ptr<EFreeplayEvent> MakePowerKind(const char* typeName);
+std::unique_ptr<EFreeplayEvent> MakeTrafficKind(const char* typeName);
 
 namespace {
 
@@ -25,6 +26,7 @@ constexpr GroupMaker kGroupMakers[] = {
     &MakeCulpritKind, &MakeTerrorKind, &MakeAttackKind, &MakeCrowdKind,
     &MakeEpidemicKind,
     &MakePowerKind,
+    &MakeTrafficKind,
 };
 
 }  // namespace

@@ -495,12 +495,13 @@ TEST_F(PowerEvents, AFailedCrossingsVehiclesInjureWhomTheyHitAndAreWreckedByVehi
     const int markers = controller->GetDestructionMarkers().GetCount();
     if (row.hitsPerson) {
       EPerson* person = AddPerson(row.x + 20.0f, 300.0f);
-      EXPECT_EQ(observer->OnMoveCollision(mover, person, 0), 0);
+      // A harmful collision is answered "drive on": the crash happens.
+      EXPECT_EQ(observer->OnMoveCollision(mover, person, 0), row.harms ? 1 : 0);
       EXPECT_EQ(person->GetInjuryState() > 0, row.harms);
       EXPECT_EQ(person->mEventType == event.GetEventId(), row.harms);
     } else {
       EVehicle* other = car(row.x + 20.0f, 300.0f, false);
-      EXPECT_EQ(observer->OnMoveCollision(mover, other, 0), 0);
+      EXPECT_EQ(observer->OnMoveCollision(mover, other, 0), row.harms ? 1 : 0);
       EXPECT_EQ(mover->mEventType == event.GetEventId(), row.harms);
       EXPECT_EQ(controller->GetDestructionMarkers().GetCount(), markers + (row.harms ? 1 : 0));
     }
