@@ -546,7 +546,12 @@ TEST_F(EpidemicEvents, TheFogMakesCiviliansCoughOnceCompleteAndNobodyLaterAlone)
     EXPECT_TRUE(person->mContaminated[2]);
     EXPECT_EQ(person->mEventType, smog->GetEventId());
   }
-  EXPECT_TRUE(smog->GetAccidentSets().empty()) << "no car accident kind in this roster";
+  // One or two accidents asked of the car accident kind; this scene has no accident setups, so
+  // each is recorded as none staged.
+  const std::vector<int32_t>& sets = smog->GetAccidentSets();
+  EXPECT_GE(sets.size(), 1u);
+  EXPECT_LE(sets.size(), 2u);
+  for (const int32_t id : sets) EXPECT_EQ(id, -1);
   // The rest of the full fog: nobody added in a single-player game.
   Tick(static_cast<int>(4.0f / tick));
   EXPECT_EQ(smog->GetCoughingPersons().size(), 2u);
