@@ -158,6 +158,32 @@ TEST_F(BundledPersons, OnlyTheFirefightersOutlastAHouseFireWhereTheySpray) {
   }
 }
 
+// Every civilian and gangster of the bundled data can be contaminated by each kind (a resistance
+// of 1 or more makes a person immune) and is hurt by it: a contamination takes its life drain (2 a
+// second) a tick at a time, a tenth at 20 ticks a second, less the resistance. With resistances of
+// 15 and 50 to atomic and biological contamination the flu, the swine flu and the radioactive cloud
+// could infect and hurt nobody.
+TEST_F(BundledPersons, CiviliansAndGangstersAreInfectedAndHurtByEveryContamination) {
+  constexpr float kTickDamage = 2.0f / 20.0f;
+  int checked = 0;
+  for (const char* folder : {"Civil", "Gangsters"}) {
+    for (const fs::directory_entry& entry : fs::directory_iterator(kSourceMedia / "Prototypes/Persons" / folder)) {
+      if (entry.path().extension() != ".zqp") continue;
+      const std::string file = std::string(folder) + "/" + entry.path().filename().string();
+      SCOPED_TRACE(file);
+      PersonPrototype* prototype = Get(file);
+      ASSERT_NE(prototype, nullptr);
+      EPerson person(prototype);
+      for (const int kind : {IR_ATOMIC, IR_CHEMICAL, IR_BIOLOGICAL}) {
+        EXPECT_LT(person.mResistance[kind], 1.0f) << "immune to kind " << kind;
+        EXPECT_LT(person.mResistance[kind], kTickDamage) << "never hurt by kind " << kind;
+      }
+      ++checked;
+    }
+  }
+  EXPECT_GT(checked, 20);
+}
+
 TEST_F(BundledPersons, ChangingThePrototypeAppliesTheNewOne) {
   EPerson person(Get("Civil/man01.zqp"));
   ASSERT_EQ(person.GetRoleType(), PRT_CIVILIAN);
