@@ -1713,6 +1713,8 @@ constexpr float kSekCrewWait = 30.0f;
 constexpr float kHomeFlightPause = 11.0f;
 constexpr float kOutwardHeading = 0.0f;
 constexpr float kHomeHeading = 1.0f;
+// The first rescue helicopter flies home with heading 0, the second with 1.
+constexpr float kRescueHomeHeading[2] = {0.0f, 1.0f};
 // A crew member walks to the helicopter in approach mode 4 with these values.
 constexpr int32_t kCrewApproachMode = 4;
 constexpr int32_t kCrewApproach[3] = {0, 50, 200};
@@ -1903,7 +1905,7 @@ bool EMissionTutorial::RunRescueHeli(Helicopter which) {
     return true;
   }
   m.shuttlePhase[which] = false;
-  FlyHome(which, heli, which == kHeliRescue1 ? kOutwardHeading : kHomeHeading);
+  FlyHome(which, heli, kRescueHomeHeading[which]);
   return false;
 }
 

@@ -16,7 +16,6 @@
 #include "game/freeplay/events/event_kinds.h"
 #include "game/freeplay/events/freeplay_event_helpers.h"
 #include "game/freeplay/events/traffic_events.h"
-#include "game/freeplay/events/pending_kind.h"
 #include "game/freeplay/freeplay.h"
 #include "game/freeplay/weather_manager.h"
 #include "game/objects/generic_object_flags.h"
@@ -63,11 +62,11 @@ bool EpidemicCountdownOver(EFreeplayEvent& event) {
   return event.GetCountdown() == 0.0f;
 }
 
-// The car accident kind that stages the smog's accidents and keeps their templates' pool; null
-// while the roster holds only its stand-in.
-EFreeplayEvent* EpidemicCarAccidentKind(const EFreeplay* controller) {
-  EFreeplayEvent* kind = controller != nullptr ? controller->FindEventByType("EFPEventCarAccident") : nullptr;
-  return dynamic_cast<EFPPendingKind*>(kind) != nullptr ? nullptr : kind;
+// The car accident kind that stages the smog's accidents and keeps their templates' pool (null
+// without one).
+EFPEventCarAccident* EpidemicCarAccidentKind(const EFreeplay* controller) {
+  return controller != nullptr ? dynamic_cast<EFPEventCarAccident*>(controller->FindEventByType("EFPEventCarAccident"))
+                               : nullptr;
 }
 
 }  // namespace
@@ -391,7 +390,7 @@ void EFPSmog::ChooseAccidents() {
   EFreeplay* controller = EpidemicController();
   if (controller == nullptr) return;
   const int32_t count = 1 + BLRand15() % 2;
-  auto* carAccident = dynamic_cast<EFPEventCarAccident*>(EpidemicCarAccidentKind(controller));
+  EFPEventCarAccident* carAccident = EpidemicCarAccidentKind(controller);
   // Without the car accident kind in the roster no accident is staged.
   if (carAccident == nullptr) return;
   const char* prefix = EFPEventCarAccident::SetupPrefix(controller->IsMultiplayerMode());
@@ -449,7 +448,7 @@ void EFPSmog::AddCoughingPerson() {
 void EFPSmog::ReturnAccidentSets() {
   EFreeplay* controller = EpidemicController();
   const EScene* scene = EScene::Get();
-  auto* carAccident = dynamic_cast<EFPEventCarAccident*>(EpidemicCarAccidentKind(controller));
+  EFPEventCarAccident* carAccident = EpidemicCarAccidentKind(controller);
   if (carAccident != nullptr && scene != nullptr) {
     // The templates that still exist go back to the car accident kind's pool of setups.
     for (const int32_t id : mAccidentSets) carAccident->ReturnSetup(id);
