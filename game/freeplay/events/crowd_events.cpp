@@ -13,9 +13,12 @@
 #include "game/actions/action.h"
 #include "game/actions/action_list.h"
 #include "game/actions/fight_actions.h"
+#include "game/actions/find_path.h"
+#include "game/actions/turn_actions.h"
 #include "game/actions/throw_actions.h"
 #include "game/actors/path.h"
 #include "game/freeplay/events/crime_rules.h"
+#include "game/freeplay/events/crowd_mob_observers.h"
 #include "game/freeplay/events/event_kinds.h"
 #include "game/freeplay/events/freeplay_event_helpers.h"
 #include "game/freeplay/freeplay.h"
@@ -46,13 +49,10 @@ constexpr int32_t kCrowdStandBehaviour = 2;
 constexpr int32_t kCrowdWanderBehaviour = 6;
 // A crowd member counts as arrived within this distance of its gathering point.
 constexpr float kCrowdArrivedDistance = 600.0f;
-// Seconds between two recruits of a crowd, and between two attacks of a brawl.
+// Seconds between two recruits of a crowd.
 constexpr float kCrowdRecruitPause = 1.0f;
-constexpr float kCrowdBrawlPause = 3.0f;
 // A punch fest whose crowd never forms is given up after this many seconds.
 constexpr float kCrowdGiveUpSeconds = 6000.0f;
-// A riot's incendiaries reach houses this far from its gathering point.
-constexpr float kRiotFireReach = 2500.0f;
 // A demonstration throws incendiaries once it is larger than this.
 constexpr int32_t kDemoMolotovCrowd = 10;
 // The plunder is announced once this many of its crowd stand by the plunderer, or after the wait.
@@ -299,142 +299,6 @@ class CrowdObserver : public EFreeplayObserver {
   std::vector<int32_t> mMembers;
 };
 
-// Type 12: the riot mob grows around its members; once enough stand at the gathering point the
-// riot breaks out and is announced, and now and then a member sets a house nearby alight.
-class RiotMobObserver final : public CrowdObserver {
- public:
-  RiotMobObserver(int32_t instigatorId, int32_t targetId)
-      : CrowdObserver(fpcrowd::kRiotMobObserverType, instigatorId, targetId) {
-    if (EPerson* instigator = fpevents::FindPersonById(instigatorId)) instigator->SetObserverType(throwing::kRiotMobMark);
-  }
-  RiotMobObserver() : CrowdObserver(fpcrowd::kRiotMobObserverType) {}
-
-  int32_t Update() override {
-    auto* event = dynamic_cast<EFPRiotMob*>(CrowdEvent("EFPRiotMob"));
-    Actor* target = CrowdVirtualObject(mTargetId);
-    if (event == nullptr || target == nullptr) {
-      BLConsolePrintf("?MP: EFPObserverRiotMob no target or no mobevent");
-      Dissolve(false);
-      return 1;
-    }
-    if (!GatherStep(*target, event->GetMaxMobSize(), event->GetInfectRadius(), event->GetEventId(),
-                    [event](const EPerson& person) { return event->IsSuitableInstigator(&person); }))
-      return 1;
-    const eng::Vec3 at = CrowdSpotPosition(*target);
-    if (!mStarted) {
-      if (CountArrived(at) >= event->GetMinMobSize()) {
-        mStarted = true;
-        mPause = static_cast<float>(event->GetMolotovPause());
-        CrowdAnnounce(*event, at, nullptr);
-        TurnArrived(at);
-      }
-      return 0;
-    }
-    TurnArrived(at);
-    mPause -= CrowdTick();
-    if (mPause <= 0.0f) {
-      mPause = static_cast<float>(event->GetMolotovPause());
-      if (static_cast<float>(BLRand15() % 100) < event->GetChanceMolotovFire()) ThrowIncendiary(*event, at);
-    }
-    return 0;
-  }
-
- private:
-  void Join(EPerson& person) override { person.SetObserverType(throwing::kRiotMobMark); }
-
-  // A member throws a bottle at the nearest house that can still catch fire, which burns for the
-  // event.
-  void ThrowIncendiary(const EFPRiotMob& event, const eng::Vec3& at) {
-    EScene* scene = CrowdScene();
-    if (scene == nullptr || mMembers.empty()) return;
-    EPerson* thrower = fpevents::FindPersonById(mMembers[static_cast<size_t>(BLRand15()) % mMembers.size()]);
-    if (thrower == nullptr) return;
-    EGenericObject* nearest = nullptr;
-    float best = kRiotFireReach;
-    const auto consider = [&](const ActorRegistry& registry) {
-      for (auto* node = registry.First(); node != nullptr; node = registry.Next(node)) {
-        auto* house = dynamic_cast<EGenericObject*>(node->mValue);
-        if (house == nullptr || EGenericObject::IsObjectHidden(*house) || !house->HasFireObjects() ||
-            house->IsBurning() || (house->mEventType >= 0 && house->mEventType != event.GetEventId()))
-          continue;
-        const float d = CrowdDistance(house->mPosition, at);
-        if (d < best) {
-          best = d;
-          nearest = house;
-        }
-      }
-    };
-    consider(scene->mHouses);
-    consider(scene->mOpenHouses);
-    if (nearest == nullptr) return;
-    thrower->PushAction<EActionThrowMolotov>(APM_REPLACE, nearest->mPosition, throwing::kMolotovHeat,
-                                             throwing::kMolotovRadius, thrower->GetId());
-    CrowdIgnite(*nearest, event.GetEventId());
-  }
-};
-
-// Type 13: the punch fest grows like the riot; once enough have arrived they are announced and
-// pair off into fist fights.
-class PunchFestObserver final : public CrowdObserver {
- public:
-  PunchFestObserver(int32_t instigatorId, int32_t targetId)
-      : CrowdObserver(fpcrowd::kPunchFestObserverType, instigatorId, targetId) {}
-  PunchFestObserver() : CrowdObserver(fpcrowd::kPunchFestObserverType) {}
-
-  int32_t Update() override {
-    auto* event = dynamic_cast<EFPPunchFest*>(CrowdEvent("EFPPunchFest"));
-    Actor* target = CrowdVirtualObject(mTargetId);
-    if (event == nullptr || target == nullptr) {
-      BLConsolePrintf("?MP: EFPObserverPunchFest no target or event");
-      Dissolve(false);
-      return 1;
-    }
-    if (!GatherStep(*target, event->GetMaxMobSize(), event->GetInfectRadius(), event->GetEventId(),
-                    [event](const EPerson& person) { return event->IsSuitableBrawler(&person); }))
-      return 1;
-    const eng::Vec3 at = CrowdSpotPosition(*target);
-    if (!mStarted) {
-      mPause -= CrowdTick();
-      if (mPause < -kCrowdGiveUpSeconds) {
-        BLConsolePrintf(
-            "?MP: EFPObserverPunchFest was canceled (after an hour) because not enough persons arrived");
-        Dissolve(false);
-        return 1;
-      }
-      if (CountArrived(at) >= event->GetMinMobSize()) {
-        mStarted = true;
-        mPause = 0.0f;
-        CrowdAnnounce(*event, at, nullptr);
-        TurnArrived(at);
-      }
-      return 0;
-    }
-    TurnArrived(at);
-    mPause -= CrowdTick();
-    if (mPause <= 0.0f) {
-      mPause = kCrowdBrawlPause;
-      PairOff();
-    }
-    return 0;
-  }
-
- private:
-  // Every member without a fight picks the next one as its opponent.
-  void PairOff() {
-    EPerson* waiting = nullptr;
-    for (int32_t id : mMembers) {
-      EPerson* member = fpevents::FindPersonById(id);
-      if (member == nullptr || member->HasAction(EActionFightPerson::kClassName)) continue;
-      if (waiting == nullptr) {
-        waiting = member;
-        continue;
-      }
-      waiting->PushAction<EActionFightPerson>(APM_REPLACE, member, true);
-      waiting = nullptr;
-    }
-  }
-};
-
 // Type 11: the leader walks to the area and raises its sign there, which announces the event;
 // from then on civilians near the leader join with signs, and a large crowd throws incendiaries
 // at the target. When the leader is taken away (or hurt) the demonstration breaks up and its site
@@ -612,15 +476,448 @@ class PlunderObserver final : public EFreeplayObserver {
 
 }  // namespace
 
+// ---------------------------------------------------------------------------------------------
+// Riot mob and punch fest observers
+
+namespace {
+
+// The observers' records in the present layout from this version on; older ones held the target,
+// the outbreak, two timers and the member list.
+constexpr int32_t kMobRecordVersion = 307;
+// How far a rioter looks for something to throw at, how close to it he may stand, and the search
+// for a place to throw from.
+constexpr float kMobTargetReach = 1500.0f;
+constexpr float kMobThrowDistance = 400.0f;
+constexpr float kMobFreeRadius = 300.0f;
+constexpr float kMobFreeClearance = 5.0f;
+constexpr int32_t kMobFreeMode = 2;
+// A molotov that sets its target alight, a weak one, and its burst.
+constexpr float kMobMolotovBurning = 200000.0f;
+constexpr float kMobMolotovWeak = 20.0f;
+constexpr float kMobMolotovRadius = 100.0f;
+// A throw target is chosen, once the timer has run out, on one tick in this many.
+constexpr int32_t kMobThrowOdds = 5;
+// A brawler runs at its opponent and starts the fight within this edge distance.
+constexpr float kPunchSpeed = 4.0f;
+constexpr float kPunchReach = 20.0f;
+constexpr uint32_t kPunchApproach = 25;
+constexpr float kPunchStrength = 0.5f;
+constexpr float kPunchOpponentReach = 1500.0f;
+constexpr const char* kDemonstrateAnimation = "demonstrate";
+
+bool MobIsAction(const char* className, const char* wanted) {
+  return className != nullptr && std::strcmp(className, wanted) == 0;
+}
+
+// Inside the zone's outline; a zone without one holds whoever stands near its middle.
+bool MobInZone(const EPerson& person, const Actor& zone) {
+  const Polygon* outline = zone.GetPolygon();
+  if (outline != nullptr && outline->GetPointCount() > 0) return outline->Contains(person.mPosition.x, person.mPosition.y);
+  return CrowdDistance(person.mPosition, CrowdSpotPosition(zone)) <= kCrowdArrivedDistance;
+}
+
+// The persons within the radius of the point, in the scene's person order.
+std::vector<EPerson*> MobPersonsNear(const eng::Vec3& at, float radius) {
+  std::vector<EPerson*> found;
+  const EScene* scene = CrowdScene();
+  if (scene == nullptr) return found;
+  for (auto* node = scene->mPersons.First(); node != nullptr; node = scene->mPersons.Next(node)) {
+    auto* person = dynamic_cast<EPerson*>(node->mValue);
+    if (person != nullptr && CrowdDistance(person->mPosition, at) <= radius) found.push_back(person);
+  }
+  return found;
+}
+
+// A member leaves the crowd: its observer field cleared; hurt, it carries the event's tag so that
+// its rescue counts for the event.
+void MobLetGo(EPerson& person, int32_t eventId) {
+  person.SetObserverType(-1);
+  if (person.GetInjuryState() > 0 && eventId >= 0) person.mEventType = eventId;
+}
+
+void MobDemonstrate(EPerson& person) {
+  if (!person.HasActions() && person.mAnimationName != BLString(kDemonstrateAnimation))
+    person.PlayAnimation(kDemonstrateAnimation);
+}
+
+void MobCount(BLArchive& archive, int32_t& count) {
+  archive.ReadInt32(count);
+  if (!archive.HasFailed() && (count < 0 || static_cast<uint32_t>(count) > kCrowdMaxRecordCount)) archive.SetFailed();
+}
+
+}  // namespace
+
+EFPCrowdMobObserver::EFPCrowdMobObserver(int32_t type, int32_t firstMemberId, int32_t zoneId, float timer)
+    : EFreeplayObserver(type, firstMemberId), mZoneId(zoneId), mTimer(timer) {}
+
+void EFPCrowdMobObserver::ReleaseMembers(const std::vector<int32_t>& ids) {
+  for (int32_t id : ids)
+    if (EPerson* member = fpevents::FindPersonById(id)) member->SetObserverType(-1);
+}
+
+int32_t EFPCrowdMobObserver::OnActionEnd(const char* className, EActionInfo* info) {
+  if (info != nullptr && info->owner != nullptr && info->owner->GetId() == mWatchedId &&
+      MobIsAction(className, "EActionFindPath"))
+    mArrived = true;
+  return 0;
+}
+
+void EFPCrowdMobObserver::WriteHead(BLArchive& archive) const {
+  archive.WriteBool(mDone);
+  archive.WriteInt32(mZoneId);
+  archive.WriteBool(mArrived);
+  archive.WriteBool(mStarted);
+}
+
+bool EFPCrowdMobObserver::ReadHead(BLArchive& archive) {
+  bool done = false, arrived = false, started = false;
+  int32_t zone = -1;
+  archive.ReadBool(done);
+  archive.ReadInt32(zone);
+  archive.ReadBool(arrived);
+  archive.ReadBool(started);
+  if (archive.HasFailed()) return false;
+  mDone = done;
+  mZoneId = zone;
+  mArrived = arrived;
+  mStarted = started;
+  return true;
+}
+
+void EFPCrowdMobObserver::Prepare(EPerson& person, Actor& zone, int32_t eventId) const {
+  if (eventId >= 0) person.mEventType = eventId;
+  person.SetObserverType(mType);
+  CrowdSendTo(person, zone);
+}
+
+void EFPCrowdMobObserver::DrawIn(EFPCrowdEvent& event, Actor& zone, int32_t maxSize) {
+  const auto full = [&] { return static_cast<int32_t>(CountMembers()) >= maxSize; };
+  for (size_t i = 0; i < CountMembers() && !full(); ++i) {
+    const EPerson* member = fpevents::FindPersonById(GetMemberIds()[i]);
+    if (member == nullptr) continue;
+    for (EPerson* person : MobPersonsNear(member->mPosition, event.GetInfectRadius())) {
+      if (IsMember(person->GetId()) || !event.IsSuitableInstigator(person)) continue;
+      Prepare(*person, zone, event.GetEventId());
+      Append(person->GetId());
+      if (full()) return;
+    }
+  }
+}
+
+EFPObserverRiotMob::EFPObserverRiotMob(int32_t firstMemberId, int32_t zoneId)
+    : EFPCrowdMobObserver(kType, firstMemberId, zoneId, -1.0f), mMembers{firstMemberId} {}
+
+bool EFPObserverRiotMob::IsMember(int32_t id) const {
+  return std::find(mMembers.begin(), mMembers.end(), id) != mMembers.end();
+}
+
+int32_t EFPObserverRiotMob::Update() {
+  if (mDone) return 1;
+  auto* event = dynamic_cast<EFPRiotMob*>(CrowdEvent("EFPRiotMob"));
+  const int32_t number = event != nullptr ? event->GetEventId() : -1;
+  std::erase_if(mMembers, [number](int32_t id) {
+    EPerson* person = fpevents::FindPersonById(id);
+    if (person != nullptr && CrowdMemberStays(person)) return false;
+    if (person != nullptr) MobLetGo(*person, number);
+    return true;
+  });
+  if (mMembers.empty()) return 1;
+  Actor* zone = CrowdVirtualObject(mZoneId);
+  if (zone == nullptr || event == nullptr) {
+    BLConsolePrintf("?MP: EFPObserverRiotMob no target or no mobevent");
+    return 1;
+  }
+  DrawIn(*event, *zone, event->GetMaxMobSize());
+  if (!mArrived || (!mStarted && static_cast<int32_t>(mMembers.size()) < event->GetMinMobSize())) return 0;
+  mTimer -= CrowdTick();
+  for (int32_t id : std::vector<int32_t>(mMembers)) {
+    EPerson* member = fpevents::FindPersonById(id);
+    if (member == nullptr || member->HasActions()) continue;
+    if (!MobInZone(*member, *zone)) {
+      CrowdWalkTo(*member, *zone);
+      continue;
+    }
+    Riot(*member, *event, event->GetChanceMolotovFire(), event->GetMolotovPause());
+  }
+  return 0;
+}
+
+void EFPObserverRiotMob::Riot(EPerson& member, const EFPCrowdEvent& event, float chanceMolotovFire,
+                             int32_t molotovPause) {
+  if (member.GetRoleType() != PRT_GANGSTER) {
+    member.SetRole(PRT_GANGSTER, false);
+    member.SetBehaviour(GB_FISTFIGHT);
+    member.mResistance[IR_FIRE] = 0.0f;
+    member.ShowEscapeMarker(true);
+    if (!mStarted) {
+      mStarted = true;
+      mTimer = static_cast<float>(molotovPause);
+      CrowdAnnounce(const_cast<EFPCrowdEvent&>(event), member.mPosition, nullptr);
+    }
+  }
+  if (mTimer <= 0.0f && BLRand15() % kMobThrowOdds == 0) {
+    const EScene* scene = CrowdScene();
+    const EGenericObject* target = nullptr;
+    const auto near = [&member](const EGenericObject& actor) {
+      return CrowdDistance(actor.mPosition, member.mPosition) <= kMobTargetReach;
+    };
+    if (scene != nullptr) {
+      for (auto* node = scene->mVehicles.First(); node != nullptr && target == nullptr; node = scene->mVehicles.Next(node)) {
+        const auto* vehicle = dynamic_cast<const EGenericObject*>(node->mValue);
+        if (vehicle == nullptr || !near(*vehicle)) continue;
+        const int32_t type = vehicle->GetVehicleTypeId();
+        if (type >= 1 && type <= 24) target = vehicle;
+      }
+      if (target == nullptr) {
+        std::vector<const EGenericObject*> houses;
+        for (const ActorRegistry* registry : {&scene->mHouses, &scene->mOpenHouses})
+          for (auto* node = registry->First(); node != nullptr; node = registry->Next(node))
+            if (const auto* house = dynamic_cast<const EGenericObject*>(node->mValue); house != nullptr && near(*house))
+              houses.push_back(house);
+        if (!houses.empty()) target = houses[static_cast<size_t>(BLRand15()) % houses.size()];
+      }
+    }
+    if (target != nullptr) {
+      Throw(member, *target, chanceMolotovFire, event.GetEventId());
+      mTimer = static_cast<float>(molotovPause);
+    }
+  }
+  MobDemonstrate(member);
+}
+
+void EFPObserverRiotMob::Throw(EPerson& member, const EGenericObject& target, float chanceMolotovFire, int32_t eventId) {
+  member.PlayAnimation("idle");
+  member.ClearActions();
+  eng::Vec3 offset{};
+  SceneRouteFinder& routes = GetSceneRouteFinder();
+  if (routes.GetNearestShapeOffset(&target, member.mPosition, offset) && offset.Length() < kMobThrowDistance) {
+    const float length = offset.Length();
+    eng::Vec3 point = member.mPosition;
+    if (length > 0.0f) point = member.mPosition + offset * (kMobThrowDistance / length);
+    if (routes.FindFreePosition(&member, point, kMobFreeRadius, kMobFreeClearance, kMobFreeMode))
+      member.MoveTo(APM_APPEND, eng::Point(point));
+  }
+  auto* aim = const_cast<EGenericObject*>(&target);
+  member.PushAction<EActionTurnTo>(APM_APPEND, aim, 0.0f);
+  const float value =
+      chanceMolotovFire > static_cast<float>(BLRand15() % 100) ? kMobMolotovBurning : kMobMolotovWeak;
+  member.PushActionThrowMolotov(APM_APPEND, eng::Point(target.mPosition), value, kMobMolotovRadius, eventId);
+}
+
+bool EFPObserverRiotMob::SerializeTo(BLArchive& archive) {
+  if (!EFreeplayObserver::SerializeTo(archive)) return false;
+  WriteHead(archive);
+  fpevents::WriteIdList(archive, mMembers);
+  archive.WriteFloat(mTimer);
+  return !archive.HasFailed();
+}
+
+bool EFPObserverRiotMob::SerializeFrom(BLArchive& archive) {
+  if (!EFreeplayObserver::SerializeFrom(archive)) return false;
+  std::vector<int32_t> members;
+  float timer = 0.0f;
+  if (archive.GetVersion() < kMobRecordVersion) {
+    // The older record: target, outbreak, recruit timer, throw pause, members.
+    int32_t zone = -1;
+    bool started = false;
+    float recruit = 0.0f;
+    archive.ReadInt32(zone);
+    archive.ReadBool(started);
+    if (!fpevents::ReadFiniteFloats(archive, {&recruit, &timer}) || !fpevents::ReadIdList(archive, members)) return false;
+    mZoneId = zone;
+    mStarted = started;
+    mArrived = started;
+  } else {
+    if (!ReadHead(archive) || !fpevents::ReadIdList(archive, members) || !fpevents::ReadFiniteFloats(archive, {&timer}))
+      return false;
+  }
+  mMembers = std::move(members);
+  mTimer = timer;
+  return true;
+}
+
+EFPObserverPunchFest::EFPObserverPunchFest(int32_t firstMemberId, int32_t zoneId)
+    : EFPCrowdMobObserver(kType, firstMemberId, zoneId, 0.0f), mMembers{Member{firstMemberId, 0.0f, -1}} {}
+
+std::vector<int32_t> EFPObserverPunchFest::GetMemberIds() const {
+  std::vector<int32_t> ids;
+  ids.reserve(mMembers.size());
+  for (const Member& member : mMembers) ids.push_back(member.personId);
+  return ids;
+}
+
+bool EFPObserverPunchFest::IsMember(int32_t id) const {
+  return std::any_of(mMembers.begin(), mMembers.end(), [id](const Member& member) { return member.personId == id; });
+}
+
+EPerson* EFPObserverPunchFest::ChooseOpponent(const EPerson& member) const {
+  const auto* event = dynamic_cast<const EFPPunchFest*>(CrowdEvent("EFPPunchFest"));
+  if (event == nullptr) return nullptr;
+  EPerson* best = nullptr;
+  int32_t bestScore = -1;
+  for (EPerson* person : MobPersonsNear(member.mPosition, kPunchOpponentReach)) {
+    if (person == &member || !event->IsSuitableBrawler(person)) continue;
+    int32_t score = IsMember(person->GetId()) ? 0 : 2;
+    if (person->GetObserverType() == kType) score += 1;
+    if (person->IsSquadUnit()) score += 2;
+    if (score > bestScore) {
+      best = person;
+      bestScore = score;
+    }
+  }
+  return best;
+}
+
+int32_t EFPObserverPunchFest::Update() {
+  if (mDone) {
+    BLConsolePrintf("?MP: EFPObserverPunchFest mDone is true");
+    return 1;
+  }
+  auto* event = dynamic_cast<EFPPunchFest*>(CrowdEvent("EFPPunchFest"));
+  const int32_t number = event != nullptr ? event->GetEventId() : -1;
+  for (size_t i = mMembers.size(); i-- > 0;) {
+    EPerson* person = fpevents::FindPersonById(mMembers[i].personId);
+    if (person != nullptr && person->GetInjuryState() == kCrowdDeadState && event != nullptr && event->IsActive())
+      event->Finish(false, true);
+    if (person != nullptr && CrowdMemberStays(person)) continue;
+    if (person != nullptr) MobLetGo(*person, number);
+    mMembers.erase(mMembers.begin() + static_cast<std::ptrdiff_t>(i));
+  }
+  if (mMembers.empty()) return 1;
+  Actor* zone = CrowdVirtualObject(mZoneId);
+  if (zone == nullptr || event == nullptr) {
+    BLConsolePrintf("?MP: EFPObserverPunchFest no target or event");
+    return 1;
+  }
+  DrawIn(*event, *zone, event->GetMaxMobSize());
+  if (!mArrived) return 0;
+  if (!mStarted && static_cast<int32_t>(mMembers.size()) < event->GetMinMobSize()) {
+    mTimer -= CrowdTick();
+    if (mTimer < -kCrowdGiveUpSeconds) {
+      BLConsolePrintf("?MP: EFPObserverPunchFest was canceled (after an hour) because not enough persons arrived");
+      return 1;
+    }
+    return 0;
+  }
+  for (size_t i = 0; i < mMembers.size(); ++i) {
+    if (EPerson* person = fpevents::FindPersonById(mMembers[i].personId)) Fight(mMembers[i], *person, *zone);
+  }
+  return 0;
+}
+
+void EFPObserverPunchFest::Fight(Member& record, EPerson& person, Actor& zone) {
+  if (record.pause > 0.0f) {
+    record.pause -= CrowdTick();
+    return;
+  }
+  const auto* event = dynamic_cast<const EFPPunchFest*>(CrowdEvent("EFPPunchFest"));
+  if (record.opponentId >= 0) {
+    EPerson* opponent = fpevents::FindPersonById(record.opponentId);
+    if (opponent == nullptr || event == nullptr || !event->IsSuitableBrawler(opponent)) {
+      record.opponentId = -1;
+      person.ClearActions();
+    } else if (!person.HasActions()) {
+      person.SetEscaping(true, true, true);
+      person.SetSpeed(kPunchSpeed);
+      person.PushAction<EActionFindPath>(APM_REPLACE, static_cast<EGenericObject*>(opponent), kPunchApproach, 0.0f,
+                                         10.0f, 200.0f);
+      return;
+    } else {
+      if (!person.HasAction(EActionFightPerson::kClassName) && person.GetEdgeDistance2D(*opponent) < kPunchReach) {
+        if (!mStarted) {
+          mStarted = true;
+          CrowdAnnounce(*const_cast<EFPPunchFest*>(event), person.mPosition, nullptr);
+        }
+        person.SetRole(PRT_GANGSTER, false);
+        person.SetBehaviour(GB_CIVIL_UNARMED);
+        person.ShowEscapeMarker(true);
+        person.PushAction<EActionFightPerson>(APM_REPLACE, static_cast<EGenericObject*>(opponent), true, kPunchStrength,
+                                              true);
+      }
+      return;
+    }
+  }
+  if (person.HasActions()) return;
+  if (!MobInZone(person, zone)) {
+    CrowdWalkTo(person, zone);
+    return;
+  }
+  if (EPerson* opponent = ChooseOpponent(person)) {
+    record.opponentId = opponent->GetId();
+    return;
+  }
+  MobDemonstrate(person);
+}
+
+int32_t EFPObserverPunchFest::OnActionEnd(const char* className, EActionInfo* info) {
+  EFPCrowdMobObserver::OnActionEnd(className, info);
+  if (info == nullptr || !MobIsAction(className, EActionFightPerson::kClassName)) return 0;
+  const auto* event = dynamic_cast<const EFPPunchFest*>(CrowdEvent("EFPPunchFest"));
+  EPerson* target = fpevents::FindPersonById(info->GetInt(1));
+  if (event != nullptr && target != nullptr && target->GetInjuryState() > 0 && event->GetEventId() >= 0)
+    target->mEventType = event->GetEventId();
+  return 0;
+}
+
+bool EFPObserverPunchFest::SerializeTo(BLArchive& archive) {
+  if (!EFreeplayObserver::SerializeTo(archive)) return false;
+  WriteHead(archive);
+  archive.WriteInt32(static_cast<int32_t>(mMembers.size()));
+  for (const Member& member : mMembers) {
+    archive.WriteInt32(member.personId);
+    archive.WriteFloat(member.pause);
+    archive.WriteInt32(member.opponentId);
+  }
+  archive.WriteFloat(mTimer);
+  return !archive.HasFailed();
+}
+
+bool EFPObserverPunchFest::SerializeFrom(BLArchive& archive) {
+  if (!EFreeplayObserver::SerializeFrom(archive)) return false;
+  std::vector<Member> members;
+  float timer = 0.0f;
+  if (archive.GetVersion() < kMobRecordVersion) {
+    // The older record: target, outbreak, recruit timer, waiting time, members without pairs.
+    int32_t zone = -1;
+    bool started = false;
+    float recruit = 0.0f;
+    std::vector<int32_t> ids;
+    archive.ReadInt32(zone);
+    archive.ReadBool(started);
+    if (!fpevents::ReadFiniteFloats(archive, {&recruit, &timer}) || !fpevents::ReadIdList(archive, ids)) return false;
+    for (int32_t id : ids) members.push_back(Member{id, 0.0f, -1});
+    mZoneId = zone;
+    mStarted = started;
+    mArrived = started;
+  } else {
+    if (!ReadHead(archive)) return false;
+    int32_t count = 0;
+    MobCount(archive, count);
+    // Each member takes 12 bytes: a count the rest of the record cannot hold is refused.
+    if (archive.HasFailed() || static_cast<int64_t>(count) * 12 > archive.GetBytesLeft()) return false;
+    for (int32_t i = 0; i < count; ++i) {
+      Member member;
+      archive.ReadInt32(member.personId);
+      if (!fpevents::ReadFiniteFloats(archive, {&member.pause})) return false;
+      archive.ReadInt32(member.opponentId);
+      members.push_back(member);
+    }
+    if (archive.HasFailed() || !fpevents::ReadFiniteFloats(archive, {&timer})) return false;
+  }
+  mMembers = std::move(members);
+  mTimer = timer;
+  return true;
+}
+
 namespace fpcrowd {
 
 void RegisterCrowdObservers() {
   RegisterFreeplayObserverCreator(kDemonstrationObserverType,
                                   [] { return static_cast<EFreeplayObserver*>(new DemonstrationObserver()); });
   RegisterFreeplayObserverCreator(kRiotMobObserverType,
-                                  [] { return static_cast<EFreeplayObserver*>(new RiotMobObserver()); });
+                                  [] { return static_cast<EFreeplayObserver*>(new EFPObserverRiotMob()); });
   RegisterFreeplayObserverCreator(kPunchFestObserverType,
-                                  [] { return static_cast<EFreeplayObserver*>(new PunchFestObserver()); });
+                                  [] { return static_cast<EFreeplayObserver*>(new EFPObserverPunchFest()); });
   RegisterFreeplayObserverCreator(kPlunderObserverType,
                                   [] { return static_cast<EFreeplayObserver*>(new PlunderObserver()); });
 }
@@ -1014,7 +1311,7 @@ void EFPRiotMob::Update() {
 }
 
 EFreeplayObserver* EFPRiotMob::MakeObserver(int32_t instigatorId, int32_t targetId) const {
-  return new RiotMobObserver(instigatorId, targetId);
+  return new EFPObserverRiotMob(instigatorId, targetId);
 }
 
 EFPPunchFest::EFPPunchFest() : EFPCrowdEvent("EFPPunchFest", u"PUNCHFEST", fpcrowd::kPunchFestObserverType) {
@@ -1068,7 +1365,7 @@ void EFPPunchFest::Update() {
 }
 
 EFreeplayObserver* EFPPunchFest::MakeObserver(int32_t instigatorId, int32_t targetId) const {
-  return new PunchFestObserver(instigatorId, targetId);
+  return new EFPObserverPunchFest(instigatorId, targetId);
 }
 
 // ---------------------------------------------------------------------------------------------

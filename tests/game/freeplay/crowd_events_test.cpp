@@ -4,17 +4,24 @@
 // crowd, truck and end; and the kinds' records.
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "game/actors/path.h"
 #include "game/actors/virtual_object.h"
+#include "game/actions/action.h"
+#include "game/actions/fight_actions.h"
+#include "game/actions/throw_actions.h"
 #include "game/freeplay/events/crowd_events.h"
+#include "game/freeplay/events/crowd_mob_observers.h"
 #include "game/freeplay/events/event_kinds.h"
 #include "game/freeplay/events/freeplay_event_helpers.h"
 #include "game/freeplay/freeplay.h"
 #include "game/freeplay/freeplay_observer.h"
+#include "game/freeplay/freeplay_observers.h"
 #include "game/objects/fire_object.h"
 #include "game/objects/generic_object_flags.h"
 #include "game/objects/object.h"
@@ -23,7 +30,9 @@
 #include "game/objects/prototype_manager.h"
 #include "game/persons/person.h"
 #include "game/persons/person_role.h"
+#include "game/persons/role_gangster.h"
 #include "game/scene/polygon.h"
+#include "game/scene/record_versions.h"
 #include "game/scene/scene_seams.h"
 #include "game/vehicles/vehicle.h"
 #include "tests/game/freeplay/crime_scene.h"
@@ -401,37 +410,292 @@ TEST_F(CrowdScene, RiotAndPunchFestEndsByDeathsInjuriesFiresAndTheirObservers) {
   }
 }
 
-TEST_F(CrowdScene, TheRiotObserverGrowsTheCrowdWithinTheRadiusAndAnnouncesAtTheMinimum) {
+// ---------------------------------------------------------------------------------------------
+// Riot mob and punch fest observers
+
+class CrowdMobScene : public CrowdScene {
+ protected:
+  template <class Observer>
+  Observer* Running() {
+    return dynamic_cast<Observer*>(controller->GetObservers().FindByType(Observer::kType));
+  }
+  // The end of the first member's walk to the zone, as the action list reports it.
+  void Arrive(EFPCrowdMobObserver& observer) {
+    EActionInfo info;
+    info.owner = observer.GetWatchedObject();
+    controller->GetObservers().OnActionEnd("EActionFindPath", &info);
+  }
+  // The walks of a scene without a route finder picture do not run: the members are put in the
+  // zone with nothing to do.
+  static void Gather(const std::vector<EPerson*>& persons, const eng::Vec3& at) {
+    for (EPerson* person : persons) Place(*person, at);
+  }
+  // Moves the person, its measuring centre with it.
+  static void Place(EPerson& person, const eng::Vec3& at) {
+    person.mPosition = at;
+    person.mBoundsCentre = eng::Vec4{at.x, at.y, at.z, 1.0f};
+    person.ClearActions();
+  }
+  // The observer's record at the version, read into `into`; the bytes written.
+  std::string SaveObserver(EFreeplayObserver& from, int32_t version) {
+    return Write(version, [&from](BLArchive& out) { EXPECT_TRUE(from.SerializeTo(out)); });
+  }
+  template <class Writer>
+  std::string Write(int32_t version, Writer&& writer) {
+    const std::string file = File("observer.bin");
+    {
+      BLArchive out;
+      out.SetVersion(version);
+      EXPECT_TRUE(out.OpenWrite(file.c_str(), nullptr, 0, BLFM_WRITE));
+      writer(out);
+      EXPECT_TRUE(out.Close());
+    }
+    std::ifstream in(file, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  }
+  bool LoadObserver(EFreeplayObserver& into, const std::string& bytes, int32_t version) {
+    const std::string file = File("observer.bin");
+    std::ofstream(file, std::ios::binary) << bytes;
+    BLArchive in;
+    in.SetVersion(version);
+    if (!in.OpenRead(file.c_str(), nullptr, nullptr, BLFM_READ, false)) return false;
+    return into.SerializeFrom(in) && !in.HasFailed();
+  }
+};
+
+TEST_F(CrowdMobScene, TheRiotDrawsInWithinTheRadiusWaitsForTheFirstWalkAndBreaksOutInTheZone) {
   Zone(u"MOB", 0, 0);
-  // Either of the two near ones may be drawn as the instigator; the other joins it.
   EPerson* first = Civilian(0, 0);
   EPerson* second = Civilian(150, 0);
   EPerson* far = Civilian(2500, 0);
   EFPRiotMob& riot = Riot();
   ASSERT_EQ(Fire(riot), 1);
-  for (int tick = 0; tick < 200 && !riot.IsActive(); ++tick) {
-    controller->UpdateObservers();
-    // The walks of a scene without a route finder picture do not run: the crowd is put there.
-    for (EPerson* person : {first, second})
-      if (person->mEventType == riot.GetEventId()) person->mPosition = eng::Vec3{0.0f, 0.0f, 0.0f};
-  }
-  EXPECT_EQ(first->mEventType, riot.GetEventId());
-  EXPECT_EQ(second->mEventType, riot.GetEventId()) << "within 4 m of a member";
-  EXPECT_EQ(far->mEventType, -1);
-  EXPECT_FALSE(riot.IsActive()) << "two are fewer than MinMobSize";
-  ASSERT_TRUE(controller->HasObserverOfType(fpcrowd::kRiotMobObserverType));
-  EPerson* third = Civilian(100, 100);
-  for (int tick = 0; tick < 200 && !riot.IsActive(); ++tick) {
-    controller->UpdateObservers();
-    for (EPerson* person : {first, second, third})
-      if (person->mEventType == riot.GetEventId()) person->mPosition = eng::Vec3{0.0f, 0.0f, 0.0f};
-  }
-  EXPECT_TRUE(riot.IsActive()) << "announced once three stand at the point";
-  EXPECT_EQ(third->GetObserverType(), fpcrowd::kRiotMobObserverType);
-  // Arrested, the members leave the crowd and its observer ends.
-  for (EPerson* person : {first, second, third}) person->mLinked = true;
+  auto* observer = Running<EFPObserverRiotMob>();
+  ASSERT_NE(observer, nullptr);
+  EXPECT_FLOAT_EQ(observer->GetTimer(), -1.0f);
   controller->UpdateObservers();
-  EXPECT_FALSE(controller->HasObserverOfType(fpcrowd::kRiotMobObserverType));
+  EXPECT_EQ(observer->GetMemberIds().size(), 2u) << "the other near one is drawn in at the first tick";
+  for (EPerson* person : {first, second}) {
+    EXPECT_EQ(person->mEventType, riot.GetEventId());
+    EXPECT_EQ(person->GetObserverType(), EFPObserverRiotMob::kType);
+  }
+  EXPECT_EQ(far->mEventType, -1) << "beyond 4 m of every member";
+  EPerson* third = Civilian(100, 100);
+  controller->UpdateObservers();
+  ASSERT_EQ(observer->GetMemberIds().size(), 3u);
+  EXPECT_EQ(observer->GetMemberIds().back(), third->GetId()) << "newcomers are appended";
+
+  Gather({first, second, third}, eng::Vec3{0.0f, 0.0f, 0.0f});
+  for (int tick = 0; tick < 20; ++tick) controller->UpdateObservers();
+  EXPECT_FALSE(riot.IsActive()) << "three in the zone, but the first one's walk has not ended";
+  EXPECT_EQ(first->GetRoleType(), PRT_CIVILIAN);
+  Arrive(*observer);
+  EXPECT_TRUE(observer->HasArrived());
+  controller->UpdateObservers();
+  EXPECT_TRUE(observer->HasStarted());
+  EXPECT_TRUE(riot.IsActive()) << "announced by the first member turned rioter";
+  for (EPerson* person : {first, second, third}) {
+    EXPECT_EQ(person->GetRoleType(), PRT_GANGSTER);
+    ASSERT_NE(person->GetRole(), nullptr);
+    EXPECT_EQ(person->GetRole()->GetBehaviour(), GB_FISTFIGHT);
+    EXPECT_FLOAT_EQ(person->mResistance[IR_FIRE], 0.0f);
+  }
+  EXPECT_GT(observer->GetTimer(), 29.0f) << "the first throw waits MolotovPause";
+
+  // A hurt member leaves the crowd with the tag; arrested ones leave too, and the crowd's end
+  // ends the observer without a result.
+  third->mInjuryState = 1;
+  third->mEventType = -1;
+  controller->UpdateObservers();
+  EXPECT_EQ(observer->GetMemberIds().size(), 2u);
+  EXPECT_EQ(third->GetObserverType(), -1);
+  EXPECT_EQ(third->mEventType, riot.GetEventId());
+  for (EPerson* person : {first, second}) person->mLinked = true;
+  controller->UpdateObservers();
+  EXPECT_FALSE(controller->HasObserverOfType(EFPObserverRiotMob::kType));
+  EXPECT_TRUE(riot.IsActive()) << "the riot reports no result of its own";
+  for (EPerson* person : {first, second}) EXPECT_EQ(person->GetObserverType(), -1);
+}
+
+TEST_F(CrowdMobScene, ARioterThrowsAtASquadVehicleNearHimElseAtAHouseAndNothingOutOfReach) {
+  struct Case {
+    const char* what;
+    int32_t vehicleType;  // 0: no vehicle
+    float vehicleX;
+    bool house;
+    int expected;  // 0 nothing, 1 the vehicle, 2 the house
+  };
+  const Case cases[] = {
+      {"a squad vehicle before the house", 5, 800.0f, true, 1},
+      {"a civil vehicle is no target", 30, 800.0f, true, 2},
+      {"a squad vehicle beyond 1500 units", 5, 1700.0f, true, 2},
+      {"nothing within reach", 0, 0.0f, false, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TearDown();
+    SetUp();
+    Zone(u"MOB", 0, 0);
+    std::vector<EPerson*> crowd = {Civilian(0, 0), Civilian(100, 0), Civilian(0, 100)};
+    EVehicle* car = nullptr;
+    if (c.vehicleType != 0) {
+      car = Car(u"car", c.vehicleX, 0);
+      car->SetFunctionType(c.vehicleType);
+    }
+    EOpenHouse* house = c.house ? House(u"house", -900, 0) : nullptr;
+    EFPRiotMob& riot = Riot();
+    ASSERT_EQ(Fire(riot), 1);
+    auto* observer = Running<EFPObserverRiotMob>();
+    ASSERT_NE(observer, nullptr);
+    controller->UpdateObservers();
+    Gather(crowd, eng::Vec3{0.0f, 0.0f, 0.0f});
+    Arrive(*observer);
+    const EActionThrowMolotov* thrown = nullptr;
+    // MolotovPause 30 s, then one tick in five.
+    for (int tick = 0; tick < 4000 && thrown == nullptr; ++tick) {
+      controller->UpdateObservers();
+      for (EPerson* person : crowd)
+        if (thrown == nullptr)
+          thrown = dynamic_cast<const EActionThrowMolotov*>(person->FindAction(EActionThrowMolotov::kClassName));
+    }
+    ASSERT_TRUE(riot.IsActive());
+    if (c.expected == 0) {
+      EXPECT_EQ(thrown, nullptr);
+      continue;
+    }
+    ASSERT_NE(thrown, nullptr);
+    const EGenericObject* target = c.expected == 1 ? static_cast<EGenericObject*>(car) : house;
+    EXPECT_FLOAT_EQ(thrown->GetTargetPoint().x, target->mPosition.x);
+    EXPECT_FLOAT_EQ(thrown->GetRadius(), 100.0f);
+    EXPECT_TRUE(thrown->GetHeat() == 200000.0f || thrown->GetHeat() == 20.0f) << thrown->GetHeat();
+    EXPECT_GT(observer->GetTimer(), 29.0f) << "the timer starts again";
+  }
+}
+
+TEST_F(CrowdMobScene, BrawlersPreferSquadAndStrangersRunAtTheirOpponentAndFightWithinReach) {
+  Zone(u"PUNCHFEST", 0, 0);
+  std::vector<EPerson*> crowd = {Civilian(0, 0), Civilian(100, 0), Civilian(0, 100)};
+  EFPPunchFest& fest = PunchFest();
+  ASSERT_EQ(Fire(fest), 1);
+  auto* observer = Running<EFPObserverPunchFest>();
+  ASSERT_NE(observer, nullptr);
+  controller->UpdateObservers();
+  ASSERT_EQ(observer->GetMembers().size(), 3u);
+  EPerson* member = crowd[0];
+  // Scores: another member 0 + 1 for its observer field 13; a stranger 2; a squad member 4.
+  EXPECT_NE(observer->ChooseOpponent(*member), nullptr);
+  EXPECT_TRUE(observer->ChooseOpponent(*member) == crowd[1] || observer->ChooseOpponent(*member) == crowd[2]);
+  EPerson* stranger = Civilian(1400, 0);
+  stranger->mKeepPlace = true;
+  EXPECT_EQ(observer->ChooseOpponent(*member), stranger) << "outside the crowd scores higher";
+  EPerson* officer = Person(PRT_SQUAD, &squadModel, -1400, 0);
+  EXPECT_EQ(observer->ChooseOpponent(*member), officer) << "a squad member scores highest";
+  EPerson* beyond = Person(PRT_SQUAD, &squadModel, 1600, 0);
+  (void)beyond;
+  EXPECT_EQ(observer->ChooseOpponent(*member), officer) << "1500 units at most";
+
+  Gather(crowd, eng::Vec3{0.0f, 0.0f, 0.0f});
+  Arrive(*observer);
+  controller->UpdateObservers();
+  EXPECT_FALSE(fest.IsActive()) << "opponents chosen, nobody hit yet";
+  for (const EFPObserverPunchFest::Member& record : observer->GetMembers()) EXPECT_EQ(record.opponentId, officer->GetId());
+  controller->UpdateObservers();
+  EXPECT_NE(member->FindAction("EActionFindPath"), nullptr) << "each runs at its opponent";
+  member->mPosition = eng::Vec3{-1390.0f, 0.0f, 0.0f};
+  member->mBoundsCentre = eng::Vec4{-1390.0f, 0.0f, 0.0f, 1.0f};
+  controller->UpdateObservers();
+  EXPECT_TRUE(fest.IsActive()) << "the first blow announces the brawl";
+  EXPECT_NE(member->FindAction(EActionFightPerson::kClassName), nullptr);
+  EXPECT_EQ(member->GetRoleType(), PRT_GANGSTER);
+  EXPECT_EQ(crowd[1]->FindAction(EActionFightPerson::kClassName), nullptr) << "the others are still on their way";
+
+  // The officer gone: the brawlers drop him; a dead member fails the brawl at once.
+  officer->mLinked = true;
+  beyond->mLinked = true;
+  stranger->mLinked = true;
+  controller->UpdateObservers();
+  for (const EFPObserverPunchFest::Member& record : observer->GetMembers()) EXPECT_NE(record.opponentId, officer->GetId());
+  const int32_t number = fest.GetEventId();
+  crowd[2]->mInjuryState = 3;
+  controller->UpdateObservers();
+  EXPECT_FALSE(fest.IsActive());
+  EXPECT_FALSE(controller->GetLastEnd(fest).success);
+  EXPECT_EQ(crowd[2]->mEventType, number);
+}
+
+TEST_F(CrowdMobScene, ThePunchFestGivesUpAfterAnHourWithoutEnoughBrawlersAndAFightsHurtTargetIsTagged) {
+  Zone(u"PUNCHFEST", 0, 0);
+  EPerson* alone = Civilian(0, 0);
+  EFPPunchFest& fest = PunchFest();
+  ASSERT_EQ(Fire(fest), 1);
+  auto* observer = Running<EFPObserverPunchFest>();
+  ASSERT_NE(observer, nullptr);
+  Arrive(*observer);
+  EPerson* target = Civilian(5000, 0);
+  target->mInjuryState = 1;
+  EActionInfo info;
+  info.owner = alone;
+  info.SetInt(1, target->GetId());
+  controller->GetObservers().OnActionEnd(EActionFightPerson::kClassName, &info);
+  EXPECT_EQ(target->mEventType, fest.GetEventId());
+  const float tick = GetSceneGameSession().GetTickLength();
+  // The seconds are summed in single precision: a little more than an hour of ticks.
+  const int ticks = static_cast<int>(6100.0f / tick);
+  for (int i = 0; i < ticks && controller->HasObserverOfType(EFPObserverPunchFest::kType); ++i)
+    controller->UpdateObservers();
+  EXPECT_FALSE(controller->HasObserverOfType(EFPObserverPunchFest::kType));
+  EXPECT_TRUE(Logged("?MP: EFPObserverPunchFest was canceled (after an hour) because not enough persons arrived"));
+}
+
+TEST_F(CrowdMobScene, BothRecordsSaveLoadAndSaveAgainToTheSameBytesAndTheOlderLayoutStillReads) {
+  Zone(u"MOB", 0, 0);
+  Zone(u"PUNCHFEST", 3000, 0);
+  EPerson* a = Civilian(0, 0);
+  EPerson* b = Civilian(3000, 0);
+  (void)a;
+  (void)b;
+  EFPRiotMob& riot = Riot();
+  EFPPunchFest& fest = PunchFest();
+  ASSERT_EQ(Fire(riot), 1);
+  ASSERT_EQ(Fire(fest), 1);
+  auto* mob = Running<EFPObserverRiotMob>();
+  auto* brawl = Running<EFPObserverPunchFest>();
+  ASSERT_NE(mob, nullptr);
+  ASSERT_NE(brawl, nullptr);
+  Arrive(*mob);
+  constexpr int32_t kVersion = RecordVersion::kSceneArchive;
+  const std::string mobBytes = SaveObserver(*mob, kVersion);
+  EFPObserverRiotMob mobLoaded;
+  ASSERT_TRUE(LoadObserver(mobLoaded, mobBytes, kVersion));
+  EXPECT_EQ(SaveObserver(mobLoaded, kVersion), mobBytes);
+  EXPECT_TRUE(mobLoaded.HasArrived());
+  EXPECT_EQ(mobLoaded.GetZoneId(), mob->GetZoneId());
+  EXPECT_EQ(mobLoaded.GetMemberIds(), mob->GetMemberIds());
+  const std::string brawlBytes = SaveObserver(*brawl, kVersion);
+  EFPObserverPunchFest brawlLoaded;
+  ASSERT_TRUE(LoadObserver(brawlLoaded, brawlBytes, kVersion));
+  EXPECT_EQ(SaveObserver(brawlLoaded, kVersion), brawlBytes);
+  // A cut record is refused.
+  EFPObserverPunchFest cut;
+  EXPECT_FALSE(LoadObserver(cut, brawlBytes.substr(0, brawlBytes.size() - 6), kVersion));
+
+  // The older layout: base record, target, outbreak, two timers, the member list.
+  const int32_t zone = mob->GetZoneId();
+  const int32_t member = mob->GetWatchedId();
+  const std::string older = Write(306, [&](BLArchive& out) {
+    EXPECT_TRUE(mob->EFreeplayObserver::SerializeTo(out));
+    out.WriteInt32(zone);
+    out.WriteBool(true);
+    out.WriteFloat(1.0f);
+    out.WriteFloat(12.0f);
+    fpevents::WriteIdList(out, {member});
+  });
+  EFPObserverRiotMob oldLoaded;
+  ASSERT_TRUE(LoadObserver(oldLoaded, older, 306));
+  EXPECT_EQ(oldLoaded.GetZoneId(), zone);
+  EXPECT_TRUE(oldLoaded.HasStarted());
+  EXPECT_FLOAT_EQ(oldLoaded.GetTimer(), 12.0f);
+  EXPECT_EQ(oldLoaded.GetMemberIds(), std::vector<int32_t>{member});
 }
 
 // ---------------------------------------------------------------------------------------------
