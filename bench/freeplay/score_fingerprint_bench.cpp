@@ -5,7 +5,7 @@
 // in the same run. The start of every game and load waits for it.
 // Goal: at most 12 times the plain read. The job reads through the game's file devices in slices
 // of 10,000 bytes and hashes every byte with the base library's generator, one step a byte; the
-// plain read only copies the bytes (measured about 6 times).
+// plain read only copies the bytes (measured about 7.5 times).
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
