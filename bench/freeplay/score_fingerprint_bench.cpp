@@ -3,9 +3,10 @@
 // "mod:Units/", run to its end, mixed with six console variables) over the build's media mounted
 // as the data tree, against a plain read of the same files into memory with the standard library
 // in the same run. The start of every game and load waits for it.
-// Goal: at most 12 times the plain read. The job reads through the game's file devices in slices
+// Goal: at most 8 times the plain read. The job reads through the game's file devices in slices
 // of 10,000 bytes and hashes every byte with the base library's generator, one step a byte; the
-// plain read only copies the bytes (measured about 7.5 times).
+// plain read only copies the bytes (measured 4.3 to 4.6 times; 7.5 before the byte hash kept its
+// state in locals).
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
@@ -108,7 +109,7 @@ ZUN_BENCH_MAIN(int argc, char** argv) {
   return benchratio::Run(argc, argv,
                          {{"the data fingerprint over the build's media, against a plain read of the same files",
                            "Fingerprint/ours", "Fingerprint/plain_read", benchratio::Clock::kReal,
-                           benchratio::GoalKind::kAtMost, 12.0}});
+                           benchratio::GoalKind::kAtMost, 8.0}});
 }
 
 }  // namespace score_fingerprint_bench
