@@ -61,8 +61,25 @@ void BLRandom::Mix(uint32_t value) {
 }
 
 void BLRandom::MixBytes(const void* data, size_t count) {
+  // Mix of each byte, with the state and the table in locals: through the members every byte's
+  // step would store and reload them, since the bytes may alias them. The same steps as Mix.
   const auto* bytes = static_cast<const unsigned char*>(data);
-  for (size_t i = 0; i < count; ++i) Mix(bytes[i]);
+  const uint32_t* p = params_;
+  const uint32_t p0 = p[0], p1 = p[1], p2 = p[2], p3 = p[3], p4 = p[4];
+  const uint32_t p5 = p[5], p6 = p[6], p7 = p[7], p8 = p[8];
+  uint32_t s0 = s_[0], s1 = s_[1], s2 = s_[2], s3 = s_[3];
+  for (size_t i = 0; i < count; ++i) {
+    s0 += bytes[i];
+    const uint32_t t = p0 + (p5 ^ s0) * p1 + (p6 ^ s1) * p2 + (p7 ^ s2) * p3 + (p8 ^ s3) * p4;
+    s0 = s1;
+    s1 = s2;
+    s2 = s3;
+    s3 = (t << 1) | (t >> 31);
+  }
+  s_[0] = s0;
+  s_[1] = s1;
+  s_[2] = s2;
+  s_[3] = s3;
 }
 
 void BLRandom::MixString(const char* text) {

@@ -6,9 +6,13 @@
 // and the vehicles placed) in the same run. Both work on the build's media mounted as the data
 // tree (a build that makes its data: ZUN_TEST_LINK on), with the map's actor classes and the
 // prototypes; the objects' commands are not registered, so the load logs a line for the train's.
-// Goal: the start-up within 0.4 of the map load, which keeps it far below the game's 200 ms. It
+// Goal: the start-up within 0.7 of the map load, which keeps it far below the game's 200 ms. It
 // was a fifth when the load took 12 ms (0.55 ms against it, a ratio of 0.05); the load has since
-// become six times faster while the start-up does the same work (docs/design/build.md).
+// become six times faster while the start-up does the same work (docs/design/build.md), about
+// 0.3 of it. Since the start-up takes the data fingerprint of the published score record (the
+// checksum job over the 25 data files of "Specs/", about 85 KB, run to its end: the start waits
+// for it by design) it adds some 0.75 ms, mostly the file devices' opens and the byte hash,
+// measured 0.51 to 0.60 of the load on a busy machine.
 // A new controller is made before each start-up outside the timing: the session makes one per
 // game, and its constructor makes the events (the start-up makes them again).
 #include <benchmark/benchmark.h>
@@ -159,7 +163,7 @@ ZUN_BENCH_MAIN(int argc, char** argv) {
   return benchratio::Run(argc, argv,
                          {{"the freeplay start-up on the demo map, against loading the same map",
                            "Setup/ours", "Setup/map_load", benchratio::Clock::kCpu,
-                           benchratio::GoalKind::kAtMost, 0.4}});
+                           benchratio::GoalKind::kAtMost, 0.7}});
 }
 
 }  // namespace freeplay_setup_bench

@@ -497,6 +497,13 @@ class EFreeplay : public EMission {
   // Whether the score may be published: set by the start-up, cleared for good by a cheat.
   bool IsRankingEligible() const { return mRankingEligible; }
   void SetRankingEligible(bool eligible) { mRankingEligible = eligible; }
+  // The data fingerprint the start-up took.
+  uint32_t GetDataFingerprint() const { return mDataFingerprint; }
+  // The achievement store's freeplay counters after a successfully finished event of the kind
+  // (its type name): counted alone or in multiplayer by the start kind, the popup shown for
+  // each unlock, the store saved. On the host or alone when the event is booked, on a client
+  // when the host's result arrives.
+  void CountEventForAchievements(const BLWString& typeName);
   // Adds the tick's game seconds to the play time and unlocks the mode's one-hour and streak
   // achievements once.
   void UpdatePlayTimeAchievements(float seconds);
@@ -590,8 +597,11 @@ class EFreeplay : public EMission {
   // Without an allowance file: every vehicle kind the catalogue offers in freeplay is listed
   // with none of it in the depot, so that a kind outside the list cannot be ordered.
   void StockCatalogueVehicles();
-  // The data fingerprint of the published score record.
-  void ComputeDataFingerprint();
+  // The data fingerprint of the published score record: the checksum job's sum over every
+  // "*.xml" directly in "mod:Specs/" and every "unit.xml" directly in "mod:Units/" (sub-folders
+  // are not searched), mixed with the bit patterns of the shooting and tick console variables.
+  // The start-up takes it at every start and load; the campaign's result screen takes it itself.
+  static uint32_t ComputeDataFingerprint();
   // What the start-up chose: the soundtrack and the tips category.
   const BLString& GetSoundtrack() const { return mSoundtrack; }
   const BLString& GetTipsCategory() const { return mTipsCategory; }
@@ -807,6 +817,7 @@ class EFreeplay : public EMission {
   float mQuestFrequencyFactor = 1.0f;
   bool mRefreshHud = false;
   bool mRankingEligible = false;
+  uint32_t mDataFingerprint = 0;
   float mPlayTime = 0.0f;
   int32_t mSuccessStreak = 0;
   bool mFirePlaneReady = true;

@@ -148,10 +148,7 @@ void EFreeplay::OnEventFinished(EFreeplayEvent& event, bool success, bool announ
     // 6. The streak, the sound, the achievements and the navigator's flash.
     ++mSuccessStreak;
     ResultsPlaySound(kSoundPoints);
-    if (EAchievements* achievements = EAchievements::Get()) {
-      const EAchievementUnlocks unlocks = achievements->CountSolvedEvent(mMode, event.GetTypeName().ToNarrow().GetText());
-      for (int32_t i = 0; i < unlocks.count; ++i) GetAchievementPopupHost().ShowAchievement(unlocks.indices[i]);
-    }
+    CountEventForAchievements(event.GetTypeName());
     GetFreeplayHud().FlashNavigator(mMode == FPM_CAMPAIGN ? FreeplayHud::kNavigatorBudget : FreeplayHud::kNavigatorCountdown,
                                     kResultsFlashCount, kResultsSolvedFlashSeconds);
   } else {
@@ -171,12 +168,16 @@ void EFreeplay::ShowEventResultOnClient(int32_t eventNumber, bool solved, int32_
     return;
   }
   ResultsPlaySound(kSoundPoints);
-  if (EAchievements* achievements = EAchievements::Get()) {
-    const EAchievementUnlocks unlocks = achievements->CountSolvedEvent(mMode, typeName.ToNarrow().GetText());
-    for (int32_t i = 0; i < unlocks.count; ++i) GetAchievementPopupHost().ShowAchievement(unlocks.indices[i]);
-  }
+  CountEventForAchievements(typeName);
   GetFreeplayHud().FlashNavigator(mMode == FPM_CAMPAIGN ? FreeplayHud::kNavigatorBudget : FreeplayHud::kNavigatorCountdown,
                                   kResultsFlashCount, kResultsSolvedFlashSeconds);
+}
+
+void EFreeplay::CountEventForAchievements(const BLWString& typeName) {
+  EAchievements* achievements = EAchievements::Get();
+  if (achievements == nullptr) return;
+  const EAchievementUnlocks unlocks = achievements->CountSolvedEvent(mMode, typeName.ToNarrow().GetText());
+  for (int32_t i = 0; i < unlocks.count; ++i) GetAchievementPopupHost().ShowAchievement(unlocks.indices[i]);
 }
 
 void EFreeplay::ShowEventFailed(const BLWString& textId) {

@@ -14,8 +14,12 @@
 
 #include "audio/music.h"
 #include "baselib/codepage.h"
+#include "baselib/cvar.h"
+#include "baselib/data_checksum.h"
 #include "baselib/filesystem.h"
+#include "baselib/random.h"
 #include "baselib/xml.h"
+#include "game/actions/action_cvars.h"
 #include "game/freeplay/events/freeplay_event.h"
 #include "game/freeplay/freeplay.h"
 #include "game/freeplay/freeplay_hud.h"
@@ -24,6 +28,7 @@
 #include "game/objects/generic_object.h"
 #include "game/scene/escene.h"
 #include "game/scene/scene_seams.h"
+#include "game/session/session_cvars.h"
 #include "game/session/session_host.h"
 
 namespace {
@@ -191,7 +196,7 @@ void EFreeplay::Setup(int32_t mode, const BLWString& mapName) {
   }
   hud.WakeRadar();
   // 19.-20.
-  ComputeDataFingerprint();
+  mDataFingerprint = ComputeDataFingerprint();
   mSoundtrack = BLString(FreeplaySoundtrackForMap(mapName));
   if (MusicPlayer* music = MusicPlayer::Get()) {
     music->PauseAll();
@@ -220,8 +225,24 @@ void EFreeplay::ClearAmbientSounds() {
   mAmbientSoundNames[1] = BLString();
 }
 
-// The fingerprint of the game's data comes with the published score record.
-void EFreeplay::ComputeDataFingerprint() {}
+// The fingerprint of the game's data comes with the published score record. The job runs to its
+// end at once: the start of a game waits for it.
+uint32_t EFreeplay::ComputeDataFingerprint() {
+  DataChecksumScanner job;
+  job.Reset();
+  job.AddFiles(u"mod:Specs/", u"*.xml", false, 0);
+  job.AddFiles(u"mod:Units/", u"unit.xml", false, 0);
+  BLRandom mix;
+  mix.Mix(job.GetValue(0));
+  for (const BLCVar* variable : {&zq_sharpshooter_idletime, &zq_shooter_idletime, &zq_shooter_power, &zq_shooter_range,
+                                 &zq_shooter_spread, &zq_tickspersecond}) {
+    const float value = variable->GetFloat();
+    uint32_t bits = 0;
+    std::memcpy(&bits, &value, sizeof(bits));
+    mix.Mix(bits);
+  }
+  return mix.Next();
+}
 
 void EFreeplay::LoadVehicleAllowances(const BLWString& mapName) {
   const BLWString file = FreeplayAllowanceFile(mapName, mMode);

@@ -525,7 +525,7 @@ void CTrvNewCampaignHighscore::Publish() {
   const ECampaignProgress* progress = ECampaignProgress::Get();
   const int32_t mission = progress != nullptr ? progress->GetCurrentMissionIndex() : 0;
   const auto seconds = static_cast<int32_t>(mResult.playMinutes * 60.0f);
-  PublishCampaignScore(FormatScoreRecord(mission, 1, name, mResult.score, seconds, 0u));
+  PublishCampaignScore(FormatScoreRecord(mission, 1, name, mResult.score, seconds, EFreeplay::ComputeDataFingerprint()));
   AddEntry();
   Close();
   CTrvShowLocalCampaignHighscore::Get().Show(0, true);

@@ -121,10 +121,15 @@ void PublishCampaignScore(const BLString& record) {
   ECampaignProgress* progress = ECampaignProgress::Get();
   const score_publishing::Service service = score_publishing::ParseService(zq_rankingservice.GetString());
   std::string reply;
-  if (CanPublishScore() && !service.host.empty()) {
-    BLConsolePrintf("Highscores: sending request");
-    if (Request(RequestUrl(service.host, service.campaignPath, record), reply) == Outcome::kAccepted)
-      BLConsolePrintf("Highscores: received reply %s", reply.c_str());
+  if (CanPublishScore()) {
+    BLConsolePrintf("Highscores: score record %s", record.GetText());
+    if (service.host.empty()) {
+      BLConsolePrintf("Highscores: no ranking server configured, nothing sent");
+    } else {
+      BLConsolePrintf("Highscores: sending request");
+      if (Request(RequestUrl(service.host, service.campaignPath, record), reply) == Outcome::kAccepted)
+        BLConsolePrintf("Highscores: received reply %s", reply.c_str());
+    }
   }
   // Whatever kept this result from the ranking (a cheat, no service, a request that could not
   // start or had no accepted answer), an earlier result's online table is not shown for it.
@@ -132,12 +137,18 @@ void PublishCampaignScore(const BLString& record) {
 }
 
 void PublishFreeplayScore(const BLString& record) {
-  if (!CanPublishFreeplayScore()) return;
+  if (!CanPublishFreeplayScore()) {
+    BLConsolePrintf("Highscores: this result is not eligible for the ranking, nothing sent");
+    return;
+  }
+  BLConsolePrintf("Highscores: score record %s", record.GetText());
   const score_publishing::Service service = score_publishing::ParseService(zq_rankingservice.GetString());
   if (service.host.empty() || service.freeplayPath.empty()) {
+    BLConsolePrintf("Highscores: no ranking server configured, nothing sent");
     gOnlineFreeplayRanking.reset();
     return;
   }
+  BLConsolePrintf("Highscores: sending request");
   std::string reply;
   const Outcome outcome = Request(RequestUrl(service.host, service.freeplayPath, record), reply);
   if (outcome == Outcome::kNotStarted) return;

@@ -224,3 +224,26 @@ TEST(BLRandom, NullStringsMixNothing) {
   a.MixBytes(nullptr, 0);
   EXPECT_EQ(a.Next(), b.Next());
 }
+
+// MixBytes is the same steps as Mix of each byte, for a long buffer of every byte value, from a
+// state already stepped, with the default table and with an own one; the state after it too.
+TEST(BLRandom, MixBytesStepsAsMixOfEachByte) {
+  std::vector<unsigned char> bytes;
+  for (int i = 0; i < 3000; ++i) bytes.push_back(static_cast<unsigned char>((i * 97 + i / 256) & 0xFF));
+  const uint32_t own[9] = {7, 0x80000001u, 3, 0xFFFFFFFFu, 11, 0xAAAAAAAAu, 1, 0, 0x12345678u};
+  for (const uint32_t* table : {static_cast<const uint32_t*>(nullptr), own}) {
+    BLRandom whole(table);
+    BLRandom byByte(table);
+    const uint32_t start[4] = {0xDEADBEEFu, 1, 0x80000000u, 42};
+    whole.SetState(start);
+    byByte.SetState(start);
+    whole.MixBytes(bytes.data(), bytes.size());
+    for (const unsigned char b : bytes) byByte.Mix(b);
+    uint32_t a[4];
+    uint32_t b[4];
+    whole.GetState(a);
+    byByte.GetState(b);
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(a[i], b[i]) << i;
+    EXPECT_EQ(whole.Next(), byByte.Next());
+  }
+}

@@ -77,7 +77,7 @@ const std::string kRanking = "ACK:{1,Ann,900000,3600,2024-03-07 12:34:56}{2,Bob,
                              "{3,Cy,700000,2000,2024-03-09 10:20:30}";
 
 // The query value after "highscore=" with its percent escapes read back.
-std::string SentRecord(const std::string& request) {
+std::string SentText(const std::string& request) {
   const size_t at = request.find("highscore=");
   if (at == std::string::npos) return std::string();
   const size_t end = request.find_first_of(" \r\n", at);
@@ -92,6 +92,16 @@ std::string SentRecord(const std::string& request) {
     }
   }
   return decoded;
+}
+
+// The record of the published text a request sent, its check value checked.
+std::string SentRecord(const std::string& request) {
+  const std::string published = SentText(request);
+  BLString check;
+  BLString record;
+  EXPECT_TRUE(DecodeScoreRecord(BLString(published.c_str()), check, record)) << published;
+  EXPECT_EQ(std::string(check.GetText()), std::string(ComputeScoreCheckValue(record).GetText())) << published;
+  return record.GetText();
 }
 
 class HighscoreDialogsTest : public UILayoutFixture {
@@ -645,7 +655,7 @@ TEST(ScoreRecord, TheFormsBoardsAndEncodingFollowTheRules) {
   } boards[] = {{3, true, 18}, {17, false, 22}, {4, false, 4}, {15, false, 15}};
   for (const auto& b : boards) EXPECT_EQ(ScoreRecordBoard(b.number, b.freeplay), b.board) << b.number;
   s_language.SetWString(u"english");
-  const std::string record = FormatScoreRecord(4, 1, BLString("Zed"), 100, 60, 0x12345678u).GetText();
+  const std::string record = BuildPlainScoreRecord(4, 1, BLString("Zed"), 100, 60, 0x12345678u).GetText();
   s_language.SetWString(u"");
   int fields = 1;
   for (const char c : record) fields += c == ',' ? 1 : 0;
