@@ -96,7 +96,10 @@ EActionResult EActionFightPerson::Update() {
     }
   }
   if (mFirstUpdate) {
-    if ((mMutual || (mArrestable && target->HasCommand("Arrest"))) && BrawlMayPushOnto(*target))
+    // A target already fighting keeps its fight: several attackers each pushing a new answer
+    // would restart it every tick, and it would never land a blow.
+    if ((mMutual || (mArrestable && target->HasCommand("Arrest"))) && BrawlMayPushOnto(*target) &&
+        target->FindAction(kClassName) == nullptr)
       target->PushAction<EActionFightPerson>(APM_REPLACE, static_cast<EGenericObject*>(owner), false, 1.0f, true);
     unit_actions::PlayAnimation(*owner, "fistfight02");
     mFirstUpdate = false;

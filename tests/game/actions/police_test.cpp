@@ -664,6 +664,31 @@ TEST_F(Police, APoliceVictimFightsBackAtOnce) {
   }
 }
 
+// An officer already fighting keeps its fight when a second gangster hits it: each attacker's
+// answer would otherwise restart the officer's fight every tick and it would never land a blow.
+TEST_F(Police, AnOfficerAlreadyFightingKeepsItsFightWhenASecondAttackerHits) {
+  EPerson* first = Person(gangsterKind, {0, 0, 0});
+  EPerson* second = Person(gangsterKind, {0, 0, 0});
+  EPerson* officer = Person(officerKind, {0, 0, 0});
+  AtEdge(*officer, *first, 10.0f);
+  AtEdge(*second, *officer, 10.0f);
+  ASSERT_NE(first->PushAction<EActionFightPerson>(APM_APPEND, officer, false, 1.0f, true), nullptr);
+  for (int tick = 0; tick < 3 && officer->FindAction(EActionFightPerson::kClassName) == nullptr; ++tick) Step(*first);
+  auto* answer = dynamic_cast<EActionFightPerson*>(officer->FindAction(EActionFightPerson::kClassName));
+  ASSERT_NE(answer, nullptr);
+  EXPECT_EQ(answer->GetTargetId(), first->GetId());
+  // Facing away, the officer turns first: its fight waits behind the turn.
+  Step(*officer);
+  ASSERT_NE(second->PushAction<EActionFightPerson>(APM_APPEND, officer, false, 1.0f, true), nullptr);
+  // It turns to the officer, then deals its first blow.
+  for (int tick = 0; tick < 3; ++tick) Step(*second);
+  EXPECT_EQ(officer->FindAction(EActionFightPerson::kClassName), answer) << "the running fight is not replaced";
+  EXPECT_EQ(answer->GetTargetId(), first->GetId());
+  for (int tick = 0; tick < 10 && answer->GetCounter() == 0; ++tick) Step(*officer);
+  EXPECT_GT(answer->GetCounter(), 0) << "the officer lands its blows";
+  for (EPerson* person : {first, second, officer}) person->ClearActions();
+}
+
 // Leaving reach for a second ends the fight as finished; a vanished target fails it.
 TEST_F(Police, AFightEndsASecondAfterTheTargetGotAway) {
   EPerson* attacker = Person(gangsterKind, {0, 0, 0});
