@@ -192,8 +192,9 @@ void EFPForestFireMP::Init() {
 
 int32_t EFPForestFireMP::Trigger(eng::Vec4& place, EGenericObject*& object, bool overBudget) {
   (void)object;
-  (void)overBudget;
   EScene* scene = EScene::Get();
+  // The controller books no start over budget: nothing may change then.
+  if (overBudget) return 0;
   if (mForestObjects.empty() || scene == nullptr) return 0;
   EGenericObject* chosen = nullptr;
   int32_t group = -1;
@@ -437,8 +438,9 @@ bool EFPAvalancheMP::IsComplete(const Avalanche& avalanche) const {
 
 int32_t EFPAvalancheMP::Trigger(eng::Vec4& place, EGenericObject*& object, bool overBudget) {
   (void)object;
-  (void)overBudget;
   EScene* scene = EScene::Get();
+  // The controller books no start over budget: nothing may change then.
+  if (overBudget) return 0;
   if (mAvalanches.empty() || scene == nullptr) return 0;
   std::vector<int32_t> candidates;
   for (const auto& [number, avalanche] : mAvalanches) {

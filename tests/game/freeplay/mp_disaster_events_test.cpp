@@ -393,6 +393,8 @@ TEST_F(MpDisasterEvents, AForestGroupWhoseHiddenPersonIsGoneLightsNothingAndTheK
   EXPECT_FALSE(forest.LoadParameters(Parse(u"<e><NumPersonsInjuredOnStart value=\"0\"/></e>"), false))
       << "the other keys are missing";
   EXPECT_EQ(forest.GetNumPersonsInjuredOnStart(), 0);
+  EXPECT_EQ(forest.Trigger(place, at, true), 0) << "over budget";
+  EXPECT_FALSE(group->IsBurning());
   EXPECT_EQ(forest.Trigger(place, at, false), 2);
   EXPECT_TRUE(group->IsBurning());
 
@@ -444,6 +446,10 @@ TEST_F(MpDisasterEvents, TheAvalanchesAreCollectedByZoneAndThePassageIsOpenUntil
 
   eng::Vec4 place{0, 0, 0, 1};
   EGenericObject* at = nullptr;
+  EXPECT_EQ(avalanche.Trigger(place, at, true), 0) << "over budget";
+  EXPECT_TRUE(first.snow[0]->IsHidden() && second.snow[0]->IsHidden());
+  EXPECT_EQ(ClassOf(*first.block), BLString("Freely accessible"));
+  EXPECT_EQ(avalanche.GetEventId(), -1);
   ASSERT_EQ(avalanche.Trigger(place, at, false), 2);
   const int32_t set = avalanche.GetCurrentAvalanche();
   const MpDisAvalanche& down = set == 1 ? first : second;
