@@ -7,7 +7,8 @@
 // explosion's fire out and solves it. The random fires (with and without houses), the cigarette
 // fires and the forest fire are each put out by a fire engine's crew with extinguishers, played
 // from one script shape, fire_putout_kind.play.in, written out for the kind: the event is solved
-// once with the kind's point and never fails.
+// once with the kind's point and never fails. The multiplayer maps' forest fire and avalanche
+// (mp_*.play) are played to their ends as well.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -83,6 +84,31 @@ TEST(FireEventsProgram, AFireEngineCrewPutsAnExplosionsFireOutAndSolvesIt) {
 }
 
 TEST(FireEventsProgram, AForestFireBurnsTheWood) { FireFpExpectPassed("fire_forest.play"); }
+
+// The multiplayer maps' disasters on the demo map (label fpmpdisaster), each within fifteen game
+// minutes: the forest fire at its tree group put out by a fire engine's crew, its two casualties
+// treated by the helicopter's doctor and driven off, solved with its point; the avalanche's four
+// buried found by a rescue dog, treated and driven off, solved with its point; and the avalanche
+// left alone, failed once a buried person dies.
+void FireFpExpectMpDisasterPassed(const char* script) {
+  apptest::TempHome home;
+  const FireFpRun run = FireFpPlayIn(home, std::string(ZUN_FREEPLAY_PLAY_DIR) + "/" + script, 18000);
+  EXPECT_EQ(run.code, 0) << ::testing::PrintToString(run.play);
+  ASSERT_FALSE(run.play.empty());
+  EXPECT_EQ(run.play.back(), "PLAY PASSED") << ::testing::PrintToString(run.play);
+}
+
+TEST(FireEventsProgram, TheMultiplayerForestFireIsPutOutAndItsCasualtiesTakenAway) {
+  FireFpExpectMpDisasterPassed("mp_forestfire.play");
+}
+
+TEST(FireEventsProgram, AnAvalanchesBuriedAreFoundByADogTreatedAndDrivenOff) {
+  FireFpExpectMpDisasterPassed("mp_avalanche.play");
+}
+
+TEST(FireEventsProgram, AnAvalancheLeftAloneFailsWhenABuriedPersonDies) {
+  FireFpExpectMpDisasterPassed("mp_avalanche_dies.play");
+}
 
 TEST(FireEventsProgram, ACigaretteSetsAnObjectNearAPasserByAlight) { FireFpExpectPassed("fire_cigarette.play"); }
 

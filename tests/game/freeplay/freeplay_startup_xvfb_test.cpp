@@ -8,6 +8,7 @@
 // the scene. train_shot.play takes "train": the demo map's train between its lowered gates.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -366,6 +367,31 @@ TEST(FreeplayStartupWindow, ABurstHydrantShowsItsFountainOverThePuddle) {
   EXPECT_GT(puddle.b, puddle.r + 60);
   EXPECT_GT(puddle.b, puddle.g + 25);
   EXPECT_LT(open.b, open.g);
+}
+
+// An avalanche on the demo map: the camera slides over its snow once it came down, and the
+// picture "avalanche" shows the snow lying across the main street's course in the middle (the
+// street runs from left to right there), nearly all of it plain white from the street's north
+// edge to its south edge, where the meadow to the left and the right of it, green and brown, holds
+// next to no white.
+TEST(FreeplayStartupWindow, AnAvalanchesSnowLiesAcrossTheRoad) {
+  const std::filesystem::path output = std::filesystem::path(ZUN_TEST_OUTPUT) / "avalanche_shots";
+  const apptest::PlayWindowRun run =
+      apptest::PlayScriptInWindow(child::GameProgram(ZUN_BINARY), std::string(ZUN_FREEPLAY_PLAY_DIR) + "/mp_avalanche_shot.play", output);
+  ASSERT_TRUE(run.exited) << run.logTail;
+  ASSERT_EQ(run.code, 0) << run.logTail;
+  const eng::Image picture = apptest::ReadPlayPicture(output / "avalanche.png");
+  ASSERT_EQ(picture.GetWidth(), 800);
+  const auto white = [](const eng::Color& c) {
+    return c.r > 200 && c.g > 200 && c.b > 200 && std::max({c.r, c.g, c.b}) - std::min({c.r, c.g, c.b}) < 30;
+  };
+  // The snow from the street's north edge to its south edge, and the meadow on either side.
+  EXPECT_GE(FsxShare(picture, 370, 262, 520, 340, white), 0.8) << "snow across the street";
+  EXPECT_LE(FsxShare(picture, 230, 262, 340, 340, white), 0.05) << "meadow west of the snow";
+  EXPECT_LE(FsxShare(picture, 560, 262, 600, 340, white), 0.05) << "meadow east of the snow";
+  const eng::Color snow = FsxMeanColour(picture, 370, 262, 520, 340);
+  const eng::Color meadow = FsxMeanColour(picture, 230, 262, 340, 340);
+  EXPECT_GT(snow.b, meadow.b + 100) << "white where the meadow is green";
 }
 
 // The destruction markers' test map: the camera over the burnt-out house takes "before" (the
