@@ -22,6 +22,7 @@
 #include "game/freeplay/events/crowd_events.h"
 #include "game/freeplay/events/danger_events.h"
 #include "game/freeplay/events/freeplay_event.h"
+#include "game/freeplay/events/swarm_events.h"
 #include "game/freeplay/events/technical_events.h"
 #include "game/freeplay/events/terror_events.h"
 #include "game/freeplay/events/traffic_events.h"
@@ -168,6 +169,7 @@ EGenericObject* FreeplayPlayFindEndangered(EScene& scene, const EFreeplayEvent* 
   if (const auto* pack = dynamic_cast<const EFPSavageDogs*>(event)) dogs = &pack->GetDogs();
   if (const auto* attack = dynamic_cast<const EFPTerroristAttack*>(event)) terrorists = &attack->GetTerrorists();
   if (const auto* threat = dynamic_cast<const EFPTerrorists*>(event)) terrorists = &threat->GetTerrorists();
+  if (const auto* jailbreak = dynamic_cast<const EFPJailbreak*>(event)) terrorists = &jailbreak->GetReleased();
   if (const std::vector<int32_t>* list = dogs != nullptr ? dogs : terrorists; list != nullptr && ordinal > 0) {
     // The slots of a pack that no dog took are no place of the list.
     int32_t place = 0;
