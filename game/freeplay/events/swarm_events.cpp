@@ -785,6 +785,12 @@ int32_t EFPObserverKillerBees::OnActionEnd(const char* className, EActionInfo* i
   if (!SwarmIs(className, EActionBeeAttack::kClassName) || info == nullptr || info->owner == nullptr ||
       info->owner->GetId() != mSwarmId)
     return 0;
+  // The sting injures the victim without the event's tag: a stung person belongs to the event,
+  // which waits until the injured have been taken away.
+  if (const auto* attack = dynamic_cast<const EActionBeeAttack*>(info->owner->GetCurrentAction())) {
+    EPerson* victim = fpevents::FindPersonById(attack->GetTargetId());
+    if (victim != nullptr && victim->GetInjuryState() > 0 && victim->mEventType < 0) victim->mEventType = mEventId;
+  }
   if (EPath* path = SwarmPathByName(mPathName)) info->owner->SetPath(path, true, 0.0f, false);
   return 0;
 }

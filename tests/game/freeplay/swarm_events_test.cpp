@@ -622,6 +622,14 @@ TEST_F(SwarmScene, SwarmStingsOnlyFreePersonsWithinTheRadiusAndSparesAHazmatFire
     EXPECT_EQ(observers[0]->Update(), 0);
     EXPECT_EQ(swarm->IsCurrentAction(EActionBeeAttack::kClassName), c.chosen);
     EXPECT_EQ(swarm->mPath == nullptr, c.chosen) << "the swarm leaves its path to sting";
+    if (!c.chosen) continue;
+    // The sting's end: the stung person belongs to the event, and the swarm flies on.
+    person->mInjuryState = 1;
+    EActionInfo info;
+    info.owner = swarm;
+    EXPECT_EQ(observers[0]->OnActionEnd(EActionBeeAttack::kClassName, &info), 0);
+    EXPECT_EQ(person->mEventType, kind.GetEventId());
+    EXPECT_NE(swarm->mPath, nullptr);
   }
   // A hazmat firefighter is stung once and then spared.
   TearDown();
