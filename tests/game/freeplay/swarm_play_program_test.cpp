@@ -45,7 +45,8 @@ TEST_P(SwarmPlayProgram, TheKindStartsOnTheDemoMapAndEndsAsPlayed) {
 INSTANTIATE_TEST_SUITE_P(Kinds, SwarmPlayProgram,
                          ::testing::Values(SwarmPlay{"swarm_jailbreak.play", "EFPJailbreak", true},
                                            SwarmPlay{"swarm_jailbreak_escape.play", "EFPJailbreak", false},
-                                           SwarmPlay{"swarm_killerbees.play", "EFPKillerBees", true}),
+                                           SwarmPlay{"swarm_killerbees.play", "EFPKillerBees", true},
+                                           SwarmPlay{"swarm_mpkillerbees.play", "EMPKillerBees", true}),
                          [](const ::testing::TestParamInfo<SwarmPlay>& kind) {
                            std::string name = kind.param.script;
                            name = name.substr(6, name.find('.') - 6);
