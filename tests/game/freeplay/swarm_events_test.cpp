@@ -80,7 +80,7 @@ class SwarmScene : public fptest::CrimeScene {
     SetPrototypeLookup(nullptr);
   }
   template <class Kind>
-  Kind& Kind_(int32_t ref, const std::string& keys) {
+  Kind& Prepared(int32_t ref, const std::string& keys) {
     auto* kind = dynamic_cast<Kind*>(controller->GetEventRef(ref));
     EXPECT_NE(kind, nullptr);
     const std::string text =
@@ -90,16 +90,16 @@ class SwarmScene : public fptest::CrimeScene {
     return *kind;
   }
   EFPJailbreak& Jailbreak(int32_t min, int32_t max, int32_t armed, float timeToFail = 600.0f, int32_t mapType = 1) {
-    return Kind_<EFPJailbreak>(
+    return Prepared<EFPJailbreak>(
         fpevents::kRefJailbreak,
         "<MinCountPrisoner value=\"" + std::to_string(min) + "\"/><MaxCountPrisoner value=\"" + std::to_string(max) +
             "\"/><droneRadiusMeter value=\"5\"/><maxCountArmedPrisoner value=\"" + std::to_string(armed) +
             "\"/><timeToFail value=\"" + std::to_string(timeToFail) + "\"/><MapType value=\"" +
             std::to_string(mapType) + "\"/>");
   }
-  EFPKillerBees& Bees() { return Kind_<EFPKillerBees>(fpevents::kRefKillerBees, "<AttackRadius value=\"4\"/>"); }
+  EFPKillerBees& Bees() { return Prepared<EFPKillerBees>(fpevents::kRefKillerBees, "<AttackRadius value=\"4\"/>"); }
   EMPKillerBees& MpBees(int32_t swarms) {
-    return Kind_<EMPKillerBees>(fpevents::kRefKillerBeesMP,
+    return Prepared<EMPKillerBees>(fpevents::kRefKillerBeesMP,
                                 "<AttackRadius value=\"4\"/><NumOfSwarms value=\"" + std::to_string(swarms) + "\"/>");
   }
   // A hidden "prisoner" template of the gangster prototype at (x, y).
@@ -366,6 +366,20 @@ TEST_F(SwarmScene, EscapeObserverSendsAShownPrisonerOffAndFailsTheJailbreakAtThe
   EXPECT_EQ(loaded.GetPrisonerId(), prisoner->GetId());
   EXPECT_TRUE(loaded.IsEscapePending());
   EXPECT_EQ(Bytes(loaded, "escape2.bin"), bytes);
+  // A helicopter following the prisoner holds his path motion while it follows; a car does not.
+  EVehicle* car = Car(u"patrol", 1500, 2000);
+  EVehicle* helicopter = Car(u"chopper", 1500, 2200);
+  helicopter->SetFunctionType(16);
+  EActionInfo follow;
+  follow.SetObject(1, prisoner);
+  follow.owner = car;
+  controller->OnActionStart("EActionHeliFollow", &follow);
+  EXPECT_FALSE(prisoner->mPathFlag);
+  follow.owner = helicopter;
+  controller->OnActionStart("EActionHeliFollow", &follow);
+  EXPECT_TRUE(prisoner->mPathFlag) << "the helicopter's follow reaches the escape observer";
+  controller->OnActionEnd("EActionHeliFollow", &follow);
+  EXPECT_FALSE(prisoner->mPathFlag);
   // The path's end, reported through the controller, loses the event.
   EXPECT_EQ(controller->OnPathEnd(path, prisoner), 0);
   EXPECT_FALSE(kind.IsActive());
