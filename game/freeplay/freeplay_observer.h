@@ -30,6 +30,7 @@ class EFreeplayObserver : public ESerializable {
   static constexpr int32_t kTypeDemonstration = 11;
   static constexpr int32_t kTypePunchFest = 13;
   static constexpr int32_t kTypeSuicideWindow = 16;
+  static constexpr int32_t kTypeJailbreak = 28;
   static constexpr int32_t kTypeTumbledTree = 30;
   static constexpr int32_t kTypeCarAccident = 40;
   static constexpr int32_t kTypeMeteorShower = 43;

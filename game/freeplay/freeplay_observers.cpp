@@ -49,6 +49,9 @@ bool FreeplayHearsActionEnd(const EFreeplayObserver& observer, const char* class
   if (FreeplayIsAction(className, "EActionUseEquipment"))
     return type == EFreeplayObserver::kTypeSuicideWindow && targetId == FreeplayWatchedPartnerId(observer);
   if (FreeplayIsAction(className, "EActionUnlinkPerson")) return targetId == watched;
+  // A helicopter following an escaped prisoner.
+  if (FreeplayIsAction(className, "EActionHeliFollow"))
+    return type == EFreeplayObserver::kTypeJailbreak && targetId == watched;
   return false;
 }
 
@@ -60,6 +63,8 @@ bool FreeplayHearsActionStart(const EFreeplayObserver& observer, const char* cla
   if (FreeplayIsAction(className, "EActionUse")) return true;
   if (FreeplayIsAction(className, "EActionNegotiate") || FreeplayIsAction(className, "EActionArrest"))
     return targetId == watched;
+  if (FreeplayIsAction(className, "EActionHeliFollow"))
+    return observer.GetType() == EFreeplayObserver::kTypeJailbreak && targetId == watched;
   return tutorial && FreeplayIsAction(className, "EActionMove");
 }
 

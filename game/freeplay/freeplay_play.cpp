@@ -22,6 +22,7 @@
 #include "game/freeplay/events/crowd_events.h"
 #include "game/freeplay/events/danger_events.h"
 #include "game/freeplay/events/freeplay_event.h"
+#include "game/freeplay/events/swarm_events.h"
 #include "game/freeplay/events/technical_events.h"
 #include "game/freeplay/events/terror_events.h"
 #include "game/freeplay/events/traffic_events.h"
@@ -168,6 +169,7 @@ EGenericObject* FreeplayPlayFindEndangered(EScene& scene, const EFreeplayEvent* 
   if (const auto* pack = dynamic_cast<const EFPSavageDogs*>(event)) dogs = &pack->GetDogs();
   if (const auto* attack = dynamic_cast<const EFPTerroristAttack*>(event)) terrorists = &attack->GetTerrorists();
   if (const auto* threat = dynamic_cast<const EFPTerrorists*>(event)) terrorists = &threat->GetTerrorists();
+  if (const auto* jailbreak = dynamic_cast<const EFPJailbreak*>(event)) terrorists = &jailbreak->GetReleased();
   if (const std::vector<int32_t>* list = dogs != nullptr ? dogs : terrorists; list != nullptr && ordinal > 0) {
     // The slots of a pack that no dog took are no place of the list.
     int32_t place = 0;
@@ -310,11 +312,32 @@ EGenericObject* FreeplayPlayFindBomb(const EFreeplay& controller, EScene& scene,
   return nullptr;
 }
 
+// "swarm of KIND": the bee swarm of the running killer bees of that kind (the first swarm still
+// flying of the multiplayer form); null once it has left.
+EGenericObject* FreeplayPlayFindSwarm(EFreeplay& controller, EScene& scene, const std::string& kind) {
+  const EFreeplayEvent* event = controller.FindEventByType(kind.c_str());
+  if (const auto* bees = dynamic_cast<const EFPKillerBees*>(event))
+    return bees->GetSwarmId() >= 0 ? scene.FindGenericObject(bees->GetSwarmId()) : nullptr;
+  if (event == nullptr || event->GetEventId() < 0) return nullptr;
+  for (int32_t n = 0;; ++n) {
+    const auto* observer = dynamic_cast<const EFPObserverKillerBees*>(
+        controller.GetObservers().FindWatchingByType(fpswarm::kSwarmObserverType, n));
+    if (observer == nullptr) return nullptr;
+    if (observer->GetEventNumber() != event->GetEventId() || observer->IsDone()) continue;
+    if (EGenericObject* swarm = scene.FindGenericObject(observer->GetSwarmId())) return swarm;
+  }
+}
+
+bool FreeplayPlaySwarmWord(const std::vector<std::string>& words) {
+  return words.size() == 3 && words[0] == "swarm" && words[1] == "of";
+}
+
 }  // namespace
 
 bool FreeplayPlaySelectorKnown(const std::vector<std::string>& words) {
   int32_t ordinal = 0;
   if (FreeplayPlayVictimOrdinal(words, ordinal)) return true;
+  if (FreeplayPlaySwarmWord(words)) return true;
   if (words.size() == 3 && (words[0] == "wreck" || words[0] == "bomb")) return words[1] == "of";
   if (words.size() == 3) return (FreeplayPlayIsTaggedPersonWord(words[0]) || words[0] == "person") && words[1] == "of";
   if (words.size() == 5) return words[0] == "last" && words[1] == "tagged" && words[2] == "fire" && words[3] == "of";
@@ -323,9 +346,10 @@ bool FreeplayPlaySelectorKnown(const std::vector<std::string>& words) {
 }
 
 EGenericObject* FreeplayPlayFindTagged(const std::vector<std::string>& words) {
-  const EFreeplay* controller = EFreeplay::Running();
+  EFreeplay* controller = EFreeplay::Running();
   EScene* scene = EScene::Get();
   if (controller == nullptr || scene == nullptr || !FreeplayPlaySelectorKnown(words)) return nullptr;
+  if (FreeplayPlaySwarmWord(words)) return FreeplayPlayFindSwarm(*controller, *scene, words[2]);
   if (words[0] == "wreck") return FreeplayPlayFindWreck(*controller, *scene, words[2]);
   if (words[0] == "bomb") return FreeplayPlayFindBomb(*controller, *scene, words[2]);
   const EFreeplayEvent* event = controller->FindEventByType(words.back().c_str());

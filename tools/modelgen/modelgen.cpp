@@ -4154,6 +4154,8 @@ int WritePrototypeModels(const std::string& dir, const char* stampPath) {
       // The spiked strip the police lays across a road: a getaway car that drives over it bursts
       // its tyres.
       {"Objects/Street/tyreburst01", {400, 6, 40}, 0.25f, 0.25f, 0.27f},
+      // A length of the prison yard's wall: grey concrete, higher than a person.
+      {"Objects/Street/yardwall01", {500, 260, 24}, 0.55f, 0.55f, 0.53f},
   };
   std::error_code error;
   bool ok = true;

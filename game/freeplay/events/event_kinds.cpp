@@ -19,6 +19,7 @@ std::unique_ptr<EFreeplayEvent> MakeEpidemicKind(const char* typeName);
 std::unique_ptr<EFreeplayEvent> MakePowerKind(const char* typeName);
 std::unique_ptr<EFreeplayEvent> MakeTrafficKind(const char* typeName);
 std::unique_ptr<EFreeplayEvent> MakeMpDisasterKind(const char* typeName);
+std::unique_ptr<EFreeplayEvent> MakeSwarmKind(const char* typeName);
 
 namespace {
 
@@ -29,6 +30,7 @@ constexpr GroupMaker kGroupMakers[] = {
     &MakePowerKind,
     &MakeTrafficKind,
     &MakeMpDisasterKind,
+    &MakeSwarmKind,
 };
 
 }  // namespace

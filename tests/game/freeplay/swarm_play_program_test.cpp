@@ -1,0 +1,59 @@
+// The program itself plays the scripts of the kinds set loose along prepared paths
+// (tests/freeplay/play/swarm_*.play) headless on the demo map with the draws off, each as its own
+// case: the prisoners of a jailbreak found by the police drone, caught and driven off before the
+// time runs out, and a prisoner who reaches the end of his escape path, which loses the
+// jailbreak; the walkers stung by a killer bee swarm, alone and in the multiplayer form, treated
+// and taken away once the swarms have passed, which solves the event with its point.
+#include <gtest/gtest.h>
+
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "tests/game/freeplay/freeplay_play_program.h"
+
+namespace {
+
+struct SwarmPlay {
+  const char* script;
+  const char* kind;
+  bool solved;
+};
+
+std::ostream& operator<<(std::ostream& out, const SwarmPlay& play) { return out << play.script; }
+
+class SwarmPlayProgram : public ::testing::TestWithParam<SwarmPlay> {};
+
+TEST_P(SwarmPlayProgram, TheKindStartsOnTheDemoMapAndEndsAsPlayed) {
+  const SwarmPlay& play = GetParam();
+  FspRun run = FspPlay(play.script);
+  EXPECT_EQ(run.code, 0) << ::testing::PrintToString(run.play) << ::testing::PrintToString(run.errors);
+  ASSERT_FALSE(run.play.empty());
+  EXPECT_EQ(run.play.back(), "PLAY PASSED");
+  bool sawStart = false, sawSolved = false, sawFailed = false;
+  for (const std::string& line : run.play) {
+    sawStart = sawStart || line.find(std::string("started ") + play.kind) != std::string::npos;
+    sawSolved = sawSolved || line.find(std::string("solved ") + play.kind) != std::string::npos;
+    sawFailed = sawFailed || line.find(std::string("failed ") + play.kind) != std::string::npos;
+  }
+  EXPECT_TRUE(sawStart) << play.kind;
+  EXPECT_EQ(sawSolved, play.solved) << play.kind;
+  EXPECT_EQ(sawFailed, !play.solved) << play.kind;
+  EXPECT_TRUE(run.errors.empty()) << ::testing::PrintToString(run.errors);
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, SwarmPlayProgram,
+                         ::testing::Values(SwarmPlay{"swarm_jailbreak.play", "EFPJailbreak", true},
+                                           SwarmPlay{"swarm_jailbreak_escape.play", "EFPJailbreak", false},
+                                           SwarmPlay{"swarm_killerbees.play", "EFPKillerBees", true},
+                                           SwarmPlay{"swarm_mpkillerbees.play", "EMPKillerBees", true}),
+                         [](const ::testing::TestParamInfo<SwarmPlay>& kind) {
+                           std::string name = kind.param.script;
+                           name = name.substr(6, name.find('.') - 6);
+                           std::string out;
+                           for (char c : name)
+                             if (c != '_') out += c;
+                           return out;
+                         });
+
+}  // namespace
