@@ -503,6 +503,8 @@ constexpr float kPunchReach = 20.0f;
 constexpr uint32_t kPunchApproach = 25;
 constexpr float kPunchStrength = 0.5f;
 constexpr float kPunchOpponentReach = 1500.0f;
+// A brawler talked to by a unit pauses this many seconds.
+constexpr float kPunchCalmSeconds = 60.0f;
 constexpr const char* kDemonstrateAnimation = "demonstrate";
 
 bool MobIsAction(const char* className, const char* wanted) {
@@ -851,6 +853,20 @@ void EFPObserverPunchFest::Fight(Member& record, EPerson& person, Actor& zone) {
 
 int32_t EFPObserverPunchFest::OnActionEnd(const char* className, EActionInfo* info) {
   EFPCrowdMobObserver::OnActionEnd(className, info);
+  if (info != nullptr && MobIsAction(className, "EActionNegotiate")) {
+    // A member talked to calms down for a while: its fight and its opponent are dropped.
+    const EGenericObject* talkedTo = info->GetObject(1);
+    const int32_t id = talkedTo != nullptr ? talkedTo->GetId() : info->GetInt(1);
+    for (Member& record : mMembers) {
+      if (record.personId != id) continue;
+      record.pause = kPunchCalmSeconds;
+      if (EPerson* person = fpevents::FindPersonById(id)) {
+        record.opponentId = -1;
+        person->ClearActions();
+      }
+    }
+    return 0;
+  }
   if (info == nullptr || !MobIsAction(className, EActionFightPerson::kClassName)) return 0;
   const auto* event = dynamic_cast<const EFPPunchFest*>(CrowdEvent("EFPPunchFest"));
   EPerson* target = fpevents::FindPersonById(info->GetInt(1));

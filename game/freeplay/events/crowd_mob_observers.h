@@ -105,7 +105,8 @@ class EFPObserverPunchFest final : public EFPCrowdMobObserver {
   ~EFPObserverPunchFest() override { ReleaseMembers(GetMemberIds()); }
 
   int32_t Update() override;
-  // Also: a fist fight's end tags its hurt target with the event.
+  // Also: a fist fight's end tags its hurt target with the event; a negotiation with a member
+  // pauses it for 60 s and drops its opponent.
   int32_t OnActionEnd(const char* className, EActionInfo* info) override;
   bool SerializeTo(BLArchive& archive) override;
   bool SerializeFrom(BLArchive& archive) override;

@@ -15,6 +15,7 @@
 #include "game/actions/action.h"
 #include "game/actions/fight_actions.h"
 #include "game/actions/throw_actions.h"
+#include "game/actions/small_actions.h"
 #include "game/freeplay/events/crowd_events.h"
 #include "game/freeplay/events/crowd_mob_observers.h"
 #include "game/freeplay/events/event_kinds.h"
@@ -623,7 +624,7 @@ TEST_F(CrowdMobScene, BrawlersPreferSquadAndStrangersRunAtTheirOpponentAndFightW
   EXPECT_EQ(crowd[2]->mEventType, number);
 }
 
-TEST_F(CrowdMobScene, ThePunchFestGivesUpAfterAnHourWithoutEnoughBrawlersAndAFightsHurtTargetIsTagged) {
+TEST_F(CrowdMobScene, ThePunchFestGivesUpAfterAnHourWithoutEnoughBrawlersAndTagsAndCalmsItsMembers) {
   Zone(u"PUNCHFEST", 0, 0);
   EPerson* alone = Civilian(0, 0);
   EFPPunchFest& fest = PunchFest();
@@ -638,6 +639,17 @@ TEST_F(CrowdMobScene, ThePunchFestGivesUpAfterAnHourWithoutEnoughBrawlersAndAFig
   info.SetInt(1, target->GetId());
   controller->GetObservers().OnActionEnd(EActionFightPerson::kClassName, &info);
   EXPECT_EQ(target->mEventType, fest.GetEventId());
+  // A unit's talk to the member calms it for 60 s: its opponent and its actions go.
+  EPerson* officer = Person(PRT_SQUAD, &squadModel, 4000, 0);
+  EActionInfo talk;
+  talk.owner = officer;
+  talk.SetObject(1, alone);
+  alone->PushAction<EActionWait>(APM_APPEND, 30.0f);
+  controller->GetObservers().OnActionEnd("EActionNegotiate", &talk);
+  ASSERT_EQ(observer->GetMembers().size(), 1u);
+  EXPECT_FLOAT_EQ(observer->GetMembers()[0].pause, 60.0f);
+  EXPECT_EQ(observer->GetMembers()[0].opponentId, -1);
+  EXPECT_FALSE(alone->HasActions());
   const float tick = GetSceneGameSession().GetTickLength();
   // The seconds are summed in single precision: a little more than an hour of ticks.
   const int ticks = static_cast<int>(6100.0f / tick);
