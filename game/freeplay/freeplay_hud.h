@@ -85,6 +85,16 @@ class FreeplayHud {
     (void)unitName;
     (void)locked;
   }
+
+  // --- The campaign's quest panel (the top panel's pages) ---
+  // The panel opens the page by itself after the seconds and again later (0 with 0: it stops);
+  // the quest page is 1. Asking for the page it already opens by itself changes nothing.
+  virtual void SetQuestPanelState(int32_t page, float seconds) {
+    (void)page;
+    (void)seconds;
+  }
+  // The solved quest: the panel opens at once on the quest page.
+  virtual void ShowQuestCompleted() {}
 };
 
 // Installs the HUD's view (null puts the do-nothing one back).

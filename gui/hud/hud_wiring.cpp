@@ -34,6 +34,7 @@
 #include "gui/hud/order_menu.h"
 #include "gui/hud/radar.h"
 #include "gui/hud/tips_box.h"
+#include "gui/hud/top_panel.h"
 #include "gui/hud/tutorial_pages.h"
 #include "gui/hud/message_ticker.h"
 #include "gui/hud/mp_alarm.h"
@@ -343,6 +344,13 @@ class TrvHudFreeplay final : public FreeplayHud {
   }
   void SetOrderCounter(const BLWString& unitName, int32_t counter) override { SetBrowsersOrderCounter(unitName, counter); }
   void SetOrderUnitLocked(const BLWString& unitName, bool locked) override { SetBrowsersUnitLocked(unitName, locked); }
+  // The quest panel is the top panel with its quest page.
+  void SetQuestPanelState(int32_t page, float seconds) override {
+    if (CTrvTopPanel* panel = TRVInterface::gTopPanel) panel->SetAutoOpenPage(page, seconds);
+  }
+  void ShowQuestCompleted() override {
+    if (CTrvTopPanel* panel = TRVInterface::gTopPanel) panel->OpenPage(CTrvTopPanel::kQuestsPage);
+  }
 };
 
 TrvHudFreeplay gTrvHudFreeplay;
