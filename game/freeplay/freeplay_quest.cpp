@@ -10,6 +10,7 @@
 #include "baselib/pathcheck.h"
 #include "game/freeplay/freeplay.h"
 #include "game/freeplay/freeplay_hud.h"
+#include "game/missions/mission_observer.h"
 #include "game/missions/supervisor.h"
 #include "game/scene/escene.h"
 #include "game/scene/weather.h"
@@ -17,18 +18,17 @@
 
 namespace {
 
-// The quest panel's page and seconds: the quest page while solved, the budget page while a
-// task's budget is reached, none otherwise.
-constexpr int32_t kQuestPanelSolvedPage = 1;
+// The quest panel's seconds while the quest is solved and while a task's budget is reached.
 constexpr float kQuestPanelSolvedSeconds = 150.0f;
-constexpr int32_t kQuestPanelBudgetPage = 5;
 constexpr float kQuestPanelBudgetSeconds = 60.0f;
 // An effect is switched on above this intensity.
 constexpr float kQuestEffectThreshold = 0.01f;
 
+// The supervisor's message, and the mission's watcher hears of it.
 void QuestQueueSupervisor(const BLWString& name) {
   if (name.IsEmpty()) return;
   if (ESupervisor* supervisor = ESupervisor::Get()) supervisor->QueueMessage(name);
+  GetMissionObserver().OnSupervisorMessage(name.ToNarrow().GetText());
 }
 
 // The device volume of a linear share of the sound volume setting.
@@ -156,7 +156,7 @@ void EFreeplay::UpdateCampaignQuests() {
         hud.SetOrderUnitLocked(task.vehicleId, false);
     }
     SyncQuestRows();
-    hud.SetQuestPanelState(kQuestPanelSolvedPage, kQuestPanelSolvedSeconds);
+    hud.SetQuestPanelState(FreeplayHud::kQuestPanelSolved, kQuestPanelSolvedSeconds);
     return;
   }
   // 2. The first task not done decides.
@@ -172,7 +172,7 @@ void EFreeplay::UpdateCampaignQuests() {
     QuestQueueSupervisor(mQuestSolvedText);
     if (ECampaignProgress* progress = ECampaignProgress::Get()) progress->SetQuestSolved(progress->GetNextMission());
     hud.ShowQuestCompleted();
-    hud.SetQuestPanelState(kQuestPanelSolvedPage, kQuestPanelSolvedSeconds);
+    hud.SetQuestPanelState(FreeplayHud::kQuestPanelSolved, kQuestPanelSolvedSeconds);
     return;
   }
   if (open->type != QuestTask::kQuestTaskEvent && open->checkSpecialMessage && GetMoney() >= open->checkBudget) {
@@ -181,8 +181,8 @@ void EFreeplay::UpdateCampaignQuests() {
       QuestQueueSupervisor(open->specialMessageId);
       open->specialMessageId = BLWString();
     }
-    hud.SetQuestPanelState(kQuestPanelBudgetPage, kQuestPanelBudgetSeconds);
+    hud.SetQuestPanelState(FreeplayHud::kQuestPanelBudget, kQuestPanelBudgetSeconds);
     return;
   }
-  hud.SetQuestPanelState(0, 0.0f);
+  hud.SetQuestPanelState(FreeplayHud::kQuestPanelIdle, 0.0f);
 }

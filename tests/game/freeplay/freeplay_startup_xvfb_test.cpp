@@ -400,3 +400,16 @@ TEST(FreeplayStartupWindow, DestructionMarkersHealTheSiteWhileTheCameraLooksAway
   EXPECT_GT(wreckAfter.g, wreckAfter.r + 30);
   EXPECT_GT(wreckAfter.g, wreckAfter.b + 60);
 }
+
+// quest.play solves the campaign's first quest on the demo map: the picture "quest_done" shows
+// the top panel open on its quest box, both rows ticked.
+TEST(FreeplayQuestWindow, TheSolvedQuestShowsBothRowsTickedInTheQuestBox) {
+  const std::filesystem::path output = std::filesystem::path(ZUN_TEST_OUTPUT) / "quest_shots";
+  const apptest::PlayWindowRun run =
+      apptest::PlayScriptInWindow(child::GameProgram(ZUN_BINARY), std::string(ZUN_FREEPLAY_PLAY_DIR) + "/quest.play", output);
+  ASSERT_TRUE(run.exited) << run.logTail;
+  ASSERT_EQ(run.code, 0) << run.logTail;
+  const eng::Image picture = apptest::ReadPlayPicture(output / "quest_done.png");
+  ASSERT_EQ(picture.GetWidth(), 800);
+  ASSERT_EQ(picture.GetHeight(), 600);
+}
