@@ -98,6 +98,10 @@ class FreeplayQuest : public ::testing::Test {
     base = std::make_unique<FSDeviceBase>();
     ASSERT_TRUE(BLFileSystem::Mount(u"base:", testsupport::U16(dir.string() + "/").c_str()));
     mod = std::make_unique<FSDeviceMod>();
+    // Without a save device the progress a solved quest saves is a file of the current folder:
+    // the temporary one.
+    oldCwd = fs::current_path();
+    fs::current_path(dir);
     SetSessionHost(&host);
     SetFreeplayHud(&hud);
     ESupervisor::Create();
@@ -120,6 +124,7 @@ class FreeplayQuest : public ::testing::Test {
     ESupervisor::Destroy();
     SetFreeplayHud(nullptr);
     SetSessionHost(nullptr);
+    fs::current_path(oldCwd);
     mod.reset();
     base.reset();
     local.reset();
@@ -156,6 +161,7 @@ class FreeplayQuest : public ::testing::Test {
   std::unique_ptr<FSDeviceLocal> local;
   std::unique_ptr<FSDeviceBase> base;
   std::unique_ptr<FSDeviceMod> mod;
+  fs::path oldCwd;
   SessionHost host;
   QuestHud hud;
   std::unique_ptr<EScene> scene;
@@ -348,6 +354,7 @@ TEST_F(FreeplayQuest, AQuestWithoutTasksEntersItsFinalPhaseAfterTheStartChecks) 
   EXPECT_TRUE(controller->IsCampaignFinalPhase());
   EXPECT_EQ(Queued(), (std::vector<std::string>{"ID_INTRO", "ID_SOLVED"}));
   EXPECT_TRUE(progress->IsQuestSolved(7)) << "the next mission is unlocked";
+  EXPECT_TRUE(fs::exists(dir / "save:campaignprogress.xml")) << "and saved at once";
   EXPECT_EQ(hud.completed, 1);
   ASSERT_FALSE(hud.panel.empty());
   EXPECT_EQ(hud.panel.back(), std::make_pair(1, 150.0f));
