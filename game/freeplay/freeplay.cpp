@@ -247,10 +247,16 @@ void EFreeplay::TickClient() {
 void EFreeplay::RunClockStart(EScene* scene) {
   // 4. The clock's speed for its hour.
   if (scene != nullptr) UpdateClockSpeed(*scene);
-  // 5. The first tick starts the clock (the campaign's intro text comes with its quests).
-  if (mTickCount == 0) InitClock();
-  // 6. After a load the HUD reads the points again.
-  if (mRefreshHud) mRefreshHud = false;
+  // 5. The first tick starts the clock and the campaign's quest.
+  if (mTickCount == 0) {
+    InitClock();
+    StartCampaignQuest();
+  }
+  // 6. After a load the HUD reads the points again; the campaign's countdown starts empty.
+  if (mRefreshHud) {
+    mRefreshHud = false;
+    if (mMode == FPM_CAMPAIGN) GetFreeplayHud().SetCountdown(BLWString());
+  }
   // 7.
   ++mTickCount;
   UpdateTimeZone();
@@ -266,10 +272,6 @@ void EFreeplay::UpdateWeather() {
   weather->Update();
 }
 
-// The steps whose work belongs to the campaign's environment and quests (the rating, the
-// challenge's loss and the earnings are the results', freeplay_results.cpp).
-void EFreeplay::UpdateCampaignEnvironment() {}
-void EFreeplay::UpdateCampaignQuests() {}
 
 // ---------------------------------------------------------------------------------------------
 // Clock and time zones
@@ -497,8 +499,6 @@ EFreeplayEvent* EFreeplay::FindEventByNumber(int32_t number) const {
   return nullptr;
 }
 
-// The campaign's two ambient sounds arrive with its environment; without them there is nothing
-// to pause.
 // Pausing stops the ambient samples (they keep their place); resuming starts them looping again.
 void EFreeplay::PauseAmbientSounds(bool pause) {
   if (pause == mAmbientPaused) return;

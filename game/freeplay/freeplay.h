@@ -127,6 +127,16 @@ struct FreeplayQuestTask {
   int32_t upgradeLevel = 0;
 };
 
+// The fixed weather of a campaign quest, put straight into the scene's effects every tick.
+struct FreeplayQuestWeather {
+  float fogIntensity = 0.0f;
+  uint8_t fogColor[3] = {255, 255, 255};
+  float rain = 0.0f;
+  float snow = 0.0f;
+  float sandStorm = 0.0f;
+  float wind = 0.0f;
+};
+
 // A gate that opens for its trigger: the trigger name, the gate object's identifier (-1 none).
 struct FreeplayGate {
   bool open = false;
@@ -382,6 +392,26 @@ class EFreeplay : public EMission {
   // The quest's start budget, which a campaign start plays whatever the overlay files say.
   int32_t GetQuestStartBudget() const { return mQuestStartBudget; }
   void SetQuestStartBudget(int32_t budget) { mQuestStartBudget = budget; }
+  // What the last "Missions" element gave the campaign's quest (freeplay_quest.cpp): the start
+  // time, the supervisor texts of its start and its end, the event areas, the weather and the
+  // two ambient sounds with their volumes.
+  int32_t GetCampaignStartHour() const { return mCampaignStartHour; }
+  int32_t GetCampaignStartMinute() const { return mCampaignStartMinute; }
+  const BLWString& GetQuestIntroText() const { return mQuestIntroText; }
+  const BLWString& GetQuestSolvedText() const { return mQuestSolvedText; }
+  const std::vector<BLWString>& GetQuestEventAreas() const { return mQuestEventAreas; }
+  const std::vector<BLWString>& GetQuestEventKinds() const { return mQuestEventKinds; }
+  const FreeplayQuestWeather& GetQuestWeather() const { return mQuestWeather; }
+  void SetQuestWeather(const FreeplayQuestWeather& weather) { mQuestWeather = weather; }
+  float GetQuestFrequencyFactor() const { return mQuestFrequencyFactor; }
+  int32_t GetQuestInjuredSavedReward() const { return mQuestInjuredSavedReward; }
+  const BLWString& GetQuestSoundName(int index) const { return mQuestSoundNames[index & 1]; }
+  float GetQuestSoundVolume(int index) const { return mQuestSoundVolumes[index & 1]; }
+  void SetQuestSound(int index, const BLWString& name, float volume) {
+    mQuestSoundNames[index & 1] = name;
+    mQuestSoundVolumes[index & 1] = volume;
+  }
+  bool AreAmbientSoundsPaused() const { return mAmbientPaused; }
 
   // --- Events ---
   // Builds the roster anew: the objects of the last call (and the tutorial's) are deleted, then,
@@ -676,7 +706,11 @@ class EFreeplay : public EMission {
   void SetScoring(const FreeplayScoring& scoring) { mScoring = scoring; }
   // The campaign's quest as the results use it: its task list, its final concurrency cap, its
   // reward for a saved civilian and whether every quest is solved (the final phase).
-  void SetQuestTasks(std::vector<QuestTask> tasks) { mQuestTasks = std::move(tasks); }
+  // Setting the tasks names their event kinds to the scheduler as well.
+  void SetQuestTasks(std::vector<QuestTask> tasks) {
+    mQuestTasks = std::move(tasks);
+    CollectQuestEventKinds();
+  }
   const std::vector<QuestTask>& GetQuestTasks() const { return mQuestTasks; }
   void SetQuestFinalCap(int32_t cap) { mQuestFinalCap = cap; }
   int32_t GetQuestFinalCap() const { return mQuestFinalCap; }
@@ -743,6 +777,23 @@ class EFreeplay : public EMission {
   void UpdateCampaignQuests();
   // The campaign's quest kinds may come again at once: the first found in the ring leaves it.
   void ApplyQuestRecentExemption();
+  // The event kinds of the event tasks, in task order, for the recent-events exemption.
+  void CollectQuestEventKinds();
+  // The quest data's start values, before a "Missions" element's quest is read into it.
+  void ResetCampaignQuest();
+  // One "Task" element of a quest.
+  static QuestTask ReadQuestTask(const BLXmlElement& element);
+  // Whether the campaign progress already has the mission after this quest unlocked (the quest
+  // was solved before).
+  bool IsNextMissionUnlocked() const;
+  // The first tick of a new campaign game: the intro and the locks of the vehicles to buy.
+  void StartCampaignQuest();
+  // The quest box's rows mirror the tasks: a purchase there marks its task done, the tasks'
+  // progress shows in the rows.
+  void SyncQuestRows();
+  // The two ambient slots anew for the quest's sound names (a name leaving its device is refused
+  // with one "?" line and leaves its slot silent).
+  void RestartAmbientSounds();
   // The defaults of every setting, table and section, and the recent-events ring emptied at its
   // capacity of 2.
   void StoreParameterDefaults();
@@ -843,6 +894,11 @@ class EFreeplay : public EMission {
   int32_t mQuestStartBudget = 100000;
   int32_t mCampaignStartHour = 12;
   int32_t mCampaignStartMinute = 0;
+  BLWString mQuestIntroText;
+  BLWString mQuestSolvedText;
+  FreeplayQuestWeather mQuestWeather;
+  BLWString mQuestSoundNames[2];
+  float mQuestSoundVolumes[2] = {0.0f, 0.0f};
   // The scene's and the session's freeplay seams, installed while the controller exists.
   std::unique_ptr<FreeplaySeams> mSeams;
   // --- Start-up ---

@@ -85,6 +85,19 @@ class FreeplayHud {
     (void)unitName;
     (void)locked;
   }
+
+  // --- The campaign's quest panel ---
+  // Its states: nothing to show (0 with 0 seconds), the quest solved (1 with 150), a task's
+  // budget reached (5 with 60): the panel shows the quests by itself every so many seconds.
+  static constexpr int32_t kQuestPanelIdle = 0;
+  static constexpr int32_t kQuestPanelSolved = 1;
+  static constexpr int32_t kQuestPanelBudget = 5;
+  virtual void SetQuestPanelState(int32_t state, float seconds) {
+    (void)state;
+    (void)seconds;
+  }
+  // The solved quest: the panel opens at once on the quest page.
+  virtual void ShowQuestCompleted() {}
 };
 
 // Installs the HUD's view (null puts the do-nothing one back).

@@ -13,6 +13,7 @@
 #include <string>
 #include <unordered_map>
 
+#include "baselib/color.h"
 #include "baselib/console.h"
 #include "baselib/cvar.h"
 #include "baselib/filesystem.h"
@@ -20,6 +21,7 @@
 #include "game/freeplay/events/freeplay_event.h"
 #include "game/freeplay/freeplay.h"
 #include "game/freeplay/weather_manager.h"
+#include "game/session/campaign_progress.h"
 #include "game/session/game.h"
 #include "game/session/session_cvars.h"
 
@@ -457,8 +459,166 @@ void EFreeplay::LoadRating(const BLXmlElement* element, bool reset) {
   }
 }
 
+// ---------------------------------------------------------------------------------------------
+// The campaign's quest
+
+void EFreeplay::ResetCampaignQuest() {
+  mQuestTasks.clear();
+  mQuestEventKinds.clear();
+  mQuestEventAreas.clear();
+  mQuestStartBudget = 100000;
+  mCampaignStartHour = 12;
+  mCampaignStartMinute = 0;
+  mQuestIntroText = BLWString();
+  mQuestSolvedText = BLWString();
+  mQuestEventCap = 2;
+  mQuestFinalCap = 2;
+  mQuestInjuredSavedReward = 0;
+  mQuestWeather = FreeplayQuestWeather();
+  mQuestWeather.fogIntensity = 0.0f;
+  BLColor white;
+  white.FromHexString("ffffff");
+  mQuestWeather.fogColor[0] = white.r;
+  mQuestWeather.fogColor[1] = white.g;
+  mQuestWeather.fogColor[2] = white.b;
+  mQuestFrequencyFactor = 0.0f;
+  for (int i = 0; i < 2; ++i) {
+    mQuestSoundNames[i] = BLWString();
+    mQuestSoundVolumes[i] = 0.0f;
+  }
+}
+
+namespace {
+
+// The child's attribute as an integer, a float or a text; false (nothing written) without the
+// child or the attribute.
+bool QuestChildInt(const BLXmlElement& parent, const char* child, const char* name, int32_t& value) {
+  const BLXmlElement* element = parent.FirstChildElement(child);
+  return element != nullptr && ParamsIntAttribute(*element, name, value);
+}
+
+bool QuestChildFloat(const BLXmlElement& parent, const char* child, const char* name, float& value) {
+  const BLXmlElement* element = parent.FirstChildElement(child);
+  return element != nullptr && ParamsFloatAttribute(*element, name, value);
+}
+
+// Empty when the child or the attribute is missing.
+BLWString QuestChildText(const BLXmlElement& parent, const char* child, const char* name) {
+  const BLXmlElement* element = parent.FirstChildElement(child);
+  const char16_t* text = element != nullptr ? element->Attribute(name) : nullptr;
+  return text != nullptr ? BLWString(text) : BLWString();
+}
+
+}  // namespace
+
+FreeplayQuestTask EFreeplay::ReadQuestTask(const BLXmlElement& element) {
+  QuestTask task;
+  QuestChildInt(element, "Type", "value", task.type);
+  task.textId = QuestChildText(element, "Text", "id");
+  int32_t check = 0;
+  QuestChildInt(element, "CheckSpecialMessage", "value", check);
+  task.checkSpecialMessage = check != 0;
+  task.specialMessageId = QuestChildText(element, "SpecialMessage", "id");
+  QuestChildInt(element, "CheckBudget", "value", task.checkBudget);
+  if (task.type == QuestTask::kQuestTaskVehicle) {
+    task.vehicleId = QuestChildText(element, "Vehicle", "id");
+    QuestChildInt(element, "Vehicle", "price", task.vehiclePrice);
+  } else if (task.type == QuestTask::kQuestTaskUpgrade) {
+    QuestChildInt(element, "Upgrade", "price", task.upgradePrice);
+    task.upgradeId = QuestChildText(element, "Upgrade", "id");
+    QuestChildInt(element, "Upgrade", "level", task.upgradeLevel);
+  } else if (task.type == QuestTask::kQuestTaskEvent) {
+    task.eventName = QuestChildText(element, "Event", "id");
+    QuestChildInt(element, "Event", "number", task.remaining);
+  }
+  return task;
+}
+
 bool EFreeplay::LoadCampaignQuest(const BLXmlElement* missions, bool reset) {
-  (void)missions;
-  (void)reset;
-  return false;
+  // 1.-2.
+  if (reset || missions == nullptr) return false;
+  ResetCampaignQuest();
+  // 3. The quest of the campaign's next mission; a "Mission" without "index" matches none.
+  const ECampaignProgress* progress = ECampaignProgress::Get();
+  const int32_t next = progress != nullptr ? progress->GetNextMission() : -1;
+  const BLXmlElement* mission = nullptr;
+  for (const BLXmlElement* candidate = missions->FirstChildElement("Mission"); candidate != nullptr && mission == nullptr;
+       candidate = candidate->NextSiblingElement("Mission")) {
+    int32_t index = -1;
+    ParamsIntAttribute(*candidate, "index", index);
+    if (index == next && index != -1) mission = candidate;
+  }
+  if (mission == nullptr) return true;
+  // 4. The children in their order.
+  const BLXmlElement& quest = *mission;
+  QuestChildInt(quest, "StartBudget", "value", mQuestStartBudget);
+  if (const BLXmlElement* start = quest.FirstChildElement("StartTime")) {
+    int32_t hour = mCampaignStartHour;
+    int32_t minute = mCampaignStartMinute;
+    ParamsIntAttribute(*start, "hour", hour);
+    ParamsIntAttribute(*start, "minute", minute);
+    mCampaignStartHour = std::clamp(hour, 0, 23);
+    mCampaignStartMinute = std::clamp(minute, 0, 59);
+  }
+  mQuestIntroText = QuestChildText(quest, "IntroText", "id");
+  mQuestSolvedText = QuestChildText(quest, "SolvedText", "id");
+  QuestChildInt(quest, "MaxConcurrentlyEvents", "value", mQuestEventCap);
+  mQuestFinalCap = mQuestEventCap;
+  QuestChildInt(quest, "FinalMaxConcurrentlyEvents", "value", mQuestFinalCap);
+  QuestChildInt(quest, "InjuredSavedReward", "value", mQuestInjuredSavedReward);
+  QuestChildFloat(quest, "InitialEventWaitDuration", "value", mSchedule.initialEventWaitDuration);
+  if (const BLXmlElement* weather = quest.FirstChildElement("Weather")) {
+    if (const BLXmlElement* fog = weather->FirstChildElement("Fog")) {
+      ParamsFloatAttribute(*fog, "intensity", mQuestWeather.fogIntensity);
+      const char16_t* color = fog->Attribute("color");
+      BLColor parsed;
+      parsed.FromHexString(color != nullptr ? color : u"ffffff");
+      mQuestWeather.fogColor[0] = parsed.r;
+      mQuestWeather.fogColor[1] = parsed.g;
+      mQuestWeather.fogColor[2] = parsed.b;
+    }
+    QuestChildFloat(*weather, "Rain", "intensity", mQuestWeather.rain);
+    QuestChildFloat(*weather, "Storm", "intensity", mQuestWeather.sandStorm);
+    QuestChildFloat(*weather, "Wind", "intensity", mQuestWeather.wind);
+    QuestChildFloat(*weather, "Flash", "frequencyfactor", mQuestFrequencyFactor);
+    QuestChildFloat(*weather, "Snow", "intensity", mQuestWeather.snow);
+    const char* const sounds[2] = {"Sound", "Sound2"};
+    for (int i = 0; i < 2; ++i) {
+      mQuestSoundNames[i] = QuestChildText(*weather, sounds[i], "name");
+      QuestChildFloat(*weather, sounds[i], "volume", mQuestSoundVolumes[i]);
+    }
+  }
+  // 5. The tasks in file order.
+  if (const BLXmlElement* tasks = quest.FirstChildElement("Quest")) {
+    for (const BLXmlElement* task = tasks->FirstChildElement("Task"); task != nullptr;
+         task = task->NextSiblingElement("Task"))
+      mQuestTasks.push_back(ReadQuestTask(*task));
+  }
+  CollectQuestEventKinds();
+  // 6. The quest's own event parameters change only the keys they name.
+  if (const BLXmlElement* events = quest.FirstChildElement("events")) {
+    const ParamsIndex kinds(events);
+    for (const EventSlot& slot : mEvents) {
+      EFreeplayEvent& event = *slot.event;
+      const BLXmlElement* element = kinds.Find(event.GetTypeName().GetText());
+      if (element == nullptr) continue;
+      BLConsolePrintf("Loading parameters for event %s", ParamsNarrow(event.GetTypeName()).GetText());
+      event.LoadParameters(*element, false);
+    }
+  }
+  // 7. The event areas, each named one kept (equal names too).
+  if (const BLXmlElement* areas = quest.FirstChildElement("EventAreas")) {
+    for (const BLXmlElement* area = areas->FirstChildElement("Area"); area != nullptr;
+         area = area->NextSiblingElement("Area")) {
+      const char16_t* name = area->Attribute("name");
+      if (name != nullptr) mQuestEventAreas.emplace_back(name);
+    }
+  }
+  return true;
+}
+
+void EFreeplay::CollectQuestEventKinds() {
+  mQuestEventKinds.clear();
+  for (const QuestTask& task : mQuestTasks)
+    if (task.type == QuestTask::kQuestTaskEvent && !task.eventName.IsEmpty()) mQuestEventKinds.push_back(task.eventName);
 }

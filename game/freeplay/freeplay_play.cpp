@@ -40,6 +40,7 @@
 #include "game/persons/person_role.h"
 #include "game/scene/escene.h"
 #include "game/scene/session_kind.h"
+#include "game/session/campaign_progress.h"
 #include "game/session/game.h"
 #include "game/session/mp_player_info.h"
 #include "game/session/order_stack.h"
@@ -408,6 +409,8 @@ bool FreeplayPlayStepKnown(const std::string& verb, const std::vector<std::strin
   if (verb == "weather") return !args.empty();
   std::tm date{};
   if (verb == "date") return args.size() == 2 && FreeplayPlayParseDate(args[0], args[1], date);
+  int32_t index = 0;
+  if (verb == "campaign") return args.size() == 2 && args[0] == "played" && FreeplayPlayInteger(args[1], index);
   if (verb != "freeplay") return false;
   if (args.size() == 1) return true;
   int32_t kind = -1;
@@ -425,6 +428,22 @@ bool FreeplayPlayStart(const std::vector<std::string>& args, std::string& error)
     error = "freeplay did not start on " + map;
     return false;
   }
+  return true;
+}
+
+bool FreeplayPlayCampaign(const std::vector<std::string>& args, std::string& error) {
+  ECampaignProgress* progress = ECampaignProgress::Get();
+  int32_t index = 0;
+  FreeplayPlayInteger(args[1], index);
+  if (progress == nullptr || progress->FindMission(index) == nullptr) {
+    error = "the campaign has no mission " + args[1];
+    return false;
+  }
+  // As the result screen of a won mission records it.
+  const int32_t current = progress->GetCurrentMissionIndex();
+  progress->SetCurrentMissionIndex(index);
+  progress->RecordScore(1);
+  progress->SetCurrentMissionIndex(current);
   return true;
 }
 
@@ -891,6 +910,9 @@ bool FreeplayPlayConditionKnown(const std::vector<std::string>& words) {
   if (FreeplayPlayCrossingKnown(words)) return true;
   if (FreeplayPlayBlackoutKnown(words)) return true;
   if (words.size() == 3 && words[0] == "observer") return words[2] == "present" || words[2] == "gone";
+  if (words.size() == 2 && words[0] == "quest") return words[1] == "final";
+  if (words.size() == 4 && words[0] == "quest" && words[1] == "task" && words[3] == "done")
+    return words[2].find_first_not_of("0123456789") == std::string::npos && words[2] != "0";
   if (words.size() == 3 && words[0] == "event") return words[2] == "active";
   // "score|money|level OP N": the player checks the comparison's own words.
   if (words.size() == 3 && FreeplayPlayIsValue(words[0])) return true;
@@ -910,6 +932,20 @@ bool FreeplayPlayHolds(const std::vector<std::string>& words, std::string& why) 
   if (FreeplayPlayArrestedKnown(words)) return FreeplayPlayArrestedHolds(words, why);
   if (words[0] == "crossing") return FreeplayPlayCrossingHolds(words, why);
   if (FreeplayPlayBlackoutKnown(words)) return FreeplayPlayBlackoutHolds(*controller, words, why);
+  if (words[0] == "quest" && words.size() == 2) {
+    why = controller->IsCampaignFinalPhase() ? "the quest is solved" : "the quest is not solved";
+    return controller->IsCampaignFinalPhase();
+  }
+  if (words[0] == "quest") {
+    const size_t number = std::strtoul(words[2].c_str(), nullptr, 10);
+    const std::vector<FreeplayQuestTask>& tasks = controller->GetQuestTasks();
+    if (number > tasks.size()) {
+      why = "the quest has " + std::to_string(tasks.size()) + " tasks";
+      return false;
+    }
+    why = "task " + words[2] + (tasks[number - 1].done ? " is done" : " is open");
+    return tasks[number - 1].done;
+  }
   if (words[0] == "standing") {
     // standing PROTOTYPE at X Y: a shown object of the prototype file near the point.
     const EScene* scene = EScene::Get();

@@ -13,6 +13,7 @@
 // order, as its event would pass them) and hands it to the controller; conditions
 // "observer CLASS present|gone", "event KIND finished ok|failed|announced", "event KIND active"
 // "crossing N closed|open" (crossing N of a railway line: a gate down, or both up),
+// "quest final" (the campaign's quest is solved), "quest task N done" (its task N, from 1),
 // and comparisons "score|money|level OP N" and "clock OP H:MM" (OP one of < <= == >= > !=). Each observer class
 // a script may name registers its maker here. Main thread only.
 // The comparison "bodies OP N" counts the dead persons lying in the scene.
@@ -59,7 +60,8 @@ bool FreeplayPlaySelectorKnown(const std::vector<std::string>& words);
 // tag.
 EGenericObject* FreeplayPlayFindTagged(const std::vector<std::string>& words);
 
-// Whether the words after a freeplay verb ("freeplay", "draws", "weather", "date", "order") fit it.
+// Whether the words after a freeplay verb ("freeplay", "draws", "weather", "date", "order",
+// "campaign") fit it.
 bool FreeplayPlayStepKnown(const std::string& verb, const std::vector<std::string>& args);
 // "freeplay [KIND] MAP": false with `error` when no freeplay game runs afterwards.
 bool FreeplayPlayStart(const std::vector<std::string>& args, std::string& error);
@@ -71,6 +73,10 @@ bool FreeplayPlayDate(const std::string& day, const std::string& time, std::stri
 // "order UNIT [at X Y]" or "order PROTOTYPE SPEED [at X Y]": false with `error` without a
 // running game, or for a unit the catalogue does not have or that has no variant in this game.
 bool FreeplayPlayOrder(const std::vector<std::string>& args, std::string& error);
+// "campaign played INDEX": the campaign progress records the mission of the index as won (its
+// least score), as its result screen does, so that the campaign's next mission moves on; false
+// with `error` for a mission the campaign does not have.
+bool FreeplayPlayCampaign(const std::vector<std::string>& args, std::string& error);
 // "draws off|on": false with `error` without a running controller.
 bool FreeplayPlayDraws(const std::string& state, std::string& error);
 // "observer CLASS ARGS": false with `error` for an unknown class, words that do not fit or no

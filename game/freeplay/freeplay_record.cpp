@@ -18,6 +18,7 @@
 #include "baselib/archive.h"
 #include "baselib/codepage.h"
 #include "baselib/console.h"
+#include "baselib/pathcheck.h"
 #include "game/freeplay/events/freeplay_event.h"
 #include "game/freeplay/events/freeplay_event_roster.h"
 #include "game/freeplay/freeplay.h"
@@ -499,6 +500,7 @@ bool EFreeplay::SerializeFrom(BLArchive& archive) {
   mQuestStartBudget = startBudget;
   mQuestEventAreas = std::move(areas);
   mQuestTasks = std::move(tasks);
+  CollectQuestEventKinds();
   RestoreQuestTaskEffects();
   // The ring keeps its configured capacity and takes the newest names that fit.
   mRecentEvents.Clear();
@@ -594,6 +596,11 @@ void EFreeplay::RestartAmbientSoundsAfterLoad() {
   for (int i = 0; i < 2; ++i) {
     if (mAmbientSoundNames[i].IsEmpty()) continue;
     const BLWString url = mAmbientSoundNames[i].ToWide();
+    // A savegame's names are opened only inside their device, as the quest's own are.
+    if (!BLUrlStaysInDevice(url.GetText())) {
+      BLConsolePrintf("?Ambient sound refused, it leaves its device: %s", mAmbientSoundNames[i].GetText());
+      continue;
+    }
     ASample* sample = manager->CreateSample(url.GetText(), ASC_VOLUME);
     if (sample == nullptr) continue;
     sample->SetVolume(volume < -10000 ? -10000 : volume);

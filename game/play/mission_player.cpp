@@ -682,7 +682,7 @@ bool MissionPlayer::Load(const std::string& script, std::string& error) {
       known = FreeplayPlayStepKnown(step.verb, std::vector<std::string>(args.begin(), args.begin() + static_cast<std::ptrdiff_t>(near))) &&
               PlayerSelectorKnown(std::vector<std::string>(args.begin() + static_cast<std::ptrdiff_t>(near) + 1, args.end()));
     } else if (step.verb == "freeplay" || step.verb == "draws" || step.verb == "weather" ||
-               step.verb == "date" || step.verb == "order") {
+               step.verb == "date" || step.verb == "order" || step.verb == "campaign") {
       known = FreeplayPlayStepKnown(step.verb, args);
     } else if (step.verb == "observer") {
       known = !args.empty();
@@ -854,9 +854,10 @@ bool MissionPlayer::RunStep(const Step& step) {
     return false;
   }
   if (step.verb == "freeplay" || step.verb == "observer" || step.verb == "draws" ||
-      step.verb == "weather" || step.verb == "date" || step.verb == "order") {
+      step.verb == "weather" || step.verb == "date" || step.verb == "order" || step.verb == "campaign") {
     std::string why;
     const bool done = step.verb == "freeplay"   ? FreeplayPlayStart(args, why)
+                      : step.verb == "campaign" ? FreeplayPlayCampaign(args, why)
                       : step.verb == "draws"   ? FreeplayPlayDraws(args[0], why)
                       : step.verb == "weather" ? FreeplayPlayWeather(PlayerJoin(args, 0, args.size()), why)
                       : step.verb == "date"    ? FreeplayPlayDate(args[0], args[1], why)
@@ -1040,7 +1041,7 @@ bool MissionPlayer::Holds(const std::vector<std::string>& words, std::string& wh
   }
   if (kind == "observer" || kind == "event" || kind == "crossing" || kind == "victim" || kind == "offender" ||
       (kind == "person" && (words.size() == 4 || words.size() == 5) && words.back() == "arrested") || kind == "leader" ||
-      kind == "standing" || (kind == "markers" && words.size() == 2) || kind == "blackout")
+      kind == "standing" || (kind == "markers" && words.size() == 2) || kind == "blackout" || kind == "quest")
     return FreeplayPlayHolds(words, why);
   if (kind == "fires") {
     double value = 0.0;

@@ -247,8 +247,11 @@ bool ECampaignProgress::SaveProgress() {
   for (int32_t i = 0; i < GetArrayLength(); ++i) {
     const auto slot = static_cast<size_t>(i);
     const ECampaignMissionEntry* entry = FindMission(i);
-    const bool main = i >= 1 && i <= mainCount;
     const bool special = entry != nullptr && (entry->mSpecialMission || entry->mSpecialMissionKalen);
+    // A mission of the main sequence whose index lies above the main count (the quests added
+    // between the main missions) keeps its results as well.
+    const bool main = (i >= 1 && i <= mainCount) ||
+                      (entry != nullptr && !special && entry->mOrder >= 0 && entry->mOrder < mainCount);
     if (!main && !special) continue;
     if (mScores[slot] < 0 && mQuestSolved[slot] == 0) continue;
     BLXmlElement* mission = AppendElement(*missions, "mission");
@@ -362,7 +365,9 @@ int32_t ECampaignProgress::GetNextMission() const {
     if (entry != nullptr && GetScore(entry->mIndex) >= 0) last = entry;
   }
   if (last != nullptr) {
-    if (last->mIndex < mFinalMission) {
+    // The campaign is complete once the final mission is won; a main mission with an index above
+    // the final one's (a quest added between them) is followed by the next in order.
+    if (last->mIndex != mFinalMission) {
       const ECampaignMissionEntry* next = nullptr;
       for (const ECampaignMissionEntry& entry : mMissions)
         if (entry.mOrder > last->mOrder && (next == nullptr || entry.mOrder < next->mOrder)) next = &entry;

@@ -34,6 +34,7 @@
 #include "gui/hud/order_menu.h"
 #include "gui/hud/radar.h"
 #include "gui/hud/tips_box.h"
+#include "gui/hud/top_panel.h"
 #include "gui/hud/tutorial_pages.h"
 #include "gui/hud/message_ticker.h"
 #include "gui/hud/mp_alarm.h"
@@ -343,6 +344,18 @@ class TrvHudFreeplay final : public FreeplayHud {
   }
   void SetOrderCounter(const BLWString& unitName, int32_t counter) override { SetBrowsersOrderCounter(unitName, counter); }
   void SetOrderUnitLocked(const BLWString& unitName, bool locked) override { SetBrowsersUnitLocked(unitName, locked); }
+  // The quest panel is the top panel with its quest page: it opens the page by itself every
+  // `seconds` in states 1 and 5, and while a task's budget is reached (5) its buttons blink.
+  void SetQuestPanelState(int32_t state, float seconds) override {
+    CTrvTopPanel* panel = TRVInterface::gTopPanel;
+    if (panel == nullptr) return;
+    const bool shown = state == kQuestPanelSolved || state == kQuestPanelBudget;
+    panel->SetAutoOpenPage(shown ? CTrvTopPanel::kQuestsPage : 0, shown ? seconds : 0.0f);
+    panel->SetButtonsBlinking(state == kQuestPanelBudget);
+  }
+  void ShowQuestCompleted() override {
+    if (CTrvTopPanel* panel = TRVInterface::gTopPanel) panel->OpenPage(CTrvTopPanel::kQuestsPage);
+  }
 };
 
 TrvHudFreeplay gTrvHudFreeplay;

@@ -424,8 +424,11 @@ std::string RecWavBytes() {
 TEST_F(FreeplayRecord, ALoadedGamesAmbientSoundsLoopQuietlyFollowThePauseAndGoWithTheController) {
   AMixer::SetForceLoopback(true);
   ASSERT_TRUE(InitAudio());
-  const std::string sound = WriteBytes("wind.wav", RecWavBytes());
-  controller->SetAmbientSoundName(0, BLString(sound.c_str()));
+  // The names are device names, as the quest's parameter files give them.
+  FSDeviceBase baseDevice;
+  ASSERT_TRUE(BLFileSystem::Mount(u"base:", testsupport::U16(folder.string() + "/").c_str()));
+  WriteBytes("wind.wav", RecWavBytes());
+  controller->SetAmbientSoundName(0, BLString("base:wind.wav"));
   const std::string file = Path("sounds.ksv");
   ASSERT_TRUE(Save(file));
   FreshController();

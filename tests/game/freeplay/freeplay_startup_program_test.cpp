@@ -59,6 +59,20 @@ TEST(FreeplayStartupProgram, NoonPaysTheDaysEarningsOnce) {
       << "the shown text names the amount: " << earnings[0];
 }
 
+// The campaign's first quest on the demo map (quest.play): the budget's message comes once, the
+// quest box buys the truck and the masks, the quest is solved with its message, without a "?"
+// line.
+TEST(FreeplayStartupProgram, TheFirstQuestIsBoughtThroughTheQuestBoxAndSolved) {
+  const FspRun run = FspPlay("quest.play");
+  EXPECT_EQ(run.code, 0) << ::testing::PrintToString(run.play) << ::testing::PrintToString(run.errors);
+  ASSERT_FALSE(run.play.empty());
+  EXPECT_EQ(run.play.back(), "PLAY PASSED");
+  EXPECT_TRUE(run.errors.empty()) << ::testing::PrintToString(run.errors);
+  int budget = 0;
+  for (const std::string& line : run.play) budget += line.find("] message ID_QUEST_LADDER_BUDGET") != std::string::npos ? 1 : 0;
+  EXPECT_EQ(budget, 1) << ::testing::PrintToString(run.play);
+}
+
 }  // namespace
 
 // A game saved and loaded after two game minutes plays on to the transcript of the same game

@@ -6,6 +6,7 @@
 // snow, and shows the persons below as heat once the drone patrols.
 // noon_shot.play brings the clock past noon and takes "noon" with the earnings window open over
 // the scene. train_shot.play takes "train": the demo map's train between its lowered gates.
+// quest.play takes "quest_done": the campaign's solved first quest in the top panel's quest box.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -425,4 +426,32 @@ TEST(FreeplayStartupWindow, DestructionMarkersHealTheSiteWhileTheCameraLooksAway
   EXPECT_GT(roofAfter.r, roofAfter.b + 60);
   EXPECT_GT(wreckAfter.g, wreckAfter.r + 30);
   EXPECT_GT(wreckAfter.g, wreckAfter.b + 60);
+}
+
+// quest.play solves the campaign's first quest on the demo map: the picture "quest_done" shows
+// the top panel open on its quest box, both rows ticked.
+TEST(FreeplayQuestWindow, TheSolvedQuestShowsBothRowsTickedInTheQuestBox) {
+  const std::filesystem::path output = std::filesystem::path(ZUN_TEST_OUTPUT) / "quest_shots";
+  const apptest::PlayWindowRun run =
+      apptest::PlayScriptInWindow(child::GameProgram(ZUN_BINARY), std::string(ZUN_FREEPLAY_PLAY_DIR) + "/quest.play", output);
+  ASSERT_TRUE(run.exited) << run.logTail;
+  ASSERT_EQ(run.code, 0) << run.logTail;
+  const eng::Image picture = apptest::ReadPlayPicture(output / "quest_done.png");
+  ASSERT_EQ(picture.GetWidth(), 800);
+  ASSERT_EQ(picture.GetHeight(), 600);
+  // The open panel's quest box at the top (800 x 600 of the 1024 x 768 layout): each of the two
+  // rows has its tick box with a green tick (an open task's box is dark inside) and a white text
+  // beside it; the third row is empty.
+  auto tick = [](const eng::Color& c) { return c.g > c.r + 60 && c.g > c.b + 60; };
+  auto text = [](const eng::Color& c) { return c.r > 160 && c.g > 160 && c.b > 160; };
+  struct Row {
+    int top, bottom;
+  };
+  for (const Row& row : {Row{15, 25}, Row{29, 38}}) {
+    SCOPED_TRACE(row.top);
+    EXPECT_GT(FsxShare(picture, 166, row.top, 175, row.bottom, tick), 0.08) << "the tick";
+    EXPECT_GT(FsxShare(picture, 180, row.top, 330, row.bottom, text), 0.04) << "the task's text";
+  }
+  EXPECT_EQ(FsxShare(picture, 166, 42, 175, 52, tick), 0.0) << "no third row";
+  EXPECT_EQ(FsxShare(picture, 180, 42, 330, 52, text), 0.0) << "no third row";
 }

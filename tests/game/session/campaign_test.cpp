@@ -266,6 +266,26 @@ TEST_F(CampaignTest, ProgressRoundTripKeepsEveryField) {
   EXPECT_EQ(progress->GetStoredUpgradeLevel(u"firefighter"), 1);
 }
 
+// A mission of the main sequence may have an index above the number of main missions: its
+// results and its quest are kept like the others'.
+TEST_F(CampaignTest, AMainMissionWithAHighIndexKeepsItsProgress) {
+  WriteCampaign("<mission name=\"One\" index=\"1\" order=\"0\"/>"
+                "<mission name=\"Quest\" index=\"7\" order=\"1\" hasCampaign=\"1\"/>"
+                "<mission name=\"Two\" index=\"2\" order=\"2\" final=\"1\"/>");
+  ASSERT_TRUE(progress->LoadCampaign());
+  ASSERT_EQ(progress->GetMainMissionCount(), 3);
+  progress->SetCurrentMissionIndex(7);
+  progress->RecordScore(400);
+  progress->SetQuestSolved(7);
+  ASSERT_TRUE(progress->SaveProgress());
+  progress.reset();
+  progress = std::make_unique<ECampaignProgress>();
+  ASSERT_TRUE(progress->LoadCampaign());
+  EXPECT_EQ(progress->GetScore(7), 400);
+  EXPECT_TRUE(progress->IsQuestSolved(7));
+  EXPECT_EQ(progress->GetNextMission(), 2);
+}
+
 TEST_F(CampaignTest, DamagedProgressElementsAreSkipped) {
   WriteCampaign(kSampleCampaign);
   // A department's name gives its personnel units the level; the first entry of a name wins.
