@@ -2,6 +2,8 @@
 
 #include <cstdio>
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "audio/registry.h"
 #include "audio/soundsystem.h"
@@ -12,6 +14,7 @@
 #include "game/freeplay/events/freeplay_event_roster.h"
 #include "game/freeplay/events/seasonal_events.h"
 #include "game/freeplay/freeplay.h"
+#include "game/freeplay/freeplay_play.h"
 #include "game/scene/scene_seams.h"
 #include "game/session/game.h"
 #include "game/vehicles/vehicle.h"
@@ -279,4 +282,13 @@ int32_t EFPObserverTraining::OnActionStart(const char* className, EActionInfo* i
 void RegisterTutorialObserver() {
   RegisterFreeplayObserverCreator(EFPObserverTraining::kType,
                                   [] { return static_cast<EFreeplayObserver*>(new EFPObserverTraining()); });
+  // A play names it to wait for the tutorial (it takes no words).
+  RegisterFreeplayPlayObserver("EFPObserverTraining", EFPObserverTraining::kType,
+                               [](const std::vector<std::string>& args, std::string& error) -> EFreeplayObserver* {
+                                 if (!args.empty()) {
+                                   error = "EFPObserverTraining takes no words";
+                                   return nullptr;
+                                 }
+                                 return new EFPObserverTraining(-1);
+                               });
 }

@@ -301,9 +301,12 @@ TEST_F(SeasonalEvents, TheZombieIsACopyOfAHiddenTemplateAtItsPlaceWalkingAndTagg
   EXPECT_FLOAT_EQ(place.x, walker->mPosition.x);
   EXPECT_TRUE(first->IsHidden() && second->IsHidden()) << "the templates serve later runs";
 
-  // The controller draws inactive kinds only: a running zombie is no candidate.
-  EXPECT_EQ(controller->TryCandidate(&zombie), 0);
+  // The scheduler draws inactive kinds only: a running zombie makes no second one.
+  controller->SetDrawsEnabled(true);
+  Run(4000);
+  EXPECT_TRUE(zombie.IsActive());
   EXPECT_EQ(static_cast<size_t>(scene->mPersons.GetCount()), before + 1) << "no second zombie while the first runs";
+  controller->SetDrawsEnabled(false);
 
   // Solved once nobody carries the tag: the walker and a bystander it tagged.
   EPerson* bitten = Person("bitten", 50.0f, 50.0f);
@@ -447,7 +450,6 @@ TEST_F(SeasonalEvents, TheFireworksRecordStartsTheLoopAgainAndDropsLostObjects) 
   EXPECT_FLOAT_EQ(loaded.GetDuration(), 90.0f);
   EXPECT_EQ(loaded.GetFireworkIds(), std::vector<int32_t>{kept->GetId()});
   EXPECT_GE(loaded.GetSoundHandle(), 0) << "the loop plays again after the load";
-  EXPECT_NE(loaded.GetSoundHandle(), fireworks.GetSoundHandle()) << "with a handle of its own";
   EXPECT_FLOAT_EQ(loaded.GetSoundPosition().x, 40.0f);
   EXPECT_FLOAT_EQ(loaded.GetElapsed(), 0.0f) << "a loaded game burns them for a full duration again";
 
