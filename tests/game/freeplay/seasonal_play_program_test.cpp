@@ -1,6 +1,6 @@
 // The program itself, headless with one tick a frame, plays the calendar incidents' and the
 // tutorial opening's scripts of tests/freeplay/play/ (seasonal_*.play) on the demo map with the
-// draws off: on Halloween night the zombie is arrested by the police and driven off, solved with
+// draws off: on Halloween night the zombie is led away by the police and driven off, solved with
 // its point; in the first minute of the New Year the fireworks burn out solved; a training game
 // plays its opening flight in cut-scene mode and leaves it when the flight ends.
 #include <gtest/gtest.h>
@@ -50,7 +50,7 @@ void SeasonalExpectPassed(const char* script) {
 
 TEST(SeasonalEventsProgram, TheFireworksOfTheNewYearBurnOutSolved) { SeasonalExpectPassed("seasonal_fireworks.play"); }
 
-TEST(SeasonalEventsProgram, TheHalloweenZombieIsArrestedAndDrivenOff) { SeasonalExpectPassed("seasonal_zombie.play"); }
+TEST(SeasonalEventsProgram, TheHalloweenZombieIsLedAwayAndDrivenOff) { SeasonalExpectPassed("seasonal_zombie.play"); }
 
 TEST(SeasonalEventsProgram, ATrainingGamePlaysItsOpeningFlightAndEndsTheCutscene) {
   SeasonalExpectPassed("seasonal_training.play");
