@@ -8,8 +8,8 @@
 #include "audio/registry.h"
 #include "audio/soundsystem.h"
 #include "baselib/archive.h"
+#include "baselib/codepage.h"
 #include "baselib/filesystem.h"
-#include "baselib/stringtable.h"
 #include "game/actions/action.h"
 #include "game/freeplay/events/freeplay_event_roster.h"
 #include "game/freeplay/events/seasonal_events.h"
@@ -22,8 +22,8 @@
 // ---------------------------------------------------------------------------------------------
 // The windows' view
 
-void FreeplayTutorialHud::OpenNotice(const BLWString& text, bool button, float x, float y) {
-  (void)text;
+void FreeplayTutorialHud::OpenNotice(const BLWString& textId, bool button, float x, float y) {
+  (void)textId;
   (void)button;
   (void)x;
   (void)y;
@@ -59,6 +59,12 @@ BLString TutorialStepDigits(int32_t step) {
   char digits[16];
   std::snprintf(digits, sizeof(digits), "%02d", static_cast<int>(step + 1));
   return BLString(digits);
+}
+
+// Whether the unit is the vehicle the tutorial has the player order (case ignored).
+bool TutorialIsOrderedVehicle(const BLWString& unit) {
+  const BLWString wanted = BLString(EFPObserverTraining::kOrderedVehicle).ToWide();
+  return unit.GetLength() > 0 && BLWideCompareNoCase(unit.GetText(), wanted.GetText()) == 0;
 }
 
 EFPTraining* TutorialTrainingEvent() {
@@ -130,13 +136,12 @@ void EFPObserverTraining::ShowStep(int32_t step, bool pause, bool button) {
       game->Pause(false, false);
     }
     mShown[step] = true;
-    const BLStringTable* table = BLStringTable::GetInstance();
-    const BLString id = StepTextId(step);
-    const BLWString text = table != nullptr ? table->Lookup(id.GetText()) : id.ToWide();
+    // The notice looks the text up in the string tables.
+    const BLWString textId = StepTextId(step).ToWide();
     float width = 0.0f, height = 0.0f;
     hud.GetScreenSize(width, height);
     const float lower = step >= 6 && step <= 9 ? kLowerNotice : 0.0f;
-    hud.OpenNotice(text, button, 0.5f * width, 0.5f * height + lower);
+    hud.OpenNotice(textId, button, 0.5f * width, 0.5f * height + lower);
     PlayHint(step);
     return;
   }
@@ -222,7 +227,7 @@ int32_t EFPObserverTraining::Update() {
         hud.LockAmbulanceEntries(true);
         break;
       }
-      if (hud.GetSelectedAmbulanceEntry() == BLWString(BLString(kOrderedVehicle).ToWide())) {
+      if (TutorialIsOrderedVehicle(hud.GetSelectedAmbulanceEntry())) {
         mCloseNotice = true;
         CountUp();
       }
@@ -236,7 +241,7 @@ int32_t EFPObserverTraining::Update() {
         hud.SetVehicleInfoTutorial(1);
         break;
       }
-      if (hud.GetVehicleInfoState() == 3 && hud.GetSelectedAmbulanceEntry() == BLWString(BLString(kOrderedVehicle).ToWide())) {
+      if (hud.GetVehicleInfoState() == 3 && TutorialIsOrderedVehicle(hud.GetSelectedAmbulanceEntry())) {
         mCloseNotice = true;
         CountUp();
       }

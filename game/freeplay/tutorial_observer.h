@@ -18,9 +18,10 @@
 class FreeplayTutorialHud {
  public:
   virtual ~FreeplayTutorialHud() = default;
-  // The notice dialog: opened with the text (with its confirm button when `button`) and placed
-  // with its centre at (x, y) in pixels; closed; whether it shows.
-  virtual void OpenNotice(const BLWString& text, bool button, float x, float y);
+  // The notice dialog: opened with the text of the id from the string tables (with its confirm
+  // button when `button`) and placed with its centre at (x, y) in pixels; closed; whether it
+  // shows.
+  virtual void OpenNotice(const BLWString& textId, bool button, float x, float y);
   virtual void CloseNotice() {}
   virtual bool IsNoticeShown() const { return false; }
   // The supervisor window, the event list and the minimap in their tutorial states.
@@ -69,7 +70,8 @@ class EFPObserverTraining final : public EFreeplayObserver {
   static constexpr int32_t kVehicleType = 7;
   static constexpr const char* kTextPrefix = "ID_FREEPLAY_TUTORIAL_";
   static constexpr const char* kHintFolder = "lang:Audio/FX/Voices/Hints/";
-  static constexpr const char* kOrderedVehicle = "rw";
+  // The catalogue's ambulance, the vehicle the tutorial has the player order.
+  static constexpr const char* kOrderedVehicle = "RTW";
 
   // The training event's number is passed but not kept.
   explicit EFPObserverTraining(int32_t eventId);

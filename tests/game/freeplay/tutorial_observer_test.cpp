@@ -36,8 +36,8 @@ class TutorialHudLog final : public FreeplayTutorialHud {
     bool button;
     float x, y;
   };
-  void OpenNotice(const BLWString& text, bool button, float x, float y) override {
-    notices.push_back(Notice{text.ToNarrow().GetText(), button, x, y});
+  void OpenNotice(const BLWString& textId, bool button, float x, float y) override {
+    notices.push_back(Notice{textId.ToNarrow().GetText(), button, x, y});
     shown = true;
   }
   void CloseNotice() override {
@@ -254,7 +254,7 @@ TEST_F(TutorialObserver, WaitsForTheOpeningThenLeadsThroughEveryStepToTheEnd) {
   windows.selected = "fw";
   EXPECT_EQ(observer->Update(), 0);
   EXPECT_EQ(observer->GetStep(), 6);
-  windows.selected = "rw";
+  windows.selected = "RTW";
   EXPECT_EQ(observer->Update(), 0);
   ASSERT_EQ(observer->GetStep(), 7);
   EXPECT_EQ(observer->Update(), 0);
