@@ -125,6 +125,13 @@ void EFPObserverTraining::PlayHint(int32_t step) {
   }
 }
 
+void EFPObserverTraining::ResumeGame() {
+  Game* game = Game::Get();
+  if (game == nullptr) return;
+  game->SetTickMissionWhilePaused(false);
+  game->Resume();
+}
+
 void EFPObserverTraining::ShowStep(int32_t step, bool pause, bool button) {
   if (step < 0 || step >= kStepCount) return;
   FreeplayTutorialHud& hud = GetFreeplayTutorialHud();
@@ -146,7 +153,7 @@ void EFPObserverTraining::ShowStep(int32_t step, bool pause, bool button) {
     return;
   }
   if (hud.IsNoticeShown()) return;
-  if (game != nullptr) game->Resume();
+  ResumeGame();
   CountUp();
 }
 
@@ -169,7 +176,7 @@ void EFPObserverTraining::UpdateAccidentStep() {
   }
   if (hud.IsInCameraView(mAccidentPosition)) {
     mCloseNotice = true;
-    if (Game* game = Game::Get()) game->Resume();
+    ResumeGame();
     CountUp();
   }
 }

@@ -99,6 +99,8 @@ class EFPObserverTraining final : public EFreeplayObserver {
   // and counts up.
   void ShowStep(int32_t step, bool pause, bool button);
   void PlayHint(int32_t step);
+  // Resumes the game; the session no longer ticks the mission while paused.
+  void ResumeGame();
   void CountUp() { ++mStep; }
   void UpdateAccidentStep();
 

@@ -198,10 +198,12 @@ TEST_F(TutorialObserver, WaitsForTheOpeningThenLeadsThroughEveryStepToTheEnd) {
     EXPECT_FLOAT_EQ(windows.notices.back().x, 512.0f);
     EXPECT_FLOAT_EQ(windows.notices.back().y, 384.0f);
     EXPECT_TRUE(game->IsPaused());
+    EXPECT_TRUE(game->IsTickMissionWhilePaused()) << "the tutorial still ticks while the game waits";
     EXPECT_EQ(observer->Update(), 0);
     EXPECT_EQ(observer->GetStep(), step) << "waits for the confirmation";
     Confirm(windows, *observer);
     EXPECT_FALSE(game->IsPaused());
+    EXPECT_FALSE(game->IsTickMissionWhilePaused()) << "a pause of the player's own stops the tick again";
     EXPECT_EQ(observer->GetStep(), step + 1);
   }
 
