@@ -15,7 +15,8 @@
 // "crossing N closed|open" (crossing N of a railway line: a gate down, or both up),
 // and comparisons "score|money|level OP N" and "clock OP H:MM" (OP one of < <= == >= > !=). Each observer class
 // a script may name registers its maker here. Main thread only.
-// The comparison "bodies OP N" counts the dead persons lying in the scene.
+// The comparison "bodies OP N" counts the dead persons lying in the scene; "tutorial OP N" reads
+// the step the freeplay tutorial has come to (false while none runs).
 #pragma once
 
 #include <cstdint>

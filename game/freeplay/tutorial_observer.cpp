@@ -221,7 +221,7 @@ int32_t EFPObserverTraining::Update() {
         break;
       }
       hud.KeepOrderMenuOpen();
-      if (hud.IsAmbulancePageShown()) {
+      if (hud.IsVehiclePageShown()) {
         mCloseNotice = true;
         CountUp();
       }
@@ -230,11 +230,11 @@ int32_t EFPObserverTraining::Update() {
       if (mFirstTick6) {
         mFirstTick6 = false;
         ShowStep(6, false, false);
-        hud.RaiseAmbulancePage();
-        hud.LockAmbulanceEntries(true);
+        hud.RaiseVehiclePage();
+        hud.LockVehicleEntries(true);
         break;
       }
-      if (TutorialIsOrderedVehicle(hud.GetSelectedAmbulanceEntry())) {
+      if (TutorialIsOrderedVehicle(hud.GetSelectedVehicleEntry())) {
         mCloseNotice = true;
         CountUp();
       }
@@ -243,12 +243,12 @@ int32_t EFPObserverTraining::Update() {
       if (mFirstTick8) {
         mFirstTick8 = false;
         ShowStep(8, false, false);
-        hud.LockAmbulanceEntries(false);
+        hud.LockVehicleEntries(false);
         hud.RaiseVehicleInfo();
         hud.SetVehicleInfoTutorial(1);
         break;
       }
-      if (hud.GetVehicleInfoState() == 3 && TutorialIsOrderedVehicle(hud.GetSelectedAmbulanceEntry())) {
+      if (hud.GetVehicleInfoState() == 3 && TutorialIsOrderedVehicle(hud.GetSelectedVehicleEntry())) {
         mCloseNotice = true;
         CountUp();
       }
@@ -257,7 +257,7 @@ int32_t EFPObserverTraining::Update() {
       if (mFirstTick9) {
         mFirstTick9 = false;
         ShowStep(9, false, false);
-        hud.LockAmbulanceEntries(false);
+        hud.LockVehicleEntries(false);
         hud.SetVehicleInfoTutorial(2);
         break;
       }

@@ -1,7 +1,7 @@
 // The freeplay tutorial: the observer (type 42) that the training event adds once its opening
 // flight has started. It shows thirteen notices one after another (steps 0 to 12), each with its
 // spoken hint; some pause the game until the player confirms them, some wait for the player's
-// work in the order windows (the order menu, the "Ambulance" page, the vehicle "rw", the order
+// work in the order windows (the order menu, the vehicle page, the vehicle "rw", the order
 // itself, a vehicle moved). The windows are the HUD's: the observer reaches them through
 // FreeplayTutorialHud, which the HUD installs (the default does nothing and shows nothing).
 // Nothing of the observer is saved: a load starts the tutorial again from its reset.
@@ -30,16 +30,17 @@ class FreeplayTutorialHud {
   virtual void SetMinimapTutorial() {}
   // The event list and the minimap brought to the front.
   virtual void RaiseEventListAndMinimap() {}
-  // The order menu: brought to the front in its tutorial state; kept slid open; whether its
-  // "Ambulance" page shows; the page brought to the front.
+  // The order menu: brought to the front in its tutorial state; kept slid open; whether the
+  // vehicle page that holds the tutorial's vehicle (kOrderedVehicle) shows; that page brought to
+  // the front.
   virtual void RaiseOrderMenu() {}
   virtual void KeepOrderMenuOpen() {}
-  virtual bool IsAmbulancePageShown() const { return false; }
-  virtual void RaiseAmbulancePage() {}
-  // The page's vehicle entries locked: all of them, or all but the first.
-  virtual void LockAmbulanceEntries(bool allButFirst) { (void)allButFirst; }
+  virtual bool IsVehiclePageShown() const { return false; }
+  virtual void RaiseVehiclePage() {}
+  // That page's vehicle entries locked: all of them, or all but the first.
+  virtual void LockVehicleEntries(bool allButFirst) { (void)allButFirst; }
   // The unit name of the page's selected entry (empty: none).
-  virtual BLWString GetSelectedAmbulanceEntry() const { return BLWString(); }
+  virtual BLWString GetSelectedVehicleEntry() const { return BLWString(); }
   // The vehicle info window: brought to the front; its tutorial state (1 or 2); its state (3: the
   // player chose the vehicle and its place).
   virtual void RaiseVehicleInfo() {}
@@ -47,7 +48,7 @@ class FreeplayTutorialHud {
   virtual int32_t GetVehicleInfoState() const { return 0; }
   // Whether the game's order service has sent a vehicle order out.
   virtual bool WasVehicleOrdered() const { return false; }
-  // The order menu, the "Ambulance" page and the vehicle info window unlocked.
+  // The order menu, the vehicle page and the vehicle info window unlocked.
   virtual void UnlockOrderWindows() {}
   // Whether the point lies inside the camera's view (every plane of its frustum). By default
   // the point projected onto the screen.
@@ -70,8 +71,8 @@ class EFPObserverTraining final : public EFreeplayObserver {
   static constexpr int32_t kVehicleType = 7;
   static constexpr const char* kTextPrefix = "ID_FREEPLAY_TUTORIAL_";
   static constexpr const char* kHintFolder = "lang:Audio/FX/Voices/Hints/";
-  // The catalogue's ambulance, the vehicle the tutorial has the player order.
-  static constexpr const char* kOrderedVehicle = "RTW";
+  // The vehicle the tutorial has the player order (a unit id, case ignored), of vehicle type 7.
+  static constexpr const char* kOrderedVehicle = "rw";
 
   // The training event's number is passed but not kept.
   explicit EFPObserverTraining(int32_t eventId);

@@ -1,9 +1,9 @@
 // The freeplay tutorial's view of the in-game windows (FreeplayTutorialHud): the notice dialog
-// shows the pages, the order menu opens the "Ambulance" browser, whose rows the tutorial locks,
-// and the vehicle info window tells which vehicle the player chose and whether it waits for its
-// target; an order has gone out once the game's order stack holds one on its way. The supervisor
-// window, the event list and the minimap have no tutorial states of their own here: the tutorial
-// leaves them as they are.
+// shows the pages, the order menu opens the vehicle browser that holds the tutorial's vehicle, whose
+// rows the tutorial locks, and the vehicle info window tells which vehicle the player chose and
+// whether it waits for its target; an order has gone out once the game's order stack holds one
+// on its way. The supervisor window, the event list and the minimap have no tutorial states of
+// their own here: the tutorial leaves them as they are.
 #include "gui/hud/freeplay_tutorial_hud.h"
 
 #include "baselib/codepage.h"
@@ -19,9 +19,20 @@
 
 namespace {
 
-constexpr int kAmbulanceDepartment = 2;
+// The vehicle page that holds the tutorial's vehicle; the "Ambulance" page when none does.
+CTrvVehicleBrowser* TutorialVehicleBrowser() {
+  const BLWString unit = BLString(EFPObserverTraining::kOrderedVehicle).ToWide();
+  for (CTrvVehicleBrowser* browser : TRVInterface::gVehicleBrowsers)
+    if (browser != nullptr && browser->FindEntryByUnitId(unit) != nullptr) return browser;
+  return TRVInterface::FindVehicleBrowser(BLWString(u"Ambulance"));
+}
 
-CTrvVehicleBrowser* TutorialAmbulanceBrowser() { return TRVInterface::FindVehicleBrowser(BLWString(u"Ambulance")); }
+// The order menu's department button of the browser's department, -1 for none.
+int TutorialDepartmentButton(const CTrvVehicleBrowser& browser) {
+  for (int i = 0; i < CTrvOrderMenu::kDepartments; ++i)
+    if (BLWideCompareNoCase(browser.GetDepartment().GetText(), CTrvOrderMenu::kDepartmentKeys[i]) == 0) return i;
+  return -1;
+}
 
 class TrvTutorialHud final : public FreeplayTutorialHud {
  public:
@@ -39,16 +50,18 @@ class TrvTutorialHud final : public FreeplayTutorialHud {
     return notice.IsOpen() && !notice.IsSleeping();
   }
   void RaiseOrderMenu() override {}
-  bool IsAmbulancePageShown() const override {
-    const CTrvVehicleBrowser* browser = TutorialAmbulanceBrowser();
+  bool IsVehiclePageShown() const override {
+    const CTrvVehicleBrowser* browser = TutorialVehicleBrowser();
     return browser != nullptr && browser->IsShown();
   }
-  void RaiseAmbulancePage() override {
-    if (IsAmbulancePageShown()) return;
-    if (CTrvOrderMenu* menu = TRVInterface::gOrderMenu) menu->OnDepartmentClicked(kAmbulanceDepartment);
+  void RaiseVehiclePage() override {
+    const CTrvVehicleBrowser* browser = TutorialVehicleBrowser();
+    if (browser == nullptr || browser->IsShown()) return;
+    const int department = TutorialDepartmentButton(*browser);
+    if (CTrvOrderMenu* menu = TRVInterface::gOrderMenu; menu != nullptr && department >= 0) menu->OnDepartmentClicked(department);
   }
-  void LockAmbulanceEntries(bool allButFirst) override {
-    CTrvVehicleBrowser* browser = TutorialAmbulanceBrowser();
+  void LockVehicleEntries(bool allButFirst) override {
+    CTrvVehicleBrowser* browser = TutorialVehicleBrowser();
     if (browser == nullptr) return;
     if (allButFirst) {
       browser->LockRowsExcept(0);
@@ -56,7 +69,7 @@ class TrvTutorialHud final : public FreeplayTutorialHud {
       browser->LockAllRows();
     }
   }
-  BLWString GetSelectedAmbulanceEntry() const override {
+  BLWString GetSelectedVehicleEntry() const override {
     const CTrvVehicleInfo* info = TRVInterface::gVehicleInfo;
     return info != nullptr && info->IsOpen() ? info->GetShownUnit() : BLWString();
   }
@@ -70,7 +83,7 @@ class TrvTutorialHud final : public FreeplayTutorialHud {
     return game != nullptr && !game->GetOrderStack().GetActiveOrders().empty();
   }
   void UnlockOrderWindows() override {
-    if (CTrvVehicleBrowser* browser = TutorialAmbulanceBrowser()) browser->UnlockRows();
+    if (CTrvVehicleBrowser* browser = TutorialVehicleBrowser()) browser->UnlockRows();
   }
 };
 

@@ -2,7 +2,9 @@
 // tutorial opening's scripts of tests/freeplay/play/ (seasonal_*.play) on the demo map with the
 // draws off: on Halloween night the zombie is led away by the police and driven off, solved with
 // its point; in the first minute of the New Year the fireworks burn out solved; a training game
-// plays its opening flight in cut-scene mode and leaves it when the flight ends.
+// plays its opening flight in cut-scene mode and leaves it when the flight ends; the tutorial's
+// first pages are confirmed with the notice's OK, its accident staged and looked at, and the
+// order menu's page of its vehicle opened (step 6).
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -54,6 +56,10 @@ TEST(SeasonalEventsProgram, TheHalloweenZombieIsLedAwayAndDrivenOff) { SeasonalE
 
 TEST(SeasonalEventsProgram, ATrainingGamePlaysItsOpeningFlightAndEndsTheCutscene) {
   SeasonalExpectPassed("seasonal_training.play");
+}
+
+TEST(SeasonalEventsProgram, TheTutorialsPagesAreConfirmedTheAccidentLookedAtAndTheVehiclePageOpened) {
+  SeasonalExpectPassed("seasonal_tutorial.play");
 }
 
 }  // namespace

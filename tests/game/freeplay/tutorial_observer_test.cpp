@@ -49,9 +49,9 @@ class TutorialHudLog final : public FreeplayTutorialHud {
   void SetEventListTutorial() override { ++eventList; }
   void SetMinimapTutorial() override { ++minimap; }
   void RaiseOrderMenu() override { ++orderMenu; }
-  bool IsAmbulancePageShown() const override { return ambulancePage; }
-  void LockAmbulanceEntries(bool allButFirst) override { locks.push_back(allButFirst); }
-  BLWString GetSelectedAmbulanceEntry() const override { return BLString(selected.c_str()).ToWide(); }
+  bool IsVehiclePageShown() const override { return vehiclePage; }
+  void LockVehicleEntries(bool allButFirst) override { locks.push_back(allButFirst); }
+  BLWString GetSelectedVehicleEntry() const override { return BLString(selected.c_str()).ToWide(); }
   void SetVehicleInfoTutorial(int32_t state) override { infoStates.push_back(state); }
   int32_t GetVehicleInfoState() const override { return infoState; }
   bool WasVehicleOrdered() const override { return ordered; }
@@ -68,7 +68,7 @@ class TutorialHudLog final : public FreeplayTutorialHud {
   std::vector<Notice> notices;
   bool shown = false;
   int closes = 0, supervisor = 0, eventList = 0, minimap = 0, orderMenu = 0, unlocks = 0;
-  bool ambulancePage = false, ordered = false, inView = false;
+  bool vehiclePage = false, ordered = false, inView = false;
   std::string selected;
   std::vector<bool> locks;
   std::vector<int32_t> infoStates;
@@ -237,14 +237,14 @@ TEST_F(TutorialObserver, WaitsForTheOpeningThenLeadsThroughEveryStepToTheEnd) {
   Confirm(windows, *observer);
   ASSERT_EQ(observer->GetStep(), 5);
 
-  // Step 5: the order menu, until the "Ambulance" page shows.
+  // Step 5: the order menu, until the vehicle page shows.
   EXPECT_EQ(observer->Update(), 0);
   EXPECT_EQ(windows.notices.back().text, "ID_FREEPLAY_TUTORIAL_06");
   EXPECT_FALSE(game->IsPaused());
   EXPECT_EQ(windows.orderMenu, 1);
   EXPECT_EQ(observer->Update(), 0);
   EXPECT_EQ(observer->GetStep(), 5);
-  windows.ambulancePage = true;
+  windows.vehiclePage = true;
   EXPECT_EQ(observer->Update(), 0);
   ASSERT_EQ(observer->GetStep(), 6);
 
@@ -253,10 +253,10 @@ TEST_F(TutorialObserver, WaitsForTheOpeningThenLeadsThroughEveryStepToTheEnd) {
   EXPECT_EQ(windows.notices.back().text, "ID_FREEPLAY_TUTORIAL_07");
   EXPECT_FLOAT_EQ(windows.notices.back().y, 384.0f + 280.0f);
   EXPECT_EQ(windows.locks, std::vector<bool>{true}) << "all entries but the first locked";
-  windows.selected = "fw";
+  windows.selected = "RTW";
   EXPECT_EQ(observer->Update(), 0);
   EXPECT_EQ(observer->GetStep(), 6);
-  windows.selected = "RTW";
+  windows.selected = "RW";
   EXPECT_EQ(observer->Update(), 0);
   ASSERT_EQ(observer->GetStep(), 7);
   EXPECT_EQ(observer->Update(), 0);
