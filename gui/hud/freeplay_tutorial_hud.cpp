@@ -64,7 +64,9 @@ class TrvTutorialHud final : public FreeplayTutorialHud {
     CTrvVehicleBrowser* browser = TutorialVehicleBrowser();
     if (browser == nullptr) return;
     if (allButFirst) {
-      browser->LockRowsExcept(0);
+      // The row left open is the tutorial's vehicle's (the page's first row when it has none).
+      const VehicleListEntry* entry = browser->FindEntryByUnitId(BLString(EFPObserverTraining::kOrderedVehicle).ToWide());
+      browser->LockRowsExcept(entry != nullptr ? entry->index : 0);
     } else {
       browser->LockAllRows();
     }
