@@ -22,6 +22,7 @@
 #include "game/freeplay/events/epidemic_observers.h"
 #include "game/freeplay/events/freeplay_event.h"
 #include "game/freeplay/events/freeplay_event_roster.h"
+#include "game/freeplay/events/seasonal_events.h"
 #include "game/freeplay/events/technical_events.h"
 #include "game/freeplay/events/traffic_events.h"
 #include "game/freeplay/freeplay_commands.h"
@@ -29,6 +30,7 @@
 #include "game/freeplay/freeplay_observer.h"
 #include "game/freeplay/freeplay_seams.h"
 #include "game/freeplay/railway_observer.h"
+#include "game/freeplay/tutorial_observer.h"
 #include "game/freeplay/weather_manager.h"
 #include "game/missions/mission_factory.h"
 #include "game/objects/fire_object.h"
@@ -626,6 +628,13 @@ int32_t EFreeplay::OnActionStart(const char* className, EActionInfo* info) {
   return answer != 0 ? answer : base;
 }
 
+void EFreeplay::OnCameraMoveFinished() {
+  EMission::OnCameraMoveFinished();
+  if (IsClientSession(GetSceneGameSession())) return;
+  auto* training = dynamic_cast<EFPTraining*>(mTrainingEvent.get());
+  if (training != nullptr && training->IsActive()) training->EndCutscene();
+}
+
 int32_t EFreeplay::OnActionEnd(const char* className, EActionInfo* info) {
   const int32_t base = EMission::OnActionEnd(className, info);
   const int32_t answer = mObservers.OnActionEnd(className, info);
@@ -758,6 +767,7 @@ void RegisterFreeplayController() {
   fpevents::RegisterTechnicalObservers();
   fpevents::RegisterPowerObservers();
   fpevents::RegisterTrafficObservers();
+  RegisterTutorialObserver();
   // A savegame's markers are made by type number.
   RegisterDestructionMarkerTypes();
 }

@@ -202,6 +202,9 @@ class EFreeplay : public EMission {
   // tag (announced) first; then the object's observers answer (the base's answer is not used).
   int32_t OnPathEnd(Actor* path, EGenericObject* object) override;
   int32_t OnActionStart(const char* className, EActionInfo* info) override;
+  // A camera flight or move has ended: outside a multiplayer client, the running training
+  // event's cut-scene ends.
+  void OnCameraMoveFinished() override;
   int32_t OnActionEnd(const char* className, EActionInfo* info) override;
   int32_t OnActionAbort(const char* className, EActionInfo* info) override;
   // "PickSendFirePlanePosition" while the plane is ready: the plane's countdown starts.
@@ -513,6 +516,8 @@ class EFreeplay : public EMission {
   void SetTrainingMode(bool on) { mTrainingMode = on; }
   bool IsTrainingStarted() const { return mTrainingStarted; }
   bool IsTrainingRunning() const { return mTrainingRunning; }
+  // Cleared when the tutorial reaches its end.
+  void SetTrainingRunning(bool on) { mTrainingRunning = on; }
 
   // --- Fire plane ---
   // Seconds until the plane may be sent again ("FirePlaneTimeOut").

@@ -16,6 +16,7 @@
 #include "game/freeplay/destruction_marker_queue.h"
 #include "game/freeplay/destruction_marker_types.h"
 #include "game/freeplay/freeplay.h"
+#include "game/freeplay/tutorial_observer.h"
 #include "game/freeplay/events/attack_events.h"
 #include "game/freeplay/events/blackout_events.h"
 #include "game/freeplay/events/culprit_events.h"
@@ -101,6 +102,8 @@ bool FreeplayPlayIsValue(const std::string& word) {
   if (word == "persons" || word == "vehicles" || word == "resident") return true;
   // The players of a multiplayer match, and the slot whose turn it is to order.
   if (word == "players" || word == "turn") return true;
+  // The step the freeplay tutorial has come to.
+  if (word == "tutorial") return true;
   return word == "score" || word == "money" || word == "level" || word == "clock";
 }
 
@@ -754,6 +757,19 @@ bool FreeplayPlayValue(const std::string& name, double& value, std::string& why)
     return FreeplayPlayCountActors(name, value, why);
   if (name == "resident") return FreeplayPlayResidentSize(value, why);
   if (name == "players" || name == "turn") return FreeplayPlayMatchValue(name, value, why);
+  if (name == "tutorial") {
+    EFreeplay* running = EFreeplay::Running();
+    const auto* tutorial = running != nullptr ? dynamic_cast<const EFPObserverTraining*>(
+                                                    running->GetObservers().FindByType(EFPObserverTraining::kType))
+                                              : nullptr;
+    if (tutorial == nullptr) {
+      why = "no tutorial runs";
+      return false;
+    }
+    value = tutorial->GetStep();
+    why = "tutorial at step " + std::to_string(tutorial->GetStep());
+    return true;
+  }
   const EFreeplay* controller = EFreeplay::Running();
   if (controller == nullptr || !FreeplayPlayIsValue(name)) {
     why = controller == nullptr ? "no freeplay game runs" : "no value " + name;

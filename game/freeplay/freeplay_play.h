@@ -16,7 +16,8 @@
 // "quest final" (the campaign's quest is solved), "quest task N done" (its task N, from 1),
 // and comparisons "score|money|level OP N" and "clock OP H:MM" (OP one of < <= == >= > !=). Each observer class
 // a script may name registers its maker here. Main thread only.
-// The comparison "bodies OP N" counts the dead persons lying in the scene.
+// The comparison "bodies OP N" counts the dead persons lying in the scene; "tutorial OP N" reads
+// the step the freeplay tutorial has come to (false while none runs).
 #pragma once
 
 #include <cstdint>

@@ -26,6 +26,7 @@
 #include "gui/hud/chat_window.h"
 #include "gui/hud/command_popup.h"
 #include "gui/hud/freeplay_dialogs.h"
+#include "gui/hud/freeplay_tutorial_hud.h"
 #include "gui/hud/game_speed_window.h"
 #include "gui/hud/ingame_interface.h"
 #include "gui/hud/ingame_menus.h"
@@ -449,6 +450,7 @@ void TrvHudCreate() {
   SetSessionFrontEnd(&gTrvHudFrontEnd);
   SetSessionCursorHud(&gTrvHudCursor);
   SetFreeplayHud(&gTrvHudFreeplay);
+  TRVInterface::InstallFreeplayTutorialHud(true);
   SetOrderStackHud(&gTrvHudOrderStack);
   InstallScriptHud(true);
   TRVInterface::InstallMultiplayerAlarm(true);
@@ -484,6 +486,7 @@ void TrvHudDestroy() {
   if (InputManager* input = InputManager::Get()) input->HardUnbind(kTrvPopupKey);
   InstallScriptHud(false);
   SetFreeplayHud(nullptr);
+  TRVInterface::InstallFreeplayTutorialHud(false);
   if (&GetOrderStackHud() == &gTrvHudOrderStack) SetOrderStackHud(nullptr);
   SetSessionCursorHud(nullptr);
   SetSessionFrontEnd(nullptr);

@@ -20,6 +20,7 @@ std::unique_ptr<EFreeplayEvent> MakePowerKind(const char* typeName);
 std::unique_ptr<EFreeplayEvent> MakeTrafficKind(const char* typeName);
 std::unique_ptr<EFreeplayEvent> MakeMpDisasterKind(const char* typeName);
 std::unique_ptr<EFreeplayEvent> MakeSwarmKind(const char* typeName);
+std::unique_ptr<EFreeplayEvent> MakeSeasonalKind(const char* typeName);
 
 namespace {
 
@@ -31,6 +32,7 @@ constexpr GroupMaker kGroupMakers[] = {
     &MakeTrafficKind,
     &MakeMpDisasterKind,
     &MakeSwarmKind,
+    &MakeSeasonalKind,
 };
 
 }  // namespace

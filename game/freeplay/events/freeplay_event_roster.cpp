@@ -97,7 +97,7 @@ std::unique_ptr<EFreeplayEvent> MakeEvent(const char* typeName) {
   if (slot >= 0 && gMakers[slot] != nullptr) {
     if (std::unique_ptr<EFreeplayEvent> event = gMakers[slot](typeName)) return event;
   }
-  if (slot >= 0 && slot < kRosterSize) {
+  if (slot >= 0 && slot <= kRosterSize) {
     if (std::unique_ptr<EFreeplayEvent> event = MakeBuiltKind(typeName)) return event;
   }
   return std::make_unique<EFPPendingKind>(typeName);
