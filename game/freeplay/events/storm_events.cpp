@@ -490,6 +490,9 @@ bool EFPTumbledTree::FellTree(const TreeSite& site, eng::Vec4& place) {
   mEventObjectIds.push_back(standing->GetId());
   if (EGenericObject* personTemplate = StormFind(site.ids[kPerson])) {
     if (EGenericObject* person = fpevents::DuplicatePlacedObject(personTemplate)) {
+      // Pinned under the trunk, the person is hurt (a map keeps its placeholders unhurt).
+      if (auto* trapped = dynamic_cast<EPerson*>(person); trapped != nullptr && trapped->GetInjuryState() <= 0)
+        trapped->Injure(0, true, -1);
       person->mEventType = mEventId;
       person->SetFlag(kStormTrappedFlag);
       person->Show();
@@ -500,7 +503,9 @@ bool EFPTumbledTree::FellTree(const TreeSite& site, eng::Vec4& place) {
   } else if (EGenericObject* carTemplate = StormFind(site.ids[kCar])) {
     if (auto* car = dynamic_cast<EVehicle*>(fpevents::DuplicatePlacedObject(carTemplate))) {
       car->Show();
-      car->SetFlag(OF_FLAG_0);
+      // Nobody sits trapped in this car: it carries no enclosed-person flag, which would keep a
+      // tow truck from ever loading it up.
+      car->ClearFlag(OF_FLAG_0);
       car->mEventType = mEventId;
       car->SetDestroyed(true);
       car->mSmokeLevelDuration = kWreckSmokeSeconds;

@@ -449,8 +449,8 @@ TEST_F(StormTreeScene, ARunFellsThreeToSixFreeSitesAndASiteWithoutBothTreesIsNoC
 TEST_F(StormTreeScene, APersonSiteUsesThePersonAndItsDeathLosesTheEvent) {
   Site(1, 0.0f, true, true, true);
   EFPTumbledTree& event = Trees(1, 1);
-  EPerson* source = static_cast<EPerson*>(Named("petree1"));
-  source->Injure(0, true, -1);
+  // The map's placeholder is unhurt: the trapped copy is hurt all the same.
+  ASSERT_EQ(static_cast<EPerson*>(Named("petree1"))->GetInjuryState(), 0);
   ASSERT_EQ(Fire(event), 2);
   EGenericObject* fallen = Named("_TuTree1debris");
   ASSERT_NE(fallen, nullptr);
@@ -460,7 +460,7 @@ TEST_F(StormTreeScene, APersonSiteUsesThePersonAndItsDeathLosesTheEvent) {
   ASSERT_NE(trapped, nullptr);
   EXPECT_EQ(trapped->mEventType, event.GetEventId());
   EXPECT_NE(trapped->GetFlags() & OF_BLOCKED, 0u);
-  EXPECT_GT(trapped->GetInjuryState(), 0) << "the copy keeps the template's injury";
+  EXPECT_GT(trapped->GetInjuryState(), 0);
   EXPECT_TRUE(fallen->mLinkEnabled);
   EXPECT_EQ(fallen->mLinkName, trapped->GetWideName());
   EXPECT_EQ(Named("_catree1accident"), nullptr) << "the person, never the car";
@@ -486,7 +486,7 @@ TEST_F(StormTreeScene, TheCarUnderATreeIsAWreckThatNoUnitMayExtinguishOrTowUntil
   ASSERT_NE(car, nullptr);
   ASSERT_NE(tree, nullptr);
   EXPECT_EQ(car->mEventType, event.GetEventId());
-  EXPECT_NE(car->GetFlags() & OF_FLAG_0, 0u) << "an accident car";
+  EXPECT_EQ(car->GetFlags() & OF_FLAG_0, 0u) << "nobody trapped inside: a tow truck may load it up once freed";
   EXPECT_FLOAT_EQ(car->mSmokeLevelDuration, EFPTumbledTree::kWreckSmokeSeconds);
   EXPECT_EQ(car->GetFlags() & (OF_TRANSPORTABLE | OF_RECOVERABLE | OF_COOLABLE), 0u);
   EXPECT_TRUE(Named("ortree1")->IsHidden());
