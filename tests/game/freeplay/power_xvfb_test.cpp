@@ -72,14 +72,14 @@ TEST(PowerWindow, TheTumbledTreeShotShowsATrunkLyingAcrossTheWreckedCar) {
   ASSERT_TRUE(run.exited) << run.logTail;
   ASSERT_EQ(run.code, 0) << run.logTail;
   const eng::Image picture = apptest::ReadPlayPicture(output / "tree_on_car.png");
-  ASSERT_GT(picture.GetWidth(), 560);
+  ASSERT_EQ(picture.GetWidth(), 800);
   // The camera looks down at the car in the middle of the picture: its dark body below the
   // trunk, the trunk (dark red-brown, far less green than red) across it and out over the
   // meadow on its left, where the meadow (greener than red) shows below the trunk.
-  const PowerMean trunkOnCar = PowerColour(picture, 490, 350, 530, 358);
-  const PowerMean car = PowerColour(picture, 490, 370, 530, 390);
-  const PowerMean trunkBeside = PowerColour(picture, 464, 350, 480, 358);
-  const PowerMean meadow = PowerColour(picture, 464, 370, 480, 390);
+  const PowerMean trunkOnCar = PowerColour(picture, 386, 271, 406, 279);
+  const PowerMean car = PowerColour(picture, 386, 284, 410, 296);
+  const PowerMean trunkBeside = PowerColour(picture, 366, 271, 380, 279);
+  const PowerMean meadow = PowerColour(picture, 366, 284, 380, 296);
   EXPECT_LT(trunkOnCar.g * 10, trunkOnCar.r * 7) << "the trunk lies on the car";
   EXPECT_GT(car.g * 10, car.r * 7) << "the car's body shows below the trunk";
   EXPECT_LT(car.g, car.r) << "the wrecked car, not the meadow";
