@@ -23,6 +23,7 @@
 #include "game/freeplay/events/freeplay_event.h"
 #include "game/freeplay/events/freeplay_event_roster.h"
 #include "game/freeplay/events/seasonal_events.h"
+#include "game/freeplay/events/storm_events.h"
 #include "game/freeplay/events/technical_events.h"
 #include "game/freeplay/events/traffic_events.h"
 #include "game/freeplay/freeplay_commands.h"
@@ -619,7 +620,8 @@ int32_t EFreeplay::OnPathEnd(Actor* path, EGenericObject* object) {
     EFreeplayEvent* event = object->mEventType >= 0 ? FindEventByNumber(object->mEventType) : nullptr;
     if (event != nullptr && event->IsActive()) event->Finish(false, true);
   }
-  return mObservers.OnPathEnd(path, object);
+  const int32_t answer = mObservers.OnPathEnd(path, object);
+  return answer != 0 ? answer : fpevents::StormPathEnd(path, object);
 }
 
 int32_t EFreeplay::OnActionStart(const char* className, EActionInfo* info) {
@@ -768,6 +770,7 @@ void RegisterFreeplayController() {
   fpevents::RegisterPowerObservers();
   fpevents::RegisterTrafficObservers();
   RegisterTutorialObserver();
+  fpevents::RegisterStormObservers();
   // A savegame's markers are made by type number.
   RegisterDestructionMarkerTypes();
 }

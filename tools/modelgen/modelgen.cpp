@@ -2087,6 +2087,10 @@ const std::vector<VehicleFamily>& VehicleFamilies() {
       // lets officers down on its rope (the rope-rescue helicopter's lift arm and strap).
       {"Civil", "tvheli01", "TV Heli", 29, 1000, 240, 320, 185, -240, 190, {0.95f, 0.95f, 0.93f},
        {0.15f, 0.3f, 0.7f}, 0, {}, {}, 0, 2, 0, false, false, false},
+      // The civil helicopter that crashes in a storm: the TV helicopter's shape in its own
+      // colours, its main rotor on a joint that spins on "fly" and runs down on "stop".
+      {"Civil - Special", "tvheliEventCrash01", "Event Heli", 29, 1000, 240, 320, 185, -240, 190,
+       {0.85f, 0.25f, 0.12f}, {0.9f, 0.9f, 0.88f}, 0, {}, {}, 0, 2, 0, false, false, false},
       {"Police", "sekhc01", "SEKHC", 301, 1300, 280, 380, 215, -340, 260, {0.2f, 0.45f, 0.3f},
        {0.88f, 0.88f, 0.86f}, 0, {}, {}, 0, 4, 0, true, false, false},
       // --- Emergency doctor's car ---
@@ -2509,6 +2513,54 @@ bool WriteHelicopterBody(const std::string& path, const VehicleFamily& v) {
                          {metal, 0.2f, 0.2f, 0.22f}});
 }
 
+// The crash helicopter: the helicopter's boxes with the main rotor's blades on the joint "rotor"
+// over the mast. "fly" turns the rotor once around in half a second (looped); "stop" turns it a
+// last half turn over two seconds, slowing down.
+bool IsCrashHeliFamily(const VehicleFamily& v) { return std::strcmp(v.name, "tvheliEventCrash01") == 0; }
+
+bool WriteCrashHelicopterBody(const std::string& path, const VehicleFamily& v) {
+  const float half = v.width / 2, front = v.length / 2, back = -v.length / 2;
+  constexpr float kFloor = 45;
+  const float blade = v.length * 0.45f;
+  const float rotor = v.height;
+  const auto part = [](const GameBox& box, int joint, int material) {
+    return RigPart{{box.lo.y, box.lo.z, box.lo.x}, {box.hi.y, box.hi.z, box.hi.x}, joint, material};
+  };
+  std::vector<RigPart> parts;
+  for (const GameBox& box : std::vector<GameBox>{{{v.upperFrom, -half, kFloor}, {front - 70, half, v.bodyTop}},
+                                                 {{front - 70, -half + 30, kFloor + 25}, {front, half - 30, v.bodyTop - 30}},
+                                                 {{back + 60, -22, v.bodyTop - 40}, {v.upperFrom, 22, v.bodyTop + 10}},
+                                                 {{back, -8, v.bodyTop - 40}, {back + 90, 8, v.bodyTop + 150}}})
+    parts.push_back(part(box, 0, 0));
+  parts.push_back(part({{v.upperFrom, -half + 10, v.bodyTop}, {v.upperTo, half - 10, v.height - 40}}, 0, 1));
+  parts.push_back(part({{v.upperTo, -half + 22, v.bodyTop}, {front - 90, half - 22, v.height - 70}}, 0, 2));
+  for (const GameBox& box : std::vector<GameBox>{{{v.upperFrom - 40, -half - 25, 0}, {front - 110, -half - 10, 10}},
+                                                 {{v.upperFrom - 40, half + 10, 0}, {front - 110, half + 25, 10}},
+                                                 {{-25, -25, v.height - 40}, {25, 25, rotor}}})
+    parts.push_back(part(box, 0, 3));
+  parts.push_back(part({{-blade, -18, rotor}, {blade, 18, rotor + 6}}, 1, 3));
+  parts.push_back(part({{-18, -blade, rotor}, {18, blade, rotor + 6}}, 1, 3));
+  const std::vector<json> materials = {
+      Material("body", v.bodyColour.x, v.bodyColour.y, v.bodyColour.z, 0.45f),
+      Material("upper", v.upperColour.x, v.upperColour.y, v.upperColour.z, 0.4f),
+      Material("windows", 0.25f, 0.33f, 0.42f, 0.2f), Material("metal", 0.2f, 0.2f, 0.22f, 0.5f)};
+  const std::vector<RigJoint> joints = {{"root", -1, {0, 0, 0}}, {"rotor", 0, {0, rotor, 0}}};
+  const auto spin = [](const char* name, float seconds, float turn, bool slowing) {
+    RigClip clip;
+    clip.name = name;
+    constexpr int kKeys = 9;
+    for (int k = 0; k < kKeys; ++k) {
+      const float t = static_cast<float>(k) / static_cast<float>(kKeys - 1);
+      const float done = slowing ? 1.0f - (1.0f - t) * (1.0f - t) : t;
+      clip.times.push_back(t * seconds);
+      clip.rotations.push_back({Quat{0, 0, 0, 1}, TurnY(turn * done)});
+    }
+    return clip;
+  };
+  return WriteRig(path, v.name, joints, parts, materials,
+                  {spin("fly", 0.5f, 360.0f, false), spin("stop", 2.0f, 180.0f, true)});
+}
+
 // What hangs from the helicopters' ropes and the strap of the rope-rescue helicopter
 // ("Objects/ObjectChildren"): the ambulance helicopter's stretcher, empty and with a patient, the
 // rope-rescue helicopter's rescue stretcher in both states and its strap.
@@ -2849,6 +2901,8 @@ bool WriteVehicleModels(const std::string& dir) {
     } else if (IsLadderFamily(v)) {
       // Turntable ladder: the body with its supports (its ladder parts follow below).
       ok = ok && WriteSupportsBody(base + ".glb", v, "dlk_support_out");
+    } else if (IsCrashHeliFamily(v)) {
+      ok = ok && WriteCrashHelicopterBody(base + ".glb", v);
     } else if (IsHeliFamily(v)) {
       // Helicopters, bridge layer (with the segment it lays), floodlight.
       ok = ok && WriteHelicopterBody(base + ".glb", v);
@@ -2990,7 +3044,7 @@ std::vector<const char*> VehicleTravelCommands(const VehicleFamily& v) {
                                                   "asf",         "bkf01",  "dlk01", "fireboat01",  "rl01",
                                                   "gtf01",       "rw01",   "dekon01", "bh01",      "phc01"};
   std::vector<const char*> commands;
-  if (IsHeliFamily(v) && std::string(v.folder) != "Civil") {
+  if (IsHeliFamily(v) && std::string(v.folder).rfind("Civil", 0) != 0) {
     commands.push_back("FlyTo");
     if (v.taskType != 102 && v.taskType != 301) commands.push_back("FlyToLanding");
   }
@@ -3172,6 +3226,11 @@ std::string VehiclePrototypeXml(const VehicleFamily& v, int firstChildId) {
       xml += std::string("        <animation name=\"") + clip + "\" mode=\"" + (std::strcmp(clip, "idle") == 0 ? "1" : "0") +
              "\" speed=\"1.0000\" />\n";
     xml += "    </animations>\n    <defanim name=\"up\" />\n";
+  } else if (IsCrashHeliFamily(v)) {
+    // The crash helicopter: its rotor turns while it flies and runs down once as it falls.
+    xml += "    <animations>\n        <animation name=\"fly\" mode=\"1\" speed=\"1.0000\" />\n"
+           "        <animation name=\"stop\" mode=\"0\" speed=\"1.0000\" />\n"
+           "    </animations>\n    <defanim name=\"fly\" />\n";
   } else if (IsLadderFamily(v)) {
     // Turntable ladder: the supports go out once before the ladder is raised. The install waits
     // for the clip's end, so it plays on also while the vehicle is out of view.

@@ -21,6 +21,7 @@ std::unique_ptr<EFreeplayEvent> MakeTrafficKind(const char* typeName);
 std::unique_ptr<EFreeplayEvent> MakeMpDisasterKind(const char* typeName);
 std::unique_ptr<EFreeplayEvent> MakeSwarmKind(const char* typeName);
 std::unique_ptr<EFreeplayEvent> MakeSeasonalKind(const char* typeName);
+std::unique_ptr<EFreeplayEvent> MakeStormKind(const char* typeName);
 
 namespace {
 
@@ -33,6 +34,7 @@ constexpr GroupMaker kGroupMakers[] = {
     &MakeMpDisasterKind,
     &MakeSwarmKind,
     &MakeSeasonalKind,
+    &MakeStormKind,
 };
 
 }  // namespace

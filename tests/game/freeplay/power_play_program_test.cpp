@@ -2,7 +2,10 @@
 // tests/freeplay/play/ on the demo map with the draws off: the blackout darkens the lamps and
 // fails the crossing while its crimes are handled, and comes back solved at its end; in a storm
 // an engineer repairs the broken power line and its burnt passer-by is taken away, solved with its
-// point; left alone, the first death at the sparks loses it.
+// point; left alone, the first death at the sparks loses it. The storm fells the map's three
+// trees: a crane lifts the trunks, tow trucks take the freed wrecks, the trapped passer-by is
+// treated and carried off, solved with its point; left alone, the trapped passer-by dies and the
+// event is lost.
 #include <gtest/gtest.h>
 
 #include <ostream>
@@ -82,6 +85,18 @@ TEST(FreeplayPowerProgram, ADeathAtTheSparksLosesTheBrokenPowerLine) {
   EXPECT_EQ(run.code, 0) << ::testing::PrintToString(run.play);
   EXPECT_TRUE(PowerPlayHas(run, "failed EFPBrokenPowerLine")) << ::testing::PrintToString(run.play);
   EXPECT_TRUE(run.errors.empty()) << ::testing::PrintToString(run.errors);
+}
+
+TEST(FreeplayPowerProgram, TheTumbledTreesAreLiftedTheirWrecksTowedAndTheTrappedPasserByTakenAway) {
+  const PowerRun run = PowerPlay("storm_tumbledtree.play", 40000);
+  EXPECT_EQ(run.code, 0) << ::testing::PrintToString(run.play);
+  EXPECT_TRUE(PowerSolvedWithPoints(run, "EFPTumbledTree")) << ::testing::PrintToString(run.play);
+}
+
+TEST(FreeplayPowerProgram, APasserByTrappedUnderATumbledTreeDiesAndTheEventFails) {
+  const PowerRun run = PowerPlay("storm_tumbledtree_death.play", 30000);
+  EXPECT_EQ(run.code, 0) << ::testing::PrintToString(run.play);
+  EXPECT_TRUE(PowerPlayHas(run, "failed EFPTumbledTree")) << ::testing::PrintToString(run.play);
 }
 
 }  // namespace
