@@ -23,6 +23,7 @@
 #include "game/freeplay/events/freeplay_event.h"
 #include "game/freeplay/events/freeplay_event_roster.h"
 #include "game/freeplay/events/technical_events.h"
+#include "game/freeplay/events/snow_events.h"
 #include "game/freeplay/events/traffic_events.h"
 #include "game/freeplay/freeplay_commands.h"
 #include "game/freeplay/freeplay_hud.h"
@@ -758,6 +759,7 @@ void RegisterFreeplayController() {
   fpevents::RegisterTechnicalObservers();
   fpevents::RegisterPowerObservers();
   fpevents::RegisterTrafficObservers();
+  fpevents::RegisterSnowObservers();
   // A savegame's markers are made by type number.
   RegisterDestructionMarkerTypes();
 }
