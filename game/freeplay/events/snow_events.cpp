@@ -549,7 +549,10 @@ bool EFPSnowChaos::IsAreaInView(int32_t zoneId) {
   if (zone == nullptr) return false;
   const eng::Vec4 centre = zone->GetCenter();
   const float d = zone->GetRadius() + kSnowAreaViewMargin;
-  const eng::Vec4 points[] = {{centre.x - d, centre.y, centre.z, 1.0f},
+  // The centre as well: an area wider than the screen whose four probe points all lie beyond its
+  // edges would otherwise count as out of view while the player looks right at it.
+  const eng::Vec4 points[] = {{centre.x, centre.y, centre.z, 1.0f},
+                              {centre.x - d, centre.y, centre.z, 1.0f},
                               {centre.x + d, centre.y, centre.z, 1.0f},
                               {centre.x, centre.y + d, centre.z, 1.0f},
                               {centre.x, centre.y - d, centre.z, 1.0f}};

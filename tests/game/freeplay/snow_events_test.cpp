@@ -22,6 +22,7 @@
 #include "game/actors/liquid.h"
 #include "game/actors/virtual_object.h"
 #include "game/freeplay/destruction_marker_types.h"
+#include "game/freeplay/events/danger_events.h"
 #include "game/freeplay/events/danger_observers.h"
 #include "game/freeplay/events/event_kinds.h"
 #include "game/freeplay/events/snow_events.h"
@@ -55,7 +56,7 @@ constexpr const char16_t* kSnowClimate =
     u"  <transition state=\"clear\"/></weather>"
     u"</climate>";
 
-constexpr const char16_t* kCommonKeys =
+constexpr const char16_t* kSnowCommonKeys =
     u"<Enabled value=\"1\"/><AverageFrequency value=\"2\"/><Worth value=\"30\"/><ResolveValue value=\"1000\"/>";
 
 // The screen shows the world's x 0 … 1000 and y 0 … 500 (a top view).
@@ -73,7 +74,7 @@ class SnowTopView final : public SceneApplication {
 };
 
 class SnowEvents : public ::testing::Test {
- protected:
+ public:
   void SetUp() override {
     BLSetConsole(&console);
     SetSessionHost(&host);
@@ -134,7 +135,7 @@ class SnowEvents : public ::testing::Test {
   Kind& Kind_(const char* type, const std::u16string& own) {
     auto* kind = dynamic_cast<Kind*>(controller->FindEventByType(type));
     EXPECT_NE(kind, nullptr) << type;
-    EXPECT_TRUE(kind->LoadParameters(Parse(u"<e>" + std::u16string(kCommonKeys) + own + u"</e>"), true)) << type;
+    EXPECT_TRUE(kind->LoadParameters(Parse(u"<e>" + std::u16string(kSnowCommonKeys) + own + u"</e>"), true)) << type;
     return *kind;
   }
   EFPMissedPersonAfterStorm& Missing(int32_t min, int32_t max) {
@@ -331,11 +332,22 @@ TEST_F(SnowEvents, PlaceholderAndAreaNumbersAreDecimalAndOutsideOneToFourIgnored
   EXPECT_EQ(missing.GetSearchAreas()[3], -1);
 }
 
+TEST_F(SnowEvents, TheSnowstormsPlaceholdersAreNoTemplatesOfTheMissingPersonKind) {
+  EPerson* buried = Person("missingaftersnowstorm1", 1000, 1000);
+  EPerson* missing = Person("missing01", 1500, 1000);
+  auto* kind = dynamic_cast<EFPMissingPerson*>(controller->FindEventByType("EFPMissingPerson"));
+  ASSERT_NE(kind, nullptr);
+  kind->Init();
+  EXPECT_EQ(kind->mTemplates, std::vector<int32_t>{missing->GetId()});
+  Missing(1, 1).Init();
+  EXPECT_TRUE(buried->IsHidden());
+}
+
 TEST_F(SnowEvents, TheMissingCountsAreZeroUntilReadAndBothKeysAreMandatory) {
   EFPMissedPersonAfterStorm fresh;
   EXPECT_EQ(fresh.GetMinCount(), 0);
   EXPECT_EQ(fresh.GetMaxCount(), 0);
-  EXPECT_FALSE(fresh.LoadParameters(Parse(u"<e>" + std::u16string(kCommonKeys) +
+  EXPECT_FALSE(fresh.LoadParameters(Parse(u"<e>" + std::u16string(kSnowCommonKeys) +
                                           u"<minCountMissedPersons value=\"2\"/></e>"),
                                     true));
   EXPECT_EQ(fresh.GetMinCount(), 2);
@@ -545,7 +557,7 @@ TEST_F(SnowEvents, NoSkaterOrNoHoleStartsNothing) {
 // Snow chaos
 
 class SnowChaosAreas : public SnowEvents {
- protected:
+ public:
   // Area n at x = 2000 + 1500 n, y = 2000 (out of view): a zone, a crashed car, an attachment,
   // two person templates, two heaps and a particle object.
   void AddArea(int n, bool withPersons = true) {
@@ -607,7 +619,9 @@ TEST_F(SnowChaosAreas, AreasAreTakenInOrderOutOfViewAndFreeOfOtherEvents) {
   };
   const Row rows[] = {
       {"one area: the lowest", 1, [](SnowChaosAreas&) {}, 2, {1}},
-      {"area 1 in view: area 2", 1, [](SnowChaosAreas& t) { t.zones[1]->mPolygon->Move({-3000, -1800, 0}); }, 2, {2}},
+      {"area 1 wider than the screen, its centre on it: area 2", 1, [](SnowChaosAreas& t) { t.zones[1]->mPolygon->Move({-3000, -1800, 0}); }, 2, {2}},
+      {"area 1 beside the screen, its east probe point on it: area 2", 1,
+       [](SnowChaosAreas& t) { t.zones[1]->mPolygon->Move({-3900, -1750, 0}); }, 2, {2}},
       {"area 1 holds another event's car: area 2", 1,
        [](SnowChaosAreas& t) { t.Car("other", 3500, 2000)->mEventType = 99; }, 2, {2}},
       {"an untagged walker does not matter", 1, [](SnowChaosAreas& t) { t.Person("walker", 3500, 2000); }, 2, {1}},
@@ -630,8 +644,7 @@ TEST_F(SnowChaosAreas, AreasAreTakenInOrderOutOfViewAndFreeOfOtherEvents) {
     EXPECT_EQ(chaos->IsActive(), row.result == 2);
     if (row.result == 2) {
       EXPECT_EQ(chaos->GetCurrentArea(), row.used.back());
-      EXPECT_EQ(Observers(EFPObserverSnowChaos::kType), 0) << "observers watch no object";
-      EXPECT_TRUE(controller->HasObserverOfType(EFPObserverSnowChaos::kType));
+      EXPECT_EQ(Observers(EFPObserverSnowChaos::kType), static_cast<int>(row.used.size())) << "one for each area";
     }
   }
 }
@@ -669,13 +682,13 @@ TEST_F(SnowChaosAreas, TheSetUpClearsTheZoneAndShowsTaggedCopiesOfTheTemplates) 
   EPerson* walker = Person("walker", 3500, 2050);
   EVehicle* parked = Car("parked", 3400, 2050);
   EPerson* unit = Person("firefighter", 3450, 2000, PRT_SQUAD);
+  const int32_t walkerId = walker->GetId(), parkedId = parked->GetId(), unitId = unit->GetId();
   chaos = &Chaos(2, 2, 0, 1);
   chaos->Init();
   ASSERT_EQ(Start(*chaos), 2);
-  const int32_t walkerId = walker->GetId(), parkedId = parked->GetId();
   EXPECT_EQ(scene->FindGenericObject(walkerId), nullptr);
   EXPECT_EQ(scene->FindGenericObject(parkedId), nullptr);
-  EXPECT_EQ(scene->FindGenericObject(unit->GetId()), unit) << "a player's unit is never taken away";
+  EXPECT_NE(scene->FindGenericObject(unitId), nullptr) << "a player's unit is never taken away";
   const EFPSnowChaos::Area& copies = chaos->GetAreaCopies().at(1);
   ASSERT_EQ(copies.wrecks.size(), 1u);
   ASSERT_EQ(copies.persons.size(), 2u);
@@ -853,7 +866,7 @@ TEST_F(SnowEvents, TheMultiplayerSnowstormHasItsOwnTextAndPoints) {
   controller->SetSettings(settings);
   EXPECT_EQ(single.GetPoints(), 7);
   EXPECT_EQ(multi.GetPoints(), 11);
-  EXPECT_FALSE(single.LoadParameters(Parse(u"<e>" + std::u16string(kCommonKeys) + u"</e>"), true))
+  EXPECT_FALSE(single.LoadParameters(Parse(u"<e>" + std::u16string(kSnowCommonKeys) + u"</e>"), true))
       << "the five keys are mandatory";
   EXPECT_EQ(single.GetMinCountInjured(), 2);
   EXPECT_EQ(single.GetMaxCountInjured(), 2);
