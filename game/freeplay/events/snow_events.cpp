@@ -600,7 +600,8 @@ void EFPSnowChaos::ClearZone(Actor& zoneActor) {
   for (const int32_t id : found) {
     EGenericObject* object = scene->FindGenericObject(id);
     if (object == nullptr) continue;
-    if (!object->mPlayerUnit) {
+    const bool unit = object->GetKind() == AK_PERSON ? object->GetRoleType() == PRT_SQUAD : !object->IsCivil();
+    if (!unit) {
       scene->RemoveGenericObject(object);
       continue;
     }
@@ -662,6 +663,9 @@ bool EFPSnowChaos::SpawnWrecks() {
     if (copy == nullptr) continue;
     copy->mEventType = mEventId;
     if (EGenericObject* linked = copy->FindLinkedObjectInScene()) linked->mEventType = mEventId;
+    // A crashed car has broken down: only so can a tow truck load it up, and only a car towed
+    // away lets the run end.
+    copy->mEnergy = 0.0f;
     if (BLRand15() % 100 < mPercentageCarBurn) copy->SetDestroyed(true);
     copy->Show();
     copies.wrecks.push_back(copy->GetId());

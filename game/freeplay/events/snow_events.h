@@ -168,7 +168,8 @@ class EFPSnowChaos : public EFreeplayEvent {
   // Whether the area's set-up can run to its end: its zone, a person template and every heap
   // template hidden (checked for every chosen area before anything changes).
   bool CanSetUp(const Area& area) const;
-  // Takes every person and vehicle out of the zone (player units are moved aside).
+  // Takes the civilians, gangsters, animals and civil vehicles out of the zone; the squad's
+  // persons and vehicles are set down beside it.
   static void ClearZone(Actor& zone);
 
   int32_t mMinCountInjured = 2;

@@ -696,6 +696,7 @@ TEST_F(SnowChaosAreas, TheSetUpClearsTheZoneAndShowsTaggedCopiesOfTheTemplates) 
   const EGenericObject* car = scene->FindGenericObject(copies.wrecks.front());
   EXPECT_FALSE(car->IsHidden());
   EXPECT_EQ(car->mEventType, chaos->GetEventId());
+  EXPECT_FLOAT_EQ(static_cast<const EVehicle*>(car)->GetEnergy(), 0.0f) << "broken down, so that it can be towed";
   for (const int32_t id : copies.persons) {
     const EPerson* person = fpevents::FindPersonById(id);
     EXPECT_FALSE(person->IsHidden());

@@ -1,6 +1,7 @@
 // The program itself plays the snow and ice scripts of tests/freeplay/play/ headless on the demo
 // map with the draws off and the weather turned to the snowstorm, each as its own case: the
-// persons missing after a snowstorm found by a rescue dog, treated and taken away; each ends
+// persons missing after a snowstorm found by a rescue dog, treated and taken away; the snow
+// chaos's injured taken away, its crashed car towed and its heaps cleared by a wheel loader; each ends
 // solved with its kind's point and without an error line.
 #include <gtest/gtest.h>
 
@@ -34,7 +35,8 @@ TEST_P(SnowPlayProgram, TheIncidentIsHandledOnTheDemoMapAndSolvedWithItsPoints) 
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, SnowPlayProgram,
-                         ::testing::Values(SnowPlay{"snow_missing.play", "EFPMissedPersonAfterStorm"}),
+                         ::testing::Values(SnowPlay{"snow_missing.play", "EFPMissedPersonAfterStorm"},
+                                           SnowPlay{"snow_chaos.play", "EFPSnowChaos"}),
                          [](const ::testing::TestParamInfo<SnowPlay>& kind) {
                            std::string name;
                            const std::string script = kind.param.script;
