@@ -286,14 +286,35 @@ bool EFPCaveIceSkater::SerializeFrom(BLArchive& archive) {
   mSkaterId = skater;
   mTimeOnIce = timeOnIce;
   mHoles = std::move(holes);
+  // A map prepared again for the loaded game hid every hole and made its zone intact ice: the
+  // hole of a running rescue is open water again.
+  if (mHoleIndex >= 0) ReopenHole(mHoles[static_cast<size_t>(mHoleIndex)]);
   return true;
+}
+
+void EFPCaveIceSkater::ReopenHole(const Hole& hole) {
+  EScene* scene = EScene::Get();
+  if (scene == nullptr) return;
+  if (Actor* liquid = scene->FindLiquid(hole.liquidId)) liquid->Show();
+  auto* zone = dynamic_cast<VirtualObject*>(scene->FindVirtualObject(hole.zoneId));
+  if (zone == nullptr || zone->GetTerrainClass().GetName() == hole.terrainClass) return;
+  zone->AddTerrainClass(hole.terrainClass);
+  zone->Refresh();
+  GetSceneRouteFinder().UpdateTerrainClass(zone);
 }
 
 void EFPCaveIceSkater::Init() {
   EFreeplayEvent::Init();
+  // Prepared again during a rescue (a loaded game): the records keep the classes the map had,
+  // and the open hole stays open.
+  const std::vector<Hole> known = std::move(mHoles);
+  const bool running = mActive && mHoleIndex >= 0 && static_cast<size_t>(mHoleIndex) < known.size();
+  const int32_t openLiquid = running ? known[static_cast<size_t>(mHoleIndex)].liquidId : -1;
   mHoles.clear();
-  mHoleIndex = -1;
-  mSkaterId = -1;
+  if (!running) {
+    mHoleIndex = -1;
+    mSkaterId = -1;
+  }
   EScene* scene = EScene::Get();
   if (scene == nullptr) return;
   static constexpr const char kHolePrefix[] = "iceskater_hole_";
@@ -301,15 +322,20 @@ void EFPCaveIceSkater::Init() {
     Actor* liquid = node->mValue;
     if (liquid == nullptr || !SnowStartsWith(*liquid, kHolePrefix)) continue;
     const BLString suffix(liquid->GetName().GetText() + sizeof(kHolePrefix) - 1);
-    liquid->Hide();
     Hole hole;
     hole.liquidId = liquid->GetId();
+    const auto before = std::find_if(known.begin(), known.end(), [&hole](const Hole& h) { return h.liquidId == hole.liquidId; });
+    const bool open = hole.liquidId == openLiquid;
+    if (!open) liquid->Hide();
     auto* zone = dynamic_cast<VirtualObject*>(scene->FindVirtualObjectByName((BLString("IceSkater_VirtualObj_") + suffix).GetText()));
     if (zone != nullptr) {
       hole.zoneId = zone->GetId();
-      hole.terrainClass = zone->GetTerrainClass().GetName();
-      zone->AddTerrainClass(BLString(kSnowFreelyAccessible));
-      GetSceneRouteFinder().UpdateTerrainClass(zone);
+      hole.terrainClass = before != known.end() ? before->terrainClass : zone->GetTerrainClass().GetName();
+      if (!open) {
+        zone->AddTerrainClass(BLString(kSnowFreelyAccessible));
+        zone->Refresh();
+        GetSceneRouteFinder().UpdateTerrainClass(zone);
+      }
     } else {
       BLConsolePrintf("?EFPCaveIceSkater: %s has no ice zone", liquid->GetName().GetText());
     }
@@ -352,8 +378,9 @@ void EFPCaveIceSkater::MoveHoleTo(const Hole& hole, const eng::Vec3& at) {
       const eng::Vec3 from = zone->mPolygon->GetCenter();
       zone->mPolygon->Move(eng::Vec3{at.x - from.x, at.y - from.y, at.z - from.z});
     }
-    zone->Refresh();
+    // The class first: the zone's grid values follow it only at a rebuild.
     zone->AddTerrainClass(hole.terrainClass);
+    zone->Refresh();
     GetSceneRouteFinder().UpdateTerrainClass(zone);
   }
 }
@@ -372,7 +399,8 @@ int32_t EFPCaveIceSkater::Trigger(eng::Vec4& place, EGenericObject*& object, boo
   if (skater == nullptr || mHoles.empty()) return 0;
   mHoleIndex = BLRand15() % static_cast<int32_t>(mHoles.size());
   MoveHoleTo(mHoles[static_cast<size_t>(mHoleIndex)], skater->mPosition);
-  skater->SetPath(nullptr, skater->mPathMode, 0.0f, false);
+  skater->SetPath(nullptr, false, 0.0f, false);
+  skater->SetPathMode(false);
   skater->ClearActions();
   skater->mEventType = mEventId;
   skater->SetRole(PRT_DROWNING, false);

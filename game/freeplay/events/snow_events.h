@@ -105,6 +105,8 @@ class EFPCaveIceSkater final : public EFreeplayEvent {
 
  private:
   void MoveHoleTo(const Hole& hole, const eng::Vec3& at);
+  // Shows the hole's water and gives its zone the map's class again.
+  static void ReopenHole(const Hole& hole);
 
   int32_t mHoleIndex = -1;
   int32_t mSkaterId = -1;

@@ -538,6 +538,22 @@ TEST_F(SnowEvents, ASavedSkaterRunKeepsHoleSkaterAndTheHolesWithTheirClasses) {
   }
   ASSERT_TRUE(Save(loaded, File("again.rec")));
   EXPECT_EQ(Bytes(File("again.rec")), Bytes(File("skater.rec")));
+  // The map prepared again for the loaded game (every hole hidden, every zone intact ice): the
+  // running kind keeps its hole open and the classes the map had, and a record read reopens it.
+  const EFPCaveIceSkater::Hole open = kind.GetHoles()[static_cast<size_t>(kind.GetHoleIndex())];
+  controller->OnEventTriggered(&kind, lastPlace, nullptr);
+  kind.Init();
+  EXPECT_EQ(kind.GetSkaterId(), loaded.GetSkaterId());
+  ASSERT_EQ(kind.GetHoles().size(), 2u);
+  EXPECT_EQ(kind.GetHoles()[0].terrainClass, BLString("Water"));
+  EXPECT_FALSE(scene->FindLiquid(open.liquidId)->IsHidden());
+  scene->FindLiquid(open.liquidId)->Hide();
+  auto* zone = static_cast<VirtualObject*>(scene->FindVirtualObject(open.zoneId));
+  zone->AddTerrainClass(BLString("Freely accessible"));
+  EFPCaveIceSkater reread;
+  ASSERT_TRUE(Load(reread, File("skater.rec")));
+  EXPECT_FALSE(scene->FindLiquid(open.liquidId)->IsHidden());
+  EXPECT_EQ(zone->GetTerrainClass().GetName(), open.terrainClass);
   // A cut record and a hole index naming no record fail and leave the kind as it was.
   std::filesystem::resize_file(File("skater.rec"), std::filesystem::file_size(File("skater.rec")) - 3);
   EFPCaveIceSkater cut;
