@@ -910,7 +910,6 @@ void RegisterSnowObservers() { RegisterFreeplayObserverCreator(EFPObserverSnowCh
 
 std::unique_ptr<EFreeplayEvent> MakeSnowKind(const char* typeName) {
   if (typeName == nullptr) return nullptr;
-  RegisterSnowObservers();
   if (std::strcmp(typeName, "EFPMissedPersonAfterStorm") == 0) return std::make_unique<EFPMissedPersonAfterStorm>();
   if (std::strcmp(typeName, "EFPCaveIceSkater") == 0) return std::make_unique<EFPCaveIceSkater>();
   if (std::strcmp(typeName, "EFPSnowChaos") == 0) return std::make_unique<EFPSnowChaos>(typeName);

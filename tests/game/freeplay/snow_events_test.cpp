@@ -82,6 +82,7 @@ class SnowEvents : public ::testing::Test {
     EObject::RegisterClass();
     VirtualObject::RegisterClass();
     Liquid::RegisterClass();
+    fpevents::RegisterSnowObservers();
     if (folder.empty()) {
       folder = testsupport::MakeTempFolder("zun-fpsnow");
       device = std::make_unique<FSDeviceLocal>();
