@@ -25,6 +25,7 @@
 #include "game/freeplay/events/seasonal_events.h"
 #include "game/freeplay/events/storm_events.h"
 #include "game/freeplay/events/technical_events.h"
+#include "game/freeplay/events/snow_events.h"
 #include "game/freeplay/events/traffic_events.h"
 #include "game/freeplay/freeplay_commands.h"
 #include "game/freeplay/freeplay_hud.h"
@@ -771,6 +772,7 @@ void RegisterFreeplayController() {
   fpevents::RegisterTrafficObservers();
   RegisterTutorialObserver();
   fpevents::RegisterStormObservers();
+  fpevents::RegisterSnowObservers();
   // A savegame's markers are made by type number.
   RegisterDestructionMarkerTypes();
 }

@@ -3911,6 +3911,18 @@ bool WriteSnowField(const std::string& path) {
   return model.Write(path, "snowfield01");
 }
 
+// "Objects/Misc/snowheap01", a heap of snow a snowstorm piled up across a street, which a wheel
+// loader clears: a long white mound 360 by 200, 90 high, with a few lumps on its back.
+bool WriteSnowHeap(const std::string& path) {
+  GameModel model;
+  const int snow = model.Paint("snow", 0.94f, 0.96f, 0.99f, 0.45f);
+  const int shade = model.Paint("snow shade", 0.82f, 0.86f, 0.92f, 0.5f);
+  model.Ball(snow, {0, 0, 0}, {180, 100, 90}, 0.15f);
+  const V3 lumps[] = {{-110, -30, 40}, {60, 40, 50}, {120, -20, 30}};
+  for (const V3& lump : lumps) model.Ball(shade, lump, {60, 45, 40}, 0.15f);
+  return model.Write(path, "snowheap01");
+}
+
 // The shop's upper storey (a model child standing on the shop's ceiling, its origin there): walls
 // 260 high around the ceiling's 1000 x 1000 with two windows in each long wall, under a slate
 // gable roof whose ridge runs along the street at 460, and a chimney.
@@ -4247,6 +4259,7 @@ int WritePrototypeModels(const std::string& dir, const char* stampPath) {
   ok = ok && WriteHydrant(dir + "/Objects/Street/hydrant.glb") && WriteStreetLamp(dir + "/Objects/Street/streetlamp01.glb");
   // The time bomb a bomber plants.
   ok = ok && WriteBomb(dir + "/Objects/Misc/bomb01.glb") && WriteSnowField(dir + "/Objects/Misc/snowfield01.glb");
+  ok = ok && WriteSnowHeap(dir + "/Objects/Misc/snowheap01.glb");
   // The traffic light of the default map's crossing.
   ok = ok && WriteStreetTrafficLight(dir + "/Objects/Street/trafficlight01.glb");
   // The power line of a site of the broken power line: two wooden poles 500 high, 600 apart,

@@ -590,6 +590,8 @@ void EFPMissingPerson::Init() {
   for (auto* node = scene->mPersons.First(); node != nullptr; node = scene->mPersons.Next(node)) {
     auto* person = static_cast<EGenericObject*>(node->mValue);
     if (person == nullptr || !DangerNameStartsWith(*person, "missing")) continue;
+    // The snowstorm's buried persons have placeholders of their own kind: never a template here.
+    if (DangerNameStartsWith(*person, "missingaftersnowstorm")) continue;
     mTemplates.push_back(person->GetId());
     person->SetFlag(OF_HIDDEN);
     person->Hide();

@@ -22,6 +22,7 @@ std::unique_ptr<EFreeplayEvent> MakeMpDisasterKind(const char* typeName);
 std::unique_ptr<EFreeplayEvent> MakeSwarmKind(const char* typeName);
 std::unique_ptr<EFreeplayEvent> MakeSeasonalKind(const char* typeName);
 std::unique_ptr<EFreeplayEvent> MakeStormKind(const char* typeName);
+std::unique_ptr<EFreeplayEvent> MakeSnowKind(const char* typeName);
 
 namespace {
 
@@ -35,6 +36,7 @@ constexpr GroupMaker kGroupMakers[] = {
     &MakeSwarmKind,
     &MakeSeasonalKind,
     &MakeStormKind,
+    &MakeSnowKind,
 };
 
 }  // namespace

@@ -1,0 +1,58 @@
+// The program itself plays the snow and ice scripts of tests/freeplay/play/ headless on the demo
+// map with the draws off and the weather turned to the snowstorm, each as its own case: the
+// persons missing after a snowstorm found by a rescue dog, treated and taken away; the snow
+// chaos's injured taken away, its crashed car towed and its heaps cleared by a wheel loader; each ends
+// solved with its kind's point and without an error line.
+#include <gtest/gtest.h>
+
+#include <cctype>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "tests/game/freeplay/freeplay_play_program.h"
+
+namespace {
+
+struct SnowPlay {
+  const char* script;
+  const char* kind;
+};
+
+// The tow truck's prototype has no loading door, so its loading names the missing door; the
+// tow itself goes on (the car is loaded up and taken away).
+bool SnowIsTowDoorReport(const std::string& line) { return line == "?no door found for animation with door-type 3"; }
+
+class SnowPlayProgram : public ::testing::TestWithParam<SnowPlay> {};
+
+TEST_P(SnowPlayProgram, TheIncidentIsHandledOnTheDemoMapAndSolvedWithItsPoints) {
+  const SnowPlay& play = GetParam();
+  FspRun run = FspPlay(play.script);
+  EXPECT_EQ(run.code, 0) << ::testing::PrintToString(run.play) << ::testing::PrintToString(run.errors);
+  ASSERT_FALSE(run.play.empty());
+  EXPECT_EQ(run.play.back(), "PLAY PASSED");
+  bool solved = false;
+  for (const std::string& line : run.play)
+    solved = solved || line.find("solved " + std::string(play.kind) + " nr 0 points 1") != std::string::npos;
+  EXPECT_TRUE(solved) << play.kind << " " << ::testing::PrintToString(run.play);
+  std::vector<std::string> errors;
+  for (const std::string& line : run.errors)
+    if (!SnowIsTowDoorReport(line)) errors.push_back(line);
+  EXPECT_TRUE(errors.empty()) << ::testing::PrintToString(errors);
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, SnowPlayProgram,
+                         ::testing::Values(SnowPlay{"snow_missing.play", "EFPMissedPersonAfterStorm"},
+                                           SnowPlay{"snow_chaos.play", "EFPSnowChaos"}),
+                         [](const ::testing::TestParamInfo<SnowPlay>& kind) {
+                           std::string name;
+                           const std::string script = kind.param.script;
+                           bool upper = true;
+                           for (char c : script.substr(5, script.find('.') - 5)) {
+                             name += upper ? static_cast<char>(std::toupper(static_cast<unsigned char>(c))) : c;
+                             upper = false;
+                           }
+                           return name;
+                         });
+
+}  // namespace
