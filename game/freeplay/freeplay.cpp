@@ -22,6 +22,7 @@
 #include "game/freeplay/events/epidemic_observers.h"
 #include "game/freeplay/events/freeplay_event.h"
 #include "game/freeplay/events/freeplay_event_roster.h"
+#include "game/freeplay/events/rain_events.h"
 #include "game/freeplay/events/technical_events.h"
 #include "game/freeplay/events/traffic_events.h"
 #include "game/freeplay/freeplay_commands.h"
@@ -758,6 +759,7 @@ void RegisterFreeplayController() {
   fpevents::RegisterTechnicalObservers();
   fpevents::RegisterPowerObservers();
   fpevents::RegisterTrafficObservers();
+  fpevents::RegisterRainObservers();
   // A savegame's markers are made by type number.
   RegisterDestructionMarkerTypes();
 }

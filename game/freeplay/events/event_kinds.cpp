@@ -18,6 +18,7 @@ std::unique_ptr<EFreeplayEvent> MakeCrowdKind(const char* typeName);
 std::unique_ptr<EFreeplayEvent> MakeEpidemicKind(const char* typeName);
 std::unique_ptr<EFreeplayEvent> MakePowerKind(const char* typeName);
 std::unique_ptr<EFreeplayEvent> MakeTrafficKind(const char* typeName);
+std::unique_ptr<EFreeplayEvent> MakeRainKind(const char* typeName);
 
 namespace {
 
@@ -27,6 +28,7 @@ constexpr GroupMaker kGroupMakers[] = {
     &MakeEpidemicKind,
     &MakePowerKind,
     &MakeTrafficKind,
+    &MakeRainKind,
 };
 
 }  // namespace
