@@ -972,6 +972,7 @@ bool EFPMeteorShower::HitTargetArea() {
   copy->SetPositionVector(at);
   copy->SetName(chosen->GetWideName());
   copy->SetFlags(OF_RECOVERABLE | OF_TRANSPORTABLE);
+  copy->mEventType = mEventId;
   const BLString debris = BLString("meteordebris") + RainRest(chosen->GetName(), 10);
   mMeteorObjects.push_back(MeteorObject{copy->GetId(), debris});
   if (auto* shown = dynamic_cast<EGenericObject*>(scene->FindObjectByName(debris.GetText()))) shown->Show();
@@ -979,8 +980,13 @@ bool EFPMeteorShower::HitTargetArea() {
   mPosition = RainPlace(at);
   if (scene->mGrid.FindObjects(at.x, at.y, at.z, mMeteorBurnRadius, AK_FIRE_OBJECT)) {
     const std::vector<Actor*> fires = scene->mGrid.GetResults();
+    // The fires take the event's tag, so that the event waits until they are out; the fires of
+    // hidden objects (the target areas' templates) stay cold.
     for (Actor* actor : fires) {
-      if (auto* fire = dynamic_cast<EFireObject*>(actor)) fire->Ignite();
+      auto* fire = dynamic_cast<EFireObject*>(actor);
+      if (fire == nullptr || (fire->mOwner != nullptr && fire->mOwner->IsHidden())) continue;
+      fire->Ignite();
+      fire->mEventId = mEventId;
     }
   }
   return true;

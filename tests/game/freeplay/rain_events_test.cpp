@@ -696,6 +696,7 @@ TEST_F(RainMeteors, TheStrikeCrushesACarHitsAPersonAndSetsATargetAreaAlight) {
   EXPECT_TRUE(burn->IsHidden()) << "the template stays hidden; a copy burns";
   EXPECT_FALSE(debris->IsHidden());
   EXPECT_TRUE(nearFire->mBurning);
+  EXPECT_EQ(nearFire->mEventId, shower->GetEventId()) << "the event waits for its fires";
   EXPECT_FALSE(farFire->mBurning) << "beyond the 4 m of the key";
   EXPECT_EQ(shower->GetCarsToHit(), 0);
   EXPECT_EQ(shower->GetPersonsToHit(), 0);
