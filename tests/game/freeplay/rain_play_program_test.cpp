@@ -1,8 +1,9 @@
 // The program itself plays the scripts of the sky's kinds (tests/freeplay/play/rain_*.play)
 // headless on the demo map with the draws off, each as its own case: the freezing rain's hidden
-// hail announced with its hurt; the flood's area filled with its drowning or trapped persons; a
-// flood left alone failing at the first drowned; the meteor shower's strike on a car, a passer-by
-// and the burning target area; none writes a "?" line.
+// hail announced with its hurt, and its two hurt treated and driven off, which solves it; the
+// flood's area filled with its drowning or trapped persons; a flood left alone failing at the
+// first drowned; the meteor shower's strike on a car, a passer-by and the burning target area;
+// none writes a "?" line.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -27,6 +28,12 @@ void RainPlayShows(const char* script, const std::vector<std::string>& expected,
 
 TEST(RainPlayProgram, TheFreezingRainHurtsPassersByAndIsAnnounced) {
   RainPlayShows("rain_freezingrain.play", {"] started EFPFreezingRain nr 0", "weather heavy rain", "PLAY PASSED"}, 2000);
+}
+
+// Two passers-by hurt by the hail are treated and driven off: solved with the kind's point.
+TEST(RainPlayProgram, TheFreezingRainsHurtAreTakenAwayAndTheEventIsSolved) {
+  RainPlayShows("rain_freezingrain_rescue.play",
+                {"] started EFPFreezingRain nr 0", "] solved EFPFreezingRain nr 0 points 1", "PLAY PASSED"}, 30000);
 }
 
 TEST(RainPlayProgram, TheFloodFillsItsAreaWithItsPersonsInDanger) {
