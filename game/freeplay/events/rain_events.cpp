@@ -87,11 +87,15 @@ bool RainWeatherIs(std::initializer_list<const char16_t*> states) {
   return false;
 }
 
-// The zone's class and the route finder's areas of it anew; nothing when it has that class.
+// The zone's class, its values in the scene grid (a zone takes its class's values and marks its
+// water only when it is built again: without that the flooded zone held no water for the persons
+// in it, and no diver could swim there) and the route finder's areas of it anew; nothing when it
+// has that class.
 void RainSetZoneClass(VirtualObject& zone, const BLString& terrainClass) {
   if (terrainClass.IsEmpty()) return;
   if (BLAnsiCompareNoCase(zone.GetTerrainClass().GetName().GetText(), terrainClass.GetText()) == 0) return;
   zone.AddTerrainClass(terrainClass);
+  zone.Refresh();
   GetSceneRouteFinder().UpdateTerrainClass(&zone);
 }
 
@@ -451,6 +455,8 @@ bool EFPOverflowAfterRain::Flood(FloodArea& area, eng::Vec4& place) {
     if (person == nullptr) return false;
     if (!enclosesSpot(i)) {
       person->Show();
+      // Set to its place again: it takes the flooded zone's water.
+      person->SetPositionVector(person->mPosition);
       continue;
     }
     if (!person->IsHidden()) person->Hide();

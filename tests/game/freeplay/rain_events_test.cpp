@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <set>
 #include <string>
@@ -39,6 +40,7 @@
 #include "game/routefinder/route_finder.h"
 #include "game/scene/polygon.h"
 #include "game/scene/scene_seams.h"
+#include "game/scene/terrain_class.h"
 #include "game/scene/weather.h"
 #include "game/session/game.h"
 #include "game/session/session_cvars.h"
@@ -450,6 +452,29 @@ TEST_F(RainEvents, TheVariantsShowDrowningPersonsOrWrecksWithTheirPersonsInside)
     const Polygon* zone = areas[row.variant].zone->GetPolygon();
     AddCar(zone->mBoundsMin.x + 10.0f, zone->mBoundsMin.y + 10.0f, 2)->mEventType = 99;
   }
+}
+
+// The zones take their classes' values when they change class: walkable (no water) until the
+// flood, water once flooded, so that the persons in it are in water and divers swim there.
+TEST_F(RainEvents, TheZoneHoldsWaterOnlyOnceFlooded) {
+  TerrainClassRegistry* terrains = TerrainClassRegistry::Create();
+  const std::string file = File("terrain.xml");
+  std::ofstream(file) << "<terrains><terrain name=\"Freely accessible\"><car value=\"1\"/><diver value=\"1\"/></terrain>"
+                         "<terrain name=\"Water\"><car value=\"0\"/><boat value=\"1\"/><diver value=\"1\"/></terrain>"
+                         "<terrain name=\"Diver\"><car value=\"0\"/><diver value=\"1\"/></terrain></terrains>";
+  ASSERT_TRUE(terrains->Load(BLString(file.c_str()).ToWide().GetText()));
+  Area one = AddFloodArea(1, -2000, -2000, 1);
+  one.zone->AddTerrainClass(BLString("Water"));
+  one.zone->Refresh();
+  ASSERT_TRUE(one.zone->GetVirtualTerrain()->IsWaterType());
+  auto* flood = Add<EFPOverflowAfterRain>(FloodKeys(1));
+  ASSERT_NE(flood, nullptr);
+  EXPECT_STREQ(flood->GetAreas().at(1).zoneTerrainClass.GetText(), "Water");
+  EXPECT_FALSE(one.zone->GetVirtualTerrain()->IsWaterType()) << "walkable until the flood";
+  flood->SetForcedVariant(0);
+  ASSERT_EQ(flood->Trigger(place, object, false), 2);
+  EXPECT_TRUE(one.zone->GetVirtualTerrain()->IsWaterType()) << "flooded";
+  TerrainClassRegistry::Destroy();
 }
 
 TEST_F(RainEvents, NoAreaToFloodStartsAnEventSolvedAtItsNextUpdate) {
