@@ -378,7 +378,7 @@ bool EFPOverflowAfterRain::Flood(FloodArea& area, eng::Vec4& place) {
     person->mEventType = mEventId;
     spot.personCopy = person->GetId();
     if (!enclosesSpot(i)) {
-      person->SetRole(PRT_DROWNING, true);
+      person->SetRole(PRT_DROWNING, false);
       person->SetFlags(source->GetFlags() & ~static_cast<uint32_t>(OF_HIDDEN));
       person->Show();
       continue;
@@ -416,7 +416,7 @@ bool EFPOverflowAfterRain::Flood(FloodArea& area, eng::Vec4& place) {
     if (auto* person = dynamic_cast<EPerson*>(object)) {
       if (std::find(copies.begin(), copies.end(), person->GetId()) != copies.end()) continue;
       person->mEventType = mEventId;
-      person->SetRole(PRT_DROWNING, true);
+      person->SetRole(PRT_DROWNING, false);
       person->SetPositionVector(person->mPosition);
       continue;
     }
