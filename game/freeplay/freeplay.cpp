@@ -24,6 +24,7 @@
 #include "game/freeplay/events/freeplay_event_roster.h"
 #include "game/freeplay/events/seasonal_events.h"
 #include "game/freeplay/events/storm_events.h"
+#include "game/freeplay/events/rain_events.h"
 #include "game/freeplay/events/technical_events.h"
 #include "game/freeplay/events/snow_events.h"
 #include "game/freeplay/events/traffic_events.h"
@@ -773,6 +774,7 @@ void RegisterFreeplayController() {
   RegisterTutorialObserver();
   fpevents::RegisterStormObservers();
   fpevents::RegisterSnowObservers();
+  fpevents::RegisterRainObservers();
   // A savegame's markers are made by type number.
   RegisterDestructionMarkerTypes();
 }

@@ -4227,6 +4227,11 @@ int WritePrototypeModels(const std::string& dir, const char* stampPath) {
       {"Objects/Street/tyreburst01", {400, 6, 40}, 0.25f, 0.25f, 0.27f},
       // A length of the prison yard's wall: grey concrete, higher than a person.
       {"Objects/Street/yardwall01", {500, 260, 24}, 0.55f, 0.55f, 0.53f},
+      // The rocks of a meteor shower, dark and burnt, and the scorched heap of a strike on open
+      // ground.
+      {"Objects/Misc/meteor01", {110, 90, 110}, 0.22f, 0.17f, 0.14f},
+      {"Objects/Misc/meteor02", {80, 65, 80}, 0.26f, 0.19f, 0.15f},
+      {"Objects/Misc/meteorburn01", {180, 45, 180}, 0.12f, 0.1f, 0.09f},
   };
   std::error_code error;
   bool ok = true;

@@ -23,6 +23,7 @@ std::unique_ptr<EFreeplayEvent> MakeSwarmKind(const char* typeName);
 std::unique_ptr<EFreeplayEvent> MakeSeasonalKind(const char* typeName);
 std::unique_ptr<EFreeplayEvent> MakeStormKind(const char* typeName);
 std::unique_ptr<EFreeplayEvent> MakeSnowKind(const char* typeName);
+std::unique_ptr<EFreeplayEvent> MakeRainKind(const char* typeName);
 
 namespace {
 
@@ -37,6 +38,7 @@ constexpr GroupMaker kGroupMakers[] = {
     &MakeSeasonalKind,
     &MakeStormKind,
     &MakeSnowKind,
+    &MakeRainKind,
 };
 
 }  // namespace

@@ -1,0 +1,54 @@
+// The program itself plays the scripts of the sky's kinds (tests/freeplay/play/rain_*.play)
+// headless on the demo map with the draws off, each as its own case: the freezing rain's hidden
+// hail announced with its hurt, and its two hurt treated and driven off, which solves it; the
+// flood's area filled with its drowning or trapped persons; a flood left alone failing at the
+// first drowned; the meteor shower's strike on a car, a passer-by and the burning target area;
+// none writes a "?" line.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "tests/game/freeplay/freeplay_play_program.h"
+
+namespace {
+
+// The script passes, and its transcript holds the lines in this order.
+void RainPlayShows(const char* script, const std::vector<std::string>& expected, int maxFrames) {
+  const FspRun run = FspPlay(script, kFspPlayDeadline, maxFrames);
+  EXPECT_EQ(run.code, 0) << ::testing::PrintToString(run.play) << ::testing::PrintToString(run.errors);
+  ASSERT_FALSE(run.play.empty());
+  EXPECT_EQ(run.play.back(), "PLAY PASSED");
+  size_t next = 0;
+  for (const std::string& line : run.play)
+    if (next < expected.size() && line.find(expected[next]) != std::string::npos) ++next;
+  EXPECT_EQ(next, expected.size()) << ::testing::PrintToString(run.play);
+  EXPECT_TRUE(run.errors.empty()) << ::testing::PrintToString(run.errors);
+}
+
+TEST(RainPlayProgram, TheFreezingRainHurtsPassersByAndIsAnnounced) {
+  RainPlayShows("rain_freezingrain.play", {"] started EFPFreezingRain nr 0", "weather heavy rain", "PLAY PASSED"}, 2000);
+}
+
+// Two passers-by hurt by the hail are treated and driven off: solved with the kind's point.
+TEST(RainPlayProgram, TheFreezingRainsHurtAreTakenAwayAndTheEventIsSolved) {
+  RainPlayShows("rain_freezingrain_rescue.play",
+                {"] started EFPFreezingRain nr 0", "] solved EFPFreezingRain nr 0 points 1", "PLAY PASSED"}, 30000);
+}
+
+TEST(RainPlayProgram, TheFloodFillsItsAreaWithItsPersonsInDanger) {
+  RainPlayShows("rain_overflowafterrain.play", {"] started EFPOverflowAfterRain nr 0", "PLAY PASSED"}, 2000);
+}
+
+// Nobody helps: the first drowned person fails the event, and the score stays.
+TEST(RainPlayProgram, AFloodLeftAloneFailsAtTheFirstDrowned) {
+  RainPlayShows("rain_overflowafterrain_drowned.play",
+                {"] started EFPOverflowAfterRain nr 0", "] failed EFPOverflowAfterRain nr 0", "score 100", "PLAY PASSED"},
+                24000);
+}
+
+TEST(RainPlayProgram, TheMeteorsStrikeACarAPasserByAndTheTargetArea) {
+  RainPlayShows("rain_meteorshower.play", {"] started EFPMeteorShower nr 0", "weather fair", "PLAY PASSED"}, 2000);
+}
+
+}  // namespace
