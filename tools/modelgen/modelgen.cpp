@@ -2087,10 +2087,6 @@ const std::vector<VehicleFamily>& VehicleFamilies() {
       // lets officers down on its rope (the rope-rescue helicopter's lift arm and strap).
       {"Civil", "tvheli01", "TV Heli", 29, 1000, 240, 320, 185, -240, 190, {0.95f, 0.95f, 0.93f},
        {0.15f, 0.3f, 0.7f}, 0, {}, {}, 0, 2, 0, false, false, false},
-      // The civil helicopter that crashes in a storm: the TV helicopter's shape in its own
-      // colours, its main rotor on a joint that spins on "fly" and runs down on "stop".
-      {"Civil - Special", "tvheliEventCrash01", "Event Heli", 29, 1000, 240, 320, 185, -240, 190,
-       {0.85f, 0.25f, 0.12f}, {0.9f, 0.9f, 0.88f}, 0, {}, {}, 0, 2, 0, false, false, false},
       {"Police", "sekhc01", "SEKHC", 301, 1300, 280, 380, 215, -340, 260, {0.2f, 0.45f, 0.3f},
        {0.88f, 0.88f, 0.86f}, 0, {}, {}, 0, 4, 0, true, false, false},
       // --- Emergency doctor's car ---
@@ -2106,6 +2102,10 @@ const std::vector<VehicleFamily>& VehicleFamilies() {
        {0.5f, 0.62f, 0.7f}, 32, {-135, 135}, {60}, 0, 3, 0, false, false, false},
       {"Civil", "crashwreck01", "Crushed car", 0, 360, 195, 105, 80, -90, 40, {0.38f, 0.37f, 0.35f},
        {0.2f, 0.21f, 0.23f}, 30, {-110, 110}, {50}, 0, 2, 0, false, false, false},
+      // The civil helicopter that crashes in a storm: the TV helicopter's shape in its own
+      // colours, its main rotor on a joint that spins on "fly" and runs down on "stop".
+      {"Civil - Special", "tvheliEventCrash01", "Event Heli", 29, 1000, 240, 320, 185, -240, 190,
+       {0.85f, 0.25f, 0.12f}, {0.9f, 0.9f, 0.88f}, 0, {}, {}, 0, 2, 0, false, false, false},
   };
   return families;
 }
