@@ -34,6 +34,7 @@
 #include "game/session/session_host.h"
 #include "game/vehicles/vehicle.h"
 #include "tests/game/freeplay/freeplay_test_support.h"
+#include "tests/game/freeplay/weather_event_scene.h"
 #include "tests/support/recording_console.h"
 #include "tests/support/temp_tree.h"
 
@@ -48,78 +49,12 @@ constexpr const char16_t* kEpidemicClimate =
     u"  <rain intensity=\"1\"/><transition state=\"clear\"/></weather>"
     u"</climate>";
 
-constexpr const char16_t* kCommonKeys =
-    u"<Enabled value=\"1\"/><AverageFrequency value=\"2\"/><Worth value=\"30\"/><ResolveValue value=\"1000\"/>";
-
-// A screen of 1000 by 500 pixels on which a world point's x and y are its pixels.
-class EpiApplication final : public SceneApplication {
- public:
-  void GetScreenSize(float& width, float& height) const override {
-    width = 1000.0f;
-    height = 500.0f;
-  }
-  bool ProjectToScreen(const eng::Vec3& world, float& x, float& y) const override {
-    x = world.x;
-    y = world.y;
-    return true;
-  }
-};
-
-class EpidemicEvents : public ::testing::Test {
+class EpidemicEvents : public fptest::WeatherEventScene {
  protected:
+  EpidemicEvents() : WeatherEventScene(kEpidemicClimate, "zun-fpepidemic") {}
   void SetUp() override {
-    BLSetConsole(&console);
-    SetSessionHost(&host);
-    zq_gamespeed.SetFloat(1.0f);
-    EObject::RegisterClass();
+    fptest::WeatherEventScene::SetUp();
     fpevents::RegisterEpidemicObservers();
-    scene = std::make_unique<EScene>(false);
-    game = std::make_unique<Game>();
-    controller = new EFreeplay();
-    ASSERT_EQ(EFreeplay::Running(), controller);
-    // The placement area: -4000..4000 on x and y.
-    for (const eng::Vec3& p : {eng::Vec3{-5000, -5000, 0}, eng::Vec3{5000, -5000, 0}, eng::Vec3{5000, 5000, 0},
-                               eng::Vec3{-5000, 5000, 0}})
-      scene->mMapOuterBoundaries.AddPoint(p, false);
-    router = std::make_unique<fptest::BoxRouterWorld>();
-    finder = std::make_unique<ERouteFinder>();
-    weather = EWeatherManager::Create();
-    ASSERT_NE(weather, nullptr);
-    BLXmlDocument climate;
-    climate.Parse(kEpidemicClimate);
-    ASSERT_TRUE(weather->Load(*climate.FirstChildElement()));
-    BLSeedRand15(1);
-  }
-  void TearDown() override {
-    EWeatherManager::Destroy();
-    game.reset();
-    scene.reset();
-    finder.reset();
-    router.reset();
-    PrototypeManager::Destroy();
-    SetSceneApplication(nullptr);
-    if (!folder.empty()) testsupport::RemoveTree(folder);
-    SetSessionHost(nullptr);
-    BLSetConsole(nullptr);
-  }
-
-  // The controller's own object of the kind, with its keys read (`own` after the common keys).
-  template <class Kind>
-  Kind* Add(const std::u16string& own) {
-    const Kind probe;
-    auto* kind = dynamic_cast<Kind*>(controller->FindEventByType(probe.GetTypeName().ToNarrow().GetText()));
-    EXPECT_NE(kind, nullptr) << "the roster makes the kind";
-    if (kind == nullptr) return nullptr;
-    EXPECT_TRUE(kind->LoadParameters(Parse(u"<e>" + std::u16string(kCommonKeys) + own + u"</e>"), true)) << "keys";
-    kind->Init();
-    return kind;
-  }
-  const BLXmlElement& Parse(const std::u16string& text) {
-    documents.push_back(std::make_unique<BLXmlDocument>());
-    documents.back()->Parse(text.c_str());
-    const BLXmlElement* element = documents.back()->FirstChildElement();
-    EXPECT_NE(element, nullptr);
-    return *element;
   }
   EPerson* AddPerson(float x, float y, int32_t role = PRT_CIVILIAN) {
     auto* person = static_cast<EPerson*>(scene->AddActor(new EPerson(), false));
@@ -142,13 +77,6 @@ class EpidemicEvents : public ::testing::Test {
     car->SetPosition(x, y, 0.0f);
     car->SetFunctionType(0);  // a civil car
     return car;
-  }
-  std::string File(const char* name) {
-    if (folder.empty()) {
-      folder = testsupport::MakeTempFolder("zun-fpepidemic");
-      device = std::make_unique<FSDeviceLocal>();
-    }
-    return (folder / name).string();
   }
   template <class Record>
   static bool Save(Record& record, const std::string& file) {
@@ -180,20 +108,6 @@ class EpidemicEvents : public ::testing::Test {
     }
     return found;
   }
-
-  testsupport::RecordingConsole console;
-  fptest::SteppedHost host;
-  std::unique_ptr<EScene> scene;
-  std::unique_ptr<Game> game;
-  std::unique_ptr<fptest::BoxRouterWorld> router;
-  std::unique_ptr<ERouteFinder> finder;
-  EFreeplay* controller = nullptr;
-  EWeatherManager* weather = nullptr;
-  std::vector<std::unique_ptr<BLXmlDocument>> documents;
-  std::filesystem::path folder;
-  std::unique_ptr<FSDeviceLocal> device;
-  eng::Vec4 place{0.0f, 0.0f, 0.0f, 0.0f};
-  EGenericObject* object = nullptr;
 };
 
 constexpr const char16_t* kFluKeys =
@@ -239,7 +153,7 @@ TEST_F(EpidemicEvents, TheInfectionRadiusIsConvertedFromMetresAlsoByTheReset) {
   EXPECT_FLOAT_EQ(swine->GetInfectionRadius(), 250.0f);
   EXPECT_FLOAT_EQ(flu->GetLifeDrain(), 2.0f);
   // Without the key the reset's default stays, and the element is refused (the key is mandatory).
-  const std::u16string common(kCommonKeys);
+  const std::u16string common(fptest::kWeatherKindCommonKeys);
   EXPECT_FALSE(swine->LoadParameters(Parse(u"<e>" + common + u"<InfectionChance value=\"7\"/><MapType value=\"0\"/></e>"),
                                      true));
   EXPECT_FLOAT_EQ(swine->GetInfectionRadius(), 250.0f);
@@ -267,7 +181,7 @@ TEST_F(EpidemicEvents, TheFluNeedsMoreCandidatesThanItInfectsAndAtLeastOneToInfe
   EXPECT_TRUE(Tagged(reserved).empty());
   // Nobody to infect: no start either, however many candidates.
   for (int i = 0; i < 40; ++i) AddPerson(100.0f * static_cast<float>(i), 500.0f);
-  const std::u16string common(kCommonKeys);
+  const std::u16string common(fptest::kWeatherKindCommonKeys);
   for (const char16_t* number : {u"0", u"-2"}) {
     ASSERT_TRUE(flu->LoadParameters(Parse(u"<e>" + common + u"<NumPersonsInfectedOnStart value=\"" + number +
                                           u"\"/><InfectionRadius value=\"5\"/><InfectionChance value=\"30\"/>"
@@ -487,7 +401,7 @@ TEST_F(EpidemicEvents, TheSmogsKeysColourAndTexts) {
   EXPECT_EQ(smog->GetFogColor()[1], 170);
   EXPECT_EQ(smog->GetFogColor()[2], 120);
   EXPECT_EQ(smog->GetMaxInjured(), 2);
-  const std::u16string common(kCommonKeys);
+  const std::u16string common(fptest::kWeatherKindCommonKeys);
   // One component missing: refused, and the colour keeps its value (white for a new smog).
   EFPSmog fresh;
   EXPECT_FALSE(fresh.LoadParameters(Parse(u"<e>" + common +
@@ -927,7 +841,7 @@ class EpidemicCadavers : public EpidemicEvents {
   }
 
   Prototype* deer = nullptr;
-  EpiApplication application;
+  fptest::PixelScreen application;
 };
 
 TEST_F(EpidemicCadavers, TemplatesGroupByTheirTwoCharactersAfterThePrefix) {

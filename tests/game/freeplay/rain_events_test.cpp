@@ -47,6 +47,7 @@
 #include "game/session/session_host.h"
 #include "game/vehicles/vehicle.h"
 #include "tests/game/freeplay/freeplay_test_support.h"
+#include "tests/game/freeplay/weather_event_scene.h"
 #include "tests/support/recording_console.h"
 #include "tests/support/temp_tree.h"
 
@@ -66,83 +67,17 @@ constexpr const char16_t* kRainClimate =
     u"  <transition state=\"fair\"/></weather>"
     u"</climate>";
 
-constexpr const char16_t* kRainCommonKeys =
-    u"<Enabled value=\"1\"/><AverageFrequency value=\"2\"/><Worth value=\"30\"/><ResolveValue value=\"1000\"/>";
-
 constexpr const char16_t* kMeteorPrototype = u"mod:Prototypes/Objects/Misc/meteor01.zqp";
 
-// A screen of 1000 by 500 pixels on which a world point's x and y are its pixels: what lies at
-// 0..1000 × 0..500 (and a margin) is in view.
-class RainApplication final : public SceneApplication {
- public:
-  void GetScreenSize(float& width, float& height) const override {
-    width = 1000.0f;
-    height = 500.0f;
-  }
-  bool ProjectToScreen(const eng::Vec3& world, float& x, float& y) const override {
-    x = world.x;
-    y = world.y;
-    return true;
-  }
-};
-
-class RainEvents : public ::testing::Test {
+class RainEvents : public fptest::WeatherEventScene {
  protected:
+  RainEvents() : WeatherEventScene(kRainClimate, "zun-fprain") {}
   void SetUp() override {
-    BLSetConsole(&console);
-    SetSessionHost(&host);
-    zq_gamespeed.SetFloat(1.0f);
-    EObject::RegisterClass();
+    fptest::WeatherEventScene::SetUp();
     fpevents::RegisterEpidemicObservers();
     fpevents::RegisterTrafficObservers();
     fpevents::RegisterRainObservers();
-    scene = std::make_unique<EScene>(false);
-    game = std::make_unique<Game>();
-    controller = new EFreeplay();
-    ASSERT_EQ(EFreeplay::Running(), controller);
     controller->EnableDestructionMarkers();
-    // The placement area: -4000..4000 on x and y.
-    for (const eng::Vec3& p : {eng::Vec3{-5000, -5000, 0}, eng::Vec3{5000, -5000, 0}, eng::Vec3{5000, 5000, 0},
-                               eng::Vec3{-5000, 5000, 0}})
-      scene->mMapOuterBoundaries.AddPoint(p, false);
-    router = std::make_unique<fptest::BoxRouterWorld>();
-    finder = std::make_unique<ERouteFinder>();
-    weather = EWeatherManager::Create();
-    ASSERT_NE(weather, nullptr);
-    BLXmlDocument climate;
-    climate.Parse(kRainClimate);
-    ASSERT_TRUE(weather->Load(*climate.FirstChildElement()));
-    BLSeedRand15(1);
-  }
-  void TearDown() override {
-    EWeatherManager::Destroy();
-    game.reset();
-    scene.reset();
-    finder.reset();
-    router.reset();
-    PrototypeManager::Destroy();
-    SetSceneApplication(nullptr);
-    if (!folder.empty()) testsupport::RemoveTree(folder);
-    SetSessionHost(nullptr);
-    BLSetConsole(nullptr);
-  }
-
-  template <class Kind>
-  Kind* Add(const std::u16string& own) {
-    const Kind probe;
-    auto* kind = dynamic_cast<Kind*>(controller->FindEventByType(probe.GetTypeName().ToNarrow().GetText()));
-    EXPECT_NE(kind, nullptr) << "the roster makes the kind";
-    if (kind == nullptr) return nullptr;
-    EXPECT_TRUE(kind->LoadParameters(Parse(u"<e>" + std::u16string(kRainCommonKeys) + own + u"</e>"), true)) << "keys";
-    kind->Init();
-    return kind;
-  }
-  const BLXmlElement& Parse(const std::u16string& text) {
-    documents.push_back(std::make_unique<BLXmlDocument>());
-    documents.back()->Parse(text.c_str());
-    const BLXmlElement* element = documents.back()->FirstChildElement();
-    EXPECT_NE(element, nullptr);
-    return *element;
   }
   EPerson* AddPerson(float x, float y, int32_t role = PRT_CIVILIAN, const char16_t* name = nullptr) {
     auto* person = static_cast<EPerson*>(scene->AddActor(new EPerson(), false));
@@ -212,13 +147,6 @@ class RainEvents : public ::testing::Test {
     }
     return made;
   }
-  std::string File(const char* name) {
-    if (folder.empty()) {
-      folder = testsupport::MakeTempFolder("zun-fprain");
-      device = std::make_unique<FSDeviceLocal>();
-    }
-    return (folder / name).string();
-  }
   template <class Record>
   static bool Save(Record& record, const std::string& file) {
     BLArchive out;
@@ -256,20 +184,6 @@ class RainEvents : public ::testing::Test {
       kind.Update();
     }
   }
-
-  testsupport::RecordingConsole console;
-  fptest::SteppedHost host;
-  std::unique_ptr<EScene> scene;
-  std::unique_ptr<Game> game;
-  std::unique_ptr<fptest::BoxRouterWorld> router;
-  std::unique_ptr<ERouteFinder> finder;
-  EFreeplay* controller = nullptr;
-  EWeatherManager* weather = nullptr;
-  std::vector<std::unique_ptr<BLXmlDocument>> documents;
-  std::filesystem::path folder;
-  std::unique_ptr<FSDeviceLocal> device;
-  eng::Vec4 place{0.0f, 0.0f, 0.0f, 0.0f};
-  EGenericObject* object = nullptr;
 };
 
 std::u16string FloodKeys(int count) {
@@ -380,7 +294,7 @@ TEST_F(RainEvents, AnAreaHoldingAnotherEventsVehicleOrPersonIsNotChosen) {
   EXPECT_EQ(flood->Trigger(place, object, false), 0) << "only one of two areas is free";
   EXPECT_TRUE(one.liquid->IsHidden());
   EXPECT_TRUE(two.liquid->IsHidden());
-  ASSERT_TRUE(flood->LoadParameters(Parse(u"<e>" + std::u16string(kRainCommonKeys) + FloodKeys(1) + u"</e>"), true));
+  ASSERT_TRUE(flood->LoadParameters(Parse(u"<e>" + std::u16string(fptest::kWeatherKindCommonKeys) + FloodKeys(1) + u"</e>"), true));
   flood->SetForcedVariant(0);
   ASSERT_EQ(flood->Trigger(place, object, false), 2);
   EXPECT_EQ(flood->GetFloodedAreas(), std::vector<int32_t>{2});
@@ -656,12 +570,12 @@ class RainMeteors : public RainEvents {
 TEST_F(RainMeteors, TheKeysAreConvertedAndTheResetDefaultsToo) {
   auto* shower = dynamic_cast<EFPMeteorShower*>(controller->FindEventByType("EFPMeteorShower"));
   ASSERT_NE(shower, nullptr);
-  EXPECT_FALSE(shower->LoadParameters(Parse(u"<e>" + std::u16string(kRainCommonKeys) + u"</e>"), true))
+  EXPECT_FALSE(shower->LoadParameters(Parse(u"<e>" + std::u16string(fptest::kWeatherKindCommonKeys) + u"</e>"), true))
       << "the kind's keys are mandatory";
   EXPECT_FLOAT_EQ(shower->GetMeteorBurnRadius(), 500.0f) << "10 m";
   EXPECT_FLOAT_EQ(shower->GetChanceBlockedByMeteor(), 0.5f) << "50 %";
   ASSERT_TRUE(shower->LoadParameters(
-      Parse(u"<e>" + std::u16string(kRainCommonKeys) +
+      Parse(u"<e>" + std::u16string(fptest::kWeatherKindCommonKeys) +
             u"<NumHitPersons value=\"2\"/><NumHitCars value=\"3\"/><NumMeteorTargetAreas value=\"4\"/>"
             u"<ChanceBlockedByMeteor value=\"25\"/><MeteorBurnRadius value=\"6\"/>"
             u"<meteorpt prototype=\"mod:Prototypes/Objects/Misc/meteor01.zqp\"/>"
@@ -769,7 +683,7 @@ TEST_F(RainMeteors, AMissingWreckPrototypeLeavesTheCarWhole) {
 }
 
 TEST_F(RainMeteors, TargetAreasNumberedZeroOrInViewAreNeverHit) {
-  RainApplication application;
+  fptest::PixelScreen application;
   SetSceneApplication(&application);
   EGenericObject* zero = AddPlain(u"meteorburn00", -2000, -2000, meteor);
   EGenericObject* letters = AddPlain(u"meteorburnxy", -2000, -1000, meteor);
