@@ -90,13 +90,14 @@ bool RainWeatherIs(std::initializer_list<const char16_t*> states) {
 // The zone's class, its values in the scene grid (a zone takes its class's values and marks its
 // water only when it is built again: without that the flooded zone held no water for the persons
 // in it, and no diver could swim there) and the route finder's areas of it anew; nothing when it
-// has that class.
-void RainSetZoneClass(VirtualObject& zone, const BLString& terrainClass) {
-  if (terrainClass.IsEmpty()) return;
-  if (BLAnsiCompareNoCase(zone.GetTerrainClass().GetName().GetText(), terrainClass.GetText()) == 0) return;
+// has that class. True when the class changed.
+bool RainSetZoneClass(VirtualObject& zone, const BLString& terrainClass) {
+  if (terrainClass.IsEmpty()) return false;
+  if (BLAnsiCompareNoCase(zone.GetTerrainClass().GetName().GetText(), terrainClass.GetText()) == 0) return false;
   zone.AddTerrainClass(terrainClass);
   zone.Refresh();
   GetSceneRouteFinder().UpdateTerrainClass(&zone);
+  return true;
 }
 
 VirtualObject* RainZone(int32_t id) {
@@ -243,6 +244,9 @@ void EFPOverflowAfterRain::Init() {
   }
   const int32_t prefixLength = static_cast<int32_t>(std::strlen(kRainLiquidPrefix));
   bool complete = true;
+  // Whether a zone's class changed here: only then do the persons in the zones take their ground
+  // anew (a loaded game's zones keep their class, and the game goes on as it was saved).
+  bool reclassed = false;
   for (Liquid* liquid : liquids) {
     const BLString suffix = RainRest(liquid->GetName(), prefixLength);
     FloodArea& area = mFloodAreas[RainNumber(suffix)];
@@ -260,7 +264,7 @@ void EFPOverflowAfterRain::Init() {
     }
     area.zone = zone->GetId();
     area.zoneTerrainClass = zone->GetTerrainClass().GetName();
-    RainSetZoneClass(*zone, BLString(kRainFreelyAccessible));
+    if (RainSetZoneClass(*zone, BLString(kRainFreelyAccessible))) reclassed = true;
     BLString diverPrefix = BLString(kRainDiverPrefix) + suffix;
     diverPrefix.MakeLower();
     const int32_t spotFrom = diverPrefix.GetLength() + 1;
@@ -273,7 +277,7 @@ void EFPOverflowAfterRain::Init() {
       spot.number = RainNumber(spotText);
       spot.diverZone = diver->GetId();
       spot.diverTerrainClass = diver->GetTerrainClass().GetName();
-      RainSetZoneClass(*diver, BLString(kRainFreelyAccessible));
+      if (RainSetZoneClass(*diver, BLString(kRainFreelyAccessible))) reclassed = true;
       const BLString tail = suffix + "_" + spotText;
       auto* person = dynamic_cast<EGenericObject*>(scene->FindPersonByName((BLString(kRainPersonPrefix) + tail).GetText()));
       auto* wreck = dynamic_cast<EGenericObject*>(scene->FindVehicleByName((BLString(kRainWreckPrefix) + tail).GetText()));
@@ -296,6 +300,7 @@ void EFPOverflowAfterRain::Init() {
   }
   if (!complete) return;
   mNumAreas = static_cast<int32_t>(mFloodAreas.size());
+  if (!reclassed) return;
   for (auto& [number, area] : mFloodAreas) {
     (void)number;
     VirtualObject* zone = RainZone(area.zone);
