@@ -118,7 +118,14 @@ TEST(FreeplayPlayProgram, TheCleanUpHooksHealWhatUnitsAndFireDidAndASaveKeepsThe
   }
   std::vector<std::string> loaded;
   EXPECT_TRUE(RunFreeplayPlayFile(home, path.string(), loaded, run, true)) << ::testing::PrintToString(loaded);
-  EXPECT_EQ(loaded, plain);
+  // The transcripts, without the log's refusals (a load reports its loading page's pictures).
+  const auto transcript = [](const std::vector<std::string>& lines) {
+    std::vector<std::string> kept;
+    for (const std::string& line : lines)
+      if (line.rfind("?", 0) != 0) kept.push_back(line);
+    return kept;
+  };
+  EXPECT_EQ(transcript(loaded), transcript(plain));
 }
 
 }  // namespace
