@@ -155,7 +155,9 @@ bool EFreeplay::RecordPersonDeath(EPerson* person) {
   const SceneGameSession& session = GetSceneGameSession();
   if (IsClientSession(session)) return true;
   if (person == nullptr) return false;
-  AddDestructionMarker(new EDestructionMarkerKilledPerson(*person));
+  // One marker per body: a death told twice (the person code and a vehicle's explosion) marks it
+  // once.
+  if (!mMarkers.HasRemovingMarker(person->GetId())) AddDestructionMarker(new EDestructionMarkerKilledPerson(*person));
   const bool host = session.IsHostSession();
   if (!host || person->GetRoleType() != PRT_SQUAD) return host;
   // The owner slot comes from the person: only the session's bounded lookup reads it.
@@ -242,13 +244,13 @@ void EFreeplay::OnHeliFollow(EGenericObject* helicopter, EGenericObject* object)
 void EFreeplay::OnGangsterLeftCar(EPerson* gangster, EGenericObject* car) {
   EMission::OnGangsterLeftCar(gangster, car);
   if (OnClient() || gangster == nullptr || gangster->GetRoleType() != PRT_GANGSTER) return;
-  if (gangster->mStandardPath.IsEmpty()) {
+  if (gangster->mEscapePath.IsEmpty()) {
     EPath* path = NearestEscapePath(*gangster);
     if (path == nullptr) {
       BLConsolePrintf("?OnGangsterLeaveGetwayCar: No nearest path found.");
       return;
     }
-    gangster->mStandardPath = path->GetWideName();
+    gangster->mEscapePath = path->GetWideName();
   }
   if (car == nullptr || mMarkers.HasRemovingMarker(car->GetId())) return;
   AddDestructionMarker(new EDestructionMarkerDeleteWreck(*car, false));

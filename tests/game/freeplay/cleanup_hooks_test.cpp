@@ -271,7 +271,7 @@ TEST_F(CleanupHooks, OnAMultiplayerClientNoHookChangesAnything) {
   Path("escapepath01", 0, 200, 500, 200);
   CallEveryHook(gangster, helicopter, getaway);
   EXPECT_TRUE(Markers().empty()) << ::testing::PrintToString(Markers());
-  EXPECT_TRUE(gangster->mStandardPath.IsEmpty());
+  EXPECT_TRUE(gangster->mEscapePath.IsEmpty());
   EXPECT_EQ(helicopter->GetActionCount(), 1);
   EXPECT_EQ(getaway->GetActionCount(), 1);
   EXPECT_EQ(getaway->GetPassengerCount(), 1);
@@ -311,6 +311,9 @@ TEST_F(CleanupHooks, OnAHostASquadDeathIsScoredOnceToItsOwner) {
       ASSERT_NE(record, nullptr);
       EXPECT_EQ(record->GetCounter(SceneGameSession::ECS_SQUAD_DEAD), c.scored && slot == c.owner ? 1 : 0) << slot;
     }
+    // A death told twice leaves one marker on the body.
+    controller->RecordPersonDeath(person);
+    EXPECT_EQ(Markers(), (std::vector<std::string>{Marker(1, person)}));
   }
   EXPECT_FALSE(controller->RecordPersonDeath(nullptr)) << "without a person";
 }
@@ -349,7 +352,7 @@ TEST_F(CleanupHooks, APoliceHelicopterCatchingAGetawayCarStopsBothAndTheGangster
     const EAction* leaving = gangster->GetCurrentAction();
     EXPECT_EQ(leaving != nullptr && std::string(leaving->GetName()) == "EActionLeaveCar", c.caught);
     // The leaving gangster takes the escape path and the car is to be cleared away.
-    EXPECT_EQ(gangster->mStandardPath == BLWString(u"escapepath01"), c.caught);
+    EXPECT_EQ(gangster->mEscapePath == BLWString(u"escapepath01"), c.caught);
     EXPECT_EQ(Markers(), c.caught ? std::vector<std::string>{Marker(3, car)} : std::vector<std::string>{});
   }
 }
@@ -361,26 +364,26 @@ TEST_F(CleanupHooks, AGangsterOutOfTheGetawayCarTakesTheNearestEscapePathAndTheC
   Path("street", 0, 50, 500, 50);
   EPerson* gangster = Person(PRT_GANGSTER, &gangsterModel, 0, 0);
   controller->OnGangsterLeftCar(gangster, car);
-  EXPECT_EQ(gangster->mStandardPath, BLWString(u"escapepath_near")) << "the nearest of the escape paths";
+  EXPECT_EQ(gangster->mEscapePath, BLWString(u"escapepath_near")) << "the nearest of the escape paths";
   EXPECT_EQ(Markers(), (std::vector<std::string>{Marker(3, car)}));
 
   // A second gangster keeps his own path, and the car is not marked again.
   EPerson* second = Person(PRT_GANGSTER, &gangsterModel, 0, 0);
-  second->mStandardPath = BLWString(u"home");
+  second->mEscapePath = BLWString(u"home");
   controller->OnGangsterLeftCar(second, car);
-  EXPECT_EQ(second->mStandardPath, BLWString(u"home"));
+  EXPECT_EQ(second->mEscapePath, BLWString(u"home"));
   EXPECT_EQ(Markers(), (std::vector<std::string>{Marker(3, car)}));
 
   // Not a gangster: nothing at all.
   controller->DeleteDestructionMarkers();
   EPerson* civilian = Civilian(0, 0);
   controller->OnGangsterLeftCar(civilian, car);
-  EXPECT_TRUE(civilian->mStandardPath.IsEmpty());
+  EXPECT_TRUE(civilian->mEscapePath.IsEmpty());
   EXPECT_TRUE(Markers().empty());
   // Without a car the gangster still gets his path.
   EPerson* third = Person(PRT_GANGSTER, &gangsterModel, 0, 0);
   controller->OnGangsterLeftCar(third, nullptr);
-  EXPECT_EQ(third->mStandardPath, BLWString(u"escapepath_near"));
+  EXPECT_EQ(third->mEscapePath, BLWString(u"escapepath_near"));
   EXPECT_TRUE(Markers().empty());
 }
 
@@ -389,7 +392,7 @@ TEST_F(CleanupHooks, WithoutAnEscapePathTheGangsterIsLeftAsHeIsAndTheCarUnmarked
   Path("street", 0, 50, 500, 50);
   EPerson* gangster = Person(PRT_GANGSTER, &gangsterModel, 0, 0);
   controller->OnGangsterLeftCar(gangster, car);
-  EXPECT_TRUE(gangster->mStandardPath.IsEmpty());
+  EXPECT_TRUE(gangster->mEscapePath.IsEmpty());
   EXPECT_TRUE(Logged("?OnGangsterLeaveGetwayCar: No nearest path found."));
   EXPECT_TRUE(Markers().empty());
 }
