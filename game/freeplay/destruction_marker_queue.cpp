@@ -5,6 +5,7 @@
 #include "baselib/archive.h"
 #include "baselib/console.h"
 #include "game/freeplay/destruction_marker.h"
+#include "game/freeplay/destruction_marker_types.h"
 
 EDestructionMarkerQueue::~EDestructionMarkerQueue() { Clear(); }
 
@@ -39,6 +40,23 @@ void EDestructionMarkerQueue::Update() {
       ++i;
     }
   }
+}
+
+bool EDestructionMarkerQueue::HasRemovingMarker(int32_t objectId) const {
+  for (int i = 0; i < mMarkers.GetCount(); ++i) {
+    const EDestructionMarker* marker = mMarkers[i];
+    if (marker->GetObjectId() == objectId && marker->RemovesObject()) return true;
+  }
+  return false;
+}
+
+bool EDestructionMarkerQueue::HasRestoringOrRemovingMarker(int32_t objectId) const {
+  for (int i = 0; i < mMarkers.GetCount(); ++i) {
+    const EDestructionMarker* marker = mMarkers[i];
+    if (marker->GetObjectId() != objectId) continue;
+    if (marker->RemovesObject() || marker->GetType() == EDestructionMarkerRestorePosition::kType) return true;
+  }
+  return false;
 }
 
 void EDestructionMarkerQueue::Clear() {

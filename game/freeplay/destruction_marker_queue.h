@@ -7,6 +7,8 @@
 // load. Main thread only.
 #pragma once
 
+#include <cstdint>
+
 #include "baselib/ringbuffer.h"
 
 class BLArchive;
@@ -35,6 +37,10 @@ class EDestructionMarkerQueue {
   int GetCount() const { return mMarkers.GetCount(); }
   // The i-th marker, oldest first.
   EDestructionMarker* Get(int i) const { return mMarkers[i]; }
+  // Whether a queued marker of the object's identifier deletes the object when it acts.
+  bool HasRemovingMarker(int32_t objectId) const;
+  // The same, or a queued restore-position marker of the identifier puts it back.
+  bool HasRestoringOrRemovingMarker(int32_t objectId) const;
 
   // The marker block: count, then per marker (oldest first) its type and its own record.
   bool SerializeTo(BLArchive& archive);

@@ -145,6 +145,9 @@ class EDestructionMarkerRestorePosition final : public EDestructionMarker {
   int32_t CheckSurroundings() override;
   void Apply() override;
 
+  // The marker no longer follows the object (a vehicle carried off): when it acts it makes a new
+  // one from the stored prototype at the stored place.
+  void ForgetObject() { mObjectId = -1; }
   const BLString& GetPrototypeName() const { return mPrototype; }
   const BLString& GetObjectName() const { return mName; }
   int32_t GetKindStored() const { return mKind; }

@@ -357,6 +357,42 @@ class EFreeplay : public EMission {
   // The same for the element (null: nothing beyond the reset).
   void LoadCleanupParameters(const BLXmlElement* element, bool reset);
 
+  // --- Clean-up hooks (freeplay_cleanup_hooks.cpp) ---
+  // The hooks of what is destroyed, moved or left behind, answered with destruction markers so
+  // that the damage is undone later. Each calls the base first and does nothing on a multiplayer
+  // client or for a null object. The stretcher a carrier set down comes as OnObjectPlaced, an
+  // object burnt out (also by an explosion) as OnObjectBurnedDown, a resting body set moving as
+  // OnPhysicsObjectWoken and a gangster leaving the getaway car as OnGangsterLeftCar.
+  void OnTreeChopped(EGenericObject* tree, const eng::Vec4& position, const eng::Mat3& rotation) override;
+  void OnTreeFallen(EGenericObject* object) override;
+  void OnPersonDied(EPerson* person) override;
+  void OnObjectPlaced(EGenericObject* object) override;
+  void OnVehicleWrecked(EGenericObject* vehicle) override;
+  void OnCarLifted(EGenericObject* object) override;
+  void OnObjectBurnedDown(EGenericObject* object) override;
+  void OnLoadedUp(EGenericObject* object) override;
+  void OnPhysicsObjectWoken(EGenericObject* object) override;
+  void OnPulled(EGenericObject* object) override;
+  void OnLiftedWithCrane(EGenericObject* object) override;
+  void OnHeliFollow(EGenericObject* helicopter, EGenericObject* object) override;
+  void OnGangsterLeftCar(EPerson* gangster, EGenericObject* car) override;
+  // The person hook's answer: true on a multiplayer client (nothing done), false without a
+  // person; otherwise the person gets a killed-person marker and, on a multiplayer host, a squad
+  // member's death is credited to its owner's player record (ECS_SQUAD_DEAD): true when the
+  // record took it, false without one; alone it answers false.
+  bool RecordPersonDeath(EPerson* person);
+  // A civil car's name holds "ccar" (case ignored) from character 0, 1, 3 or 4.
+  static bool IsCivilCarName(const BLString& name);
+  static bool IsCivilCar(const EGenericObject& object);
+  // A vehicle of the getaway car's function (type 28).
+  static bool IsGetawayCar(const EGenericObject& object);
+  // A vehicle whose lights are switched off as a whole (parked on the map to stand still).
+  static bool HasDisabledLights(const EGenericObject& object);
+  // The prefix of the escape paths a gangster out of the getaway car takes.
+  static constexpr const char* kEscapePathPrefix = "escapepath";
+  // The pursuer's function that catches a getaway car (the police helicopter).
+  static constexpr int32_t kPursuerFunctionType = 16;
+
   // --- Parameter files ---
   // One pass over a parameter file. With `reset` the general file is read (the argument is
   // ignored) after the defaults of every setting, table and section have been stored, the ring of

@@ -603,6 +603,8 @@ bool FreeplayPlayAddMarker(const std::vector<std::string>& words, std::string& e
         return false;
       }
       if (person->GetInjuryState() < 3) person->Kill(0, -1);
+      // The death's own hook has marked the body already: one marker for it.
+      if (controller->GetDestructionMarkers().HasRemovingMarker(person->GetId())) return true;
       marker = new EDestructionMarkerKilledPerson(*person);
       break;
     }

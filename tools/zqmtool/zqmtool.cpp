@@ -590,6 +590,16 @@ bool FillObject(const BLXmlElement* element, EGenericObject& object) {
     object.SetBurnState(burnt, true);
   }
   if (Integer(element, "megaphone", 0) != 0) object.SetFlag(OF_MEGAPHONE);
+  // A squad person starts with the equipment of that bit in hand (4 the chainsaw).
+  if (const int equipment = Integer(element, "equipment", 0); equipment != 0) {
+    auto* carrier = dynamic_cast<EPerson*>(&object);
+    if (carrier == nullptr || carrier->GetRoleType() != PRT_SQUAD || (equipment & (equipment - 1)) != 0 || equipment < 0) {
+      std::fprintf(stderr, "zqmtool: \"%s\" is no squad person to carry equipment %d\n", Text(element, "name", "").GetText(),
+                   equipment);
+      return false;
+    }
+    carrier->SetEquipment(equipment);
+  }
   if (const char16_t* waiting = element->Attribute("rescuelink")) {
     // An enterable house whose rescue link names the person a game event puts into it later: the
     // turntable ladder is installed at the house for that person.

@@ -503,7 +503,12 @@ TEST_F(PowerEvents, AFailedCrossingsVehiclesInjureWhomTheyHitAndAreWreckedByVehi
       EVehicle* other = car(row.x + 20.0f, 300.0f, false);
       EXPECT_EQ(observer->OnMoveCollision(mover, other, 0), row.harms ? 1 : 0);
       EXPECT_EQ(mover->mEventType == event.GetEventId(), row.harms);
-      EXPECT_EQ(controller->GetDestructionMarkers().GetCount(), markers + (row.harms ? 1 : 0));
+      // The wreck is to be cleared away (its burning out may add an unburn marker before).
+      int wreckMarkers = 0;
+      EDestructionMarkerQueue& queue = controller->GetDestructionMarkers();
+      for (int i = markers; i < queue.GetCount(); ++i)
+        wreckMarkers += queue.Get(i)->GetType() == 3 && queue.Get(i)->GetObjectId() == mover->GetId() ? 1 : 0;
+      EXPECT_EQ(wreckMarkers, row.harms ? 1 : 0);
     }
   }
 
