@@ -595,7 +595,7 @@ void EFPCrowdMobObserver::Prepare(EPerson& person, Actor& zone, int32_t eventId)
 void EFPCrowdMobObserver::DrawIn(EFPCrowdEvent& event, Actor& zone, int32_t maxSize) {
   const auto full = [&] { return static_cast<int32_t>(CountMembers()) >= maxSize; };
   for (size_t i = 0; i < CountMembers() && !full(); ++i) {
-    const EPerson* member = fpevents::FindPersonById(GetMemberIds()[i]);
+    const EPerson* member = fpevents::FindPersonById(MemberIdAt(i));
     if (member == nullptr) continue;
     for (EPerson* person : MobPersonsNear(member->mPosition, event.GetInfectRadius())) {
       if (IsMember(person->GetId()) || !event.IsSuitableInstigator(person)) continue;
@@ -644,7 +644,7 @@ int32_t EFPObserverRiotMob::Update() {
   return 0;
 }
 
-void EFPObserverRiotMob::Riot(EPerson& member, const EFPCrowdEvent& event, float chanceMolotovFire,
+void EFPObserverRiotMob::Riot(EPerson& member, EFPCrowdEvent& event, float chanceMolotovFire,
                              int32_t molotovPause) {
   if (member.GetRoleType() != PRT_GANGSTER) {
     member.SetRole(PRT_GANGSTER, false);
@@ -654,7 +654,7 @@ void EFPObserverRiotMob::Riot(EPerson& member, const EFPCrowdEvent& event, float
     if (!mStarted) {
       mStarted = true;
       mTimer = static_cast<float>(molotovPause);
-      CrowdAnnounce(const_cast<EFPCrowdEvent&>(event), member.mPosition, nullptr);
+      CrowdAnnounce(event, member.mPosition, nullptr);
     }
   }
   if (mTimer <= 0.0f && BLRand15() % kMobThrowOdds == 0) {

@@ -56,6 +56,8 @@ class EFPCrowdMobObserver : public EFreeplayObserver {
   virtual bool IsMember(int32_t id) const = 0;
   virtual void Append(int32_t id) = 0;
   virtual size_t CountMembers() const = 0;
+  // The identifier of the i-th member (i below CountMembers()).
+  virtual int32_t MemberIdAt(size_t i) const = 0;
 
   bool mDone = false;
   int32_t mZoneId = -1;
@@ -83,9 +85,10 @@ class EFPObserverRiotMob final : public EFPCrowdMobObserver {
   bool IsMember(int32_t id) const override;
   void Append(int32_t id) override { mMembers.push_back(id); }
   size_t CountMembers() const override { return mMembers.size(); }
+  int32_t MemberIdAt(size_t i) const override { return mMembers[i]; }
   // A member in the zone without work: turned rioter, and, when the timer has run out, sent to
   // throw at a target near it.
-  void Riot(EPerson& member, const EFPCrowdEvent& event, float chanceMolotovFire, int32_t molotovPause);
+  void Riot(EPerson& member, EFPCrowdEvent& event, float chanceMolotovFire, int32_t molotovPause);
   void Throw(EPerson& member, const EGenericObject& target, float chanceMolotovFire, int32_t eventId);
 
   std::vector<int32_t> mMembers;
@@ -122,6 +125,7 @@ class EFPObserverPunchFest final : public EFPCrowdMobObserver {
   bool IsMember(int32_t id) const override;
   void Append(int32_t id) override { mMembers.push_back(Member{id, 0.0f, -1}); }
   size_t CountMembers() const override { return mMembers.size(); }
+  int32_t MemberIdAt(size_t i) const override { return mMembers[i].personId; }
   void Fight(Member& record, EPerson& person, Actor& zone);
 
   std::vector<Member> mMembers;
