@@ -10,6 +10,7 @@
 #include "baselib/rand15.h"
 #include "game/actions/action_list.h"
 #include "game/actions/anim_actions.h"
+#include "game/actions/small_actions.h"
 #include "game/actors/path.h"
 #include "game/actors/virtual_object.h"
 #include "game/commands/person_handle.h"
@@ -403,6 +404,14 @@ void EFPEventSuicideTrack::ReleaseHiddenStart() {
 
 void EFPEventSuicideTrack::Update() {
   if (!mActive || mVictimId < 1) return;
+  // A person that gave up walks the track path back; where it ends, it leaves the map (the
+  // event is solved once it is gone) instead of standing there for ever.
+  if (EPerson* person = fpevents::FindPersonById(mVictimId)) {
+    const PersonRoleInfo* role = person->GetRole();
+    if (person->GetRoleType() == PRT_CIVILIAN && role != nullptr && role->IsEscaping() && person->mPath == nullptr &&
+        !person->HasActions() && person->GetInjuryState() <= 0 && !person->IsLinked() && person->GetVehicleId() == -1)
+      person->PushAction<EActionDeleteOwner>(APM_APPEND);
+  }
   const fpevents::TrackedPersonState state = fpevents::CheckTrackedPerson(*this, mVictimId);
   if (state == fpevents::TrackedPersonState::kSolved || state == fpevents::TrackedPersonState::kLost) mVictimId = -1;
 }
