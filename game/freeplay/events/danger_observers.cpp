@@ -3,7 +3,9 @@
 #include "game/freeplay/events/freeplay_event_helpers.h"
 
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "baselib/archive.h"
@@ -20,6 +22,7 @@
 #include "game/freeplay/events/danger_events.h"
 #include "game/freeplay/freeplay.h"
 #include "game/freeplay/freeplay_observers.h"
+#include "game/freeplay/freeplay_play.h"
 #include "game/objects/open_house.h"
 #include "game/objects/fire_object.h"
 #include "game/persons/person.h"
@@ -99,6 +102,58 @@ EFreeplayObserver* DangerObserverMake() {
   return new Observer();
 }
 
+// A play script's number argument: the whole word a finite number, else `error` set.
+bool DangerObserverPlayNumber(const std::string& word, float& value, std::string& error) {
+  char* end = nullptr;
+  value = std::strtof(word.c_str(), &end);
+  if (word.empty() || end == nullptr || *end != 0 || !std::isfinite(value)) {
+    error = "not a number: " + word;
+    return false;
+  }
+  return true;
+}
+
+// Play scripts: "observer EFPObserverSuicideTrack PERSON", "observer EFPObserverSuicideWindow
+// PERSON DELAY" and "observer EFPObserverHomicide KILLER VICTIM RADIUS".
+void RegisterDangerPlayObservers() {
+  RegisterFreeplayPlayObserver(
+      "EFPObserverSuicideTrack", EFPObserverSuicideTrack::kType,
+      [](const std::vector<std::string>& args, std::string& error) -> EFreeplayObserver* {
+        if (args.size() != 1) {
+          error = "EFPObserverSuicideTrack takes the person";
+          return nullptr;
+        }
+        const int32_t id = FreeplayPlayObjectId(args[0], error);
+        return id >= 0 ? new EFPObserverSuicideTrack(id) : nullptr;
+      });
+  RegisterFreeplayPlayObserver(
+      "EFPObserverSuicideWindow", EFPObserverSuicideWindow::kType,
+      [](const std::vector<std::string>& args, std::string& error) -> EFreeplayObserver* {
+        float delay = 0.0f;
+        if (args.size() != 2) {
+          error = "EFPObserverSuicideWindow takes the person and the jump delay";
+          return nullptr;
+        }
+        const int32_t id = FreeplayPlayObjectId(args[0], error);
+        if (id < 0 || !DangerObserverPlayNumber(args[1], delay, error)) return nullptr;
+        return new EFPObserverSuicideWindow(id, delay);
+      });
+  RegisterFreeplayPlayObserver(
+      "EFPObserverHomicide", EFPObserverHomicide::kType,
+      [](const std::vector<std::string>& args, std::string& error) -> EFreeplayObserver* {
+        float radius = 0.0f;
+        if (args.size() != 3) {
+          error = "EFPObserverHomicide takes the killer, the victim and the radius";
+          return nullptr;
+        }
+        const int32_t killer = FreeplayPlayObjectId(args[0], error);
+        if (killer < 0) return nullptr;
+        const int32_t victim = FreeplayPlayObjectId(args[1], error);
+        if (victim < 0 || !DangerObserverPlayNumber(args[2], radius, error)) return nullptr;
+        return new EFPObserverHomicide(killer, victim, radius);
+      });
+}
+
 }  // namespace
 
 namespace fpevents {
@@ -110,6 +165,7 @@ void RegisterDangerObservers() {
   RegisterFreeplayObserverCreator(EFPObserverSuicideWindow::kType, &DangerObserverMake<EFPObserverSuicideWindow>);
   RegisterFreeplayObserverCreator(EFPObserverMissingPerson::kType, &DangerObserverMake<EFPObserverMissingPerson>);
   RegisterFreeplayObserverCreator(EFPObserverHomicide::kType, &DangerObserverMake<EFPObserverHomicide>);
+  RegisterDangerPlayObservers();
 }
 
 }  // namespace fpevents

@@ -2,7 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "baselib/archive.h"
 #include "baselib/console.h"
@@ -18,6 +21,7 @@
 #include "game/freeplay/events/freeplay_event_helpers.h"
 #include "game/freeplay/freeplay.h"
 #include "game/freeplay/freeplay_observers.h"
+#include "game/freeplay/freeplay_play.h"
 #include "game/persons/person.h"
 #include "game/persons/person_role.h"
 #include "game/persons/role_gangster.h"
@@ -70,6 +74,25 @@ EFreeplayObserver* ShootingMake() {
   return new Observer();
 }
 
+// A play script's culprit and number arguments: the culprit's identifier, or -1 with `error` set.
+int32_t ShootingPlayArgs(const std::vector<std::string>& args, size_t numbers, float* values, const char* usage,
+                         std::string& error) {
+  if (args.size() != numbers + 1) {
+    error = usage;
+    return -1;
+  }
+  for (size_t i = 0; i < numbers; ++i) {
+    const std::string& word = args[i + 1];
+    char* end = nullptr;
+    values[i] = std::strtof(word.c_str(), &end);
+    if (word.empty() || end == nullptr || *end != 0 || !std::isfinite(values[i])) {
+      error = "not a number: " + word;
+      return -1;
+    }
+  }
+  return FreeplayPlayObjectId(args[0], error);
+}
+
 }  // namespace
 
 namespace fpevents {
@@ -78,6 +101,30 @@ void RegisterShootingObservers() {
   RegisterFreeplayObserverCreator(EFPObserverMurderer::kType, &ShootingMake<EFPObserverMurderer>);
   RegisterFreeplayObserverCreator(EFPObserverSaboteur::kType, &ShootingMake<EFPObserverSaboteur>);
   RegisterFreeplayObserverCreator(EFPObserverSniper::kType, &ShootingMake<EFPObserverSniper>);
+  // Play scripts: "observer EFPObserverMurderer PERSON", "observer EFPObserverSaboteur PERSON
+  // WORK IDLE STRENGTH" and "observer EFPObserverSniper PERSON ACTION SHOOT FLEE".
+  RegisterFreeplayPlayObserver(
+      "EFPObserverMurderer", EFPObserverMurderer::kType,
+      [](const std::vector<std::string>& args, std::string& error) -> EFreeplayObserver* {
+        const int32_t id = ShootingPlayArgs(args, 0, nullptr, "EFPObserverMurderer takes the culprit", error);
+        return id >= 0 ? new EFPObserverMurderer(id) : nullptr;
+      });
+  RegisterFreeplayPlayObserver(
+      "EFPObserverSaboteur", EFPObserverSaboteur::kType,
+      [](const std::vector<std::string>& args, std::string& error) -> EFreeplayObserver* {
+        float values[3] = {};
+        const int32_t id = ShootingPlayArgs(
+            args, 3, values, "EFPObserverSaboteur takes the saboteur, work time, idle time and strength", error);
+        return id >= 0 ? new EFPObserverSaboteur(id, values[0], values[1], values[2]) : nullptr;
+      });
+  RegisterFreeplayPlayObserver(
+      "EFPObserverSniper", EFPObserverSniper::kType,
+      [](const std::vector<std::string>& args, std::string& error) -> EFreeplayObserver* {
+        float values[3] = {};
+        const int32_t id =
+            ShootingPlayArgs(args, 3, values, "EFPObserverSniper takes the sniper and three shooting values", error);
+        return id >= 0 ? new EFPObserverSniper(id, values[0], values[1], values[2]) : nullptr;
+      });
 }
 
 }  // namespace fpevents

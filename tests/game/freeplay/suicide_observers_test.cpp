@@ -1,8 +1,8 @@
 // The suicide, shooting and escape observers on a scene built in code under the freeplay
 // controller: the track person's talk table, path end, turn-back and arrest; the window person's
 // jump delay, jump cushion and failed talk; the gunman's refused shot and path end; the
-// saboteur's walk back, wrecks and escape step; the sniper's hits; the homicide's gathering; and
-// every observer's record saved, loaded and saved again.
+// saboteur's walk back, wrecks and escape step; the sniper's hits; the homicide's gathering; the
+// play scripts' observer step; and every observer's record saved, loaded and saved again.
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -26,6 +26,7 @@
 #include "game/freeplay/events/danger_events.h"
 #include "game/freeplay/events/danger_observers.h"
 #include "game/freeplay/events/shooting_observers.h"
+#include "game/freeplay/freeplay_play.h"
 #include "game/objects/open_house.h"
 #include "game/scene/record_versions.h"
 #include "tests/game/freeplay/crime_scene.h"
@@ -540,6 +541,52 @@ TEST_F(SuicideObservers, TheKillerGathersUpToThreeAccomplicesAndNoneAtADrawOfZer
     }
   }
   (void)homicide;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Play scripts
+
+// "observer CLASS ARGS" makes each observer by its class name; wrong arguments give a clear
+// error and add nothing.
+TEST_F(SuicideObservers, PlayScriptsMakeEachObserverByItsClassNameAndRefuseWrongArguments) {
+  EPerson* walker = Civilian(0, 0);
+  walker->SetName(BLWString(u"walker"));
+  EPerson* victim = Civilian(100, 0);
+  victim->SetName(BLWString(u"victim"));
+  struct Case {
+    std::vector<std::string> words;
+    int32_t type;  // -1: refused
+  };
+  const Case cases[] = {
+      {{"EFPObserverSuicideTrack", "walker"}, 15},
+      {{"EFPObserverSuicideWindow", "walker", "30"}, 16},
+      {{"EFPObserverMurderer", "walker"}, 17},
+      {{"EFPObserverSaboteur", "walker", "15", "20", "60"}, 22},
+      {{"EFPObserverSniper", "walker", "30", "35", "12"}, 24},
+      {{"EFPObserverHomicide", "walker", "victim", "1000"}, 26},
+      {{"EFPObserverSuicideTrack"}, -1},
+      {{"EFPObserverSuicideTrack", "nobody"}, -1},
+      {{"EFPObserverSuicideWindow", "walker", "soon"}, -1},
+      {{"EFPObserverSaboteur", "walker", "15", "20"}, -1},
+      {{"EFPObserverSniper", "walker", "30", "35", "nan"}, -1},
+      {{"EFPObserverHomicide", "walker", "nobody", "1000"}, -1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.words.size() > 1 ? c.words[0] + " " + c.words[1] : c.words[0]);
+    controller->GetObservers().Clear();
+    std::string error;
+    if (c.type >= 0) {
+      EXPECT_EQ(FindFreeplayPlayObserverType(c.words[0]), c.type);
+    }
+    const bool made = FreeplayPlayAddObserver(c.words, error);
+    EXPECT_EQ(made, c.type >= 0) << error;
+    EXPECT_EQ(error.empty(), made);
+    if (made) {
+      EXPECT_TRUE(controller->HasObserverOfType(c.type));
+    } else {
+      EXPECT_EQ(controller->GetObservers().FindWatchingByType(FindFreeplayPlayObserverType(c.words[0]), 0), nullptr);
+    }
+  }
 }
 
 // ---------------------------------------------------------------------------------------------
