@@ -223,8 +223,8 @@ TEST_F(SuicideObservers, TheTrackPathsEndAnnouncesTheEventAndAnArrestMayBeResist
   EXPECT_TRUE(person->HasAction(EActionTurnTo::kClassName)) << "it turns to the officer";
 }
 
-// A person who gave up walks the track path back; where it ends the event lets it leave the map,
-// and once it is gone the event is solved.
+// A person who gave up walks the track path back; where it ends, or when the way back takes too
+// long, the event lets it leave the map, and once it is gone the event is solved.
 TEST_F(SuicideObservers, AnEscapingTrackPersonAtTheEndOfItsWayBackLeavesAndSolvesTheEvent) {
   auto& track = Event<EFPEventSuicideTrack>("EFPEventSuicideTrack");
   EPerson* person = Civilian(0, 0);
@@ -243,6 +243,23 @@ TEST_F(SuicideObservers, AnEscapingTrackPersonAtTheEndOfItsWayBackLeavesAndSolve
   track.Update();
   EXPECT_FALSE(track.IsActive());
   EXPECT_TRUE(controller->GetLastEnd(track).success);
+
+  // One whose way back is blocked leaves where it is once the walk-back time is over.
+  EPerson* blocked = Civilian(0, 0);
+  blocked->GetRole()->SetEscaping(true);
+  blocked->PushAction<EActionWait>(APM_APPEND, 1000.0f);
+  track.mVictimId = blocked->GetId();
+  track.mWalkBackLeft = -1.0f;
+  track.MarkActive();
+  track.Update();
+  EXPECT_FALSE(blocked->HasAction("EActionDeleteOwner"));
+  EXPECT_FLOAT_EQ(track.GetCountdown(), -1.0f) << "the body's countdown is not the walk's: full points";
+  const int ticks = static_cast<int>(EFPEventSuicideTrack::kWalkBackSeconds / GetSceneGameSession().GetTickLength());
+  for (int i = 0; i < ticks - 2; ++i) track.Update();
+  EXPECT_FALSE(blocked->HasAction("EActionDeleteOwner"));
+  for (int i = 0; i < 4; ++i) track.Update();
+  EXPECT_FALSE(blocked->HasAction("EActionWait")) << "the stuck walk dropped";
+  EXPECT_TRUE(blocked->HasAction("EActionDeleteOwner"));
 }
 
 // ---------------------------------------------------------------------------------------------
