@@ -25,6 +25,7 @@
 #include "game/freeplay/events/crime_rules.h"
 #include "game/freeplay/events/event_kinds.h"
 #include "game/freeplay/events/freeplay_event_helpers.h"
+#include "game/freeplay/events/shooting_observers.h"
 #include "game/freeplay/freeplay.h"
 #include "game/freeplay/freeplay_observer.h"
 #include "game/freeplay/freeplay_observers.h"
@@ -45,7 +46,7 @@ namespace {
 // The observer types of the crime kinds.
 constexpr int32_t kCrimePickpocketObserver = 0;
 constexpr int32_t kCrimeBombObserver = 5;
-constexpr int32_t kCrimeMurdererObserver = 17;
+constexpr int32_t kCrimeMurdererObserver = EFPObserverMurderer::kType;
 constexpr int32_t kCrimeBomberObserver = 18;
 constexpr int32_t kCrimeAmokObserver = 19;
 
@@ -232,61 +233,6 @@ class CrimePickpocketObserver final : public CrimeObserver {
   }
 };
 
-// Type 17: the murderer. The shot tags its victim (a victim outside the area stops him), turning
-// gangster announces the event, a path's end as a gangster fails it. Read as an object, the shot's
-// target (an identifier) was never found: every shot was stopped and the event never announced.
-class CrimeMurdererObserver final : public CrimeObserver {
- public:
-  explicit CrimeMurdererObserver(int32_t culpritId)
-      : CrimeObserver(kCrimeMurdererObserver, culpritId, "EFPBecomingMurderer") {}
-  CrimeMurdererObserver() : CrimeObserver(kCrimeMurdererObserver, "EFPBecomingMurderer") {}
-  int32_t Update() override {
-    const EPerson* culprit = Person();
-    if (mDone || !IsAtLarge(culprit) || !culprit->HasActions()) {
-      BLConsolePrintf("EFPObserverMurderer finished.");
-      return 1;
-    }
-    return 0;
-  }
-  int32_t OnActionStart(const char* className, EActionInfo* info) override {
-    if (className == nullptr || !IsOwn(info)) return 0;
-    EPerson* culprit = Person();
-    EFreeplayEvent* event = Event();
-    if (culprit == nullptr || event == nullptr) return 0;
-    if (std::strcmp(className, EActionShoot::kClassName) == 0) {
-      // The shot reports its target by identifier.
-      EGenericObject* target = FreeplayTargetObject(info);
-      if (target != nullptr && event->IsValidPosition(eng::Point(target->mPosition), false)) {
-        fpcrime::TagWithEvent(*event, *target);
-        return 0;
-      }
-      culprit->ClearEquipment();
-      mDone = true;
-      return 1;
-    }
-    if (std::strcmp(className, EActionBecomeGangster::kClassName) == 0) CrimeAnnounce(*event, culprit->mPosition, culprit);
-    return 0;
-  }
-  int32_t OnActionAbort(const char* className, EActionInfo* info) override {
-    if (!IsOwn(info)) return 0;
-    EPerson* culprit = Person();
-    if (culprit != nullptr && className != nullptr && std::strcmp(className, EActionShoot::kClassName) == 0) {
-      const PersonRoleInfo* role = culprit->GetRole();
-      if (role == nullptr || !role->IsEscaping()) {
-        culprit->ClearEquipment();
-        culprit->SetEscaping(true, true, true);
-        mDone = true;
-      }
-    }
-    return 1;
-  }
-  int32_t OnPathEnd(Actor* path, EGenericObject* object) override {
-    (void)path;
-    if (object != nullptr && object->GetId() == mWatchedId && object->GetRoleType() == PRT_GANGSTER) FailEvent();
-    return 0;
-  }
-};
-
 // Type 5: a planted bomb. A unit's use of it takes 10 seconds and defuses it: the bomb, neither
 // burning nor hidden, is hidden, which stops its fuse, so nothing of the event burns. The
 // observer ends once the bomb is defused, gone or burning (it went off).
@@ -395,8 +341,7 @@ void RegisterCrimeObservers() {
                                   [] { return static_cast<EFreeplayObserver*>(new CrimePickpocketObserver()); });
   RegisterFreeplayObserverCreator(kCrimeBombObserver,
                                   [] { return static_cast<EFreeplayObserver*>(new CrimeBombObserver()); });
-  RegisterFreeplayObserverCreator(kCrimeMurdererObserver,
-                                  [] { return static_cast<EFreeplayObserver*>(new CrimeMurdererObserver()); });
+  fpevents::RegisterShootingObservers();
   RegisterFreeplayObserverCreator(kCrimeBomberObserver,
                                   [] { return static_cast<EFreeplayObserver*>(new CrimeBomberObserver()); });
   RegisterFreeplayObserverCreator(kCrimeAmokObserver,
@@ -618,7 +563,7 @@ int32_t EFPBecomingMurderer::Trigger(eng::Vec4& place, EGenericObject*& object, 
   fpcrime::TakeNumberWithoutActivation(*this);
   mCulpritId = culprit->GetId();
   fpcrime::TagWithEvent(*this, *culprit);
-  CrimeAddObserver(new CrimeMurdererObserver(mCulpritId));
+  CrimeAddObserver(new EFPObserverMurderer(mCulpritId));
   return 1;
 }
 

@@ -18,6 +18,7 @@
 #include "game/freeplay/events/crime_rules.h"
 #include "game/freeplay/events/event_kinds.h"
 #include "game/freeplay/events/freeplay_event_helpers.h"
+#include "game/freeplay/events/shooting_observers.h"
 #include "game/freeplay/freeplay.h"
 #include "game/freeplay/freeplay_observer.h"
 #include "game/freeplay/freeplay_parameters.h"
@@ -43,15 +44,6 @@ constexpr int32_t kCulpritDeadState = 3;
 constexpr int32_t kCulpritGetawayType = 28;
 constexpr int32_t kCulpritDriverBehaviour = GB_CIVIL_UNARMED;
 constexpr int32_t kCulpritSniperBehaviour = GB_ATTACK_ALL_PERSONS;
-constexpr int32_t kCulpritSaboteurApproach = 38;
-// How near the saboteur must stand to work on his target (edge distance).
-constexpr float kCulpritSaboteurReach = 100.0f;
-constexpr float kCulpritTimerOff = 1.0e30f;
-constexpr const char* kCulpritFindTarget = "findtarget";
-constexpr const char* kCulpritDestroy = "destroy";
-constexpr const char* kCulpritWorkAnimation = "useobjmidloop";
-// The vehicle types a saboteur leaves alone.
-constexpr int32_t kCulpritSparedTypes[] = {9, 10, 12, 16, 22, 102, 303, 411};
 
 bool CulpritStartsWith(const BLWString& name, const char16_t* prefix) {
   const BLWString wanted(prefix);
@@ -103,15 +95,6 @@ void CulpritAddObserver(EFreeplayObserver* observer) {
   }
 }
 
-EFreeplayEvent* CulpritEvent(const char* typeName) {
-  EFreeplay* controller = EFreeplay::Running();
-  return controller != nullptr ? controller->FindEventByType(typeName) : nullptr;
-}
-
-void CulpritAnnounce(EFreeplayEvent& event, EGenericObject& at) {
-  if (EFreeplay* controller = EFreeplay::Running()) controller->AnnounceEvent(event, eng::Point(at.mPosition), &at);
-}
-
 struct CulpritKey {
   const char* key;
   float* value;
@@ -138,264 +121,11 @@ eng::Vec3 CulpritCarPlace(const EVehicle& car) {
   return car.IsHidden() ? eng::Xyz(car.mHiddenPosition) : car.mPosition;
 }
 
-const char* CulpritTagOf(const EActionInfo* info) {
-  return info != nullptr ? static_cast<const char*>(info->GetPointer(1)) : nullptr;
-}
-
-// ---------------------------------------------------------------------------------------------
-// Observers
-
-// Type 22: the saboteur walks to a vehicle of the player, works on it for the work time and
-// wrecks it; the first wreck announces the event and turns him gangster.
-class SaboteurObserver final : public EFreeplayObserver {
- public:
-  SaboteurObserver(int32_t saboteurId, float workTime, float idleTime, float strength)
-      : EFreeplayObserver(fpculprit::kSaboteurObserverType, saboteurId),
-        mWorkTime(workTime),
-        mIdleTime(idleTime),
-        mStrength(strength) {}
-  SaboteurObserver() : EFreeplayObserver(fpculprit::kSaboteurObserverType) {}
-
-  bool SerializeTo(BLArchive& archive) override {
-    if (!EFreeplayObserver::SerializeTo(archive)) return false;
-    archive.WriteBool(mDone);
-    archive.WriteFloat(mWorkTime);
-    archive.WriteFloat(mIdleTime);
-    archive.WriteFloat(mTimer);
-    archive.WriteInt32(mTargetId);
-    archive.WriteFloat(mStrength);
-    archive.WriteBool(mAnnouncePending);
-    archive.WriteInt32(mWrecked);
-    return !archive.HasFailed();
-  }
-  bool SerializeFrom(BLArchive& archive) override {
-    if (!EFreeplayObserver::SerializeFrom(archive)) return false;
-    bool done = false, pending = true;
-    int32_t target = -1, wrecked = 0;
-    float work = 0.0f, idle = 0.0f, timer = 0.0f, strength = 0.0f;
-    archive.ReadBool(done);
-    archive.ReadFloat(work);
-    archive.ReadFloat(idle);
-    archive.ReadFloat(timer);
-    archive.ReadInt32(target);
-    archive.ReadFloat(strength);
-    archive.ReadBool(pending);
-    if (archive.GetVersion() >= kWreckCountVersion) archive.ReadInt32(wrecked);
-    if (archive.HasFailed()) return false;
-    mDone = done;
-    mWorkTime = work;
-    mIdleTime = idle;
-    mTimer = timer;
-    mTargetId = target;
-    mStrength = strength;
-    mAnnouncePending = pending;
-    mWrecked = wrecked;
-    return true;
-  }
-
-  int32_t Update() override {
-    EPerson* saboteur = Saboteur();
-    if (mDone || saboteur == nullptr || saboteur->GetVehicleId() != -1 || saboteur->IsLinked() ||
-        saboteur->GetInjuryState() > 0)
-      return 1;
-    if (!saboteur->HasActions() && mTargetId != -1) {
-      mTimer = mIdleTime;
-      saboteur->PushAction<EActionWait>(APM_REPLACE, mIdleTime + 1.0f);
-    }
-    if (mTimer > 0.0f) {
-      mTimer -= GetSceneGameSession().GetTickLength();
-      if (mTimer <= 0.0f) ChooseTarget(*saboteur);
-    }
-    if (mWrecked > 3) {
-      if (auto* event = dynamic_cast<EFPSaboteur*>(CulpritEvent("EFPSaboteur"))) event->Flee();
-    }
-    return 0;
-  }
-
-  int32_t OnActionEnd(const char* className, EActionInfo* info) override {
-    if (className == nullptr || std::strcmp(className, EActionTag::kClassName) != 0) return 0;
-    if (info == nullptr || info->owner == nullptr || info->owner->GetId() != mWatchedId) return 0;
-    EPerson* saboteur = Saboteur();
-    const char* tag = CulpritTagOf(info);
-    if (saboteur == nullptr || tag == nullptr) return 0;
-    EVehicle* target = CulpritFindVehicle(mTargetId);
-    if (std::strcmp(tag, kCulpritFindTarget) == 0) {
-      if (target == nullptr) {
-        ResetTarget(*saboteur);
-        return 0;
-      }
-      if (saboteur->GetEdgeDistance2D(*target) > kCulpritSaboteurReach) {
-        WalkTo(*saboteur, *target);
-        return 0;
-      }
-      // At work already (the work animation plays, or a model without it works on regardless).
-      if (mWorking || saboteur->mAnimationName == kCulpritWorkAnimation) return 0;
-      mWorking = true;
-      saboteur->PlayAnimation(kCulpritWorkAnimation);
-      const float third = mWorkTime / 3.0f;
-      saboteur->PushAction<EActionWait>(APM_REPLACE, third);
-      saboteur->PushAction<EActionTag>(APM_APPEND, kCulpritFindTarget);
-      saboteur->PushAction<EActionWait>(APM_APPEND, third);
-      saboteur->PushAction<EActionTag>(APM_APPEND, kCulpritFindTarget);
-      saboteur->PushAction<EActionWait>(APM_APPEND, third);
-      saboteur->PushAction<EActionTag>(APM_APPEND, kCulpritFindTarget);
-      saboteur->PushAction<EActionTag>(APM_APPEND, kCulpritDestroy);
-      return 0;
-    }
-    if (std::strcmp(tag, kCulpritDestroy) == 0) {
-      if (target != nullptr) Wreck(*saboteur, *target);
-      ResetTarget(*saboteur);
-    }
-    return 0;
-  }
-
-  // The archive version from which the record carries the wrecked-vehicle count.
-  static constexpr int32_t kWreckCountVersion = 290;
-
- private:
-  EPerson* Saboteur() const { return dynamic_cast<EPerson*>(GetWatchedObject()); }
-
-  static bool IsTargetType(const EVehicle& vehicle) {
-    if (vehicle.IsCivil() || vehicle.IsWrecked() || vehicle.mObjectState == 4) return false;
-    for (int32_t spared : kCulpritSparedTypes)
-      if (vehicle.GetFunctionType() == spared) return false;
-    return true;
-  }
-
-  void WalkTo(EPerson& saboteur, EVehicle& target) {
-    saboteur.MoveToObject(APM_REPLACE, &target, kCulpritSaboteurApproach, 0, 50, 200);
-    saboteur.PushAction<EActionTag>(APM_APPEND, kCulpritFindTarget);
-  }
-
-  void ChooseTarget(EPerson& saboteur) {
-    mTargetId = -1;
-    mTimer = kCulpritTimerOff;
-    const EScene* scene = EScene::Get();
-    EVehicle* chosen = nullptr;
-    if (scene != nullptr) {
-      chosen = static_cast<EVehicle*>(fpevents::ChooseInRegistry(scene->mVehicles, [](Actor& actor) {
-        auto* vehicle = dynamic_cast<EVehicle*>(&actor);
-        return vehicle != nullptr && IsTargetType(*vehicle);
-      }));
-    }
-    if (chosen == nullptr) {
-      mTimer = mIdleTime;
-      return;
-    }
-    WalkTo(saboteur, *chosen);
-    mTargetId = chosen->GetId();
-  }
-
-  void ResetTarget(EPerson& saboteur) {
-    mWorking = false;
-    mTimer = mIdleTime;
-    mTargetId = -1;
-    saboteur.PlayAnimation("idle");
-  }
-
-  void Wreck(EPerson& saboteur, EVehicle& target) {
-    // The vehicle breaks down smoking, its occupants get out, and it stays a wreck.
-    target.SetDestroyed(true);
-    target.SetWrecked(true);
-    auto* event = dynamic_cast<EFPSaboteur*>(CulpritEvent("EFPSaboteur"));
-    if (mAnnouncePending) {
-      mAnnouncePending = false;
-      if (event != nullptr) CulpritAnnounce(*event, saboteur);
-      saboteur.SetRole(PRT_GANGSTER, false);
-      saboteur.SetBehaviour(GB_CIVIL_UNARMED);
-      saboteur.ShowEscapeMarker(true);
-    }
-    if (event != nullptr) fpcrime::TagWithEvent(*event, target);
-    ++mWrecked;
-  }
-
-  bool mDone = false;
-  float mWorkTime = 15.0f;
-  float mIdleTime = 20.0f;
-  float mTimer = 0.1f;
-  int32_t mTargetId = -1;
-  float mStrength = 60.0f;
-  bool mAnnouncePending = true;
-  int32_t mWrecked = 0;
-  // Not stored: the work on the target is queued (the animation tells it after a load).
-  bool mWorking = false;
-};
-
-// Type 24: the sniper. Turning gangster at his spot announces the event, arms him with a rifle
-// and gives his gangster role the event's shooting values; whom he shoots at joins the event.
-class SniperObserver final : public EFreeplayObserver {
- public:
-  SniperObserver(int32_t sniperId, float actionRange, float shootRange, float civilsFleeRange)
-      : EFreeplayObserver(fpculprit::kSniperObserverType, sniperId),
-        mActionRange(actionRange),
-        mShootRange(shootRange),
-        mCivilsFleeRange(civilsFleeRange) {}
-  SniperObserver() : EFreeplayObserver(fpculprit::kSniperObserverType) {}
-
-  bool SerializeTo(BLArchive& archive) override {
-    if (!EFreeplayObserver::SerializeTo(archive)) return false;
-    archive.WriteBool(mDone);
-    archive.WriteFloat(mActionRange);
-    archive.WriteFloat(mShootRange);
-    archive.WriteFloat(mCivilsFleeRange);
-    return !archive.HasFailed();
-  }
-  bool SerializeFrom(BLArchive& archive) override {
-    if (!EFreeplayObserver::SerializeFrom(archive)) return false;
-    bool done = false;
-    archive.ReadBool(done);
-    if (!fpevents::ReadFiniteFloats(archive, {&mActionRange, &mShootRange, &mCivilsFleeRange})) return false;
-    mDone = done;
-    return true;
-  }
-  int32_t Update() override {
-    const auto* sniper = dynamic_cast<EPerson*>(GetWatchedObject());
-    if (mDone || sniper == nullptr || sniper->GetVehicleId() != -1 || sniper->IsInContainer() ||
-        fpcrime::IsCarried(*sniper) || sniper->IsLinked() || sniper->GetInjuryState() > 0)
-      return 1;
-    return 0;
-  }
-  int32_t OnActionEnd(const char* className, EActionInfo* info) override {
-    if (className == nullptr || std::strcmp(className, EActionBecomeGangster::kClassName) != 0) return 0;
-    if (info == nullptr || info->owner == nullptr || info->owner->GetId() != mWatchedId) return 0;
-    auto* sniper = dynamic_cast<EPerson*>(GetWatchedObject());
-    if (sniper == nullptr) return 0;
-    if (EFreeplayEvent* event = CulpritEvent("EFPSniper")) CulpritAnnounce(*event, *sniper);
-    sniper->SetEquipment(static_cast<int32_t>(sniper->GetEquipment() | EQUIP_RIFLE));
-    if (auto* role = dynamic_cast<PersonRoleGangster*>(sniper->GetRole())) {
-      role->mReactionRange = mActionRange;
-      role->mShootRange = mShootRange;
-      role->mCivilsFleeRange = mCivilsFleeRange;
-      role->SetEscaping(true);
-    }
-    return 0;
-  }
-  // The sniper's target becomes a person of the event, so that its injuries and death count.
-  bool IsShotAllowed(EGenericObject* shooter, EGenericObject* target, const eng::Vec4* position) override {
-    (void)position;
-    if (shooter == nullptr || target == nullptr || shooter->GetId() != mWatchedId) return true;
-    if (dynamic_cast<EPerson*>(target) == nullptr) return true;
-    if (EFreeplayEvent* event = CulpritEvent("EFPSniper")) fpcrime::TagWithEvent(*event, *target);
-    return true;
-  }
-
- private:
-  bool mDone = false;
-  float mActionRange = 30.0f;
-  float mShootRange = 35.0f;
-  float mCivilsFleeRange = 12.0f;
-};
-
 }  // namespace
 
 namespace fpculprit {
 
-void RegisterCulpritObservers() {
-  RegisterFreeplayObserverCreator(kSaboteurObserverType,
-                                  [] { return static_cast<EFreeplayObserver*>(new SaboteurObserver()); });
-  RegisterFreeplayObserverCreator(kSniperObserverType,
-                                  [] { return static_cast<EFreeplayObserver*>(new SniperObserver()); });
-}
+void RegisterCulpritObservers() { fpevents::RegisterShootingObservers(); }
 
 }  // namespace fpculprit
 
@@ -604,7 +334,7 @@ int32_t EFPSaboteur::Trigger(eng::Vec4& place, EGenericObject*& object, bool ove
   fpcrime::TakeNumberWithoutActivation(*this);
   fpcrime::TagWithEvent(*this, *saboteur);
   const float strength = DrawExplosionTime();
-  CulpritAddObserver(new SaboteurObserver(mSaboteurId, mSaboteurTime, mWaitTime, strength));
+  CulpritAddObserver(new EFPObserverSaboteur(mSaboteurId, mSaboteurTime, mWaitTime, strength));
   MarkHiddenStart();
   return 1;
 }
@@ -743,7 +473,7 @@ int32_t EFPSniper::Trigger(eng::Vec4& place, EGenericObject*& object, bool overB
   sniper->SetEscaping(true, true, false);
   sniper->MoveTo(APM_REPLACE, eng::Point(at));
   sniper->PushAction<EActionBecomeGangster>(APM_APPEND, static_cast<uint32_t>(kCulpritSniperBehaviour), false, false);
-  CulpritAddObserver(new SniperObserver(mSniperId, mActionRange, mShootRange, mCivilsFleeRange));
+  CulpritAddObserver(new EFPObserverSniper(mSniperId, mActionRange, mShootRange, mCivilsFleeRange));
   MarkHiddenStart();
   return 1;
 }

@@ -1,5 +1,6 @@
 #include "game/freeplay/events/danger_events.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -10,6 +11,7 @@
 #include "baselib/rand15.h"
 #include "game/actions/action_list.h"
 #include "game/actions/anim_actions.h"
+#include "game/actions/small_actions.h"
 #include "game/actors/path.h"
 #include "game/actors/virtual_object.h"
 #include "game/commands/person_handle.h"
@@ -26,6 +28,7 @@
 #include "game/routefinder/route_finder.h"
 #include "game/scene/escene.h"
 #include "game/scene/polygon.h"
+#include "game/scene/scene_seams.h"
 
 namespace fpevents {
 
@@ -376,6 +379,7 @@ int32_t EFPEventSuicideTrack::Trigger(eng::Vec4& place, EGenericObject*& object,
   if (EFreeplay* controller = EFreeplay::Running())
     controller->AddObserver(new EFPObserverSuicideTrack(person->GetId()));
   mVictimId = person->GetId();
+  mWalkBackLeft = -1.0f;
   MarkHiddenStart();
   return 1;
 }
@@ -403,6 +407,25 @@ void EFPEventSuicideTrack::ReleaseHiddenStart() {
 
 void EFPEventSuicideTrack::Update() {
   if (!mActive || mVictimId < 1) return;
+  // A person that gave up walks the track path back and then leaves the map (the event is
+  // solved once it is gone): at the end of its way back, or when the way back takes longer than
+  // it should (something stands in it), instead of standing or walking there for ever.
+  if (EPerson* person = fpevents::FindPersonById(mVictimId)) {
+    const PersonRoleInfo* role = person->GetRole();
+    if (person->GetRoleType() == PRT_CIVILIAN && role != nullptr && role->IsEscaping() &&
+        person->GetInjuryState() <= 0 && !person->IsLinked() && person->GetVehicleId() == -1 &&
+        !person->HasAction("EActionDeleteOwner")) {
+      const bool walkedBack = person->mPath == nullptr && !person->HasActions();
+      // The event's countdown is the dead body's (it halves the points): the way back has its own.
+      if (mWalkBackLeft < 0.0f) mWalkBackLeft = kWalkBackSeconds;
+      mWalkBackLeft = std::max(mWalkBackLeft - GetSceneGameSession().GetTickLength(), 0.0f);
+      if (walkedBack || mWalkBackLeft <= 0.0f) {
+        person->ClearActions();
+        person->SetPath(nullptr, false, 0.0f, false);
+        person->PushAction<EActionDeleteOwner>(APM_APPEND);
+      }
+    }
+  }
   const fpevents::TrackedPersonState state = fpevents::CheckTrackedPerson(*this, mVictimId);
   if (state == fpevents::TrackedPersonState::kSolved || state == fpevents::TrackedPersonState::kLost) mVictimId = -1;
 }

@@ -67,6 +67,8 @@ class EFPEventSuicideDrowning final : public EFreeplayEvent {
 // A civilian walks along the nearest "path_suicide_track" path and lies down on the rails.
 class EFPEventSuicideTrack final : public EFreeplayEvent {
  public:
+  // The longest way back of a person that gave up before it leaves the map where it is.
+  static constexpr float kWalkBackSeconds = 30.0f;
   EFPEventSuicideTrack();
   bool SerializeTo(BLArchive& archive) override;
   bool SerializeFrom(BLArchive& archive) override;
@@ -80,6 +82,8 @@ class EFPEventSuicideTrack final : public EFreeplayEvent {
   int32_t mVictimId = -1;
   float mChanceChangeMind = 25.0f;  // per cent
   float mMaxDistance = 50.0f;       // world units
+  // Not stored: the way back left to a person that gave up (-1 none yet; a load starts it anew).
+  float mWalkBackLeft = -1.0f;
 };
 
 // A new person waves at a window of an enterable house, where a hidden marker person stands.

@@ -3,7 +3,9 @@
 #include "game/freeplay/events/freeplay_event_helpers.h"
 
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "baselib/archive.h"
@@ -12,10 +14,16 @@
 #include "baselib/rand15.h"
 #include "game/actions/action.h"
 #include "game/actions/action_list.h"
+#include "game/actions/anim_actions.h"
 #include "game/actions/small_actions.h"
+#include "game/actions/turn_actions.h"
 #include "game/actors/path.h"
+#include "game/freeplay/events/crime_rules.h"
 #include "game/freeplay/events/danger_events.h"
 #include "game/freeplay/freeplay.h"
+#include "game/freeplay/freeplay_observers.h"
+#include "game/freeplay/freeplay_play.h"
+#include "game/objects/open_house.h"
 #include "game/objects/fire_object.h"
 #include "game/persons/person.h"
 #include "game/persons/person_role.h"
@@ -40,16 +48,110 @@ bool DangerObserverIsNegotiation(const char* className) {
 // house or vehicle (slot 1), not the object itself.
 int32_t DangerObserverNegotiatedId(const EActionInfo& info) { return info.GetInt(1); }
 
-// A person that changed its mind stands idle a moment and then leaves the map.
-void DangerObserverLeave(EPerson& person) {
-  person.PlayIdleAnim();
-  person.PushAction<EActionWait>(APM_REPLACE, EFPObserverSuicideWindow::kLeaveDelay);
-  person.PushAction<EActionDeleteOwner>(APM_APPEND);
+// How an accomplice of a homicide follows its killer.
+constexpr int32_t kDangerAccompliceApproach = 36;
+// The share of arrests a person in danger resists, turning on the police.
+constexpr float kDangerResistChance = 0.3f;
+
+// The identifier of the action's target (slot 1), -1 none.
+int32_t DangerObserverTargetId(const EActionInfo* info) {
+  const EGenericObject* target = FreeplayTargetObject(info);
+  return target != nullptr ? target->GetId() : -1;
+}
+
+// Gone, in a vehicle, carried or linked (arrested or led).
+bool DangerObserverUnavailable(const EPerson* person) {
+  return person == nullptr || person->GetVehicleId() != -1 || fpcrime::IsCarried(*person) || person->IsLinked();
+}
+
+bool DangerObserverHidden(const EPerson& person) { return person.IsHidden() || EGenericObject::IsObjectHidden(person); }
+
+bool DangerObserverNameStartsWith(const char* name, const char* prefix) {
+  if (name == nullptr) return false;
+  for (; *prefix != 0; ++prefix, ++name) {
+    if (*name == 0 || BLAnsiToLower(*name) != *prefix) return false;
+  }
+  return true;
+}
+
+EFreeplayEvent* DangerObserverEvent(const char* typeName) {
+  EFreeplay* controller = EFreeplay::Running();
+  return controller != nullptr ? controller->FindEventByType(typeName) : nullptr;
+}
+
+// The draw of the talks and arrests: rand15 / 32767, in [0, 1].
+float DangerObserverRoll() { return static_cast<float>(BLRand15()) / 32767.0f; }
+
+// An arrest of the person may make it resist: a gangster of behaviour 7.
+void DangerObserverArrestMayAnger(const char* className, EPerson& person) {
+  if (className == nullptr || std::strcmp(className, "EActionArrest") != 0) return;
+  if (DangerObserverRoll() < kDangerResistChance) {
+    person.SetRole(PRT_GANGSTER, false);
+    person.SetBehaviour(7);
+  }
+}
+
+// A person brought out alive is to be led away by the police: a gangster of behaviour 5.
+void DangerObserverToBeLedAway(EPerson& person) {
+  person.SetRole(PRT_GANGSTER, false);
+  person.SetBehaviour(5);
 }
 
 template <class Observer>
 EFreeplayObserver* DangerObserverMake() {
   return new Observer();
+}
+
+// A play script's number argument: the whole word a finite number, else `error` set.
+bool DangerObserverPlayNumber(const std::string& word, float& value, std::string& error) {
+  char* end = nullptr;
+  value = std::strtof(word.c_str(), &end);
+  if (word.empty() || end == nullptr || *end != 0 || !std::isfinite(value)) {
+    error = "not a number: " + word;
+    return false;
+  }
+  return true;
+}
+
+// Play scripts: "observer EFPObserverSuicideTrack PERSON", "observer EFPObserverSuicideWindow
+// PERSON DELAY" and "observer EFPObserverHomicide KILLER VICTIM RADIUS".
+void RegisterDangerPlayObservers() {
+  RegisterFreeplayPlayObserver(
+      "EFPObserverSuicideTrack", EFPObserverSuicideTrack::kType,
+      [](const std::vector<std::string>& args, std::string& error) -> EFreeplayObserver* {
+        if (args.size() != 1) {
+          error = "EFPObserverSuicideTrack takes the person";
+          return nullptr;
+        }
+        const int32_t id = FreeplayPlayObjectId(args[0], error);
+        return id >= 0 ? new EFPObserverSuicideTrack(id) : nullptr;
+      });
+  RegisterFreeplayPlayObserver(
+      "EFPObserverSuicideWindow", EFPObserverSuicideWindow::kType,
+      [](const std::vector<std::string>& args, std::string& error) -> EFreeplayObserver* {
+        float delay = 0.0f;
+        if (args.size() != 2) {
+          error = "EFPObserverSuicideWindow takes the person and the jump delay";
+          return nullptr;
+        }
+        const int32_t id = FreeplayPlayObjectId(args[0], error);
+        if (id < 0 || !DangerObserverPlayNumber(args[1], delay, error)) return nullptr;
+        return new EFPObserverSuicideWindow(id, delay);
+      });
+  RegisterFreeplayPlayObserver(
+      "EFPObserverHomicide", EFPObserverHomicide::kType,
+      [](const std::vector<std::string>& args, std::string& error) -> EFreeplayObserver* {
+        float radius = 0.0f;
+        if (args.size() != 3) {
+          error = "EFPObserverHomicide takes the killer, the victim and the radius";
+          return nullptr;
+        }
+        const int32_t killer = FreeplayPlayObjectId(args[0], error);
+        if (killer < 0) return nullptr;
+        const int32_t victim = FreeplayPlayObjectId(args[1], error);
+        if (victim < 0 || !DangerObserverPlayNumber(args[2], radius, error)) return nullptr;
+        return new EFPObserverHomicide(killer, victim, radius);
+      });
 }
 
 }  // namespace
@@ -63,6 +165,7 @@ void RegisterDangerObservers() {
   RegisterFreeplayObserverCreator(EFPObserverSuicideWindow::kType, &DangerObserverMake<EFPObserverSuicideWindow>);
   RegisterFreeplayObserverCreator(EFPObserverMissingPerson::kType, &DangerObserverMake<EFPObserverMissingPerson>);
   RegisterFreeplayObserverCreator(EFPObserverHomicide::kType, &DangerObserverMake<EFPObserverHomicide>);
+  RegisterDangerPlayObservers();
 }
 
 }  // namespace fpevents
@@ -230,145 +333,224 @@ bool EFPObserverEarthquake::InjurePerson(int32_t number) {
 
 bool EFPObserverSuicideTrack::SerializeTo(BLArchive& archive) {
   if (!EFreeplayObserver::SerializeTo(archive)) return false;
-  archive.WriteBool(mLying);
+  if (archive.GetVersion() < fpevents::kShootRecordVersion) {
+    // The older record: whether the person lies on the rails.
+    archive.WriteBool(!mDone && mTurnBackDelay <= 0.0f);
+    return !archive.HasFailed();
+  }
+  archive.WriteBool(mDone);
+  archive.WriteFloat(mTurnBackDelay);
   return !archive.HasFailed();
 }
 
 bool EFPObserverSuicideTrack::SerializeFrom(BLArchive& archive) {
   if (!EFreeplayObserver::SerializeFrom(archive)) return false;
-  bool lying = false;
-  archive.ReadBool(lying);
+  bool done = false;
+  float delay = 0.0f;
+  if (archive.GetVersion() < fpevents::kShootRecordVersion) {
+    bool lying = false;  // nothing of it is kept: a talk reaches the person lying or not
+    archive.ReadBool(lying);
+  } else {
+    archive.ReadBool(done);
+    archive.ReadFloat(delay);
+  }
   if (archive.HasFailed()) return false;
-  mLying = lying;
+  if (!std::isfinite(delay)) {
+    archive.SetFailed();
+    return false;
+  }
+  mDone = done;
+  mTurnBackDelay = delay;
   return true;
 }
 
 int32_t EFPObserverSuicideTrack::Update() {
   EPerson* person = fpevents::FindPersonById(mWatchedId);
-  return person == nullptr || person->GetInjuryState() == 3 ? 1 : 0;
+  if (DangerObserverUnavailable(person) || person->GetInjuryState() > 0 || DangerObserverHidden(*person)) mDone = true;
+  if (mDone) return 1;
+  if (mTurnBackDelay <= 0.0f) return 0;
+  mTurnBackDelay -= GetSceneGameSession().GetTickLength();
+  if (mTurnBackDelay > 0.0f) return 0;
+  // It gives up: back on its feet as a civilian, it walks the track path back.
+  person->SetRole(PRT_CIVILIAN, false);
+  person->SetEscaping(true, true, false);
+  person->PlayIdleAnim();
+  if (EPath* path = fpevents::FindNearestPathByPrefix(kPathPrefix, person->mPosition))
+    person->SetPath(path, false, 0.0f, false);
+  mDone = true;
+  return 0;
 }
 
 int32_t EFPObserverSuicideTrack::OnPathEnd(Actor* path, EGenericObject* object) {
   auto* track = dynamic_cast<EPath*>(path);
   EPerson* person = fpevents::FindPersonById(mWatchedId);
-  if (track == nullptr || person == nullptr || object != person || mLying) return 0;
-  const char* name = track->GetName().GetText();
-  const char* prefix = "path_suicide_track";
-  for (; *prefix != 0; ++prefix, ++name) {
-    if (*name == 0 || BLAnsiToLower(*name) != *prefix) return 0;
-  }
+  if (track == nullptr || person == nullptr || object != person) return 0;
+  if (!DangerObserverNameStartsWith(track->GetName().GetText(), kPathPrefix)) return 0;
   if (track->mPoints.GetPointCount() < 2) {
     BLConsolePrintf("?Freeplay: Track path has got only one node!");
     return 0;
   }
-  mLying = true;
   person->PlayAnimation(kLyingAnimation);
   person->SetRole(PRT_GANGSTER, false);
   person->SetBehaviour(5);
-  DangerObserverAnnounce("EFPEventSuicideTrack", person->mPosition, person);
-  return 0;
+  DangerObserverAnnounce("EFPEventSuicideTrack", person->mPosition, nullptr);
+  return 3;  // it stops on the rails
 }
 
 int32_t EFPObserverSuicideTrack::OnActionEnd(const char* className, EActionInfo* info) {
-  if (!mLying || !DangerObserverIsNegotiation(className) || info == nullptr) return 0;
+  if (!DangerObserverIsNegotiation(className) || info == nullptr) return 0;
   EPerson* person = fpevents::FindPersonById(mWatchedId);
   if (person == nullptr || DangerObserverNegotiatedId(*info) != person->GetId()) return 0;
-  EFreeplay* controller = EFreeplay::Running();
-  auto* event =
-      controller != nullptr ? dynamic_cast<EFPEventSuicideTrack*>(controller->FindEventByType("EFPEventSuicideTrack"))
-                            : nullptr;
+  const auto* event = dynamic_cast<const EFPEventSuicideTrack*>(DangerObserverEvent("EFPEventSuicideTrack"));
   const float chance = event != nullptr ? event->mChanceChangeMind : 0.0f;
-  if (static_cast<float>(BLRand15() % 100) < chance) {
-    mLying = false;
-    person->SetRole(PRT_CIVILIAN, false);
-    DangerObserverLeave(*person);
+  if (chance * 0.01f > DangerObserverRoll()) {
+    mTurnBackDelay = kTurnBackDelay;
   } else {
+    person->ClearActions();
     person->PlayAnimation(kLyingAnimation);
   }
+  return 0;
+}
+
+int32_t EFPObserverSuicideTrack::OnActionStart(const char* className, EActionInfo* info) {
+  EPerson* person = fpevents::FindPersonById(mWatchedId);
+  if (person == nullptr || info == nullptr || DangerObserverTargetId(info) != person->GetId()) return 0;
+  DangerObserverArrestMayAnger(className, *person);
+  if (DangerObserverIsNegotiation(className) && info->owner != nullptr && person->IsInterruptible())
+    person->PushAction<EActionTurnTo>(APM_REPLACE, static_cast<EGenericObject*>(info->owner), 0.0f);
   return 0;
 }
 
 // ---------------------------------------------------------------------------------------------
 // Window
 
-EFPObserverSuicideWindow::EFPObserverSuicideWindow(int32_t personId, float waitingTime)
-    : EFreeplayObserver(kType, personId), mTimeLeft(waitingTime) {}
+EFPObserverSuicideWindow::EFPObserverSuicideWindow(int32_t personId, float jumpDelay)
+    : EFreeplayObserver(kType, personId), mJumpDelay(jumpDelay) {
+  // The way in for the units stands open.
+  const EPerson* person = fpevents::FindPersonById(personId);
+  if (auto* house = person != nullptr ? dynamic_cast<EOpenHouse*>(person->GetOpenHouse()) : nullptr)
+    house->OpenDoor(house->GetEntranceDoorId());
+}
+
+EFPObserverSuicideWindow::~EFPObserverSuicideWindow() {
+  const EPerson* person = fpevents::FindPersonById(mWatchedId);
+  if (auto* house = person != nullptr ? dynamic_cast<EOpenHouse*>(person->GetOpenHouse()) : nullptr)
+    house->CloseDoor(house->GetEntranceDoorId());
+}
 
 bool EFPObserverSuicideWindow::SerializeTo(BLArchive& archive) {
   if (!EFreeplayObserver::SerializeTo(archive)) return false;
-  archive.WriteFloat(mTimeLeft);
-  archive.WriteBool(mTalkedDown);
-  archive.WriteFloat(mLeaveTime);
+  if (archive.GetVersion() < fpevents::kShootRecordVersion) {
+    // The older record: time left, talked down (no longer counting down), leave time.
+    archive.WriteFloat(mJumpDelay);
+    archive.WriteBool(mDone);
+    archive.WriteFloat(0.0f);
+    return !archive.HasFailed();
+  }
+  archive.WriteBool(mDone);
+  archive.WriteFloat(mJumpDelay);
   return !archive.HasFailed();
 }
 
 bool EFPObserverSuicideWindow::SerializeFrom(BLArchive& archive) {
   if (!EFreeplayObserver::SerializeFrom(archive)) return false;
-  float left = 0.0f, leave = 0.0f;
-  bool talked = false;
-  archive.ReadFloat(left);
-  archive.ReadBool(talked);
-  archive.ReadFloat(leave);
+  bool done = false;
+  float delay = 0.0f;
+  if (archive.GetVersion() < fpevents::kShootRecordVersion) {
+    bool talkedDown = false;
+    float leave = 0.0f;
+    archive.ReadFloat(delay);
+    archive.ReadBool(talkedDown);
+    archive.ReadFloat(leave);
+    // A person talked down was on its way out: it jumps no more.
+    if (talkedDown && std::isfinite(leave)) delay = 0.0f;
+    if (!std::isfinite(leave)) archive.SetFailed();
+  } else {
+    archive.ReadBool(done);
+    archive.ReadFloat(delay);
+  }
   if (archive.HasFailed()) return false;
-  if (!std::isfinite(left) || !std::isfinite(leave)) {
+  if (!std::isfinite(delay)) {
     archive.SetFailed();
     return false;
   }
-  mTimeLeft = left;
-  mTalkedDown = talked;
-  mLeaveTime = leave;
+  mDone = done;
+  mJumpDelay = delay;
   return true;
 }
 
 int32_t EFPObserverSuicideWindow::Update() {
   EPerson* person = fpevents::FindPersonById(mWatchedId);
-  if (person == nullptr || person->GetInjuryState() > 0) return 1;
-  if (mTalkedDown) return 0;
-  mTimeLeft -= GetSceneGameSession().GetTickLength();
-  if (mTimeLeft > 0.0f) return 0;
-  // Only a person standing free in its house jumps.
-  if (person->IsLinked() || person->GetVehicleId() != -1 || person->GetOpenHouse() == nullptr) return 0;
-  const eng::Vec3 side{person->mRotation(0, 0), person->mRotation(1, 0), person->mRotation(2, 0)};
-  eng::Vec3 landing = person->mPosition + side * kJumpOffset;
+  if (person == nullptr || person->GetVehicleId() != -1 || fpcrime::IsCarried(*person) ||
+      person->GetInjuryState() > 0 || DangerObserverHidden(*person))
+    return 1;
+  if (mDone) {
+    person->mExtraValue = 0;
+    return 1;
+  }
+  if (mJumpDelay <= 0.0f) return 0;
+  mJumpDelay -= GetSceneGameSession().GetTickLength();
+  if (mJumpDelay > 0.0f) return 0;
+  // The time ran out on this tick: only a person standing free in its house jumps.
+  if (person->HasActions() || person->IsLinked() || person->GetOpenHouse() == nullptr) return 0;
+  const eng::Vec4 side = person->GetSideAxis();
+  eng::Vec3 landing = person->mPosition + eng::Vec3{side.x, side.y, side.z} * kJumpOffset;
   // It falls from the window to the ground below: a person stands at its height offset.
   if (EScene* scene = EScene::Get()) landing.z = scene->mGrid.GetGroundHeight(landing);
   person->mHeightOffset = landing.z;
   person->SetOpenHouse(nullptr);
-  person->SetTransformAndPlace(landing, person->mRotation);
+  // Put down free near there (where it landed when no free place is found).
+  eng::Vec3 place = landing;
+  if (!GetSceneRouteFinder().FindFreePosition(person, place, EPerson::kPutDownRadius, 0.0f, 0)) place = landing;
+  person->SetTransformAndPlace(place, person->mRotation);
   person->Kill(0, -1);
-  return 1;
+  mDone = true;
+  return 0;
 }
 
 int32_t EFPObserverSuicideWindow::OnActionEnd(const char* className, EActionInfo* info) {
-  if (mTalkedDown || info == nullptr) return 0;
-  if (className != nullptr && std::strcmp(className, "EActionUnlinkPerson") == 0) {
-    // Fetched from its house (a turntable ladder's basket brought it down, led by a firefighter)
-    // and let go: it is to be led away.
-    EPerson* person = fpevents::FindPersonById(mWatchedId);
-    if (person != nullptr && !person->IsLinked() && person->GetInjuryState() <= 0 && person->GetOpenHouse() == nullptr) {
-      person->SetRole(PRT_GANGSTER, false);
-      person->SetBehaviour(5);
+  if (className == nullptr || info == nullptr) return 0;
+  EPerson* person = fpevents::FindPersonById(mWatchedId);
+  if (person == nullptr) return 0;
+  const bool free = !person->IsLinked() && person->GetInjuryState() <= 0;
+  const bool own = info->owner != nullptr && info->owner->GetId() == mWatchedId;
+  if (DangerObserverIsNegotiation(className)) {
+    const EGenericObject* house = person->GetOpenHouse();
+    if (house == nullptr || DangerObserverNegotiatedId(*info) != house->GetId()) return 0;
+    const auto* event = dynamic_cast<const EFPEventSuicideWindow*>(DangerObserverEvent("EFPEventSuicideWindow"));
+    if (event == nullptr) return 0;
+    if (!(event->mChanceChangeMind * 0.01f > DangerObserverRoll())) {
+      mJumpDelay += event->mWaitingTimeIncrease;
+    } else if (free) {
+      // Talked down: it stands a moment and then leaves.
+      person->PlayAnimation("idle");
+      if (person->IsInterruptible()) person->PushAction<EActionWait>(APM_REPLACE, kLeaveDelay);
+      person->PushAction<EActionDeleteOwner>(APM_APPEND);
     }
     return 0;
   }
-  if (!DangerObserverIsNegotiation(className)) return 0;
-  EPerson* person = fpevents::FindPersonById(mWatchedId);
-  if (person == nullptr) return 0;
-  const int32_t target = DangerObserverNegotiatedId(*info);
-  const EGenericObject* house = person->GetOpenHouse();
-  if (target != person->GetId() && (house == nullptr || target != house->GetId())) return 0;
-  EFreeplay* controller = EFreeplay::Running();
-  auto* event = controller != nullptr
-                    ? dynamic_cast<EFPEventSuicideWindow*>(controller->FindEventByType("EFPEventSuicideWindow"))
-                    : nullptr;
-  if (event == nullptr) return 0;
-  if (static_cast<float>(BLRand15() % 100) < event->mChanceChangeMind) {
-    mTalkedDown = true;
-    mLeaveTime = kLeaveDelay;
-    DangerObserverLeave(*person);
-  } else {
-    mTimeLeft += event->mWaitingTimeIncrease;
+  if (std::strcmp(className, "EActionLeaveHouseByJumppad") == 0 || std::strcmp(className, "EActionJump") == 0) {
+    // Out by the jump cushion: it is to be led away.
+    if (own && free) DangerObserverToBeLedAway(*person);
+    return 0;
   }
+  if (std::strcmp(className, "EActionUseEquipment") == 0) {
+    // The jump cushion lies ready below: the person no longer jumps by itself.
+    if (info->GetInt(3) == kJumpCushionKind) mJumpDelay = 0.0f;
+    return 0;
+  }
+  if (std::strcmp(className, "EActionUnlinkPerson") == 0) {
+    // Fetched from its house (a turntable ladder's basket brought it down, led by a firefighter)
+    // and let go: it is to be led away.
+    if (free && person->GetOpenHouse() == nullptr) DangerObserverToBeLedAway(*person);
+  }
+  return 0;
+}
+
+int32_t EFPObserverSuicideWindow::OnActionStart(const char* className, EActionInfo* info) {
+  EPerson* person = fpevents::FindPersonById(mWatchedId);
+  if (person != nullptr && info != nullptr && DangerObserverTargetId(info) == person->GetId())
+    DangerObserverArrestMayAnger(className, *person);
   return 0;
 }
 
@@ -385,6 +567,7 @@ EFPObserverHomicide::EFPObserverHomicide(int32_t murdererId, int32_t victimId, f
 
 bool EFPObserverHomicide::SerializeTo(BLArchive& archive) {
   if (!EFreeplayObserver::SerializeTo(archive)) return false;
+  if (archive.GetVersion() >= fpevents::kShootRecordVersion) archive.WriteBool(mDone);
   archive.WriteInt32(mVictimId);
   archive.WriteFloat(mAttractorRadius);
   return !archive.HasFailed();
@@ -392,8 +575,10 @@ bool EFPObserverHomicide::SerializeTo(BLArchive& archive) {
 
 bool EFPObserverHomicide::SerializeFrom(BLArchive& archive) {
   if (!EFreeplayObserver::SerializeFrom(archive)) return false;
+  bool done = false;
   int32_t victim = -1;
   float radius = 0.0f;
+  if (archive.GetVersion() >= fpevents::kShootRecordVersion) archive.ReadBool(done);
   archive.ReadInt32(victim);
   archive.ReadFloat(radius);
   if (archive.HasFailed()) return false;
@@ -401,15 +586,77 @@ bool EFPObserverHomicide::SerializeFrom(BLArchive& archive) {
     archive.SetFailed();
     return false;
   }
+  mDone = done;
   mVictimId = victim;
   mAttractorRadius = radius;
   return true;
 }
 
 int32_t EFPObserverHomicide::Update() {
-  EFreeplay* controller = EFreeplay::Running();
-  const EFreeplayEvent* event = controller != nullptr ? controller->FindEventByType("EFPHomicide") : nullptr;
-  if (event == nullptr || !event->IsActive()) return 1;
+  const EPerson* killer = fpevents::FindPersonById(mWatchedId);
+  return mDone || DangerObserverUnavailable(killer) || killer->GetInjuryState() > 0 ? 1 : 0;
+}
+
+int32_t EFPObserverHomicide::OnActionEnd(const char* className, EActionInfo* info) {
+  if (className == nullptr || info == nullptr) return 0;
+  EFreeplayEvent* event = DangerObserverEvent("EFPHomicide");
+  if (event == nullptr) return 0;
+  if (std::strcmp(className, "EActionCheckVictim") == 0) {
+    const EGenericObject* examined = FreeplayTargetObject(info);
+    if (examined == nullptr || examined->GetId() != mVictimId) return 0;
+    // The victim is examined: the killer's accomplices are found out.
+    EScene* scene = EScene::Get();
+    if (scene == nullptr || event->GetEventId() < 0) return 0;
+    for (auto* node = scene->mPersons.First(); node != nullptr; node = scene->mPersons.Next(node)) {
+      auto* person = dynamic_cast<EPerson*>(node->mValue);
+      if (person == nullptr || person->GetRoleType() != PRT_GANGSTER || person->mEventType != event->GetEventId())
+        continue;
+      person->SetNoEscapeMarker(false);  // shows the escape marker
+      if (PersonRoleInfo* role = person->GetRole()) role->SetEscaping(true);
+    }
+    return 0;
+  }
+  if (std::strcmp(className, EActionTag::kClassName) != 0 || info->owner == nullptr ||
+      info->owner->GetId() != mWatchedId)
+    return 0;
+  const char* tag = static_cast<const char*>(info->GetPointer(1));
+  if (tag == nullptr || std::strcmp(tag, EFPHomicide::kTag) != 0) return 0;
+  const int32_t n = static_cast<int32_t>(BLRand15() % 4);
+  if (EPerson* killer = fpevents::FindPersonById(mWatchedId)) GatherAccomplices(*killer, *event, n);
+  return 0;
+}
+
+void EFPObserverHomicide::GatherAccomplices(EPerson& killer, EFreeplayEvent& event, int32_t n) {
   EScene* scene = EScene::Get();
-  return scene == nullptr || scene->FindGenericObject(mWatchedId) == nullptr ? 1 : 0;
+  if (scene == nullptr || n <= 0) return;
+  if (!scene->mGrid.FindObjectsNearObject(&killer, mAttractorRadius, AK_PERSON)) return;
+  // The grid's result list is reused by what the new accomplices set going: keep identifiers.
+  std::vector<int32_t> near;
+  for (const Actor* actor : scene->mGrid.GetResults()) {
+    if (actor != nullptr && actor != &killer) near.push_back(actor->GetId());
+  }
+  const PersonRoleInfo* killerRole = killer.GetRole();
+  const bool disguised = killer.HasNoEscapeMarker();
+  const bool fleeing = killerRole != nullptr && killerRole->IsEscaping();
+  int32_t gathered = 0;
+  for (const int32_t id : near) {
+    if (gathered >= n) break;
+    EPerson* person = fpevents::FindPersonById(id);
+    if (person == nullptr || person->GetRoleType() != PRT_CIVILIAN || person->GetInjuryState() > 0) continue;
+    if (!EFreeplayEvent::IsCivilianPrototype(person) || !event.IsValidPosition(eng::Point(person->mPosition), false))
+      continue;
+    if (person->GetOpenHouse() != nullptr || person->GetVehicleId() != -1 || fpcrime::IsCarried(*person) ||
+        person->IsLinked())
+      continue;
+    ++gathered;
+    person->SetPath(nullptr, true, 0.0f, false);
+    person->SetPathNameW(BLWString());
+    person->SetEscapePathNameW(BLWString());
+    person->SetRole(PRT_GANGSTER, false);
+    person->SetBehaviour(1);
+    person->SetNoEscapeMarker(disguised);
+    if (PersonRoleInfo* role = person->GetRole()) role->SetEscaping(fleeing);
+    person->MoveToObject(APM_REPLACE, &killer, kDangerAccompliceApproach, 50, 50, 200);
+    fpcrime::TagWithEvent(event, *person);
+  }
 }

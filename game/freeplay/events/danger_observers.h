@@ -9,10 +9,15 @@
 #include "game/freeplay/freeplay_observer.h"
 
 class EFreeplayEvent;
+class EPerson;
 
 namespace fpevents {
 // Registers the load creators of the observers below (idempotent).
 void RegisterDangerObservers();
+// The scene-archive version from which the track, window and homicide observers store their
+// done flag with the delays of the track and window (the track's lying flag, the window's time
+// left, talked-down flag and leave time, and the homicide without done flag before).
+inline constexpr int32_t kShootRecordVersion = 311;
 }  // namespace fpevents
 
 // Type 1: the drowning person walks its path; at its end (or once in the water) it becomes a
@@ -61,12 +66,16 @@ class EFPObserverEarthquake final : public EFreeplayObserver {
   int32_t mPersonsDone = 0;
 };
 
-// Type 15: the track person lies down at the end of its track path, and the event is announced;
-// each negotiation with it may change its mind.
+// Type 15: the track person lies down at the end of its track path, which announces the event.
+// Each negotiation with it may make it give up: a second later it gets up as a civilian and
+// walks back along the nearest track path. An arrest may turn it into a gangster who resists.
 class EFPObserverSuicideTrack final : public EFreeplayObserver {
  public:
   static constexpr int32_t kType = 15;
   static constexpr const char* kLyingAnimation = "layingwounded03";
+  static constexpr const char* kPathPrefix = "path_suicide_track";
+  // A person who gave up gets up this long after the talk.
+  static constexpr float kTurnBackDelay = 1.0f;
   explicit EFPObserverSuicideTrack(int32_t personId) : EFreeplayObserver(kType, personId) {}
   EFPObserverSuicideTrack() : EFreeplayObserver(kType) {}
   bool SerializeTo(BLArchive& archive) override;
@@ -74,13 +83,18 @@ class EFPObserverSuicideTrack final : public EFreeplayObserver {
   int32_t Update() override;
   int32_t OnPathEnd(Actor* path, EGenericObject* object) override;
   int32_t OnActionEnd(const char* className, EActionInfo* info) override;
+  int32_t OnActionStart(const char* className, EActionInfo* info) override;
+  bool IsDone() const { return mDone; }
+  float GetTurnBackDelay() const { return mTurnBackDelay; }
 
  private:
-  bool mLying = false;
+  bool mDone = false;
+  float mTurnBackDelay = 0.0f;
 };
 
-// Type 16: the window person's countdown; a negotiation may talk it down, else adds time; at the
-// end of the time it jumps.
+// Type 16: the window person's countdown. Talks at its house may talk it down (it leaves) or buy
+// time; a jump cushion placed below stops the countdown; when the time runs out while it stands
+// free in its house, it jumps. The house's entrance door stands open while the observer runs.
 class EFPObserverSuicideWindow final : public EFreeplayObserver {
  public:
   static constexpr int32_t kType = 16;
@@ -88,19 +102,26 @@ class EFPObserverSuicideWindow final : public EFreeplayObserver {
   static constexpr float kLeaveDelay = 10.0f;
   // The jumper lands this far to its side.
   static constexpr float kJumpOffset = 150.0f;
-  EFPObserverSuicideWindow(int32_t personId, float waitingTime);
+  // The equipment kind of the jump cushion.
+  static constexpr int32_t kJumpCushionKind = 8;
+  // Opens the entrance door of the person's house.
+  EFPObserverSuicideWindow(int32_t personId, float jumpDelay);
   EFPObserverSuicideWindow() : EFreeplayObserver(kType) {}
+  // Closes the entrance door again while the person is still in its house.
+  ~EFPObserverSuicideWindow() override;
+  EFPObserverSuicideWindow(const EFPObserverSuicideWindow&) = delete;
+  EFPObserverSuicideWindow& operator=(const EFPObserverSuicideWindow&) = delete;
   bool SerializeTo(BLArchive& archive) override;
   bool SerializeFrom(BLArchive& archive) override;
   int32_t Update() override;
   int32_t OnActionEnd(const char* className, EActionInfo* info) override;
-  float GetTimeLeft() const { return mTimeLeft; }
-  bool IsTalkedDown() const { return mTalkedDown; }
+  int32_t OnActionStart(const char* className, EActionInfo* info) override;
+  float GetJumpDelay() const { return mJumpDelay; }
+  bool IsDone() const { return mDone; }
 
  private:
-  float mTimeLeft = 0.0f;
-  bool mTalkedDown = false;
-  float mLeaveTime = 0.0f;
+  bool mDone = false;
+  float mJumpDelay = 0.0f;
 };
 
 // Type 25: follows a hidden missing person; finishes once it is no longer hidden (found).
@@ -112,7 +133,9 @@ class EFPObserverMissingPerson final : public EFreeplayObserver {
   int32_t Update() override;
 };
 
-// Type 26: watches the murderer and its victim; finishes when the homicide ended.
+// Type 26: the killer of a homicide. When a unit examines the victim, the killer's accomplices
+// drop their disguise; at the killer's "homicide" tag he gathers up to three passers-by around
+// him as accomplices. Ends when he is gone, caught or hurt.
 class EFPObserverHomicide final : public EFreeplayObserver {
  public:
   static constexpr int32_t kType = 26;
@@ -121,10 +144,15 @@ class EFPObserverHomicide final : public EFreeplayObserver {
   bool SerializeTo(BLArchive& archive) override;
   bool SerializeFrom(BLArchive& archive) override;
   int32_t Update() override;
+  int32_t OnActionEnd(const char* className, EActionInfo* info) override;
   int32_t GetVictimId() const { return mVictimId; }
   float GetAttractorRadius() const { return mAttractorRadius; }
 
  private:
+  // Up to n of the passers-by within the radius join the killer.
+  void GatherAccomplices(EPerson& killer, EFreeplayEvent& event, int32_t n);
+
+  bool mDone = false;
   int32_t mVictimId = -1;
   float mAttractorRadius = 0.0f;
 };

@@ -416,7 +416,8 @@ TEST_F(DangerEvents, TheTrackPersonLiesDownAtTheEndOfItsPathAndTheEventIsAnnounc
 
 // An officer's negotiation reports the person it talked to by identifier; through the
 // controller it reaches the lying person's observer, which gives up at a sure chance (the person
-// gets up as a civilian and leaves) and lies on at none. A talk to someone else changes nothing.
+// gets up as a civilian and walks back) and lies on at none. A talk to someone else changes
+// nothing.
 TEST_F(DangerEvents, ANegotiationWithTheLyingTrackPersonTalksItDownOrNot) {
   struct Case {
     const char* name;
@@ -445,8 +446,11 @@ TEST_F(DangerEvents, ANegotiationWithTheLyingTrackPersonTalksItDownOrNot) {
     EActionInfo info;
     talk.GetInfo(info);
     controller->OnActionEnd(EActionNegotiate::kClassName, &info);
-    EXPECT_EQ(person->HasAction("EActionDeleteOwner"), c.leaves) << "the person goes away";
+    // A second later it gets up and walks the track path back.
+    const int ticks = static_cast<int>(1.1f / GetSceneGameSession().GetTickLength());
+    for (int i = 0; i < ticks; ++i) controller->UpdateObservers();
     EXPECT_EQ(person->GetRoleType(), c.leaves ? PRT_CIVILIAN : PRT_GANGSTER);
+    EXPECT_EQ(person->mPath == path, c.leaves) << "on its way back";
     controller->GetObservers().Clear();
   }
 }
@@ -518,8 +522,9 @@ TEST_F(DangerEvents, TheWindowObserverCountsDownAndTheJumperDies) {
 }
 
 // A police officer's negotiation reports whom it talked to by identifier: aimed at the window
-// person or at its house it talks the person down (sure at 100 %) or buys "WaitingTimeIncrease"
-// (sure at 0 %); aimed at anyone else it changes nothing and the person jumps in time.
+// person's house it talks the person down (sure at 100 %) or buys "WaitingTimeIncrease" (sure at
+// 0 %); aimed at anyone else, the person itself included, it changes nothing and the person
+// jumps in time.
 TEST_F(DangerEvents, ANegotiationAtTheWindowTalksThePersonDownOrBuysTime) {
   auto* window = Add<EFPEventSuicideWindow>();
   ASSERT_NE(window, nullptr);
@@ -533,7 +538,7 @@ TEST_F(DangerEvents, ANegotiationAtTheWindowTalksThePersonDownOrBuysTime) {
   };
   const Case cases[] = {
       {"house, sure", true, false, 100.0f, true, false},
-      {"person, sure", false, false, 100.0f, true, false},
+      {"person, not its house", false, false, 100.0f, false, true},
       {"house, never", true, false, 0.0f, false, false},
       {"bystander", false, true, 100.0f, false, true},
   };

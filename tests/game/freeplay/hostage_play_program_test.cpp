@@ -57,7 +57,8 @@ INSTANTIATE_TEST_SUITE_P(
                       HostagePlay{"hostage_sniper_announced.play", "started EFPSniper"},
                       HostagePlay{"hostage_hostagetaking.play", "solved EFPHostageTaking nr 0 points 1"},
                       HostagePlay{"hostage_bankrobbery.play", "solved EFPBankRobbery nr 0 points 1"},
-                      HostagePlay{"hostage_sniper.play", "solved EFPSniper nr 0 points 1"}),
+                      HostagePlay{"hostage_sniper.play", "solved EFPSniper nr 0 points 1"},
+                      HostagePlay{"hostage_saboteur.play", "solved EFPSaboteur nr 0 points 1"}),
     [](const ::testing::TestParamInfo<HostagePlay>& kind) {
       std::string name = kind.param.script;
       name = name.substr(8, name.find('.') - 8);
