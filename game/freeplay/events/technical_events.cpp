@@ -1191,8 +1191,10 @@ void EFPObserverHydrantDamaged::OnObjectUsed(EGenericObject* user, EGenericObjec
 EFPObserverElectricShock::EFPObserverElectricShock(int32_t boxId, float radius)
     : EFreeplayObserver(kType, boxId), mRadius(radius) {
   mSparkTimer = 10.0f + 5.0f * TechUnitDraw();
+  // A new effect's layers are hidden until shown.
   if (ParticleEffect* sparks = mSparks.Create()) {
     if (const EGenericObject* box = GetWatchedObject()) sparks->SetPosition(box->mPosition);
+    sparks->SetVisible(true);
   }
 }
 
@@ -1221,7 +1223,9 @@ bool EFPObserverElectricShock::SerializeFrom(BLArchive& archive) {
   }
   if (!TechReadFinite(archive, mSparkTimer)) return false;
   // The sparks come back only when the saved game had them.
-  return mSparks.Read(archive);
+  if (!mSparks.Read(archive)) return false;
+  if (ParticleEffect* sparks = mSparks.Get()) sparks->SetVisible(true);
+  return true;
 }
 
 int32_t EFPObserverElectricShock::Update() {
