@@ -3,8 +3,8 @@
 // power line's switch, its record and the older record that watched the switch; the missing
 // person found only by a rescue dog's turn towards it; the crashed car freed only by a lift near
 // it. The railway line's observer (RailwayObserver): two lines with the empty suffix and "b"
-// taking only their own objects, the engine's hits, the idle engine's queued actions and the
-// coupled cars.
+// taking only their own objects, a barrier area holding its gate open, the engine's hits, the idle
+// engine's queued actions and the coupled cars.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -13,6 +13,7 @@
 #include <iterator>
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "baselib/archive.h"
 #include "baselib/devices.h"
@@ -482,6 +483,42 @@ TEST_F(RailwayObserver, TwoLinesTakeOnlyTheirOwnCrossingsWhateverTheIdentifierOr
   // Cars wait 8000 units behind the path's start, the engines too.
   EXPECT_FLOAT_EQ(carB->mPosition.x, -10200.0f);
   EXPECT_FLOAT_EQ(engineB->mPosition.x, -10000.0f);
+}
+
+TEST_F(RailwayObserver, AnOccupiedBarrierAreaKeepsItsGateOpenUntilTheFirstCheckAfterItIsClear) {
+  AddPath(u"train", 0.0f);
+  EVehicle* engine = AddVehicle("train", -2000.0f, 0.0f);
+  AddObject(AK_OBJECT, "railgate_a0", -270.0f, -250.0f);
+  AddObject(AK_OBJECT, "railgate_b0", 270.0f, 250.0f);
+  VirtualObject* areaA = AddZone("railgatearea_a0");
+  VirtualObject* areaB = AddZone("railgatearea_b0");
+  for (const auto& [area, y] : {std::pair{areaA, -250.0f}, std::pair{areaB, 250.0f}}) {
+    Polygon square;
+    for (const eng::Vec3& p : {eng::Vec3{-250, y - 50, 0}, eng::Vec3{250, y - 50, 0}, eng::Vec3{250, y + 50, 0},
+                               eng::Vec3{-250, y + 50, 0}})
+      square.AddPoint(p, false);
+    area->SetPolygon(square);
+    area->Refresh();
+  }
+  // A car waits on side a's barrier area.
+  EVehicle* waiting = AddVehicle("car", 0.0f, -250.0f);
+  waiting->SetBox({-20.0f, -270.0f, 0.0f}, {20.0f, -230.0f, 40.0f});
+  scene->mGrid.AddObject(waiting);
+  EFPObserverRailway observer(engine->GetId(), u"", 0.5f);
+  for (int i = 0; i < 40 && !observer.GetCrossing(0)->closedB; ++i) observer.Update();
+  ASSERT_TRUE(observer.IsApproaching());
+  EXPECT_TRUE(observer.GetCrossing(0)->closedB) << "the clear side closes";
+  for (int i = 0; i < 30; ++i) observer.Update();
+  EXPECT_FALSE(observer.GetCrossing(0)->closedA) << "the car keeps side a open";
+  // The car drives off: side a closes at the next half-second check, not before.
+  scene->mGrid.RemoveObject(waiting, true);
+  int ticks = 0;
+  while (!observer.GetCrossing(0)->closedA && ticks < 20) {
+    observer.Update();
+    ++ticks;
+  }
+  EXPECT_TRUE(observer.GetCrossing(0)->closedA);
+  EXPECT_LE(ticks, 10);
 }
 
 TEST_F(RailwayObserver, TheEngineWrecksOtherVehiclesAndKnocksDownPersonsButSparesItsCars) {
