@@ -838,10 +838,10 @@ bool FreeplayPlayCrossingHolds(const std::vector<std::string>& words, std::strin
   bool closed = false, open = false;
   std::string gates;
   for (int32_t index = 0;; ++index) {
-    const auto* line = dynamic_cast<const EFreeplayRailwayObserver*>(
+    const auto* line = dynamic_cast<const EFPObserverRailway*>(
         controller->GetObservers().FindWatchingByType(EFreeplayObserver::kTypeRailway, index));
     if (line == nullptr) break;
-    const EFreeplayRailwayObserver::Crossing* crossing = line->GetCrossing(n);
+    const EFPObserverRailway::Crossing* crossing = line->GetCrossing(n);
     if (crossing == nullptr || !crossing->HasBothGates()) continue;
     closed = closed || crossing->closedA || crossing->closedB;
     open = open || (!crossing->closedA && !crossing->closedB);

@@ -281,7 +281,7 @@ void EFreeplay::CreateRailwayObservers() {
     bool seen = false;
     for (const std::string& known : suffixes) seen = seen || known == suffix;
     if (seen) continue;
-    AddObserver(new EFreeplayRailwayObserver(object->GetId(), BLString(suffix.c_str()).ToWide(), mSettings.trainCycle));
+    AddObserver(new EFPObserverRailway(object->GetId(), BLString(suffix.c_str()).ToWide(), mSettings.trainCycle));
     suffixes.push_back(suffix);
     ++mRailwayObserverCount;
   }
@@ -291,9 +291,9 @@ void EFreeplay::CollectRailwayObjects(std::vector<EGenericObject*>& objects) con
   for (int32_t n = 0;; ++n) {
     EFreeplayObserver* observer = mObservers.FindWatchingByType(EFreeplayObserver::kTypeRailway, n);
     if (observer == nullptr) break;
-    const auto* railway = dynamic_cast<const EFreeplayRailwayObserver*>(observer);
+    const auto* railway = dynamic_cast<const EFPObserverRailway*>(observer);
     if (railway == nullptr || observer->GetWatchedObject() == nullptr) continue;
-    for (int index = 0; index < EFreeplayRailwayObserver::kCrossingSlots; ++index) {
+    for (int index = 0; index < EFPObserverRailway::kCrossingSlots; ++index) {
       for (int set = 0; set < 2; ++set) {
         if (EGenericObject* object = railway->GetCrossingObject(set, index)) objects.push_back(object);
       }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <utility>
@@ -21,6 +22,7 @@
 #include "game/freeplay/events/freeplay_event.h"
 #include "game/freeplay/events/freeplay_event_roster.h"
 #include "game/freeplay/freeplay.h"
+#include "game/freeplay/freeplay_play.h"
 #include "game/objects/prototype.h"
 #include "game/persons/person.h"
 #include "game/scene/escene.h"
@@ -63,7 +65,7 @@ EGenericObject* RailwayObject(int32_t id) {
 void RailwaySetLight(int32_t lightId, int32_t state) {
   EGenericObject* light = RailwayObject(lightId);
   if (light == nullptr) return;
-  light->SwitchAllLights(state != EFreeplayRailwayObserver::kLightOff);
+  light->SwitchAllLights(state != EFPObserverRailway::kLightOff);
 }
 
 void RailwayPlayAnimation(EGenericObject* object, const char* name) {
@@ -124,7 +126,7 @@ int RailwayCrossingNumber(const std::string& digits) {
     if (c < '0' || c > '9') return -1;
     number = number * 10 + (c - '0');
   }
-  return number < EFreeplayRailwayObserver::kCrossingSlots ? number : -1;
+  return number < EFPObserverRailway::kCrossingSlots ? number : -1;
 }
 
 float RailwayTicksPerSecond() {
@@ -134,7 +136,7 @@ float RailwayTicksPerSecond() {
 
 }  // namespace
 
-EFreeplayRailwayObserver::EFreeplayRailwayObserver(int32_t engineId, const BLWString& suffix, float trainCycle)
+EFPObserverRailway::EFPObserverRailway(int32_t engineId, const BLWString& suffix, float trainCycle)
     : EFreeplayObserver(kTypeRailway, engineId), mTrainCycle(trainCycle) {
   mSuffix = BLWString(BLString(RailwayLower(suffix.ToNarrow()).c_str()).ToWide());
   SetUpPath();
@@ -143,9 +145,9 @@ EFreeplayRailwayObserver::EFreeplayRailwayObserver(int32_t engineId, const BLWSt
   ScanLineObjects();
 }
 
-EFreeplayRailwayObserver::EFreeplayRailwayObserver() : EFreeplayObserver(kTypeRailway) {}
+EFPObserverRailway::EFPObserverRailway() : EFreeplayObserver(kTypeRailway) {}
 
-void EFreeplayRailwayObserver::SetUpPath() {
+void EFPObserverRailway::SetUpPath() {
   EScene* scene = RailwayScene();
   const BLWString pathName = BLWString(u"train") + mSuffix;
   auto* path = scene != nullptr ? dynamic_cast<EPath*>(scene->FindPathByName(pathName.GetText())) : nullptr;
@@ -168,7 +170,7 @@ void EFreeplayRailwayObserver::SetUpPath() {
   if (length > 0.0f) mDirection = {delta.x / length, delta.y / length, delta.z / length, 1.0f};
 }
 
-void EFreeplayRailwayObserver::AddCar(int32_t carId, bool restoring) {
+void EFPObserverRailway::AddCar(int32_t carId, bool restoring) {
   EGenericObject* car = RailwayObject(carId);
   if (car == nullptr || mCarCount >= kMaxCars) return;
   const auto index = static_cast<size_t>(mCarCount);
@@ -181,7 +183,7 @@ void EFreeplayRailwayObserver::AddCar(int32_t carId, bool restoring) {
   ++mCarCount;
 }
 
-void EFreeplayRailwayObserver::ScanLineObjects() {
+void EFPObserverRailway::ScanLineObjects() {
   EScene* scene = RailwayScene();
   if (scene == nullptr) return;
   const std::string suffix = RailwayLower(mSuffix.ToNarrow());
@@ -244,19 +246,21 @@ void EFreeplayRailwayObserver::ScanLineObjects() {
   }
 }
 
-int32_t EFreeplayRailwayObserver::Update() {
+int32_t EFPObserverRailway::Update() {
   if (mStopped) return 1;
   ++mTickCounter;
   EGenericObject* engine = GetWatchedObject();
   if (engine == nullptr) return 1;
   if (!mRunning) {
-    if (engine->HasActions()) {
+    // An engine given actions while it waits has them cleared; it starts on the tick after.
+    const bool busy = engine->HasActions();
+    if (busy) {
       for (int i = 0; i < mCarCount; ++i)
         if (EGenericObject* car = RailwayObject(mCars[static_cast<size_t>(i)])) car->ClearActions();
     }
     const auto waited = static_cast<uint32_t>(mTickCounter) - mLastRunEnd;
     if (static_cast<float>(waited) > mTrainCycle * RailwayTicksPerSecond()) {
-      if (!engine->HasActions()) StartRun();
+      if (!busy) StartRun();
       for (Crossing& crossing : mCrossings) {
         if (!crossing.HasBothGates()) continue;
         mApproaching = true;
@@ -269,7 +273,7 @@ int32_t EFreeplayRailwayObserver::Update() {
   return 0;
 }
 
-void EFreeplayRailwayObserver::StartRun() {
+void EFPObserverRailway::StartRun() {
   EGenericObject* engine = GetWatchedObject();
   if (engine == nullptr) return;
   for (int i = 0; i < mCarCount; ++i) {
@@ -277,10 +281,19 @@ void EFreeplayRailwayObserver::StartRun() {
     if (car == nullptr) continue;
     const eng::Vec4& parking = mParking[static_cast<size_t>(i)];
     car->SetPosition(parking.x, parking.y, parking.z);
-    if (auto* vehicle = dynamic_cast<EVehicle*>(car)) {
-      vehicle->mEnergy = kRunEnergy;
-      vehicle->mMaxEnergy = kRunEnergy;
+  }
+  // The cars are coupled to the engine at their offsets from it; a car coupled on an earlier run
+  // is coupled afresh, never twice.
+  auto* locomotive = dynamic_cast<EVehicle*>(engine);
+  for (int i = 0; i < mCarCount; ++i) {
+    auto* vehicle = dynamic_cast<EVehicle*>(RailwayObject(mCars[static_cast<size_t>(i)]));
+    if (vehicle == nullptr) continue;
+    if (i > 0 && locomotive != nullptr) {
+      locomotive->DetachTowedObject(vehicle);
+      locomotive->AttachTowedObject(vehicle);
     }
+    vehicle->mEnergy = kRunEnergy;
+    vehicle->mMaxEnergy = kRunEnergy;
   }
   EScene* scene = RailwayScene();
   const BLWString pathName = BLWString(u"train") + mSuffix;
@@ -289,7 +302,7 @@ void EFreeplayRailwayObserver::StartRun() {
   mRunning = true;
 }
 
-void EFreeplayRailwayObserver::CloseCrossings() {
+void EFPObserverRailway::CloseCrossings() {
   for (Crossing& crossing : mCrossings) {
     if (!crossing.HasBothGates()) continue;
     for (int side = 0; side < 2; ++side) {
@@ -316,7 +329,7 @@ void EFreeplayRailwayObserver::CloseCrossings() {
   }
 }
 
-void EFreeplayRailwayObserver::OpenCrossings() {
+void EFPObserverRailway::OpenCrossings() {
   EScene* scene = RailwayScene();
   for (Crossing& crossing : mCrossings) {
     if (!crossing.HasBothGates()) continue;
@@ -359,7 +372,7 @@ void EFreeplayRailwayObserver::OpenCrossings() {
   }
 }
 
-int32_t EFreeplayRailwayObserver::OnPathEnd(Actor* path, EGenericObject* object) {
+int32_t EFPObserverRailway::OnPathEnd(Actor* path, EGenericObject* object) {
   if (object == nullptr || object->GetId() != mWatchedId) return 0;
   auto* line = dynamic_cast<EPath*>(path);
   const int count = line != nullptr ? line->mPoints.GetPointCount() : 0;
@@ -381,7 +394,7 @@ int32_t EFreeplayRailwayObserver::OnPathEnd(Actor* path, EGenericObject* object)
   return 3;
 }
 
-int32_t EFreeplayRailwayObserver::OnActionEnd(const char* className, EActionInfo* info) {
+int32_t EFPObserverRailway::OnActionEnd(const char* className, EActionInfo* info) {
   if (className == nullptr || std::strcmp(className, EActionMove::kClassName) != 0) return 0;
   if (info == nullptr || info->owner == nullptr || info->owner->GetId() != mWatchedId) return 0;
   if (!mRunning || info->owner->IsFollowingPath()) return 0;
@@ -391,7 +404,7 @@ int32_t EFreeplayRailwayObserver::OnActionEnd(const char* className, EActionInfo
   return 0;
 }
 
-int EFreeplayRailwayObserver::FindRepairableCrossing(int32_t objectId) const {
+int EFPObserverRailway::FindRepairableCrossing(int32_t objectId) const {
   if (objectId == 0) return -1;
   for (int n = 0; n < kCrossingSlots; ++n) {
     const Crossing& crossing = mCrossings[static_cast<size_t>(n)];
@@ -401,7 +414,7 @@ int EFreeplayRailwayObserver::FindRepairableCrossing(int32_t objectId) const {
   return -1;
 }
 
-int32_t EFreeplayRailwayObserver::OnActionStart(const char* className, EActionInfo* info) {
+int32_t EFPObserverRailway::OnActionStart(const char* className, EActionInfo* info) {
   if (className == nullptr || std::strcmp(className, "EActionUse") != 0 || info == nullptr) return 0;
   if (FindRepairableCrossing(info->GetInt(1)) < 0) return 0;
   // The use action hands out its duration's address in slot 3.
@@ -409,7 +422,7 @@ int32_t EFreeplayRailwayObserver::OnActionStart(const char* className, EActionIn
   return 0;
 }
 
-void EFreeplayRailwayObserver::OnObjectUsed(EGenericObject* user, EGenericObject* object) {
+void EFPObserverRailway::OnObjectUsed(EGenericObject* user, EGenericObject* object) {
   (void)user;
   const int n = FindRepairableCrossing(object != nullptr ? object->GetId() : 0);
   if (n < 0) return;
@@ -425,7 +438,7 @@ void EFreeplayRailwayObserver::OnObjectUsed(EGenericObject* user, EGenericObject
   if (event != nullptr) event->Finish(true, true);
 }
 
-int32_t EFreeplayRailwayObserver::OnMoveCollision(EGenericObject* mover, EGenericObject* obstacle, int32_t step) {
+int32_t EFPObserverRailway::OnMoveCollision(EGenericObject* mover, EGenericObject* obstacle, int32_t step) {
   if (mover == nullptr || mover->GetId() != mWatchedId) return 0;
   if (obstacle == nullptr || step != 0) return 1;
   if (obstacle->GetKind() == AK_VEHICLE) {
@@ -443,7 +456,7 @@ int32_t EFreeplayRailwayObserver::OnMoveCollision(EGenericObject* mover, EGeneri
   return 1;
 }
 
-void EFreeplayRailwayObserver::OnTrigger(const char* triggerName, EGenericObject* object) {
+void EFPObserverRailway::OnTrigger(const char* triggerName, EGenericObject* object) {
   if (triggerName == nullptr || object == nullptr) return;
   std::string name(triggerName);
   for (char& c : name) c = BLAnsiToLower(c);
@@ -457,7 +470,7 @@ void EFreeplayRailwayObserver::OnTrigger(const char* triggerName, EGenericObject
   person->PlayIdleAnim();
 }
 
-EGenericObject* EFreeplayRailwayObserver::BreakRandomCrossing() {
+EGenericObject* EFPObserverRailway::BreakRandomCrossing() {
   if (mCrossingCount <= 0) return nullptr;
   const int32_t pick = BLRand15() % mCrossingCount;
   int32_t seen = 0;
@@ -478,37 +491,37 @@ EGenericObject* EFreeplayRailwayObserver::BreakRandomCrossing() {
   return nullptr;
 }
 
-const EFreeplayRailwayObserver::Crossing* EFreeplayRailwayObserver::GetCrossing(int n) const {
+const EFPObserverRailway::Crossing* EFPObserverRailway::GetCrossing(int n) const {
   return n >= 0 && n < kCrossingSlots ? &mCrossings[static_cast<size_t>(n)] : nullptr;
 }
 
-EGenericObject* EFreeplayRailwayObserver::GetGateA(int n) const {
+EGenericObject* EFPObserverRailway::GetGateA(int n) const {
   const Crossing* crossing = GetCrossing(n);
   return crossing != nullptr ? RailwayObject(crossing->gateA) : nullptr;
 }
 
-EGenericObject* EFreeplayRailwayObserver::GetGateB(int n) const {
+EGenericObject* EFPObserverRailway::GetGateB(int n) const {
   const Crossing* crossing = GetCrossing(n);
   return crossing != nullptr ? RailwayObject(crossing->gateB) : nullptr;
 }
 
-bool EFreeplayRailwayObserver::IsBrokenA(int n) const {
+bool EFPObserverRailway::IsBrokenA(int n) const {
   const Crossing* crossing = GetCrossing(n);
   return crossing != nullptr && crossing->brokenA;
 }
 
-bool EFreeplayRailwayObserver::IsBrokenB(int n) const {
+bool EFPObserverRailway::IsBrokenB(int n) const {
   const Crossing* crossing = GetCrossing(n);
   return crossing != nullptr && crossing->brokenB;
 }
 
-EGenericObject* EFreeplayRailwayObserver::GetCrossingObject(int set, int index) const {
+EGenericObject* EFPObserverRailway::GetCrossingObject(int set, int index) const {
   if (set == 0) return GetGateA(index);
   if (set == 1) return GetGateB(index);
   return nullptr;
 }
 
-void EFreeplayRailwayObserver::SetCrossing(int set, int index, int32_t objectId, bool present) {
+void EFPObserverRailway::SetCrossing(int set, int index, int32_t objectId, bool present) {
   if (set < 0 || set > 1 || index < 0 || index >= kCrossingSlots) return;
   Crossing& crossing = mCrossings[static_cast<size_t>(index)];
   int32_t& gate = set == 0 ? crossing.gateA : crossing.gateB;
@@ -517,7 +530,7 @@ void EFreeplayRailwayObserver::SetCrossing(int set, int index, int32_t objectId,
   gate = present ? objectId : 0;
 }
 
-bool EFreeplayRailwayObserver::SerializeTo(BLArchive& archive) {
+bool EFPObserverRailway::SerializeTo(BLArchive& archive) {
   if (!EFreeplayObserver::SerializeTo(archive)) return false;
   archive.WriteBool(mStopped);
   archive.WriteWString(mSuffix);
@@ -548,7 +561,7 @@ bool EFreeplayRailwayObserver::SerializeTo(BLArchive& archive) {
   return !archive.HasFailed();
 }
 
-bool EFreeplayRailwayObserver::SerializeFrom(BLArchive& archive) {
+bool EFPObserverRailway::SerializeFrom(BLArchive& archive) {
   if (!EFreeplayObserver::SerializeFrom(archive)) return false;
   archive.ReadBool(mStopped);
   archive.ReadWString(mSuffix);
@@ -607,5 +620,21 @@ bool EFreeplayRailwayObserver::SerializeFrom(BLArchive& archive) {
 
 void RegisterFreeplayRailwayObserver() {
   RegisterFreeplayObserverCreator(EFreeplayObserver::kTypeRailway,
-                                  [] { return static_cast<EFreeplayObserver*>(new EFreeplayRailwayObserver()); });
+                                  [] { return static_cast<EFreeplayObserver*>(new EFPObserverRailway()); });
+  // Play scripts: "observer EFPObserverRailway ENGINE SUFFIX CYCLE" runs another line ("-" for
+  // the empty suffix); the start-up makes the map's lines by itself.
+  RegisterFreeplayPlayObserver(
+      "EFPObserverRailway", EFreeplayObserver::kTypeRailway,
+      [](const std::vector<std::string>& args, std::string& error) -> EFreeplayObserver* {
+        char* end = nullptr;
+        const float cycle = args.size() == 3 ? std::strtof(args[2].c_str(), &end) : -1.0f;
+        if (args.size() != 3 || end == nullptr || *end != '\0' || !std::isfinite(cycle) || cycle < 0.0f) {
+          error = "EFPObserverRailway takes the engine, the line's suffix (- for none) and the cycle in seconds";
+          return nullptr;
+        }
+        const int32_t engine = FreeplayPlayObjectId(args[0], error);
+        if (engine <= 0) return nullptr;
+        const std::string suffix = args[1] == "-" ? std::string() : args[1];
+        return new EFPObserverRailway(engine, BLString(suffix.c_str()).ToWide(), cycle);
+      });
 }

@@ -1,4 +1,4 @@
-// EFreeplayRailwayObserver: the observer of one train line (observer type 4), made by the start-up
+// EFPObserverRailway: the observer of one train line (observer type 4), made by the start-up
 // for each distinct suffix S of the trains' names ("train" + S, compared in lower case). It runs
 // the line's train on a fixed cycle: the train waits parked out of sight, then runs along the
 // path "train" + S and off beyond its end; while it approaches, the crossings' gates close as far
@@ -24,7 +24,7 @@
 #include "engine/math.h"
 #include "game/freeplay/freeplay_observer.h"
 
-class EFreeplayRailwayObserver final : public EFreeplayObserver {
+class EFPObserverRailway final : public EFreeplayObserver {
  public:
   // Crossings per line, cars per train.
   static constexpr int kCrossingSlots = 10;
@@ -56,9 +56,9 @@ class EFreeplayRailwayObserver final : public EFreeplayObserver {
 
   // The observer of the engine's line: the suffix after "train" and the seconds between runs
   // ("TrainCycle"). Finds the path, the cars and the crossings and parks the cars.
-  EFreeplayRailwayObserver(int32_t engineId, const BLWString& suffix, float trainCycle);
+  EFPObserverRailway(int32_t engineId, const BLWString& suffix, float trainCycle);
   // For loading.
-  EFreeplayRailwayObserver();
+  EFPObserverRailway();
 
   // One tick of the cycle; 1 (finished) once the engine is gone or the observer is stopped.
   int32_t Update() override;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string>
 #include <utility>
 
 #include "baselib/archive.h"
@@ -18,6 +19,7 @@
 #include "game/freeplay/events/technical_events.h"
 #include "game/freeplay/freeplay.h"
 #include "game/freeplay/freeplay_observers.h"
+#include "game/freeplay/freeplay_play.h"
 #include "game/freeplay/freeplay_parameters.h"
 #include "game/freeplay/weather_manager.h"
 #include "game/objects/prototype.h"
@@ -91,11 +93,11 @@ bool PowerHasEffects(const EGenericObject& object) {
   return prototype != nullptr && prototype->mIsParticle;
 }
 
-EFreeplayObserver* PowerMakeLineObserver() { return new EFPObserverPowerLine(); }
+EFreeplayObserver* PowerMakeLineObserver() { return new EFPObserverBrokenPowerLine(); }
 
 }  // namespace
 
-// --- Blackout ---
+// Blackout
 
 const char* const EFPBlackout::kChainKinds[kChainLength] = {
     "EFPEventShopLifting", "EFPPickpocketing", "EFPBankRobbery", "EFPBomber",  "EFPRowdy",
@@ -339,7 +341,7 @@ void EFPBlackout::RestoreTrafficLights() {
   }
 }
 
-// --- Broken power line ---
+// Broken power line
 
 const char* const EFPBrokenPowerLine::kPartPrefixes[kPartCount] = {"origwire", "openwire", "wirecase", "wiresparks"};
 
@@ -503,7 +505,7 @@ int32_t EFPBrokenPowerLine::Trigger(eng::Vec4& place, EGenericObject*& object, b
   place = PowerPlace(sparks != nullptr ? *sparks : *box);
   mRepaired = false;
   if (mEventId < 0) mEventId = controller->TakeEventNumber();
-  controller->AddObserver(new EFPObserverPowerLine(intact, broken, box->GetId(), sparksId, mEventId, mInjureRadius));
+  controller->AddObserver(new EFPObserverBrokenPowerLine(intact, broken, box->GetId(), sparksId, mEventId, mInjureRadius));
   MarkActive();
   return 2;
 }
@@ -519,49 +521,71 @@ void EFPBrokenPowerLine::Update() {
   }
 }
 
-// --- Power-line observer ---
+// Power-line observer
 
-EFPObserverPowerLine::EFPObserverPowerLine(int32_t intactId, int32_t brokenId, int32_t boxId, int32_t sparksId,
-                                           int32_t eventId, float radius)
-    : EFreeplayObserver(kType, boxId),
+EFPObserverBrokenPowerLine::EFPObserverBrokenPowerLine(int32_t intactId, int32_t brokenId, int32_t switchId,
+                                                       int32_t sparksId, int32_t eventId, float radius)
+    : EFreeplayObserver(kType, 0),
       mIntactId(intactId),
       mBrokenId(brokenId),
+      mSwitchId(switchId),
       mSparksId(sparksId),
       mEventId(eventId),
       mRadius(radius) {
   EScene* scene = EScene::Get();
   EGenericObject* sparks = scene != nullptr && sparksId >= 0 ? scene->FindGenericObject(sparksId) : nullptr;
-  if (sparks == nullptr || !PowerHasEffects(*sparks)) return;
-  sparks->StartEffects();
+  if (sparks == nullptr) return;
+  if (PowerHasEffects(*sparks)) sparks->StartEffects();
   mSoundHandle = Game::PlaySample3D(kSparksSound, PowerPlace(*sparks), false);
 }
 
-EFPObserverPowerLine::~EFPObserverPowerLine() = default;
+EFPObserverBrokenPowerLine::~EFPObserverBrokenPowerLine() = default;
 
-bool EFPObserverPowerLine::SerializeTo(BLArchive& archive) {
+bool EFPObserverBrokenPowerLine::SerializeTo(BLArchive& archive) {
   if (!EFreeplayObserver::SerializeTo(archive)) return false;
-  archive.WriteInt32(mIntactId);
-  archive.WriteInt32(mBrokenId);
-  archive.WriteInt32(mSparksId);
-  archive.WriteInt32(mEventId);
-  archive.WriteFloat(mRadius);
-  archive.WriteFloat(mStrikeTimer);
+  if (archive.GetVersion() < fpevents::kTechObserverRecordVersion) {
+    // The older layout watched the switch and had no field of its own for it.
+    archive.WriteInt32(mIntactId);
+    archive.WriteInt32(mBrokenId);
+    archive.WriteInt32(mSparksId);
+    archive.WriteInt32(mEventId);
+    archive.WriteFloat(mRadius);
+    archive.WriteFloat(mShockTimer);
+    archive.WriteBool(mDone);
+    return !archive.HasFailed();
+  }
   archive.WriteBool(mDone);
+  for (int32_t id : {mIntactId, mBrokenId, mSwitchId, mSparksId, mEventId}) archive.WriteInt32(id);
+  archive.WriteFloat(mShockTimer);
+  archive.WriteFloat(mRadius);
   return !archive.HasFailed();
 }
 
-bool EFPObserverPowerLine::SerializeFrom(BLArchive& archive) {
+bool EFPObserverBrokenPowerLine::SerializeFrom(BLArchive& archive) {
   if (!EFreeplayObserver::SerializeFrom(archive)) return false;
+  if (archive.GetVersion() < fpevents::kTechObserverRecordVersion) {
+    // The older layout: the watched object was the switch.
+    mSwitchId = mWatchedId;
+    mWatchedId = 0;
+    archive.ReadInt32(mIntactId);
+    archive.ReadInt32(mBrokenId);
+    archive.ReadInt32(mSparksId);
+    archive.ReadInt32(mEventId);
+    if (archive.HasFailed() || !fpevents::ReadFiniteFloats(archive, {&mRadius, &mShockTimer})) return false;
+    archive.ReadBool(mDone);
+    return !archive.HasFailed();
+  }
+  archive.ReadBool(mDone);
   archive.ReadInt32(mIntactId);
   archive.ReadInt32(mBrokenId);
+  archive.ReadInt32(mSwitchId);
   archive.ReadInt32(mSparksId);
   archive.ReadInt32(mEventId);
-  if (archive.HasFailed() || !fpevents::ReadFiniteFloats(archive, {&mRadius, &mStrikeTimer})) return false;
-  archive.ReadBool(mDone);
-  return !archive.HasFailed();
+  if (archive.HasFailed()) return false;
+  return fpevents::ReadFiniteFloats(archive, {&mShockTimer, &mRadius});
 }
 
-void EFPObserverPowerLine::StrikeNearby() {
+void EFPObserverBrokenPowerLine::StrikeNearby() {
   EScene* scene = EScene::Get();
   EGenericObject* sparks = scene != nullptr && mSparksId >= 0 ? scene->FindGenericObject(mSparksId) : nullptr;
   if (sparks == nullptr) return;
@@ -588,25 +612,25 @@ void EFPObserverPowerLine::StrikeNearby() {
   }
 }
 
-int32_t EFPObserverPowerLine::Update() {
-  if (mDone || GetWatchedObject() == nullptr) return 1;
-  mStrikeTimer += PowerTick();
-  if (mStrikeTimer >= 1.0f) {
-    mStrikeTimer -= 1.0f;
+int32_t EFPObserverBrokenPowerLine::Update() {
+  if (mDone) return 1;
+  mShockTimer += PowerTick();
+  if (mShockTimer >= 1.0f) {
+    mShockTimer = 0.0f;
     StrikeNearby();
   }
   return 0;
 }
 
-int32_t EFPObserverPowerLine::OnActionStart(const char* className, EActionInfo* info) {
-  PowerSetUseDuration(className, info, mWatchedId, kRepairSeconds);
+int32_t EFPObserverBrokenPowerLine::OnActionStart(const char* className, EActionInfo* info) {
+  PowerSetUseDuration(className, info, mSwitchId, kRepairSeconds);
   return 0;
 }
 
-void EFPObserverPowerLine::OnObjectUsed(EGenericObject* user, EGenericObject* object) {
+void EFPObserverBrokenPowerLine::OnObjectUsed(EGenericObject* user, EGenericObject* object) {
   (void)user;
   EScene* scene = EScene::Get();
-  if (mDone || scene == nullptr || object == nullptr || object->GetId() != mWatchedId) return;
+  if (mDone || scene == nullptr || object == nullptr || mSwitchId <= 0 || object->GetId() != mSwitchId) return;
   EFreeplay* controller = EFreeplay::Running();
   if (auto* line = dynamic_cast<EFPBrokenPowerLine*>(
           controller != nullptr ? controller->GetEventRef(fpevents::kRefBrokenPowerLine) : nullptr))
@@ -614,7 +638,7 @@ void EFPObserverPowerLine::OnObjectUsed(EGenericObject* user, EGenericObject* ob
   PowerShow(*scene, mBrokenId, false);
   PowerShow(*scene, mIntactId, true);
   if (EGenericObject* sparks = mSparksId >= 0 ? scene->FindGenericObject(mSparksId) : nullptr) {
-    sparks->StopEffects();
+    if (PowerHasEffects(*sparks)) sparks->StopEffects();
     sparks->Hide();
   }
   if (mSoundHandle >= 0) Game::StopSample(mSoundHandle);
@@ -623,13 +647,29 @@ void EFPObserverPowerLine::OnObjectUsed(EGenericObject* user, EGenericObject* ob
   mDone = true;
 }
 
-// --- The group's maker ---
+// The group's maker
 
 namespace fpevents {
 
 void RegisterPowerObservers() {
   RegisterTrafficObservers();
-  RegisterFreeplayObserverCreator(EFPObserverPowerLine::kType, &PowerMakeLineObserver);
+  RegisterFreeplayObserverCreator(EFPObserverBrokenPowerLine::kType, &PowerMakeLineObserver);
+  // Play scripts: "observer EFPObserverBrokenPowerLine INTACT BROKEN SWITCH CABLE EVENT RADIUS".
+  RegisterFreeplayPlayObserver(
+      "EFPObserverBrokenPowerLine", EFPObserverBrokenPowerLine::kType,
+      [](const std::vector<std::string>& args, std::string& error) -> EFreeplayObserver* {
+        float radius = 0.0f;
+        if (args.size() != 6 || !ParsePlayRadius(args[5], radius)) {
+          error = "EFPObserverBrokenPowerLine takes the intact and broken lines, switch, cable, event number and radius";
+          return nullptr;
+        }
+        int32_t ids[5] = {};
+        for (size_t i = 0; i < 5; ++i) {
+          ids[i] = FreeplayPlayObjectId(args[i], error);
+          if (!error.empty()) return nullptr;
+        }
+        return new EFPObserverBrokenPowerLine(ids[0], ids[1], ids[2], ids[3], ids[4], radius);
+      });
 }
 
 std::unique_ptr<EFreeplayEvent> MakePowerKind(const char* typeName) {

@@ -127,38 +127,42 @@ class EFPBrokenPowerLine final : public EFreeplayEvent {
 // The crossing observer (type 37) is the traffic chaos's (traffic_events.h): while the event
 // whose number it holds runs, its crossing's trigger is dangerous.
 
-// The power-line observer: the sparks and their sound at the start; once a second every unhurt
-// person other than an engineer within the radius of the sparks is injured and tagged; a use of
-// the junction box takes 10 seconds and repairs the line (wires swapped back, sparks stopped and
-// hidden, box no longer usable), which it reports to the power-line event.
-class EFPObserverPowerLine final : public EFreeplayObserver {
+// The power-line observer (it watches no object): the sparks and their sound at the start; once a
+// second every unhurt person other than an engineer inside the event's area and within the radius
+// of the sparking cable is injured and tagged; a use of the switch takes 10 seconds and repairs
+// the line (wires swapped back, sparks stopped and hidden, switch no longer usable), which it
+// reports to the power-line event.
+class EFPObserverBrokenPowerLine final : public EFreeplayObserver {
  public:
   static constexpr int32_t kType = 34;
   static constexpr float kRepairSeconds = 10.0f;
   static constexpr const char* kSparksSound = "mod:Audio/FX/misc/electricity01.wav";
-  EFPObserverPowerLine(int32_t intactId, int32_t brokenId, int32_t boxId, int32_t sparksId, int32_t eventId,
-                       float radius);
-  EFPObserverPowerLine() : EFreeplayObserver(kType) {}
-  ~EFPObserverPowerLine() override;
+  EFPObserverBrokenPowerLine(int32_t intactId, int32_t brokenId, int32_t switchId, int32_t sparksId, int32_t eventId,
+                             float radius);
+  EFPObserverBrokenPowerLine() : EFreeplayObserver(kType) {}
+  ~EFPObserverBrokenPowerLine() override;
   bool SerializeTo(BLArchive& archive) override;
   bool SerializeFrom(BLArchive& archive) override;
   int32_t Update() override;
   int32_t OnActionStart(const char* className, EActionInfo* info) override;
   void OnObjectUsed(EGenericObject* user, EGenericObject* object) override;
   bool IsDone() const { return mDone; }
+  int32_t GetSwitchId() const { return mSwitchId; }
+  float GetShockTimer() const { return mShockTimer; }
 
   // Injures the persons the sparks reach now (the once-a-second step).
   void StrikeNearby();
 
  private:
+  bool mDone = false;
   int32_t mIntactId = -1;
   int32_t mBrokenId = -1;
+  int32_t mSwitchId = -1;
   int32_t mSparksId = -1;
   int32_t mEventId = -1;
+  float mShockTimer = 0.0f;
   float mRadius = 0.0f;
-  float mStrikeTimer = 0.0f;
   int32_t mSoundHandle = -1;
-  bool mDone = false;
 };
 
 namespace fpevents {

@@ -20,6 +20,7 @@
 #include "game/actors/path.h"
 #include "game/freeplay/events/crime_rules.h"
 #include "game/freeplay/events/danger_events.h"
+#include "game/freeplay/events/event_kinds.h"
 #include "game/freeplay/freeplay.h"
 #include "game/freeplay/freeplay_observers.h"
 #include "game/freeplay/freeplay_play.h"
@@ -164,6 +165,16 @@ void RegisterDangerObservers() {
   RegisterFreeplayObserverCreator(EFPObserverSuicideTrack::kType, &DangerObserverMake<EFPObserverSuicideTrack>);
   RegisterFreeplayObserverCreator(EFPObserverSuicideWindow::kType, &DangerObserverMake<EFPObserverSuicideWindow>);
   RegisterFreeplayObserverCreator(EFPObserverMissingPerson::kType, &DangerObserverMake<EFPObserverMissingPerson>);
+  // Play scripts: "observer EFPObserverMissingPerson PERSON" watches that (hidden) person.
+  RegisterFreeplayPlayObserver("EFPObserverMissingPerson", EFPObserverMissingPerson::kType,
+                               [](const std::vector<std::string>& args, std::string& error) -> EFreeplayObserver* {
+                                 if (args.size() != 1) {
+                                   error = "EFPObserverMissingPerson takes the person";
+                                   return nullptr;
+                                 }
+                                 const int32_t id = FreeplayPlayObjectId(args[0], error);
+                                 return id > 0 ? new EFPObserverMissingPerson(id) : nullptr;
+                               });
   RegisterFreeplayObserverCreator(EFPObserverHomicide::kType, &DangerObserverMake<EFPObserverHomicide>);
   RegisterDangerPlayObservers();
 }
@@ -557,9 +568,40 @@ int32_t EFPObserverSuicideWindow::OnActionStart(const char* className, EActionIn
 // ---------------------------------------------------------------------------------------------
 // Missing person and homicide
 
+bool EFPObserverMissingPerson::SerializeTo(BLArchive& archive) {
+  if (!EFreeplayObserver::SerializeTo(archive)) return false;
+  // An older record is the base record alone.
+  if (archive.GetVersion() >= fpevents::kTechObserverRecordVersion) archive.WriteBool(mDone);
+  return !archive.HasFailed();
+}
+
+bool EFPObserverMissingPerson::SerializeFrom(BLArchive& archive) {
+  if (!EFreeplayObserver::SerializeFrom(archive)) return false;
+  mDone = false;
+  if (archive.GetVersion() >= fpevents::kTechObserverRecordVersion) archive.ReadBool(mDone);
+  return !archive.HasFailed();
+}
+
 int32_t EFPObserverMissingPerson::Update() {
+  if (mDone) return 1;
   EPerson* person = fpevents::FindPersonById(mWatchedId);
-  return person == nullptr || !EGenericObject::IsObjectHidden(*person) ? 1 : 0;
+  if (person == nullptr || person->GetVehicleId() != -1 || person->IsLinked()) return 1;
+  if (fpcrime::IsCarried(*person) || !EGenericObject::IsObjectHidden(*person)) return 1;
+  return 0;
+}
+
+int32_t EFPObserverMissingPerson::OnActionEnd(const char* className, EActionInfo* info) {
+  if (mDone || className == nullptr || std::strcmp(className, EActionTurnTo::kClassName) != 0 || info == nullptr)
+    return 0;
+  // The turn reports the object it faces in slot 4.
+  if (mWatchedId <= 0 || info->GetInt(4) != mWatchedId) return 0;
+  const auto* dog = dynamic_cast<const EPerson*>(info->owner);
+  if (dog == nullptr || !dog->IsRescueDog()) return 0;
+  EPerson* person = fpevents::FindPersonById(mWatchedId);
+  if (person == nullptr) return 0;
+  person->ClearFlag(OF_HIDDEN);
+  mDone = true;
+  return 0;
 }
 
 EFPObserverHomicide::EFPObserverHomicide(int32_t murdererId, int32_t victimId, float attractorRadius)

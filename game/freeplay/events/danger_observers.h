@@ -124,13 +124,22 @@ class EFPObserverSuicideWindow final : public EFreeplayObserver {
   float mJumpDelay = 0.0f;
 };
 
-// Type 25: follows a hidden missing person; finishes once it is no longer hidden (found).
+// Type 25: follows a hidden missing person until a rescue dog finds it: the end of a rescue dog's
+// turn towards the person shows it (found). It ends then, or once the person is gone, sits in a
+// vehicle, is carried or linked, or is no longer hidden. Its record: the found flag.
 class EFPObserverMissingPerson final : public EFreeplayObserver {
  public:
   static constexpr int32_t kType = 25;
   explicit EFPObserverMissingPerson(int32_t personId) : EFreeplayObserver(kType, personId) {}
   EFPObserverMissingPerson() : EFreeplayObserver(kType) {}
+  bool SerializeTo(BLArchive& archive) override;
+  bool SerializeFrom(BLArchive& archive) override;
   int32_t Update() override;
+  int32_t OnActionEnd(const char* className, EActionInfo* info) override;
+  bool IsDone() const { return mDone; }
+
+ private:
+  bool mDone = false;
 };
 
 // Type 26: the killer of a homicide. When a unit examines the victim, the killer's accomplices

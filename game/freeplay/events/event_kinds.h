@@ -16,6 +16,10 @@ namespace fpevents {
 // own fields behind the base record only from this version on (an older archive leaves it as
 // Init made it), so an archive of any version reads back what was written to it.
 inline constexpr int32_t kKindRecordsVersion = 300;
+// The technical incidents' observers store their full state from this version on: the live box
+// its spark timer and sparks, the power line its switch (it watches no object), the missing
+// person its found flag. An older archive holds their earlier, shorter records.
+inline constexpr int32_t kTechObserverRecordVersion = 313;
 
 using GroupMaker = std::unique_ptr<EFreeplayEvent> (*)(const char* typeName);
 

@@ -2,7 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "baselib/archive.h"
 #include "baselib/codepage.h"
@@ -18,6 +21,7 @@
 #include "game/freeplay/events/freeplay_event_roster.h"
 #include "game/freeplay/freeplay.h"
 #include "game/freeplay/freeplay_observers.h"
+#include "game/freeplay/freeplay_play.h"
 #include "game/freeplay/freeplay_parameters.h"
 #include "game/objects/fire_object.h"
 #include "game/objects/material.h"
@@ -29,6 +33,7 @@
 #include "game/scene/scene_seams.h"
 #include "game/session/game.h"
 #include "game/vehicles/vehicle.h"
+#include "particles/particle_effect.h"
 
 namespace {
 
@@ -104,6 +109,9 @@ bool TechSameName(const Actor& actor, const BLString& name) {
 
 // An "EActionUse" on the watched object gets the repair's duration (the use action hands out its
 // duration's address in slot 3); whether it concerned the object.
+// u = rand() / 32767: a draw in 0 … 1.
+float TechUnitDraw() { return static_cast<float>(BLRand15()) / 32767.0f; }
+
 bool TechSetUseDuration(const char* className, EActionInfo* info, int32_t watchedId, float seconds) {
   if (className == nullptr || std::strcmp(className, "EActionUse") != 0 || info == nullptr) return false;
   const EGenericObject* used = info->GetObject(1);
@@ -1180,25 +1188,64 @@ void EFPObserverHydrantDamaged::OnObjectUsed(EGenericObject* user, EGenericObjec
   mDone = true;
 }
 
+EFPObserverElectricShock::EFPObserverElectricShock(int32_t boxId, float radius)
+    : EFreeplayObserver(kType, boxId), mRadius(radius) {
+  mSparkTimer = 10.0f + 5.0f * TechUnitDraw();
+  // A new effect's layers are hidden until shown.
+  if (ParticleEffect* sparks = mSparks.Create()) {
+    if (const EGenericObject* box = GetWatchedObject()) sparks->SetPosition(box->mPosition);
+    sparks->SetVisible(true);
+  }
+}
+
+EFPObserverElectricShock::~EFPObserverElectricShock() = default;
+
 bool EFPObserverElectricShock::SerializeTo(BLArchive& archive) {
   if (!EFreeplayObserver::SerializeTo(archive)) return false;
   archive.WriteBool(mDone);
   archive.WriteFloat(mRadius);
+  if (archive.GetVersion() >= fpevents::kTechObserverRecordVersion) {
+    archive.WriteFloat(mSparkTimer);
+    mSparks.Write(archive);
+  }
   return !archive.HasFailed();
 }
 
 bool EFPObserverElectricShock::SerializeFrom(BLArchive& archive) {
   if (!EFreeplayObserver::SerializeFrom(archive)) return false;
   archive.ReadBool(mDone);
-  if (archive.HasFailed()) return false;
-  return TechReadFinite(archive, mRadius);
+  if (archive.HasFailed() || !TechReadFinite(archive, mRadius)) return false;
+  if (archive.GetVersion() < fpevents::kTechObserverRecordVersion) {
+    // An older record had no sparks: the box sparks again from the first spark's earliest time.
+    mSparkTimer = 10.0f;
+    mSparks.Release();
+    return true;
+  }
+  if (!TechReadFinite(archive, mSparkTimer)) return false;
+  // The sparks come back only when the saved game had them.
+  if (!mSparks.Read(archive)) return false;
+  if (ParticleEffect* sparks = mSparks.Get()) sparks->SetVisible(true);
+  return true;
 }
 
 int32_t EFPObserverElectricShock::Update() {
   if (mDone) return 1;
+  ParticleEffect* sparks = mSparks.Get();
+  if (mSparkTimer > 0.0f) {
+    mSparkTimer -= TickLength();
+    if (mSparkTimer <= 0.0f) {
+      if (sparks != nullptr) {
+        sparks->Reset();
+        const eng::Vec3& at = sparks->GetPosition();
+        Game::PlaySample3D(kSparksSound, eng::Vec4{at.x, at.y, at.z, 1.0f}, false);
+      }
+      mSparkTimer = 4.0f + 2.5f * TechUnitDraw();
+    }
+  }
   EScene* scene = EScene::Get();
   EGenericObject* box = GetWatchedObject();
   if (scene == nullptr || box == nullptr) return 1;
+  if (sparks != nullptr) sparks->SetPosition(box->mPosition);
   EFreeplay* controller = EFreeplay::Running();
   const EFreeplayEvent* event = controller != nullptr ? controller->GetEventRef(fpevents::kRefElectricShock) : nullptr;
   const int32_t eventId = event != nullptr ? event->GetEventId() : -1;
@@ -1214,6 +1261,11 @@ int32_t EFPObserverElectricShock::Update() {
     struck.push_back(person);
   }
   for (EPerson* person : struck) {
+    // The sparks jump to the one struck.
+    if (sparks != nullptr) {
+      sparks->SetPosition(person->mPosition);
+      sparks->Reset();
+    }
     person->Injure(3, true, -1);
     person->mEventType = eventId;
     person->mLife = 0.5f * person->mMaxLife;
@@ -1243,6 +1295,35 @@ void RegisterTechnicalObservers() {
   RegisterFreeplayObserverCreator(EFPObserverTrafficLightFailure::kType, &TechMakeTrafficObserver);
   RegisterFreeplayObserverCreator(EFPObserverHydrantDamaged::kType, &TechMakeHydrantObserver);
   RegisterFreeplayObserverCreator(EFPObserverElectricShock::kType, &TechMakeShockObserver);
+  // Play scripts: "observer EFPObserverHydrantDamaged HYDRANT" and "observer
+  // EFPObserverElectricShock BOX RADIUS" watch those objects.
+  RegisterFreeplayPlayObserver("EFPObserverHydrantDamaged", EFPObserverHydrantDamaged::kType,
+                               [](const std::vector<std::string>& args, std::string& error) -> EFreeplayObserver* {
+                                 if (args.size() != 1) {
+                                   error = "EFPObserverHydrantDamaged takes the hydrant";
+                                   return nullptr;
+                                 }
+                                 const int32_t id = FreeplayPlayObjectId(args[0], error);
+                                 return id > 0 ? new EFPObserverHydrantDamaged(id) : nullptr;
+                               });
+  RegisterFreeplayPlayObserver("EFPObserverElectricShock", EFPObserverElectricShock::kType,
+                               [](const std::vector<std::string>& args, std::string& error) -> EFreeplayObserver* {
+                                 float radius = 0.0f;
+                                 if (args.size() != 2 || !fpevents::ParsePlayRadius(args[1], radius)) {
+                                   error = "EFPObserverElectricShock takes the box and a radius above 0";
+                                   return nullptr;
+                                 }
+                                 const int32_t id = FreeplayPlayObjectId(args[0], error);
+                                 return id > 0 ? new EFPObserverElectricShock(id, radius) : nullptr;
+                               });
+}
+
+bool ParsePlayRadius(const std::string& word, float& radius) {
+  char* end = nullptr;
+  const float value = std::strtof(word.c_str(), &end);
+  if (word.empty() || end == nullptr || *end != '\0' || !std::isfinite(value) || value <= 0.0f) return false;
+  radius = value;
+  return true;
 }
 
 std::unique_ptr<EFreeplayEvent> MakeTechnicalKind(const char* typeName) {

@@ -8,9 +8,11 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "baselib/blstring.h"
+#include "game/actions/owned_effect.h"
 #include "game/freeplay/events/freeplay_event.h"
 #include "game/freeplay/freeplay_observer.h"
 
@@ -275,30 +277,45 @@ class EFPObserverHydrantDamaged final : public EFreeplayObserver {
 };
 
 // The observer of a live electric box: every tick it injures the persons within the shock radius
-// that are not already hurt, sit in no vehicle or house and are not repairing it; a use of the box
-// takes 4 seconds and repairs it (state value 0, no longer usable).
+// that are not already hurt, sit in no vehicle or house and are not repairing it (a struck person
+// keeps half its life); the box sparks now and then ("lightning_sparks_m03_01" with its crackle);
+// a use of the box takes 4 seconds and repairs it (state value 0, no longer usable). The sparks
+// are held by the effect's identifier and stored with their state in the record.
 class EFPObserverElectricShock final : public EFreeplayObserver {
  public:
   static constexpr int32_t kType = 23;
   static constexpr float kRepairSeconds = 4.0f;
-  EFPObserverElectricShock(int32_t boxId, float radius) : EFreeplayObserver(kType, boxId), mRadius(radius) {}
+  static constexpr const char* kSparksEffect = "lightning_sparks_m03_01";
+  static constexpr const char* kSparksSound = "mod:Audio/FX/misc/electricity01.wav";
+  // Draws the first spark 10 to 15 seconds ahead and makes the sparks at the box.
+  EFPObserverElectricShock(int32_t boxId, float radius);
   EFPObserverElectricShock() : EFreeplayObserver(kType) {}
+  ~EFPObserverElectricShock() override;
   bool SerializeTo(BLArchive& archive) override;
   bool SerializeFrom(BLArchive& archive) override;
   int32_t Update() override;
   int32_t OnActionStart(const char* className, EActionInfo* info) override;
   void OnObjectUsed(EGenericObject* user, EGenericObject* object) override;
+  float GetRadius() const { return mRadius; }
+  float GetSparkTimer() const { return mSparkTimer; }
+  // The sparks while the particle manager has them.
+  ParticleEffect* GetSparks() const { return mSparks.Get(); }
 
  private:
   bool mDone = false;
   float mRadius = 0.0f;
+  float mSparkTimer = 0.0f;
+  OwnedEffect mSparks{kSparksEffect};
 };
 
 namespace fpevents {
 
 // The maker of the technical group: the kind of the type name, null for a name of another group.
 std::unique_ptr<EFreeplayEvent> MakeTechnicalKind(const char* typeName);
-// Enters the load creators of the technical observers (repeated calls change nothing).
+// Enters the load creators of the technical observers and their play-script makers (repeated
+// calls change nothing).
 void RegisterTechnicalObservers();
+// A play script's radius word: a finite number above 0; false (radius unchanged) otherwise.
+bool ParsePlayRadius(const std::string& word, float& radius);
 
 }  // namespace fpevents

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "baselib/archive.h"
 #include "baselib/codepage.h"
@@ -23,6 +25,7 @@
 #include "game/freeplay/freeplay_hud.h"
 #include "game/freeplay/freeplay_observers.h"
 #include "game/freeplay/freeplay_parameters.h"
+#include "game/freeplay/freeplay_play.h"
 #include "game/objects/generic_object_flags.h"
 #include "game/objects/prototype.h"
 #include "game/persons/person.h"
@@ -872,6 +875,20 @@ namespace fpevents {
 void RegisterTrafficObservers() {
   RegisterFreeplayObserverCreator(EFPObserverCarAccident::kType, &TrafficMakeAccidentObserver);
   RegisterFreeplayObserverCreator(EFPObserverTrafficCrossing::kType, &TrafficMakeCrossingObserver);
+  // Play scripts: "observer EFPObserverCarAccident EVENT CAR AREA" (the area by its identifier).
+  RegisterFreeplayPlayObserver("EFPObserverCarAccident", EFPObserverCarAccident::kType,
+                               [](const std::vector<std::string>& args, std::string& error) -> EFreeplayObserver* {
+                                 if (args.size() != 3) {
+                                   error = "EFPObserverCarAccident takes the event number, the car and the area";
+                                   return nullptr;
+                                 }
+                                 int32_t ids[3] = {};
+                                 for (size_t i = 0; i < 3; ++i) {
+                                   ids[i] = FreeplayPlayObjectId(args[i], error);
+                                   if (!error.empty()) return nullptr;
+                                 }
+                                 return new EFPObserverCarAccident(ids[0], ids[1], ids[2]);
+                               });
 }
 
 std::unique_ptr<EFreeplayEvent> MakeTrafficKind(const char* typeName) {

@@ -124,7 +124,7 @@ class FreeplayStartup : public ::testing::Test {
     for (int32_t n = 0;; ++n) {
       auto* observer = controller->GetObservers().FindWatchingByType(EFreeplayObserver::kTypeRailway, n);
       if (observer == nullptr) break;
-      suffixes.emplace_back(static_cast<EFreeplayRailwayObserver*>(observer)->GetSuffix().ToNarrow().GetText());
+      suffixes.emplace_back(static_cast<EFPObserverRailway*>(observer)->GetSuffix().ToNarrow().GetText());
     }
     return suffixes;
   }
@@ -324,7 +324,7 @@ TEST_F(FreeplayStartup, EachDistinctTrainSuffixGetsOneRailwayObserver) {
   controller->Setup(FPM_NEVERENDING, u"Pelan_fp1.zqm");
   EXPECT_EQ(RailwaySuffixes(), (std::vector<std::string>{"_a", "b", ""}));
   EXPECT_EQ(controller->GetRailwayObserverCount(), 3);
-  auto* first = static_cast<EFreeplayRailwayObserver*>(
+  auto* first = static_cast<EFPObserverRailway*>(
       controller->GetObservers().FindWatchingByType(EFreeplayObserver::kTypeRailway, 0));
   EXPECT_EQ(first->GetWatchedId(), trainA->GetId());
   EXPECT_FLOAT_EQ(first->GetTrainCycle(), 40.0f);
@@ -340,16 +340,16 @@ TEST_F(FreeplayStartup, TheRadarGetsTheActiveCrossingsInSlotOrder) {
   EGenericObject* trainB = AddVehicle("train2");
   std::vector<EGenericObject*> gates;
   for (const char* name : {"g0", "g1", "g2", "g3", "g4", "g5"}) gates.push_back(AddObject(name));
-  auto* lineA = new EFreeplayRailwayObserver(trainA->GetId(), u"1", 25.0f);
+  auto* lineA = new EFPObserverRailway(trainA->GetId(), u"1", 25.0f);
   lineA->SetCrossing(1, 0, gates[1]->GetId(), true);
   lineA->SetCrossing(0, 0, gates[0]->GetId(), true);
   lineA->SetCrossing(0, 9, gates[3]->GetId(), true);
   lineA->SetCrossing(1, 2, gates[2]->GetId(), false);  // inactive
   lineA->SetCrossing(0, 4, 99999, true);                // gone
   lineA->SetCrossing(0, 10, gates[5]->GetId(), true);   // outside the slots
-  auto* lineB = new EFreeplayRailwayObserver(trainB->GetId(), u"2", 25.0f);
+  auto* lineB = new EFPObserverRailway(trainB->GetId(), u"2", 25.0f);
   lineB->SetCrossing(1, 3, gates[4]->GetId(), true);
-  auto* noTrain = new EFreeplayRailwayObserver(424242, u"3", 25.0f);
+  auto* noTrain = new EFPObserverRailway(424242, u"3", 25.0f);
   noTrain->SetCrossing(0, 0, gates[5]->GetId(), true);
   controller->AddObserver(lineA);
   controller->AddObserver(noTrain);
@@ -407,7 +407,7 @@ class FreeplayRailwayLine : public FreeplayStartup {
   }
   // Ticks the observer until the predicate holds (at most `limit` ticks); false when it never did.
   template <class Predicate>
-  bool TickUntil(EFreeplayRailwayObserver& observer, int limit, Predicate done) {
+  bool TickUntil(EFPObserverRailway& observer, int limit, Predicate done) {
     for (int i = 0; i < limit; ++i) {
       if (done()) return true;
       if (observer.Update() != 0) return false;
@@ -426,7 +426,7 @@ class FreeplayRailwayLine : public FreeplayStartup {
 };
 
 TEST_F(FreeplayRailwayLine, TheTrainRunsItsCycleClosingAndOpeningItsCrossing) {
-  EFreeplayRailwayObserver observer(engine->GetId(), u"1", 1.0f);
+  EFPObserverRailway observer(engine->GetId(), u"1", 1.0f);
   // The line's own crossing, not the other line's gate; the path's wrong collision mode mended
   // and logged; the engine parked 8000 behind the path's start; the trigger off.
   EXPECT_EQ(observer.GetCrossingCount(), 1);
@@ -479,7 +479,7 @@ TEST_F(FreeplayRailwayLine, TheTrainRunsItsCycleClosingAndOpeningItsCrossing) {
 TEST_F(FreeplayRailwayLine, ABrokenCrossingStaysOpenUntilAGateIsRepaired) {
   EGenericObject* lightA = AddObject("railgatelight_a01");
   EGenericObject* lightB = AddObject("railgatelight_b01");
-  EFreeplayRailwayObserver observer(engine->GetId(), u"1", 1.0f);
+  EFPObserverRailway observer(engine->GetId(), u"1", 1.0f);
   EXPECT_EQ(observer.GetCrossing(0)->lightA, lightA->GetId());
   EXPECT_EQ(observer.GetCrossing(0)->lightB, lightB->GetId());
   EXPECT_EQ(observer.BreakRandomCrossing(), gateA);
@@ -496,29 +496,29 @@ TEST_F(FreeplayRailwayLine, ABrokenCrossingStaysOpenUntilAGateIsRepaired) {
   use.SetInt(1, gateB->GetId());
   use.SetPointer(3, &duration);
   observer.OnActionStart("EActionUse", &use);
-  EXPECT_FLOAT_EQ(duration, EFreeplayRailwayObserver::kRepairSeconds);
+  EXPECT_FLOAT_EQ(duration, EFPObserverRailway::kRepairSeconds);
   observer.OnObjectUsed(lightA, gateB);
   EXPECT_FALSE(observer.IsBrokenA(0) || observer.IsBrokenB(0));
   EXPECT_EQ(gateA->mFlags & OF_USABLE, 0u);
 }
 
 TEST_F(FreeplayRailwayLine, TheRecordKeepsTheRunAndTheCrossingsAndACutOneFails) {
-  EFreeplayRailwayObserver observer(engine->GetId(), u"1", 2.5f);
+  EFPObserverRailway observer(engine->GetId(), u"1", 2.5f);
   EXPECT_TRUE(TickUntil(observer, 80, [&] { return observer.GetCrossing(0)->closedA; }));
-  const auto save = [](EFreeplayRailwayObserver& from, const std::string& file) {
+  const auto save = [](EFPObserverRailway& from, const std::string& file) {
     BLArchive out;
     if (!out.OpenWrite(file.c_str(), nullptr, 0, BLFM_WRITE)) return false;
     const bool saved = from.SerializeTo(out);
     return out.Close() && saved;
   };
-  const auto load = [](EFreeplayRailwayObserver& into, const std::string& file) {
+  const auto load = [](EFPObserverRailway& into, const std::string& file) {
     BLArchive in;
     return in.OpenRead(file.c_str(), nullptr, nullptr, BLFM_READ, false) && into.SerializeFrom(in);
   };
   const std::string once = (dir / "once.rec").string();
   const std::string again = (dir / "again.rec").string();
   ASSERT_TRUE(save(observer, once));
-  EFreeplayRailwayObserver loaded;
+  EFPObserverRailway loaded;
   ASSERT_TRUE(load(loaded, once));
   EXPECT_EQ(loaded.GetWatchedId(), engine->GetId());
   EXPECT_EQ(loaded.GetSuffix(), BLWString(u"1"));
@@ -534,14 +534,14 @@ TEST_F(FreeplayRailwayLine, TheRecordKeepsTheRunAndTheCrossingsAndACutOneFails) 
   const std::string cutFile = (dir / "cut.rec").string();
   for (size_t cut : {size_t{8}, bytes.size() / 2, bytes.size() - 1}) {
     testsupport::WriteBytes(cutFile, bytes.substr(0, cut));
-    EFreeplayRailwayObserver cutOne;
+    EFPObserverRailway cutOne;
     EXPECT_FALSE(load(cutOne, cutFile)) << cut;
   }
 }
 
 TEST_F(FreeplayRailwayLine, AMissingPathIsLoggedAndTheRunNeverEnds) {
   scene->RemoveActor(line);
-  EFreeplayRailwayObserver observer(engine->GetId(), u"1", 1.0f);
+  EFPObserverRailway observer(engine->GetId(), u"1", 1.0f);
   EXPECT_TRUE(console.Printed("?Freeplay: Train path is missing!"));
   EXPECT_TRUE(TickUntil(observer, 25, [&] { return observer.IsRunning(); }));
   EXPECT_EQ(engine->mPath, nullptr);

@@ -5,7 +5,9 @@
 // drone carrier into the map and sends its drone up: the thermal page opens by itself with its
 // snow, and shows the persons below as heat once the drone patrols.
 // noon_shot.play brings the clock past noon and takes "noon" with the earnings window open over
-// the scene. train_shot.play takes "train": the demo map's train between its lowered gates.
+// the scene. train_shot.play takes "train": the demo map's train between its lowered gates;
+// fp_railway_shot.play "railway": the railway test map's line b passing its closed crossing;
+// tech_electricshock_shot.play "sparks": a live electric box sparking.
 // quest.play takes "quest_done": the campaign's solved first quest in the top panel's quest box.
 #include <gtest/gtest.h>
 
@@ -118,6 +120,42 @@ TEST(FreeplayStartupWindow, TheTrainPassesItsCrossingWithTheGatesDown) {
   // The scene's middle (800 x 600 of the 1024 x 768 layout): booms and the locomotive.
   EXPECT_GT(FsxCount(picture, 150, 160, 560, 400, true), 40);
   EXPECT_GT(FsxCount(picture, 150, 160, 560, 400, false), 5000);
+}
+
+// Two railway lines on their test map: the picture "railway" shows line b's train passing its
+// crossing 0 between the lowered red and white booms.
+TEST(FreeplayStartupWindow, TheRailwaysTrainPassesBetweenClosedGates) {
+  const std::filesystem::path output = std::filesystem::path(ZUN_TEST_OUTPUT) / "railway_shots";
+  const apptest::PlayWindowRun run = apptest::PlayScriptInWindow(
+      child::GameProgram(ZUN_BINARY), std::string(ZUN_FREEPLAY_PLAY_DIR) + "/fp_railway_shot.play", output, 10 * child::kDeadline);
+  ASSERT_TRUE(run.exited) << run.logTail;
+  ASSERT_EQ(run.code, 0) << run.logTail;
+  const eng::Image picture = apptest::ReadPlayPicture(output / "railway.png");
+  ASSERT_EQ(picture.GetWidth(), 800);
+  // The scene's middle, where the crossing lies: the booms' red stripes and the train's dark
+  // blue body between them.
+  EXPECT_GT(FsxCount(picture, 150, 160, 650, 450, true), 40);
+  const double train = FsxShare(picture, 350, 180, 650, 420, [](const eng::Color& c) {
+    return c.b > c.r + 15 && c.b > c.g + 5 && c.b < 150;
+  });
+  EXPECT_GT(train, 0.02);
+}
+
+// A live electric box: the picture "sparks" shows the sparks flashing at the box in the middle of
+// the view.
+TEST(FreeplayStartupWindow, ALiveElectricBoxSparks) {
+  const std::filesystem::path output = std::filesystem::path(ZUN_TEST_OUTPUT) / "sparks_shots";
+  const apptest::PlayWindowRun run = apptest::PlayScriptInWindow(
+      child::GameProgram(ZUN_BINARY), std::string(ZUN_FREEPLAY_PLAY_DIR) + "/tech_electricshock_shot.play", output, 10 * child::kDeadline);
+  ASSERT_TRUE(run.exited) << run.logTail;
+  ASSERT_EQ(run.code, 0) << run.logTail;
+  const eng::Image picture = apptest::ReadPlayPicture(output / "sparks.png");
+  ASSERT_EQ(picture.GetWidth(), 800);
+  // Around the box (the dark red crate in the middle of the view): the sparks' bright flashes.
+  const double sparks = FsxShare(picture, 350, 240, 450, 340, [](const eng::Color& c) {
+    return c.r > 200 && c.g > 150 && c.b > 60;
+  });
+  EXPECT_GT(sparks, 0.002);
 }
 
 // The shares of the pixels in a rectangle: without a colour cast (channels within 24 of each

@@ -593,9 +593,9 @@ TEST_F(PowerEvents, TheLineBreaksAtASiteOutOfViewAndNeverWhereEverySiteIsSeenOrT
   EXPECT_FALSE(event.IsRepaired());
   EXPECT_FLOAT_EQ(place.x, two.sparks->mPosition.x);
   EXPECT_TRUE(one.broken->IsHidden()) << "the other site stays whole";
-  ASSERT_TRUE(controller->HasObserverOfType(EFPObserverPowerLine::kType));
+  ASSERT_TRUE(controller->HasObserverOfType(EFPObserverBrokenPowerLine::kType));
   event.Finish(true, false);
-  controller->GetObservers().RemoveByType(EFPObserverPowerLine::kType);
+  controller->GetObservers().RemoveByType(EFPObserverBrokenPowerLine::kType);
 
   // Every broken wire in view: no start, nothing changed (each site tried once).
   two.broken->mPosition = {200.0f, 200.0f, 0.0f};
@@ -606,7 +606,7 @@ TEST_F(PowerEvents, TheLineBreaksAtASiteOutOfViewAndNeverWhereEverySiteIsSeenOrT
   EXPECT_FALSE(two.intact->IsHidden());
   EXPECT_TRUE(two.broken->IsHidden());
   EXPECT_FALSE(two.box->HasFlag(OF_USABLE));
-  EXPECT_FALSE(controller->HasObserverOfType(EFPObserverPowerLine::kType));
+  EXPECT_FALSE(controller->HasObserverOfType(EFPObserverBrokenPowerLine::kType));
   EXPECT_FALSE(event.IsActive());
 
   // A site without its junction box: no start, its wires untouched.
@@ -617,7 +617,7 @@ TEST_F(PowerEvents, TheLineBreaksAtASiteOutOfViewAndNeverWhereEverySiteIsSeenOrT
   EXPECT_EQ(event.Trigger(place, object, false), 0);
   EXPECT_FALSE(two.intact->IsHidden());
   EXPECT_TRUE(two.broken->IsHidden());
-  EXPECT_FALSE(controller->HasObserverOfType(EFPObserverPowerLine::kType));
+  EXPECT_FALSE(controller->HasObserverOfType(EFPObserverBrokenPowerLine::kType));
 
   // No site at all: no start.
   PowerLineKeys(0);
@@ -635,7 +635,7 @@ TEST_F(PowerEvents, TheSparksInjureUnhurtPassersByButNeverAnEngineerAndTheBoxRep
   eng::Vec4 place{0.0f, 0.0f, 0.0f, 1.0f};
   EGenericObject* object = nullptr;
   ASSERT_EQ(event.Trigger(place, object, false), 2);
-  auto* observer = static_cast<EFPObserverPowerLine*>(controller->GetObservers().FindByType(EFPObserverPowerLine::kType));
+  auto* observer = static_cast<EFPObserverBrokenPowerLine*>(controller->GetObservers().FindByType(EFPObserverBrokenPowerLine::kType));
   ASSERT_NE(observer, nullptr);
   const eng::Vec3 at = site.sparks->mPosition;
   EPerson* near = AddPerson(at.x + 120.0f, at.y + 100.0f);
@@ -660,7 +660,7 @@ TEST_F(PowerEvents, TheSparksInjureUnhurtPassersByButNeverAnEngineerAndTheBoxRep
   info.SetInt(1, site.box->GetId());
   info.SetPointer(3, &duration);
   observer->OnActionStart("EActionUse", &info);
-  EXPECT_FLOAT_EQ(duration, EFPObserverPowerLine::kRepairSeconds);
+  EXPECT_FLOAT_EQ(duration, EFPObserverBrokenPowerLine::kRepairSeconds);
   observer->OnObjectUsed(engineer, site.box);
   EXPECT_TRUE(event.IsRepaired());
   EXPECT_FALSE(site.intact->IsHidden());
@@ -737,7 +737,7 @@ TEST_F(PowerEvents, ThePowerLineAndItsObserverComeBackWholeFromTheirRecordsAndAC
   EXPECT_EQ(loaded.GetSiteObject(EFPBrokenPowerLine::kSparks, 0), site.sparks->GetId());
 
   // The power-line observer comes back watching the same box with the same sparks and radius.
-  auto* observer = static_cast<EFPObserverPowerLine*>(controller->GetObservers().FindByType(EFPObserverPowerLine::kType));
+  auto* observer = static_cast<EFPObserverBrokenPowerLine*>(controller->GetObservers().FindByType(EFPObserverBrokenPowerLine::kType));
   ASSERT_NE(observer, nullptr);
   const std::string watched = File("powerline_observer.rec");
   {
@@ -747,14 +747,15 @@ TEST_F(PowerEvents, ThePowerLineAndItsObserverComeBackWholeFromTheirRecordsAndAC
     ASSERT_TRUE(observer->SerializeTo(out));
     ASSERT_TRUE(out.Close());
   }
-  EFPObserverPowerLine back;
+  EFPObserverBrokenPowerLine back;
   {
     BLArchive in;
     ASSERT_TRUE(in.OpenRead(watched.c_str(), nullptr, nullptr, BLFM_READ, false));
     in.SetVersion(kNow);
     ASSERT_TRUE(back.SerializeFrom(in));
   }
-  EXPECT_EQ(back.GetWatchedId(), site.box->GetId());
+  EXPECT_EQ(back.GetWatchedId(), 0) << "the power line watches no object";
+  EXPECT_EQ(back.GetSwitchId(), site.box->GetId());
   EXPECT_FALSE(back.IsDone());
   back.OnObjectUsed(nullptr, site.box);
   EXPECT_TRUE(event.IsRepaired()) << "the loaded observer repairs the line";

@@ -2,9 +2,14 @@
 // tests/freeplay/play/ on the demo map with the draws off: a crossing's failed traffic lights,
 // a live electric box and a burst hydrant are each repaired by an engineer of a technical
 // vehicle, and the fires of a short circuit and a gas explosion are put out by a fire engine's
-// crew; the event is solved with its points, without a "?" line.
+// crew; the event is solved with its points, without a "?" line. On the railway's test map two
+// railway lines close and open their crossings, across a save as without one.
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -23,14 +28,14 @@ struct TechRun {
 // The program's play of the script: its exit code, the player's lines and the error lines. A
 // spawn point that finds its path blocked by the arriving squad vehicle says so with a "?" line
 // and tries again later; that line is the map's traffic, not the incident's, and is left out.
-TechRun TechPlay(const std::string& script) {
+TechRun TechPlayFile(const std::string& path) {
   apptest::TempHome home;
   EXPECT_TRUE(home.IsValid());
   std::vector<std::string> env = home.Environment();
   env.push_back("ZUN_HEADLESS=1");
   env.push_back("ZUN_FRAME_STEP=0.05");
   env.push_back("ZUN_MAX_FRAMES=12000");
-  env.push_back(std::string("ZUN_PLAY_SCRIPT=") + ZUN_FREEPLAY_PLAY_DIR + "/" + script);
+  env.push_back("ZUN_PLAY_SCRIPT=" + path);
   child::Process program(child::GameProgram(ZUN_BINARY), env, {"-game", "default"});
   EXPECT_TRUE(program.IsStarted());
   TechRun run;
@@ -46,6 +51,8 @@ TechRun TechPlay(const std::string& script) {
   }
   return run;
 }
+
+TechRun TechPlay(const std::string& script) { return TechPlayFile(std::string(ZUN_FREEPLAY_PLAY_DIR) + "/" + script); }
 
 // Whether a line of the play reads "solved KIND ... points N" with N above 0.
 bool TechSolvedWithPoints(const TechRun& run, const std::string& kind) {
@@ -182,5 +189,51 @@ INSTANTIATE_TEST_SUITE_P(Kinds, FreeplayTechnicalPutOut,
                          [](const ::testing::TestParamInfo<TechPutOut>& param) {
                            return std::string(param.param.kind);
                          });
+
+// The error lines of a run on a test map but those of its loading page, whose map has no
+// background picture of its own.
+std::vector<std::string> TechErrorsBesidesLoadingPage(const TechRun& run) {
+  std::vector<std::string> errors;
+  for (const std::string& line : run.errors) {
+    if (line.find("/bg_") == std::string::npos) errors.push_back(line);
+  }
+  return errors;
+}
+
+// The report lines ("[clock] ...") of the run.
+std::vector<std::string> TechReports(const TechRun& run) {
+  std::vector<std::string> reports;
+  for (const std::string& line : run.play)
+    if (line.rfind("[", 0) == 0) reports.push_back(line);
+  return reports;
+}
+
+// Two railway lines on their test map: both trains run on their cycle, the gates of both
+// crossings of each line close before the train and open after it, twice; saved and loaded while
+// the gates are down, they come back down and the play ends as the play without the save does.
+TEST(FreeplayTechnicalProgram, TwoRailwayLinesCloseAndOpenTheirCrossingsAcrossASave) {
+  const std::string script = std::string(ZUN_FREEPLAY_PLAY_DIR) + "/fp_railway.play";
+  const TechRun run = TechPlayFile(script);
+  EXPECT_EQ(run.code, 0) << ::testing::PrintToString(run.play);
+  ASSERT_FALSE(run.play.empty());
+  EXPECT_EQ(run.play.back(), "PLAY PASSED");
+  EXPECT_TRUE(TechErrorsBesidesLoadingPage(run).empty()) << ::testing::PrintToString(run.errors);
+
+  // The same play without the save and load.
+  apptest::TempHome scratch;
+  std::ifstream in(script);
+  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  for (const char* line : {"save fp_railway\n", "load fp_railway\n"}) {
+    const size_t at = text.find(line);
+    ASSERT_NE(at, std::string::npos) << line;
+    text.erase(at, std::strlen(line));
+  }
+  const std::filesystem::path plain = scratch.Root() / "fp_railway_plain.play";
+  std::ofstream(plain) << text;
+  const TechRun without = TechPlayFile(plain.string());
+  EXPECT_EQ(without.code, 0) << ::testing::PrintToString(without.play);
+  EXPECT_FALSE(TechReports(run).empty());
+  EXPECT_EQ(TechReports(run), TechReports(without));
+}
 
 }  // namespace
