@@ -131,6 +131,17 @@ void EndSpecialWeather() {
   if (weather != nullptr && weather->IsSpecialStateHeld()) weather->EndSpecialState();
 }
 
+void RemoveWeatherObserver(int32_t type) {
+  EFreeplay* controller = EFreeplay::Running();
+  if (controller == nullptr) return;
+  const EFreeplayObserver* observer = controller->GetObservers().FindByType(type);
+  bool held = false;
+  if (const auto* storm = dynamic_cast<const EFPObserverHail*>(observer)) held = storm->HoldsWeather();
+  if (const auto* fog = dynamic_cast<const EFPObserverSmog*>(observer)) held = fog->HoldsWeather();
+  controller->RemoveObserverOfType(type);
+  if (held) EndSpecialWeather();
+}
+
 }  // namespace fpepidemic
 
 // ---------------------------------------------------------------------------------------------
@@ -142,7 +153,7 @@ EFPObserverHail::EFPObserverHail(int32_t persons, int32_t cars, const eng::Vec3&
   mEndTime = mElapsed + kStormSeconds;
   mNextPersonTime = persons < 1 ? mEndTime : mElapsed + kStormSeconds / static_cast<float>(persons);
   mNextCarTime = cars < 1 ? mEndTime : mElapsed + kStormSeconds / static_cast<float>(cars);
-  fpepidemic::BeginHailWeather();
+  mHoldsWeather = fpepidemic::BeginHailWeather();
 }
 
 bool EFPObserverHail::SerializeTo(BLArchive& archive) {
@@ -183,6 +194,7 @@ bool EFPObserverHail::SerializeFrom(BLArchive& archive) {
   mAnnouncePosition = position;
   mAnnouncePending = pending;
   mEventId = eventId;
+  mHoldsWeather = true;
   return true;
 }
 
@@ -248,7 +260,8 @@ int32_t EFPObserverHail::Update() {
     for (; mCarsLeft > 0; --mCarsLeft) WreckCar();
     for (; mPersonsLeft > 0; --mPersonsLeft) InjurePerson();
     Announce();
-    fpepidemic::EndSpecialWeather();
+    if (mHoldsWeather) fpepidemic::EndSpecialWeather();
+    mHoldsWeather = false;
     return 1;
   }
   if (mElapsed > mNextCarTime && mCarsLeft > 0) {
@@ -401,8 +414,10 @@ int32_t EFPObserverFluEpidemic::Update() {
 EFPObserverSmog::EFPObserverSmog(float fadeTime, float fullTime, float fogValue, uint8_t red, uint8_t green,
                                  uint8_t blue, bool addPersons)
     : EFreeplayObserver(kType, 0), mFadeTime(fadeTime), mFullTime(fullTime), mFogValue(fogValue), mAddPersons(addPersons) {
-  const uint8_t color[3] = {red, green, blue};
-  fpepidemic::BeginSmogWeather(fadeTime, fogValue, color);
+  mFogColor[0] = red;
+  mFogColor[1] = green;
+  mFogColor[2] = blue;
+  mHoldsWeather = fpepidemic::BeginSmogWeather(fadeTime, fogValue, mFogColor);
 }
 
 bool EFPObserverSmog::SerializeTo(BLArchive& archive) {
@@ -438,6 +453,7 @@ bool EFPObserverSmog::SerializeFrom(BLArchive& archive) {
   mFogValue = fog;
   // The person switch is not in the record: a loaded fog adds persons in a multiplayer game.
   mAddPersons = GetSceneGameSession().IsMultiplayerSession();
+  mHoldsWeather = true;
   return true;
 }
 
@@ -448,7 +464,8 @@ int32_t EFPObserverSmog::Update() {
   if (mElapsed < mFadeTime) return 0;
   if (!(mElapsed < mFadeTime + mFullTime)) {
     if (!(mElapsed < mFullTime + 2.0f * mFadeTime)) return 1;
-    fpepidemic::EndSpecialWeather();
+    if (mHoldsWeather) fpepidemic::EndSpecialWeather();
+    mHoldsWeather = false;
     return 0;
   }
   EFreeplay* controller = EFreeplay::Running();
