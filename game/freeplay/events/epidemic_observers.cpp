@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
+#include <vector>
 
 #include "baselib/archive.h"
 #include "baselib/codepage.h"
@@ -11,6 +13,7 @@
 #include "game/freeplay/events/epidemic_events.h"
 #include "game/freeplay/events/freeplay_event_helpers.h"
 #include "game/freeplay/freeplay.h"
+#include "game/freeplay/freeplay_play.h"
 #include "game/freeplay/weather_manager.h"
 #include "game/persons/person.h"
 #include "game/persons/person_role.h"
@@ -29,6 +32,12 @@ constexpr int32_t kBurntOutState = 4;
 template <class Observer>
 EFreeplayObserver* EpidemicObserverMake() {
   return new Observer();
+}
+
+EFreeplayObserver* EpidemicPlayRefused(const std::vector<std::string>& args, std::string& error) {
+  (void)args;
+  error = "the observer comes with its event";
+  return nullptr;
 }
 
 float ObserverTickLength() { return GetSceneGameSession().GetTickLength(); }
@@ -78,6 +87,14 @@ void RegisterEpidemicObservers() {
   RegisterFreeplayObserverCreator(EFPObserverSmog::kType, &EpidemicObserverMake<EFPObserverSmog>);
   RegisterFreeplayObserverCreator(EFPObserverFluEpidemic::kType, &EpidemicObserverMake<EFPObserverFluEpidemic>);
   RegisterFreeplayObserverCreator(EFPObserverAnimalCadaver::kType, &EpidemicObserverMake<EFPObserverAnimalCadaver>);
+  // Play scripts know the weather and infection observers by name ("expect observer
+  // EFPObserverHail gone"); each comes with its event only.
+  RegisterFreeplayPlayObserver("EFPObserverHail", EFPObserverHail::kType, &EpidemicPlayRefused);
+  RegisterFreeplayPlayObserver("EFPObserverSmog", EFPObserverSmog::kType, &EpidemicPlayRefused);
+  RegisterFreeplayPlayObserver("EFPObserverFluEpidemic", EFPObserverFluEpidemic::kType, &EpidemicPlayRefused);
+  RegisterFreeplayPlayObserver("EFPObserverSwineFlu", EFPObserverSwineFlu::kType, &EpidemicPlayRefused);
+  RegisterFreeplayPlayObserver("EFPObserverRadioactiveCloud", EFPObserverRadioactiveCloud::kType,
+                               &EpidemicPlayRefused);
 }
 
 }  // namespace fpevents
@@ -470,7 +487,12 @@ int32_t EFPObserverSmog::Update() {
   }
   EFreeplay* controller = EFreeplay::Running();
   auto* smog = dynamic_cast<EFPSmog*>(ObserverEventByType("EFPSmog"));
-  if (controller == nullptr || smog == nullptr) return 1;
+  if (controller == nullptr || smog == nullptr) {
+    // Without its event the fog ends at once, and gives back the weather it took.
+    if (mHoldsWeather) fpepidemic::EndSpecialWeather();
+    mHoldsWeather = false;
+    return 1;
+  }
   if (mStartPending) {
     smog->ChooseAccidents();
     smog->ChooseCoughingPersons();

@@ -24,6 +24,7 @@
 #include "game/freeplay/freeplay_hud.h"
 #include "game/freeplay/freeplay_observers.h"
 #include "game/freeplay/freeplay_parameters.h"
+#include "game/freeplay/freeplay_play.h"
 #include "game/objects/generic_object_flags.h"
 #include "game/objects/prototype.h"
 #include "game/persons/person.h"
@@ -918,6 +919,13 @@ namespace fpevents {
 void RegisterTrafficObservers() {
   RegisterFreeplayObserverCreator(EFPObserverCarAccident::kType, &TrafficMakeAccidentObserver);
   RegisterFreeplayObserverCreator(EFPObserverBlackout::kType, &TrafficMakeBlackoutObserver);
+  // Play scripts know the blackout observer by name; it comes with its event only.
+  RegisterFreeplayPlayObserver("EFPObserverBlackout", EFPObserverBlackout::kType,
+                               [](const std::vector<std::string>& args, std::string& error) -> EFreeplayObserver* {
+                                 (void)args;
+                                 error = "EFPObserverBlackout comes with the failing lights of its event";
+                                 return nullptr;
+                               });
 }
 
 std::unique_ptr<EFreeplayEvent> MakeTrafficKind(const char* typeName) {
