@@ -170,10 +170,10 @@ void EFreeplayObservers::Walk(Visit visit) {
 
 void EFreeplayObservers::UpdateObservers() {
   ++mWalkDepth;
-  // The next entry is taken after the update: an observer made by the last one (appended at the
-  // tail) is updated in the same walk. Entries stay in the list while the walk runs.
-  for (auto it = mEntries.begin(); it != mEntries.end(); ++it) {
+  for (auto it = mEntries.begin(); it != mEntries.end();) {
+    auto next = std::next(it);
     if (!it->removed && it->observer->Update() == 1) it->removed = true;
+    it = next;
   }
   --mWalkDepth;
   Purge();

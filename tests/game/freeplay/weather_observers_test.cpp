@@ -264,6 +264,11 @@ TEST_F(WeatherObservers, TheFluInfectsByIdentifierModuloAHundredAndSpreadsInTheS
     // observer spreads in the same walk.
     EPerson* beyond = AddPerson(0, y + 260.0f);
     controller->AddObserver(new EFPObserverFluEpidemic(patient->GetId(), flu->GetEventId(), 250.0f, percentage, 2.0f));
+    // A patient far away, whose observer follows in the list: what the first appends is reached
+    // in the same walk (an observer appended by the last one waits for the next walk).
+    EPerson* distant = AddPerson(3000, y);
+    distant->Contaminate(2);
+    controller->AddObserver(new EFPObserverFluEpidemic(distant->GetId(), flu->GetEventId(), 250.0f, percentage, 2.0f));
     Tick();
     for (EPerson* person : crowd)
       EXPECT_EQ(person->mContaminated[2], person->GetId() % 100 < percentage) << person->GetId();
@@ -274,7 +279,7 @@ TEST_F(WeatherObservers, TheFluInfectsByIdentifierModuloAHundredAndSpreadsInTheS
     if (percentage == 100) {
       EXPECT_TRUE(beyond->IsContaminated()) << "the new observers spread in the same walk";
     }
-    size_t expected = 1 + (beyond->IsContaminated() ? 1u : 0u);
+    size_t expected = 2 + (beyond->IsContaminated() ? 1u : 0u);
     for (EPerson* person : crowd) expected += person->mContaminated[2] ? 1u : 0u;
     size_t observers = 0;
     while (controller->GetObservers().FindWatchingByType(EFPObserverFluEpidemic::kType, static_cast<int32_t>(observers)))
@@ -282,6 +287,7 @@ TEST_F(WeatherObservers, TheFluInfectsByIdentifierModuloAHundredAndSpreadsInTheS
     EXPECT_EQ(observers, expected) << "one observer per infected person";
     for (EPerson* person : crowd) person->Decontaminate(2);
     beyond->Decontaminate(2);
+    distant->Decontaminate(2);
     patient->Decontaminate(2);
     Tick();
     EXPECT_EQ(patient->mEventType, -1) << "the cured leave the event";
@@ -290,6 +296,7 @@ TEST_F(WeatherObservers, TheFluInfectsByIdentifierModuloAHundredAndSpreadsInTheS
     scene->RemoveActor(patient);
     scene->RemoveActor(immune);
     scene->RemoveActor(beyond);
+    scene->RemoveActor(distant);
   }
 }
 
