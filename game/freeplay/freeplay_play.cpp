@@ -301,7 +301,16 @@ EGenericObject* FreeplayPlayFindWreck(const EFreeplay& controller, EScene& scene
   int32_t id = -1;
   if (const auto* defect = dynamic_cast<const EFPEventCivilcarDefect*>(event)) id = defect->GetVehicleId();
   if (const auto* accident = dynamic_cast<const EFPEventCarAccident*>(event)) id = accident->GetAccidentCarId();
-  return id >= 0 ? dynamic_cast<EGenericObject*>(scene.FindVehicle(id)) : nullptr;
+  if (id >= 0) return dynamic_cast<EGenericObject*>(scene.FindVehicle(id));
+  // Any other kind: the first vehicle tagged with its number that is a wreck or burnt out.
+  if (event == nullptr || event->GetEventId() < 0) return nullptr;
+  for (auto* node = scene.mVehicles.First(); node != nullptr; node = scene.mVehicles.Next(node)) {
+    auto* vehicle = dynamic_cast<EGenericObject*>(node->mValue);
+    if (vehicle != nullptr && vehicle->mEventType == event->GetEventId() &&
+        (vehicle->IsWrecked() || vehicle->mObjectState == 4))
+      return vehicle;
+  }
+  return nullptr;
 }
 
 // "bomb of KIND": the first bomb of the running bomb threat of that kind still in place (shown);

@@ -54,8 +54,9 @@ int32_t FreeplayPlayObjectId(const std::string& word, std::string& error);
 // unhurt; the first terrorist of a bomb attack or threat not yet aboard a vehicle, a shown one
 // before the hidden ones), "person N of KIND" the N-th dog or terrorist of the run whatever
 // became of it;
-// "wreck of KIND" the broken-down car of a running car defect; "bomb of KIND" the first bomb of
-// a running bomb threat still in place.
+// "wreck of KIND" the broken-down car of a running car defect (the accident car of a car
+// accident; of any other kind the first wrecked or burnt-out vehicle tagged with its number);
+// "bomb of KIND" the first bomb of a running bomb threat still in place.
 bool FreeplayPlaySelectorKnown(const std::vector<std::string>& words);
 // The actor the selector names; null when the kind has no running event or nothing carries its
 // tag.

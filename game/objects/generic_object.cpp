@@ -19,6 +19,7 @@
 #include "game/commands/command.h"
 #include "game/objects/prototype.h"
 #include "game/objects/selection_highlight.h"
+#include "game/persons/person.h"
 #include "game/scene/escene.h"
 #include "game/scene/scene_annotations.h"
 #include "game/scene/scene_seams.h"
@@ -374,6 +375,12 @@ void EGenericObject::SwitchTrafficLightGroup(bool on, bool usable) {
   }
 }
 
+namespace {
+// The observer type of a radioactive cloud's source and the share of health its victims keep.
+constexpr int32_t kRadioactiveCloudObserverType = 27;
+constexpr float kRadioactiveHealthShare = 0.75f;
+}  // namespace
+
 void EGenericObject::ContaminateNearbyPersons() {
   if (!mContaminating) return;
   EScene* scene = EScene::Get();
@@ -394,6 +401,12 @@ void EGenericObject::ContaminateNearbyPersons() {
     const float dz = person->mPosition.z - mPosition.z;
     if (dx * dx + dy * dy + dz * dz > radius * radius) continue;
     if (!person->TryContaminate(mContaminationKind, mContaminationOrigin)) continue;
+    // The source of a radioactive cloud carries its observer's type while the cloud's incident
+    // runs (the incident removes the observer at its end): whom it contaminates keeps at most
+    // three quarters of its health.
+    if (auto* victim = dynamic_cast<EPerson*>(person); victim != nullptr && mObserverType == kRadioactiveCloudObserverType) {
+      victim->mHealth = std::min(victim->mHealth, kRadioactiveHealthShare * victim->mMaxHealth);
+    }
     if (mKind == AK_PERSON && mContaminationOrigin != -1 && person->mContaminationOrigin == -1)
       person->mContaminationOrigin = mContaminationOrigin;
   }

@@ -417,7 +417,8 @@ bool PlayerConditionKnown(const std::vector<std::string>& words) {
     const std::string& state = words.back();
     if (PlayerIsActorLife(words)) return PlayerSelectorKnown(std::vector<std::string>(words.begin() + 1, words.end() - 3));
     return (state == "hidden" || state == "shown" || state == "gone" || state == "burning" || state == "injured" ||
-            state == "found" || state == "burnt" || state == "intact" || PlayerIsUnitState(state)) &&
+            state == "found" || state == "burnt" || state == "intact" || state == "wrecked" ||
+            PlayerIsUnitState(state)) &&
            PlayerSelectorKnown(std::vector<std::string>(words.begin() + 1, words.end() - 1));
   }
   // --- Freeplay ---
@@ -1006,8 +1007,10 @@ bool MissionPlayer::Holds(const std::vector<std::string>& words, std::string& wh
     if (state == "burning") holds = actor->IsBurning();
     // Burnt out (burn state 4), or whole again: not burnt at all and not burning.
     if (state == "burnt") holds = actor->mObjectState == 4;
-    if (state == "intact") holds = actor->mObjectState == 1 && !actor->IsBurning();
+    if (state == "intact") holds = actor->mObjectState == 1 && !actor->IsBurning() && !actor->IsWrecked();
     if (state == "injured") holds = actor->GetInjuryState() != 0;
+    // A vehicle made a wreck (by a storm, a crash or its damage).
+    if (state == "wrecked") holds = actor->IsWrecked();
     // A rescue dog marks the person it found (and shows one hidden by the object flag, which
     // "hidden" and "shown" do not look at).
     if (state == "found") {

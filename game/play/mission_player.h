@@ -100,7 +100,7 @@
 // "message NAME", "objective ID present|solved", "cutscene on|off", "counter NAME OP N",
 // "rain OP X" (OP one of < <= == >= > !=; NAME may hold spaces), "actor SEL hidden|shown|gone|burning|injured|burnt|intact" (shown: found and not
 // hidden, such as a passenger out of his car again; burnt: burnt out; intact: neither burnt at
-// all nor burning), "actor SEL found" (a person a rescue dog has found: a
+// all nor burning nor a wreck), "actor SEL wrecked" (a vehicle made a wreck), "actor SEL found" (a person a rescue dog has found: a
 // missing person the dog uncovered), "actor SEL present|idle|landed|loaded" (found;
 // no action runs; a helicopter on the ground; a vehicle with someone in its transport seats),
 // "actor SEL equipped|free|standing|following" (carrying equipment besides gloves; taking orders

@@ -1,5 +1,7 @@
 #include "game/routefinder/route_finder.h"
 
+#include <algorithm>
+
 #include "game/objects/actor.h"
 #include "game/objects/generic_object.h"
 #include "baselib/cvar.h"
@@ -203,6 +205,25 @@ bool ERouteFinder::GetCollisionBottom(const EGenericObject* object, float& botto
   if (shape == nullptr) return false;
   bottom = shape->GetBoundsMin().z;
   return true;
+}
+
+void ERouteFinder::CollectObjectsInSquare(float minX, float minY, float maxX, float maxY,
+                                          std::vector<EGenericObject*>& out) const {
+  const EScene* scene = EScene::Get();
+  if (scene == nullptr) return;
+  // Any height: the rectangle's column from far below to far above the map.
+  constexpr float kColumnReach = 1.0e6f;
+  CollisionShapeSet shapes;
+  const_cast<ERouterEnvironment&>(mEnvironment)
+      .CollectCollisionObjects(eng::Vec3{minX, minY, -kColumnReach}, eng::Vec3{maxX, maxY, kColumnReach}, shapes, 0);
+  std::vector<int32_t> seen;
+  for (const ECollisionObject* shape : shapes) {
+    if (shape->GetKind() == ECollisionObject::kArea) continue;
+    const int32_t id = shape->GetOwner();
+    if (std::find(seen.begin(), seen.end(), id) != seen.end()) continue;
+    seen.push_back(id);
+    if (EGenericObject* object = scene->FindGenericObject(id)) out.push_back(object);
+  }
 }
 
 eng::Vec3 ERouteFinder::SnapPointToGround(const eng::Vec3& from) const {

@@ -202,6 +202,9 @@ class ERouteFinder : public SceneRouteFinder {
                         int32_t flags) const override;
   // The scene's ground (terrain or floor) below the point.
   eng::Vec3 SnapPointToGround(const eng::Vec3& from) const override;
+  // The game objects with a shape overlapping the rectangle at any height, each once.
+  void CollectObjectsInSquare(float minX, float minY, float maxX, float maxY,
+                              std::vector<EGenericObject*>& out) const override;
   // The bottom of the object's first shape.
   bool GetCollisionBottom(const EGenericObject* object, float& bottom) const override;
   bool GetSideFlag() const override { return mEnvironment.GetSideFlag(); }

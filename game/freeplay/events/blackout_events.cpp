@@ -269,7 +269,7 @@ int32_t EFPBlackout::Trigger(eng::Vec4& place, EGenericObject*& object, bool ove
     if (light == nullptr || trigger == nullptr) continue;
     light->SwitchTrafficLightGroup(true, false);
     trigger->mActive = true;
-    controller->AddObserver(new EFPObserverTrafficCrossing(crossing.lightId, crossing.triggerId, mEventId));
+    controller->AddObserver(new EFPObserverBlackout(crossing.lightId, crossing.triggerId, mEventId));
   }
   if (!mTrafficLights.empty()) {
     if (const Actor* trigger = scene->FindTrigger(mTrafficLights.front().triggerId)) place = trigger->GetCenter();

@@ -347,8 +347,7 @@ int32_t EFPSmog::Trigger(eng::Vec4& place, EGenericObject*& object, bool overBud
 }
 
 void EFPSmog::ReleaseHiddenStart() {
-  if (EFreeplay* controller = EpidemicController()) controller->RemoveObserverOfType(EFPObserverSmog::kType);
-  fpepidemic::EndSpecialWeather();
+  fpepidemic::RemoveWeatherObserver(EFPObserverSmog::kType);
 }
 
 bool EFPSmog::LoadParameters(const BLXmlElement& element, bool reset) {
@@ -535,8 +534,7 @@ int32_t EFPHail::Trigger(eng::Vec4& place, EGenericObject*& object, bool overBud
 }
 
 void EFPHail::ReleaseHiddenStart() {
-  if (EFreeplay* controller = EpidemicController()) controller->RemoveObserverOfType(EFPObserverHail::kType);
-  fpepidemic::EndSpecialWeather();
+  fpepidemic::RemoveWeatherObserver(EFPObserverHail::kType);
 }
 
 bool EFPHail::LoadParameters(const BLXmlElement& element, bool reset) {

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
+#include <vector>
 
 #include "baselib/archive.h"
 #include "baselib/codepage.h"
@@ -11,6 +13,7 @@
 #include "game/freeplay/events/epidemic_events.h"
 #include "game/freeplay/events/freeplay_event_helpers.h"
 #include "game/freeplay/freeplay.h"
+#include "game/freeplay/freeplay_play.h"
 #include "game/freeplay/weather_manager.h"
 #include "game/persons/person.h"
 #include "game/persons/person_role.h"
@@ -29,6 +32,12 @@ constexpr int32_t kBurntOutState = 4;
 template <class Observer>
 EFreeplayObserver* EpidemicObserverMake() {
   return new Observer();
+}
+
+EFreeplayObserver* EpidemicPlayRefused(const std::vector<std::string>& args, std::string& error) {
+  (void)args;
+  error = "the observer comes with its event";
+  return nullptr;
 }
 
 float ObserverTickLength() { return GetSceneGameSession().GetTickLength(); }
@@ -78,6 +87,14 @@ void RegisterEpidemicObservers() {
   RegisterFreeplayObserverCreator(EFPObserverSmog::kType, &EpidemicObserverMake<EFPObserverSmog>);
   RegisterFreeplayObserverCreator(EFPObserverFluEpidemic::kType, &EpidemicObserverMake<EFPObserverFluEpidemic>);
   RegisterFreeplayObserverCreator(EFPObserverAnimalCadaver::kType, &EpidemicObserverMake<EFPObserverAnimalCadaver>);
+  // Play scripts know the weather and infection observers by name ("expect observer
+  // EFPObserverHail gone"); each comes with its event only.
+  RegisterFreeplayPlayObserver("EFPObserverHail", EFPObserverHail::kType, &EpidemicPlayRefused);
+  RegisterFreeplayPlayObserver("EFPObserverSmog", EFPObserverSmog::kType, &EpidemicPlayRefused);
+  RegisterFreeplayPlayObserver("EFPObserverFluEpidemic", EFPObserverFluEpidemic::kType, &EpidemicPlayRefused);
+  RegisterFreeplayPlayObserver("EFPObserverSwineFlu", EFPObserverSwineFlu::kType, &EpidemicPlayRefused);
+  RegisterFreeplayPlayObserver("EFPObserverRadioactiveCloud", EFPObserverRadioactiveCloud::kType,
+                               &EpidemicPlayRefused);
 }
 
 }  // namespace fpevents
@@ -131,6 +148,17 @@ void EndSpecialWeather() {
   if (weather != nullptr && weather->IsSpecialStateHeld()) weather->EndSpecialState();
 }
 
+void RemoveWeatherObserver(int32_t type) {
+  EFreeplay* controller = EFreeplay::Running();
+  if (controller == nullptr) return;
+  const EFreeplayObserver* observer = controller->GetObservers().FindByType(type);
+  bool held = false;
+  if (const auto* storm = dynamic_cast<const EFPObserverHail*>(observer)) held = storm->HoldsWeather();
+  if (const auto* fog = dynamic_cast<const EFPObserverSmog*>(observer)) held = fog->HoldsWeather();
+  controller->RemoveObserverOfType(type);
+  if (held) EndSpecialWeather();
+}
+
 }  // namespace fpepidemic
 
 // ---------------------------------------------------------------------------------------------
@@ -142,7 +170,7 @@ EFPObserverHail::EFPObserverHail(int32_t persons, int32_t cars, const eng::Vec3&
   mEndTime = mElapsed + kStormSeconds;
   mNextPersonTime = persons < 1 ? mEndTime : mElapsed + kStormSeconds / static_cast<float>(persons);
   mNextCarTime = cars < 1 ? mEndTime : mElapsed + kStormSeconds / static_cast<float>(cars);
-  fpepidemic::BeginHailWeather();
+  mHoldsWeather = fpepidemic::BeginHailWeather();
 }
 
 bool EFPObserverHail::SerializeTo(BLArchive& archive) {
@@ -183,6 +211,7 @@ bool EFPObserverHail::SerializeFrom(BLArchive& archive) {
   mAnnouncePosition = position;
   mAnnouncePending = pending;
   mEventId = eventId;
+  mHoldsWeather = true;
   return true;
 }
 
@@ -248,7 +277,8 @@ int32_t EFPObserverHail::Update() {
     for (; mCarsLeft > 0; --mCarsLeft) WreckCar();
     for (; mPersonsLeft > 0; --mPersonsLeft) InjurePerson();
     Announce();
-    fpepidemic::EndSpecialWeather();
+    if (mHoldsWeather) fpepidemic::EndSpecialWeather();
+    mHoldsWeather = false;
     return 1;
   }
   if (mElapsed > mNextCarTime && mCarsLeft > 0) {
@@ -401,8 +431,10 @@ int32_t EFPObserverFluEpidemic::Update() {
 EFPObserverSmog::EFPObserverSmog(float fadeTime, float fullTime, float fogValue, uint8_t red, uint8_t green,
                                  uint8_t blue, bool addPersons)
     : EFreeplayObserver(kType, 0), mFadeTime(fadeTime), mFullTime(fullTime), mFogValue(fogValue), mAddPersons(addPersons) {
-  const uint8_t color[3] = {red, green, blue};
-  fpepidemic::BeginSmogWeather(fadeTime, fogValue, color);
+  mFogColor[0] = red;
+  mFogColor[1] = green;
+  mFogColor[2] = blue;
+  mHoldsWeather = fpepidemic::BeginSmogWeather(fadeTime, fogValue, mFogColor);
 }
 
 bool EFPObserverSmog::SerializeTo(BLArchive& archive) {
@@ -438,6 +470,7 @@ bool EFPObserverSmog::SerializeFrom(BLArchive& archive) {
   mFogValue = fog;
   // The person switch is not in the record: a loaded fog adds persons in a multiplayer game.
   mAddPersons = GetSceneGameSession().IsMultiplayerSession();
+  mHoldsWeather = true;
   return true;
 }
 
@@ -448,12 +481,18 @@ int32_t EFPObserverSmog::Update() {
   if (mElapsed < mFadeTime) return 0;
   if (!(mElapsed < mFadeTime + mFullTime)) {
     if (!(mElapsed < mFullTime + 2.0f * mFadeTime)) return 1;
-    fpepidemic::EndSpecialWeather();
+    if (mHoldsWeather) fpepidemic::EndSpecialWeather();
+    mHoldsWeather = false;
     return 0;
   }
   EFreeplay* controller = EFreeplay::Running();
   auto* smog = dynamic_cast<EFPSmog*>(ObserverEventByType("EFPSmog"));
-  if (controller == nullptr || smog == nullptr) return 1;
+  if (controller == nullptr || smog == nullptr) {
+    // Without its event the fog ends at once, and gives back the weather it took.
+    if (mHoldsWeather) fpepidemic::EndSpecialWeather();
+    mHoldsWeather = false;
+    return 1;
+  }
   if (mStartPending) {
     smog->ChooseAccidents();
     smog->ChooseCoughingPersons();

@@ -32,6 +32,7 @@ class EFPObserverHail final : public EFreeplayObserver {
   int32_t Update() override;
 
   int32_t GetCarsLeft() const { return mCarsLeft; }
+  bool HoldsWeather() const { return mHoldsWeather; }
   int32_t GetPersonsLeft() const { return mPersonsLeft; }
   float GetNextCarTime() const { return mNextCarTime; }
   float GetEndTime() const { return mEndTime; }
@@ -50,6 +51,9 @@ class EFPObserverHail final : public EFreeplayObserver {
   eng::Vec3 mAnnouncePosition{0.0f, 0.0f, 0.0f};
   bool mAnnouncePending = true;
   int32_t mEventId = -1;
+  // Whether this storm holds the weather's special state (unsaved; a loaded storm counts a held
+  // state as its own): only the holder gives the weather back.
+  bool mHoldsWeather = false;
 };
 
 // Type 27: marks the radioactive cloud; the event removes it by type when it ends.
@@ -134,6 +138,7 @@ class EFPObserverSmog final : public EFreeplayObserver {
   bool SerializeTo(BLArchive& archive) override;
   bool SerializeFrom(BLArchive& archive) override;
   int32_t Update() override;
+  bool HoldsWeather() const { return mHoldsWeather; }
 
  private:
   bool mStartPending = true;
@@ -145,7 +150,11 @@ class EFPObserverSmog final : public EFreeplayObserver {
   float mPersonTimer = 0.0f;
   float mElapsed = 0.0f;
   float mFogValue = 0.0f;
+  // The fog colour (red, green, blue, alpha) and the person switch are not saved.
+  uint8_t mFogColor[4] = {255, 255, 255, 255};
   bool mAddPersons = false;
+  // Whether this fog holds the weather's special state (unsaved, as the storm's).
+  bool mHoldsWeather = false;
 };
 
 // Type 39: while the cadaver event runs, its contaminated civilians stand still.
@@ -167,5 +176,9 @@ namespace fpepidemic {
 // weather state already used!" and false). r = the scene clock's speed / 60.
 bool BeginHailWeather();
 bool BeginSmogWeather(float fadeTime, float fogValue, const uint8_t color[3]);
+// Gives the special state back when it is held.
 void EndSpecialWeather();
+// Takes the first hail or smog observer of the type out of the controller's list and gives the
+// special state back only when that observer held it.
+void RemoveWeatherObserver(int32_t type);
 }  // namespace fpepidemic

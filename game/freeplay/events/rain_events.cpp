@@ -602,8 +602,7 @@ int32_t EFPFreezingRain::Trigger(eng::Vec4& place, EGenericObject*& object, bool
 }
 
 void EFPFreezingRain::ReleaseHiddenStart() {
-  if (EFreeplay* controller = RainController()) controller->RemoveObserverOfType(EFPObserverHail::kType);
-  fpepidemic::EndSpecialWeather();
+  fpepidemic::RemoveWeatherObserver(EFPObserverHail::kType);
 }
 
 bool EFPFreezingRain::LoadParameters(const BLXmlElement& element, bool reset) {

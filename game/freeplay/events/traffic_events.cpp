@@ -13,6 +13,7 @@
 #include "baselib/rand15.h"
 #include "baselib/xml.h"
 #include "game/actions/action.h"
+#include "game/actions/action_cvars.h"
 #include "game/actors/path.h"
 #include "game/actors/trigger.h"
 #include "game/actors/virtual_object.h"
@@ -29,6 +30,8 @@
 #include "game/objects/generic_object_flags.h"
 #include "game/objects/prototype.h"
 #include "game/persons/person.h"
+#include "game/routefinder/collision_shape.h"
+#include "game/routefinder/route_finder.h"
 #include "game/scene/escene.h"
 #include "game/scene/polygon.h"
 #include "game/scene/scene_seams.h"
@@ -123,7 +126,7 @@ void TrafficHide(Actor& actor) {
 }
 
 EFreeplayObserver* TrafficMakeAccidentObserver() { return new EFPObserverCarAccident(); }
-EFreeplayObserver* TrafficMakeCrossingObserver() { return new EFPObserverTrafficCrossing(); }
+EFreeplayObserver* TrafficMakeBlackoutObserver() { return new EFPObserverBlackout(); }
 
 }  // namespace
 
@@ -723,7 +726,7 @@ void EFPTrafficChaos::SwitchCrossings(bool fail) {
     light->SwitchTrafficLightGroup(fail, false);
     trigger->mActive = fail;
     if (fail && controller != nullptr)
-      controller->AddObserver(new EFPObserverTrafficCrossing(crossing.light, crossing.trigger, mEventId));
+      controller->AddObserver(new EFPObserverBlackout(crossing.light, crossing.trigger, mEventId));
   }
 }
 
@@ -808,63 +811,106 @@ int32_t EFPObserverCarAccident::OnActionEnd(const char* className, EActionInfo* 
 }
 
 // =============================================================================================
-// Crossing observer
+// Blackout observer
 
-EFPObserverTrafficCrossing::EFPObserverTrafficCrossing(int32_t lightId, int32_t triggerId, int32_t eventId)
+EFPObserverBlackout::EFPObserverBlackout(int32_t lightId, int32_t triggerId, int32_t eventId)
     : EFreeplayObserver(kType, lightId), mTriggerId(triggerId), mEventId(eventId) {}
 
-bool EFPObserverTrafficCrossing::SerializeTo(BLArchive& archive) {
+bool EFPObserverBlackout::SerializeTo(BLArchive& archive) {
   if (!EFreeplayObserver::SerializeTo(archive)) return false;
   archive.WriteInt32(mTriggerId);
+  archive.WriteBool(mDone);
   archive.WriteInt32(mEventId);
   return !archive.HasFailed();
 }
 
-bool EFPObserverTrafficCrossing::SerializeFrom(BLArchive& archive) {
+bool EFPObserverBlackout::SerializeFrom(BLArchive& archive) {
   if (!EFreeplayObserver::SerializeFrom(archive)) return false;
-  archive.ReadInt32(mTriggerId);
-  archive.ReadInt32(mEventId);
-  return !archive.HasFailed();
+  int32_t triggerId = -1, eventId = -1;
+  bool done = false;
+  archive.ReadInt32(triggerId);
+  if (archive.GetVersion() >= kBlackoutRecordVersion) archive.ReadBool(done);
+  archive.ReadInt32(eventId);
+  if (archive.HasFailed()) return false;
+  mTriggerId = triggerId;
+  mDone = done;
+  mEventId = eventId;
+  return true;
 }
 
-bool EFPObserverTrafficCrossing::IsInTrigger(const EGenericObject& object) const {
+bool EFPObserverBlackout::IsInTrigger(const EGenericObject& object) const {
   const EScene* scene = EScene::Get();
   const Actor* trigger = scene != nullptr ? scene->FindTrigger(mTriggerId) : nullptr;
   const Polygon* polygon = trigger != nullptr ? trigger->GetPolygon() : nullptr;
   return polygon != nullptr && polygon->Contains(object.mPosition.x, object.mPosition.y);
 }
 
-bool EFPObserverTrafficCrossing::IsEventRunning() const {
+bool EFPObserverBlackout::IsEventRunning() const {
   const EFreeplay* controller = EFreeplay::Running();
   const EFreeplayEvent* event = controller != nullptr ? controller->FindEventByNumber(mEventId) : nullptr;
   return event != nullptr && event->IsActive();
 }
 
-int32_t EFPObserverTrafficCrossing::Update() {
+void EFPObserverBlackout::Crash(EGenericObject& mover) {
+  ERouteFinder* finder = ERouteFinder::Get();
   EScene* scene = EScene::Get();
-  if (scene == nullptr || GetWatchedObject() == nullptr || scene->FindTrigger(mTriggerId) == nullptr) return 1;
-  return IsEventRunning() ? 0 : 1;
+  if (finder == nullptr || scene == nullptr) return;
+  CollisionShapeSet shapes;
+  finder->FindCollisions(&mover, ETransform{mover.mPosition, mover.mRotation}, shapes, 0, zq_rf_msd.GetFloat());
+  EPerson* person = nullptr;
+  EGenericObject* vehicle = nullptr;
+  for (ECollisionObject* shape : shapes) {
+    if (shape->GetKind() == ECollisionObject::kArea) continue;
+    EGenericObject* other = scene->FindGenericObject(shape->GetOwner());
+    if (other == nullptr || other == &mover) continue;
+    if (other->GetKind() == AK_PERSON && person == nullptr && vehicle == nullptr) {
+      person = dynamic_cast<EPerson*>(other);
+    } else if (other->GetKind() == AK_VEHICLE && vehicle == nullptr && person == nullptr) {
+      vehicle = other;
+    }
+  }
+  if (person != nullptr) {
+    // The injury lays the person down where it was hit.
+    person->mEventType = mEventId;
+    if (person->GetInjuryState() <= 0) person->Injure(3, true, mover.GetId());
+    return;
+  }
+  if (vehicle == nullptr || mover.mEventType == mEventId) return;
+  mover.mEventType = mEventId;
+  mover.PlayExplosionSound();
+  if (EFreeplay* controller = EFreeplay::Running())
+    controller->AddDestructionMarker(new EDestructionMarkerDeleteWreck(mover, false));
 }
 
-int32_t EFPObserverTrafficCrossing::OnMoveCollision(EGenericObject* mover, EGenericObject* obstacle, int32_t step) {
+int32_t EFPObserverBlackout::Update() {
+  // The observer lives while the event of its number runs: the traffic chaos's or the blackout's
+  // (an observer of the blackout tied to the chaos would end before the first crash).
+  if (!IsEventRunning()) mDone = true;
+  EScene* scene = EScene::Get();
+  if (mDone || scene == nullptr || GetWatchedObject() == nullptr || scene->FindTrigger(mTriggerId) == nullptr) return 1;
+  // The movers are gathered first: a crash may remove or add vehicles.
+  std::vector<int32_t> movers;
+  for (auto* node = scene->mVehicles.First(); node != nullptr; node = scene->mVehicles.Next(node)) {
+    const auto* vehicle = dynamic_cast<const EGenericObject*>(node->mValue);
+    if (vehicle != nullptr && vehicle->IsCurrentAction("EActionMove") && IsInTrigger(*vehicle))
+      movers.push_back(vehicle->GetId());
+  }
+  for (const int32_t id : movers) {
+    if (EGenericObject* mover = scene->FindGenericObject(id)) Crash(*mover);
+  }
+  return 0;
+}
+
+int32_t EFPObserverBlackout::OnMoveCollision(EGenericObject* mover, EGenericObject* obstacle, int32_t step) {
   (void)step;
-  if (mover == nullptr || obstacle == nullptr || mover->GetKind() != AK_VEHICLE) return 0;
-  if (!IsEventRunning() || !mover->HasAction("EActionMove") || !IsInTrigger(*mover)) return 0;
+  if (mDone || mover == nullptr || obstacle == nullptr || mover->GetKind() != AK_VEHICLE) return 0;
+  // Once its event is over (the observer ends at its next tick) the crossing harms nobody.
+  if (!IsEventRunning() || !IsInTrigger(*mover)) return 0;
   if (obstacle->GetKind() == AK_PERSON) {
-    auto* person = dynamic_cast<EPerson*>(obstacle);
-    if (person == nullptr || person->GetInjuryState() > 0) return 0;
-    person->Injure(3, true, mover->GetId());
-    person->mEventType = mEventId;
-    return 1;
+    const auto* person = dynamic_cast<const EPerson*>(obstacle);
+    return person != nullptr && person->GetInjuryState() <= 0 ? 1 : 0;
   }
-  if (obstacle->GetKind() != AK_VEHICLE) return 0;
-  if (mover->mEventType != mEventId) {
-    mover->mEventType = mEventId;
-    mover->PlayExplosionSound();
-    if (EFreeplay* controller = EFreeplay::Running())
-      controller->AddDestructionMarker(new EDestructionMarkerDeleteWreck(*mover, false));
-  }
-  return 1;
+  return obstacle->GetKind() == AK_VEHICLE ? 1 : 0;
 }
 
 // =============================================================================================
@@ -874,7 +920,6 @@ namespace fpevents {
 
 void RegisterTrafficObservers() {
   RegisterFreeplayObserverCreator(EFPObserverCarAccident::kType, &TrafficMakeAccidentObserver);
-  RegisterFreeplayObserverCreator(EFPObserverTrafficCrossing::kType, &TrafficMakeCrossingObserver);
   // Play scripts: "observer EFPObserverCarAccident EVENT CAR AREA" (the area by its identifier).
   RegisterFreeplayPlayObserver("EFPObserverCarAccident", EFPObserverCarAccident::kType,
                                [](const std::vector<std::string>& args, std::string& error) -> EFreeplayObserver* {
@@ -888,6 +933,14 @@ void RegisterTrafficObservers() {
                                    if (!error.empty()) return nullptr;
                                  }
                                  return new EFPObserverCarAccident(ids[0], ids[1], ids[2]);
+                               });
+  RegisterFreeplayObserverCreator(EFPObserverBlackout::kType, &TrafficMakeBlackoutObserver);
+  // Play scripts know the blackout observer by name; it comes with its event only.
+  RegisterFreeplayPlayObserver("EFPObserverBlackout", EFPObserverBlackout::kType,
+                               [](const std::vector<std::string>& args, std::string& error) -> EFreeplayObserver* {
+                                 (void)args;
+                                 error = "EFPObserverBlackout comes with the failing lights of its event";
+                                 return nullptr;
                                });
 }
 

@@ -206,31 +206,37 @@ class EFPObserverCarAccident final : public EFreeplayObserver {
   bool mDone = false;
 };
 
-// The crossing observer of a failing traffic light (the traffic chaos's and the blackout's): while
-// the event whose number it holds is active, a vehicle moving ("EActionMove") inside the light's
-// trigger that collides with an unhurt person injures it (cause 3) and tags it, and one that
-// collides with a vehicle takes the event's tag, plays its explosion sound and is marked for the
-// clean-up; such a collision is answered "drive on", so the crash happens. It ends with its event
-// or when light or trigger is gone. Its record: the light (the watched object), the trigger and
-// the event number.
-class EFPObserverTrafficCrossing final : public EFreeplayObserver {
+// The blackout observer of a failing traffic light (the traffic chaos's and the blackout's): while
+// the event whose number it holds is active, every vehicle moving ("EActionMove") inside the
+// light's trigger is asked for what it touches at its place: the first person is tagged and,
+// unhurt, injured (cause 3); else the first vehicle makes the mover take the event's tag,
+// explode and be marked for the clean-up. Such a collision is answered "drive on", so the crash
+// happens. It ends with its event or when light or trigger is gone. Its record: the light (the
+// watched object), the trigger, the done flag (from kBlackoutRecordVersion) and the event number.
+class EFPObserverBlackout final : public EFreeplayObserver {
  public:
   static constexpr int32_t kType = 37;
-  EFPObserverTrafficCrossing(int32_t lightId, int32_t triggerId, int32_t eventId);
-  EFPObserverTrafficCrossing() : EFreeplayObserver(kType) {}
+  // The archive version from which the record holds the done flag.
+  static constexpr int32_t kBlackoutRecordVersion = 312;
+  EFPObserverBlackout(int32_t lightId, int32_t triggerId, int32_t eventId);
+  EFPObserverBlackout() : EFreeplayObserver(kType) {}
   bool SerializeTo(BLArchive& archive) override;
   bool SerializeFrom(BLArchive& archive) override;
   int32_t Update() override;
   int32_t OnMoveCollision(EGenericObject* mover, EGenericObject* obstacle, int32_t step) override;
   int32_t GetTriggerId() const { return mTriggerId; }
   int32_t GetEventId() const { return mEventId; }
+  bool IsDone() const { return mDone; }
 
  private:
   // Whether the object stands inside the watched trigger; whether the event of the number runs.
   bool IsInTrigger(const EGenericObject& object) const;
   bool IsEventRunning() const;
+  // The crash of one moving vehicle with what it touches (a step of Update).
+  void Crash(EGenericObject& mover);
 
   int32_t mTriggerId = -1;
+  bool mDone = false;
   int32_t mEventId = -1;
 };
 

@@ -55,4 +55,34 @@ TEST(EpidemicWindow, TheSmogShotShowsTheTownUnderTheColouredFog) {
   EXPECT_GE(marks, 40) << "contamination mark pixels over the coughing persons";
 }
 
+// The hail storm's play on the weather test map: the picture "hail", taken while the storm holds
+// the weather, shows the hailstones as small bluish-grey dots over the meadow, which the picture
+// "rain" of the same place in the rain alone (grey-white streaks) lacks.
+int EpiHailPixels(const eng::Image& picture, int left, int top, int right, int bottom) {
+  int hail = 0;
+  for (int y = top; y < bottom; ++y) {
+    for (int x = left; x < right; ++x) {
+      const eng::Color c = picture.GetPixel(x, y);
+      hail += c.b > c.r + 25 && c.b > c.g + 15 && c.b > 110 ? 1 : 0;
+    }
+  }
+  return hail;
+}
+
+TEST(EpidemicWindow, TheHailShotShowsTheStormOverTheRain) {
+  const std::filesystem::path output = std::filesystem::path(ZUN_TEST_OUTPUT) / "weather_hail_shots";
+  const apptest::PlayWindowRun run = apptest::PlayScriptInWindow(
+      child::GameProgram(ZUN_BINARY), std::string(ZUN_FREEPLAY_PLAY_DIR) + "/fp_weather_shot.play", output);
+  ASSERT_TRUE(run.exited) << run.logTail;
+  ASSERT_EQ(run.code, 0) << run.logTail;
+  const eng::Image rain = apptest::ReadPlayPicture(output / "rain.png");
+  const eng::Image hail = apptest::ReadPlayPicture(output / "hail.png");
+  ASSERT_EQ(hail.GetWidth(), 800);
+  ASSERT_EQ(rain.GetWidth(), 800);
+  // The meadow in the middle, clear of the panels.
+  const int before = EpiHailPixels(rain, 100, 220, 590, 460);
+  const int during = EpiHailPixels(hail, 100, 220, 590, 460);
+  EXPECT_GT(during, before + 100) << "hailstone pixels: " << during << " against " << before << " in the rain";
+}
+
 }  // namespace

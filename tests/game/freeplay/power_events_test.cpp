@@ -32,6 +32,7 @@
 #include "game/objects/prototype.h"
 #include "game/persons/person.h"
 #include "game/persons/person_role.h"
+#include "game/routefinder/route_finder.h"
 #include "game/scene/light_description.h"
 #include "game/scene/polygon.h"
 #include "game/scene/record_versions.h"
@@ -302,10 +303,10 @@ TEST_F(PowerEvents, TheBlackoutDarkensEveryLampButAVehiclesAndMakesTheCrossingsB
   EXPECT_FALSE(LightOn(*lamp, 2));
   EXPECT_TRUE(LightOn(*car, 1)) << "a car keeps its lights";
   EXPECT_TRUE(crossing->mActive);
-  EFreeplayObserver* observer = controller->GetObservers().FindByType(EFPObserverTrafficCrossing::kType);
+  EFreeplayObserver* observer = controller->GetObservers().FindByType(EFPObserverBlackout::kType);
   ASSERT_NE(observer, nullptr);
   EXPECT_EQ(observer->GetWatchedId(), light->GetId());
-  EXPECT_EQ(static_cast<EFPObserverTrafficCrossing*>(observer)->GetEventId(), event.GetEventId());
+  EXPECT_EQ(static_cast<EFPObserverBlackout*>(observer)->GetEventId(), event.GetEventId());
   const eng::Vec4 centre = crossing->GetCenter();
   EXPECT_FLOAT_EQ(place.x, centre.x);
   EXPECT_FLOAT_EQ(place.y, centre.y);
@@ -399,7 +400,7 @@ TEST_F(PowerEvents, TheEndBringsBackTheLampsAndCrossingsSolvedUnannouncedAndASec
     EXPECT_FALSE(LightOn(*lamp, 2)) << "a lamp off before stays off";
     EXPECT_FALSE(crossing->mActive);
     controller->UpdateObservers();
-    EXPECT_FALSE(controller->HasObserverOfType(EFPObserverTrafficCrossing::kType));
+    EXPECT_FALSE(controller->HasObserverOfType(EFPObserverBlackout::kType));
   }
 }
 
@@ -463,45 +464,54 @@ TEST_F(PowerEvents, AFailedCrossingsVehiclesInjureWhomTheyHitAndAreWreckedByVehi
   eng::Vec4 place{0.0f, 0.0f, 0.0f, 1.0f};
   EGenericObject* object = nullptr;
   ASSERT_EQ(event.Trigger(place, object, false), 2);
-  EFreeplayObserver* observer = controller->GetObservers().FindByType(EFPObserverTrafficCrossing::kType);
+  EFreeplayObserver* observer = controller->GetObservers().FindByType(EFPObserverBlackout::kType);
   ASSERT_NE(observer, nullptr);
   controller->GetDestructionMarkers().SetAccepting(true);
 
+  // The route finder tells the observer what each mover touches: every object a box of 100.
+  fptest::BoxRouterWorld router;
+  ERouteFinder finder;
   auto car = [&](float x, float y, bool moving) {
     auto* vehicle = static_cast<EVehicle*>(scene->AddActor(new EVehicle(), false));
     vehicle->mPosition = {x, y, 0.0f};
     if (moving) vehicle->PushAction<EActionMove>(APM_REPLACE, x + 1000.0f, y, 0.0f, -1, 0u);
+    finder.AddObject(vehicle);
     return vehicle;
   };
   struct Row {
     const char* label;
-    float x;
+    float x, y;
     bool moving;
     bool hitsPerson;
+    int32_t answer;
     bool harms;
   };
   const Row rows[] = {
-      {"a moving car in the crossing hits a person", 300.0f, true, true, true},
-      {"a moving car in the crossing hits a car", 300.0f, true, false, true},
-      {"a standing car in the crossing", 300.0f, false, true, false},
-      {"a moving car outside the crossing", 900.0f, true, true, false},
+      {"a moving car in the crossing hits a person", 300.0f, 150.0f, true, true, 1, true},
+      {"a moving car in the crossing hits a car", 300.0f, 260.0f, true, false, 1, true},
+      {"a standing car in the crossing", 300.0f, 370.0f, false, true, 1, false},
+      {"a moving car outside the crossing", 900.0f, 480.0f, true, true, 0, false},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.label);
-    EVehicle* mover = car(row.x, 300.0f, row.moving);
+    EVehicle* mover = car(row.x, row.y, row.moving);
     if (row.moving) {
       ASSERT_TRUE(mover->HasAction("EActionMove"));
     }
     const int markers = controller->GetDestructionMarkers().GetCount();
     if (row.hitsPerson) {
-      EPerson* person = AddPerson(row.x + 20.0f, 300.0f);
-      // A harmful collision is answered "drive on": the crash happens.
-      EXPECT_EQ(observer->OnMoveCollision(mover, person, 0), row.harms ? 1 : 0);
+      EPerson* person = AddPerson(row.x + 20.0f, row.y);
+      finder.AddObject(person);
+      // A collision with an unhurt person inside the crossing is answered "drive on"; the crash
+      // happens at the observer's next tick, only for a moving car.
+      EXPECT_EQ(observer->OnMoveCollision(mover, person, 0), row.answer);
+      EXPECT_EQ(observer->Update(), 0);
       EXPECT_EQ(person->GetInjuryState() > 0, row.harms);
       EXPECT_EQ(person->mEventType == event.GetEventId(), row.harms);
     } else {
-      EVehicle* other = car(row.x + 20.0f, 300.0f, false);
-      EXPECT_EQ(observer->OnMoveCollision(mover, other, 0), row.harms ? 1 : 0);
+      EVehicle* other = car(row.x + 20.0f, row.y, false);
+      EXPECT_EQ(observer->OnMoveCollision(mover, other, 0), row.answer);
+      EXPECT_EQ(observer->Update(), 0);
       EXPECT_EQ(mover->mEventType == event.GetEventId(), row.harms);
       // The wreck is to be cleared away (its burning out may add an unburn marker before).
       int wreckMarkers = 0;

@@ -814,7 +814,7 @@ TEST_F(TrafficEvents, TheChaosLightsFailAfterTheFirstCountdownAndWorkAgainAfterT
   EXPECT_EQ(light->mTrafficState, 3) << "the crossing blinks";
   EXPECT_TRUE(crossing->mActive);
   const auto* observer =
-      dynamic_cast<const EFPObserverTrafficCrossing*>(controller->GetObservers().FindByType(EFPObserverTrafficCrossing::kType));
+      dynamic_cast<const EFPObserverBlackout*>(controller->GetObservers().FindByType(EFPObserverBlackout::kType));
   ASSERT_NE(observer, nullptr);
   EXPECT_EQ(observer->GetWatchedId(), light->GetId());
   EXPECT_EQ(observer->GetTriggerId(), crossing->GetId());
@@ -834,7 +834,7 @@ TEST_F(TrafficEvents, TheChaosLightsFailAfterTheFirstCountdownAndWorkAgainAfterT
   EXPECT_FALSE(crossing->mActive);
   EXPECT_TRUE(controller->GetLastEnd(chaos).success);
   controller->UpdateObservers();
-  EXPECT_FALSE(controller->HasObserverOfType(EFPObserverTrafficCrossing::kType)) << "the observer ends with the chaos";
+  EXPECT_FALSE(controller->HasObserverOfType(EFPObserverBlackout::kType)) << "the observer ends with the chaos";
   EXPECT_FLOAT_EQ(chaos.GetFirstCountDownLeft(), 120.0f) << "the countdowns restart for a later run";
   EXPECT_FLOAT_EQ(chaos.GetSecondCountDownLeft(), 180.0f);
 }
@@ -875,7 +875,7 @@ TEST_F(TrafficEvents, TheChaosIsJudgedByItsInjuredAndWrecksAndRestsAfterASuccess
     }
     for (int i = 0; i < 200 && chaos.IsActive(); ++i) chaos.Update();
     ASSERT_FALSE(chaos.IsActive());
-    EXPECT_FALSE(controller->HasObserverOfType(EFPObserverTrafficCrossing::kType));
+    EXPECT_FALSE(controller->HasObserverOfType(EFPObserverBlackout::kType));
     EXPECT_EQ(controller->GetLastEnd(chaos).success, row.solved);
     EXPECT_EQ(chaos.IsDisabled(), row.solved);
     EXPECT_EQ(chaos.Trigger(place, object, false), row.solved ? 0 : 2)
@@ -943,21 +943,19 @@ TEST_F(TrafficEvents, TheCrossingObserverLetsCarsCrashInItsTriggerAndLoadsFromAS
   eng::Vec4 place;
   EGenericObject* object = nullptr;
   ASSERT_EQ(chaos.Trigger(place, object, false), 2);
-  auto* observer = new EFPObserverTrafficCrossing(light->GetId(), crossing->GetId(), chaos.GetEventId());
+  auto* observer = new EFPObserverBlackout(light->GetId(), crossing->GetId(), chaos.GetEventId());
   controller->AddObserver(observer);
-  // Inside the trigger a moving car drives into another car and into an unhurt walker; outside it
-  // the collision stands.
+  // Inside the trigger a moving car's collision with another car or an unhurt walker is answered
+  // "drive on"; outside it, or with a hurt walker, the collision stands.
   EVehicle* mover = Car("mover", 1000, 900);
   ASSERT_NE(mover->PushAction<EActionMove>(APM_REPLACE, 2000.0f, 900.0f, 0.0f, -1, 0u), nullptr);
   EVehicle* other = Car("other", 1050, 900);
   EPerson* walker = Person("walker", 1000, 950);
   EVehicle* outside = Car("outside", 3000, 3000);
   EXPECT_EQ(observer->OnMoveCollision(mover, other, 0), 1);
-  EXPECT_EQ(mover->mEventType, chaos.GetEventId());
   EXPECT_EQ(observer->OnMoveCollision(mover, walker, 0), 1);
-  EXPECT_GT(walker->GetInjuryState(), 0);
-  EXPECT_EQ(walker->mEventType, chaos.GetEventId());
   EXPECT_EQ(observer->OnMoveCollision(outside, other, 0), 0);
+  walker->Injure(3, true, -1);
   EXPECT_EQ(observer->OnMoveCollision(mover, walker, 0), 0) << "a hurt person is not run over again";
 
   // The observer block of a game saved while the lights fail loads again.
@@ -973,7 +971,7 @@ TEST_F(TrafficEvents, TheCrossingObserverLetsCarsCrashInItsTriggerAndLoadsFromAS
   ASSERT_TRUE(in.OpenRead(File("observers.rec").c_str(), nullptr, nullptr, BLFM_READ, false));
   in.SetVersion(fpevents::kKindRecordsVersion);
   ASSERT_TRUE(loaded.SerializeFrom(in));
-  const auto* back = dynamic_cast<const EFPObserverTrafficCrossing*>(loaded.FindByType(EFPObserverTrafficCrossing::kType));
+  const auto* back = dynamic_cast<const EFPObserverBlackout*>(loaded.FindByType(EFPObserverBlackout::kType));
   ASSERT_NE(back, nullptr);
   EXPECT_EQ(back->GetWatchedId(), light->GetId());
   EXPECT_EQ(back->GetTriggerId(), crossing->GetId());
