@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "baselib/archive.h"
 #include "baselib/codepage.h"
@@ -18,6 +20,7 @@
 #include "game/freeplay/events/freeplay_event_roster.h"
 #include "game/freeplay/freeplay.h"
 #include "game/freeplay/freeplay_observers.h"
+#include "game/freeplay/freeplay_play.h"
 #include "game/freeplay/freeplay_parameters.h"
 #include "game/objects/fire_object.h"
 #include "game/objects/material.h"
@@ -26,6 +29,7 @@
 #include "game/persons/person.h"
 #include "game/persons/person_role.h"
 #include "game/scene/escene.h"
+#include "game/scene/polygon.h"
 #include "game/scene/scene_seams.h"
 #include "game/session/game.h"
 #include "game/vehicles/vehicle.h"
@@ -635,15 +639,28 @@ BLString EFPEventTrafficLightFailure::CrossingNumber(const BLString& name) {
     }
   }
   if (underscore <= 0) return BLString();
+  for (int i = 0; i < underscore; ++i) {
+    if (text[kFrom + i] < '0' || text[kFrom + i] > '9') return BLString();
+  }
   return lower.Mid(kFrom, underscore);
 }
 
 bool EFPEventTrafficLightFailure::BreakTrafficLight(EGenericObject& light) {
+  EFPObserverTrafficLightFailure* observer = BreakCrossing(light);
+  if (observer == nullptr) return false;
+  if (EFreeplay* controller = EFreeplay::Running()) {
+    controller->AddObserver(observer);
+  } else {
+    delete observer;
+  }
+  return true;
+}
+
+EFPObserverTrafficLightFailure* EFPEventTrafficLightFailure::BreakCrossing(EGenericObject& light) {
   EScene* scene = EScene::Get();
-  EFreeplay* controller = EFreeplay::Running();
-  if (scene == nullptr) return false;
+  if (scene == nullptr) return nullptr;
   const BLString number = CrossingNumber(light.GetName());
-  if (number.IsEmpty()) return false;
+  if (number.IsEmpty()) return nullptr;
   const BLString triggerName = BLString("traffic") + number;
   ::Trigger* trigger = nullptr;
   for (auto* node = scene->mTriggers.First(); node != nullptr; node = scene->mTriggers.Next(node)) {
@@ -653,18 +670,17 @@ bool EFPEventTrafficLightFailure::BreakTrafficLight(EGenericObject& light) {
     trigger = candidate;
     break;
   }
-  if (trigger == nullptr) return false;
+  if (trigger == nullptr) return nullptr;
   light.SwitchTrafficLightGroup(true, true);
   trigger->mActive = true;
-  if (controller != nullptr)
-    controller->AddObserver(
-        new EFPObserverTrafficLightFailure(light.GetId(), trigger->GetId(), -1, mDisableTriggerAfterExplodeTime));
+  auto* observer =
+      new EFPObserverTrafficLightFailure(light.GetId(), trigger->GetId(), -1, mDisableTriggerAfterExplodeTime);
   const BLString repairName = BLString("trafficobj_") + number;
   for (auto* node = scene->mGenericObjects.First(); node != nullptr; node = scene->mGenericObjects.Next(node)) {
     auto* object = static_cast<EGenericObject*>(node->mValue);
     if (BLAnsiCompareNoCase(object->GetName().GetText(), repairName.GetText()) == 0) object->SetFlag(OF_USABLE);
   }
-  return true;
+  return observer;
 }
 
 int32_t EFPEventTrafficLightFailure::Trigger(eng::Vec4& place, EGenericObject*& object, bool overBudget) {
@@ -741,12 +757,70 @@ bool EFPObserverTrafficLightFailure::IsRepairObject(const EGenericObject* object
   return BLAnsiCompareNoCase(object->GetName().GetText(), repairName.GetText()) == 0;
 }
 
+bool EFPObserverTrafficLightFailure::IsInTrigger(const EGenericObject& object) const {
+  const EScene* scene = EScene::Get();
+  const Actor* trigger = scene != nullptr ? scene->FindTrigger(mTriggerId) : nullptr;
+  const Polygon* polygon = trigger != nullptr ? trigger->GetPolygon() : nullptr;
+  return polygon != nullptr && polygon->Contains(object.mPosition.x, object.mPosition.y);
+}
+
 int32_t EFPObserverTrafficLightFailure::Update() {
   EScene* scene = EScene::Get();
   if (mDone || scene == nullptr) return 1;
-  if (GetWatchedObject() == nullptr || scene->FindTrigger(mTriggerId) == nullptr) return 1;
-  if (mAccident && mDangerTime > 0.0f) mDangerTime -= TickLength();
+  auto* trigger = static_cast<::Trigger*>(Actor::AsKind(scene->FindTrigger(mTriggerId), AK_TRIGGER));
+  if (GetWatchedObject() == nullptr || trigger == nullptr) return 1;
+  if (mAccident) {
+    if (mDangerTime <= 0.0f) return 0;
+    mDangerTime -= TickLength();
+  }
+  // The trigger's list is refreshed here: the mission's trigger check skips a trigger that
+  // reports to nobody.
+  trigger->CheckObjects(AK_VEHICLE | AK_PERSON);
+  std::vector<int32_t> vehicles;
+  for (const Actor* actor : trigger->GetFoundObjects()) {
+    if (actor != nullptr && actor->GetKind() == AK_VEHICLE) vehicles.push_back(actor->GetId());
+  }
+  // Identifiers first: a wreck or a fallen person may change the trigger's list.
+  for (const int32_t id : vehicles) {
+    EGenericObject* vehicle = scene->FindGenericObject(id);
+    if (vehicle != nullptr && vehicle->IsCurrentAction("EActionMove")) Collide(*vehicle);
+  }
   return 0;
+}
+
+void EFPObserverTrafficLightFailure::Collide(EGenericObject& vehicle) {
+  std::vector<EGenericObject*> hits;
+  GetSceneRouteFinder().CollectCollisions(&vehicle, vehicle.mPosition, vehicle.mRotation, hits);
+  for (EGenericObject* other : hits) {
+    if (other == nullptr || other == &vehicle) continue;
+    if (other->GetKind() == AK_PERSON) {
+      other->EnablePhysics();
+      auto* person = dynamic_cast<EPerson*>(other);
+      if (person != nullptr && person->GetInjuryState() <= 0) {
+        person->Injure(3, true, vehicle.GetId());
+        person->mEventType = mVictimEvent;
+      }
+      return;
+    }
+    if (other->GetKind() == AK_VEHICLE) {
+      vehicle.mEventType = mVictimEvent;
+      vehicle.PlayExplosionSound();
+      mAccident = true;
+      return;
+    }
+  }
+}
+
+int32_t EFPObserverTrafficLightFailure::OnMoveCollision(EGenericObject* mover, EGenericObject* obstacle, int32_t step) {
+  (void)step;
+  if (!IsDangerous() || mover == nullptr || obstacle == nullptr || mover->GetKind() != AK_VEHICLE) return 0;
+  if (obstacle->GetKind() == AK_PERSON) {
+    const auto* person = dynamic_cast<const EPerson*>(obstacle);
+    if (person == nullptr || person->GetInjuryState() > 0) return 0;
+  } else if (obstacle->GetKind() != AK_VEHICLE) {
+    return 0;
+  }
+  return IsInTrigger(*mover) ? 1 : 0;
 }
 
 int32_t EFPObserverTrafficLightFailure::OnActionStart(const char* className, EActionInfo* info) {
@@ -1241,6 +1315,34 @@ namespace fpevents {
 
 void RegisterTechnicalObservers() {
   RegisterFreeplayObserverCreator(EFPObserverTrafficLightFailure::kType, &TechMakeTrafficObserver);
+  // Play scripts: "observer EFPObserverTrafficLightFailure LIGHT" breaks that light's crossing
+  // as the event does and announces the event there.
+  RegisterFreeplayPlayObserver(
+      "EFPObserverTrafficLightFailure", EFPObserverTrafficLightFailure::kType,
+      [](const std::vector<std::string>& args, std::string& error) -> EFreeplayObserver* {
+        if (args.size() != 1) {
+          error = "EFPObserverTrafficLightFailure takes the light";
+          return nullptr;
+        }
+        const int32_t id = FreeplayPlayObjectId(args[0], error);
+        EScene* scene = EScene::Get();
+        EFreeplay* controller = EFreeplay::Running();
+        EGenericObject* light = id >= 0 && scene != nullptr ? scene->FindGenericObject(id) : nullptr;
+        auto* event = controller != nullptr ? dynamic_cast<EFPEventTrafficLightFailure*>(
+                                                  controller->GetEventRef(fpevents::kRefTrafficLightFailure))
+                                            : nullptr;
+        if (light == nullptr || event == nullptr) {
+          if (error.empty()) error = "no light " + args[0];
+          return nullptr;
+        }
+        EFPObserverTrafficLightFailure* observer = event->BreakCrossing(*light);
+        if (observer == nullptr) {
+          error = "no free crossing trigger for " + args[0];
+          return nullptr;
+        }
+        controller->ActivateEvent(event, TechPlace(*light), light);
+        return observer;
+      });
   RegisterFreeplayObserverCreator(EFPObserverHydrantDamaged::kType, &TechMakeHydrantObserver);
   RegisterFreeplayObserverCreator(EFPObserverElectricShock::kType, &TechMakeShockObserver);
 }
