@@ -262,7 +262,10 @@ bool EFPObserverEarthquake::StartOneFire() {
   count = 0;
   for (Actor* actor : building->mFireObjects) {
     auto* candidate = dynamic_cast<EFireObject*>(actor);
-    if (candidate == nullptr || !(candidate->mOuterRadius > 0.0f) || candidate->IsBurning()) continue;
+    // A burnt-out fire object (no energy left) would go out at once: it is no candidate.
+    if (candidate == nullptr || !(candidate->mOuterRadius > 0.0f) || candidate->IsBurning() ||
+        !(candidate->mEnergy > 0.0f))
+      continue;
     ++count;
     if (BLRand15() % count == 0) fire = candidate;
   }

@@ -47,8 +47,9 @@ class EFPObserverEarthquake final : public EFreeplayObserver {
   int32_t Update() override;
 
   // One fire: a house (4 in 5) or else an open house drawn uniformly, one of its fire objects
-  // with a size that does not burn drawn the same way, ignited with the event's number; the
-  // first announces the event there. False when there is no such building or fire object.
+  // with a size that neither burns nor has burnt out drawn the same way, ignited with the
+  // event's number; the first announces the event there. False when there is no such building
+  // or fire object.
   bool StartOneFire();
   // One person that is not injured, no diver, animal or drowning person, in no vehicle or house,
   // not carried, not hidden and within the event's placement area, drawn uniformly and injured

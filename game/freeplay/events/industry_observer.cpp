@@ -1,5 +1,6 @@
 #include "game/freeplay/events/industry_observer.h"
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -12,6 +13,7 @@
 #include "game/objects/generic_object.h"
 #include "game/persons/person.h"
 #include "game/scene/escene.h"
+#include "game/scene/polygon.h"
 
 namespace {
 
@@ -73,6 +75,21 @@ void RegisterIndustryObservers() {
         }
         return IndustryMakeForSite(*building, error);
       });
+}
+
+void CollectInTrigger(const Trigger& trigger, const ActorRegistry& registry, std::vector<int32_t>& out) {
+  out.clear();
+  const Polygon* outline = trigger.GetPolygon();
+  if (outline == nullptr || outline->GetPointCount() < 3) return;
+  float bottom = outline->GetPoint(0)->Position().z;
+  for (int i = 1; i < outline->GetPointCount(); ++i) bottom = std::min(bottom, outline->GetPoint(i)->Position().z);
+  const float top = bottom + trigger.GetHeight();
+  for (auto* node = registry.First(); node != nullptr; node = registry.Next(node)) {
+    const auto* object = dynamic_cast<const EGenericObject*>(node->mValue);
+    if (object == nullptr) continue;
+    const eng::Vec3& p = object->mPosition;
+    if (p.z >= bottom - 1.0f && p.z <= top && outline->Contains(p.x, p.y)) out.push_back(object->GetId());
+  }
 }
 
 int32_t CreateIndustryObservers(EFreeplay& controller) {
@@ -149,11 +166,8 @@ int32_t EFPObserverIndustryContamination::Update() {
   if (mActive) {
     if (burning) {
       if (trigger == nullptr) return 1;
-      trigger->CheckObjects(AK_OBJECT | AK_VEHICLE | AK_PERSON);
       std::vector<int32_t> persons;
-      for (const Actor* actor : trigger->GetFoundObjects()) {
-        if (actor != nullptr && actor->GetKind() == AK_PERSON) persons.push_back(actor->GetId());
-      }
+      fpevents::CollectInTrigger(*trigger, scene->mPersons, persons);
       for (const int32_t id : persons) {
         auto* person = dynamic_cast<EPerson*>(scene->FindGenericObject(id));
         if (person == nullptr || person->GetVehicleId() != -1 || person->IsInContainer() || person->IsContaminated() ||

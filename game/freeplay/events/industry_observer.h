@@ -6,10 +6,13 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "game/freeplay/freeplay_observer.h"
+#include "game/scene/actor_registry.h"
 
 class EFreeplay;
+class Trigger;
 
 namespace fpevents {
 // Registers the load creator and the play maker of the observer below (idempotent).
@@ -19,6 +22,10 @@ inline constexpr const char* kIndustryPrefix = "industry_contam";
 // One observer for every building of the prefix that has a plain object and a trigger of its
 // own name (the first of each); answers how many were made.
 int32_t CreateIndustryObservers(EFreeplay& controller);
+// The identifiers of the registry's actors standing in the trigger's prism (its outline on x and
+// y, its height above its lowest point), in the registry's order. A map's trigger carries no box
+// in the scene grid, so its own object check finds nothing there; this looks at the outline.
+void CollectInTrigger(const Trigger& trigger, const ActorRegistry& registry, std::vector<int32_t>& out);
 }  // namespace fpevents
 
 // Type 2: a burning factory contaminates the free persons in its trigger with its kind.

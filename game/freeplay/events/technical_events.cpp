@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -12,12 +13,14 @@
 #include "baselib/rand15.h"
 #include "baselib/xml.h"
 #include "game/actions/action.h"
+#include "game/actions/action_cvars.h"
 #include "game/actors/liquid.h"
 #include "game/actors/trigger.h"
 #include "game/actors/virtual_object.h"
 #include "game/freeplay/events/event_kinds.h"
 #include "game/freeplay/events/freeplay_event_helpers.h"
 #include "game/freeplay/events/freeplay_event_roster.h"
+#include "game/freeplay/events/industry_observer.h"
 #include "game/freeplay/freeplay.h"
 #include "game/freeplay/freeplay_observers.h"
 #include "game/freeplay/freeplay_play.h"
@@ -28,6 +31,8 @@
 #include "game/objects/prototype.h"
 #include "game/persons/person.h"
 #include "game/persons/person_role.h"
+#include "game/routefinder/collision_shape.h"
+#include "game/routefinder/route_finder.h"
 #include "game/scene/escene.h"
 #include "game/scene/polygon.h"
 #include "game/scene/scene_seams.h"
@@ -93,6 +98,27 @@ bool TechReadFinite(BLArchive& archive, float& value) {
   }
   value = read;
   return true;
+}
+
+// What the object, where it stands, collides with, in the order of the collision shapes: through
+// the route finder's shapes when it runs (as a moving object asks), else through the scene's
+// collision query.
+void TechCollidingObjects(const EGenericObject& object, std::vector<EGenericObject*>& out) {
+  out.clear();
+  ERouteFinder* finder = ERouteFinder::Get();
+  const EScene* scene = EScene::Get();
+  if (finder != nullptr && scene != nullptr && &GetSceneRouteFinder() == finder) {
+    CollisionShapeSet shapes;
+    finder->FindCollisions(&object, ETransform{object.mPosition, object.mRotation}, shapes, 0, zq_rf_msd.GetFloat());
+    std::set<int32_t> seen;
+    for (ECollisionObject* shape : shapes) {
+      if (shape->GetKind() == ECollisionObject::kArea || !seen.insert(shape->GetOwner()).second) continue;
+      EGenericObject* other = scene->FindGenericObject(shape->GetOwner());
+      if (other != nullptr && other != &object) out.push_back(other);
+    }
+    return;
+  }
+  GetSceneRouteFinder().CollectCollisions(&object, object.mPosition, object.mRotation, out);
 }
 
 EFreeplayObserver* TechMakeTrafficObserver() { return new EFPObserverTrafficLightFailure(); }
@@ -773,14 +799,9 @@ int32_t EFPObserverTrafficLightFailure::Update() {
     if (mDangerTime <= 0.0f) return 0;
     mDangerTime -= TickLength();
   }
-  // The trigger's list is refreshed here: the mission's trigger check skips a trigger that
-  // reports to nobody.
-  trigger->CheckObjects(AK_VEHICLE | AK_PERSON);
+  // Identifiers first: a wreck or a fallen person may change the scene's lists.
   std::vector<int32_t> vehicles;
-  for (const Actor* actor : trigger->GetFoundObjects()) {
-    if (actor != nullptr && actor->GetKind() == AK_VEHICLE) vehicles.push_back(actor->GetId());
-  }
-  // Identifiers first: a wreck or a fallen person may change the trigger's list.
+  fpevents::CollectInTrigger(*trigger, scene->mVehicles, vehicles);
   for (const int32_t id : vehicles) {
     EGenericObject* vehicle = scene->FindGenericObject(id);
     if (vehicle != nullptr && vehicle->IsCurrentAction("EActionMove")) Collide(*vehicle);
@@ -790,7 +811,7 @@ int32_t EFPObserverTrafficLightFailure::Update() {
 
 void EFPObserverTrafficLightFailure::Collide(EGenericObject& vehicle) {
   std::vector<EGenericObject*> hits;
-  GetSceneRouteFinder().CollectCollisions(&vehicle, vehicle.mPosition, vehicle.mRotation, hits);
+  TechCollidingObjects(vehicle, hits);
   for (EGenericObject* other : hits) {
     if (other == nullptr || other == &vehicle) continue;
     if (other->GetKind() == AK_PERSON) {

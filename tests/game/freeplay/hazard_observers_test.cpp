@@ -521,15 +521,19 @@ TEST_F(HazardObservers, AQuakeWithoutBuildingsStartsNoFireAndKeepsItsCount) {
   ASSERT_TRUE(controller->HasObserverOfType(8));
   EXPECT_EQ(observer->GetFiresLeft(), 3) << "a failed fire is not counted";
   EXPECT_GT(observer->GetNextFireTime(), observer->GetElapsed()) << "the next one is tried later";
-  // A house without a fire object of any size is no help either.
+  // A house without a fire object of any size is no help either, nor one burnt out.
   EHouse* shell = AddBuilding<EHouse>("shell", 500.0f, 500.0f);
   EFireObject* spark = AddFire(*shell, 0.0f);
   spark->mInnerRadius = 0.0f;
+  EHouse* ruin = AddBuilding<EHouse>("ruin", -500.0f, 500.0f);
+  EFireObject* ash = AddFire(*ruin);
+  ash->mEnergy = 0.0f;
   RunSeconds(0.4f);
   EXPECT_EQ(observer->GetFiresLeft(), 3);
   RunSeconds(1.0f);
   EXPECT_FALSE(controller->HasObserverOfType(8));
   EXPECT_FALSE(shell->IsBurning());
+  EXPECT_FALSE(ruin->IsBurning());
   EXPECT_TRUE(QuakeEvent().IsActive()) << "announced at the epicentre";
 }
 

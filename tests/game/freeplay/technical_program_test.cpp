@@ -64,6 +64,19 @@ TEST(FreeplayTechnicalProgram, AFailedCrossingIsRepairedByAnEngineer) {
   EXPECT_TRUE(run.errors.empty()) << ::testing::PrintToString(run.errors);
 }
 
+// The hazards' test map: the burning factory contaminates the civilians in its trigger, the failed
+// crossing lets cars crash until the engineer repairs it (solved with its point), and an earthquake
+// spreads its fires and injuries.
+TEST(FreeplayTechnicalProgram, TheHazardsOfTheirTestMapArePlayedThrough) {
+  const TechRun run = TechPlay("fp_hazard.play");
+  EXPECT_EQ(run.code, 0) << ::testing::PrintToString(run.play);
+  EXPECT_TRUE(TechSolvedWithPoints(run, "EFPEventTrafficLightFailure")) << ::testing::PrintToString(run.play);
+  bool passed = false;
+  for (const std::string& line : run.play) passed = passed || line == "PLAY PASSED";
+  EXPECT_TRUE(passed) << ::testing::PrintToString(run.play);
+  EXPECT_TRUE(run.errors.empty()) << ::testing::PrintToString(run.errors);
+}
+
 TEST(FreeplayTechnicalProgram, ALiveElectricBoxIsRepairedByAnEngineer) {
   const TechRun run = TechPlay("tech_electricshock.play");
   EXPECT_EQ(run.code, 0) << ::testing::PrintToString(run.play);
