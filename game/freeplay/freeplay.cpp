@@ -22,6 +22,7 @@
 #include "game/freeplay/events/epidemic_observers.h"
 #include "game/freeplay/events/freeplay_event.h"
 #include "game/freeplay/events/freeplay_event_roster.h"
+#include "game/freeplay/events/industry_observer.h"
 #include "game/freeplay/events/seasonal_events.h"
 #include "game/freeplay/events/storm_events.h"
 #include "game/freeplay/events/rain_events.h"
@@ -775,6 +776,7 @@ void RegisterFreeplayController() {
   fpevents::RegisterStormObservers();
   fpevents::RegisterSnowObservers();
   fpevents::RegisterRainObservers();
+  fpevents::RegisterIndustryObservers();
   // A savegame's markers are made by type number.
   RegisterDestructionMarkerTypes();
 }

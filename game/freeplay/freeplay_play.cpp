@@ -104,6 +104,8 @@ bool FreeplayPlayIsValue(const std::string& word) {
   if (word == "players" || word == "turn") return true;
   // The step the freeplay tutorial has come to.
   if (word == "tutorial") return true;
+  // The vehicles burnt out (burn state 4): crashed at a broken crossing, or burnt.
+  if (word == "wrecks") return true;
   return word == "score" || word == "money" || word == "level" || word == "clock";
 }
 
@@ -767,6 +769,18 @@ bool FreeplayPlayValue(const std::string& name, double& value, std::string& why)
   if ((name == "persons" || name == "vehicles") && EFreeplay::Running() != nullptr)
     return FreeplayPlayCountActors(name, value, why);
   if (name == "resident") return FreeplayPlayResidentSize(value, why);
+  if (name == "wrecks" && EFreeplay::Running() != nullptr) {
+    const EScene* scene = EScene::Get();
+    int32_t wrecks = 0;
+    for (auto* node = scene != nullptr ? scene->mVehicles.First() : nullptr; node != nullptr;
+         node = scene->mVehicles.Next(node)) {
+      const auto* vehicle = dynamic_cast<const EGenericObject*>(node->mValue);
+      if (vehicle != nullptr && vehicle->mObjectState == 4) ++wrecks;
+    }
+    value = wrecks;
+    why = "wrecks is " + std::to_string(wrecks);
+    return true;
+  }
   if (name == "players" || name == "turn") return FreeplayPlayMatchValue(name, value, why);
   if (name == "tutorial") {
     EFreeplay* running = EFreeplay::Running();

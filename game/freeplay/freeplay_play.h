@@ -17,7 +17,8 @@
 // and comparisons "score|money|level OP N" and "clock OP H:MM" (OP one of < <= == >= > !=). Each observer class
 // a script may name registers its maker here. Main thread only.
 // The comparison "bodies OP N" counts the dead persons lying in the scene; "tutorial OP N" reads
-// the step the freeplay tutorial has come to (false while none runs).
+// the step the freeplay tutorial has come to (false while none runs); "wrecks OP N" counts the
+// vehicles burnt out (burn state 4).
 #pragma once
 
 #include <cstdint>

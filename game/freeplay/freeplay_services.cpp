@@ -16,6 +16,7 @@
 #include "game/actors/spawn_point.h"
 #include "game/actors/trigger.h"
 #include "game/actors/virtual_object.h"
+#include "game/freeplay/events/industry_observer.h"
 #include "game/freeplay/events/freeplay_event_helpers.h"
 #include "game/freeplay/freeplay.h"
 #include "game/session/unit_catalogue.h"
@@ -321,10 +322,13 @@ void EFreeplay::StockCatalogueVehicles() {
   }
 }
 
-// Nothing yet: no built event kind watches an industrial site. The industrial contamination
-// incidents, when they are built, hand each of the map's sites ("industry_contam" triggers with
-// their zones) an observer here, at the start-up's step 15.
-void EFreeplay::CreateIndustryObservers() {}
+// Every industrial site of the map gets its contamination observer. A savegame's observers come
+// from its record: made here as well, they would switch the site's trigger and smoke off.
+void EFreeplay::CreateIndustryObservers() {
+  const EScene* scene = EScene::Get();
+  if (scene == nullptr || scene->mLoadingArchive) return;
+  fpevents::CreateIndustryObservers(*this);
+}
 
 void EFreeplay::DisableNoMultiplayerSpawns() {
   EScene* scene = EScene::Get();

@@ -210,7 +210,8 @@ int32_t EFPEarthquake::Trigger(eng::Vec4& place, EGenericObject*& object, bool o
                          (mAreaMin.z + mAreaMax.z) * 0.5f, 1.0f};
   place = centre;
   if (controller != nullptr)
-    controller->AddObserver(new EFPObserverEarthquake(mCameraShakeDuration, houses, persons, centre, 1.0f));
+    controller->AddObserver(
+        new EFPObserverEarthquake(mCameraShakeDuration, houses, persons, eng::Vec3{centre.x, centre.y, centre.z}));
   MarkHiddenStart();
   return 1;
 }

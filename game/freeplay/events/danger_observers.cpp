@@ -2,6 +2,7 @@
 
 #include "game/freeplay/events/freeplay_event_helpers.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -21,6 +22,7 @@
 #include "game/freeplay/events/crime_rules.h"
 #include "game/freeplay/events/danger_events.h"
 #include "game/freeplay/events/event_kinds.h"
+#include "game/freeplay/events/freeplay_event_roster.h"
 #include "game/freeplay/freeplay.h"
 #include "game/freeplay/freeplay_observers.h"
 #include "game/freeplay/freeplay_play.h"
@@ -162,6 +164,34 @@ namespace fpevents {
 void RegisterDangerObservers() {
   RegisterFreeplayObserverCreator(EFPObserverSuicideDrowning::kType, &DangerObserverMake<EFPObserverSuicideDrowning>);
   RegisterFreeplayObserverCreator(EFPObserverEarthquake::kType, &DangerObserverMake<EFPObserverEarthquake>);
+  // Play scripts: "observer EFPObserverEarthquake SECONDS FIRES INJURIES [X Y]" starts a quake of
+  // the earthquake event (hidden until its observer announces it) with its epicentre there.
+  RegisterFreeplayPlayObserver(
+      "EFPObserverEarthquake", EFPObserverEarthquake::kType,
+      [](const std::vector<std::string>& args, std::string& error) -> EFreeplayObserver* {
+        if (args.size() != 3 && args.size() != 5) {
+          error = "EFPObserverEarthquake takes the seconds, fires and injuries, and may take the epicentre";
+          return nullptr;
+        }
+        float values[5] = {0.0f, 0.0f, 0.0f, 0.0f, 0.0f};
+        for (size_t i = 0; i < args.size(); ++i) {
+          char* end = nullptr;
+          values[i] = std::strtof(args[i].c_str(), &end);
+          if (end == args[i].c_str() || *end != 0 || !std::isfinite(values[i])) {
+            error = "EFPObserverEarthquake: no number " + args[i];
+            return nullptr;
+          }
+        }
+        EFreeplay* controller = EFreeplay::Running();
+        EFreeplayEvent* event = controller != nullptr ? controller->GetEventRef(fpevents::kRefEarthquake) : nullptr;
+        if (event == nullptr) {
+          error = "EFPObserverEarthquake: no earthquake event";
+          return nullptr;
+        }
+        fpcrime::TakeNumberWithoutActivation(*event);
+        return new EFPObserverEarthquake(values[0], static_cast<int32_t>(values[1]), static_cast<int32_t>(values[2]),
+                                         eng::Vec3{values[3], values[4], 0.0f});
+      });
   RegisterFreeplayObserverCreator(EFPObserverSuicideTrack::kType, &DangerObserverMake<EFPObserverSuicideTrack>);
   RegisterFreeplayObserverCreator(EFPObserverSuicideWindow::kType, &DangerObserverMake<EFPObserverSuicideWindow>);
   RegisterFreeplayObserverCreator(EFPObserverMissingPerson::kType, &DangerObserverMake<EFPObserverMissingPerson>);
@@ -216,30 +246,58 @@ int32_t EFPObserverSuicideDrowning::Announce() {
 // ---------------------------------------------------------------------------------------------
 // Earthquake
 
-EFPObserverEarthquake::EFPObserverEarthquake(float duration, int32_t houses, int32_t persons, const eng::Vec4& centre,
-                                             float factor)
-    : EFreeplayObserver(kType, 0),
-      mDuration(duration),
-      mHouses(houses),
-      mPersons(persons),
-      mCentre(centre),
-      mFactor(factor) {}
+EFPObserverEarthquake::EFPObserverEarthquake(float duration, int32_t fires, int32_t injuries, const eng::Vec3& epicentre)
+    : EFreeplayObserver(kType, 0), mFiresLeft(fires), mInjuriesLeft(injuries), mEpicentre(epicentre) {
+  mElapsed = TickLength();
+  mEndTime = mElapsed + duration;
+  mNextFireTime = fires > 0 ? mElapsed + duration / static_cast<float>(fires) : mEndTime;
+  mNextInjuryTime = injuries > 0 ? mElapsed + duration / static_cast<float>(injuries) : mEndTime;
+}
 
 bool EFPObserverEarthquake::SerializeTo(BLArchive& archive) {
   if (!EFreeplayObserver::SerializeTo(archive)) return false;
-  archive.WriteFloat(mDuration);
-  archive.WriteInt32(mHouses);
-  archive.WriteInt32(mPersons);
-  archive.WriteVec4(mCentre);
-  archive.WriteFloat(mFactor);
   archive.WriteFloat(mElapsed);
-  archive.WriteInt32(mHousesDone);
-  archive.WriteInt32(mPersonsDone);
+  archive.WriteFloat(mEndTime);
+  archive.WriteFloat(mNextFireTime);
+  archive.WriteFloat(mNextInjuryTime);
+  archive.WriteInt32(mFiresLeft);
+  archive.WriteInt32(mInjuriesLeft);
+  archive.WriteVec3(mEpicentre);
+  archive.WriteBool(mAnnounced);
   return !archive.HasFailed();
 }
 
 bool EFPObserverEarthquake::SerializeFrom(BLArchive& archive) {
   if (!EFreeplayObserver::SerializeFrom(archive)) return false;
+  if (archive.GetVersion() < static_cast<int32_t>(kTimesVersion)) return ReadOldRecord(archive);
+  float times[4] = {};
+  int32_t fires = 0, injuries = 0;
+  eng::Vec3 epicentre;
+  bool announced = false;
+  for (float& time : times) archive.ReadFloat(time);
+  archive.ReadInt32(fires);
+  archive.ReadInt32(injuries);
+  archive.ReadVec3(epicentre);
+  archive.ReadBool(announced);
+  if (archive.HasFailed()) return false;
+  for (const float value : {times[0], times[1], times[2], times[3], epicentre.x, epicentre.y, epicentre.z}) {
+    if (!std::isfinite(value)) {
+      archive.SetFailed();
+      return false;
+    }
+  }
+  mElapsed = times[0];
+  mEndTime = times[1];
+  mNextFireTime = times[2];
+  mNextInjuryTime = times[3];
+  mFiresLeft = fires;
+  mInjuriesLeft = injuries;
+  mEpicentre = epicentre;
+  mAnnounced = announced;
+  return true;
+}
+
+bool EFPObserverEarthquake::ReadOldRecord(BLArchive& archive) {
   float duration = 0.0f, factor = 0.0f, elapsed = 0.0f;
   int32_t houses = 0, persons = 0, housesDone = 0, personsDone = 0;
   eng::Vec4 centre;
@@ -257,85 +315,102 @@ bool EFPObserverEarthquake::SerializeFrom(BLArchive& archive) {
     archive.SetFailed();
     return false;
   }
-  mDuration = duration;
-  mHouses = houses;
-  mPersons = persons;
-  mCentre = centre;
-  mFactor = factor;
+  // The older quake started at 0 and spread its totals in proportion to the time gone.
   mElapsed = elapsed;
-  mHousesDone = housesDone;
-  mPersonsDone = personsDone;
+  mEndTime = duration;
+  mFiresLeft = std::max(0, houses - housesDone);
+  mInjuriesLeft = std::max(0, persons - personsDone);
+  const float rest = std::max(0.0f, mEndTime - mElapsed);
+  mNextFireTime = mFiresLeft > 0 ? mElapsed + rest / static_cast<float>(mFiresLeft) : mEndTime;
+  mNextInjuryTime = mInjuriesLeft > 0 ? mElapsed + rest / static_cast<float>(mInjuriesLeft) : mEndTime;
+  mEpicentre = {centre.x, centre.y, centre.z};
+  mAnnounced = false;
   return true;
+}
+
+void EFPObserverEarthquake::Announce(const eng::Vec3& position) {
+  EFreeplay* controller = EFreeplay::Running();
+  EFreeplayEvent* event = controller != nullptr ? controller->GetEventRef(fpevents::kRefEarthquake) : nullptr;
+  mAnnounced = true;
+  if (event != nullptr) controller->AnnounceEvent(*event, eng::Vec4{position.x, position.y, position.z, 1.0f}, nullptr);
 }
 
 int32_t EFPObserverEarthquake::Update() {
-  EFreeplay* controller = EFreeplay::Running();
-  EFreeplayEvent* event = controller != nullptr ? controller->FindEventByType("EFPEarthquake") : nullptr;
-  if (event == nullptr) return 1;
-  mElapsed += GetSceneGameSession().GetTickLength();
-  const bool over = !(mElapsed < mDuration);
-  const float share = over || mDuration <= 0.0f ? 1.0f : mElapsed / mDuration;
-  const int32_t housesDue = over ? mHouses : static_cast<int32_t>(static_cast<float>(mHouses) * share);
-  const int32_t personsDue = over ? mPersons : static_cast<int32_t>(static_cast<float>(mPersons) * share);
-  const int32_t number = event->GetEventId();
-  while (mHousesDone < housesDue) {
-    ++mHousesDone;
-    if (!IgniteHouse(number)) mHousesDone = mHouses;
+  mElapsed += TickLength();
+  if (mElapsed > mEndTime) {
+    for (; mFiresLeft > 0; --mFiresLeft) StartOneFire();
+    for (; mInjuriesLeft > 0; --mInjuriesLeft) InjureOnePerson();
+    if (!mAnnounced) Announce(mEpicentre);
+    return 1;
   }
-  while (mPersonsDone < personsDue) {
-    ++mPersonsDone;
-    if (!InjurePerson(number)) mPersonsDone = mPersons;
+  if (mElapsed > mNextFireTime && mFiresLeft > 0) {
+    if (StartOneFire()) --mFiresLeft;
+    mNextFireTime = mFiresLeft <= 0 ? mEndTime : mElapsed + (mEndTime - mElapsed) / static_cast<float>(mFiresLeft);
   }
-  if (!over) return 0;
-  controller->ActivateEvent(event, mCentre, nullptr);
-  return 1;
+  if (mElapsed > mNextInjuryTime && mInjuriesLeft > 0) {
+    if (InjureOnePerson()) --mInjuriesLeft;
+    mNextInjuryTime =
+        mInjuriesLeft <= 0 ? mEndTime : mElapsed + (mEndTime - mElapsed) / static_cast<float>(mInjuriesLeft);
+  }
+  return 0;
 }
 
-bool EFPObserverEarthquake::IgniteHouse(int32_t number) {
+bool EFPObserverEarthquake::StartOneFire() {
   EScene* scene = EScene::Get();
   if (scene == nullptr) return false;
-  EGenericObject* chosen = nullptr;
-  int32_t accepted = 0;
-  const auto consider = [&](const ActorRegistry& registry) {
-    for (auto* node = registry.First(); node != nullptr; node = registry.Next(node)) {
-      auto* house = static_cast<EGenericObject*>(node->mValue);
-      if (house == nullptr || EGenericObject::IsObjectHidden(*house) || house->IsBurning() || !house->HasFireObjects())
-        continue;
-      if (house->mEventType >= 0) continue;  // another event's
-      ++accepted;
-      if (BLRand15() % accepted == 0) chosen = house;
-    }
-  };
-  consider(scene->mHouses);
-  consider(scene->mOpenHouses);
-  if (chosen == nullptr) return false;
-  chosen->mEventType = number;
-  for (Actor* actor : chosen->mFireObjects) {
-    auto* fire = dynamic_cast<EFireObject*>(actor);
-    if (fire == nullptr) continue;
-    fire->mEventId = number;
-    fire->Ignite();
+  const ActorRegistry& buildings = BLRand15() % 5 != 0 ? scene->mHouses : scene->mOpenHouses;
+  EGenericObject* building = nullptr;
+  int32_t count = 0;
+  for (auto* node = buildings.First(); node != nullptr; node = buildings.Next(node)) {
+    auto* candidate = static_cast<EGenericObject*>(node->mValue);
+    if (candidate == nullptr) continue;
+    ++count;
+    if (BLRand15() % count == 0) building = candidate;
   }
+  if (building == nullptr) return false;
+  EFireObject* fire = nullptr;
+  count = 0;
+  for (Actor* actor : building->mFireObjects) {
+    auto* candidate = dynamic_cast<EFireObject*>(actor);
+    // A burnt-out fire object (no energy left) would go out at once: it is no candidate.
+    if (candidate == nullptr || !(candidate->mOuterRadius > 0.0f) || candidate->IsBurning() ||
+        !(candidate->mEnergy > 0.0f))
+      continue;
+    ++count;
+    if (BLRand15() % count == 0) fire = candidate;
+  }
+  if (fire == nullptr) return false;
+  const EFreeplay* controller = EFreeplay::Running();
+  const EFreeplayEvent* event = controller != nullptr ? controller->GetEventRef(fpevents::kRefEarthquake) : nullptr;
+  fire->Ignite();
+  fire->mEventId = event != nullptr ? event->GetEventId() : -1;
+  if (!mAnnounced) Announce(eng::Vec3{fire->mPosition.x, fire->mPosition.y, fire->mPosition.z});
   return true;
 }
 
-bool EFPObserverEarthquake::InjurePerson(int32_t number) {
+bool EFPObserverEarthquake::InjureOnePerson() {
   EScene* scene = EScene::Get();
+  const EFreeplay* controller = EFreeplay::Running();
+  const EFreeplayEvent* event = controller != nullptr ? controller->GetEventRef(fpevents::kRefEarthquake) : nullptr;
   if (scene == nullptr) return false;
   EPerson* chosen = nullptr;
-  int32_t accepted = 0;
+  int32_t count = 0;
   for (auto* node = scene->mPersons.First(); node != nullptr; node = scene->mPersons.Next(node)) {
     auto* person = dynamic_cast<EPerson*>(node->mValue);
-    if (person == nullptr || person->GetRoleType() != PRT_CIVILIAN || person->GetInjuryState() > 0) continue;
-    if (EGenericObject::IsObjectHidden(*person) || person->mEventType >= 0 || person->IsLinked() ||
-        person->GetVehicleId() != -1 || person->IsInContainer())
+    if (person == nullptr || person->GetInjuryState() > 0 || person->IsDiver() || person->IsAnimal() ||
+        person->GetRoleType() == PRT_DROWNING || person->IsDrowning())
       continue;
-    ++accepted;
-    if (BLRand15() % accepted == 0) chosen = person;
+    if (person->GetVehicleId() != -1 || person->IsInContainer() || fpcrime::IsCarried(*person) ||
+        EGenericObject::IsObjectHidden(*person))
+      continue;
+    const eng::Vec4 place{person->mPosition.x, person->mPosition.y, person->mPosition.z, 1.0f};
+    if (event != nullptr && !event->IsValidPosition(place, false)) continue;
+    ++count;
+    if (BLRand15() % count == 0) chosen = person;
   }
   if (chosen == nullptr) return false;
   chosen->Injure(0, true, -1);
-  chosen->mEventType = number;
+  chosen->mEventType = event != nullptr ? event->GetEventId() : -1;
   return true;
 }
 

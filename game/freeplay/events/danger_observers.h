@@ -35,35 +35,54 @@ class EFPObserverSuicideDrowning final : public EFreeplayObserver {
   int32_t Announce();
 };
 
-// Type 8: the quake's damage spread evenly over the shake, then the announcement at the centre.
+// Type 8: the quake's fires and injuries spread over its duration: each comes when its time is
+// due, the next one's time divides what is left of the duration by what is left to do; at the
+// end the rest is done at once. The event is announced at its first fire, else at the epicentre
+// at the end.
 class EFPObserverEarthquake final : public EFreeplayObserver {
  public:
   static constexpr int32_t kType = 8;
-  EFPObserverEarthquake(float duration, int32_t houses, int32_t persons, const eng::Vec4& centre, float factor);
+  // The archive version from which the record holds the quake's times and counts left (before
+  // it: duration, totals, centre, factor, elapsed and the counts done).
+  static constexpr uint32_t kTimesVersion = 308;
+  EFPObserverEarthquake(float duration, int32_t fires, int32_t injuries, const eng::Vec3& epicentre);
   EFPObserverEarthquake() : EFreeplayObserver(kType) {}
   bool SerializeTo(BLArchive& archive) override;
   bool SerializeFrom(BLArchive& archive) override;
   int32_t Update() override;
 
-  int32_t GetHouses() const { return mHouses; }
-  int32_t GetPersons() const { return mPersons; }
-  const eng::Vec4& GetCentre() const { return mCentre; }
-  float GetDuration() const { return mDuration; }
+  // One fire: a house (4 in 5) or else an open house drawn uniformly, one of its fire objects
+  // with a size that neither burns nor has burnt out drawn the same way, ignited with the
+  // event's number; the first announces the event there. False when there is no such building
+  // or fire object.
+  bool StartOneFire();
+  // One person that is not injured, no diver, animal or drowning person, in no vehicle or house,
+  // not carried, not hidden and within the event's placement area, drawn uniformly and injured
+  // with the event's number. False when there is none.
+  bool InjureOnePerson();
+
+  float GetElapsed() const { return mElapsed; }
+  float GetEndTime() const { return mEndTime; }
+  float GetNextFireTime() const { return mNextFireTime; }
+  float GetNextInjuryTime() const { return mNextInjuryTime; }
+  int32_t GetFiresLeft() const { return mFiresLeft; }
+  int32_t GetInjuriesLeft() const { return mInjuriesLeft; }
+  const eng::Vec3& GetEpicentre() const { return mEpicentre; }
+  bool IsAnnounced() const { return mAnnounced; }
 
  private:
-  // One more house set on fire (tagged with the number); false when none is left to burn.
-  bool IgniteHouse(int32_t number);
-  // One more civilian injured (tagged); false when none is left.
-  bool InjurePerson(int32_t number);
+  // Reads the record of an archive older than kTimesVersion into the fields of the newer one.
+  bool ReadOldRecord(BLArchive& archive);
+  void Announce(const eng::Vec3& position);
 
-  float mDuration = 0.0f;
-  int32_t mHouses = 0;
-  int32_t mPersons = 0;
-  eng::Vec4 mCentre{0.0f, 0.0f, 0.0f, 1.0f};
-  float mFactor = 1.0f;
   float mElapsed = 0.0f;
-  int32_t mHousesDone = 0;
-  int32_t mPersonsDone = 0;
+  float mEndTime = 0.0f;
+  float mNextFireTime = 0.0f;
+  float mNextInjuryTime = 0.0f;
+  int32_t mFiresLeft = 0;
+  int32_t mInjuriesLeft = 0;
+  eng::Vec3 mEpicentre{0.0f, 0.0f, 0.0f};
+  bool mAnnounced = false;
 };
 
 // Type 15: the track person lies down at the end of its track path, which announces the event.

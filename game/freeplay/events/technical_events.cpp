@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -13,12 +14,14 @@
 #include "baselib/rand15.h"
 #include "baselib/xml.h"
 #include "game/actions/action.h"
+#include "game/actions/action_cvars.h"
 #include "game/actors/liquid.h"
 #include "game/actors/trigger.h"
 #include "game/actors/virtual_object.h"
 #include "game/freeplay/events/event_kinds.h"
 #include "game/freeplay/events/freeplay_event_helpers.h"
 #include "game/freeplay/events/freeplay_event_roster.h"
+#include "game/freeplay/events/industry_observer.h"
 #include "game/freeplay/freeplay.h"
 #include "game/freeplay/freeplay_observers.h"
 #include "game/freeplay/freeplay_play.h"
@@ -29,7 +32,10 @@
 #include "game/objects/prototype.h"
 #include "game/persons/person.h"
 #include "game/persons/person_role.h"
+#include "game/routefinder/collision_shape.h"
+#include "game/routefinder/route_finder.h"
 #include "game/scene/escene.h"
+#include "game/scene/polygon.h"
 #include "game/scene/scene_seams.h"
 #include "game/session/game.h"
 #include "game/vehicles/vehicle.h"
@@ -94,6 +100,27 @@ bool TechReadFinite(BLArchive& archive, float& value) {
   }
   value = read;
   return true;
+}
+
+// What the object, where it stands, collides with, in the order of the collision shapes: through
+// the route finder's shapes when it runs (as a moving object asks), else through the scene's
+// collision query.
+void TechCollidingObjects(const EGenericObject& object, std::vector<EGenericObject*>& out) {
+  out.clear();
+  ERouteFinder* finder = ERouteFinder::Get();
+  const EScene* scene = EScene::Get();
+  if (finder != nullptr && scene != nullptr && &GetSceneRouteFinder() == finder) {
+    CollisionShapeSet shapes;
+    finder->FindCollisions(&object, ETransform{object.mPosition, object.mRotation}, shapes, 0, zq_rf_msd.GetFloat());
+    std::set<int32_t> seen;
+    for (ECollisionObject* shape : shapes) {
+      if (shape->GetKind() == ECollisionObject::kArea || !seen.insert(shape->GetOwner()).second) continue;
+      EGenericObject* other = scene->FindGenericObject(shape->GetOwner());
+      if (other != nullptr && other != &object) out.push_back(other);
+    }
+    return;
+  }
+  GetSceneRouteFinder().CollectCollisions(&object, object.mPosition, object.mRotation, out);
 }
 
 EFreeplayObserver* TechMakeTrafficObserver() { return new EFPObserverTrafficLightFailure(); }
@@ -643,15 +670,28 @@ BLString EFPEventTrafficLightFailure::CrossingNumber(const BLString& name) {
     }
   }
   if (underscore <= 0) return BLString();
+  for (int i = 0; i < underscore; ++i) {
+    if (text[kFrom + i] < '0' || text[kFrom + i] > '9') return BLString();
+  }
   return lower.Mid(kFrom, underscore);
 }
 
 bool EFPEventTrafficLightFailure::BreakTrafficLight(EGenericObject& light) {
+  EFPObserverTrafficLightFailure* observer = BreakCrossing(light);
+  if (observer == nullptr) return false;
+  if (EFreeplay* controller = EFreeplay::Running()) {
+    controller->AddObserver(observer);
+  } else {
+    delete observer;
+  }
+  return true;
+}
+
+EFPObserverTrafficLightFailure* EFPEventTrafficLightFailure::BreakCrossing(EGenericObject& light) {
   EScene* scene = EScene::Get();
-  EFreeplay* controller = EFreeplay::Running();
-  if (scene == nullptr) return false;
+  if (scene == nullptr) return nullptr;
   const BLString number = CrossingNumber(light.GetName());
-  if (number.IsEmpty()) return false;
+  if (number.IsEmpty()) return nullptr;
   const BLString triggerName = BLString("traffic") + number;
   ::Trigger* trigger = nullptr;
   for (auto* node = scene->mTriggers.First(); node != nullptr; node = scene->mTriggers.Next(node)) {
@@ -661,18 +701,17 @@ bool EFPEventTrafficLightFailure::BreakTrafficLight(EGenericObject& light) {
     trigger = candidate;
     break;
   }
-  if (trigger == nullptr) return false;
+  if (trigger == nullptr) return nullptr;
   light.SwitchTrafficLightGroup(true, true);
   trigger->mActive = true;
-  if (controller != nullptr)
-    controller->AddObserver(
-        new EFPObserverTrafficLightFailure(light.GetId(), trigger->GetId(), -1, mDisableTriggerAfterExplodeTime));
+  auto* observer =
+      new EFPObserverTrafficLightFailure(light.GetId(), trigger->GetId(), -1, mDisableTriggerAfterExplodeTime);
   const BLString repairName = BLString("trafficobj_") + number;
   for (auto* node = scene->mGenericObjects.First(); node != nullptr; node = scene->mGenericObjects.Next(node)) {
     auto* object = static_cast<EGenericObject*>(node->mValue);
     if (BLAnsiCompareNoCase(object->GetName().GetText(), repairName.GetText()) == 0) object->SetFlag(OF_USABLE);
   }
-  return true;
+  return observer;
 }
 
 int32_t EFPEventTrafficLightFailure::Trigger(eng::Vec4& place, EGenericObject*& object, bool overBudget) {
@@ -749,12 +788,65 @@ bool EFPObserverTrafficLightFailure::IsRepairObject(const EGenericObject* object
   return BLAnsiCompareNoCase(object->GetName().GetText(), repairName.GetText()) == 0;
 }
 
+bool EFPObserverTrafficLightFailure::IsInTrigger(const EGenericObject& object) const {
+  const EScene* scene = EScene::Get();
+  const Actor* trigger = scene != nullptr ? scene->FindTrigger(mTriggerId) : nullptr;
+  const Polygon* polygon = trigger != nullptr ? trigger->GetPolygon() : nullptr;
+  return polygon != nullptr && polygon->Contains(object.mPosition.x, object.mPosition.y);
+}
+
 int32_t EFPObserverTrafficLightFailure::Update() {
   EScene* scene = EScene::Get();
   if (mDone || scene == nullptr) return 1;
-  if (GetWatchedObject() == nullptr || scene->FindTrigger(mTriggerId) == nullptr) return 1;
-  if (mAccident && mDangerTime > 0.0f) mDangerTime -= TickLength();
+  auto* trigger = static_cast<::Trigger*>(Actor::AsKind(scene->FindTrigger(mTriggerId), AK_TRIGGER));
+  if (GetWatchedObject() == nullptr || trigger == nullptr) return 1;
+  if (mAccident) {
+    if (mDangerTime <= 0.0f) return 0;
+    mDangerTime -= TickLength();
+  }
+  // Identifiers first: a wreck or a fallen person may change the scene's lists.
+  std::vector<int32_t> vehicles;
+  fpevents::CollectInTrigger(*trigger, scene->mVehicles, vehicles);
+  for (const int32_t id : vehicles) {
+    EGenericObject* vehicle = scene->FindGenericObject(id);
+    if (vehicle != nullptr && vehicle->IsCurrentAction("EActionMove")) Collide(*vehicle);
+  }
   return 0;
+}
+
+void EFPObserverTrafficLightFailure::Collide(EGenericObject& vehicle) {
+  std::vector<EGenericObject*> hits;
+  TechCollidingObjects(vehicle, hits);
+  for (EGenericObject* other : hits) {
+    if (other == nullptr || other == &vehicle) continue;
+    if (other->GetKind() == AK_PERSON) {
+      other->EnablePhysics();
+      auto* person = dynamic_cast<EPerson*>(other);
+      if (person != nullptr && person->GetInjuryState() <= 0) {
+        person->Injure(3, true, vehicle.GetId());
+        person->mEventType = mVictimEvent;
+      }
+      return;
+    }
+    if (other->GetKind() == AK_VEHICLE) {
+      vehicle.mEventType = mVictimEvent;
+      vehicle.PlayExplosionSound();
+      mAccident = true;
+      return;
+    }
+  }
+}
+
+int32_t EFPObserverTrafficLightFailure::OnMoveCollision(EGenericObject* mover, EGenericObject* obstacle, int32_t step) {
+  (void)step;
+  if (!IsDangerous() || mover == nullptr || obstacle == nullptr || mover->GetKind() != AK_VEHICLE) return 0;
+  if (obstacle->GetKind() == AK_PERSON) {
+    const auto* person = dynamic_cast<const EPerson*>(obstacle);
+    if (person == nullptr || person->GetInjuryState() > 0) return 0;
+  } else if (obstacle->GetKind() != AK_VEHICLE) {
+    return 0;
+  }
+  return IsInTrigger(*mover) ? 1 : 0;
 }
 
 int32_t EFPObserverTrafficLightFailure::OnActionStart(const char* className, EActionInfo* info) {
@@ -1293,6 +1385,34 @@ namespace fpevents {
 
 void RegisterTechnicalObservers() {
   RegisterFreeplayObserverCreator(EFPObserverTrafficLightFailure::kType, &TechMakeTrafficObserver);
+  // Play scripts: "observer EFPObserverTrafficLightFailure LIGHT" breaks that light's crossing
+  // as the event does and announces the event there.
+  RegisterFreeplayPlayObserver(
+      "EFPObserverTrafficLightFailure", EFPObserverTrafficLightFailure::kType,
+      [](const std::vector<std::string>& args, std::string& error) -> EFreeplayObserver* {
+        if (args.size() != 1) {
+          error = "EFPObserverTrafficLightFailure takes the light";
+          return nullptr;
+        }
+        const int32_t id = FreeplayPlayObjectId(args[0], error);
+        EScene* scene = EScene::Get();
+        EFreeplay* controller = EFreeplay::Running();
+        EGenericObject* light = id >= 0 && scene != nullptr ? scene->FindGenericObject(id) : nullptr;
+        auto* event = controller != nullptr ? dynamic_cast<EFPEventTrafficLightFailure*>(
+                                                  controller->GetEventRef(fpevents::kRefTrafficLightFailure))
+                                            : nullptr;
+        if (light == nullptr || event == nullptr) {
+          if (error.empty()) error = "no light " + args[0];
+          return nullptr;
+        }
+        EFPObserverTrafficLightFailure* observer = event->BreakCrossing(*light);
+        if (observer == nullptr) {
+          error = "no free crossing trigger for " + args[0];
+          return nullptr;
+        }
+        controller->ActivateEvent(event, TechPlace(*light), light);
+        return observer;
+      });
   RegisterFreeplayObserverCreator(EFPObserverHydrantDamaged::kType, &TechMakeHydrantObserver);
   RegisterFreeplayObserverCreator(EFPObserverElectricShock::kType, &TechMakeShockObserver);
   // Play scripts: "observer EFPObserverHydrantDamaged HYDRANT" and "observer

@@ -17,6 +17,7 @@
 #include "game/freeplay/freeplay_observer.h"
 
 class EGenericObject;
+class EFPObserverTrafficLightFailure;
 
 // A driving civil car becomes a wreck that catches fire after about "AverageTimeTillExplode"
 // seconds; towed away (gone from the map) it is solved, burnt out (burn state 4) it is lost.
@@ -120,12 +121,16 @@ class EFPEventTrafficLightFailure final : public EFreeplayEvent {
   void Update() override {}
 
   // The crossing number of a traffic light's name: the lower-cased name from character 8 up
-  // to the first "_" among characters 8 to 10 (empty when there is none or the name is short).
+  // to the first "_" among characters 8 to 10; empty when there is none, the name is short or
+  // the text there is not a number.
   static BLString CrossingNumber(const BLString& name);
   // Breaks the light's crossing: the first switched-off trigger "traffic" + k is switched on,
   // the group blinks and is usable, the observer watches, "trafficobj_" + k become usable.
   // False, nothing changed, without such a trigger.
   bool BreakTrafficLight(EGenericObject& light);
+  // The same break with its observer handed back to the caller instead of the controller; null,
+  // nothing changed, without such a trigger.
+  EFPObserverTrafficLightFailure* BreakCrossing(EGenericObject& light);
 
  private:
   float mDisableTriggerAfterExplodeTime = 5.0f;
@@ -141,8 +146,12 @@ class EFPEventRailwayCrossingFailure final : public EFreeplayEvent {
   void Update() override {}
 };
 
-// The observer of a failed crossing: a use of one of the group's lights or of a "trafficobj_"
-// object takes 10 seconds and repairs the crossing, which ends the traffic-light event solved.
+// The observer of a failed crossing. While the crossing is dangerous (from the start, and after
+// its first accident for the danger time) vehicles driving in its trigger do not stop for other
+// vehicles or uninjured persons: a driving vehicle that touches a person knocks it down and
+// injures it, one that touches a vehicle is wrecked with an explosion. A use of one of the
+// group's lights or of a "trafficobj_" object takes 10 seconds and repairs the crossing, which
+// ends the traffic-light event solved.
 class EFPObserverTrafficLightFailure final : public EFreeplayObserver {
  public:
   static constexpr int32_t kType = 3;
@@ -152,13 +161,24 @@ class EFPObserverTrafficLightFailure final : public EFreeplayObserver {
   bool SerializeTo(BLArchive& archive) override;
   bool SerializeFrom(BLArchive& archive) override;
   int32_t Update() override;
+  // 1 (the mover does not stop) for a vehicle inside the crossing's trigger meeting a vehicle or
+  // an uninjured person while the crossing is dangerous; 0 otherwise.
+  int32_t OnMoveCollision(EGenericObject* mover, EGenericObject* obstacle, int32_t step) override;
   int32_t OnActionStart(const char* className, EActionInfo* info) override;
   void OnObjectUsed(EGenericObject* user, EGenericObject* object) override;
   bool IsDone() const { return mDone; }
+  bool HadAccident() const { return mAccident; }
+  float GetDangerTime() const { return mDangerTime; }
+  // Dangerous until the danger time after the first accident has run out.
+  bool IsDangerous() const { return !mAccident || mDangerTime > 0.0f; }
 
  private:
   // Whether the object repairs this crossing: a member of the light's group or "trafficobj_" + k.
   bool IsRepairObject(const EGenericObject* object) const;
+  // Whether the object stands inside the crossing's trigger (on x and y).
+  bool IsInTrigger(const EGenericObject& object) const;
+  // A driving vehicle of the trigger hits the first person or vehicle it touches.
+  void Collide(EGenericObject& vehicle);
 
   int32_t mTriggerId = -1;
   bool mDone = false;

@@ -233,13 +233,13 @@ TEST_F(DangerEvents, TheQuakeDrawsAroundItsAveragesAndHandsItsObserverTheAreasCe
   EXPECT_GE(quake->GetEventId(), 0) << "the number is taken for the tags";
   auto* observer = dynamic_cast<EFPObserverEarthquake*>(controller->GetObservers().FindByType(8));
   ASSERT_NE(observer, nullptr);
-  EXPECT_FLOAT_EQ(observer->GetDuration(), 5.0f);
-  EXPECT_GE(observer->GetHouses(), 2);
-  EXPECT_LE(observer->GetHouses(), 3);
-  EXPECT_GE(observer->GetPersons(), 6);
-  EXPECT_LE(observer->GetPersons(), 9);
-  EXPECT_FLOAT_EQ(observer->GetCentre().x, 0.0f);
-  EXPECT_FLOAT_EQ(observer->GetCentre().y, 0.0f);
+  EXPECT_FLOAT_EQ(observer->GetEndTime() - observer->GetElapsed(), 5.0f);
+  EXPECT_GE(observer->GetFiresLeft(), 2);
+  EXPECT_LE(observer->GetFiresLeft(), 3);
+  EXPECT_GE(observer->GetInjuriesLeft(), 6);
+  EXPECT_LE(observer->GetInjuriesLeft(), 9);
+  EXPECT_FLOAT_EQ(observer->GetEpicentre().x, 0.0f);
+  EXPECT_FLOAT_EQ(observer->GetEpicentre().y, 0.0f);
 }
 
 TEST_F(DangerEvents, TheQuakeObserverInjuresTaggedCiviliansOverTheShakeAndThenAnnounces) {

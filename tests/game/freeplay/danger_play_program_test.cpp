@@ -29,7 +29,8 @@ void DangerPlayPasses(const char* script, const char* started, const char* toler
   EXPECT_TRUE(errors.empty()) << ::testing::PrintToString(errors);
 }
 
-TEST(DangerPlayProgram, TheQuakeIsAnnouncedAtTheEndOfItsShaking) {
+// Announced at its first fire, within the shaking.
+TEST(DangerPlayProgram, TheQuakeIsAnnouncedWhileItShakes) {
   DangerPlayPasses("danger_quake.play", "started EFPEarthquake");
 }
 
@@ -103,11 +104,10 @@ TEST(DangerPlayProgram, TheWindowPersonTalkedDownLeavesAndTheEventIsSolved) {
   DangerPlaySolves("danger_window_talkdown.play", "EFPEventSuicideWindow");
 }
 
-// The quake's two burning houses are put out by two fire engines' crews, and its six hurt
-// passers-by are treated by the rescue helicopter's doctor and taken away by ambulances, three at
-// a time: the event is solved with its point. The houses burn for eleven game minutes: the play
-// gets 16000 frames. The helicopter's and the fire engine's models lack doors their crews leave
-// by, which they report: those lines alone are let through.
+// The quake's burning house is put out by a fire engine's crew, and its hurt passer-by is treated
+// by an emergency doctor and taken away by an ambulance: the event is solved with its point. The
+// house burns for some game minutes: the play gets 16000 frames. The fire engine's model lacks
+// doors its crew leaves by, which they report: those lines alone are let through.
 TEST(DangerPlayProgram, CrewsPutOutTheQuakesHousesAndAmbulancesTakeItsInjuredAway) {
   DangerPlaySolves("danger_quake_rescue.play", "EFPEarthquake", "?no door found for animation with door-type", 16000);
 }

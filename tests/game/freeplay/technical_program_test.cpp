@@ -28,13 +28,13 @@ struct TechRun {
 // The program's play of the script: its exit code, the player's lines and the error lines. A
 // spawn point that finds its path blocked by the arriving squad vehicle says so with a "?" line
 // and tries again later; that line is the map's traffic, not the incident's, and is left out.
-TechRun TechPlayFile(const std::string& path) {
+TechRun TechPlayFile(const std::string& path, int maxFrames = 12000) {
   apptest::TempHome home;
   EXPECT_TRUE(home.IsValid());
   std::vector<std::string> env = home.Environment();
   env.push_back("ZUN_HEADLESS=1");
   env.push_back("ZUN_FRAME_STEP=0.05");
-  env.push_back("ZUN_MAX_FRAMES=12000");
+  env.push_back("ZUN_MAX_FRAMES=" + std::to_string(maxFrames));
   env.push_back("ZUN_PLAY_SCRIPT=" + path);
   child::Process program(child::GameProgram(ZUN_BINARY), env, {"-game", "default"});
   EXPECT_TRUE(program.IsStarted());
@@ -52,7 +52,9 @@ TechRun TechPlayFile(const std::string& path) {
   return run;
 }
 
-TechRun TechPlay(const std::string& script) { return TechPlayFile(std::string(ZUN_FREEPLAY_PLAY_DIR) + "/" + script); }
+TechRun TechPlay(const std::string& script, int maxFrames = 12000) {
+  return TechPlayFile(std::string(ZUN_FREEPLAY_PLAY_DIR) + "/" + script, maxFrames);
+}
 
 // Whether a line of the play reads "solved KIND ... points N" with N above 0.
 bool TechSolvedWithPoints(const TechRun& run, const std::string& kind) {
@@ -69,6 +71,24 @@ TEST(FreeplayTechnicalProgram, AFailedCrossingIsRepairedByAnEngineer) {
   EXPECT_EQ(run.code, 0) << ::testing::PrintToString(run.play);
   EXPECT_TRUE(TechSolvedWithPoints(run, "EFPEventTrafficLightFailure")) << ::testing::PrintToString(run.play);
   EXPECT_TRUE(run.errors.empty()) << ::testing::PrintToString(run.errors);
+}
+
+// The hazards' test map: the burning factory contaminates the civilians in its trigger, the failed
+// crossing lets cars crash until the engineer repairs it (solved with its point), and an earthquake
+// spreads its fires and injuries.
+// The factory burns for eleven game minutes: the play takes some 16000 frames. A test map has no
+// loading picture of its own; the loading page's look-ups for one are left out.
+TEST(FreeplayTechnicalProgram, TheHazardsOfTheirTestMapArePlayedThrough) {
+  const TechRun run = TechPlay("fp_hazard.play", 24000);
+  EXPECT_EQ(run.code, 0) << ::testing::PrintToString(run.play);
+  EXPECT_TRUE(TechSolvedWithPoints(run, "EFPEventTrafficLightFailure")) << ::testing::PrintToString(run.play);
+  ASSERT_FALSE(run.play.empty());
+  EXPECT_EQ(run.play.back(), "PLAY PASSED");
+  std::vector<std::string> errors;
+  for (const std::string& line : run.errors) {
+    if (line.find("/bg_") == std::string::npos) errors.push_back(line);
+  }
+  EXPECT_TRUE(errors.empty()) << ::testing::PrintToString(errors);
 }
 
 TEST(FreeplayTechnicalProgram, ALiveElectricBoxIsRepairedByAnEngineer) {

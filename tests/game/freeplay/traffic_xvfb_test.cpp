@@ -1,6 +1,7 @@
 // The car accident's play in a window under Xvfb: once the accident is staged the camera slides
 // over the crashed car and the picture "crash" shows the crash site on the cross street; the play
-// then goes on to its end, solved.
+// then goes on to its end, solved. The broken crossing of the hazards' test map: the picture
+// "crossing" shows its failed lights and a car crashed in it.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -34,6 +35,19 @@ TrafficCarPixels TrafficCountCarPixels(const eng::Image& picture, int left, int 
   return count;
 }
 
+// How many pixels of a rectangle are burnt black (no channel above 20; the meadow in the shade
+// has its green above 30).
+int TrafficCountDarkPixels(const eng::Image& picture, int left, int top, int right, int bottom) {
+  int count = 0;
+  for (int y = top; y < bottom; ++y) {
+    for (int x = left; x < right; ++x) {
+      const eng::Color c = picture.GetPixel(x, y);
+      if (std::max({c.r, c.g, c.b}) <= 20) ++count;
+    }
+  }
+  return count;
+}
+
 TEST(TrafficWindow, TheCarAccidentShotShowsTheCrashSite) {
   const std::filesystem::path output = std::filesystem::path(ZUN_TEST_OUTPUT) / "traffic_crash_shots";
   // The whole clearing of the site: about five game minutes at 0.05 s a frame.
@@ -50,6 +64,37 @@ TEST(TrafficWindow, TheCarAccidentShotShowsTheCrashSite) {
   EXPECT_GE(site.grey, 1500) << "the accident car";
   EXPECT_GE(site.blue, 1000) << "the car it hit";
   EXPECT_LT(meadow.grey + meadow.blue, 40) << "the open meadow";
+}
+
+// The broken crossing of the hazards' test map: the blinking lights and the wreck in the crossing.
+TEST(TrafficWindow, TheBrokenCrossingShotShowsItsLightsAndTheCrash) {
+  const std::filesystem::path output = std::filesystem::path(ZUN_TEST_OUTPUT) / "hazard_crossing_shots";
+  const apptest::PlayWindowRun run =
+      apptest::PlayScriptInWindow(child::GameProgram(ZUN_BINARY), std::string(ZUN_FREEPLAY_PLAY_DIR) + "/fp_hazard_shot.play",
+                                  output, 10 * child::kDeadline, apptest::kPlayDrawInterval, 8000);
+  ASSERT_TRUE(run.exited) << run.logTail;
+  ASSERT_EQ(run.code, 0) << run.logTail;
+  const eng::Image picture = apptest::ReadPlayPicture(output / "crossing.png");
+  ASSERT_EQ(picture.GetWidth(), 800);
+  // The broken-down car in the middle of the picture, light grey, and the car that ran into it
+  // from the west beside it, burnt black; the meadow below on the left shows neither.
+  const int wreck = TrafficCountDarkPixels(picture, 150, 235, 310, 320);
+  const TrafficCarPixels stalled = TrafficCountCarPixels(picture, 320, 230, 490, 320);
+  const int groundDark = TrafficCountDarkPixels(picture, 20, 340, 130, 420);
+  const TrafficCarPixels ground = TrafficCountCarPixels(picture, 20, 340, 130, 420);
+  EXPECT_GE(wreck, 4000) << "the burnt-out car that crashed";
+  EXPECT_GE(stalled.grey, 3000) << "the car broken down in the crossing";
+  EXPECT_LT(groundDark + ground.grey, 300) << "the open meadow";
+  // The crossing's light stands at the wreck, its lamps lit yellow or off as it blinks, never
+  // green: a failed light shows no green.
+  int green = 0;
+  for (int y = 195; y < 245; ++y) {
+    for (int x = 232; x < 258; ++x) {
+      const eng::Color c = picture.GetPixel(x, y);
+      if (c.g > 150 && c.g > c.r + 60 && c.g > c.b + 60) ++green;
+    }
+  }
+  EXPECT_EQ(green, 0) << "no green lamp on the failed light";
 }
 
 }  // namespace
