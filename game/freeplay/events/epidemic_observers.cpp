@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
+#include <vector>
 
 #include "baselib/archive.h"
 #include "baselib/codepage.h"
@@ -11,6 +13,7 @@
 #include "game/freeplay/events/epidemic_events.h"
 #include "game/freeplay/events/freeplay_event_helpers.h"
 #include "game/freeplay/freeplay.h"
+#include "game/freeplay/freeplay_play.h"
 #include "game/freeplay/weather_manager.h"
 #include "game/persons/person.h"
 #include "game/persons/person_role.h"
@@ -78,6 +81,13 @@ void RegisterEpidemicObservers() {
   RegisterFreeplayObserverCreator(EFPObserverSmog::kType, &EpidemicObserverMake<EFPObserverSmog>);
   RegisterFreeplayObserverCreator(EFPObserverFluEpidemic::kType, &EpidemicObserverMake<EFPObserverFluEpidemic>);
   RegisterFreeplayObserverCreator(EFPObserverAnimalCadaver::kType, &EpidemicObserverMake<EFPObserverAnimalCadaver>);
+  // Play scripts: "observer EFPObserverAnimalCadaver present"; the observer comes with its event.
+  RegisterFreeplayPlayObserver("EFPObserverAnimalCadaver", EFPObserverAnimalCadaver::kType,
+                               [](const std::vector<std::string>& args, std::string& error) -> EFreeplayObserver* {
+                                 (void)args;
+                                 error = "EFPObserverAnimalCadaver comes with its event";
+                                 return nullptr;
+                               });
 }
 
 }  // namespace fpevents

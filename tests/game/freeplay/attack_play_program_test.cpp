@@ -53,10 +53,13 @@ INSTANTIATE_TEST_SUITE_P(Kinds, AttackPlayProgram,
                                            AttackPlay{"attack_rabiddog.play", "EFPRabidDog", "solved"},
                                            AttackPlay{"attack_hydrophobia_started.play", "EFPHydrophobia", nullptr},
                                            AttackPlay{"attack_savagedogs.play", "EFPSavageDogs", "solved"},
-                                           AttackPlay{"attack_savagedogs_kill.play", "EFPSavageDogs", "failed"}),
+                                           AttackPlay{"attack_savagedogs_kill.play", "EFPSavageDogs", "failed"},
+                                           AttackPlay{"attack_hydrophobia.play", "EFPHydrophobia", "solved"},
+                                           AttackPlay{"fp_animals.play", "EFPRabidDog", "solved"}),
                          [](const ::testing::TestParamInfo<AttackPlay>& kind) {
                            std::string name = kind.param.script;
-                           name = name.substr(7, name.find('.') - 7);
+                           const size_t from = name.rfind("attack_", 0) == 0 ? 7 : 0;
+                           name = name.substr(from, name.find('.') - from);
                            std::string out;
                            for (char c : name)
                              if (c != '_') out += c;
