@@ -340,6 +340,14 @@ class ArsonistObserver final : public AttackObserver {
   bool mAnnouncePending = true;
 };
 
+// The escape path of a fleeing animal: the nearest path named "escapepath" itself, else (a map
+// with only numbered ones) the nearest whose name begins so; null without any.
+EPath* AttackAnimalEscapePath(const eng::Vec3& at) {
+  EScene* scene = EScene::Get();
+  if (scene != nullptr && scene->FindPathByName(u"escapepath") != nullptr) return FindNearestPath(u"escapepath", at, false);
+  return fpevents::FindNearestPathByPrefix(kAttackEscapePrefix, at);
+}
+
 // A person sent back onto the path it walks by default, when it stands free and uninjured and
 // follows no path just now (a path set again each tick would restart it).
 void AttackBackOnOwnPath(EPerson* person) {
@@ -360,13 +368,16 @@ class DogObserver : public AttackObserver {
   using AttackObserver::AttackObserver;
 
  protected:
-  // The steps every dog observer starts with: 1 when it is finished, 0 to go on, -1 while an
-  // injured dog dies. Unavailable: gone, seated, contained, linked; dead and hidden end it too.
+  // The step every dog observer starts with: 1 when it is finished, else 0. Unavailable (gone,
+  // seated, contained, linked) or hidden ends it, and so does a dead dog, unless it was seen
+  // injured and killed here: then its body's countdown runs on until the body is taken off (a
+  // killed dog is dead a moment later, and its observer would leave the body lying for good).
   int32_t CheckDog(EPerson*& dog) {
     dog = Person();
     if (dog == nullptr || dog->GetVehicleId() != -1 || dog->IsInContainer() || dog->IsLinked() ||
-        dog->GetInjuryState() == kAttackDeadState || EGenericObject::IsObjectHidden(*dog))
+        EGenericObject::IsObjectHidden(*dog))
       return 1;
+    if (dog->GetInjuryState() == kAttackDeadState && mDeathCountdown <= 0.01f) return 1;
     return 0;
   }
   // An injured dog dies: 1 once its body went, -1 while it lies there.
@@ -515,7 +526,7 @@ class EFPObserverRabidDog final : public DogObserver {
  private:
   // Off along the nearest escape path, or only escaping without one; the next search in 20 ticks.
   void Escape(EPerson& dog) {
-    EPath* path = fpevents::FindNearestPathByPrefix(kAttackEscapePrefix, dog.mPosition);
+    EPath* path = AttackAnimalEscapePath(dog.mPosition);
     if (path != nullptr) dog.SetEscapePathNameW(path->GetWideName());
     dog.SetEscaping(true, true, false);
     if (path != nullptr) dog.SetPath(path, true, 0.0f, false);
@@ -717,7 +728,9 @@ class EFPObserverSavageDogs final : public DogObserver {
     auto* victim = dynamic_cast<EPerson*>(FreeplayTargetObject(info));
     auto* event = dynamic_cast<EFPSavageDogs*>(AttackEvent("EFPSavageDogs"));
     if (victim == nullptr || event == nullptr || victim->GetInjuryState() != kAttackDeadState) return 0;
-    victim->PushAction<EActionDisappear>(APM_APPEND, kAttackVictimFadeSeconds, 0.0f, true);
+    // Each dog at the body ends its attack: the body fades once.
+    if (!victim->HasAction(EActionDisappear::kClassName))
+      victim->PushAction<EActionDisappear>(APM_APPEND, kAttackVictimFadeSeconds, 0.0f, true);
     event->AddKill();
     event->SetTargetId(fpattack::kTargetKilled);
     mRetarget = true;
@@ -769,8 +782,7 @@ class EFPObserverSavageDogs final : public DogObserver {
     return true;
   }
   void Flee(EPerson& dog) {
-    if (EPath* path = fpevents::FindNearestPathByPrefix(kAttackEscapePrefix, dog.mPosition))
-      dog.SetEscapePathNameW(path->GetWideName());
+    if (EPath* path = AttackAnimalEscapePath(dog.mPosition)) dog.SetEscapePathNameW(path->GetWideName());
     dog.SetEscaping(true, true, true);
     mEscaping = true;
   }

@@ -655,6 +655,7 @@ TEST_F(AnimalObservers, ShotRabidDogIsKilledAtOnceRemovedWithinAMinuteAndTheObse
   EXPECT_EQ(observer->Update(), 0);
   EXPECT_FLOAT_EQ(dog->mLife, EPerson::kDeadLife) << "killed at once";
   EXPECT_EQ(dog->GetRoleType(), PRT_ANIMAL);
+  dog->mInjuryState = 3;  // the killed dog dies: its body is still taken off
   const int limit = static_cast<int>(std::ceil(61.0f / Tick()));
   int ticks = 0;
   while (ticks < limit && observer->Update() == 0) ++ticks;
@@ -663,7 +664,7 @@ TEST_F(AnimalObservers, ShotRabidDogIsKilledAtOnceRemovedWithinAMinuteAndTheObse
   EXPECT_GE(seconds, 59.0f) << "its body lies a minute";
   EXPECT_TRUE(dog->HasAction("EActionDeleteOwner"));
 
-  // The observer ends as soon as the dog is out: dead, hidden, linked, seated.
+  // The observer ends as soon as the dog is out: dead (not seen dying), hidden, linked, seated.
   struct Case {
     const char* what;
     void (*apply)(EPerson&, bool);
