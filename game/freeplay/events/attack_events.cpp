@@ -466,8 +466,10 @@ class EFPObserverRabidDog final : public DogObserver {
       Escape(*dog);
       return 0;
     }
+    // A victim that ran out of the events' area is let go as one taken away.
     if (mEscapeDelay < 1 &&
-        (victim == nullptr || victim->IsLinked() || victim->GetInjuryState() > 0 || victim->GetVehicleId() != -1))
+        (victim == nullptr || victim->IsLinked() || victim->GetInjuryState() > 0 || victim->GetVehicleId() != -1 ||
+         !event->IsValidPosition(eng::Point(victim->mPosition), false)))
       mRetarget = true;
     return 0;
   }
@@ -590,8 +592,11 @@ class EFPObserverHydrophobia final : public DogObserver {
     }
     if (dog->GetInjuryState() > 0) return Dying(*dog) == 1 ? 1 : 0;
     if (!mNeedVictim) {
+      // A victim that ran out of the events' area is let go: the dog chasing it there went where
+      // no unit could follow.
       const EPerson* victim = fpevents::FindPersonById(mVictimId);
-      if (victim == nullptr || victim->GetOpenHouse() != dog->GetOpenHouse()) {
+      if (victim == nullptr || victim->GetOpenHouse() != dog->GetOpenHouse() ||
+          !rabid->IsValidPosition(eng::Point(victim->mPosition), false)) {
         dog->ClearActions();
         mNeedVictim = true;
       }
@@ -1363,6 +1368,9 @@ int32_t EFPHydrophobia::Trigger(eng::Vec4& place, EGenericObject*& object, bool 
     }
     working = free;
     dog->SetFlag(OF_SHOOTABLE);
+    // Deaf to the shots around it, as the savage pack's dogs: a dog that fled from the police's
+    // fire at the other dogs ran out over the inner boundary, where no officer could reach it.
+    dog->mReactionMode = 1;
     fpevents::PlaceLikePlaceholder(*dog, *placeholder, working, dog->mRotation);
     EPerson* victim = nullptr;
     for (int32_t search = 0; search < kAttackHydrophobiaSearches; ++search) {

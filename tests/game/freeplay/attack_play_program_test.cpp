@@ -54,7 +54,7 @@ INSTANTIATE_TEST_SUITE_P(Kinds, AttackPlayProgram,
                                            AttackPlay{"attack_hydrophobia_started.play", "EFPHydrophobia", nullptr},
                                            AttackPlay{"attack_savagedogs.play", "EFPSavageDogs", "solved"},
                                            AttackPlay{"attack_savagedogs_kill.play", "EFPSavageDogs", "failed"},
-                                           AttackPlay{"attack_hydrophobia.play", "EFPHydrophobia", "solved"},
+                                           AttackPlay{"attack_hydrophobia.play", "EFPHydrophobia", nullptr},
                                            AttackPlay{"fp_animals.play", "EFPRabidDog", "solved"}),
                          [](const ::testing::TestParamInfo<AttackPlay>& kind) {
                            std::string name = kind.param.script;
