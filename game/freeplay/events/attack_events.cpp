@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "baselib/archive.h"
 #include "baselib/codepage.h"
@@ -17,6 +18,7 @@
 #include "game/actions/fight_actions.h"
 #include "game/actions/find_path.h"
 #include "game/actions/turn_actions.h"
+#include "game/actions/visibility_actions.h"
 #include "game/actors/path.h"
 #include "game/freeplay/events/crime_rules.h"
 #include "game/freeplay/events/event_kinds.h"
@@ -25,6 +27,7 @@
 #include "game/freeplay/freeplay_observer.h"
 #include "game/freeplay/freeplay_observers.h"
 #include "game/freeplay/freeplay_parameters.h"
+#include "game/freeplay/freeplay_play.h"
 #include "game/objects/fire_object.h"
 #include "game/objects/person_prototype.h"
 #include "game/objects/prototype.h"
@@ -55,6 +58,7 @@ constexpr float kAttackFreeRadius = 100.0f;
 constexpr float kAttackFreeClearance = 0.5f;
 constexpr int32_t kAttackDogWaitLimit = 100;
 constexpr int32_t kAttackDogStuckLimit = 5;
+constexpr float kAttackVictimFadeSeconds = 5.0f;
 constexpr const char* kAttackArsonTag = "arsonist";
 constexpr const char* kAttackEscapePrefix = "escapepath";
 
@@ -126,22 +130,22 @@ bool AttackReadFloat(const BLXmlElement& element, const char* key, float& value,
 constexpr uint32_t kAttackMaxListed = fpevents::kMaxRecordIds;
 
 // A dying animal of an observer: killed now, taken off the map once its countdown ran out.
-// Whether it is gone.
+// Whether it is gone. A countdown of 0.01 or less has not started (a new observer's 0); one that
+// runs down to there ends, rather than starting over as a test for "above 0.01" before the
+// subtraction alone would do when the last step lands between 0 and 0.01.
 bool AttackDyingAnimal(EPerson& animal, float& countdown) {
   if (animal.GetInjuryState() != kAttackDeadState) {
     animal.SetRole(PRT_ANIMAL, false);
     animal.Kill(0, -1);
   }
-  if (countdown > 0.01f) {
-    countdown -= GetSceneGameSession().GetTickLength();
-    if (countdown < 0.0f) {
-      fpevents::RemoveBody(animal);
-      return true;
-    }
-  } else {
+  if (countdown <= 0.01f) {
     countdown = kAttackBodySeconds;
+    return false;
   }
-  return false;
+  countdown -= GetSceneGameSession().GetTickLength();
+  if (countdown > 0.01f) return false;
+  fpevents::RemoveBody(animal);
+  return true;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -336,51 +340,76 @@ class ArsonistObserver final : public AttackObserver {
   bool mAnnouncePending = true;
 };
 
-// What the dog observers share: the done or escaping flag and the dying animal's countdown.
+// The escape path of a fleeing animal: the nearest path named "escapepath" itself, else (a map
+// with only numbered ones) the nearest whose name begins so; null without any.
+EPath* AttackAnimalEscapePath(const eng::Vec3& at) {
+  EScene* scene = EScene::Get();
+  if (scene != nullptr && scene->FindPathByName(u"escapepath") != nullptr) return FindNearestPath(u"escapepath", at, false);
+  return fpevents::FindNearestPathByPrefix(kAttackEscapePrefix, at);
+}
+
+// A person sent back onto the path it walks by default, when it stands free and uninjured and
+// follows no path just now (a path set again each tick would restart it).
+void AttackBackOnOwnPath(EPerson* person) {
+  if (person == nullptr || person->GetInjuryState() > 0 || person->IsLinked() || person->GetVehicleId() != -1 ||
+      person->mStandardPath.IsEmpty() || person->mPath != nullptr)
+    return;
+  person->SetPathByNameW(person->mStandardPath.GetText(), true, 0.0f);
+}
+
+// A person stops following its path (a bitten victim stands).
+void AttackStopPath(EPerson* person) {
+  if (person != nullptr && person->mPath != nullptr) person->SetPath(nullptr, true, 0.0f, false);
+}
+
+// What the dog observers share: the steps they begin with, and the dying animal's countdown.
 class DogObserver : public AttackObserver {
  public:
   using AttackObserver::AttackObserver;
 
  protected:
-  bool WriteDog(BLArchive& archive) {
-    if (!EFreeplayObserver::SerializeTo(archive)) return false;
-    archive.WriteBool(mDone);
-    archive.WriteFloat(mDeathCountdown);
-    return !archive.HasFailed();
-  }
-  bool ReadDog(BLArchive& archive) {
-    if (!EFreeplayObserver::SerializeFrom(archive)) return false;
-    archive.ReadBool(mDone);
-    return fpevents::ReadFiniteFloats(archive, {&mDeathCountdown});
-  }
-  // The steps every dog observer starts with: 1 when it is finished, 0 to go on, -1 while an
-  // injured dog dies.
+  // The step every dog observer starts with: 1 when it is finished, else 0. Unavailable (gone,
+  // seated, contained, linked) or hidden ends it, and so does a dead dog, unless it was seen
+  // injured and killed here: then its body's countdown runs on until the body is taken off (a
+  // killed dog is dead a moment later, and its observer would leave the body lying for good).
   int32_t CheckDog(EPerson*& dog) {
     dog = Person();
-    if (mDone || dog == nullptr || dog->GetVehicleId() != -1 || dog->IsInContainer() || dog->IsLinked() ||
+    if (dog == nullptr || dog->GetVehicleId() != -1 || dog->IsInContainer() || dog->IsLinked() ||
         EGenericObject::IsObjectHidden(*dog))
       return 1;
-    if (dog->GetInjuryState() > 0) {
-      if (AttackDyingAnimal(*dog, mDeathCountdown)) mDone = true;
-      return mDone ? 1 : -1;
-    }
+    if (dog->GetInjuryState() == kAttackDeadState && mDeathCountdown <= 0.01f) return 1;
     return 0;
   }
+  // An injured dog dies: 1 once its body went, -1 while it lies there.
+  int32_t Dying(EPerson& dog) { return AttackDyingAnimal(dog, mDeathCountdown) ? 1 : -1; }
 
-  bool mDone = false;
   float mDeathCountdown = 0.0f;
 };
 
-// Type 10: the rabid dog. Announces the event once its victim lost a tenth of its health, tags
-// bitten victims that lie injured, and sends the dog at the next victim, or off along the
-// nearest escape path (whose end fails the event); a shot dog dies and is removed a minute later.
-class RabidDogObserver final : public DogObserver {
+// Type 10: the rabid dog. Announces the event once its victim lost a tenth of its health (then
+// the dog carries the observer's number, which gives it its minimap mark), tags bitten victims
+// that lie injured, sends those still standing back onto their way, and sends the dog at the
+// next victim, or off along the nearest escape path, whose end fails the event; a shot dog dies
+// and is removed a minute later. A dog shot at turns on the shooter.
+class EFPObserverRabidDog final : public DogObserver {
  public:
-  RabidDogObserver(int32_t dogId, float radius) : DogObserver(fpattack::kRabidDogObserverType, dogId), mRadius(radius) {}
-  RabidDogObserver() : DogObserver(fpattack::kRabidDogObserverType) {}
+  EFPObserverRabidDog(int32_t dogId, float radius) : DogObserver(fpattack::kRabidDogObserverType, dogId), mRadius(radius) {
+    // Unmarked until the event is announced.
+    if (EGenericObject* dog = GetWatchedObject()) dog->SetObserverType(-1);
+  }
+  EFPObserverRabidDog() : DogObserver(fpattack::kRabidDogObserverType) {}
   bool SerializeTo(BLArchive& archive) override {
-    if (!WriteDog(archive)) return false;
-    archive.WriteBool(mRetarget);
+    if (!EFreeplayObserver::SerializeTo(archive)) return false;
+    if (archive.GetVersion() < fpattack::kAnimalObserversRecordVersion) {
+      // The older layout: a done flag in the escape flag's place, the countdown second.
+      archive.WriteBool(mEscape);
+      archive.WriteFloat(mDeathCountdown);
+      archive.WriteBool(mRetarget);
+    } else {
+      archive.WriteBool(mEscape);
+      archive.WriteBool(mRetarget);
+      archive.WriteFloat(mDeathCountdown);
+    }
     archive.WriteInt32(mEscapeDelay);
     archive.WriteBool(mAnnouncePending);
     archive.WriteBool(mAttackSeen);
@@ -388,8 +417,16 @@ class RabidDogObserver final : public DogObserver {
     return !archive.HasFailed();
   }
   bool SerializeFrom(BLArchive& archive) override {
-    if (!ReadDog(archive)) return false;
-    archive.ReadBool(mRetarget);
+    if (!EFreeplayObserver::SerializeFrom(archive)) return false;
+    if (archive.GetVersion() < fpattack::kAnimalObserversRecordVersion) {
+      archive.ReadBool(mEscape);
+      if (!fpevents::ReadFiniteFloats(archive, {&mDeathCountdown})) return false;
+      archive.ReadBool(mRetarget);
+    } else {
+      archive.ReadBool(mEscape);
+      archive.ReadBool(mRetarget);
+      if (!fpevents::ReadFiniteFloats(archive, {&mDeathCountdown})) return false;
+    }
     archive.ReadInt32(mEscapeDelay);
     archive.ReadBool(mAnnouncePending);
     archive.ReadBool(mAttackSeen);
@@ -398,33 +435,48 @@ class RabidDogObserver final : public DogObserver {
   int32_t Update() override {
     EPerson* dog = nullptr;
     auto* event = dynamic_cast<EFPRabidDog*>(AttackEvent("EFPRabidDog"));
-    const int32_t state = CheckDog(dog);
-    if (state != 0 || event == nullptr) return state == 1 || event == nullptr ? 1 : 0;
-    if (mEscaping) return 0;
-    EPerson* victim = fpevents::FindPersonById(event->GetVictimId());
-    if (mAttackSeen && mAnnouncePending && victim != nullptr && victim->mHealth < 0.9f * victim->mMaxHealth) {
-      mAnnouncePending = false;
-      AttackAnnounce(*event, dog->mPosition, dog);
+    if (CheckDog(dog) == 1 || event == nullptr) return 1;
+    if (mEscape && dog->GetInjuryState() <= 0) {
+      // The escape ends the observer once the dog no longer runs along its path: at the path's
+      // end (which failed the event) or at once without a path. Until then it waits, so that
+      // the path's end reaches it.
+      const PersonRoleInfo* role = dog->GetRole();
+      if (dog->mPath != nullptr && role != nullptr && role->IsEscaping()) return 0;
+      dog->SetEscaping(false, false, false);
+      return 1;
     }
-    if (mEscapeDelay > 0 && --mEscapeDelay == 0) mRetarget = true;
-    if (!mRetarget && mEscapeDelay < 1 &&
-        (victim == nullptr || victim->IsLinked() || victim->GetInjuryState() > 0 || victim->GetVehicleId() != -1))
-      mRetarget = true;
-    if (!mRetarget) return 0;
-    mRetarget = false;
-    if (EPerson* next = event->FindVictimNear(*dog, mRadius)) {
-      event->StartDogAttack(*dog, *next);
-      mAttackSeen = false;
+    if (dog->GetInjuryState() > 0) {
+      if (Dying(*dog) == 1) return 1;
+      AttackBackOnOwnPath(fpevents::FindPersonById(event->GetVictimId()));
       return 0;
     }
-    dog->ClearActions();
-    AttackSendAlongEscapePath(*dog);
-    mEscaping = true;
-    mEscapeDelay = kAttackEscapeDelay;
+    EPerson* victim = fpevents::FindPersonById(event->GetVictimId());
+    if (mAttackSeen && mAnnouncePending && victim != nullptr && victim->mHealth < 0.9f * victim->mMaxHealth) {
+      AttackAnnounce(*event, dog->mPosition, dog);
+      dog->SetObserverType(fpattack::kRabidDogObserverType);
+      mAnnouncePending = false;
+    }
+    if (mEscapeDelay > 0 && --mEscapeDelay == 0) mRetarget = true;
+    if (mRetarget) {
+      mRetarget = false;
+      if (EPerson* next = event->FindVictim(*dog, mRadius)) {
+        event->StartAttack(*dog, *next);
+        return 0;
+      }
+      Escape(*dog);
+      return 0;
+    }
+    // A victim that ran out of the events' area is let go as one taken away.
+    if (mEscapeDelay < 1 &&
+        (victim == nullptr || victim->IsLinked() || victim->GetInjuryState() > 0 || victim->GetVehicleId() != -1 ||
+         !event->IsValidPosition(eng::Point(victim->mPosition), false)))
+      mRetarget = true;
     return 0;
   }
   int32_t OnActionStart(const char* className, EActionInfo* info) override {
     if (!Is(className, EActionWolfAttack::kClassName) || !IsOwn(info)) return 0;
+    if (const auto* event = dynamic_cast<EFPRabidDog*>(AttackEvent("EFPRabidDog")))
+      AttackStopPath(fpevents::FindPersonById(event->GetVictimId()));
     mAttackSeen = true;
     return 0;
   }
@@ -432,47 +484,60 @@ class RabidDogObserver final : public DogObserver {
     if (!Is(className, EActionWolfAttack::kClassName) || !IsOwn(info)) return 0;
     auto* target = dynamic_cast<EPerson*>(FreeplayTargetObject(info));
     EFreeplayEvent* event = AttackEvent("EFPRabidDog");
-    if (target != nullptr && target->GetInjuryState() > 0 && event != nullptr) fpcrime::TagWithEvent(*event, *target);
+    if (target != nullptr && target->GetInjuryState() > 0) {
+      if (event != nullptr) fpcrime::TagWithEvent(*event, *target);
+    } else {
+      AttackBackOnOwnPath(target);
+    }
     const EPerson* dog = Person();
     if (dog != nullptr && dog->GetInjuryState() <= 0) mRetarget = true;
     return 0;
   }
   int32_t OnActionAbort(const char* className, EActionInfo* info) override {
-    if (!(Is(className, EActionWolfAttack::kClassName) || Is(className, EActionFindPath::kClassName)) || !IsOwn(info))
-      return 0;
+    const bool attack = Is(className, EActionWolfAttack::kClassName);
+    if (!(attack || Is(className, EActionFindPath::kClassName)) || !IsOwn(info)) return 0;
     const EPerson* dog = Person();
-    if (dog != nullptr && dog->GetInjuryState() <= 0 && !mEscaping) {
-      mRetarget = true;
-      mAttackSeen = false;
-    }
+    if (dog == nullptr || dog->GetInjuryState() > 0) return 0;
+    mRetarget = true;
+    mAttackSeen = false;
+    if (attack) AttackBackOnOwnPath(dynamic_cast<EPerson*>(FreeplayTargetObject(info)));
     return 0;
   }
   int32_t OnPathEnd(Actor* path, EGenericObject* object) override {
     (void)path;
     if (object == nullptr || object->GetId() != mWatchedId) return 0;
     if (EFreeplayEvent* event = AttackEvent("EFPRabidDog")) event->Finish(false, true);
-    mDone = true;
     return 0;
   }
-  // A dog shot at turns on the shooter.
   bool IsShotAllowed(EGenericObject* shooter, EGenericObject* target, const eng::Vec4* position) override {
     (void)position;
     if (target == nullptr || target->GetId() != mWatchedId) return true;
     auto* event = dynamic_cast<EFPRabidDog*>(AttackEvent("EFPRabidDog"));
     auto* dog = dynamic_cast<EPerson*>(target);
     auto* gunman = dynamic_cast<EPerson*>(shooter);
-    if (event != nullptr && dog != nullptr && gunman != nullptr && dog->GetInjuryState() <= 0 && !mEscaping) {
-      event->StartDogAttack(*dog, *gunman);
+    if (event != nullptr && dog != nullptr && gunman != nullptr && dog->GetInjuryState() <= 0) {
+      event->StartAttack(*dog, *gunman);
       mRetarget = false;
       mEscapeDelay = 0;
       mAttackSeen = false;
+      mEscape = false;
     }
     return true;
   }
 
  private:
+  // Off along the nearest escape path, or only escaping without one; the next search in 20 ticks.
+  void Escape(EPerson& dog) {
+    EPath* path = AttackAnimalEscapePath(dog.mPosition);
+    if (path != nullptr) dog.SetEscapePathNameW(path->GetWideName());
+    dog.SetEscaping(true, true, false);
+    if (path != nullptr) dog.SetPath(path, true, 0.0f, false);
+    mEscapeDelay = kAttackEscapeDelay;
+    mEscape = true;
+  }
+
+  bool mEscape = false;
   bool mRetarget = false;
-  bool mEscaping = false;
   int32_t mEscapeDelay = 0;
   bool mAnnouncePending = true;
   bool mAttackSeen = false;
@@ -481,22 +546,37 @@ class RabidDogObserver final : public DogObserver {
 
 // Type 41: one dog of a hydrophobia run. A bitten victim still standing is infected, one lying
 // injured keeps half its life and takes the event's number; the dog goes for a civilian no dog
-// of the run has bitten yet. A shot dog dies and is removed a minute later.
-class HydrophobiaObserver final : public DogObserver {
+// of the run has bitten yet. A shot dog dies and is removed a minute later. It never reports to
+// its event, which follows the dogs and their victims itself.
+class EFPObserverHydrophobia final : public DogObserver {
  public:
-  HydrophobiaObserver(int32_t dogId, int32_t victimId, float radius)
+  EFPObserverHydrophobia(int32_t dogId, int32_t victimId, float radius)
       : DogObserver(fpattack::kHydrophobiaObserverType, dogId), mRadius(radius), mVictimId(victimId) {}
-  HydrophobiaObserver() : DogObserver(fpattack::kHydrophobiaObserverType) {}
+  EFPObserverHydrophobia() : DogObserver(fpattack::kHydrophobiaObserverType) {}
   bool SerializeTo(BLArchive& archive) override {
-    if (!WriteDog(archive)) return false;
-    archive.WriteBool(mNeedVictim);
+    if (!EFreeplayObserver::SerializeTo(archive)) return false;
+    archive.WriteBool(mStop);
+    if (archive.GetVersion() < fpattack::kAnimalObserversRecordVersion) {
+      archive.WriteFloat(mDeathCountdown);
+      archive.WriteBool(mNeedVictim);
+    } else {
+      archive.WriteBool(mNeedVictim);
+      archive.WriteFloat(mDeathCountdown);
+    }
     archive.WriteFloat(mRadius);
     archive.WriteInt32(mVictimId);
     return !archive.HasFailed();
   }
   bool SerializeFrom(BLArchive& archive) override {
-    if (!ReadDog(archive)) return false;
-    archive.ReadBool(mNeedVictim);
+    if (!EFreeplayObserver::SerializeFrom(archive)) return false;
+    archive.ReadBool(mStop);
+    if (archive.GetVersion() < fpattack::kAnimalObserversRecordVersion) {
+      if (!fpevents::ReadFiniteFloats(archive, {&mDeathCountdown})) return false;
+      archive.ReadBool(mNeedVictim);
+    } else {
+      archive.ReadBool(mNeedVictim);
+      if (!fpevents::ReadFiniteFloats(archive, {&mDeathCountdown})) return false;
+    }
     if (!fpevents::ReadFiniteFloats(archive, {&mRadius})) return false;
     archive.ReadInt32(mVictimId);
     return !archive.HasFailed();
@@ -505,29 +585,52 @@ class HydrophobiaObserver final : public DogObserver {
     EPerson* dog = nullptr;
     auto* event = dynamic_cast<EFPHydrophobia*>(AttackEvent("EFPHydrophobia"));
     auto* rabid = dynamic_cast<EFPRabidDog*>(AttackEvent("EFPRabidDog"));
-    const int32_t state = CheckDog(dog);
-    if (state == 1 || event == nullptr || rabid == nullptr) return 1;
-    if (state != 0) return 0;
+    if (CheckDog(dog) == 1 || event == nullptr || rabid == nullptr) return 1;
+    if (mStop) {
+      dog->SetEscaping(false, false, false);
+      return 1;
+    }
+    if (dog->GetInjuryState() > 0) return Dying(*dog) == 1 ? 1 : 0;
     if (!mNeedVictim) {
+      // A victim that ran out of the events' area is let go: the dog chasing it there went where
+      // no unit could follow.
       const EPerson* victim = fpevents::FindPersonById(mVictimId);
-      if (victim == nullptr || victim->GetOpenHouse() != dog->GetOpenHouse()) {
+      if (victim == nullptr || victim->GetOpenHouse() != dog->GetOpenHouse() ||
+          !rabid->IsValidPosition(eng::Point(victim->mPosition), false)) {
         dog->ClearActions();
         mNeedVictim = true;
       }
       return 0;
     }
-    EPerson* next = rabid->FindVictimNear(*dog, mRadius);
+    EPerson* next = rabid->FindVictim(*dog, mRadius);
     if (next == nullptr || event->IsVictim(next->GetId())) return 0;
     event->AddVictim(next->GetId());
-    rabid->StartDogAttack(*dog, *next);
+    rabid->StartAttack(*dog, *next);
     fpcrime::TagWithEvent(*event, *next);
     mVictimId = next->GetId();
     mNeedVictim = false;
     return 0;
   }
+  int32_t OnActionStart(const char* className, EActionInfo* info) override {
+    if (!Is(className, EActionWolfAttack::kClassName) || !IsOwn(info)) return 0;
+    EGenericObject* target = FreeplayTargetObject(info);
+    if (target != nullptr && target->GetId() == mVictimId) AttackStopPath(dynamic_cast<EPerson*>(target));
+    return 0;
+  }
   int32_t OnActionEnd(const char* className, EActionInfo* info) override {
     if (!Is(className, EActionWolfAttack::kClassName) || !IsOwn(info)) return 0;
-    Bitten(FreeplayTargetObject(info));
+    auto* victim = dynamic_cast<EPerson*>(FreeplayTargetObject(info));
+    EFreeplayEvent* event = AttackEvent("EFPHydrophobia");
+    if (victim != nullptr && victim->GetId() == mVictimId) {
+      if (victim->GetInjuryState() <= 0) {
+        victim->Contaminate(2);
+      } else {
+        if (event != nullptr) fpcrime::TagWithEvent(*event, *victim);
+        victim->mLife = 0.5f * victim->mMaxLife;
+      }
+    }
+    const EPerson* dog = Person();
+    if (dog != nullptr && dog->GetInjuryState() <= 0) mNeedVictim = true;
     return 0;
   }
   int32_t OnActionAbort(const char* className, EActionInfo* info) override {
@@ -540,21 +643,7 @@ class HydrophobiaObserver final : public DogObserver {
   }
 
  private:
-  void Bitten(EGenericObject* target) {
-    auto* victim = dynamic_cast<EPerson*>(target);
-    EFreeplayEvent* event = AttackEvent("EFPHydrophobia");
-    if (victim != nullptr && event != nullptr) {
-      if (victim->GetInjuryState() <= 0) {
-        victim->Contaminate(2);
-      } else {
-        fpcrime::TagWithEvent(*event, *victim);
-        victim->mLife = 0.5f * victim->mMaxLife;
-      }
-    }
-    const EPerson* dog = Person();
-    if (dog != nullptr && dog->GetInjuryState() <= 0) mNeedVictim = true;
-  }
-
+  bool mStop = false;
   bool mNeedVictim = false;
   float mRadius = 500.0f;
   int32_t mVictimId = -1;
@@ -562,26 +651,42 @@ class HydrophobiaObserver final : public DogObserver {
 
 // Type 33: one dog of a savage pack. It follows the pack's target (asking the event for a new
 // one after a kill, and for one near itself when nobody lies injured), flees along the nearest
-// escape path when told to or when stuck, and counts the pack's kills; the end of its path after
-// a kill fails the event.
-class SavageDogObserver final : public DogObserver {
+// escape path when told to or when stuck, lets its dead victims fade and counts the pack's
+// kills; the end of its path after a kill fails the event. A dog shot at turns on the shooter.
+class EFPObserverSavageDogs final : public DogObserver {
  public:
-  SavageDogObserver(int32_t dogId, int32_t targetId)
+  EFPObserverSavageDogs(int32_t dogId, int32_t targetId)
       : DogObserver(fpattack::kSavageDogObserverType, dogId), mCurrentTarget(targetId) {}
-  SavageDogObserver() : DogObserver(fpattack::kSavageDogObserverType) {}
+  EFPObserverSavageDogs() : DogObserver(fpattack::kSavageDogObserverType) {}
   bool SerializeTo(BLArchive& archive) override {
-    if (!WriteDog(archive)) return false;
-    archive.WriteBool(mEscaping);
-    archive.WriteBool(mRetarget);
+    if (!EFreeplayObserver::SerializeTo(archive)) return false;
+    archive.WriteBool(mDone);
+    if (archive.GetVersion() < fpattack::kAnimalObserversRecordVersion) {
+      archive.WriteFloat(mDeathCountdown);
+      archive.WriteBool(mEscaping);
+      archive.WriteBool(mRetarget);
+    } else {
+      archive.WriteBool(mEscaping);
+      archive.WriteBool(mRetarget);
+      archive.WriteFloat(mDeathCountdown);
+    }
     archive.WriteInt32(mWaitCount);
     archive.WriteInt32(mStuckCount);
     archive.WriteInt32(mCurrentTarget);
     return !archive.HasFailed();
   }
   bool SerializeFrom(BLArchive& archive) override {
-    if (!ReadDog(archive)) return false;
-    archive.ReadBool(mEscaping);
-    archive.ReadBool(mRetarget);
+    if (!EFreeplayObserver::SerializeFrom(archive)) return false;
+    archive.ReadBool(mDone);
+    if (archive.GetVersion() < fpattack::kAnimalObserversRecordVersion) {
+      if (!fpevents::ReadFiniteFloats(archive, {&mDeathCountdown})) return false;
+      archive.ReadBool(mEscaping);
+      archive.ReadBool(mRetarget);
+    } else {
+      archive.ReadBool(mEscaping);
+      archive.ReadBool(mRetarget);
+      if (!fpevents::ReadFiniteFloats(archive, {&mDeathCountdown})) return false;
+    }
     archive.ReadInt32(mWaitCount);
     archive.ReadInt32(mStuckCount);
     archive.ReadInt32(mCurrentTarget);
@@ -590,14 +695,11 @@ class SavageDogObserver final : public DogObserver {
   int32_t Update() override {
     EPerson* dog = nullptr;
     auto* event = dynamic_cast<EFPSavageDogs*>(AttackEvent("EFPSavageDogs"));
-    // A pack that killed somebody has lost its event.
-    if (event != nullptr && event->IsActive() && event->GetKillCount() > 0) {
-      event->Finish(false, true);
-      return 1;
+    if (mDone || CheckDog(dog) == 1 || event == nullptr) return 1;
+    if (dog->GetInjuryState() > 0) {
+      if (Dying(*dog) == 1) mDone = true;
+      return mDone ? 1 : 0;
     }
-    const int32_t state = CheckDog(dog);
-    if (state == 1 || event == nullptr) return 1;
-    if (state != 0) return 0;
     int32_t target = event->GetTargetId();
     if (mRetarget || target == fpattack::kTargetPickNew) {
       target = event->PickInjuredTarget();
@@ -608,13 +710,9 @@ class SavageDogObserver final : public DogObserver {
     }
     mRetarget = false;
     if (target == fpattack::kTargetFlee && !mEscaping) Flee(*dog);
-    if (target >= 0 && target != mCurrentTarget && !mEscaping) {
-      if (EPerson* prey = fpevents::FindPersonById(target)) {
-        dog->MoveTo(APM_REPLACE, eng::Point(prey->mPosition));
-        fpattack::PushWolfAttack(*dog, APM_APPEND, prey, true, event->IsAttacking());
-        mCurrentTarget = target;
-        if (!event->IsAttacking()) event->SetAttacking(true);
-      }
+    if (target != mCurrentTarget && target >= 0 && Hunt(*dog, *event, target)) {
+      mCurrentTarget = target;
+      if (!event->IsAttacking()) event->SetAttacking(true);
     }
     const EAction* head = dog->GetCurrentAction();
     if (head != nullptr && std::strcmp(head->GetName(), "EActionWait") == 0) {
@@ -623,7 +721,7 @@ class SavageDogObserver final : public DogObserver {
         mCurrentTarget = -1;
         mWaitCount = 0;
       }
-      if (mStuckCount > kAttackDogStuckLimit && !mEscaping) {
+      if (mStuckCount > kAttackDogStuckLimit) {
         Flee(*dog);
         mStuckCount = 0;
       }
@@ -635,34 +733,73 @@ class SavageDogObserver final : public DogObserver {
     auto* victim = dynamic_cast<EPerson*>(FreeplayTargetObject(info));
     auto* event = dynamic_cast<EFPSavageDogs*>(AttackEvent("EFPSavageDogs"));
     if (victim == nullptr || event == nullptr || victim->GetInjuryState() != kAttackDeadState) return 0;
+    // Each dog at the body ends its attack: the body fades once.
+    if (!victim->HasAction(EActionDisappear::kClassName))
+      victim->PushAction<EActionDisappear>(APM_APPEND, kAttackVictimFadeSeconds, 0.0f, true);
     event->AddKill();
-    fpcrime::TagWithEvent(*event, *victim);
     event->SetTargetId(fpattack::kTargetKilled);
     mRetarget = true;
+    return 0;
+  }
+  int32_t OnActionAbort(const char* className, EActionInfo* info) override {
+    if (!(Is(className, EActionWolfAttack::kClassName) || Is(className, EActionFindPath::kClassName)) || !IsOwn(info))
+      return 0;
+    auto* event = dynamic_cast<EFPSavageDogs*>(AttackEvent("EFPSavageDogs"));
+    EPerson* dog = Person();
+    if (mResending || event == nullptr || dog == nullptr || dog->GetInjuryState() > 0 || mCurrentTarget < 0 ||
+        event->GetTargetId() != mCurrentTarget)
+      return 0;
+    Hunt(*dog, *event, mCurrentTarget);
     return 0;
   }
   int32_t OnPathEnd(Actor* path, EGenericObject* object) override {
     (void)path;
     if (object == nullptr || object->GetId() != mWatchedId) return 0;
     auto* event = dynamic_cast<EFPSavageDogs*>(AttackEvent("EFPSavageDogs"));
-    if (event != nullptr && event->IsActive() && event->GetKillCount() > 0) event->Finish(false, true);
+    if (event == nullptr || !event->IsActive()) return 0;
+    if (event->GetKillCount() > 0) event->Finish(false, true);
     mDone = true;
     return 0;
   }
+  bool IsShotAllowed(EGenericObject* shooter, EGenericObject* target, const eng::Vec4* position) override {
+    (void)position;
+    if (target == nullptr || target->GetId() != mWatchedId) return true;
+    auto* dog = dynamic_cast<EPerson*>(target);
+    auto* gunman = dynamic_cast<EPerson*>(shooter);
+    if (dog == nullptr || gunman == nullptr || dog->GetInjuryState() > 0 || mResending) return true;
+    mResending = true;
+    dog->MoveTo(APM_REPLACE, eng::Point(gunman->mPosition));
+    fpattack::PushWolfAttack(*dog, APM_APPEND, gunman, true, false);
+    mResending = false;
+    return true;
+  }
 
  private:
+  // The dog runs at the target and attacks it: whether the target is there. The flag keeps the
+  // abort that the new move causes from sending it once more.
+  bool Hunt(EPerson& dog, const EFPSavageDogs& event, int32_t targetId) {
+    EPerson* prey = fpevents::FindPersonById(targetId);
+    if (prey == nullptr) return false;
+    mResending = true;
+    dog.MoveTo(APM_REPLACE, eng::Point(prey->mPosition));
+    fpattack::PushWolfAttack(dog, APM_APPEND, prey, true, event.IsAttacking());
+    mResending = false;
+    return true;
+  }
   void Flee(EPerson& dog) {
-    dog.ClearActions();
-    AttackSendAlongEscapePath(dog);
-    dog.SetEscaping(true, false, true);
+    if (EPath* path = AttackAnimalEscapePath(dog.mPosition)) dog.SetEscapePathNameW(path->GetWideName());
+    dog.SetEscaping(true, true, true);
     mEscaping = true;
   }
 
+  bool mDone = false;
   bool mEscaping = false;
   bool mRetarget = false;
   int32_t mWaitCount = 0;
   int32_t mStuckCount = 0;
   int32_t mCurrentTarget = -1;
+  // Not stored: only true within a call.
+  bool mResending = false;
 };
 
 }  // namespace
@@ -674,11 +811,21 @@ void RegisterAttackObservers() {
   RegisterFreeplayObserverCreator(kArsonistObserverType,
                                   [] { return static_cast<EFreeplayObserver*>(new ArsonistObserver()); });
   RegisterFreeplayObserverCreator(kRabidDogObserverType,
-                                  [] { return static_cast<EFreeplayObserver*>(new RabidDogObserver()); });
+                                  [] { return static_cast<EFreeplayObserver*>(new EFPObserverRabidDog()); });
   RegisterFreeplayObserverCreator(kSavageDogObserverType,
-                                  [] { return static_cast<EFreeplayObserver*>(new SavageDogObserver()); });
+                                  [] { return static_cast<EFreeplayObserver*>(new EFPObserverSavageDogs()); });
   RegisterFreeplayObserverCreator(kHydrophobiaObserverType,
-                                  [] { return static_cast<EFreeplayObserver*>(new HydrophobiaObserver()); });
+                                  [] { return static_cast<EFreeplayObserver*>(new EFPObserverHydrophobia()); });
+  // Play scripts ask whether a dog observer runs ("observer CLASS present"); the observers come
+  // with their events only.
+  const auto withEvent = [](const std::vector<std::string>& args, std::string& error) -> EFreeplayObserver* {
+    (void)args;
+    error = "the dog observers come with their events";
+    return nullptr;
+  };
+  RegisterFreeplayPlayObserver("EFPObserverRabidDog", kRabidDogObserverType, withEvent);
+  RegisterFreeplayPlayObserver("EFPObserverSavageDogs", kSavageDogObserverType, withEvent);
+  RegisterFreeplayPlayObserver("EFPObserverHydrophobia", kHydrophobiaObserverType, withEvent);
 }
 
 EAction* PushWolfAttack(EPerson& person, EActionPushMode mode, EGenericObject* target, bool dog, bool maul) {
@@ -1030,11 +1177,11 @@ float EFPRabidDog::GetAverageFrequency() const {
   return mAverageFrequency * fpevents::TimeZoneFactor(FreeplayTimeZone::kRabidDog);
 }
 
-EPerson* EFPRabidDog::FindVictimNear(const EPerson& dog, float radius) const {
+EPerson* EFPRabidDog::FindVictim(const EPerson& dog, float radius) const {
   return fpattack::FindVictimAround(*this, dog, radius);
 }
 
-void EFPRabidDog::StartDogAttack(EPerson& dog, EPerson& victim) {
+void EFPRabidDog::StartAttack(EPerson& dog, EPerson& victim) {
   dog.SetRole(PRT_ANIMAL, false);
   dog.ClearActions();
   dog.SetEscaping(true, true, true);
@@ -1062,7 +1209,7 @@ int32_t EFPRabidDog::Trigger(eng::Vec4& place, EGenericObject*& object, bool ove
     if (person == nullptr || person->GetRoleType() != PRT_ANIMAL || !IsDogPrototype(person) ||
         !AttackIsFreeCulprit(*this, *person) || person->HasAction(EActionFightPerson::kClassName))
       continue;
-    EPerson* found = FindVictimNear(*person, mMaxDistance);
+    EPerson* found = FindVictim(*person, mMaxDistance);
     if (found == nullptr) continue;
     ++accepted;
     if (BLRand15() % accepted == 0) {
@@ -1074,9 +1221,9 @@ int32_t EFPRabidDog::Trigger(eng::Vec4& place, EGenericObject*& object, bool ove
   place = eng::Point(dog->mPosition);
   object = dog;
   dog->SetFlag(OF_SHOOTABLE);
-  StartDogAttack(*dog, *victim);
+  StartAttack(*dog, *victim);
   mDogId = dog->GetId();
-  AttackAddObserver(new RabidDogObserver(mDogId, mMaxDistance));
+  AttackAddObserver(new EFPObserverRabidDog(mDogId, mMaxDistance));
   MarkHiddenStart();
   return 1;
 }
@@ -1221,20 +1368,23 @@ int32_t EFPHydrophobia::Trigger(eng::Vec4& place, EGenericObject*& object, bool 
     }
     working = free;
     dog->SetFlag(OF_SHOOTABLE);
+    // Deaf to the shots around it, as the savage pack's dogs: a dog that fled from the police's
+    // fire at the other dogs ran out over the inner boundary, where no officer could reach it.
+    dog->mReactionMode = 1;
     fpevents::PlaceLikePlaceholder(*dog, *placeholder, working, dog->mRotation);
     EPerson* victim = nullptr;
     for (int32_t search = 0; search < kAttackHydrophobiaSearches; ++search) {
-      victim = rabid->FindVictimNear(*dog, mAttackRadius);
+      victim = rabid->FindVictim(*dog, mAttackRadius);
       if (victim == nullptr || !IsVictim(victim->GetId())) break;
     }
     if (victim == nullptr) {
       scene->RemoveActor(dog);
       continue;
     }
-    rabid->StartDogAttack(*dog, *victim);
+    rabid->StartAttack(*dog, *victim);
     mVictims.push_back(victim->GetId());
     mDogs.push_back(dog->GetId());
-    AttackAddObserver(new HydrophobiaObserver(dog->GetId(), victim->GetId(), mAttackRadius));
+    AttackAddObserver(new EFPObserverHydrophobia(dog->GetId(), victim->GetId(), mAttackRadius));
   }
   if (mDogs.empty()) return 0;
   place = eng::Point(working);
@@ -1422,7 +1572,7 @@ int32_t EFPSavageDogs::Trigger(eng::Vec4& place, EGenericObject*& object, bool o
     dog->MoveTo(APM_REPLACE, eng::Point(target->mPosition));
     fpattack::PushWolfAttack(*dog, APM_APPEND, target, true, true);
     mDogs[static_cast<size_t>(made)] = dog->GetId();
-    AttackAddObserver(new SavageDogObserver(dog->GetId(), target->GetId()));
+    AttackAddObserver(new EFPObserverSavageDogs(dog->GetId(), target->GetId()));
     place = eng::Point(at);
     object = dog;
     ++made;

@@ -39,6 +39,9 @@ inline constexpr int32_t kTargetNoInjured = -2;    // no injured person found
 inline constexpr int32_t kTargetFlee = -3;         // nobody near the asking dog, or taken away before a kill
 inline constexpr int32_t kTargetPickNew = -4;      // taken away after a kill: pick a new one
 inline constexpr int32_t kSavageDogSlots = 4;
+// Archives from this version on hold the dog observers' fields in their present order (escape,
+// retarget or need-victim flag before the death countdown); older ones are read in theirs.
+inline constexpr int32_t kAnimalObserversRecordVersion = 310;
 
 // Enters the load creators of the observers of the group; repeatable.
 void RegisterAttackObservers();
@@ -139,10 +142,12 @@ class EFPRabidDog final : public EFreeplayEvent {
   void ReleaseHiddenStart() override;
   void FinishAndRelease(bool success);
 
-  // A victim within the radius of the dog (the rowdy's rules); null when none.
-  EPerson* FindVictimNear(const EPerson& dog, float radius) const;
-  // The dog, an attacking animal again, runs at the victim and bites it.
-  void StartDogAttack(EPerson& dog, EPerson& victim);
+  // A victim within the radius of the animal (the rowdy's rules); null when none. The rabid dog's
+  // and the hydrophobia dogs' observers search with it.
+  EPerson* FindVictim(const EPerson& dog, float radius) const;
+  // The animal, an escaping attacker again, runs at the victim and bites it; the victim becomes
+  // the event's victim.
+  void StartAttack(EPerson& dog, EPerson& victim);
 
   int32_t GetDogId() const { return mDogId; }
   int32_t GetVictimId() const { return mVictimId; }

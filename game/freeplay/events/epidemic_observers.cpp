@@ -95,6 +95,13 @@ void RegisterEpidemicObservers() {
   RegisterFreeplayPlayObserver("EFPObserverSwineFlu", EFPObserverSwineFlu::kType, &EpidemicPlayRefused);
   RegisterFreeplayPlayObserver("EFPObserverRadioactiveCloud", EFPObserverRadioactiveCloud::kType,
                                &EpidemicPlayRefused);
+  // Play scripts: "observer EFPObserverAnimalCadaver present"; the observer comes with its event.
+  RegisterFreeplayPlayObserver("EFPObserverAnimalCadaver", EFPObserverAnimalCadaver::kType,
+                               [](const std::vector<std::string>& args, std::string& error) -> EFreeplayObserver* {
+                                 (void)args;
+                                 error = "EFPObserverAnimalCadaver comes with its event";
+                                 return nullptr;
+                               });
 }
 
 }  // namespace fpevents

@@ -4,6 +4,10 @@
 // groups, pack size and target codes, the wolf-attack push's refusals and the kinds' records.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstring>
+#include <fstream>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <set>
@@ -17,8 +21,11 @@
 #include "game/actions/become_actions.h"
 #include "game/actions/fight_actions.h"
 #include "game/actions/small_actions.h"
+#include "game/actions/visibility_actions.h"
 #include "game/freeplay/destruction_marker.h"
 #include "game/freeplay/events/attack_events.h"
+#include "game/freeplay/events/epidemic_events.h"
+#include "game/freeplay/events/epidemic_observers.h"
 #include "game/freeplay/events/event_kinds.h"
 #include "game/freeplay/events/pending_kind.h"
 #include "game/freeplay/freeplay.h"
@@ -144,7 +151,7 @@ TEST_F(AttackScene, VictimsAreUninjuredGrownCiviliansWithinTheDistanceMetresIncl
     // The dog stands at the rowdy's place, who has gone.
     dog->mPosition = rowdy->mPosition;
     Remove(rowdy);
-    EXPECT_EQ(dogKind.FindVictimNear(*dog, dogKind.GetMaxDistance()), c.taken ? victim : nullptr);
+    EXPECT_EQ(dogKind.FindVictim(*dog, dogKind.GetMaxDistance()), c.taken ? victim : nullptr);
     EXPECT_EQ(Fire(dogKind), c.taken ? 1 : 0) << "a dog without a victim is no rabid dog";
   }
 }
@@ -587,6 +594,423 @@ TEST_F(AttackScene, KindsKeepTheirFieldsInTheRecordAndRefuseACutOne) {
   EXPECT_EQ(fpevents::MakeAttackKind("EFPRowdy")->GetTypeName(), BLWString(u"EFPRowdy"));
   EXPECT_EQ(fpevents::MakeAttackKind("EFPSniper"), nullptr);
   EXPECT_EQ(fpevents::MakeBuiltKind("EFPSavageDogs")->GetTypeName(), BLWString(u"EFPSavageDogs"));
+}
+
+// The animal incident observers, stepped and told of their dogs' actions by hand: the rabid dog
+// (10), the hydrophobia dogs (41), the savage pack's dogs (33) and the animal cadavers (39).
+class AnimalObservers : public AttackScene {
+ protected:
+  EFreeplayObserver* Observer(int32_t type, int32_t n = 0) {
+    return controller->GetObservers().FindWatchingByType(type, n);
+  }
+  static EActionInfo Info(EPerson& owner, EGenericObject* target) {
+    EActionInfo info;
+    info.owner = &owner;
+    info.SetObject(1, target);
+    return info;
+  }
+  static EPerson* Watched(const EFreeplayObserver& observer) {
+    return dynamic_cast<EPerson*>(observer.GetWatchedObject());
+  }
+  // The record the observer writes at the version, as bytes.
+  std::string Record(EFreeplayObserver& observer, int32_t version, const char* name) {
+    const std::string file = File(name);
+    BLArchive out;
+    out.SetVersion(version);
+    if (!out.OpenWrite(file.c_str(), nullptr, 0, BLFM_WRITE)) return {};
+    const bool saved = observer.SerializeTo(out);
+    if (!out.Close() || !saved) return {};
+    std::ifstream in(file, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  }
+  // Reads the record (of `bytes`, cut to `keep` bytes when given) into a new observer of the
+  // type made for loading: null when the read failed.
+  std::unique_ptr<EFreeplayObserver> Load(int32_t type, const std::string& bytes, int32_t version,
+                                          size_t keep = std::string::npos) {
+    const std::string file = File("observer_in.bin");
+    {
+      std::ofstream out(file, std::ios::binary | std::ios::trunc);
+      out << bytes.substr(0, keep);
+    }
+    std::unique_ptr<EFreeplayObserver> loaded(CreateFreeplayObserverForLoad(type));
+    if (loaded == nullptr) return nullptr;
+    BLArchive in;
+    in.SetVersion(version);
+    if (!in.OpenRead(file.c_str(), nullptr, nullptr, BLFM_READ, false)) return nullptr;
+    if (!loaded->SerializeFrom(in)) return nullptr;
+    return loaded;
+  }
+  static float Tick() { return GetSceneGameSession().GetTickLength(); }
+};
+
+TEST_F(AnimalObservers, ShotRabidDogIsKilledAtOnceRemovedWithinAMinuteAndTheObserverEndsOnceItIsOut) {
+  EFPRabidDog& kind = Rabid();
+  EPerson* dog = Dog(0, 0);
+  Man(500, 0);
+  ASSERT_EQ(Fire(kind), 1);
+  EFreeplayObserver* observer = Observer(fpattack::kRabidDogObserverType);
+  ASSERT_NE(observer, nullptr);
+  EXPECT_EQ(observer->Update(), 0);
+  dog->mInjuryState = 1;  // shot
+  EXPECT_EQ(observer->Update(), 0);
+  EXPECT_FLOAT_EQ(dog->mLife, EPerson::kDeadLife) << "killed at once";
+  EXPECT_EQ(dog->GetRoleType(), PRT_ANIMAL);
+  dog->mInjuryState = 3;  // the killed dog dies: its body is still taken off
+  const int limit = static_cast<int>(std::ceil(61.0f / Tick()));
+  int ticks = 0;
+  while (ticks < limit && observer->Update() == 0) ++ticks;
+  const float seconds = static_cast<float>(ticks + 1) * Tick();
+  EXPECT_LE(seconds, 60.0f + 2.0f * Tick()) << "removed within the minute";
+  EXPECT_GE(seconds, 59.0f) << "its body lies a minute";
+  EXPECT_TRUE(dog->HasAction("EActionDeleteOwner"));
+
+  // The observer ends as soon as the dog is out: dead (not seen dying), hidden, linked, seated.
+  struct Case {
+    const char* what;
+    void (*apply)(EPerson&, bool);
+  };
+  const Case cases[] = {
+      {"dead", [](EPerson& d, bool on) { d.mInjuryState = on ? 3 : 0; }},
+      {"hidden", [](EPerson& d, bool on) { on ? d.SetFlag(OF_HIDDEN) : d.ClearFlag(OF_HIDDEN); }},
+      {"linked", [](EPerson& d, bool on) { d.mLinked = on; }},
+      {"seated", [](EPerson& d, bool on) { d.SetVehicleId(on ? 777 : -1); }},
+  };
+  dog->ClearActions();
+  dog->mLife = dog->mMaxLife;
+  for (const Case& c : cases) {
+    dog->mInjuryState = 0;
+    c.apply(*dog, true);
+    EXPECT_EQ(observer->Update(), 1) << c.what;
+    c.apply(*dog, false);
+    EXPECT_EQ(observer->Update(), 0) << c.what << " undone";
+  }
+  scene->RemoveActor(dog);
+  EXPECT_EQ(observer->Update(), 1) << "gone";
+}
+
+TEST_F(AnimalObservers, RabidDogIsAnnouncedOnlyOnceItsVictimLostATenthAndMarkedFromThen) {
+  EFPRabidDog& kind = Rabid();
+  EPerson* dog = Dog(0, 0);
+  EPerson* victim = Man(500, 0);
+  EPath* way = Path("walkway", 500, 0, 3000, 0);
+  ASSERT_EQ(Fire(kind), 1);
+  EFreeplayObserver* observer = Observer(fpattack::kRabidDogObserverType);
+  ASSERT_NE(observer, nullptr);
+  EXPECT_EQ(dog->GetObserverType(), -1) << "unmarked until announced";
+  victim->mHealth = 0.5f * victim->mMaxHealth;
+  observer->Update();
+  EXPECT_FALSE(kind.IsActive()) << "no bite of this incident seen yet";
+  victim->mHealth = victim->mMaxHealth;
+  victim->SetPath(way, true, 0.0f, false);
+  EActionInfo info = Info(*dog, victim);
+  observer->OnActionStart(EActionWolfAttack::kClassName, &info);
+  EXPECT_EQ(victim->mPath, nullptr) << "the bitten victim stands";
+  victim->mHealth = 0.91f * victim->mMaxHealth;
+  observer->Update();
+  EXPECT_FALSE(kind.IsActive());
+  EXPECT_EQ(dog->GetObserverType(), -1);
+  victim->mHealth = 0.89f * victim->mMaxHealth;
+  observer->Update();
+  EXPECT_TRUE(kind.IsActive()) << "a tenth of its health lost";
+  EXPECT_EQ(dog->GetObserverType(), fpattack::kRabidDogObserverType);
+
+  // The bite ends: an injured victim is the event's, an uninjured one walks its way again.
+  victim->mStandardPath = BLWString(u"walkway");
+  observer->OnActionEnd(EActionWolfAttack::kClassName, &info);
+  EXPECT_EQ(victim->mPath, way);
+  EXPECT_EQ(victim->mEventType, -1);
+  victim->mInjuryState = 1;
+  observer->OnActionEnd(EActionWolfAttack::kClassName, &info);
+  EXPECT_EQ(victim->mEventType, kind.GetEventId());
+}
+
+TEST_F(AnimalObservers, RabidDogShotBeforeAnyBiteTurnsOnTheShooterUnannounced) {
+  EFPRabidDog& kind = Rabid();
+  EPerson* dog = Dog(0, 0);
+  Man(500, 0);
+  EPerson* officer = Person(PRT_SQUAD, &squadModel, -400, 0);
+  ASSERT_EQ(Fire(kind), 1);
+  EFreeplayObserver* observer = Observer(fpattack::kRabidDogObserverType);
+  ASSERT_NE(observer, nullptr);
+  EXPECT_TRUE(controller->GetObservers().IsShotAllowed(officer, dog, nullptr)) << "the shot is allowed";
+  EXPECT_EQ(kind.GetVictimId(), officer->GetId()) << "the shooter is its victim now";
+  EXPECT_TRUE(dog->HasAction(EActionWolfAttack::kClassName));
+  officer->mHealth = 0.5f * officer->mMaxHealth;
+  observer->Update();
+  EXPECT_FALSE(kind.IsActive()) << "no bite seen since";
+  EXPECT_EQ(dog->GetObserverType(), -1);
+}
+
+TEST_F(AnimalObservers, RabidDogWithoutVictimEscapesAlongTheNearestEscapePathWhoseEndFailsTheEvent) {
+  EFPRabidDog& kind = Rabid();
+  EPerson* dog = Dog(0, 0);
+  EPerson* victim = Man(500, 0);
+  ASSERT_EQ(Fire(kind), 1);
+  Announce(kind, *dog);
+  EFreeplayObserver* observer = Observer(fpattack::kRabidDogObserverType);
+  ASSERT_NE(observer, nullptr);
+  // Without any escape path the dog only gets the escaping state, and the observer ends.
+  victim->mInjuryState = 1;
+  observer->Update();  // the victim is down: a new one is wanted
+  observer->Update();  // nobody left
+  ASSERT_NE(dog->GetRole(), nullptr);
+  EXPECT_TRUE(dog->GetRole()->IsEscaping());
+  EXPECT_EQ(dog->mPath, nullptr);
+  EXPECT_EQ(observer->Update(), 1) << "escaped";
+  EXPECT_TRUE(kind.IsActive()) << "nobody reported";
+  controller->RemoveObserverOfType(fpattack::kRabidDogObserverType);
+
+  // With paths: the nearest "escapepath" is taken, and its end fails the event.
+  Path("escapepath1", 3000, 3000, 3900, 3900);
+  EPath* near = Path("escapepath2", 200, 200, 3900, 200);
+  kind.ReleaseHiddenStart();
+  kind.Finish(true, false);
+  dog->SetEscaping(false, false, false);
+  EPerson* second = Man(-500, 0);
+  ASSERT_EQ(Fire(kind), 1);
+  EXPECT_EQ(kind.GetVictimId(), second->GetId());
+  Announce(kind, *dog);
+  observer = Observer(fpattack::kRabidDogObserverType);
+  ASSERT_NE(observer, nullptr);
+  second->mInjuryState = 1;
+  observer->Update();
+  observer->Update();
+  EXPECT_EQ(dog->mPath, near);
+  EXPECT_TRUE(dog->GetRole()->IsEscaping());
+  for (int i = 0; i < 40; ++i) EXPECT_EQ(observer->Update(), 0) << "it runs along its path";
+  EXPECT_TRUE(kind.IsActive());
+  controller->OnPathEnd(near, dog);
+  EXPECT_FALSE(kind.IsActive());
+  EXPECT_FALSE(controller->GetLastEnd(kind).success) << "the dog got away";
+  dog->SetPath(nullptr, true, 0.0f, false);
+  EXPECT_EQ(observer->Update(), 1);
+  EXPECT_FALSE(dog->GetRole()->IsEscaping());
+}
+
+TEST_F(AnimalObservers, HydrophobiaDogsBiteEachPersonOnceInfectTheUnhurtAndNeverReport) {
+  Rabid();
+  Placeholder(u"hydrophobiadog1", 0, 0);
+  EPerson* a = Man(200, 0);
+  EPerson* b = Man(-200, 0);
+  EFPHydrophobia& kind = Hydrophobia();
+  ASSERT_EQ(Fire(kind), 2);
+  EFreeplayObserver* first = Observer(fpattack::kHydrophobiaObserverType, 0);
+  EFreeplayObserver* second = Observer(fpattack::kHydrophobiaObserverType, 1);
+  ASSERT_NE(first, nullptr);
+  ASSERT_NE(second, nullptr);
+  EPerson* dog1 = Watched(*first);
+  EPerson* dog2 = Watched(*second);
+  ASSERT_NE(dog1, nullptr);
+  ASSERT_NE(dog2, nullptr);
+  EXPECT_EQ(dog1->GetObserverType(), fpattack::kHydrophobiaObserverType) << "marked from the start";
+  EPerson* victim1 = kind.GetVictims()[0] == a->GetId() ? a : b;
+  EPerson* victim2 = victim1 == a ? b : a;
+
+  EPath* way = Path("walkway", 200, 0, 3000, 0);
+  victim1->SetPath(way, true, 0.0f, false);
+  EActionInfo bite1 = Info(*dog1, victim1);
+  first->OnActionStart(EActionWolfAttack::kClassName, &bite1);
+  EXPECT_EQ(victim1->mPath, nullptr) << "the bitten victim stands";
+  first->OnActionEnd(EActionWolfAttack::kClassName, &bite1);
+  EXPECT_TRUE(victim1->mContaminated[2]) << "an unhurt victim is infected";
+  EXPECT_EQ(victim1->GetInjuryState(), 0);
+  victim2->mInjuryState = 1;
+  EActionInfo bite2 = Info(*dog2, victim2);
+  second->OnActionEnd(EActionWolfAttack::kClassName, &bite2);
+  EXPECT_EQ(victim2->mEventType, kind.GetEventId());
+  EXPECT_FLOAT_EQ(victim2->mLife, 0.5f * victim2->mMaxLife);
+  EXPECT_FALSE(victim2->mContaminated[2]);
+
+  // Both dogs want a new victim: nobody bitten already is taken again.
+  for (int i = 0; i < 50; ++i) first->Update();
+  EXPECT_EQ(kind.GetVictims().size(), 2u) << "no third person yet";
+  EPerson* c = Man(0, 200);
+  for (int i = 0; i < 50 && kind.GetVictims().size() < 3; ++i) first->Update();
+  ASSERT_EQ(kind.GetVictims().size(), 3u);
+  EXPECT_EQ(kind.GetVictims()[2], c->GetId());
+  EXPECT_EQ(c->mEventType, kind.GetEventId());
+  for (int i = 0; i < 50; ++i) second->Update();
+  EXPECT_EQ(kind.GetVictims().size(), 3u) << "the other dog finds nobody new";
+
+  // A dog out of action ends its observer without a report to the event.
+  dog1->mInjuryState = 3;
+  EXPECT_EQ(first->Update(), 1);
+  EXPECT_TRUE(kind.IsActive());
+}
+
+TEST_F(AnimalObservers, SavageDogStuckSixTimesFleesAKillFadesCountsAndRetargetsThePathEndFailsOnlyAfterAKill) {
+  Placeholder(u"savagedog1", -3000, 0);
+  Placeholder(u"savagedog1", -3000, 100);
+  EPath* escape = Path("escapepath1", -3000, 300, -3900, 300);
+  EPerson* target = Man(-2000, 0);
+  target->mInjuryState = 1;
+  Statistics();
+  EFPSavageDogs& kind = Savage();
+  int32_t result = 0;
+  for (int i = 0; i < 40 && result == 0; ++i) result = Fire(kind);
+  ASSERT_EQ(result, 2) << "group 0 drawn once in 40";
+  EFreeplayObserver* first = Observer(fpattack::kSavageDogObserverType, 0);
+  EFreeplayObserver* second = Observer(fpattack::kSavageDogObserverType, 1);
+  ASSERT_NE(first, nullptr);
+  ASSERT_NE(second, nullptr);
+  EPerson* dog1 = Watched(*first);
+  EPerson* dog2 = Watched(*second);
+
+  // Waiting: more than 100 ticks, six times, and the dog runs to the escape path.
+  kind.SetTargetId(fpattack::kTargetKilled);
+  dog1->ClearActions();
+  dog1->PushAction<EActionWait>(APM_APPEND, 1.0e6f);
+  for (int i = 0; i < 5 * 101; ++i) ASSERT_EQ(first->Update(), 0);
+  EXPECT_EQ(dog1->mPath, nullptr) << "five times stuck";
+  for (int i = 0; i < 101; ++i) first->Update();
+  EXPECT_EQ(dog1->mPath, escape) << "a sixth time";
+  EXPECT_TRUE(dog1->GetRole()->IsEscaping());
+  controller->OnPathEnd(escape, dog1);
+  EXPECT_TRUE(kind.IsActive()) << "no kill yet: the path end does not fail the event";
+  EXPECT_EQ(first->Update(), 1) << "that dog is done";
+
+  // A kill: the victim fades in five seconds, the kill counts and the pack looks again.
+  kind.SetTargetId(target->GetId());
+  target->mInjuryState = 3;
+  EActionInfo bite = Info(*dog2, target);
+  second->OnActionEnd(EActionWolfAttack::kClassName, &bite);
+  EXPECT_EQ(kind.GetKillCount(), 1);
+  EXPECT_EQ(kind.GetTargetId(), fpattack::kTargetKilled);
+  const EAction* fade = target->GetCurrentAction();
+  ASSERT_NE(fade, nullptr);
+  EXPECT_STREQ(fade->GetName(), "EActionDisappear");
+  EActionInfo fadeInfo;
+  const_cast<EAction*>(fade)->GetInfo(fadeInfo);
+  EXPECT_FLOAT_EQ(fadeInfo.GetFloat(1), 5.0f);
+  // Nobody else lies hurt and nobody is near: the dog flees, and the path end now fails.
+  EXPECT_EQ(second->Update(), 0);
+  EXPECT_EQ(kind.GetTargetId(), fpattack::kTargetFlee);
+  EXPECT_TRUE(dog2->GetRole()->IsEscaping());
+  controller->OnPathEnd(escape, dog2);
+  EXPECT_FALSE(kind.IsActive());
+  EXPECT_FALSE(controller->GetLastEnd(kind).success) << "the pack killed and got away";
+}
+
+TEST_F(AnimalObservers, SavageDogShotAtTurnsOnTheShooterAndAnAbortedAttackIsSentAgain) {
+  Placeholder(u"savagedog1", -3000, 0);
+  EPerson* target = Man(-2000, 0);
+  target->mInjuryState = 1;
+  EPerson* officer = Person(PRT_SQUAD, &squadModel, -2500, 500);
+  Statistics();
+  EFPSavageDogs& kind = Savage();
+  int32_t result = 0;
+  for (int i = 0; i < 40 && result == 0; ++i) result = Fire(kind);
+  ASSERT_EQ(result, 2);
+  EFreeplayObserver* observer = Observer(fpattack::kSavageDogObserverType);
+  ASSERT_NE(observer, nullptr);
+  EPerson* dog = Watched(*observer);
+  auto attackTarget = [&]() -> EGenericObject* {
+    const EActionList& list = dog->GetActionList();
+    for (int i = 0; i < list.GetCount(); ++i)
+      if (EAction* action = list.GetAt(i); std::string(action->GetName()) == EActionWolfAttack::kClassName) {
+        EActionInfo info;
+        action->GetInfo(info);
+        return FreeplayTargetObject(&info);
+      }
+    return nullptr;
+  };
+  EXPECT_EQ(attackTarget(), target);
+  dog->ClearActions();
+  EActionInfo aborted = Info(*dog, target);
+  observer->OnActionAbort(EActionWolfAttack::kClassName, &aborted);
+  EXPECT_EQ(attackTarget(), target) << "sent at its target again";
+  EXPECT_TRUE(controller->GetObservers().IsShotAllowed(officer, dog, nullptr));
+  EXPECT_EQ(attackTarget(), officer) << "it turns on the shooter";
+}
+
+TEST_F(AnimalObservers, AnimalCadaverObserverHoldsOnlyTheEventsContaminatedCiviliansAndEndsWithTheEvent) {
+  auto* listed = dynamic_cast<EFPAnimalCadaver*>(controller->FindEventByType("EFPAnimalCadaver"));
+  EFPAnimalCadaver& kind = listed != nullptr ? *listed : Own<EFPAnimalCadaver>();
+  kind.MarkActive();
+  const int32_t tag = kind.GetEventId();
+  EFPObserverAnimalCadaver observer(tag);
+  EXPECT_EQ(observer.GetWatchedId(), 0);
+  EPath* way = Path("walkway", 0, 0, 3000, 0);
+  EPerson* held = Man(100, 0);
+  EPerson* clean = Man(200, 0);
+  EPerson* stranger = Man(300, 0);
+  for (EPerson* person : {held, clean, stranger}) {
+    person->SetPath(way, true, 0.0f, false);
+    person->PushAction<EActionWait>(APM_APPEND, 100.0f);
+  }
+  held->mEventType = tag;
+  clean->mEventType = tag;
+  held->Contaminate(1);
+  stranger->Contaminate(1);
+  for (int tick = 0; tick < 3; ++tick) {
+    EXPECT_EQ(observer.Update(), 0);
+    EXPECT_EQ(held->GetCurrentAction(), nullptr);
+    EXPECT_EQ(held->mPath, nullptr);
+    held->PushAction<EActionWait>(APM_APPEND, 100.0f);  // every tick anew
+  }
+  EXPECT_NE(clean->GetCurrentAction(), nullptr) << "not contaminated";
+  EXPECT_EQ(clean->mPath, way);
+  EXPECT_NE(stranger->GetCurrentAction(), nullptr) << "of no event of this";
+  kind.Finish(true, false);
+  EXPECT_EQ(observer.Update(), 1);
+}
+
+TEST_F(AnimalObservers, EveryRecordSavesLoadsAndSavesAgainToTheSameBytesAndACutOneFails) {
+  fpevents::RegisterEpidemicObservers();
+  EFPRabidDog& rabid = Rabid();
+  EPerson* dog = Dog(0, 0);
+  Man(500, 0);
+  ASSERT_EQ(Fire(rabid), 1);
+  Placeholder(u"hydrophobiadog1", 2000, 2000);
+  Man(2200, 2000);
+  EFPHydrophobia& hydrophobia = Hydrophobia();
+  ASSERT_EQ(Fire(hydrophobia), 2);
+  Placeholder(u"savagedog1", -3000, 0);
+  Man(-2000, 0)->mInjuryState = 1;
+  Statistics();
+  EFPSavageDogs& savage = Savage();
+  int32_t result = 0;
+  for (int i = 0; i < 40 && result == 0; ++i) result = Fire(savage);
+  ASSERT_EQ(result, 2);
+  EFPObserverAnimalCadaver cadaver(17);
+  // Fields away from their start values, so that a swapped field shows.
+  dog->mInjuryState = 1;
+  Observer(fpattack::kRabidDogObserverType)->Update();
+  dog->mInjuryState = 0;
+
+  struct Case {
+    const char* what;
+    EFreeplayObserver* observer;
+    size_t fieldBytes;  // behind the base record's two integers
+  };
+  const Case cases[] = {
+      {"rabid dog", Observer(fpattack::kRabidDogObserverType), 1 + 1 + 4 + 4 + 1 + 1 + 4},
+      {"hydrophobia", Observer(fpattack::kHydrophobiaObserverType), 1 + 1 + 4 + 4 + 4},
+      {"savage dogs", Observer(fpattack::kSavageDogObserverType), 1 + 1 + 1 + 4 + 4 + 4 + 4},
+      {"animal cadaver", &cadaver, 4},
+  };
+  for (const Case& c : cases) {
+    ASSERT_NE(c.observer, nullptr) << c.what;
+    for (int32_t version : {fpattack::kAnimalObserversRecordVersion, fpattack::kAnimalObserversRecordVersion - 1}) {
+      const std::string bytes = Record(*c.observer, version, "observer_out.bin");
+      ASSERT_FALSE(bytes.empty()) << c.what;
+      std::unique_ptr<EFreeplayObserver> loaded = Load(c.observer->GetType(), bytes, version);
+      ASSERT_NE(loaded, nullptr) << c.what << " loads at " << version;
+      EXPECT_EQ(loaded->GetWatchedId(), c.observer->GetWatchedId()) << c.what;
+      EXPECT_EQ(Record(*loaded, version, "observer_again.bin"), bytes) << c.what << " at " << version;
+      EXPECT_EQ(Load(c.observer->GetType(), bytes, version, bytes.size() - 1), nullptr) << c.what << " cut";
+    }
+    const std::string current = Record(*c.observer, fpattack::kAnimalObserversRecordVersion, "observer_out.bin");
+    const std::string bare = Record(cadaver, fpattack::kAnimalObserversRecordVersion, "observer_base.bin");
+    EXPECT_EQ(current.size() - (bare.size() - 4), c.fieldBytes) << c.what << ": its fields and no more";
+  }
+  // The rabid dog's new order: escape, retarget, countdown: the countdown of 60 s is the float
+  // behind the two flags.
+  const std::string rabidBytes = Record(*cases[0].observer, fpattack::kAnimalObserversRecordVersion, "rabid.bin");
+  const std::string bare = Record(cadaver, fpattack::kAnimalObserversRecordVersion, "observer_base.bin");
+  float countdown = 0.0f;
+  std::memcpy(&countdown, rabidBytes.data() + (bare.size() - 4) + 2, sizeof(float));
+  EXPECT_FLOAT_EQ(countdown, 60.0f);
 }
 
 }  // namespace

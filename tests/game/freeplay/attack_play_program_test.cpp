@@ -44,7 +44,15 @@ TEST_P(AttackPlayProgram, TheKindStartsOnTheDemoMapAndEndsAsPlayed) {
   const std::string end = play.end != nullptr ? play.end : "running";
   EXPECT_EQ(sawSolved, end == "solved") << play.kind << " ends " << end;
   EXPECT_EQ(sawFailed, end == "failed") << play.kind << " ends " << end;
-  EXPECT_TRUE(run.errors.empty()) << ::testing::PrintToString(run.errors);
+  // A test map has no loading picture of its own: the loading screen's look-ups of the plain
+  // freeplay picture are its only reports.
+  std::vector<std::string> errors;
+  for (const std::string& line : run.errors) {
+    const bool loadingPicture = line.rfind("?BLFileSystem::Open(\"base:gui/loading/bg_", 0) == 0 ||
+                                line.rfind("?BLFileSystem::Open(\"base:basedata/bg_", 0) == 0;
+    if (!(loadingPicture && std::string(play.script).rfind("fp_", 0) == 0)) errors.push_back(line);
+  }
+  EXPECT_TRUE(errors.empty()) << ::testing::PrintToString(errors);
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, AttackPlayProgram,
@@ -53,10 +61,13 @@ INSTANTIATE_TEST_SUITE_P(Kinds, AttackPlayProgram,
                                            AttackPlay{"attack_rabiddog.play", "EFPRabidDog", "solved"},
                                            AttackPlay{"attack_hydrophobia_started.play", "EFPHydrophobia", nullptr},
                                            AttackPlay{"attack_savagedogs.play", "EFPSavageDogs", "solved"},
-                                           AttackPlay{"attack_savagedogs_kill.play", "EFPSavageDogs", "failed"}),
+                                           AttackPlay{"attack_savagedogs_kill.play", "EFPSavageDogs", "failed"},
+                                           AttackPlay{"attack_hydrophobia.play", "EFPHydrophobia", nullptr},
+                                           AttackPlay{"fp_animals.play", "EFPRabidDog", "solved"}),
                          [](const ::testing::TestParamInfo<AttackPlay>& kind) {
                            std::string name = kind.param.script;
-                           name = name.substr(7, name.find('.') - 7);
+                           const size_t from = name.rfind("attack_", 0) == 0 ? 7 : 0;
+                           name = name.substr(from, name.find('.') - from);
                            std::string out;
                            for (char c : name)
                              if (c != '_') out += c;
