@@ -1220,7 +1220,7 @@ int32_t EFPPlunder::Trigger(eng::Vec4& place, EGenericObject*& object, bool over
     CrowdHold(*person);
     person->SetPath(nullptr, true, 0.0f, false);
     person->MoveTo(static_cast<EActionPushMode>(kCrowdMoveMode), eng::Point(plunderer->mPosition));
-    person->MoveToObject(static_cast<EActionPushMode>(kCrowdMoveMode), plunderer, kPlunderApproach, 1, 50, 200);
+    person->MoveToObject(APM_APPEND, plunderer, kPlunderApproach, 1, 50, 200);
   }
   CrowdAddObserver(new EFPObserverPlunder(plunderer->GetId(), crowd, mTruckId, mEventId));
   MarkHiddenStart();

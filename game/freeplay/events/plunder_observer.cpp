@@ -13,6 +13,7 @@
 #include "game/persons/person.h"
 #include "game/persons/person_role.h"
 #include "game/persons/role_gangster.h"
+#include "game/scene/polygon.h"
 #include "game/scene/escene.h"
 #include "game/vehicles/vehicle.h"
 
@@ -41,6 +42,15 @@ float PlunderDistance(const eng::Vec3& a, const eng::Vec4& b) {
   return (a - eng::Vec3{b.x, b.y, b.z}).Length();
 }
 
+// Where the truck stops for the leader: the point nearest to him of the lane the truck drives (it
+// follows the path's travel lane, beside the centre line: measured on the centre line, a stop
+// point would lie off its way and the truck would never come near enough to stop).
+eng::Vec4 StopPointOf(EPath& path, const eng::Vec3& leader) {
+  const Polygon* lane = path.GetLane(true);
+  if (lane != nullptr && lane->GetPointCount() > 0) return path.GetNearestPointOnLane(leader, true);
+  return path.GetNearestPointOnPath(leader);
+}
+
 EVehicle* PlunderTruck(int32_t id) {
   const EScene* scene = EScene::Get();
   return scene != nullptr && id >= 0 ? dynamic_cast<EVehicle*>(scene->FindVehicle(id)) : nullptr;
@@ -62,7 +72,7 @@ EFPObserverPlunder::EFPObserverPlunder(int32_t leaderId, std::vector<int32_t> pl
     mFinished = true;
     return;
   }
-  if (leader != nullptr) mStopPoint = path->GetNearestPointOnPath(leader->mPosition);
+  if (leader != nullptr) mStopPoint = StopPointOf(*path, leader->mPosition);
 }
 
 EFPObserverPlunder::EFPObserverPlunder() : EFreeplayObserver(kType) {}
@@ -102,10 +112,10 @@ int32_t EFPObserverPlunder::Approach(EVehicle& truck) {
   // 3.5
   if (!leader->HasActions()) {
     leader->MoveTo(APM_REPLACE, mStopPoint);
-    leader->MoveToObject(APM_REPLACE, &truck, kLeaderApproach, 0, 50, 200);
+    leader->MoveToObject(APM_APPEND, &truck, kLeaderApproach, 0, 50, 200);
   }
   // 3.6
-  if (!(truck.GetSpeed() < kStoppedSpeed) && !(truckDistance < kStopReach)) return 0;
+  if (!(truck.GetCurrentMoveSpeed() < kStoppedSpeed) && !(truckDistance < kStopReach)) return 0;
   // 3.7
   Stop(truck, leader);
   return 0;
@@ -141,7 +151,7 @@ int32_t EFPObserverPlunder::Load(EVehicle& truck) {
     const EPerson* person = fpevents::FindPersonById(id);
     if (person == nullptr) continue;
     const bool arrived =
-        !person->HasActions() || (person->GetSpeed() < kStoppedSpeed && AtTruck(*person, truck));
+        !person->HasActions() || (person->GetCurrentMoveSpeed() < kStoppedSpeed && AtTruck(*person, truck));
     if (!arrived) {
       walking.push_back(id);
       continue;
@@ -159,7 +169,7 @@ int32_t EFPObserverPlunder::Load(EVehicle& truck) {
     for (int32_t id : mArrived) {
       EPerson* person = fpevents::FindPersonById(id);
       if (person == nullptr) continue;
-      const bool ready = !person->HasActions() || (person->GetSpeed() < kStoppedSpeed && AtTruck(*person, truck));
+      const bool ready = !person->HasActions() || (person->GetCurrentMoveSpeed() < kStoppedSpeed && AtTruck(*person, truck));
       if (!ready) {
         waiting.push_back(id);
         continue;
@@ -258,7 +268,7 @@ bool EFPObserverPlunder::SerializeFrom(BLArchive& archive) {
     const EScene* scene = EScene::Get();
     auto* path = scene != nullptr ? dynamic_cast<EPath*>(scene->FindPathByNonEmptyName(kPathName)) : nullptr;
     const EPerson* person = fpevents::FindPersonById(leader);
-    if (path != nullptr && person != nullptr) mStopPoint = path->GetNearestPointOnPath(person->mPosition);
+    if (path != nullptr && person != nullptr) mStopPoint = StopPointOf(*path, person->mPosition);
     return true;
   }
   std::vector<int32_t> walking, arrived;

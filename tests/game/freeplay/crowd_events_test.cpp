@@ -4,6 +4,7 @@
 // crowd, truck and end; and the kinds' records.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <fstream>
 #include <iterator>
 #include <memory>
@@ -1170,8 +1171,11 @@ TEST_F(PlunderScene, WithoutTheVentilationPathTheObserverEndsAndLeavesAnIdlePath
 
 TEST_F(PlunderScene, TheTruckStopsAtTheNearestPointOpensAndWaitsWhileAnyoneWalksOrWaits) {
   auto* observer = Begin(1);
-  EXPECT_FLOAT_EQ(observer->GetStopPoint().x, 0.0f) << "the point of the path nearest to the leader";
-  EXPECT_FLOAT_EQ(observer->GetStopPoint().y, 0.0f);
+  // The point nearest to the leader of the lane the truck drives.
+  const eng::Vec4 lane = path->GetNearestPointOnLane(leader->mPosition, true);
+  EXPECT_FLOAT_EQ(observer->GetStopPoint().x, 0.0f);
+  EXPECT_FLOAT_EQ(observer->GetStopPoint().y, lane.y);
+  EXPECT_LT(std::fabs(lane.y), 300.0f);
   controller->UpdateObservers();
   EXPECT_TRUE(observer->IsTruckStopped()) << "within 200 units of its stop";
   EXPECT_TRUE(truck->mPathFlag);
