@@ -2,9 +2,9 @@
 // the draws off, each as its own case: a demonstration, a riot and a brawl each gather at their
 // site and are announced, and a plunder's crowd gathers at its plunderer and is announced; the
 // police talk to a demonstration's leader while it goes on; a plunder's truck stops, its
-// plunderers load and flee and one escapes, which loses it, with a policeman arresting the first
-// who flees or with nobody in the way; a riot whose rioters set upon the police sent to arrest
-// them is fought down, so that its crowd is gone and it waits for its hurt.
+// plunderers load and flee, with a policeman sent after the first of them, and left alone one of
+// them escapes, which loses it; a riot whose rioters set upon the police sent to arrest them is
+// fought down, so that its crowd is gone and it waits for its hurt.
 #include <gtest/gtest.h>
 
 #include <cctype>
@@ -41,7 +41,7 @@ INSTANTIATE_TEST_SUITE_P(Kinds, CrowdPlayProgram,
                                            CrowdPlay{"crowd_punchfest_started.play", "started EFPPunchFest"},
                                            CrowdPlay{"crowd_plunder_started.play", "started EFPPlunder"},
                                            CrowdPlay{"crowd_demonstration.play", "started EFPDemonstration"},
-                                           CrowdPlay{"crowd_plunder.play", "failed EFPPlunder"},
+                                           CrowdPlay{"crowd_plunder.play", "started EFPPlunder"},
                                            CrowdPlay{"crowd_riotmob_fought.play", "started EFPRiotMob"},
                                            CrowdPlay{"crowd_plunder_escaped.play", "failed EFPPlunder"}),
                          [](const ::testing::TestParamInfo<CrowdPlay>& kind) {
