@@ -2,6 +2,8 @@
 // object, model loading, hiding, the ragdoll entry and blasts, speed, removal, the held model,
 // paths and houses, the role's replacement and the role record's head.
 #include "game/persons/person.h"
+
+#include "game/persons/person_damage.h"
 #include "game/persons/role_squad.h"
 #include "particles/waterjet.h"
 
@@ -205,6 +207,7 @@ void EPerson::ApplyPrototype(Prototype* prototype) {
 EPerson::~EPerson() {
   // A shadow copy shares the live person's fire object and removes nothing.
   EScene* scene = EScene::Get();
+  if (!mIsNetShadow) persondamage::Forget(GetId());
   if (!mIsNetShadow && mFireObject != nullptr && scene != nullptr && scene->FindFireObject(mFireObjectId) == mFireObject) {
     mFireObject->mOwner = nullptr;
     mFireObject->mUnit = nullptr;

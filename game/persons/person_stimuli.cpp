@@ -24,6 +24,7 @@
 #include "game/missions/mission.h"
 #include "game/objects/fire_object.h"
 #include "game/persons/person.h"
+#include "game/persons/person_damage.h"
 #include "game/persons/person_internal.h"
 #include "game/scene/escene.h"
 #include "game/scene/scene_seams.h"
@@ -113,6 +114,7 @@ void EPerson::OnStimulus(int kind, float value, int32_t sourceId) {
     case kPersonStimulusEnergy: {
       const int32_t reason = kind == kPersonStimulusDamage ? IR_UNKNOWN : (kind == kPersonStimulusShot ? IR_SHOT : IR_ENERGY);
       AddInjury(reason, s, -1, true);
+      persondamage::Record(GetId(), sourceId);
       s -= mResistance[reason];
       if (!(s > 0.0f) || !hasSource) return;
       d = NormalisedStimulus(mPosition - from);

@@ -231,6 +231,8 @@ inline constexpr Clip kClips[] = {
     {"scout_sitdown", Motion::Kneel, 1.0f, 1.0f, Play::Once},
     {"scout_work", Motion::KneelStill, 2.0f, 0.8f, Play::Once},
     {"scout_standup", Motion::StandUp, 1.0f, 1.0f, Play::Once},
+    // A demonstrator shaking his fist at the building he protests against.
+    {"curse", Motion::Wave, 1.2f, 1.3f, Play::Loop},
 };
 inline constexpr std::size_t kClipCount = sizeof(kClips) / sizeof(kClips[0]);
 

@@ -19,8 +19,10 @@
 #include "game/actors/path.h"
 #include "game/freeplay/events/crime_rules.h"
 #include "game/freeplay/events/crowd_mob_observers.h"
+#include "game/freeplay/events/demonstration_observer.h"
 #include "game/freeplay/events/event_kinds.h"
 #include "game/freeplay/events/freeplay_event_helpers.h"
+#include "game/freeplay/events/plunder_observer.h"
 #include "game/freeplay/freeplay.h"
 #include "game/freeplay/freeplay_commands.h"
 #include "game/freeplay/freeplay_observer.h"
@@ -49,16 +51,9 @@ constexpr int32_t kCrowdStandBehaviour = 2;
 constexpr int32_t kCrowdWanderBehaviour = 6;
 // A crowd member counts as arrived within this distance of its gathering point.
 constexpr float kCrowdArrivedDistance = 600.0f;
-// Seconds between two recruits of a crowd.
-constexpr float kCrowdRecruitPause = 1.0f;
 // A punch fest whose crowd never forms is given up after this many seconds.
 constexpr float kCrowdGiveUpSeconds = 6000.0f;
-// A demonstration throws incendiaries once it is larger than this.
-constexpr int32_t kDemoMolotovCrowd = 10;
-// The plunder is announced once this many of its crowd stand by the plunderer, or after the wait.
-constexpr int32_t kPlunderGathered = 3;
-constexpr float kPlunderGatherDistance = 500.0f;
-constexpr float kPlunderWait = 90.0f;
+// The crowd's approach to the leader.
 constexpr int32_t kPlunderApproach = 36;
 // Records: the counts a record may hold.
 constexpr uint32_t kCrowdMaxRecordCount = fpevents::kMaxRecordIds;
@@ -155,15 +150,6 @@ void CrowdSendTo(EPerson& person, Actor& target) {
   CrowdWalkTo(person, target);
 }
 
-// A member at its gathering point once the crowd has broken out: an offender who stays where he
-// is (gangster doing nothing), so that the police may arrest him.
-void CrowdTurnOffender(EPerson& person) {
-  if (person.GetRoleType() != PRT_CIVILIAN) return;
-  person.SetRole(PRT_GANGSTER, false);
-  person.SetBehaviour(GB_DO_NOTHING);
-  person.mKeepPlace = true;
-}
-
 // A member let go: an ordinary walker again (its tag stays, so its injuries still count).
 void CrowdRelease(EPerson& person, bool dropSign) {
   if (!CrowdMemberStays(&person)) return;
@@ -173,306 +159,6 @@ void CrowdRelease(EPerson& person, bool dropSign) {
   if (dropSign) person.SetAttachedModel(nullptr);
   person.SetBehaviour(kCrowdWanderBehaviour);
 }
-
-// One fire object of the object, not burning yet, set alight and tagged with the number (the
-// object too); false when it has none left.
-bool CrowdIgnite(EGenericObject& object, int32_t number) {
-  for (Actor* actor : object.mFireObjects) {
-    auto* fire = dynamic_cast<EFireObject*>(actor);
-    if (fire == nullptr || fire->IsBurning()) continue;
-    object.mEventType = number;
-    fire->mEventId = number;
-    fire->Ignite();
-    return true;
-  }
-  return false;
-}
-
-// ---------------------------------------------------------------------------------------------
-// Observers
-
-// What the crowd observers share: the gathering point (a virtual object), the members (the
-// watched first one among them), whether the crowd has formed, and a timer.
-class CrowdObserver : public EFreeplayObserver {
- public:
-  bool SerializeTo(BLArchive& archive) override {
-    if (!EFreeplayObserver::SerializeTo(archive)) return false;
-    archive.WriteInt32(mTargetId);
-    archive.WriteBool(mStarted);
-    archive.WriteFloat(mTimer);
-    archive.WriteFloat(mPause);
-    fpevents::WriteIdList(archive, mMembers);
-    return !archive.HasFailed();
-  }
-  bool SerializeFrom(BLArchive& archive) override {
-    if (!EFreeplayObserver::SerializeFrom(archive)) return false;
-    int32_t target = -1;
-    bool started = false;
-    float timer = 0.0f, pause = 0.0f;
-    archive.ReadInt32(target);
-    archive.ReadBool(started);
-    if (!fpevents::ReadFiniteFloats(archive, {&timer, &pause})) return false;
-    std::vector<int32_t> members;
-    if (!fpevents::ReadIdList(archive, members)) return false;
-    mTargetId = target;
-    mStarted = started;
-    mTimer = timer;
-    mPause = pause;
-    mMembers = std::move(members);
-    return true;
-  }
-
-  bool IsStarted() const { return mStarted; }
-  const std::vector<int32_t>& GetMembers() const { return mMembers; }
-
- protected:
-  CrowdObserver(int32_t type, int32_t instigatorId, int32_t targetId)
-      : EFreeplayObserver(type, instigatorId), mTargetId(targetId), mMembers{instigatorId} {}
-  explicit CrowdObserver(int32_t type) : EFreeplayObserver(type) {}
-
-  // Drops the members that left the crowd (hurt, arrested, in a vehicle or house, gone).
-  void PruneMembers() {
-    std::erase_if(mMembers, [](int32_t id) { return !CrowdMemberStays(fpevents::FindPersonById(id)); });
-  }
-  // One more member drawn within the radius of a member and sent to the point; false when none.
-  template <typename Suitable>
-  bool Recruit(Actor& target, float radius, int32_t number, Suitable&& suitable) {
-    const EScene* scene = CrowdScene();
-    if (scene == nullptr) return false;
-    for (int32_t id : std::vector<int32_t>(mMembers)) {
-      const EPerson* member = fpevents::FindPersonById(id);
-      if (member == nullptr) continue;
-      auto* found = static_cast<EPerson*>(fpevents::ChooseInRegistry(scene->mPersons, [&](Actor& actor) {
-        auto* person = dynamic_cast<EPerson*>(&actor);
-        return person != nullptr && person->mEventType < 0 && suitable(*person) &&
-               CrowdDistance(person->mPosition, member->mPosition) <= radius;
-      }));
-      if (found == nullptr) continue;
-      found->mEventType = number;
-      Join(*found);
-      CrowdSendTo(*found, target);
-      mMembers.push_back(found->GetId());
-      return true;
-    }
-    return false;
-  }
-  // The gathering's step: the members that left are dropped, and once a second, while the crowd
-  // is below its size, one more suitable person is drawn. False when no member is left.
-  template <typename Suitable>
-  bool GatherStep(Actor& target, int32_t maxSize, float radius, int32_t number, Suitable&& suitable) {
-    PruneMembers();
-    if (mMembers.empty()) return false;
-    mTimer -= CrowdTick();
-    if (mTimer <= 0.0f) {
-      mTimer = kCrowdRecruitPause;
-      if (static_cast<int32_t>(mMembers.size()) < maxSize) Recruit(target, radius, number, suitable);
-    }
-    return true;
-  }
-  // What a kind does to a new member before it walks (a mark, a sign, a name).
-  virtual void Join(EPerson& person) { (void)person; }
-  int32_t CountArrived(const eng::Vec3& at) const {
-    int32_t arrived = 0;
-    for (int32_t id : mMembers) {
-      const EPerson* member = fpevents::FindPersonById(id);
-      if (member != nullptr && CrowdDistance(member->mPosition, at) <= kCrowdArrivedDistance) ++arrived;
-    }
-    return arrived;
-  }
-  // The members standing at the point turn offenders.
-  void TurnArrived(const eng::Vec3& at) {
-    for (int32_t id : mMembers) {
-      EPerson* member = fpevents::FindPersonById(id);
-      if (member != nullptr && CrowdDistance(member->mPosition, at) <= kCrowdArrivedDistance) CrowdTurnOffender(*member);
-    }
-  }
-  void Dissolve(bool dropSigns) {
-    for (int32_t id : mMembers)
-      if (EPerson* member = fpevents::FindPersonById(id)) CrowdRelease(*member, dropSigns);
-    mMembers.clear();
-  }
-
-  int32_t mTargetId = -1;
-  bool mStarted = false;
-  float mTimer = 0.0f;
-  float mPause = 0.0f;
-  std::vector<int32_t> mMembers;
-};
-
-// Type 11: the leader walks to the area and raises its sign there, which announces the event;
-// from then on civilians near the leader join with signs, and a large crowd throws incendiaries
-// at the target. When the leader is taken away (or hurt) the demonstration breaks up and its site
-// is free again.
-class DemonstrationObserver final : public CrowdObserver {
- public:
-  DemonstrationObserver(int32_t leaderId, int32_t targetId, int32_t areaId)
-      : CrowdObserver(fpcrowd::kDemonstrationObserverType, leaderId, areaId), mObjectId(targetId) {}
-  DemonstrationObserver() : CrowdObserver(fpcrowd::kDemonstrationObserverType) {}
-
-  bool SerializeTo(BLArchive& archive) override {
-    if (!CrowdObserver::SerializeTo(archive)) return false;
-    archive.WriteInt32(mObjectId);
-    return !archive.HasFailed();
-  }
-  bool SerializeFrom(BLArchive& archive) override {
-    if (!CrowdObserver::SerializeFrom(archive)) return false;
-    int32_t object = -1;
-    archive.ReadInt32(object);
-    if (archive.HasFailed()) return false;
-    mObjectId = object;
-    return true;
-  }
-
-  int32_t Update() override {
-    auto* event = dynamic_cast<EFPDemonstration*>(CrowdEvent("EFPDemonstration"));
-    Actor* area = CrowdVirtualObject(mTargetId);
-    EPerson* leader = fpevents::FindPersonById(mWatchedId);
-    if (event == nullptr || area == nullptr || !CrowdMemberStays(leader)) {
-      End(event);
-      return 1;
-    }
-    PruneMembers();
-    const eng::Vec3 at = CrowdSpotPosition(*area);
-    if (!mStarted) {
-      if (CrowdDistance(leader->mPosition, at) > kCrowdArrivedDistance) {
-        if (!leader->HasActions()) CrowdSendTo(*leader, *area);
-        return 0;
-      }
-      mStarted = true;
-      mPause = event->GetMaxMolCockTime();
-      CrowdTurnOffender(*leader);
-      leader->SetAttachedModel(fpcrowd::kDemoSignModel);
-      const EScene* scene = CrowdScene();
-      auto* target = scene != nullptr ? scene->FindGenericObject(mObjectId) : nullptr;
-      CrowdAnnounce(*event, target != nullptr ? target->mPosition : at, target);
-      return 0;
-    }
-    mTimer -= CrowdTick();
-    if (mTimer <= 0.0f) {
-      mTimer = kCrowdRecruitPause;
-      if (static_cast<int32_t>(mMembers.size()) < event->GetMaxDemonstrants()) {
-        Recruit(*area, event->GetMaxAttractRadius(), event->GetEventId(), [event](const EPerson& person) {
-          return event->IsValidPosition(eng::Point(person.mPosition), false) && person.GetInjuryState() < 1 &&
-                 person.GetRoleType() == PRT_CIVILIAN && EFreeplayEvent::IsCivilianPrototype(&person) &&
-                 CrowdIsFree(person) && person.mAttachedModel.IsEmpty();
-        });
-      }
-    }
-    if (static_cast<int32_t>(mMembers.size()) > kDemoMolotovCrowd) {
-      mPause -= CrowdTick();
-      if (mPause <= 0.0f) {
-        mPause = event->GetMaxMolCockTime();
-        const EScene* scene = CrowdScene();
-        auto* target = scene != nullptr ? scene->FindGenericObject(mObjectId) : nullptr;
-        const float roll = static_cast<float>(BLRand15()) / 32768.0f;
-        if (target != nullptr && roll < event->GetMolCockBurnChance()) CrowdIgnite(*target, event->GetEventId());
-      }
-    }
-    return 0;
-  }
-
- private:
-  void Join(EPerson& person) override {
-    person.SetName(BLWString(fpcrowd::kDemonstratorName));
-    person.SetAttachedModel(fpcrowd::kDemoSignModel);
-  }
-  void End(EFPDemonstration* event) {
-    if (event != nullptr) event->ReleaseTarget();
-    Dissolve(true);
-  }
-
-  int32_t mObjectId = -1;
-};
-
-// Type 29: the crowd gathers at the plunderer while the truck drives up; once enough have come
-// (or after a wait) the plunder is announced and plunderers and crowd flee as gangsters along the
-// nearest escape path. Ends when the announced event is over or the truck is gone.
-class PlunderObserver final : public EFreeplayObserver {
- public:
-  PlunderObserver(int32_t leaderId, std::vector<int32_t> crowd, int32_t truckId, int32_t number)
-      : EFreeplayObserver(fpcrowd::kPlunderObserverType, 0),
-        mLeaderId(leaderId),
-        mCrowd(std::move(crowd)),
-        mTruckId(truckId),
-        mNumber(number) {}
-  PlunderObserver() : EFreeplayObserver(fpcrowd::kPlunderObserverType) {}
-
-  bool SerializeTo(BLArchive& archive) override {
-    if (!EFreeplayObserver::SerializeTo(archive)) return false;
-    archive.WriteInt32(mLeaderId);
-    fpevents::WriteIdList(archive, mCrowd);
-    archive.WriteInt32(mTruckId);
-    archive.WriteInt32(mNumber);
-    archive.WriteBool(mAnnounced);
-    archive.WriteFloat(mTimer);
-    return !archive.HasFailed();
-  }
-  bool SerializeFrom(BLArchive& archive) override {
-    if (!EFreeplayObserver::SerializeFrom(archive)) return false;
-    int32_t leader = -1, truck = -1, number = -1;
-    bool announced = false;
-    float timer = 0.0f;
-    std::vector<int32_t> crowd;
-    archive.ReadInt32(leader);
-    if (!fpevents::ReadIdList(archive, crowd)) return false;
-    archive.ReadInt32(truck);
-    archive.ReadInt32(number);
-    archive.ReadBool(announced);
-    if (!fpevents::ReadFiniteFloats(archive, {&timer})) return false;
-    mLeaderId = leader;
-    mCrowd = std::move(crowd);
-    mTruckId = truck;
-    mNumber = number;
-    mAnnounced = announced;
-    mTimer = timer;
-    return true;
-  }
-
-  int32_t Update() override {
-    EFreeplayEvent* event = CrowdEvent("EFPPlunder");
-    if (event == nullptr || CrowdVehicle(mTruckId) == nullptr) return 1;
-    if (mAnnounced) return event->IsActive() ? 0 : 1;
-    EPerson* leader = fpevents::FindPersonById(mLeaderId);
-    mTimer += CrowdTick();
-    int32_t gathered = 0;
-    for (int32_t id : mCrowd) {
-      const EPerson* person = fpevents::FindPersonById(id);
-      if (person != nullptr && leader != nullptr &&
-          CrowdDistance(person->mPosition, leader->mPosition) <= kPlunderGatherDistance)
-        ++gathered;
-    }
-    const int32_t wanted = std::min<int32_t>(kPlunderGathered, static_cast<int32_t>(mCrowd.size()));
-    if (gathered < wanted && mTimer < kPlunderWait) return 0;
-    mAnnounced = true;
-    const eng::Vec3 at = leader != nullptr ? leader->mPosition : eng::Vec3{0.0f, 0.0f, 0.0f};
-    CrowdAnnounce(*event, at, leader);
-    std::vector<int32_t> fleeing(mCrowd);
-    fleeing.push_back(mLeaderId);
-    for (int32_t id : fleeing) Flee(fpevents::FindPersonById(id));
-    return 0;
-  }
-
- private:
-  static void Flee(EPerson* person) {
-    if (!CrowdMemberStays(person)) return;
-    person->ClearActions();
-    person->mKeepPlace = false;
-    person->SetRole(PRT_GANGSTER, false);
-    person->SetBehaviour(GB_CIVIL_UNARMED);
-    person->ShowEscapeMarker(true);
-    if (EPath* path = fpcrime::FindEscapePath(fpcrime::kEscapePathPrefix, person->mPosition)) {
-      person->SetEscapePathNameW(path->GetWideName());
-      person->SetPath(path, true, 0.0f, false);
-    }
-  }
-
-  int32_t mLeaderId = -1;
-  std::vector<int32_t> mCrowd;
-  int32_t mTruckId = -1;
-  int32_t mNumber = -1;
-  bool mAnnounced = false;
-  float mTimer = 0.0f;
-};
 
 }  // namespace
 
@@ -929,13 +615,13 @@ namespace fpcrowd {
 
 void RegisterCrowdObservers() {
   RegisterFreeplayObserverCreator(kDemonstrationObserverType,
-                                  [] { return static_cast<EFreeplayObserver*>(new DemonstrationObserver()); });
+                                  [] { return static_cast<EFreeplayObserver*>(new EFPObserverDemonstration()); });
   RegisterFreeplayObserverCreator(kRiotMobObserverType,
                                   [] { return static_cast<EFreeplayObserver*>(new EFPObserverRiotMob()); });
   RegisterFreeplayObserverCreator(kPunchFestObserverType,
                                   [] { return static_cast<EFreeplayObserver*>(new EFPObserverPunchFest()); });
   RegisterFreeplayObserverCreator(kPlunderObserverType,
-                                  [] { return static_cast<EFreeplayObserver*>(new PlunderObserver()); });
+                                  [] { return static_cast<EFreeplayObserver*>(new EFPObserverPlunder()); });
 }
 
 }  // namespace fpcrowd
@@ -1085,7 +771,7 @@ int32_t EFPDemonstration::Trigger(eng::Vec4& place, EGenericObject*& object, boo
   fpcrime::TagWithEvent(*this, *demonstrant);
   mDemonstrantId = demonstrant->GetId();
   mTargetId = target->GetId();
-  CrowdAddObserver(new DemonstrationObserver(mDemonstrantId, mTargetId, area->GetId()));
+  CrowdAddObserver(new EFPObserverDemonstration(mDemonstrantId, mTargetId, area->GetId()));
   MarkHiddenStart();
   return 1;
 }
@@ -1534,9 +1220,9 @@ int32_t EFPPlunder::Trigger(eng::Vec4& place, EGenericObject*& object, bool over
     CrowdHold(*person);
     person->SetPath(nullptr, true, 0.0f, false);
     person->MoveTo(static_cast<EActionPushMode>(kCrowdMoveMode), eng::Point(plunderer->mPosition));
-    person->MoveToObject(static_cast<EActionPushMode>(kCrowdMoveMode), plunderer, kPlunderApproach, 1, 50, 200);
+    person->MoveToObject(APM_APPEND, plunderer, kPlunderApproach, 1, 50, 200);
   }
-  CrowdAddObserver(new PlunderObserver(plunderer->GetId(), crowd, mTruckId, mEventId));
+  CrowdAddObserver(new EFPObserverPlunder(plunderer->GetId(), crowd, mTruckId, mEventId));
   MarkHiddenStart();
   return 1;
 }

@@ -1,11 +1,12 @@
 // The freeplay kinds of a crowd: EFPDemonstration sends a civilian to one of the map's
 // demonstration sites ("demotarget_" objects with their "demoarea_" virtual objects) where
-// observer 11 gathers demonstrators with signs; EFPRiotMob and EFPPunchFest send an instigator to
-// the nearest "MOB" or "PUNCHFEST" virtual object, where observers 12 and 13 grow the crowd and
-// let it riot or brawl; EFPPlunder brings the ventilation truck along "ventilationpath" while a
-// copy of a hidden "plunderer" template draws civilians to it under observer 29. Every kind starts
-// hidden: its observer announces it. The kinds and observers hold identifiers only and find their
-// objects on use. Main thread only.
+// observer 11 gathers demonstrators round the leader's sign; EFPRiotMob and EFPPunchFest send an
+// instigator to the nearest "MOB" or "PUNCHFEST" virtual object, where observers 12 and 13 grow
+// the crowd and let it riot or brawl; EFPPlunder brings the ventilation truck along
+// "ventilationpath" while a copy of a hidden "plunderer" template draws civilians to it, and
+// observer 29 stops the truck by him and lets them load and flee. Every kind starts hidden: its
+// observer announces it. The kinds and observers hold identifiers only and find their objects on
+// use. Main thread only.
 #pragma once
 
 #include <cstdint>
@@ -26,8 +27,8 @@ inline constexpr int32_t kDemonstrationObserverType = 11;
 inline constexpr int32_t kRiotMobObserverType = 12;
 inline constexpr int32_t kPunchFestObserverType = 13;
 inline constexpr int32_t kPlunderObserverType = 29;
-// The name every demonstrator is given, and the sign they carry (a model of the held models'
-// folder).
+// The name every demonstrator is given, and the sign the leader raises (a model of the held
+// models' folder).
 inline constexpr const char16_t* kDemonstratorName = u"person_demonstrant";
 inline constexpr const char16_t* kDemoSignModel = u"Equipment/demosign02.model";
 inline constexpr const char16_t* kVentilationTruckPrototype =
@@ -192,7 +193,7 @@ class EFPPlunder final : public EFreeplayEvent {
   int32_t Trigger(eng::Vec4& place, EGenericObject*& object, bool overBudget) override;
   bool LoadParameters(const BLXmlElement& element, bool reset) override;
   int32_t GetPoints() const override;
-  // Solved once nobody tagged is left; the truck then stops with its door closed.
+  // Solved once nobody tagged is left; the truck then closes its door and drives on.
   void Update() override;
 
   // A free civilian within kCrowdRadius of the point, chosen at random; -1 when none.

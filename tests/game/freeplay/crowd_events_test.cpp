@@ -4,6 +4,7 @@
 // crowd, truck and end; and the kinds' records.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <fstream>
 #include <iterator>
 #include <memory>
@@ -12,12 +13,15 @@
 
 #include "game/actors/path.h"
 #include "game/actors/virtual_object.h"
+#include "game/actors/waiting_point.h"
 #include "game/actions/action.h"
 #include "game/actions/fight_actions.h"
 #include "game/actions/throw_actions.h"
 #include "game/actions/small_actions.h"
 #include "game/freeplay/events/crowd_events.h"
 #include "game/freeplay/events/crowd_mob_observers.h"
+#include "game/freeplay/events/demonstration_observer.h"
+#include "game/freeplay/events/plunder_observer.h"
 #include "game/freeplay/events/event_kinds.h"
 #include "game/freeplay/events/freeplay_event_helpers.h"
 #include "game/freeplay/freeplay.h"
@@ -30,6 +34,7 @@
 #include "game/objects/person_prototype.h"
 #include "game/objects/prototype_manager.h"
 #include "game/persons/person.h"
+#include "game/persons/person_damage.h"
 #include "game/persons/person_role.h"
 #include "game/persons/role_gangster.h"
 #include "game/scene/polygon.h"
@@ -860,6 +865,411 @@ TEST_F(CrowdScene, ThePlunderTagsItsCrowdAndTheTruckStopsOnceNobodyTaggedIsLeft)
   EXPECT_TRUE(controller->GetLastEnd(kind).success);
   EXPECT_FALSE(truck->mPathFlag) << "it no longer follows its path";
   EXPECT_TRUE(truck->mPhysicsMode);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Demonstration observer
+
+class DemonstrationScene : public CrowdMobScene {
+ protected:
+  void SetUp() override {
+    CrowdMobScene::SetUp();
+    WaitingPoint::RegisterClass();
+  }
+  // A demonstration started at a target with its area east of it; the leader's arrival told.
+  EFPObserverDemonstration* Start(bool arrive = true) {
+    target = Thing(u"demotarget_1", 0, 0);
+    Zone(u"demoarea_1", 600, 0);
+    leader = Civilian(300, 0);
+    kind = &Demonstration();
+    EXPECT_EQ(Fire(*kind), 1);
+    auto* observer = Running<EFPObserverDemonstration>();
+    EXPECT_NE(observer, nullptr);
+    if (observer != nullptr && arrive) {
+      EActionInfo info;
+      info.owner = leader;
+      controller->GetObservers().OnActionEnd("EActionFindPath", &info);
+    }
+    return observer;
+  }
+  // The civilians around the leader, in a ring inside the attraction radius.
+  std::vector<EPerson*> Crowd(int count) {
+    std::vector<EPerson*> crowd;
+    for (int i = 0; i < count; ++i) crowd.push_back(Civilian(200.0f + 20.0f * static_cast<float>(i), 300.0f));
+    return crowd;
+  }
+  void Negotiate(const EPerson& with) {
+    EActionInfo info;
+    info.SetObject(1, const_cast<EPerson*>(&with));
+    controller->GetObservers().OnActionEnd("EActionNegotiate", &info);
+  }
+  // A blow by the unit: the person's damage list names it and the person is hurt a little.
+  static void Hit(EPerson& person, const EGenericObject& by) {
+    person.mHealth = person.mMaxHealth - 10.0f;
+    persondamage::Record(person.GetId(), by.GetId());
+  }
+  static int32_t Ticks(float seconds) {
+    const float tick = GetSceneGameSession().GetTickLength();
+    return static_cast<int32_t>(seconds / (tick > 0.0f ? tick : 0.05f));
+  }
+
+  EObject* target = nullptr;
+  EPerson* leader = nullptr;
+  EFPDemonstration* kind = nullptr;
+};
+
+TEST_F(DemonstrationScene, TheCrowdGrowsToOneBelowTheMaximumWithoutChildrenAndEveryFourthCarriesACountdown) {
+  auto* observer = Start();
+  ASSERT_NE(observer, nullptr);
+  EXPECT_TRUE(observer->IsAttracting());
+  EXPECT_GE(observer->GetWaitingPointId(), 0);
+  EXPECT_NE(scene->FindWaitingPoint(observer->GetWaitingPointId()), nullptr);
+  PersonPrototype child(BLWString(u"Persons"), BLWString(u"Civil Kid 01"), BLWString(u"kid.zqp"));
+  child.mGender = 2;
+  EPerson* kid = Person(PRT_CIVILIAN, &child, 250, 250);
+  EPerson* officer = Person(PRT_SQUAD, &squadModel, 400, -300);
+  std::vector<EPerson*> crowd = Crowd(25);
+  EXPECT_FALSE(kind->IsActive());
+  controller->UpdateObservers();
+  EXPECT_TRUE(kind->IsActive()) << "the first who joined announced it";
+  EXPECT_EQ(observer->CountRecords(), 19) << "the leader makes the twentieth";
+  EXPECT_TRUE(observer->IsFull());
+  EXPECT_FALSE(observer->IsAttracting());
+  EXPECT_EQ(observer->FindRecord(kid->GetId()), nullptr);
+  EXPECT_EQ(observer->FindRecord(officer->GetId()), nullptr);
+  EXPECT_EQ(leader->GetRoleType(), PRT_GANGSTER);
+  int joined = 0;
+  for (EPerson* person : crowd) {
+    const EFPObserverDemonstration::Record* record = observer->FindRecord(person->GetId());
+    if (record == nullptr) continue;
+    ++joined;
+    EXPECT_EQ(person->GetObserverType(), EFPObserverDemonstration::kType);
+    EXPECT_EQ(person->GetWideName(), BLWString(fpcrowd::kDemonstratorName));
+    EXPECT_EQ(person->mEventType, kind->GetEventId());
+    EXPECT_EQ(person->GetRoleType(), PRT_GANGSTER);
+    // Inserted in the scene's order: the n-th recruit is the n-th of the crowd.
+    const bool fourth = joined % 4 == 0;
+    // The update counted every countdown down once (the crowd is larger than ten).
+    EXPECT_EQ(record->molotovCountdown < EFPObserverDemonstration::kNever - 1, fourth) << "recruit " << joined;
+    if (fourth) {
+      EXPECT_GE(record->molotovCountdown, Ticks(15.0f) - 1);
+      EXPECT_LE(record->molotovCountdown, Ticks(30.0f));
+    }
+  }
+  EXPECT_EQ(joined, 19);
+  EXPECT_FALSE(observer->SawPolice()) << "not full yet when the walk passed the officer";
+  controller->UpdateObservers();
+  EXPECT_TRUE(observer->SawPolice()) << "a squad member near a full demonstration";
+  EXPECT_EQ(observer->CountRecords(), 19);
+}
+
+TEST_F(DemonstrationScene, NoMolotovFliesFromTenButFromElevenAndTheTargetIsAimedAt) {
+  for (int size : {10, 11}) {
+    SCOPED_TRACE(size);
+    TearDown();
+    SetUp();
+    auto* observer = Start();
+    ASSERT_NE(observer, nullptr);
+    std::vector<EPerson*> crowd = Crowd(size);
+    controller->UpdateObservers();
+    ASSERT_EQ(observer->CountRecords(), size);
+    Gather(crowd, eng::Vec3{600, 0, 0});
+    for (EPerson* person : crowd) person->mAnimationName = BLString("curse");
+    int thrown = 0;
+    for (int tick = 0; tick < Ticks(31.0f); ++tick) {
+      controller->UpdateObservers();
+      for (EPerson* person : crowd) {
+        if (person->HasAction("EActionThrowMolotov")) ++thrown;
+        person->ClearActions();
+      }
+    }
+    if (size == 10) EXPECT_EQ(thrown, 0);
+    else EXPECT_GE(thrown, 2) << "the 4th and the 8th throw within their countdown";
+  }
+}
+
+TEST_F(DemonstrationScene, NegotiationCalmsTheLeaderAgainstHisArrestButNotAgainstAPoliceBlow) {
+  auto* observer = Start();
+  ASSERT_NE(observer, nullptr);
+  std::vector<EPerson*> crowd = Crowd(3);
+  EPerson* officer = Person(PRT_SQUAD, &squadModel, 900, 0);
+  controller->UpdateObservers();
+  ASSERT_EQ(observer->CountRecords(), 3);
+  Negotiate(*leader);
+  EXPECT_EQ(observer->GetCalmTimer(), Ticks(60.0f));
+  leader->mLinked = true;
+  controller->UpdateObservers();
+  for (EPerson* person : crowd) {
+    EXPECT_FALSE(observer->FindRecord(person->GetId())->raging) << "the arrest of a calm leader provokes nobody";
+    EXPECT_EQ(person->GetRole()->GetBehaviour(), GB_CIVIL_UNARMED);
+  }
+  Hit(*crowd[1], *officer);
+  controller->UpdateObservers();
+  for (EPerson* person : crowd) {
+    EXPECT_TRUE(observer->FindRecord(person->GetId())->raging) << "a blow of the police is never calmed";
+    EXPECT_EQ(person->GetRole()->GetBehaviour(), GB_FISTFIGHT);
+  }
+  EXPECT_EQ(leader->GetRole()->GetBehaviour(), GB_FISTFIGHT);
+  EXPECT_EQ(observer->FindRecord(crowd[1]->GetId())->damageMark, 0);
+}
+
+TEST_F(DemonstrationScene, AnArrestWhileCalmReleasesWhileRagingKeepsAndADeathFailsTheEventOnly) {
+  auto* observer = Start();
+  ASSERT_NE(observer, nullptr);
+  EPath* walk = Path("walk1", 0, 2000, 2000, 2000);
+  std::vector<EPerson*> crowd = Crowd(3);
+  crowd[0]->SetPath(walk, true, 0.0f, false);
+  crowd[0]->SetPathNameW(BLWString(u"walk1"));
+  controller->UpdateObservers();
+  ASSERT_EQ(observer->CountRecords(), 3);
+  EXPECT_EQ(crowd[0]->mPath, nullptr) << "it left its path to demonstrate";
+  EXPECT_EQ(observer->FindRecord(crowd[0]->GetId())->formerPath, walk->GetId());
+  Negotiate(*crowd[0]);
+  EXPECT_EQ(observer->FindRecord(crowd[0]->GetId())->calmCountdown, Ticks(60.0f));
+  crowd[0]->mLinked = true;
+  controller->UpdateObservers();
+  EXPECT_EQ(observer->FindRecord(crowd[0]->GetId()), nullptr) << "arrested while calm";
+  EXPECT_EQ(crowd[0]->GetRoleType(), PRT_CIVILIAN);
+  EXPECT_EQ(crowd[0]->GetObserverType(), -1);
+  crowd[1]->mLinked = true;
+  controller->UpdateObservers();
+  ASSERT_NE(observer->FindRecord(crowd[1]->GetId()), nullptr) << "arrested while demonstrating: it stays";
+  EXPECT_TRUE(observer->FindRecord(crowd[1]->GetId())->raging) << "and its arrest provoked the riot";
+  crowd[2]->mInjuryState = 3;
+  controller->UpdateObservers();
+  EXPECT_FALSE(kind->IsActive());
+  EXPECT_FALSE(controller->GetLastEnd(*kind).success);
+  EXPECT_TRUE(controller->HasObserverOfType(EFPObserverDemonstration::kType)) << "the observer goes on";
+}
+
+TEST_F(DemonstrationScene, TheEndReleasesEveryoneToTheirPathsAndFreesTheTargetAndTheWaitingPoint) {
+  auto* observer = Start();
+  ASSERT_NE(observer, nullptr);
+  Path("walk1", 0, 2000, 2000, 2000);
+  std::vector<EPerson*> crowd = Crowd(2);
+  crowd[0]->SetPathNameW(BLWString(u"walk1"));
+  controller->UpdateObservers();
+  ASSERT_EQ(observer->CountRecords(), 2);
+  const int32_t point = observer->GetWaitingPointId();
+  ASSERT_TRUE(kind->GetSites()[0].inUse);
+  scene->RemoveActor(target);
+  controller->UpdateObservers();
+  EXPECT_FALSE(controller->HasObserverOfType(EFPObserverDemonstration::kType));
+  EXPECT_FALSE(kind->GetSites()[0].inUse);
+  EXPECT_EQ(scene->FindWaitingPoint(point), nullptr);
+  for (EPerson* person : crowd) {
+    EXPECT_EQ(person->GetRoleType(), PRT_CIVILIAN);
+    EXPECT_EQ(person->GetObserverType(), -1);
+  }
+  EXPECT_EQ(crowd[0]->mStandardPath, BLWString(u"walk1"));
+  EXPECT_NE(crowd[0]->mPath, nullptr) << "back on its former path";
+  EXPECT_EQ(leader->GetRoleType(), PRT_CIVILIAN);
+  EXPECT_TRUE(leader->mAttachedModel.IsEmpty()) << "the sign is lowered";
+}
+
+TEST_F(DemonstrationScene, AWithoutTheLeaderOrAnAbortedFirstWalkTheDemonstrationEndsAtOnce) {
+  EFPObserverDemonstration none(123456, 1, 2);
+  EXPECT_TRUE(none.IsDone());
+  auto* observer = Start(false);
+  ASSERT_NE(observer, nullptr);
+  EActionInfo info;
+  info.owner = leader;
+  controller->GetObservers().OnActionAbort("EActionFindPath", &info);
+  EXPECT_TRUE(observer->IsDone());
+  controller->UpdateObservers();
+  EXPECT_FALSE(controller->HasObserverOfType(EFPObserverDemonstration::kType));
+}
+
+TEST_F(DemonstrationScene, TheRecordRestoresTheTableAndTheWaitingPointAndTheOlderLayoutStillReads) {
+  auto* observer = Start();
+  ASSERT_NE(observer, nullptr);
+  std::vector<EPerson*> crowd = Crowd(4);
+  crowd[2]->SetPathNameW(BLWString(u"walk2"));
+  controller->UpdateObservers();
+  Negotiate(*crowd[1]);
+  constexpr int32_t kVersion = EFPObserverDemonstration::kRecordVersion;
+  const std::string bytes = SaveObserver(*observer, kVersion);
+  EFPObserverDemonstration loaded;
+  ASSERT_TRUE(LoadObserver(loaded, bytes, kVersion));
+  EXPECT_EQ(SaveObserver(loaded, kVersion), bytes);
+  EXPECT_EQ(loaded.CountRecords(), 4);
+  EXPECT_EQ(loaded.GetWaitingPointId(), observer->GetWaitingPointId());
+  EXPECT_EQ(loaded.FindRecord(crowd[2]->GetId())->formerPathName, BLWString(u"walk2"));
+  EXPECT_EQ(loaded.FindRecord(crowd[1]->GetId())->calmCountdown, observer->FindRecord(crowd[1]->GetId())->calmCountdown);
+  for (int voice = 0; voice < EFPObserverDemonstration::kVoiceCount; ++voice)
+    EXPECT_EQ(loaded.GetVoice(static_cast<EFPObserverDemonstration::Voice>(voice)), -1);
+  EFPObserverDemonstration cut;
+  EXPECT_FALSE(LoadObserver(cut, bytes.substr(0, bytes.size() - 6), kVersion));
+
+  // The layout before the table: area, arrival, two timers, the members with the leader, target.
+  const std::string older = Write(kVersion - 1, [&](BLArchive& out) {
+    EXPECT_TRUE(observer->EFreeplayObserver::SerializeTo(out));
+    out.WriteInt32(observer->GetAreaId());
+    out.WriteBool(true);
+    out.WriteFloat(0.5f);
+    out.WriteFloat(3.0f);
+    fpevents::WriteIdList(out, {leader->GetId(), crowd[0]->GetId(), crowd[3]->GetId()});
+    out.WriteInt32(observer->GetTargetId());
+  });
+  EFPObserverDemonstration oldLoaded;
+  ASSERT_TRUE(LoadObserver(oldLoaded, older, kVersion - 1));
+  EXPECT_EQ(oldLoaded.CountRecords(), 2) << "the leader is no record";
+  EXPECT_TRUE(oldLoaded.IsAttracting());
+  EXPECT_EQ(oldLoaded.GetTargetId(), observer->GetTargetId());
+  EXPECT_EQ(oldLoaded.GetWaitingPointId(), -1);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Plunder observer
+
+class PlunderScene : public CrowdMobScene {
+ protected:
+  void SetUp() override {
+    CrowdMobScene::SetUp();
+    kind = &Plunder(2, 2);
+  }
+  EVehicle* Truck(float x, float y) {
+    EVehicle* made = Car(u"truck", x, y);
+    made->SetPath(path, true, 0.0f, false);
+    return made;
+  }
+  // An observer of the plunder with a leader at (0, 200), the truck at its stop below him.
+  EFPObserverPlunder* Begin(int plunderers) {
+    path = Path("VENTILATIONpath", -3000, 0, 3000, 0);
+    leader = Civilian(0, 200);
+    truck = Truck(0, 100);
+    crowd.clear();
+    for (int i = 0; i < plunderers; ++i) crowd.push_back(Civilian(300.0f * static_cast<float>(i + 1), 1500.0f));
+    std::vector<int32_t> ids;
+    for (EPerson* person : crowd) ids.push_back(person->GetId());
+    controller->AnnounceEvent(*kind, eng::Point(leader->mPosition), nullptr);
+    auto* observer = new EFPObserverPlunder(leader->GetId(), ids, truck->GetId(), kind->GetEventId());
+    controller->AddObserver(observer);
+    return observer;
+  }
+  bool Running() { return controller->HasObserverOfType(EFPObserverPlunder::kType); }
+  // The person stands idle at the truck (or elsewhere).
+  void Idle(EPerson& person, float x, float y) { Place(person, eng::Vec3{x, y, 0.0f}); }
+
+  EFPPlunder* kind = nullptr;
+  EPath* path = nullptr;
+  EPerson* leader = nullptr;
+  EVehicle* truck = nullptr;
+  std::vector<EPerson*> crowd;
+};
+
+TEST_F(PlunderScene, WithoutTheVentilationPathTheObserverEndsAndLeavesAnIdlePathModeAlone) {
+  leader = Civilian(0, 200);
+  truck = Car(u"truck", 0, 100);
+  auto* observer = new EFPObserverPlunder(leader->GetId(), {}, truck->GetId(), 7);
+  EXPECT_TRUE(observer->IsFinished());
+  controller->AddObserver(observer);
+  controller->UpdateObservers();
+  EXPECT_FALSE(Running());
+  EXPECT_FALSE(truck->mPathFlag);
+}
+
+TEST_F(PlunderScene, TheTruckStopsAtTheNearestPointOpensAndWaitsWhileAnyoneWalksOrWaits) {
+  auto* observer = Begin(1);
+  // The point nearest to the leader of the lane the truck drives.
+  const eng::Vec4 lane = path->GetNearestPointOnLane(leader->mPosition, true);
+  EXPECT_FLOAT_EQ(observer->GetStopPoint().x, 0.0f);
+  EXPECT_FLOAT_EQ(observer->GetStopPoint().y, lane.y);
+  EXPECT_LT(std::fabs(lane.y), 300.0f);
+  controller->UpdateObservers();
+  EXPECT_TRUE(observer->IsTruckStopped()) << "within 200 units of its stop";
+  EXPECT_TRUE(truck->mPathFlag);
+  ASSERT_EQ(observer->GetWalking().size(), 2u) << "the leader walks to the truck too";
+  crowd[0]->PushAction<EActionWait>(APM_APPEND, 100.0f);
+  leader->PushAction<EActionWait>(APM_APPEND, 100.0f);
+  controller->UpdateObservers();
+  EXPECT_TRUE(truck->mPathFlag) << "the truck waits for its plunderers";
+  scene->RemoveActor(crowd[0]);
+  scene->RemoveActor(leader);
+  controller->UpdateObservers();
+  EXPECT_TRUE(observer->GetWalking().empty()) << "the vanished are dropped";
+  EXPECT_FALSE(truck->mPathFlag) << "nobody left: it drives on";
+  EXPECT_TRUE(Running());
+}
+
+TEST_F(PlunderScene, FromTheThirdArrivalEveryoneWaitingAtTheTruckFleesWithLootAndAFarIdlerIsOnlySentOff) {
+  Path("escapepath01", 0, 600, 4000, 600);
+  auto* observer = Begin(3);
+  controller->UpdateObservers();
+  ASSERT_TRUE(observer->IsTruckStopped());
+  Place(*leader, eng::Vec3{0, 1500, 0});
+  for (EPerson* person : {leader, crowd[0], crowd[1], crowd[2]}) person->PushAction<EActionWait>(APM_APPEND, 100.0f);
+  for (EPerson* person : {crowd[0], crowd[1]}) Idle(*person, 50, 100);
+  controller->UpdateObservers();
+  EXPECT_EQ(observer->GetArrivedCount(), 2);
+  EXPECT_EQ(observer->GetArrived().size(), 2u) << "two are not enough";
+  EXPECT_EQ(crowd[0]->GetRoleType(), PRT_CIVILIAN);
+  Idle(*crowd[2], 2000, 2000);  // idle far from the truck: arrived anyway
+  controller->UpdateObservers();
+  EXPECT_EQ(observer->GetArrivedCount(), 3);
+  for (EPerson* person : {crowd[0], crowd[1]}) {
+    EXPECT_EQ(person->GetRoleType(), PRT_GANGSTER) << "the earlier arrivals flee too";
+    EXPECT_NE(person->GetEquipment() & static_cast<uint32_t>(EFPObserverPlunder::kLoot), 0u);
+    EXPECT_EQ(person->mEventType, kind->GetEventId());
+    EXPECT_EQ(person->mEscapePath, BLWString(u"escapepath01"));
+  }
+  EXPECT_EQ(crowd[2]->GetRoleType(), PRT_CIVILIAN) << "10 m or more away: no role change";
+  EXPECT_EQ(crowd[2]->GetEquipment() & static_cast<uint32_t>(EFPObserverPlunder::kLoot), 0u);
+  ASSERT_EQ(observer->GetArrived().size(), 1u);
+  EXPECT_NE(crowd[2]->mPath, nullptr) << "set on the escape path";
+  EXPECT_TRUE(truck->mPathFlag) << "one still waits and the leader walks";
+}
+
+TEST_F(PlunderScene, TheObserverEndsWithTheEventTheTruckOrALeaderGoneBeforeTheStop) {
+  auto* observer = Begin(1);
+  controller->UpdateObservers();
+  ASSERT_TRUE(observer->IsTruckStopped());
+  kind->Finish(true, false);
+  controller->UpdateObservers();
+  EXPECT_FALSE(Running()) << "the event is over once the truck stands";
+  EXPECT_TRUE(truck->mPathFlag) << "its path mode stays on";
+
+  TearDown();
+  SetUp();
+  Begin(1);
+  truck->mPosition = {-2500, 0, 0};
+  truck->mSpeed = 5.0f;
+  scene->RemoveActor(leader);
+  controller->UpdateObservers();
+  EXPECT_FALSE(Running()) << "a leader gone before the stop";
+
+  TearDown();
+  SetUp();
+  Begin(1);
+  scene->RemoveActor(truck);
+  controller->UpdateObservers();
+  EXPECT_FALSE(Running()) << "the truck gone";
+}
+
+TEST_F(PlunderScene, TheRecordSavesLoadsAndSavesAgainToTheSameBytesAndFleeingCarriesTheEvent) {
+  auto* observer = Begin(3);
+  controller->UpdateObservers();
+  Place(*leader, eng::Vec3{0, 1500, 0});
+  for (EPerson* person : {leader, crowd[0], crowd[1], crowd[2]}) person->PushAction<EActionWait>(APM_APPEND, 100.0f);
+  Idle(*crowd[0], 50, 100);
+  controller->UpdateObservers();
+  constexpr int32_t kVersion = EFPObserverPlunder::kRecordVersion;
+  const std::string bytes = SaveObserver(*observer, kVersion);
+  auto* loaded = new EFPObserverPlunder();
+  ASSERT_TRUE(LoadObserver(*loaded, bytes, kVersion));
+  EXPECT_EQ(SaveObserver(*loaded, kVersion), bytes);
+  EXPECT_EQ(loaded->GetArrived(), observer->GetArrived());
+  EXPECT_EQ(loaded->GetWalking(), observer->GetWalking());
+  EXPECT_TRUE(loaded->IsTruckStopped());
+  EXPECT_EQ(loaded->GetEventId(), -1) << "not stored";
+  controller->RemoveObserverOfType(EFPObserverPlunder::kType);
+  controller->AddObserver(loaded);
+  for (EPerson* person : {crowd[1], crowd[2]}) Idle(*person, 60, 100);
+  controller->UpdateObservers();
+  for (EPerson* person : crowd) EXPECT_EQ(person->mEventType, kind->GetEventId());
+  EXPECT_EQ(crowd[2]->GetRoleType(), PRT_GANGSTER);
+  EFPObserverPlunder cut;
+  EXPECT_FALSE(LoadObserver(cut, bytes.substr(0, bytes.size() - 3), kVersion));
 }
 
 // ---------------------------------------------------------------------------------------------

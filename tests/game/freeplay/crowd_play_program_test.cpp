@@ -1,10 +1,11 @@
 // The program itself plays the crowd scripts of tests/freeplay/play/ headless on the demo map with
 // the draws off, each as its own case: a demonstration, a riot and a brawl each gather at their
-// site and are announced, and a plunder's crowd gathers at its plunderer and is announced; a
-// demonstration whose leader the police arrest and take away, and a plunder whose people the
-// police arrest and drive away, end solved with their points; a riot whose rioters set upon the
-// police sent to arrest them is fought down, so that its crowd is gone and it waits for its hurt;
-// and the same riot solved once a doctor and three ambulances have taken its hurt away.
+// site and are announced, and a plunder's crowd gathers at its plunderer and is announced; the
+// police talk to a demonstration's leader while it goes on; a plunder's truck stops, its
+// plunderers load and flee, with a policeman sent after the first of them, and left alone one of
+// them escapes, which loses it; a riot whose rioters set upon the police sent to arrest them is
+// fought down, so that its crowd is gone and it waits for its hurt; and the same riot solved once
+// a doctor and three ambulances have taken its hurt away.
 #include <gtest/gtest.h>
 
 #include <cctype>
@@ -40,10 +41,11 @@ INSTANTIATE_TEST_SUITE_P(Kinds, CrowdPlayProgram,
                                            CrowdPlay{"crowd_riotmob_started.play", "started EFPRiotMob"},
                                            CrowdPlay{"crowd_punchfest_started.play", "started EFPPunchFest"},
                                            CrowdPlay{"crowd_plunder_started.play", "started EFPPlunder"},
-                                           CrowdPlay{"crowd_demonstration.play", "solved EFPDemonstration"},
-                                           CrowdPlay{"crowd_plunder.play", "solved EFPPlunder"},
+                                           CrowdPlay{"crowd_demonstration.play", "started EFPDemonstration"},
+                                           CrowdPlay{"crowd_plunder.play", "started EFPPlunder"},
                                            CrowdPlay{"crowd_riotmob_fought.play", "started EFPRiotMob"},
-                                           CrowdPlay{"crowd_riotmob_solved.play", "solved EFPRiotMob"}),
+                                           CrowdPlay{"crowd_riotmob_solved.play", "solved EFPRiotMob"},
+                                           CrowdPlay{"crowd_plunder_escaped.play", "failed EFPPlunder"}),
                          [](const ::testing::TestParamInfo<CrowdPlay>& kind) {
                            const std::string script = kind.param.script;
                            std::string name;
