@@ -75,8 +75,13 @@ bool EFPGangsterHouseObserver::IsOutOfAction(const EPerson* gangster) {
 }
 
 bool EFPGangsterHouseObserver::TakeOver(EPerson& gangster, bool bank) {
-  auto* house = dynamic_cast<EOpenHouse*>(gangster.GetOpenHouse());
+  // The house he stands in: the one he entered, else the enterable house below his spot (the
+  // robber walks in without an entering of his own).
+  EGenericObject* standing = gangster.GetOpenHouse();
+  if (standing == nullptr) standing = gangster.FindEnterableHouseBelow(false);
+  auto* house = dynamic_cast<EOpenHouse*>(standing);
   if (house == nullptr || gangster.GetRoleType() == PRT_GANGSTER) return false;
+  if (gangster.GetOpenHouse() != house) gangster.SetOpenHouse(house);
   // The others inside but gangsters become hostages. The hidden "house_person" marks the
   // gangster's spot: it counts as someone inside (a bank holding only its marker is robbed)
   // but is no hostage to hold or turn to.
@@ -129,6 +134,12 @@ bool EFPGangsterHouseObserver::TakeOver(EPerson& gangster, bool bank) {
   }
   house->SetFlag(OF_MEGAPHONE);
   return true;
+}
+
+void EFPGangsterHouseObserver::ReleaseUnheld(EPerson* gangster) {
+  if (gangster == nullptr || gangster->GetRoleType() != PRT_CIVILIAN) return;
+  gangster->SetBehaviour(kCalmBehaviour);
+  gangster->mKeepPlace = false;
 }
 
 void EFPGangsterHouseObserver::RestoreSpawnPoints() {
@@ -289,6 +300,7 @@ void EFPObserverHostageTaking::End(EPerson* gangster) {
 int32_t EFPObserverHostageTaking::Update() {
   EPerson* gangster = Gangster();
   if (mDone) {
+    if (mHouseId == 0) ReleaseUnheld(gangster);
     End(gangster);
     return 1;
   }
@@ -307,7 +319,8 @@ int32_t EFPObserverHostageTaking::Update() {
       SendToCar(*gangster, *car);
     }
   }
-  if (mTimer > 0.0f && gangster != nullptr) {
+  // An arrested, hurt or seated gangster neither attacks nor takes a car.
+  if (mTimer > 0.0f && gangster != nullptr && !mDone) {
     mTimer -= GetSceneGameSession().GetTickLength();
     if (mTimer <= 0.0f) {
       if (PersonRoleGangster* role = GangsterRole(*gangster)) {
@@ -319,7 +332,7 @@ int32_t EFPObserverHostageTaking::Update() {
       mDone = true;
       return 0;
     }
-    if (!mDone && mCarId == 0) {
+    if (mCarId == 0) {
       if (EVehicle* flight = FindFlightCar(*gangster)) TakeCar(*gangster, *flight);
     }
   }
@@ -428,7 +441,10 @@ void EFPObserverBankRobbery::Leave(EPerson& robber) {
 int32_t EFPObserverBankRobbery::Update() {
   EPerson* robber = Gangster();
   if (mDone) {
-    if (mHouseId != 0 && robber != nullptr) Leave(*robber);
+    if (mHouseId == 0)
+      ReleaseUnheld(robber);
+    else if (robber != nullptr)
+      Leave(*robber);
     return 1;
   }
   if (IsOutOfAction(robber)) {

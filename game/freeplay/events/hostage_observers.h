@@ -39,6 +39,9 @@ class EFPGangsterHouseObserver : public EFreeplayObserver {
   // The take-over at the end of the gangster's tag (`bank` chooses the kind's differences);
   // false when there was nothing to take over (done is then the kind's).
   bool TakeOver(EPerson& gangster, bool bank);
+  // A gangster who took nothing over (nobody inside) goes his way again: the event had him
+  // stand still (civilian behaviour 2) and keep his place.
+  static void ReleaseUnheld(EPerson* gangster);
   // The listed spawn points on again (the list is emptied).
   void RestoreSpawnPoints();
   // The house's civilian hostages (behaviour 2) but `gangster` calm down (behaviour 0, state

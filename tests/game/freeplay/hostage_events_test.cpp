@@ -575,8 +575,13 @@ TEST_F(HostageObservers, TheTagsEndTakesTheHouseOverOrEndsWhereNobodyIsHeld) {
     if (!c.held) {
       EXPECT_EQ(gangster->GetRoleType(), PRT_CIVILIAN);
       EXPECT_TRUE(inner->mActive);
+      gangster->SetBehaviour(2);
+      gangster->mKeepPlace = true;
       controller->UpdateObservers();
       EXPECT_FALSE(controller->HasObserverOfType(c.bank ? 14 : 7));
+      ASSERT_NE(gangster->GetRole(), nullptr);
+      EXPECT_EQ(gangster->GetRole()->GetBehaviour(), 0) << "the passer-by the event stopped goes his way";
+      EXPECT_FALSE(gangster->mKeepPlace);
       continue;
     }
     EXPECT_EQ(observer->GetHouseId(), house->GetId());
@@ -600,7 +605,9 @@ TEST_F(HostageObservers, TheTagsEndTakesTheHouseOverOrEndsWhereNobodyIsHeld) {
       ASSERT_NE(hostage->GetRole(), nullptr);
       EXPECT_EQ(hostage->GetRole()->GetBehaviour(), 2);
     }
-    if (!hostages.empty()) EXPECT_TRUE(gangster->HasAction("EActionTurnTo")) << "he turns to his first hostage";
+    if (!hostages.empty()) {
+      EXPECT_TRUE(gangster->HasAction("EActionTurnTo")) << "he turns to his first hostage";
+    }
     EXPECT_FLOAT_EQ(observer->GetTimer(), c.bank ? 20.0f : 300.0f) << "the robber's time is TimeInBank";
     // A second end of the tag takes nothing twice.
     EndTag(gangster, c.bank ? "gangster_in_house_BR" : "gangster_in_house_HT");
@@ -728,7 +735,7 @@ TEST_F(HostageObservers, AnArrestedHurtOrSeatedGangsterEndsTheObserverWithoutARe
   }
 }
 
-TEST_F(HostageObservers, BothRecordsSaveLoadAndSaveAgainToTheSameBytesAndABadCountIsRefused) {
+TEST_F(HostageObservers, BothRecordsSaveLoadAndSaveAgainToTheSameBytesABadCountIsRefusedAndTheOlderLayoutReads) {
   Hostages();
   EPerson* gangster = Hold(u"hostages", 1, true);
   SpawnAt(house->GetId());
@@ -778,6 +785,29 @@ TEST_F(HostageObservers, BothRecordsSaveLoadAndSaveAgainToTheSameBytesAndABadCou
   const std::string counted((std::istreambuf_iterator<char>(in)), {});
   EFPObserverHostageTaking huge;
   EXPECT_FALSE(LoadObserver(huge, counted));
+
+  // A save of the older layout (event number, held, time left) still loads: the house held is
+  // the gangster's.
+  const std::string older = File("older.bin");
+  {
+    BLArchive out;
+    out.SetVersion(fphostage::kHouseObserverRecordVersion - 1);
+    ASSERT_TRUE(out.OpenWrite(older.c_str(), nullptr, 0, BLFM_WRITE));
+    out.WriteInt32(7);
+    out.WriteInt32(gangster->GetId());
+    out.WriteInt32(3);
+    out.WriteBool(true);
+    out.WriteFloat(12.5f);
+    ASSERT_TRUE(out.Close());
+  }
+  BLArchive olderIn;
+  olderIn.SetVersion(fphostage::kHouseObserverRecordVersion - 1);
+  ASSERT_TRUE(olderIn.OpenRead(older.c_str(), nullptr, nullptr, BLFM_READ, false));
+  EFPObserverHostageTaking olderLoaded;
+  ASSERT_TRUE(olderLoaded.SerializeFrom(olderIn));
+  EXPECT_EQ(olderLoaded.GetHouseId(), house->GetId());
+  EXPECT_FLOAT_EQ(olderLoaded.GetTimer(), 12.5f);
+  EXPECT_TRUE(olderLoaded.GetSpawnPoints().empty());
 }
 
 }  // namespace
