@@ -40,6 +40,8 @@ constexpr const char* kAimAnimation = "pistoltarget";
 constexpr int32_t kMaxListedSpawnPoints = 4096;
 // How near the last point of its escape route the getaway car counts as gone off the map.
 constexpr float kRouteEndReach = 200.0f;
+// A house is left by its door from this near the inner side of its entrance.
+constexpr float kLeaveReach = 100.0f;
 // The vehicle's approach a gangster walks to before getting in.
 constexpr int32_t kCarApproach = 4;
 
@@ -59,6 +61,24 @@ bool IsWatchedTagEnd(const char* className, const EActionInfo* info, int32_t wat
 
 PersonRoleGangster* GangsterRole(EPerson& person) { return dynamic_cast<PersonRoleGangster*>(person.GetRole()); }
 
+// Out of the house he stands in, before what the caller appends: by its door (the leaving
+// action) when he stands at the inner side of its entrance, from where a house is left; a
+// gangster further off, who holds a house whose rooms he could not walk into (a house without
+// walkable floors leaves him on the ground by its walls), just stops counting as inside, so
+// that his walk starts where he stands.
+void WalkOutOfHouse(EPerson& person, EGenericObject& house) {
+  auto* open = dynamic_cast<EOpenHouse*>(&house);
+  if (open != nullptr) {
+    const eng::Vec4 inside = open->GetEntrancePosition(false);
+    if (person.GetEdgeDistance2DToXY(inside.x, inside.y) > kLeaveReach) {
+      person.ClearActions();
+      person.SetOpenHouse(nullptr);
+      return;
+    }
+  }
+  person.PushActionLeaveHouse(APM_REPLACE, &house);
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------------------------------------
@@ -76,12 +96,11 @@ bool EFPGangsterHouseObserver::IsOutOfAction(const EPerson* gangster) {
 
 bool EFPGangsterHouseObserver::TakeOver(EPerson& gangster, bool bank) {
   // The house he stands in: the one he entered, else the enterable house below his spot (the
-  // robber walks in without an entering of his own).
+  // robber walks in to his spot without an entering of his own, and holds the bank from there).
   EGenericObject* standing = gangster.GetOpenHouse();
   if (standing == nullptr) standing = gangster.FindEnterableHouseBelow(false);
   auto* house = dynamic_cast<EOpenHouse*>(standing);
   if (house == nullptr || gangster.GetRoleType() == PRT_GANGSTER) return false;
-  if (gangster.GetOpenHouse() != house) gangster.SetOpenHouse(house);
   // The others inside but gangsters become hostages. The hidden "house_person" marks the
   // gangster's spot: it counts as someone inside (a bank holding only its marker is robbed)
   // but is no hostage to hold or turn to.
@@ -207,15 +226,18 @@ int32_t EFPObserverHostageTaking::OnActionEnd(const char* className, EActionInfo
   }
   if (std::strcmp(className, "EActionEnterCar") == 0 && info != nullptr && info->owner != nullptr &&
       info->owner->GetId() == mWatchedId) {
-    EPerson* gangster = Gangster();
-    EScene* scene = EScene::Get();
-    if (gangster == nullptr || scene == nullptr || gangster->GetVehicleId() == -1) return 0;
-    auto* car = dynamic_cast<EVehicle*>(scene->FindVehicle(gangster->GetVehicleId()));
-    if (car == nullptr) return 0;
-    // Seated, he is parked off the map with the car's passengers: the car's place counts.
-    if (EPath* path = fpcrime::FindEscapePath(kCarEscapePrefix, car->mPosition)) car->SetPath(path, true, 0.0f, false);
+    if (EPerson* gangster = Gangster()) DriveOff(*gangster);
   }
   return 0;
+}
+
+void EFPObserverHostageTaking::DriveOff(EPerson& gangster) const {
+  EScene* scene = EScene::Get();
+  if (scene == nullptr || gangster.GetVehicleId() == -1 || gangster.GetVehicleId() != mCarId) return;
+  auto* car = dynamic_cast<EVehicle*>(scene->FindVehicle(mCarId));
+  if (car == nullptr || car->mPath != nullptr) return;
+  // Seated, he is parked off the map with the car's passengers: the car's place counts.
+  if (EPath* path = fpcrime::FindEscapePath(kCarEscapePrefix, car->mPosition)) car->SetPath(path, true, 0.0f, false);
 }
 
 bool EFPObserverHostageTaking::HasLeftMap(const EVehicle& car) {
@@ -250,7 +272,7 @@ EVehicle* EFPObserverHostageTaking::FindFlightCar(EPerson& gangster) {
 void EFPObserverHostageTaking::SendToCar(EPerson& gangster, EVehicle& car) {
   // Out of the house first: the walk to the car starts at its door.
   if (EGenericObject* house = gangster.GetOpenHouse()) {
-    if (!gangster.mRagdoll && gangster.IsInterruptible()) gangster.PushActionLeaveHouse(APM_REPLACE, house);
+    if (!gangster.mRagdoll && gangster.IsInterruptible()) WalkOutOfHouse(gangster, *house);
   }
   gangster.MoveToObject(APM_APPEND, &car, kCarApproach, 0, 50, 200);
   gangster.PushAction<EActionTurnTo>(APM_APPEND, static_cast<EGenericObject*>(&car), 0.0f);
@@ -304,6 +326,9 @@ int32_t EFPObserverHostageTaking::Update() {
     End(gangster);
     return 1;
   }
+  // Seated in his car he is off along the escape route (when the entering's end did not send it
+  // already, the car's seat being taken after it).
+  if (gangster != nullptr) DriveOff(*gangster);
   if (IsOutOfAction(gangster)) mDone = true;
   // Until the tag's end he is on his way in: nothing is held, no time runs.
   if (mHouseId == 0) return 0;
@@ -426,7 +451,7 @@ void EFPObserverBankRobbery::Leave(EPerson& robber) {
   EGenericObject* bank = scene != nullptr ? scene->FindGenericObject(mHouseId) : nullptr;
   if (bank != nullptr) bank->ClearFlag(OF_MEGAPHONE);
   if (PersonRoleGangster* role = GangsterRole(robber)) role->mSpread = fphostage::kLeavingSpread;
-  if (bank != nullptr && !robber.mRagdoll && robber.IsInterruptible()) robber.PushActionLeaveHouse(APM_REPLACE, bank);
+  if (bank != nullptr && !robber.mRagdoll && robber.IsInterruptible()) WalkOutOfHouse(robber, *bank);
   robber.SetBehaviour(GB_ATTACK_ACTION_FORCE);
   if (EPath* path = fpcrime::FindEscapePath(fpcrime::kEscapePathPrefix, robber.mPosition)) {
     robber.SetEscapePathNameW(path->GetWideName());

@@ -96,6 +96,8 @@ class EFPObserverHostageTaking final : public EFPGangsterHouseObserver {
   void TakeCar(EPerson& gangster, EVehicle& car);
   static void SendToCar(EPerson& gangster, EVehicle& car);
   void End(EPerson* gangster);
+  // Seated in the getaway car: the car follows the nearest "carescapepath" (once).
+  void DriveOff(EPerson& gangster) const;
 
   int32_t mCarId = 0;
 };
