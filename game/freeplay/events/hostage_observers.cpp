@@ -139,7 +139,7 @@ bool EFPGangsterHouseObserver::TakeOver(EPerson& gangster, bool bank) {
   if (PersonRoleGangster* role = GangsterRole(gangster)) {
     role->mAttackNegotiators = 0;
     if (!bank) role->mSightAngle = fphostage::kHoldingSightAngle;
-    role->mSpread = fphostage::kHoldingSpread;
+    role->mReactionRange = fphostage::kHoldingReactionRange;
   }
   gangster.SetEquipment(static_cast<int32_t>(gangster.GetEquipment() | EQUIP_GUN));
   gangster.PlayAnimation(kAimAnimation);
@@ -285,7 +285,7 @@ void EFPObserverHostageTaking::TakeCar(EPerson& gangster, EVehicle& car) {
   gangster.SetBehaviour(GB_ATTACK_ACTION_FORCE);
   if (PersonRoleGangster* role = GangsterRole(gangster)) {
     role->mAttackNegotiators = 0;
-    role->mSpread = fphostage::kLeavingSpread;
+    role->mReactionRange = fphostage::kLeavingReactionRange;
   }
   car.SetFunctionType(VT_GETAWAY_CAR);
   if (auto* getaway = dynamic_cast<EVehicleFunctionGetawayCar*>(car.GetFunction())) getaway->AttachRifle();
@@ -450,7 +450,7 @@ void EFPObserverBankRobbery::Leave(EPerson& robber) {
   EScene* scene = EScene::Get();
   EGenericObject* bank = scene != nullptr ? scene->FindGenericObject(mHouseId) : nullptr;
   if (bank != nullptr) bank->ClearFlag(OF_MEGAPHONE);
-  if (PersonRoleGangster* role = GangsterRole(robber)) role->mSpread = fphostage::kLeavingSpread;
+  if (PersonRoleGangster* role = GangsterRole(robber)) role->mReactionRange = fphostage::kLeavingReactionRange;
   if (bank != nullptr && !robber.mRagdoll && robber.IsInterruptible()) WalkOutOfHouse(robber, *bank);
   robber.SetBehaviour(GB_ATTACK_ACTION_FORCE);
   if (EPath* path = fpcrime::FindEscapePath(fpcrime::kEscapePathPrefix, robber.mPosition)) {

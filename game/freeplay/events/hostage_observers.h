@@ -122,11 +122,12 @@ class EFPObserverBankRobbery final : public EFPGangsterHouseObserver {
 
 namespace fphostage {
 // The gangster role's tuning values the take-over and the leaving set: his sight all round
-// while he holds hostages (hostage taking), a steady aim inside (3) and a loose one out on the
-// street (20).
+// while he holds hostages (hostage taking); his reaction range (metres) short while he holds the
+// house (3: no alarm at police outside his shooting range) and the street's again (20) once he
+// leaves it.
 inline constexpr float kHoldingSightAngle = 400.0f;
-inline constexpr float kHoldingSpread = 3.0f;
-inline constexpr float kLeavingSpread = 20.0f;
+inline constexpr float kHoldingReactionRange = 3.0f;
+inline constexpr float kLeavingReactionRange = 20.0f;
 // The record layout with the spawn-point lists.
 inline constexpr int32_t kHouseObserverRecordVersion = 315;
 // Enters both observers in the load-creator table and the play's "observer" step.

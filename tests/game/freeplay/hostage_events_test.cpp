@@ -599,7 +599,7 @@ TEST_F(HostageObservers, TheTagsEndTakesTheHouseOverOrEndsWhereNobodyIsHeld) {
     ASSERT_NE(role, nullptr);
     EXPECT_EQ(role->GetBehaviour(), GB_GUARD_HOSTAGE);
     EXPECT_EQ(role->mAttackNegotiators, 0);
-    EXPECT_FLOAT_EQ(role->mSpread, 3.0f);
+    EXPECT_FLOAT_EQ(role->mReactionRange, 3.0f);
     EXPECT_FLOAT_EQ(role->mSightAngle, c.bank ? 360.0f : 400.0f);
     for (EPerson* hostage : hostages) {
       ASSERT_NE(hostage->GetRole(), nullptr);
@@ -667,7 +667,7 @@ TEST_F(HostageObservers, TheRobberLeavesAfterFifteenSecondsAlongTheNearestEscape
   ASSERT_NE(robber->GetRole(), nullptr);
   EXPECT_TRUE(robber->GetRole()->IsEscaping());
   EXPECT_EQ(robber->GetRole()->GetBehaviour(), GB_ATTACK_ACTION_FORCE);
-  EXPECT_FLOAT_EQ(dynamic_cast<PersonRoleGangster*>(robber->GetRole())->mSpread, 20.0f);
+  EXPECT_FLOAT_EQ(dynamic_cast<PersonRoleGangster*>(robber->GetRole())->mReactionRange, 20.0f);
   EXPECT_FALSE(robber->mKeepPlace) << "the event lets him go";
   EXPECT_TRUE(inner->mActive) << "the spawn points come back";
   EXPECT_FALSE(house->HasFlag(OF_MEGAPHONE));
