@@ -579,6 +579,14 @@ void Vehicle(Scene& s, const std::string& id, int department) {
     Scene::Flat(s.Line(50, 60, 50, 76, 1, Colour{150, 150, 150}));
     Wheel(s, 22, 80);
     Wheel(s, 78, 80);
+  } else if (id == "FLIGHTCAR") {
+    // The hostage taker's flight car: a plain dark saloon.
+    s.Polygon({6, 62, 24, 58, 34, 44, 66, 44, 78, 58, 94, 62, 94, 78, 6, 78}, Colour{70, 74, 82});
+    s.Polygon({37, 47, 49, 47, 49, 58, 28, 58}, kGlass);
+    s.Polygon({52, 47, 64, 47, 74, 58, 52, 58}, kGlass);
+    Scene::Flat(s.Line(50, 60, 50, 76, 1, Colour{40, 42, 48}));
+    Wheel(s, 22, 80);
+    Wheel(s, 78, 80);
   } else if (id == "SW") {
     Van(s, Colour{60, 68, 80}, kPoliceGreen, Colour{40, 50, 64});
   } else if (id == "WAW") {

@@ -1,9 +1,10 @@
 // The freeplay kinds of a gangster inside a prepared building: EFPHostageTaking sends a passer-by
 // into a house named "hostages" where he holds its occupants, EFPBankRobbery sends one into a
 // house named "bank". The map maker marks the spot inside each house with a hidden person named
-// "house_person", which the gangster walks to. Both start hidden: an observer (7 or 14) follows
-// the gangster, announces the event once he is inside and may end it as lost; the event itself is
-// solved once the gangster has left the map. Main thread only.
+// "house_person", which the gangster walks to. Both start hidden: an observer (7 or 14,
+// hostage_observers.h) follows the gangster, announces the event once he holds the house and may
+// end it as lost; the event itself is solved once the gangster has left the map, and the hostage
+// taking lost once his getaway car has. Main thread only.
 #pragma once
 
 #include <cstdint>
@@ -32,6 +33,10 @@ inline constexpr const char16_t* kHousePerson = u"house_person";
 
 // Enters the load creators of the two observers; repeatable.
 void RegisterHostageObservers();
+// The persons inside the house, in the order of the scene's person registry.
+std::vector<EPerson*> PersonsInside(const EOpenHouse& house);
+// Whether the person is the hidden marker of the gangster's spot ("house_person", any case).
+bool IsHousePerson(const EPerson& person);
 }  // namespace fphostage
 
 // What the two kinds share: the houses by name, the civilian and house choice, the record.
@@ -87,7 +92,8 @@ class EFPHostageTaking final : public EFPGangsterInHouse {
  public:
   EFPHostageTaking();
   int32_t Trigger(eng::Vec4& place, EGenericObject*& object, bool overBudget) override;
-  // Solved once the gangster is gone; the observer ends it as lost.
+  // Solved once the gangster is gone, lost once the getaway car he sits in has left the map;
+  // the observer also ends it as lost.
   void Update() override;
   void FinishAndRelease(bool success);
   float GetTimeFlightCar() const { return mHouseTime; }

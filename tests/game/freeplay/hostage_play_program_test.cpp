@@ -4,8 +4,9 @@
 // walkers walks to the nearer "sniper" spot and turns gangster there. Solved, as a player ends
 // them: the hostage taker and the bank robber arrested in their houses, the amok driver's car
 // stopped by a roadblock, the driver arrested and the car towed away, the saboteur and the
-// sniper arrested; each culprit driven away, and the event solved with its point. Lost: the
-// hostage taker takes the flight car he was brought and drives off the map.
+// sniper arrested; each culprit driven away, and the event solved with its point; the bank
+// robber also once he has left the bank after his 15 seconds, arrested on his escape path. Lost:
+// the hostage taker takes the flight car he was brought and drives off the map.
 #include <gtest/gtest.h>
 
 #include <ostream>
@@ -58,7 +59,9 @@ INSTANTIATE_TEST_SUITE_P(
                       HostagePlay{"hostage_hostagetaking.play", "solved EFPHostageTaking nr 0 points 1"},
                       HostagePlay{"hostage_bankrobbery.play", "solved EFPBankRobbery nr 0 points 1"},
                       HostagePlay{"hostage_sniper.play", "solved EFPSniper nr 0 points 1"},
-                      HostagePlay{"hostage_saboteur.play", "solved EFPSaboteur nr 0 points 1"}),
+                      HostagePlay{"hostage_saboteur.play", "solved EFPSaboteur nr 0 points 1"},
+                      HostagePlay{"hostage_bankescape.play", "solved EFPBankRobbery nr 0 points 1"},
+                      HostagePlay{"hostage_getaway.play", "failed EFPHostageTaking nr 0"}),
     [](const ::testing::TestParamInfo<HostagePlay>& kind) {
       std::string name = kind.param.script;
       name = name.substr(8, name.find('.') - 8);

@@ -1,7 +1,7 @@
-// The bank robbery's play in a window under Xvfb: once the officer has arrested the robber in the
-// bank, the camera slides over the bank and the picture "bank" shows the police there: the
-// officer's dark navy uniform at the bank's entrance below the picture's middle, where the open
-// meadow at the picture's left edge shows none.
+// The bank robbery's play in a window under Xvfb: once the officer has arrested the robber coming
+// out of the bank, the camera slides over the bank and the picture "bank" shows the police there:
+// the officer's dark navy uniform by the bank's entrance below the picture's middle, where the
+// open meadow at the picture's left edge shows none.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -35,8 +35,9 @@ TEST(HostageWindow, TheBankRobberyShotShowsThePoliceAtTheBank) {
   ASSERT_EQ(run.code, 0) << run.logTail;
   const eng::Image picture = apptest::ReadPlayPicture(output / "bank.png");
   ASSERT_EQ(picture.GetWidth(), 800);
-  // The officer stands with the robber at the bank's entrance below the picture's middle.
-  const int officer = HostageNavyPixels(picture, 320, 320, 420, 420);
+  // The officer stands with the robber he caught coming out, by the bank's entrance and the
+  // patrol car west of it, below the picture's middle.
+  const int officer = HostageNavyPixels(picture, 240, 320, 420, 420);
   const int meadow = HostageNavyPixels(picture, 0, 250, 60, 450);
   EXPECT_GE(officer, 150) << "uniform pixels in the bank";
   EXPECT_LT(meadow, 20) << "uniform pixels on the open meadow";

@@ -754,16 +754,17 @@ TEST_F(UnitCatalogueTest, BundledUnitsReadWithoutErrorsAndHaveTheirPictures) {
   EUnitCatalogue& units = Scan();
   EXPECT_FALSE(console_.Printed("?"));
   EXPECT_FALSE(console_.Printed("refers to unknown"));
-  // Every built vehicle kind: thirteen fire department units, five of the ambulance service, six
-  // of the police and six of the technical relief, in the scan's department order and, within a
-  // department, by folder name.
+  // Every built vehicle kind: thirteen fire department units, five of the ambulance service, seven
+  // of the police (the flight car a hostage taker demands among them) and six of the technical
+  // relief, in the scan's department order and, within a department, by folder name.
   std::vector<std::string> ids;
   for (const auto& vehicle : units.GetVehicles())
     ids.push_back(std::to_string(vehicle->mDepartment) + " " + vehicle->mId.ToNarrow().GetText());
   EXPECT_EQ(ids, (std::vector<std::string>{"0 DEKON", "0 DLK",   "0 FIREPLANE", "0 FLB",   "0 FMB",   "0 FWDF",
                                            "0 GTF",   "0 LF",    "0 LFKF",      "0 LPF",   "0 RW",    "0 TFMB",
                                            "0 TLF",   "2 NEF",   "2 RHC",   "2 RHF",   "2 RTW",   "2 TRANSEVAC",
-                                           "1 PHC",   "1 SEKDF", "1 SEKHC",     "1 STW",   "1 SW",    "1 WAW",
+                                           "1 FLIGHTCAR", "1 PHC", "1 SEKDF",   "1 SEKHC", "1 STW",   "1 SW",
+                                           "1 WAW",
                                            "3 ASF",   "3 BH",    "3 BKF",       "3 BLF",   "3 RL",    "3 TRL"}));
   // The rescue dog vehicle brings the dog handler in its seat and has the transport seat his
   // rescue dog travels in.
