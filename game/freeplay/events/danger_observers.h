@@ -11,24 +11,10 @@
 class EFreeplayEvent;
 
 namespace fpevents {
-// Registers the load creators of the observers below (idempotent).
+// Registers the load creators of the observers below and of the street observers
+// (street_observers.h); idempotent.
 void RegisterDangerObservers();
 }  // namespace fpevents
-
-// Type 1: the drowning person walks its path; at its end (or once in the water) it becomes a
-// drowning person and the hidden event is announced there.
-class EFPObserverSuicideDrowning final : public EFreeplayObserver {
- public:
-  static constexpr int32_t kType = 1;
-  explicit EFPObserverSuicideDrowning(int32_t personId) : EFreeplayObserver(kType, personId) {}
-  EFPObserverSuicideDrowning() : EFreeplayObserver(kType) {}
-  int32_t Update() override;
-  int32_t OnPathEnd(Actor* path, EGenericObject* object) override;
-
- private:
-  // Makes the person drown and announces the event; 1 (finished).
-  int32_t Announce();
-};
 
 // Type 8: the quake's damage spread evenly over the shake, then the announcement at the centre.
 class EFPObserverEarthquake final : public EFreeplayObserver {

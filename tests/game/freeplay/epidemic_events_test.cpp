@@ -24,6 +24,7 @@
 #include "game/freeplay/weather_manager.h"
 #include "game/objects/generic_object_flags.h"
 #include "game/objects/object.h"
+#include "game/objects/prototype.h"
 #include "game/objects/prototype_manager.h"
 #include "game/persons/person.h"
 #include "game/persons/person_role.h"
