@@ -42,13 +42,10 @@ constexpr int32_t kAttackShotCause = 3;
 constexpr int32_t kAttackRowdyBehaviour = 5;
 constexpr int32_t kAttackStandingBehaviour = 2;
 constexpr int32_t kAttackArsonistBehaviour = 5;
-constexpr int32_t kAttackArsonistGangsterBehaviour = 7;
 constexpr int32_t kAttackFightApproach = 36;
 constexpr int32_t kAttackDogApproach = 25;
-constexpr int32_t kAttackIntoTargetApproach = 41;
 constexpr float kAttackRowdySpeed = 4.0f;
 constexpr float kAttackDogSpeed = 5.0f;
-constexpr float kAttackRowdyReach = 50.0f;
 constexpr float kAttackBodySeconds = 60.0f;
 constexpr int32_t kAttackEscapeDelay = 20;
 constexpr int32_t kAttackHydrophobiaSearches = 100;
@@ -56,7 +53,6 @@ constexpr float kAttackFreeRadius = 100.0f;
 constexpr float kAttackFreeClearance = 0.5f;
 constexpr int32_t kAttackDogWaitLimit = 100;
 constexpr int32_t kAttackDogStuckLimit = 5;
-constexpr const char* kAttackArsonTag = "arsonist";
 constexpr const char* kAttackEscapePrefix = "escapepath";
 
 bool AttackStartsWith(const BLWString& name, const char16_t* prefix) {

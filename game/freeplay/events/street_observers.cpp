@@ -189,8 +189,18 @@ bool EFPObserverSuicideDrowning::SerializeFrom(BLArchive& archive) {
   return EFPStreetObserver::SerializeFrom(archive);
 }
 
-// The person walks its path without actions: following the path keeps it observed.
-int32_t EFPObserverSuicideDrowning::Update() { return FollowWhileBusy(true); }
+// The person walks its path without actions: following the path keeps it observed. One that
+// reaches deep water before the path's end drowns there; the event is announced as at the end
+// (else the drowning, hurt person would end the observer unannounced).
+int32_t EFPObserverSuicideDrowning::Update() {
+  EPerson* person = Person();
+  if (!mDone && person != nullptr && (person->IsDrowning() || person->GetRoleType() == PRT_DROWNING)) {
+    if (person->GetRoleType() != PRT_DROWNING) person->SetRole(PRT_DROWNING, false);
+    Announce(person->mPosition, person);
+    mDone = true;
+  }
+  return FollowWhileBusy(true);
+}
 
 int32_t EFPObserverSuicideDrowning::OnPathEnd(Actor* path, EGenericObject* object) {
   auto* line = dynamic_cast<EPath*>(path);
@@ -210,7 +220,11 @@ int32_t EFPObserverSuicideDrowning::OnPathEnd(Actor* path, EGenericObject* objec
   direction = length > 0.0f ? direction * (1.0f / length) : eng::Vec3{0.0f, 0.0f, 0.0f};
   eng::Vec3 target = person->mPosition + direction * kJumpReach;
   target.z -= kJumpDrop;
-  if (!person->IsPhysicsActive() && person->IsInterruptible()) {
+  if (person->mInWater) {
+    // A path that ends in the water leaves nothing to jump into: the person drowns where it
+    // stands, as the jump's splash-down would make it (one who can dive swims).
+    if (!person->CanDive() && person->GetRoleType() != PRT_DROWNING) person->SetRole(PRT_DROWNING, false);
+  } else if (!person->IsPhysicsActive() && person->IsInterruptible()) {
     // The push takes a jump whose initialisation failed out again and records the push of a
     // recorded person.
     person->PushAction<EActionJump>(APM_REPLACE, target.x, target.y, target.z, false);

@@ -220,6 +220,28 @@ TEST_F(CrimeObservers, ADrowningPathEndMakesTheJumpOrWithOnePointOnlyLogsAndEnds
   controller->UpdateObservers();
   EXPECT_EQ(Observers().FindByType(EFPObserverSuicideDrowning::kType), nullptr);
 
+  // A path that ends in the water: no jump, the person drowns where it stands.
+  kind.Finish(true, false);
+  kind.Init();
+  EPerson* wader = Man(4000, 0);
+  auto* third = Watch(new EFPObserverSuicideDrowning(wader->GetId()));
+  wader->mInWater = true;
+  EXPECT_EQ(Observers().OnPathEnd(lake, wader), 3);
+  EXPECT_FALSE(wader->HasActions());
+  EXPECT_EQ(wader->GetRoleType(), PRT_DROWNING);
+  EXPECT_TRUE(kind.IsActive());
+  EXPECT_TRUE(third->IsDone());
+
+  // Drowning in deep water before the path's end announces the event as well.
+  kind.Finish(true, false);
+  kind.Init();
+  EPerson* swimmer = Man(5000, 0);
+  Watch(new EFPObserverSuicideDrowning(swimmer->GetId()));
+  swimmer->SetRole(PRT_DROWNING, false);
+  controller->UpdateObservers();
+  EXPECT_TRUE(kind.IsActive());
+  EXPECT_EQ(Observers().FindByType(EFPObserverSuicideDrowning::kType), nullptr);
+
   // One point only: the message, done, no jump, the event not announced.
   kind.Finish(true, false);
   kind.Init();
