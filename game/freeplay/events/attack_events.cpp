@@ -23,6 +23,7 @@
 #include "game/freeplay/events/crime_rules.h"
 #include "game/freeplay/events/event_kinds.h"
 #include "game/freeplay/events/freeplay_event_helpers.h"
+#include "game/freeplay/events/street_observers.h"
 #include "game/freeplay/freeplay.h"
 #include "game/freeplay/freeplay_observer.h"
 #include "game/freeplay/freeplay_observers.h"
@@ -44,13 +45,10 @@ constexpr int32_t kAttackShotCause = 3;
 constexpr int32_t kAttackRowdyBehaviour = 5;
 constexpr int32_t kAttackStandingBehaviour = 2;
 constexpr int32_t kAttackArsonistBehaviour = 5;
-constexpr int32_t kAttackArsonistGangsterBehaviour = 7;
 constexpr int32_t kAttackFightApproach = 36;
 constexpr int32_t kAttackDogApproach = 25;
-constexpr int32_t kAttackIntoTargetApproach = 41;
 constexpr float kAttackRowdySpeed = 4.0f;
 constexpr float kAttackDogSpeed = 5.0f;
-constexpr float kAttackRowdyReach = 50.0f;
 constexpr float kAttackBodySeconds = 60.0f;
 constexpr int32_t kAttackEscapeDelay = 20;
 constexpr int32_t kAttackHydrophobiaSearches = 100;
@@ -59,7 +57,6 @@ constexpr float kAttackFreeClearance = 0.5f;
 constexpr int32_t kAttackDogWaitLimit = 100;
 constexpr int32_t kAttackDogStuckLimit = 5;
 constexpr float kAttackVictimFadeSeconds = 5.0f;
-constexpr const char* kAttackArsonTag = "arsonist";
 constexpr const char* kAttackEscapePrefix = "escapepath";
 
 bool AttackStartsWith(const BLWString& name, const char16_t* prefix) {
@@ -110,15 +107,6 @@ void AttackAnnounce(EFreeplayEvent& event, const eng::Vec3& at, EGenericObject* 
   if (EFreeplay* controller = EFreeplay::Running()) controller->AnnounceEvent(event, eng::Point(at), object);
 }
 
-// The escape path nearest to the person, followed (running): whether there was one.
-bool AttackSendAlongEscapePath(EPerson& person) {
-  EPath* path = fpevents::FindNearestPathByPrefix(kAttackEscapePrefix, person.mPosition);
-  if (path == nullptr) return false;
-  person.SetEscapePathNameW(path->GetWideName());
-  person.SetPath(path, true, 0.0f, false);
-  return true;
-}
-
 bool AttackReadFloat(const BLXmlElement& element, const char* key, float& value, bool meters) {
   float read = 0.0f;
   if (!EFreeplayEvent::ReadFloatParameter(element, key, read)) return false;
@@ -163,181 +151,6 @@ class AttackObserver : public EFreeplayObserver {
   static bool Is(const char* className, const char* wanted) {
     return className != nullptr && std::strcmp(className, wanted) == 0;
   }
-};
-
-// Type 6: keeps the rowdy at his victim, announces the event at the first blow, tags the
-// victims a fight left injured and sends him at the next one; without one he leaves by the
-// nearest escape path and looks again 20 ticks later. Its end fails the event.
-class RowdyObserver final : public AttackObserver {
- public:
-  explicit RowdyObserver(int32_t rowdyId) : AttackObserver(fpattack::kRowdyObserverType, rowdyId) {}
-  RowdyObserver() : AttackObserver(fpattack::kRowdyObserverType) {}
-  bool SerializeTo(BLArchive& archive) override {
-    if (!EFreeplayObserver::SerializeTo(archive)) return false;
-    archive.WriteBool(mDone);
-    archive.WriteBool(mRetarget);
-    archive.WriteBool(mAnnouncePending);
-    archive.WriteInt32(mEscapeDelay);
-    return !archive.HasFailed();
-  }
-  bool SerializeFrom(BLArchive& archive) override {
-    if (!EFreeplayObserver::SerializeFrom(archive)) return false;
-    archive.ReadBool(mDone);
-    archive.ReadBool(mRetarget);
-    archive.ReadBool(mAnnouncePending);
-    archive.ReadInt32(mEscapeDelay);
-    return !archive.HasFailed();
-  }
-  int32_t Update() override {
-    EPerson* rowdy = Person();
-    auto* event = dynamic_cast<EFPRowdy*>(AttackEvent("EFPRowdy"));
-    if (rowdy == nullptr || rowdy->GetVehicleId() != -1 || rowdy->IsInContainer() || rowdy->IsLinked() ||
-        rowdy->GetInjuryState() > 0 || EGenericObject::IsObjectHidden(*rowdy))
-      mDone = true;
-    if (mDone || event == nullptr) {
-      // The victim still standing runs off.
-      EPerson* victim = event != nullptr ? fpevents::FindPersonById(event->GetVictimId()) : nullptr;
-      if (victim != nullptr && victim->GetInjuryState() <= 0 && !victim->IsLinked()) {
-        victim->mKeepPlace = false;
-        victim->SetEscaping(true, true, true);
-      }
-      return 1;
-    }
-    if (mEscapeDelay > 0 && --mEscapeDelay == 0) mRetarget = true;
-    if (!mRetarget) return 0;
-    mRetarget = false;
-    if (EPerson* victim = event->FindVictim(*rowdy)) {
-      event->StartAttack(*rowdy, *victim);
-      return 0;
-    }
-    if (event->GetVictimId() >= 0) AttackSendAlongEscapePath(*rowdy);
-    event->SetVictimId(-1);
-    mEscapeDelay = kAttackEscapeDelay;
-    return 0;
-  }
-  int32_t OnActionStart(const char* className, EActionInfo* info) override {
-    if (!Is(className, EActionFightPerson::kClassName) || !IsOwn(info)) return 0;
-    EPerson* rowdy = Person();
-    EGenericObject* target = FreeplayTargetObject(info);
-    if (rowdy == nullptr) return 0;
-    if (target == nullptr) {
-      mRetarget = true;
-      return 0;
-    }
-    if (rowdy->GetEdgeDistance2D(*target) >= kAttackRowdyReach) {
-      rowdy->MoveToObject(APM_NEXT, target, kAttackFightApproach, 0, 50, 200);
-      return 0;
-    }
-    if (mAnnouncePending) {
-      mAnnouncePending = false;
-      if (EFreeplayEvent* event = AttackEvent("EFPRowdy")) AttackAnnounce(*event, rowdy->mPosition, rowdy);
-    }
-    return 0;
-  }
-  int32_t OnActionEnd(const char* className, EActionInfo* info) override {
-    if (!Is(className, EActionFightPerson::kClassName) || !IsOwn(info)) return 0;
-    auto* target = dynamic_cast<EPerson*>(FreeplayTargetObject(info));
-    EFreeplayEvent* event = AttackEvent("EFPRowdy");
-    if (target != nullptr && target->GetInjuryState() > 0 && event != nullptr)
-      fpcrime::TagWithEvent(*event, *target);
-    const EPerson* rowdy = Person();
-    if (rowdy != nullptr && rowdy->GetInjuryState() <= 0) mRetarget = true;
-    return 0;
-  }
-  int32_t OnPathEnd(Actor* path, EGenericObject* object) override {
-    (void)path;
-    if (object == nullptr || object->GetId() != mWatchedId) return 0;
-    const auto* rowdy = dynamic_cast<const EPerson*>(object);
-    if (rowdy != nullptr && rowdy->IsLinked()) return 0;
-    if (EFreeplayEvent* event = AttackEvent("EFPRowdy")) event->Finish(false, true);
-    mDone = true;
-    return 0;
-  }
-
- private:
-  bool mDone = false;
-  bool mRetarget = false;
-  bool mAnnouncePending = true;
-  int32_t mEscapeDelay = 0;
-};
-
-// Type 9: every "TimeToNextArson" seconds (the first time after one) the arsonist walks to a
-// house near him; at it he turns gangster and sets one of its fire objects alight, which takes
-// the event's number; the first fire announces the event.
-class ArsonistObserver final : public AttackObserver {
- public:
-  explicit ArsonistObserver(int32_t arsonistId) : AttackObserver(fpattack::kArsonistObserverType, arsonistId) {}
-  ArsonistObserver() : AttackObserver(fpattack::kArsonistObserverType) {}
-  bool SerializeTo(BLArchive& archive) override {
-    if (!EFreeplayObserver::SerializeTo(archive)) return false;
-    archive.WriteBool(mDone);
-    archive.WriteInt32(mTargetFire);
-    archive.WriteFloat(mWait);
-    archive.WriteBool(mAnnouncePending);
-    return !archive.HasFailed();
-  }
-  bool SerializeFrom(BLArchive& archive) override {
-    if (!EFreeplayObserver::SerializeFrom(archive)) return false;
-    archive.ReadBool(mDone);
-    archive.ReadInt32(mTargetFire);
-    if (!fpevents::ReadFiniteFloats(archive, {&mWait})) return false;
-    archive.ReadBool(mAnnouncePending);
-    return !archive.HasFailed();
-  }
-  int32_t Update() override {
-    EPerson* arsonist = Person();
-    auto* event = dynamic_cast<EFPArsonist*>(AttackEvent("EFPArsonist"));
-    if (mDone || event == nullptr || arsonist == nullptr || fpcrime::IsCarried(*arsonist) ||
-        arsonist->GetVehicleId() != -1 || arsonist->IsInContainer() || arsonist->GetOpenHouse() != nullptr ||
-        arsonist->IsLinked() || arsonist->GetInjuryState() > 0)
-      return 1;
-    if (mWait <= 0.0f) return 0;
-    // A fight (with an officer come to arrest him) holds the clock: the next arson would break it off.
-    if (arsonist->HasAction(EActionFightPerson::kClassName)) return 0;
-    mWait -= GetSceneGameSession().GetTickLength();
-    if (mWait > 0.0f) return 0;
-    EGenericObject* target = event->FindTarget(*arsonist);
-    if (target == nullptr || target->mFireObjects.empty()) {
-      mWait = event->GetTimeToNextArson();
-      return 0;
-    }
-    const size_t pick = static_cast<size_t>(BLRand15()) % target->mFireObjects.size();
-    Actor* fire = target->mFireObjects[pick];
-    mTargetFire = fire != nullptr ? fire->GetId() : -1;
-    mWait = 0.0f;
-    arsonist->MoveToObject(APM_REPLACE, target, 0, 0, 50, 200);
-    arsonist->PushAction<EActionTurnTo>(APM_APPEND, target, 0.0f);
-    arsonist->PushAction<EActionTag>(APM_APPEND, kAttackArsonTag);
-    return 0;
-  }
-  int32_t OnActionEnd(const char* className, EActionInfo* info) override {
-    if (!Is(className, EActionTag::kClassName) || !IsOwn(info)) return 0;
-    const char* tag = static_cast<const char*>(info->GetPointer(1));
-    if (tag == nullptr || std::strcmp(tag, kAttackArsonTag) != 0) return 0;
-    auto* event = dynamic_cast<EFPArsonist*>(AttackEvent("EFPArsonist"));
-    EPerson* arsonist = Person();
-    const EScene* scene = EScene::Get();
-    EFireObject* fire = scene != nullptr && mTargetFire >= 0 ? ToFireObject(scene->FindFireObject(mTargetFire)) : nullptr;
-    if (fire != nullptr && event != nullptr && arsonist != nullptr) {
-      arsonist->SetRole(PRT_GANGSTER, false);
-      arsonist->SetBehaviour(kAttackArsonistGangsterBehaviour);
-      fire->Ignite();
-      fire->mEventId = event->GetEventId();
-      if (mAnnouncePending) {
-        mAnnouncePending = false;
-        AttackAnnounce(*event, eng::Vec3{fire->mPosition.x, fire->mPosition.y, fire->mPosition.z}, arsonist);
-        fire->mEventId = event->GetEventId();
-      }
-    }
-    mWait = event != nullptr ? event->GetTimeToNextArson() : 45.0f;
-    return 0;
-  }
-
- private:
-  bool mDone = false;
-  int32_t mTargetFire = -1;
-  float mWait = 1.0f;
-  bool mAnnouncePending = true;
 };
 
 // The escape path of a fleeing animal: the nearest path named "escapepath" itself, else (a map
@@ -807,9 +620,7 @@ class EFPObserverSavageDogs final : public DogObserver {
 namespace fpattack {
 
 void RegisterAttackObservers() {
-  RegisterFreeplayObserverCreator(kRowdyObserverType, [] { return static_cast<EFreeplayObserver*>(new RowdyObserver()); });
-  RegisterFreeplayObserverCreator(kArsonistObserverType,
-                                  [] { return static_cast<EFreeplayObserver*>(new ArsonistObserver()); });
+  fpevents::RegisterStreetObservers();
   RegisterFreeplayObserverCreator(kRabidDogObserverType,
                                   [] { return static_cast<EFreeplayObserver*>(new EFPObserverRabidDog()); });
   RegisterFreeplayObserverCreator(kSavageDogObserverType,
@@ -970,7 +781,7 @@ int32_t EFPRowdy::Trigger(eng::Vec4& place, EGenericObject*& object, bool overBu
   StartAttack(*rowdy, *victim);
   mRowdyId = rowdy->GetId();
   fpcrime::TakeNumberWithoutActivation(*this);
-  AttackAddObserver(new RowdyObserver(mRowdyId));
+  AttackAddObserver(new EFPObserverRowdy(mRowdyId));
   MarkHiddenStart();
   return 1;
 }
@@ -1098,7 +909,7 @@ int32_t EFPArsonist::Trigger(eng::Vec4& place, EGenericObject*& object, bool ove
   fpcrime::TakeNumberWithoutActivation(*this);
   fpcrime::TagWithEvent(*this, *arsonist);
   arsonist->SetPath(nullptr, true, 0.0f, false);
-  AttackAddObserver(new ArsonistObserver(mArsonistId));
+  AttackAddObserver(new EFPObserverArsonist(mArsonistId));
   MarkHiddenStart();
   return 1;
 }

@@ -26,6 +26,7 @@
 #include "game/freeplay/events/event_kinds.h"
 #include "game/freeplay/events/freeplay_event_helpers.h"
 #include "game/freeplay/events/shooting_observers.h"
+#include "game/freeplay/events/street_observers.h"
 #include "game/freeplay/freeplay.h"
 #include "game/freeplay/freeplay_observer.h"
 #include "game/freeplay/freeplay_observers.h"
@@ -44,11 +45,9 @@
 namespace {
 
 // The observer types of the crime kinds.
-constexpr int32_t kCrimePickpocketObserver = 0;
-constexpr int32_t kCrimeBombObserver = 5;
+constexpr int32_t kCrimePickpocketObserver = EFPObserverPickpocketing::kType;
 constexpr int32_t kCrimeMurdererObserver = EFPObserverMurderer::kType;
-constexpr int32_t kCrimeBomberObserver = 18;
-constexpr int32_t kCrimeAmokObserver = 19;
+constexpr int32_t kCrimeBomberObserver = EFPObserverBomber::kType;
 
 constexpr int32_t kCrimeDeadState = 3;
 constexpr int32_t kCrimeBehaviourRunningAmok = 10;
@@ -57,8 +56,6 @@ constexpr int32_t kCrimeShopThiefUnarmed = 5;
 constexpr int32_t kCrimeMurderShotPower = 5000;
 constexpr int32_t kCrimeMurderApproach = 36;
 constexpr int32_t kCrimeCarApproach = 4;
-// How long a unit's use of a planted bomb takes to defuse it.
-constexpr float kCrimeDefuseSeconds = 10.0f;
 
 // The time-zone factor of the running time zone (1 without a controller or zones).
 
@@ -134,15 +131,6 @@ bool CrimeReadFloats(BLArchive& archive, float* const (&fields)[N]) {
   return true;
 }
 
-void CrimeAnnounce(EFreeplayEvent& event, const eng::Vec3& at, EGenericObject* object) {
-  if (EFreeplay* controller = EFreeplay::Running()) controller->AnnounceEvent(event, eng::Point(at), object);
-}
-
-EFreeplayEvent* CrimeEvent(const char* typeName) {
-  EFreeplay* controller = EFreeplay::Running();
-  return controller != nullptr ? controller->FindEventByType(typeName) : nullptr;
-}
-
 void CrimeAddObserver(EFreeplayObserver* observer) {
   if (EFreeplay* controller = EFreeplay::Running()) {
     controller->AddObserver(observer);
@@ -151,204 +139,16 @@ void CrimeAddObserver(EFreeplayObserver* observer) {
   }
 }
 
-// ---------------------------------------------------------------------------------------------
-// Observers
-
-// What the crime observers share: the done flag in the record, and whether the watched person is
-// still at large (present, not carried, in no vehicle or house, not linked, uninjured, shown).
-class CrimeObserver : public EFreeplayObserver {
- public:
-  CrimeObserver(int32_t type, int32_t personId, const char* eventType)
-      : EFreeplayObserver(type, personId), mEventType(eventType) {}
-  CrimeObserver(int32_t type, const char* eventType) : EFreeplayObserver(type), mEventType(eventType) {}
-  bool SerializeTo(BLArchive& archive) override {
-    if (!EFreeplayObserver::SerializeTo(archive)) return false;
-    archive.WriteBool(mDone);
-    return !archive.HasFailed();
-  }
-  bool SerializeFrom(BLArchive& archive) override {
-    if (!EFreeplayObserver::SerializeFrom(archive)) return false;
-    archive.ReadBool(mDone);
-    return !archive.HasFailed();
-  }
-
- protected:
-  EPerson* Person() const { return dynamic_cast<EPerson*>(GetWatchedObject()); }
-  static bool IsAtLarge(const EPerson* person) {
-    return person != nullptr && !fpcrime::IsCarried(*person) && person->GetVehicleId() == -1 &&
-           person->GetOpenHouse() == nullptr && !person->IsLinked() && person->GetInjuryState() <= 0 &&
-           !person->IsHidden() && !EGenericObject::IsObjectHidden(*person);
-  }
-  EFreeplayEvent* Event() const { return CrimeEvent(mEventType); }
-  void FailEvent() {
-    if (EFreeplayEvent* event = Event()) event->Finish(false, true);
-  }
-  bool IsOwn(const EActionInfo* info) const { return info != nullptr && info->owner != nullptr && info->owner->GetId() == mWatchedId; }
-
-  const char* mEventType;
-  bool mDone = false;
-};
-
-// Type 0: the pickpocket. The theft announces the event; a failed theft or an escape path's end
-// fails it.
-class CrimePickpocketObserver final : public CrimeObserver {
- public:
-  explicit CrimePickpocketObserver(int32_t thiefId)
-      : CrimeObserver(kCrimePickpocketObserver, thiefId, "EFPPickpocketing") {}
-  CrimePickpocketObserver() : CrimeObserver(kCrimePickpocketObserver, "EFPPickpocketing") {}
-  int32_t Update() override {
-    if (mDone) return 1;
-    const EPerson* thief = Person();
-    return IsAtLarge(thief) && thief->HasActions() ? 0 : 1;
-  }
-  int32_t OnActionEnd(const char* className, EActionInfo* info) override {
-    if (className == nullptr || std::strcmp(className, EActionPickpocketing::kClassName) != 0 || !IsOwn(info)) return 0;
-    EPerson* thief = Person();
-    const PersonRoleInfo* role = thief != nullptr ? thief->GetRole() : nullptr;
-    if (role != nullptr && role->IsEscaping()) {
-      if (EFreeplayEvent* event = Event()) CrimeAnnounce(*event, thief->mPosition, thief);
-    } else {
-      FailEvent();
-      mDone = true;
-    }
-    return 0;
-  }
-  int32_t OnPathEnd(Actor* path, EGenericObject* object) override {
-    (void)path;
-    if (object != nullptr && object->GetId() == mWatchedId) {
-      FailEvent();
-      mDone = true;
-    }
-    return 0;
-  }
-  // A pickpocketing aborted before the theft (the thief still a civilian) would leave the hidden
-  // start waiting for ever, and the kind could never start again: the start is dropped.
-  int32_t OnActionAbort(const char* className, EActionInfo* info) override {
-    if (className == nullptr || std::strcmp(className, EActionPickpocketing::kClassName) != 0 || !IsOwn(info)) return 0;
-    const EPerson* thief = Person();
-    if (thief != nullptr && thief->GetRoleType() != PRT_CIVILIAN) return 0;
-    if (auto* event = dynamic_cast<EFPPickpocketing*>(Event())) event->DropUnannouncedTheft();
-    mDone = true;
-    return 0;
-  }
-};
-
-// Type 5: a planted bomb. A unit's use of it takes 10 seconds and defuses it: the bomb, neither
-// burning nor hidden, is hidden, which stops its fuse, so nothing of the event burns. The
-// observer ends once the bomb is defused, gone or burning (it went off).
-class CrimeBombObserver final : public CrimeObserver {
- public:
-  CrimeBombObserver(int32_t bombId, bool planted)
-      : CrimeObserver(kCrimeBombObserver, bombId, "EFPBomber"), mPlanted(planted) {}
-  CrimeBombObserver() : CrimeObserver(kCrimeBombObserver, "EFPBomber") {}
-  bool SerializeTo(BLArchive& archive) override {
-    if (!CrimeObserver::SerializeTo(archive)) return false;
-    archive.WriteBool(mPlanted);
-    return !archive.HasFailed();
-  }
-  bool SerializeFrom(BLArchive& archive) override {
-    if (!CrimeObserver::SerializeFrom(archive)) return false;
-    archive.ReadBool(mPlanted);
-    return !archive.HasFailed();
-  }
-  int32_t Update() override {
-    const EGenericObject* bomb = GetWatchedObject();
-    return mDone || bomb == nullptr || bomb->IsBurning() ? 1 : 0;
-  }
-  int32_t OnActionStart(const char* className, EActionInfo* info) override {
-    if (className == nullptr || std::strcmp(className, EActionUse::kClassName) != 0 || info == nullptr) return 0;
-    const EGenericObject* used = info->GetObject(1);
-    const int32_t usedId = used != nullptr ? used->GetId() : info->GetInt(1);
-    if (usedId != mWatchedId) return 0;
-    // The use hands out its duration's address in slot 3.
-    if (const void* duration = info->GetPointer(3)) *static_cast<float*>(const_cast<void*>(duration)) = kCrimeDefuseSeconds;
-    return 0;
-  }
-  void OnObjectUsed(EGenericObject* user, EGenericObject* object) override {
-    (void)user;
-    if (mDone || object == nullptr || object->GetId() != mWatchedId) return;
-    if (object->IsBurning() || object->IsHidden()) return;
-    object->Hide();
-    mDone = true;
-  }
-  bool IsPlanted() const { return mPlanted; }
-
- private:
-  bool mPlanted = false;
-};
-
-// Type 18: the bomber. The planted bomb announces the event and gets its own observer (type 5),
-// through which it can be defused; an arrested bomber stops fleeing; an escape path's end fails
-// the event.
-class CrimeBomberObserver final : public CrimeObserver {
- public:
-  explicit CrimeBomberObserver(int32_t bomberId) : CrimeObserver(kCrimeBomberObserver, bomberId, "EFPBomber") {}
-  CrimeBomberObserver() : CrimeObserver(kCrimeBomberObserver, "EFPBomber") {}
-  int32_t Update() override {
-    EPerson* bomber = Person();
-    if (mDone || bomber == nullptr) return 1;
-    if (bomber->IsLinked()) bomber->SetEscaping(false, true, false);
-    return IsAtLarge(bomber) ? 0 : 1;
-  }
-  int32_t OnActionEnd(const char* className, EActionInfo* info) override {
-    if (className == nullptr || std::strcmp(className, EActionPlantBomb::kClassName) != 0 || !IsOwn(info)) return 0;
-    EFreeplayEvent* event = Event();
-    EGenericObject* bomb = FreeplayTargetObject(info);
-    if (bomb != nullptr) CrimeAddObserver(new CrimeBombObserver(bomb->GetId(), true));
-    if (event != nullptr && !event->IsActive()) {
-      if (bomb != nullptr) {
-        CrimeAnnounce(*event, bomb->mPosition, bomb);
-      } else if (EPerson* bomber = Person()) {
-        CrimeAnnounce(*event, bomber->mPosition, bomber);
-      }
-    }
-    return 0;
-  }
-  int32_t OnPathEnd(Actor* path, EGenericObject* object) override {
-    (void)path;
-    if (object != nullptr && object->GetId() == mWatchedId) FailEvent();
-    return 0;
-  }
-};
-
-// Type 19: the person running amok; the end of an open path (not a loop) fails the event.
-class CrimeAmokObserver final : public CrimeObserver {
- public:
-  explicit CrimeAmokObserver(int32_t runnerId) : CrimeObserver(kCrimeAmokObserver, runnerId, "EFPRunningAmok") {}
-  CrimeAmokObserver() : CrimeObserver(kCrimeAmokObserver, "EFPRunningAmok") {}
-  int32_t Update() override {
-    if (mDone) return 1;
-    const EPerson* runner = Person();
-    return IsAtLarge(runner) && runner->HasActions() ? 0 : 1;
-  }
-  int32_t OnPathEnd(Actor* path, EGenericObject* object) override {
-    const auto* line = dynamic_cast<const EPath*>(path);
-    if (object == nullptr || object->GetId() != mWatchedId || line == nullptr) return 0;
-    if (line->mType == EPath::kForward || line->mType == EPath::kBackward) {
-      FailEvent();
-      mDone = true;
-    }
-    return 0;
-  }
-};
-
 }  // namespace
 
 namespace fpcrime {
 
 void RegisterCrimeObservers() {
-  RegisterFreeplayObserverCreator(kCrimePickpocketObserver,
-                                  [] { return static_cast<EFreeplayObserver*>(new CrimePickpocketObserver()); });
-  RegisterFreeplayObserverCreator(kCrimeBombObserver,
-                                  [] { return static_cast<EFreeplayObserver*>(new CrimeBombObserver()); });
+  fpevents::RegisterStreetObservers();
   fpevents::RegisterShootingObservers();
-  RegisterFreeplayObserverCreator(kCrimeBomberObserver,
-                                  [] { return static_cast<EFreeplayObserver*>(new CrimeBomberObserver()); });
-  RegisterFreeplayObserverCreator(kCrimeAmokObserver,
-                                  [] { return static_cast<EFreeplayObserver*>(new CrimeAmokObserver()); });
 }
 
-EFreeplayObserver* MakeBombObserver(int32_t bombId, bool planted) { return new CrimeBombObserver(bombId, planted); }
+EFreeplayObserver* MakeBombObserver(int32_t bombId, bool planted) { return new EFPObserverBomb(bombId, planted); }
 
 }  // namespace fpcrime
 
@@ -461,7 +261,7 @@ int32_t EFPRunningAmok::Trigger(eng::Vec4& place, EGenericObject*& object, bool 
   mRunnerId = runner->GetId();
   MarkActive();
   fpcrime::TagWithEvent(*this, *runner);
-  CrimeAddObserver(new CrimeAmokObserver(mRunnerId));
+  CrimeAddObserver(new EFPObserverRunningAmok(mRunnerId));
   return 2;
 }
 
@@ -672,7 +472,7 @@ int32_t EFPPickpocketing::Trigger(eng::Vec4& place, EGenericObject*& object, boo
   mThiefId = thief->GetId();
   fpcrime::TakeNumberWithoutActivation(*this);
   fpcrime::TagWithEvent(*this, *thief);
-  CrimeAddObserver(new CrimePickpocketObserver(mThiefId));
+  CrimeAddObserver(new EFPObserverPickpocketing(mThiefId));
   return 1;
 }
 
@@ -817,7 +617,7 @@ int32_t EFPBomber::Trigger(eng::Vec4& place, EGenericObject*& object, bool overB
   if (!bomb->IsHidden()) bomb->Hide();
   mBomberId = bomber->GetId();
   fpcrime::TagWithEvent(*this, *bomber);
-  CrimeAddObserver(new CrimeBomberObserver(mBomberId));
+  CrimeAddObserver(new EFPObserverBomber(mBomberId));
   place = eng::Point(bomber->mPosition);
   object = bomber;
   return 1;

@@ -24,7 +24,7 @@ std::unique_ptr<EFreeplayEvent> MakeCrimeKind(const char* typeName);
 
 namespace fpcrime {
 
-// Enters the load creators of the observers of the crime kinds (0, 17, 18, 19); repeatable.
+// Enters the load creators of the observers of the crime kinds (0, 5, 17, 18, 19); repeatable.
 void RegisterCrimeObservers();
 
 // A new observer of a planted bomb (type 5), watching the bomb of the identifier: a unit's use

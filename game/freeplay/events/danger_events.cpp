@@ -16,6 +16,7 @@
 #include "game/actors/virtual_object.h"
 #include "game/commands/person_handle.h"
 #include "game/freeplay/events/danger_observers.h"
+#include "game/freeplay/events/street_observers.h"
 #include "game/freeplay/events/event_kinds.h"
 #include "game/freeplay/events/freeplay_event_helpers.h"
 #include "game/freeplay/freeplay.h"

@@ -1,6 +1,7 @@
 #include "game/freeplay/events/danger_observers.h"
 
 #include "game/freeplay/events/freeplay_event_helpers.h"
+#include "game/freeplay/events/street_observers.h"
 
 #include <algorithm>
 #include <cmath>
@@ -162,7 +163,7 @@ void RegisterDangerPlayObservers() {
 namespace fpevents {
 
 void RegisterDangerObservers() {
-  RegisterFreeplayObserverCreator(EFPObserverSuicideDrowning::kType, &DangerObserverMake<EFPObserverSuicideDrowning>);
+  RegisterStreetObservers();
   RegisterFreeplayObserverCreator(EFPObserverEarthquake::kType, &DangerObserverMake<EFPObserverEarthquake>);
   // Play scripts: "observer EFPObserverEarthquake SECONDS FIRES INJURIES [X Y]" starts a quake of
   // the earthquake event (hidden until its observer announces it) with its epicentre there.
@@ -210,38 +211,6 @@ void RegisterDangerObservers() {
 }
 
 }  // namespace fpevents
-
-// ---------------------------------------------------------------------------------------------
-// Drowning
-
-int32_t EFPObserverSuicideDrowning::Update() {
-  EPerson* person = fpevents::FindPersonById(mWatchedId);
-  if (person == nullptr || person->GetInjuryState() > 0) return 1;
-  // Reaching deep water without walking the path out announces it as well.
-  if (person->IsDrowning() || person->GetRoleType() == PRT_DROWNING) return Announce();
-  return 0;
-}
-
-int32_t EFPObserverSuicideDrowning::OnPathEnd(Actor* path, EGenericObject* object) {
-  (void)path;
-  if (object == nullptr || object->GetId() != mWatchedId) return 0;
-  Announce();
-  return 0;
-}
-
-int32_t EFPObserverSuicideDrowning::Announce() {
-  EPerson* person = fpevents::FindPersonById(mWatchedId);
-  if (person == nullptr) return 1;
-  if (person->GetRoleType() != PRT_DROWNING) person->SetRole(PRT_DROWNING, false);
-  const int32_t watched = mWatchedId;
-  mWatchedId = -1;  // announced once
-  EScene* scene = EScene::Get();
-  if (auto* object = scene != nullptr ? scene->FindGenericObject(watched) : nullptr) {
-    object->SetObserverType(-1);
-    DangerObserverAnnounce("EFPEventSuicideDrowning", object->mPosition, object);
-  }
-  return 1;
-}
 
 // ---------------------------------------------------------------------------------------------
 // Earthquake

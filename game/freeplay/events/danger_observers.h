@@ -12,28 +12,14 @@ class EFreeplayEvent;
 class EPerson;
 
 namespace fpevents {
-// Registers the load creators of the observers below (idempotent).
+// Registers the load creators of the observers below and of the street observers
+// (street_observers.h); idempotent.
 void RegisterDangerObservers();
 // The scene-archive version from which the track, window and homicide observers store their
 // done flag with the delays of the track and window (the track's lying flag, the window's time
 // left, talked-down flag and leave time, and the homicide without done flag before).
 inline constexpr int32_t kShootRecordVersion = 311;
 }  // namespace fpevents
-
-// Type 1: the drowning person walks its path; at its end (or once in the water) it becomes a
-// drowning person and the hidden event is announced there.
-class EFPObserverSuicideDrowning final : public EFreeplayObserver {
- public:
-  static constexpr int32_t kType = 1;
-  explicit EFPObserverSuicideDrowning(int32_t personId) : EFreeplayObserver(kType, personId) {}
-  EFPObserverSuicideDrowning() : EFreeplayObserver(kType) {}
-  int32_t Update() override;
-  int32_t OnPathEnd(Actor* path, EGenericObject* object) override;
-
- private:
-  // Makes the person drown and announces the event; 1 (finished).
-  int32_t Announce();
-};
 
 // Type 8: the quake's fires and injuries spread over its duration: each comes when its time is
 // due, the next one's time divides what is left of the duration by what is left to do; at the

@@ -542,7 +542,11 @@ TEST_F(CrimeScene, APlantedBombIsWatchedAndAUseOfItDefusesIt) {
   observers.OnActionEnd("EActionPlantBomb", &plant);
   ASSERT_NE(observers.FindByType(5), nullptr);
   EXPECT_EQ(bomb->GetObserverType(), 5);
-  EXPECT_TRUE(kind->IsActive()) << "announced by the planting";
+  EXPECT_FALSE(kind->IsActive()) << "the bomb's countdown announces, not the planting";
+  EActionInfo fuse;
+  fuse.owner = bomb;
+  observers.OnActionStart("EActionBomb", &fuse, false);
+  EXPECT_TRUE(kind->IsActive()) << "announced by the countdown";
   // The use's duration becomes the defusing time, for this bomb only.
   float duration = 30.0f;
   EActionInfo use;

@@ -98,6 +98,33 @@ TEST(CrimePlayProgram, PoliceArrestAMurdererAndHisVictimIsRescuedSolvingTheEvent
   CrimePlayPasses("crime_murderer_arrest.play", "started EFPBecomingMurderer", kFspPlayDeadline, true);
 }
 
+// Whether the line says the loading page found no picture of the map's own: the test maps have
+// none, and the page shows its plain background.
+bool CrimeIsMissingLoadingPicture(const std::string& line) {
+  return line.rfind("?BLFileSystem::Open(\"base:", 0) == 0 && line.find("/bg_") != std::string::npos;
+}
+
+// The street incidents on their test map, one after another: a pickpocket left alone gets away
+// along "escapepath01" and the event fails; a bomber's bomb, announced by its countdown, is
+// defused by an engineer's use and the bomber is arrested; a rowdy's first blow announces him and
+// he is arrested; an arsonist sets a house's fire, which announces him, the fire is put out and
+// he, beaten down by the officer he set upon, is taken away. Each ends as played.
+TEST(CrimePlayProgram, TheStreetIncidentsOfTheCrimeMapEndAsPlayed) {
+  FspRun run = FspPlay("fp_crime.play", kFspPlayDeadline, 16000);
+  std::erase_if(run.errors, CrimeIsMissingLoadingPicture);
+  std::erase_if(run.errors, CrimeIsMissingDoorReport);
+  EXPECT_EQ(run.code, 0) << ::testing::PrintToString(run.play) << ::testing::PrintToString(run.errors);
+  ASSERT_FALSE(run.play.empty());
+  EXPECT_EQ(run.play.back(), "PLAY PASSED");
+  const char* const ends[] = {"failed EFPPickpocketing", "solved EFPBomber", "solved EFPRowdy", "solved EFPArsonist"};
+  for (const char* end : ends) {
+    bool seen = false;
+    for (const std::string& line : run.play) seen = seen || line.find(end) != std::string::npos;
+    EXPECT_TRUE(seen) << end;
+  }
+  EXPECT_TRUE(run.errors.empty()) << ::testing::PrintToString(run.errors);
+}
+
 // Police bought only once the crime is announced come in at the main street's west entry, are sent
 // onto the offender's way out, take the handcuffs there and arrest him; he is driven away and the
 // event ends solved. Each play asserts that no patrol car was on the map before the announcement.
