@@ -30,7 +30,8 @@ const std::string kMission02Script = std::string(ZUN_PLAY_DIR) + "/mission02_sta
 
 // Nobody injured is in sight at the start (the injured of building 04 and the house explosion's
 // victims are hidden), so objective 2 is solved at once with its message; the contaminated "ill"
-// person keeps objective 1 open. Half a minute after the flight, with no evacuation ordered, the
+// person keeps objective 1 open. The end of the flight announces the new unit in four hints.
+// Half a minute after the flight, with no evacuation ordered, the
 // supervisor reminds the player of the evacuation houses.
 TEST(Mission02PlayProgram, TheObjectivesAreAddedAndTheIntroFlightPlaysToItsEnd) {
   const Mission02PlayRun run = RunMission02Play(kMission02Script);
@@ -40,7 +41,8 @@ TEST(Mission02PlayProgram, TheObjectivesAreAddedAndTheIntroFlightPlaysToItsEnd) 
   EXPECT_EQ(Mission02Events(run),
             (std::vector<std::string>{"cutscene on", "message HINT_M02_OBJ_03", "objective M02_OBJECTIVE_01",
                                       "objective M02_OBJECTIVE_02 solved", "objective M02_OBJECTIVE_03",
-                                      "cutscene off", "hint HINT_M02_03"}));
+                                      "cutscene off", "hint HINT_M02_NEW_UNIT_01", "hint HINT_M02_NEW_UNIT_02",
+                                      "hint HINT_M02_NEW_UNIT_03", "hint HINT_M02_NEW_UNIT_04", "hint HINT_M02_03"}));
 }
 
 // Saved and loaded after the intro flight, the play goes on with the transcript of the play
