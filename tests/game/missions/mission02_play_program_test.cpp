@@ -3,7 +3,8 @@
 // campaign, its three objectives are added and the intro flight plays to its end; saved and
 // loaded once the flight is over, the play goes on with the same transcript. And its first
 // incidents (play/mission02_incidents.play): the evacuation reminder, an evacuation whose
-// evacuees leave unharmed, and the cat fetched from its tree by the turntable ladder.
+// evacuees leave unharmed, and the cat fetched from its tree by the turntable ladder; and the
+// fire spread (play/mission02_sparks.play): sparks set the roof house alight.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -88,6 +89,15 @@ TEST(Mission02PlayProgram, TheEvacuationReminderAnEvacuationAndTheCatFetchedByTh
   EXPECT_EQ(std::count(events.begin(), events.end(), "achievement 3"), 1);
   EXPECT_EQ(std::count(events.begin(), events.end(), "hint HINT_M02_02"), 0);
   EXPECT_EQ(std::count(events.begin(), events.end(), "hint HINT_M02_03"), 1);
+}
+
+// The house burning from the start carries its fire on by sparks: the roof house catches fire
+// within four minutes, and the mission neither ends nor fails meanwhile.
+TEST(Mission02PlayProgram, SparksCarryTheFireFromABurningHouseToTheRoofHouse) {
+  const Mission02PlayRun run = missionplay::RunPlay(std::string(ZUN_PLAY_DIR) + "/mission02_sparks.play", 8000);
+  EXPECT_EQ(run.code, 0);
+  ASSERT_FALSE(run.lines.empty());
+  EXPECT_EQ(run.lines.back(), "PLAY PASSED");
 }
 
 }  // namespace
