@@ -31,6 +31,8 @@
 #include "game/mission_scripts/mission_scripts.h"
 #include "game/missions/mission_factory.h"
 #include "game/objects/fire_object.h"
+#include "game/objects/prototype.h"
+#include "game/objects/prototype_child.h"
 #include "game/objects/generic_object_flags.h"
 #include "game/objects/person_prototype.h"
 #include "game/objects/vehicle_prototype.h"
@@ -1289,17 +1291,23 @@ TEST_F(Mission02ScenesTest, TheStationExplosionBringsOutTheHangingPersonOnItsOwn
   mission->OnCutsceneEnd();
   EXPECT_TRUE(TakeHints().empty());
 
-  // Station 2 without its hanging person: the scene runs, nothing of the person's step.
-  hanging2->SetName(BLWString(u"elsewhere"));
-  EGenericObject* station2 = AddUnit(AK_HOUSE, "09_building02", 2300, 2000);
+  // Station 2 without its hanging person and with children but no soot child: the line names
+  // both (a name with a format sign stays text), the scene runs, nothing of the person's step.
+  Prototype stationPrototype(AK_HOUSE, BLWString(u"Houses"), BLWString(u"station"), BLWString(u"station.zqp"));
+  stationPrototype.mChildren.push_back(new PrototypeChild());
+  stationPrototype.mChildren.back()->mName = BLWString(u"window");
+  EGenericObject* station2 = AddUnit(AK_HOUSE, "09_%s_building02", 2300, 2000);
+  station2->mPrototype = &stationPrototype;
   mission->GetState().bound[EMission02::kStation2] = station2->GetId();
   mission->GetState().bound[EMission02::kHanging2] = -1;
   EXPECT_TRUE(mission->IsIgnitionAllowed(station2, nullptr));
   EXPECT_EQ(s.cutscenePhase, EMission02::kSceneStation2Moving);
   mission->OnCameraMoveFinished();
   mission->OnTimer("Cutscene_Station9_02_PersonWillBeVisibleTimer", 3.0f);
+  EXPECT_TRUE(Printed("?HouseChild not found explodsmut at house 09_%s_building02"));
   EXPECT_FALSE(s.hint20Pending);
   EXPECT_FALSE(timers.IsRunning("Timer_HangingPerson02Rescue"));
+  station2->mPrototype = nullptr;
 }
 
 // The house blast: persons within 800 of the house's foot are pushed as ragdolls, a vehicle
