@@ -4,7 +4,7 @@
 // loaded once the flight is over, the play goes on with the same transcript. And its first
 // incidents (play/mission02_incidents.play): the evacuation reminder, an evacuation whose
 // evacuees leave unharmed, and the cat fetched from its tree by the turntable ladder; and the
-// fire spread (play/mission02_sparks.play): sparks set the roof house alight.
+// fire spread (play/mission02_sparks.play): sparks set the next house alight.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -91,9 +91,9 @@ TEST(Mission02PlayProgram, TheEvacuationReminderAnEvacuationAndTheCatFetchedByTh
   EXPECT_EQ(std::count(events.begin(), events.end(), "hint HINT_M02_03"), 1);
 }
 
-// The house burning from the start carries its fire on by sparks: the roof house catches fire
+// The house burning from the start carries its fire on by sparks: the next house catches fire
 // within four minutes, and the mission neither ends nor fails meanwhile.
-TEST(Mission02PlayProgram, SparksCarryTheFireFromABurningHouseToTheRoofHouse) {
+TEST(Mission02PlayProgram, SparksCarryTheFireFromABurningHouseToTheNextHouse) {
   const Mission02PlayRun run = missionplay::RunPlay(std::string(ZUN_PLAY_DIR) + "/mission02_sparks.play", 8000);
   EXPECT_EQ(run.code, 0);
   ASSERT_FALSE(run.lines.empty());
