@@ -430,13 +430,6 @@ void EMission02::StartIntroFlight() {
   mState.cutscenePhase = kSceneIntro;
 }
 
-void EMission02::OnCameraMoveFinished() {
-  if (mState.cutscenePhase != kSceneIntro) return;
-  EndLetterbox(0.0f);
-  if (GameCamera* camera = GetCameraController()) camera->EndCutscene(false, 0.0f);
-  mState.cutscenePhase = 0;
-}
-
 void EMission02::Tick() { EMission::Tick(); }
 
 const char* EMission02::GetCampaignMissionName() const { return "MISSION02"; }
@@ -512,10 +505,6 @@ int32_t EMission02::UpdateObjectives() {
     return 1;
   }
   return 0;
-}
-
-void EMission02::StartFinalCutscene() {
-  // The convoy's arrival and the mission's end come with the finale.
 }
 
 BLWString EMission02::GetFailReasonText() {

@@ -52,8 +52,46 @@ class EMission02 : public EMission {
   static constexpr int32_t kFailDeaths = 2;
   static constexpr int32_t kFailVehicles = 3;
 
-  // The cut-scene phase of the intro flight.
+  // The cut-scene phases: none pending, the intro flight, the camera moving to station 1 or 2
+  // or to the exploding house, station scene 1 or 2 ended, the final scene ended (the
+  // mission-finished timer running), the exploding-house scene ended.
+  static constexpr int32_t kSceneNone = 0;
   static constexpr int32_t kSceneIntro = 1;
+  static constexpr int32_t kSceneStation1Moving = 2;
+  static constexpr int32_t kSceneStation2Moving = 3;
+  static constexpr int32_t kSceneHouseMoving = 4;
+  static constexpr int32_t kSceneStation1Ended = 5;
+  static constexpr int32_t kSceneStation2Ended = 6;
+  static constexpr int32_t kSceneFinalEnded = 7;
+  static constexpr int32_t kSceneHouseEnded = 8;
+
+  // The cut-scenes' names.
+  static constexpr const char* kStationCameraPoints[2] = {"09_cutscene01", "09_cutscene02"};
+  static constexpr const char* kTimerStationWaiting[2] = {"Cutscene_Station9_01_WaitingTimer",
+                                                          "Cutscene_Station9_02_WaitingTimer"};
+  static constexpr const char* kTimerStationPersonVisible[2] = {"Cutscene_Station9_01_PersonWillBeVisibleTimer",
+                                                                "Cutscene_Station9_02_PersonWillBeVisibleTimer"};
+  static constexpr const char* kStationSootChild = "explodsmut";
+  static constexpr const char16_t* kStationExplosionSound = u"mod:Audio/FX/destruction/Explosion02.wav";
+  static constexpr const char* kHouseCameraPoint = "08_cutscene01";
+  static constexpr const char* kTimerHouseWaiting = "Cutscene_ExplodingHouse_WaitingTimer";
+  static constexpr const char* kTimerHouseFadeOut = "Cutscene_ExplodingHouse_FadeOutBarTimer";
+  static constexpr const char16_t* kHouseExplosionSound = u"mod:Audio/FX/destruction/explosion03.wav";
+  static constexpr const char* kBarricadeClass = "Barricade";
+  static constexpr const char* kFinalCameraPoint = "outro01";
+  static constexpr const char* kConvoyPath = "convoypath01";
+  static constexpr const char* kTimerMissionFinished = "Timer_MissionFinishedTimer";
+  // The final scene ends at the latest this long after it began, however few convoy vehicles
+  // arrive.
+  static constexpr const char* kTimerFinalTimeout = "Timer_FinalCutsceneTimeout";
+  static constexpr float kFinalTimeoutSeconds = 60.0f;
+  // The black screen held when the convoy is complete.
+  static constexpr float kFinalBlackScreenSeconds = 3.0f;
+  // The house blast: its force, radius, falloff and shape.
+  static constexpr float kHouseBlastForce = 100000.0f;
+  static constexpr float kHouseBlastRadius = 800.0f;
+  static constexpr int32_t kHouseBlastForceType = 1;
+  static constexpr int32_t kHouseBlastType = 1;
 
   // The vehicle types the mission counts, in the order of their counts.
   static constexpr int32_t kVehicleTypes[8] = {21, 24, 6, 7, 16, 17, 4, 102};
@@ -267,7 +305,24 @@ class EMission02 : public EMission {
     void Visit(MissionRecord& record);
   };
 
+  // One row of the sparks table: the source whose fire is watched and the name of its fire
+  // object (null: any, while the source is not burning), the one or two effect objects showing
+  // the sparks, the timer (its duration is sparkTimes at the row's index), the target and the
+  // name of its fire object to ignite (null: its last fire object), and the started flag.
+  struct SparksRow {
+    int source;
+    const char* sourceFire;
+    int effects[2];
+    const char* timer;
+    int target;
+    const char* targetFire;
+    int startedFlag;
+  };
+  static constexpr int kSparksRows = 8;
+  static const SparksRow (&SparksTable())[kSparksRows];
+
   // Indices into flags, incidentFlags and eventFlags the rules read.
+  static constexpr int kNewUnitAnnounced = 0;
   static constexpr int kHint00Played = 1;
   static constexpr int kHint01Played = 2;
   static constexpr int kHint05Played = 3;
@@ -290,6 +345,8 @@ class EMission02 : public EMission {
   static constexpr int kEvacHouseBurning1 = 4;
   static constexpr int kIllnessStoppedByHouse = 8;
   static constexpr int kIllnessStoppedByBank = 9;
+  static constexpr int kStationSceneStarted1 = 2;
+  static constexpr int kHouseExplosionStarted = 18;
 
   // Indices into supplyCounts, ableCounts and vehicleCounts.
   enum Supply : int { kSupplyPolice, kSupplyDoctor, kSupplyParamedic, kSupplyFirefighter, kSupplyRTW, kSupplyDLK,
@@ -344,6 +401,8 @@ class EMission02 : public EMission {
   void OnPersonContaminated(EPerson* person, int32_t kind) override;
   void OnVehicleWrecked(EGenericObject* vehicle) override;
   void OnCameraMoveFinished() override;
+  bool OnCutsceneEnd() override;
+  void OnVehicleSpawned(EGenericObject* vehicle, const char16_t* pathName) override;
   // "MISSION02": the name under which the actions know this mission (an evacuation may target
   // a plain house in it).
   const char* GetCampaignMissionName() const override;
@@ -367,6 +426,35 @@ class EMission02 : public EMission {
   // A person out of evacuation house `slot` (0 to 3): it escapes when the evacuation was
   // ordered, else it runs out and becomes injured where it arrives.
   void OnEvacueeSpawned(EPerson* person, int slot, bool ordered);
+  // The first fire object of the object with that name, energy left and not burning, is
+  // marked burning and ignited: true when there was one (false for a missing object).
+  bool IgniteNamedFire(EGenericObject* object, const char* name);
+  // The last fire object of the object with energy left and not burning is ignited.
+  void IgniteLastFire(EGenericObject* object);
+
+  // The cut-scenes (mission02_scenes.cpp): `station` is 0 or 1 for station building 1 or 2.
+  void EndIntroFlight();
+  void StartStationCutscene(int station);
+  void BlowUpStation(int station);
+  void EndStationCutscene(int station);
+  // The person-visible timer of the station: rescue point, soot child, hanging person.
+  void ShowHangingPerson(int station);
+  void StartStationCutscene1() { StartStationCutscene(0); }
+  void StartStationCutscene2() { StartStationCutscene(1); }
+  void BlowUpStation1() { BlowUpStation(0); }
+  void BlowUpStation2() { BlowUpStation(1); }
+  void EndStationCutscene1() { EndStationCutscene(0); }
+  void EndStationCutscene2() { EndStationCutscene(1); }
+  void StartExplodingHouseCutscene();
+  // The five explosions with their sound, and the blast on persons and vehicles near the house.
+  void BlowUpHouse();
+  // Behind the black screen: the ruin, glass, scene lists, victims and the barricade.
+  void SwapExplodedHouse();
+  void EndExplodingHouseCutscene();
+  // The final cut-scene with the convoy.
+  void StartFinalCutscene();
+  void FinishConvoyCutscene();
+
   // The turntable ladder bound by a firefighter entering its basket (-1 until then).
   int32_t GetLadderId() const { return mState.ladderId; }
 
@@ -376,6 +464,8 @@ class EMission02 : public EMission {
  protected:
   // The meow of the cat in its tree, a 3D sound at its position.
   virtual void PlayMeow(const eng::Vec3& position);
+  // A 3D sound of the cut-scenes (the explosions) at a position.
+  virtual void PlaySceneSound(const char16_t* sample, const eng::Vec3& position);
 
  private:
   void ReadTuning();
@@ -386,8 +476,6 @@ class EMission02 : public EMission {
   void Bind(const Binding& row, Actor& actor);
   void StartTimers();
   void StartIntroFlight();
-  // The final cut-scene (its scenes come with the finale).
-  void StartFinalCutscene();
   // A bound house's evacuation slot (0 to 3), or -1.
   int EvacuationSlot(const EGenericObject* target) const;
   static void SetMusicLevel(float level);
@@ -413,6 +501,15 @@ class EMission02 : public EMission {
   void TagCatRescued();
   void TagEvacueeInjured(EGenericObject* unit);
   void PlayHintOnce(int flag, const char* hint, float musicLevel);
+
+  // Fire spread and cut-scenes (mission02_scenes.cpp).
+  // The sparks and scene cases of an ignition query.
+  void CheckSceneIgnition(EGenericObject& object, const Actor* fireObject);
+  // A timer of the sparks or the cut-scenes: true when the name was one of theirs.
+  bool OnSceneTimer(const char* name);
+  void StartSparks(int row);
+  void SparksExpired(int row);
+  void PlayCameraPoint(const char* point, float seconds);
   void SupplyPerson(EPerson& person);
   void SupplyVehicle(int32_t type);
 

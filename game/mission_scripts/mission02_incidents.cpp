@@ -475,7 +475,7 @@ int32_t EMission02::OnTag(EGenericObject* unit, const char* tag) {
 
 void EMission02::OnTimer(const char* name, float seconds) {
   (void)seconds;
-  if (name == nullptr) return;
+  if (name == nullptr || OnSceneTimer(name)) return;
   State& s = mState;
   if (IncidentSame(name, kTimerHint03)) {
     if (!AnyEvacuationOrdered()) PlayHint("HINT_M02_03");
@@ -511,21 +511,19 @@ void EMission02::OnTimer(const char* name, float seconds) {
 }
 
 bool EMission02::IsIgnitionAllowed(EGenericObject* object, Actor* fireObject) {
-  (void)fireObject;
   if (object == nullptr) return true;
   State& s = mState;
   const int32_t id = object->GetId();
   const auto is = [&s, id](int member) { return s.bound[member] != -1 && s.bound[member] == id; };
   if (is(kLibrary) || is(kLibrary2)) s.incidentFlags[kLibraryOnFire] = true;
-  // The exploding house and the sparks sources come with the fire spread.
+  // Sparks, the station scenes and the exploding house, whatever else the object is.
+  CheckSceneIgnition(*object, fireObject);
   if (RoofHouseSlot(id) != -1) {
     RoofHouseCaughtFire(id);
   } else if (is(kCatTree)) {
     LoseCat();
   } else if (is(kBuilding04)) {
     Building04CaughtFire();
-  } else if (is(kStation1) || is(kStation2)) {
-    // The station's scenes come with the fire spread.
   } else if (const int slot = EvacuationSlot(object); slot != -1) {
     EvacuationHouseCaughtFire(slot);
   } else if (is(kIllnessStopHouse)) {

@@ -573,6 +573,15 @@ void SetRescueLinks(EGenericObject& house, const BLWString& person) {
 }
 
 bool FillObject(const BLXmlElement* element, EGenericObject& object) {
+  // One named fire object alight: the fire spreads through the rest of the object in play.
+  if (const BLString fire = Text(element, "burningfire", ""); !fire.IsEmpty()) {
+    object.IgniteFireObjectsByName(fire.GetText());
+    if (!object.IsBurning()) {
+      std::fprintf(stderr, "zqmtool: \"%s\" has no fire object \"%s\"\n", Text(element, "name", "").GetText(),
+                   fire.GetText());
+      return false;
+    }
+  }
   if (Integer(element, "burning", 0) != 0) {
     object.IgniteHeatedFireObjects();
     if (!object.IsBurning()) {

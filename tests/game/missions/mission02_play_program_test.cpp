@@ -3,7 +3,8 @@
 // campaign, its three objectives are added and the intro flight plays to its end; saved and
 // loaded once the flight is over, the play goes on with the same transcript. And its first
 // incidents (play/mission02_incidents.play): the evacuation reminder, an evacuation whose
-// evacuees leave unharmed, and the cat fetched from its tree by the turntable ladder.
+// evacuees leave unharmed, and the cat fetched from its tree by the turntable ladder; and the
+// fire spread (play/mission02_sparks.play): sparks set the next house alight.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -30,7 +31,8 @@ const std::string kMission02Script = std::string(ZUN_PLAY_DIR) + "/mission02_sta
 
 // Nobody injured is in sight at the start (the injured of building 04 and the house explosion's
 // victims are hidden), so objective 2 is solved at once with its message; the contaminated "ill"
-// person keeps objective 1 open. Half a minute after the flight, with no evacuation ordered, the
+// person keeps objective 1 open. The end of the flight announces the new unit in four hints.
+// Half a minute after the flight, with no evacuation ordered, the
 // supervisor reminds the player of the evacuation houses.
 TEST(Mission02PlayProgram, TheObjectivesAreAddedAndTheIntroFlightPlaysToItsEnd) {
   const Mission02PlayRun run = RunMission02Play(kMission02Script);
@@ -40,7 +42,8 @@ TEST(Mission02PlayProgram, TheObjectivesAreAddedAndTheIntroFlightPlaysToItsEnd) 
   EXPECT_EQ(Mission02Events(run),
             (std::vector<std::string>{"cutscene on", "message HINT_M02_OBJ_03", "objective M02_OBJECTIVE_01",
                                       "objective M02_OBJECTIVE_02 solved", "objective M02_OBJECTIVE_03",
-                                      "cutscene off", "hint HINT_M02_03"}));
+                                      "cutscene off", "hint HINT_M02_NEW_UNIT_01", "hint HINT_M02_NEW_UNIT_02",
+                                      "hint HINT_M02_NEW_UNIT_03", "hint HINT_M02_NEW_UNIT_04", "hint HINT_M02_03"}));
 }
 
 // Saved and loaded after the intro flight, the play goes on with the transcript of the play
@@ -86,6 +89,15 @@ TEST(Mission02PlayProgram, TheEvacuationReminderAnEvacuationAndTheCatFetchedByTh
   EXPECT_EQ(std::count(events.begin(), events.end(), "achievement 3"), 1);
   EXPECT_EQ(std::count(events.begin(), events.end(), "hint HINT_M02_02"), 0);
   EXPECT_EQ(std::count(events.begin(), events.end(), "hint HINT_M02_03"), 1);
+}
+
+// The house burning from the start carries its fire on by sparks: the next house catches fire
+// within four minutes, and the mission neither ends nor fails meanwhile.
+TEST(Mission02PlayProgram, SparksCarryTheFireFromABurningHouseToTheNextHouse) {
+  const Mission02PlayRun run = missionplay::RunPlay(std::string(ZUN_PLAY_DIR) + "/mission02_sparks.play", 8000);
+  EXPECT_EQ(run.code, 0);
+  ASSERT_FALSE(run.lines.empty());
+  EXPECT_EQ(run.lines.back(), "PLAY PASSED");
 }
 
 }  // namespace

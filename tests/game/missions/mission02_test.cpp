@@ -15,11 +15,13 @@
 
 #include "audio/music.h"
 #include "baselib/archive.h"
+#include "baselib/cvar.h"
 #include "baselib/devices.h"
 #include "baselib/filesystem.h"
 #include "baselib/rand15.h"
 #include "engine/render/model_entity.h"
 #include "game/actions/action.h"
+#include "game/actions/small_actions.h"
 #include "game/actors/path.h"
 #include "game/actors/spawn_point.h"
 #include "game/actors/virtual_object.h"
@@ -28,6 +30,9 @@
 #include "game/mission_scripts/mission02.h"
 #include "game/mission_scripts/mission_scripts.h"
 #include "game/missions/mission_factory.h"
+#include "game/objects/fire_object.h"
+#include "game/objects/prototype.h"
+#include "game/objects/prototype_child.h"
 #include "game/objects/generic_object_flags.h"
 #include "game/objects/person_prototype.h"
 #include "game/objects/vehicle_prototype.h"
@@ -1105,6 +1110,352 @@ TEST_F(Mission02Test, LossesBringTheirReinforcementOnceAndTheInjuryHintNeedsExac
     mission->OnPersonInjured(civilian);
     EXPECT_EQ(Count("HINT_M02_07"), injuries == 6 ? 1u : 0u) << injuries;
   }
+}
+
+// --- Fire spread, cut-scenes and finale ----------------------------------------------------------
+
+// The route finder's stand-in: records the actors whose terrain class it was told of.
+class RecordingRouteFinder final : public SceneRouteFinder {
+ public:
+  void UpdateTerrainClass(Actor* actor) override { updated.push_back(actor != nullptr ? actor->GetId() : -1); }
+  std::vector<int32_t> updated;
+};
+
+// The mission with the cut-scenes' 3D sounds recorded.
+class SoundingMission02 final : public EMission02 {
+ public:
+  std::vector<std::string> sounds;
+
+ protected:
+  void PlaySceneSound(const char16_t* sample, const eng::Vec3& position) override {
+    (void)position;
+    sounds.emplace_back(BLWString(sample).ToNarrow().GetText());
+  }
+};
+
+class Mission02ScenesTest : public Mission02Test {
+ protected:
+  // A fire object of the owner with that name, energy and burning state.
+  EFireObject* AddFire(EGenericObject* owner, const char* name, float energy = 1.0f, bool burning = false) {
+    auto* fire = new EFireObject(eng::Vec4{owner->mPosition.x, owner->mPosition.y, 0.0f, 1.0f}, 20.0f, 40.0f,
+                                 "Standard");
+    scene_->AddActor(fire, true);
+    fire->SetName(BLString(name).ToWide());
+    fire->mOwner = owner;
+    fire->mEnergy = energy;
+    fire->mBurning = burning;
+    owner->mFireObjects.push_back(fire);
+    return fire;
+  }
+  // The sparks houses and objects beside the town: sources, targets and effect objects (the
+  // second effect object of row 01 is left out, and so is its fire on the source).
+  void BuildSparks() {
+    sparks03a = AddUnit(AK_HOUSE, "sparks03a", 2000, 3000);
+    sparks03b = AddUnit(AK_HOUSE, "sparks03b", 2100, 3000);
+    sparks01a = AddUnit(AK_HOUSE, "sparks01a", 2200, 3000);
+    station1 = AddUnit(AK_HOUSE, "sparks09a_09_building01", 2300, 3000);
+    sparks08a = AddUnit(AK_OBJECT, "sparks08a", 2400, 3000);
+    sparks08b = AddUnit(AK_OBJECT, "sparks08b", 2500, 3000);
+    for (const char* name : {"sparks01_1", "sparks03", "sparks08", "sparks09"}) AddUnit(AK_OBJECT, name, 2600, 3000);
+  }
+  static bool Burning(const EFireObject* fire) { return fire->IsBurning(); }
+
+  EGenericObject* sparks03a = nullptr;
+  EGenericObject* sparks03b = nullptr;
+  EGenericObject* sparks01a = nullptr;
+  EGenericObject* station1 = nullptr;
+  EGenericObject* sparks08a = nullptr;
+  EGenericObject* sparks08b = nullptr;
+};
+
+// A source starts its sparks only for the fire object its row names ("sparks08a" only while it
+// is not burning), with its own row's time; the expiry lights the target's first named fire
+// object with energy left and not burning, or its last such one; a missing effect object lights
+// nothing; the station building's sparks carry on to its roof house.
+TEST_F(Mission02ScenesTest, SparksStartOnTheirNamedFireWithTheirOwnTimeAndIgniteTheTarget) {
+  BuildTown();
+  BuildIncidents();
+  BuildSparks();
+  EMission02* mission = Start();
+  ASSERT_NE(mission, nullptr);
+  EMission02::State& s = mission->GetState();
+  for (float time : s.sparkTimes) EXPECT_FLOAT_EQ(time, 10.0f);
+  s.sparkTimes[1] = 5.0f;
+  ENamedTimers& timers = mission->GetTimers();
+
+  // The wrong fire object starts nothing; the named one starts the row, once.
+  EFireObject* wrong = AddFire(sparks03a, "FireObject2");
+  EFireObject* named = AddFire(sparks03a, "fireobject1");
+  EXPECT_TRUE(mission->IsIgnitionAllowed(sparks03a, wrong));
+  EXPECT_FALSE(timers.IsRunning("Timer_Sparks03"));
+  EXPECT_FALSE(s.eventFlags[11]);
+  EXPECT_TRUE(mission->IsIgnitionAllowed(sparks03a, named));
+  EXPECT_TRUE(timers.IsRunning("Timer_Sparks03"));
+  EXPECT_TRUE(s.eventFlags[11]);
+  EXPECT_FLOAT_EQ(timers.AddTime("Timer_Sparks03", 0.0f), 5.0f) << "only row 03 takes the changed time";
+
+  // The target's first "FireObject5" with energy left and not burning is lit, no other.
+  EFireObject* spent = AddFire(sparks03b, "FireObject5", 0.0f);
+  EFireObject* other = AddFire(sparks03b, "FireObject1");
+  EFireObject* first = AddFire(sparks03b, "FireObject5");
+  EFireObject* second = AddFire(sparks03b, "FireObject5");
+  mission->OnTimer("Timer_Sparks03", 5.0f);
+  EXPECT_FALSE(Burning(spent));
+  EXPECT_FALSE(Burning(other));
+  EXPECT_TRUE(Burning(first));
+  EXPECT_FALSE(Burning(second));
+  EXPECT_FALSE(mission->IgniteNamedFire(nullptr, "FireObject5"));
+  EXPECT_FALSE(mission->IgniteNamedFire(sparks03b, "FireObject9"));
+
+  // "sparks08a": not while it burns, then while it does not; the target's last fire is lit.
+  EFireObject* alight = AddFire(sparks08a, "any", 1.0f, true);
+  EXPECT_TRUE(mission->IsIgnitionAllowed(sparks08a, alight));
+  EXPECT_FALSE(timers.IsRunning("Timer_Sparks08"));
+  alight->mBurning = false;
+  EXPECT_TRUE(mission->IsIgnitionAllowed(sparks08a, alight));
+  EXPECT_TRUE(timers.IsRunning("Timer_Sparks08"));
+  EXPECT_FLOAT_EQ(timers.AddTime("Timer_Sparks08", 0.0f), 10.0f);
+  EFireObject* early = AddFire(sparks08b, "a");
+  EFireObject* last = AddFire(sparks08b, "b");
+  AddFire(sparks08b, "c", 0.0f);
+  mission->OnTimer("Timer_Sparks08", 10.0f);
+  EXPECT_FALSE(Burning(early));
+  EXPECT_TRUE(Burning(last));
+
+  // Row 01 lacks its second effect object: the sparks start (timer and flag) but light nothing.
+  EFireObject* source01 = AddFire(sparks01a, "FireObject4");
+  EFireObject* target01 = AddFire(roofHouse2, "FireObject2");
+  EXPECT_TRUE(mission->IsIgnitionAllowed(sparks01a, source01));
+  EXPECT_TRUE(timers.IsRunning("Timer_Sparks01"));
+  mission->OnTimer("Timer_Sparks01", 10.0f);
+  EXPECT_FALSE(Burning(target01));
+
+  // The station building: its sparks, its station scene, then its roof house burns.
+  EFireObject* station = AddFire(station1, "FireObject3");
+  EFireObject* roof = AddFire(roofHouse1, "FireObject2");
+  EXPECT_TRUE(mission->IsIgnitionAllowed(station1, station));
+  EXPECT_TRUE(timers.IsRunning("Timer_Sparks09"));
+  EXPECT_EQ(s.cutscenePhase, EMission02::kSceneStation1Moving);
+  mission->OnTimer("Timer_Sparks09", 10.0f);
+  EXPECT_TRUE(Burning(roof));
+}
+
+// The station explosion: the camera's arrival starts the waiting and person-visible timers and
+// the explosion sound; the hanging person stays hidden and blocked until its timer fires, then
+// hangs locked once more with both rescue timers running; "HINT_M02_20" plays at the next end of
+// a cut-scene, once.
+TEST_F(Mission02ScenesTest, TheStationExplosionBringsOutTheHangingPersonOnItsOwnTimer) {
+  BuildTown();
+  BuildIncidents();
+  BuildSparks();
+  AddUnit(AK_OBJECT, "09_explosion01", 2300, 2900);
+  auto* mission = StartAs<SoundingMission02>();
+  EMission02::State& s = mission->GetState();
+  ENamedTimers& timers = mission->GetTimers();
+  mission->OnCameraMoveFinished();
+  ASSERT_EQ(s.cutscenePhase, EMission02::kSceneNone) << "the intro has ended";
+  mission->OnCutsceneEnd();
+  TakeHints();
+
+  EXPECT_TRUE(mission->IsIgnitionAllowed(station1, nullptr));
+  EXPECT_EQ(s.cutscenePhase, EMission02::kSceneStation1Moving);
+  EXPECT_TRUE(s.eventFlags[EMission02::kStationSceneStarted1]);
+  mission->OnCameraMoveFinished();
+  EXPECT_EQ(s.cutscenePhase, EMission02::kSceneNone);
+  EXPECT_EQ(mission->sounds, std::vector<std::string>{"mod:Audio/FX/destruction/Explosion02.wav"});
+  EXPECT_TRUE(timers.IsRunning("Cutscene_Station9_01_WaitingTimer"));
+  EXPECT_TRUE(timers.IsRunning("Cutscene_Station9_01_PersonWillBeVisibleTimer"));
+  EXPECT_TRUE(hanging->IsHidden());
+  EXPECT_TRUE(hanging->HasFlag(OF_BLOCKED));
+  EXPECT_FALSE(timers.IsRunning("Timer_HangingPerson01Rescue"));
+  // A second query starts nothing again.
+  EXPECT_TRUE(mission->IsIgnitionAllowed(station1, nullptr));
+  EXPECT_EQ(s.cutscenePhase, EMission02::kSceneNone);
+
+  const int32_t locks = hanging->mLockCount;
+  mission->OnTimer("Cutscene_Station9_01_PersonWillBeVisibleTimer", 3.0f);
+  EXPECT_FALSE(hanging->IsHidden());
+  EXPECT_FALSE(hanging->HasFlag(OF_BLOCKED));
+  EXPECT_EQ(hanging->mLockCount, locks + 1);
+  EXPECT_EQ(hanging->mJumpState, 1);
+  EXPECT_FALSE(rescuePoint1->IsHidden());
+  EXPECT_TRUE(timers.IsRunning("Timer_HangingPerson01Rescue"));
+  EXPECT_TRUE(timers.IsRunning("Timer_HangingPerson01FallDown"));
+  EXPECT_TRUE(s.hint20Pending);
+  EXPECT_TRUE(TakeHints().empty());
+
+  mission->OnTimer("Cutscene_Station9_01_WaitingTimer", 3.0f);
+  EXPECT_EQ(s.cutscenePhase, EMission02::kSceneStation1Ended);
+  mission->OnCutsceneEnd();
+  EXPECT_EQ(TakeHints(), std::vector<std::string>{"HINT_M02_20"});
+  mission->OnCutsceneEnd();
+  EXPECT_TRUE(TakeHints().empty());
+
+  // Station 2 without its hanging person and with children but no soot child: the line names
+  // both (a name with a format sign stays text), the scene runs, nothing of the person's step.
+  Prototype stationPrototype(AK_HOUSE, BLWString(u"Houses"), BLWString(u"station"), BLWString(u"station.zqp"));
+  stationPrototype.mChildren.push_back(new PrototypeChild());
+  stationPrototype.mChildren.back()->mName = BLWString(u"window");
+  EGenericObject* station2 = AddUnit(AK_HOUSE, "09_%s_building02", 2300, 2000);
+  station2->mPrototype = &stationPrototype;
+  mission->GetState().bound[EMission02::kStation2] = station2->GetId();
+  mission->GetState().bound[EMission02::kHanging2] = -1;
+  EXPECT_TRUE(mission->IsIgnitionAllowed(station2, nullptr));
+  EXPECT_EQ(s.cutscenePhase, EMission02::kSceneStation2Moving);
+  mission->OnCameraMoveFinished();
+  mission->OnTimer("Cutscene_Station9_02_PersonWillBeVisibleTimer", 3.0f);
+  EXPECT_TRUE(Printed("?HouseChild not found explodsmut at house 09_%s_building02"));
+  EXPECT_FALSE(s.hint20Pending);
+  EXPECT_FALSE(timers.IsRunning("Timer_HangingPerson02Rescue"));
+  station2->mPrototype = nullptr;
+}
+
+// The house blast: persons within 800 of the house's foot are pushed as ragdolls, a vehicle
+// there without physics takes the force as damage, those farther off are untouched; behind the
+// black screen the ruin, the second scene, the victims and the barricade take the house's place,
+// and "HINT_M02_19" plays at the cut-scene's end.
+TEST_F(Mission02ScenesTest, TheHouseBlastThrowsTheNearAndLeavesTheRuinVictimsAndBarricade) {
+  BuildTown();
+  BuildIncidents();
+  RecordingRouteFinder routes;
+  SetSceneRouteFinder(&routes);
+  // The house's box is 20 wide: the blast's centre is 10 east of its position, at its foot.
+  before->mPosition = {600.0f, 0.0f, 0.0f};
+  const float x = before->mPosition.x + 10.0f;
+  EPerson* nearPerson = AddPerson("near", PRT_CIVILIAN);
+  EPerson* farPerson = AddPerson("far", PRT_CIVILIAN);
+  EVehicle* nearCar = AddVehicle("near car", 50);
+  EVehicle* farCar = AddVehicle("far car", 50);
+  const struct {
+    EGenericObject* object;
+    float dx;
+  } places[] = {{nearPerson, 300.0f}, {farPerson, 1500.0f}, {nearCar, -200.0f}, {farCar, 2000.0f}};
+  for (const auto& place : places) {
+    SceneGrid* grid = Actor::GetSceneGrid();
+    if (grid != nullptr) grid->RemoveObject(place.object, true);
+    place.object->mPosition = {x + place.dx, 0.0f, 0.0f};
+    place.object->SetBox({x + place.dx - 10.0f, -10.0f, 0.0f}, {x + place.dx + 10.0f, 10.0f, 50.0f});
+    if (grid != nullptr) grid->AddObject(place.object);
+  }
+  for (int i = 1; i <= 5; ++i) AddUnit(AK_OBJECT, ("08_explosion0" + std::to_string(i)).c_str(), 600, 100);
+  auto* mission = StartAs<SoundingMission02>();
+  EMission02::State& s = mission->GetState();
+  mission->OnCameraMoveFinished();
+  mission->OnCutsceneEnd();
+  TakeHints();
+  for (EPerson* person : {nearPerson, farPerson}) person->PushAction<EActionWait>(APM_REPLACE, 100.0f);
+  const float nearEnergy = nearCar->GetEnergy();
+  const float farEnergy = farCar->GetEnergy();
+  const int32_t injuredAtStart = s.injuredAtStart;
+
+  EXPECT_TRUE(mission->IsIgnitionAllowed(before, nullptr));
+  EXPECT_EQ(s.cutscenePhase, EMission02::kSceneHouseMoving);
+  mission->OnCameraMoveFinished();
+  EXPECT_EQ(s.cutscenePhase, EMission02::kSceneNone);
+  EXPECT_EQ(mission->sounds, std::vector<std::string>{"mod:Audio/FX/destruction/explosion03.wav"});
+  // The near person stops what it does to fall as a ragdoll (this scene has no physics world to
+  // simulate it); the far one goes on.
+  EXPECT_EQ(nearPerson->GetActionList().GetCount(), 0);
+  EXPECT_EQ(farPerson->GetActionList().GetCount(), 1);
+  EXPECT_LT(nearCar->GetEnergy(), nearEnergy);
+  EXPECT_FLOAT_EQ(farCar->GetEnergy(), farEnergy);
+
+  ENamedTimers& timers = mission->GetTimers();
+  EXPECT_TRUE(timers.IsRunning("Cutscene_ExplodingHouse_WaitingTimer"));
+  mission->OnTimer("Cutscene_ExplodingHouse_WaitingTimer", 4.0f);
+  EXPECT_TRUE(timers.IsRunning("Cutscene_ExplodingHouse_FadeOutBarTimer"));
+  EXPECT_TRUE(after->IsHidden()) << "not before the screen is black";
+  mission->OnTimer("Cutscene_ExplodingHouse_FadeOutBarTimer", 2.0f);
+  EXPECT_TRUE(before->IsHidden());
+  EXPECT_FALSE(after->IsHidden());
+  EXPECT_TRUE(sceneOne->IsHidden());
+  EXPECT_FALSE(sceneTwo->IsHidden());
+  EXPECT_FALSE(block->IsHidden());
+  EXPECT_FALSE(victim1->IsHidden());
+  EXPECT_FALSE(victim2->IsHidden());
+  EXPECT_EQ(s.injuredAtStart, injuredAtStart + 2);
+  EXPECT_EQ(routes.updated, std::vector<int32_t>{barricadeId});
+  EXPECT_EQ(s.cutscenePhase, EMission02::kSceneHouseEnded);
+  mission->OnCutsceneEnd();
+  EXPECT_EQ(TakeHints(), std::vector<std::string>{"HINT_M02_19"});
+  SetSceneRouteFinder(nullptr);
+}
+
+// The convoy: "HINT_M02_23" when the count equals the hint count (never when it jumps past), the
+// end at the end count; no spawn point or the time-out ends the scene too; once the finished
+// timer has fired, the next update succeeds even with an objective lost meanwhile.
+TEST_F(Mission02ScenesTest, TheConvoyEndsTheFinaleAndAMissingSpawnOrTheTimeOutEndItToo) {
+  const struct {
+    const char* name;
+    bool spawn;
+    int32_t startCount;
+    int vehicles;
+    bool timeOut;
+    size_t hints;
+    bool finished;
+  } cases[] = {
+      {"six vehicles", true, 0, 6, false, 1, true},
+      {"five vehicles", true, 0, 5, false, 1, false},
+      {"past the hint count", true, 1, 5, false, 0, true},
+      {"time-out", true, 0, 2, true, 1, true},
+      {"no spawn point", false, 0, 0, false, 0, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TearDown();
+    SetUp();
+    BuildTown();
+    if (!c.spawn) scene_->FindSpawnPoint(spawnId)->SetName(BLWString(u"elsewhere"));
+    EMission02* mission = Start();
+    ASSERT_NE(mission, nullptr);
+    EMission02::State& s = mission->GetState();
+    s.convoyArrived = c.startCount;
+    ENamedTimers& timers = mission->GetTimers();
+    mission->StartFinalCutscene();
+    EXPECT_TRUE(s.finalCutsceneStarted);
+    if (c.spawn) {
+      EXPECT_TRUE(static_cast<SpawnPoint*>(scene_->FindSpawnPoint(spawnId))->mActive);
+    }
+    TakeHints();
+    mission->OnVehicleSpawned(nullptr, u"otherpath");
+    for (int i = 0; i < c.vehicles; ++i) mission->OnVehicleSpawned(nullptr, u"ConvoyPath01");
+    if (c.timeOut) mission->OnTimer("Timer_FinalCutsceneTimeout", 60.0f);
+    EXPECT_EQ(Count("HINT_M02_23"), c.hints);
+    EXPECT_EQ(timers.IsRunning("Timer_MissionFinishedTimer"), c.finished);
+    EXPECT_EQ(s.cutscenePhase == EMission02::kSceneFinalEnded, c.finished);
+    if (!c.finished) continue;
+    // A late convoy vehicle (or time-out) does not end it twice.
+    const float left = timers.AddTime("Timer_MissionFinishedTimer", 0.0f);
+    mission->OnTimer("Timer_FinalCutsceneTimeout", 60.0f);
+    EXPECT_FLOAT_EQ(timers.AddTime("Timer_MissionFinishedTimer", 0.0f), left);
+    mission->OnTimer("Timer_MissionFinishedTimer", 3.0f);
+    EXPECT_TRUE(s.missionFinished);
+    mission->GetObjectives().SetSolved(EMission02::kObjective03, false);
+    EXPECT_EQ(mission->UpdateObjectives(), 1);
+  }
+}
+
+// The first end of a cut-scene announces the new unit: one supervisor message in German, four
+// hints otherwise; later ends announce nothing.
+TEST_F(Mission02ScenesTest, TheFirstCutsceneEndAnnouncesTheNewUnitByLanguage) {
+  for (const char16_t* language : {u"de", u"en", u"deu"}) {
+    SCOPED_TRACE(BLWString(language).ToNarrow().GetText());
+    TearDown();
+    SetUp();
+    BuildTown();
+    s_language.SetWString(BLWString(language));
+    EMission02* mission = Start();
+    ASSERT_NE(mission, nullptr);
+    TakeHints();
+    mission->OnCutsceneEnd();
+    const std::vector<std::string> four{"HINT_M02_NEW_UNIT_01", "HINT_M02_NEW_UNIT_02", "HINT_M02_NEW_UNIT_03",
+                                        "HINT_M02_NEW_UNIT_04"};
+    EXPECT_EQ(TakeHints(), BLWString(language) == BLWString(u"de") ? std::vector<std::string>{} : four);
+    EXPECT_TRUE(mission->GetState().flags[EMission02::kNewUnitAnnounced]);
+    mission->OnCutsceneEnd();
+    EXPECT_TRUE(TakeHints().empty());
+  }
+  s_language.SetWString(BLWString(u""));
 }
 
 }  // namespace
