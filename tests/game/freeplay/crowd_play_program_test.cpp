@@ -4,7 +4,8 @@
 // demonstration whose leader the police arrest and take away, and a plunder whose people the
 // police arrest and drive away, end solved with their points; a riot whose rioters set upon the
 // police sent to arrest them is fought down, so that its crowd is gone and it waits for its hurt;
-// and the same riot solved once a doctor and three ambulances have taken its hurt away.
+// and the same riot solved once a doctor and three ambulances have taken its hurt away; a brawl
+// solved once its four hurt have been flown and driven away.
 #include <gtest/gtest.h>
 
 #include <cctype>
@@ -43,7 +44,8 @@ INSTANTIATE_TEST_SUITE_P(Kinds, CrowdPlayProgram,
                                            CrowdPlay{"crowd_demonstration.play", "solved EFPDemonstration"},
                                            CrowdPlay{"crowd_plunder.play", "solved EFPPlunder"},
                                            CrowdPlay{"crowd_riotmob_fought.play", "started EFPRiotMob"},
-                                           CrowdPlay{"crowd_riotmob_solved.play", "solved EFPRiotMob"}),
+                                           CrowdPlay{"crowd_riotmob_solved.play", "solved EFPRiotMob"},
+                                           CrowdPlay{"crowd_punchfest_solved.play", "solved EFPPunchFest"}),
                          [](const ::testing::TestParamInfo<CrowdPlay>& kind) {
                            const std::string script = kind.param.script;
                            std::string name;
