@@ -5,7 +5,8 @@
 // plunderers load and flee, with a policeman sent after the first of them, and left alone one of
 // them escapes, which loses it; a riot whose rioters set upon the police sent to arrest them is
 // fought down, so that its crowd is gone and it waits for its hurt; and the same riot solved once
-// a doctor and three ambulances have taken its hurt away.
+// a doctor and three ambulances have taken its hurt away; a brawl solved once its four hurt have
+// been flown and driven away.
 #include <gtest/gtest.h>
 
 #include <cctype>
@@ -45,7 +46,8 @@ INSTANTIATE_TEST_SUITE_P(Kinds, CrowdPlayProgram,
                                            CrowdPlay{"crowd_plunder.play", "started EFPPlunder"},
                                            CrowdPlay{"crowd_riotmob_fought.play", "started EFPRiotMob"},
                                            CrowdPlay{"crowd_riotmob_solved.play", "solved EFPRiotMob"},
-                                           CrowdPlay{"crowd_plunder_escaped.play", "failed EFPPlunder"}),
+                                           CrowdPlay{"crowd_plunder_escaped.play", "failed EFPPlunder"},
+                                           CrowdPlay{"crowd_punchfest_solved.play", "solved EFPPunchFest"}),
                          [](const ::testing::TestParamInfo<CrowdPlay>& kind) {
                            const std::string script = kind.param.script;
                            std::string name;

@@ -5,7 +5,8 @@
 // point; left alone, the first death at the sparks loses it. The storm fells the map's three
 // trees: a crane lifts the trunks, tow trucks take the freed wrecks, the trapped passer-by is
 // treated and carried off, solved with its point; left alone, the trapped passer-by dies and the
-// event is lost.
+// event is lost. A crashed helicopter's fires are put out and its four parts carried off by tow
+// trucks, solved with its point.
 #include <gtest/gtest.h>
 
 #include <ostream>
@@ -97,6 +98,12 @@ TEST(FreeplayPowerProgram, APasserByTrappedUnderATumbledTreeDiesAndTheEventFails
   const PowerRun run = PowerPlay("storm_tumbledtree_death.play", 30000);
   EXPECT_EQ(run.code, 0) << ::testing::PrintToString(run.play);
   EXPECT_TRUE(PowerPlayHas(run, "failed EFPTumbledTree")) << ::testing::PrintToString(run.play);
+}
+
+TEST(FreeplayPowerProgram, TheCrashedHelicoptersFiresArePutOutAndItsPartsCarriedOff) {
+  const PowerRun run = PowerPlay("storm_chopper.play", 20000);
+  EXPECT_EQ(run.code, 0) << ::testing::PrintToString(run.play);
+  EXPECT_TRUE(PowerSolvedWithPoints(run, "EFPChopperCrash")) << ::testing::PrintToString(run.play);
 }
 
 }  // namespace
