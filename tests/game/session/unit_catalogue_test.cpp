@@ -874,9 +874,10 @@ struct ShippedMap {
 const ShippedMap kShippedMaps[] = {
     {"default.xml", -1},          {"campaign.xml", -1}, {"orders.xml", -1},          {"crane.xml", -1},
     {"freeplay/Pelan_fp1.xml", -1}, {"freeplay/fp_base.xml", -1}, {"freeplay/fp_markers.xml", -1},
-    {"freeplay/fp_cleanup.xml", -1},
+    {"freeplay/fp_cleanup.xml", -1}, {"freeplay/fp_hazard.xml", -1}, {"freeplay/fp_railway.xml", -1},
+    {"freeplay/fp_weather.xml", -1},
     {"missions/sandbox.xml", 0},  {"missions/mission01.xml", 1}, {"missions/mission02.xml", 2},
-    {"missions/tutorial.xml", 20},
+    {"missions/tutorial.xml", 20}, {"missions/missionzkq_01.xml", 16},
 };
 
 // The engines that stand on a map as props beside the firefighters the map places for them: no
