@@ -496,3 +496,38 @@ TEST_F(Kalen01Test, ASaveRoundTripsToIdenticalBytesAndACutRecordLeavesTheMission
 }
 
 }  // namespace
+
+namespace {
+
+// Every text the mission names is in the shipped string tables, once.
+TEST(Kalen01Data, EveryTextIdOfTheMissionIsInTheShippedStringTables) {
+  const std::string strings = testsupport::ReadBytes(std::string(ZUN_SOURCE_DIR) +
+                                                     "/media/Tables/Strings/missionzkq_01.xml") +
+                              testsupport::ReadBytes(std::string(ZUN_SOURCE_DIR) + "/media/Tables/Strings/campaign.xml");
+  std::vector<std::string> ids = {"ID_16", "M16_TIPS", EMissionKalen01::kObjective01, EMissionKalen01::kObjective02,
+                                  "M01_tvkalen_hint_new_unit_00", "M01_tvkalen_superv_obj01",
+                                  "M01_tvkalen_superv_obj02", "M01_tvkalen_superv_obj02b", "M01_tvkalen_superv_obj03",
+                                  "M01_tvkalen_superv_end01", "M01_tvkalen_superv_end02"};
+  for (int i = 0; i < 12; ++i) {
+    char id[32];
+    std::snprintf(id, sizeof(id), "M01_tvkalen_hint%02d", i);
+    ids.emplace_back(id);
+  }
+  for (const EMissionKalen01::SupplyRow& row : EMissionKalen01::kSupplyRows) ids.emplace_back(row.hint);
+  RecordingKalen01 mission;
+  for (int32_t reason : {1, 2, 3, 34, 4, 5, 6, 7}) {
+    mission.GetState().failureReason = reason;
+    ids.emplace_back(mission.GetFailReasonText().ToNarrow().GetText());
+    ids.emplace_back(mission.GetSupervisorFailText().ToNarrow().GetText());
+  }
+  for (const std::string& id : ids) {
+    const std::string entry = "<string name=\"" + id + "\">";
+    const size_t first = strings.find(entry);
+    EXPECT_NE(first, std::string::npos) << id;
+    if (first != std::string::npos) {
+      EXPECT_EQ(strings.find(entry, first + 1), std::string::npos) << id << " twice";
+    }
+  }
+}
+
+}  // namespace
