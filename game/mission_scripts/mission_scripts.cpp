@@ -3,6 +3,7 @@
 #include "game/freeplay/freeplay.h"
 #include "game/mission_scripts/mission01.h"
 #include "game/mission_scripts/mission02.h"
+#include "game/mission_scripts/mission_kalen01.h"
 #include "game/mission_scripts/mission_sandbox.h"
 #include "game/mission_scripts/mission_tutorial.h"
 #include "game/missions/mission_factory.h"
@@ -13,6 +14,7 @@ EMission* MakeSandboxMission() { return new EMissionSandbox(); }
 EMission* MakeMission01() { return new EMission01(); }
 EMission* MakeMission02() { return new EMission02(); }
 EMission* MakeTutorialMission() { return new EMissionTutorial(); }
+EMission* MakeMissionKalen01() { return new EMissionKalen01(); }
 
 }  // namespace
 
@@ -21,5 +23,6 @@ void RegisterMissionScripts() {
   RegisterMissionCreator(EMission01::kMissionNumber, &MakeMission01);
   RegisterMissionCreator(EMission02::kMissionNumber, &MakeMission02);
   RegisterMissionCreator(EMissionTutorial::kMissionNumber, &MakeTutorialMission);
+  RegisterMissionCreator(EMissionKalen01::kMissionNumber, &MakeMissionKalen01);
   RegisterFreeplayController();
 }

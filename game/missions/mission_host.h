@@ -51,6 +51,8 @@ class MissionHost {
   // story's stage (0 to 3, 0 to 2); their "btnContinue" calls the mission's hook of the window.
   virtual void ShowKalenProgress(int32_t stage) { (void)stage; }
   virtual void ShowOstrelProgress(int32_t stage) { (void)stage; }
+  // The unit help text window opens on the vehicle prototype of the file (a new unit's page).
+  virtual void ShowPrototypeHelp(const char* prototypeFile) { (void)prototypeFile; }
 
   // --- Sound ---
   // Plays a file as a 2D sample; answers its handle, 0 when nothing plays.

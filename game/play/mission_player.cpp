@@ -405,6 +405,7 @@ bool PlayerConditionKnown(const std::vector<std::string>& words) {
   if (kind == "hint" || kind == "message") return words.size() == 2;
   if (kind == "objective") return words.size() == 3 && (words[2] == "present" || words[2] == "solved");
   if (kind == "cutscene") return words.size() == 2 && (words[1] == "on" || words[1] == "off");
+  if (kind == "timer") return words.size() == 3 && (words[2] == "running" || words[2] == "stopped");
   if (kind == "counter")
     return words.size() >= 4 && PlayerIsOperator(words[words.size() - 2]) && PlayerNumber(words.back(), number);
   if (kind == "rain") return words.size() == 3 && PlayerIsOperator(words[1]) && PlayerNumber(words[2], number);
@@ -952,6 +953,12 @@ bool MissionPlayer::Holds(const std::vector<std::string>& words, std::string& wh
         return true;
     }
     why = "no " + kind + " " + words[1];
+    return false;
+  }
+  if (kind == "timer") {
+    const bool running = mission != nullptr && mission->GetTimers().IsRunning(words[1].c_str());
+    if (running == (words[2] == "running")) return true;
+    why = "timer " + words[1] + (running ? " running" : " not running");
     return false;
   }
   if (kind == "rain") {

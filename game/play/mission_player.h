@@ -97,7 +97,7 @@
 // and "money AMOUNT" (its events start as "started TEXTID nr N", by the text the host shows).
 // When another mission takes over the transcript says so ("mission 1").
 // Conditions: "result N", "mission N" (the running mission's campaign index), "hint ID",
-// "message NAME", "objective ID present|solved", "cutscene on|off", "counter NAME OP N",
+// "message NAME", "objective ID present|solved", "cutscene on|off", "timer NAME running|stopped" (a named timer of the mission), "counter NAME OP N",
 // "rain OP X" (OP one of < <= == >= > !=; NAME may hold spaces), "actor SEL hidden|shown|gone|burning|injured|burnt|intact" (shown: found and not
 // hidden, such as a passenger out of his car again; burnt: burnt out; intact: neither burnt at
 // all nor burning nor a wreck), "actor SEL wrecked" (a vehicle made a wreck), "actor SEL found" (a person a rescue dog has found: a

@@ -107,6 +107,8 @@ class SessionFrontEnd {
   // The current and the extended edition's progress windows open for the stage.
   virtual void ShowKalenProgress(int32_t stage) { (void)stage; }
   virtual void ShowOstrelProgress(int32_t stage) { (void)stage; }
+  // The unit help text window opens on the vehicle prototype of the file.
+  virtual void ShowPrototypeHelp(const char* prototypeFile) { (void)prototypeFile; }
   // The current edition's end screen opens and runs its phases.
   virtual void ShowCampaignEndScreen() {}
 };

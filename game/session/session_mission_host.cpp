@@ -46,6 +46,7 @@ class SessionMissionHost final : public MissionHost {
   void CloseDerrickPage() override { GetSessionFrontEnd().CloseDerrickPage(); }
   void ShowDerrickProgress(int32_t percent) override { GetSessionFrontEnd().ShowDerrickProgress(percent); }
   void ShowKalenProgress(int32_t stage) override { GetSessionFrontEnd().ShowKalenProgress(stage); }
+  void ShowPrototypeHelp(const char* prototypeFile) override { GetSessionFrontEnd().ShowPrototypeHelp(prototypeFile); }
   void ShowOstrelProgress(int32_t stage) override { GetSessionFrontEnd().ShowOstrelProgress(stage); }
   // The interface refreshes its prices and budget; it answers nothing.
   int32_t RefreshMoneyDisplay(int32_t money) override {

@@ -15,6 +15,7 @@
 #include "game/freeplay/freeplay_hud.h"
 #include "game/missions/mission.h"
 #include "game/objects/object_removal_hook.h"
+#include "game/objects/prototype_child.h"
 #include "game/session/campaign_progress.h"
 #include "game/session/game.h"
 #include "game/session/order_stack.h"
@@ -28,6 +29,7 @@
 #include "gui/hud/freeplay_dialogs.h"
 #include "gui/hud/freeplay_tutorial_hud.h"
 #include "gui/hud/game_speed_window.h"
+#include "gui/hud/help_text_window.h"
 #include "gui/hud/ingame_interface.h"
 #include "gui/hud/ingame_menus.h"
 #include "gui/hud/interface.h"
@@ -188,6 +190,17 @@ class TrvHudFrontEnd final : public SessionFrontEnd {
   }
   void ShowOstrelProgress(int32_t stage) override {
     if (CTrvOstrelProgressWindow* window = TRVInterface::gExtendedProgress) window->Show(stage);
+  }
+  void ShowPrototypeHelp(const char* prototypeFile) override {
+    CTrvHelpTextWindow* help = TRVInterface::gHelpText;
+    PrototypeLookup* lookup = GetPrototypeLookup();
+    if (help == nullptr || lookup == nullptr || prototypeFile == nullptr) return;
+    Prototype* prototype = lookup->GetPrototype(BLString(prototypeFile).ToWide());
+    if (prototype == nullptr) {
+      BLConsolePrintf("?The help text window has no prototype %s", prototypeFile);
+      return;
+    }
+    help->ShowHelp(prototype, CTrvHelpTextWindow::kKindVehicle);
   }
   void ShowCampaignEndScreen() override {
     if (CTrvKalenEndScreen* screen = TRVInterface::gCurrentEndScreen) screen->Show();

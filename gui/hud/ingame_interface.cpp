@@ -907,6 +907,14 @@ bool HudWindowValue(const std::string& name, double& value, std::string& why) {
     why = "no HUD window " + rest;
     return false;
   }
+  if (name == "derrick.target" || name == "derrick.open") {
+    if (gDerrick == nullptr) {
+      why = "no derrick window";
+      return false;
+    }
+    value = name == "derrick.open" ? gDerrick->IsOpen() : gDerrick->GetTarget();
+    return true;
+  }
   if (name == "toppanel.state" && gTopPanel != nullptr) {
     value = gTopPanel->GetState();
     return true;

@@ -45,6 +45,10 @@
 //                                                 dog digs there); a traffic light
 //                                                 "traffic_G_P_S" stops cars at the zone named
 //                                                 "traffic_G_P"
+//     <Actor kind="Ambientpoly" name sound><Point x y z/>...</Actor>
+//                                                 an area of the closed polygon through its
+//                                                 points (three or more) where the ambient
+//                                                 sound plays (a file of "Audio/Ambient/")
 //     <Actor kind="Liquid" name type width border level updateheight><Point x y z/>...</Actor>
 //                                                 water: a lake filling the closed outline
 //                                                 through its points (type 0, the default,
@@ -158,6 +162,8 @@
 #include "baselib/moddevice.h"
 #include "engine/render/model.h"
 #include "engine/render/report.h"
+#include "baselib/pathcheck.h"
+#include "game/actors/ambient_polygon.h"
 #include "game/actors/bridge_install_point.h"
 #include "game/actors/entry_exit_point.h"
 #include "game/actors/liquid.h"
@@ -315,6 +321,21 @@ bool FillActor(const BLXmlElement* element, EScene& scene, Actor& actor) {
     path->mDeleteAtEnd = deleteAtEnd != 0;
     path->SetPoints(points);
     path->SetType(type);
+    return true;
+  }
+  if (auto* ambient = dynamic_cast<AmbientPolygon*>(&actor)) {
+    Polygon points;
+    ReadPolygon(element, points);
+    const BLString sound = Text(element, "sound", "");
+    if (points.GetPointCount() < 3 || (!sound.IsEmpty() && !BLPathStaysInDevice(sound.GetText()))) {
+      std::fprintf(stderr, "zqmtool: the ambient polygon \"%s\" needs three points or more and a sound in its device\n",
+                   Text(element, "name", "").GetText());
+      return false;
+    }
+    points.mClosed = true;
+    ambient->mPolygon->CopyFrom(points);
+    ambient->mPolygon->mClosed = true;
+    ambient->mSoundName = sound.ToWide();
     return true;
   }
   if (auto* trigger = dynamic_cast<Trigger*>(&actor)) {
