@@ -69,7 +69,7 @@ class StormScene : public fptest::CrimeScene {
   void Prototypes() {
     PrototypeManager* prototypes = PrototypeManager::Create();
     ASSERT_NE(prototypes->CreatePrototype(Prototype::PT_OBJECT, BLWString(u"Debris"), BLWString(kStormDebrisFile)), nullptr);
-    ASSERT_NE(prototypes->CreatePrototype(Prototype::PT_VEHICLE, BLWString(u"Civil - Special"),
+    ASSERT_NE(prototypes->CreatePrototype(Prototype::PT_VEHICLE, BLWString(u"Crash Heli"),
                                           BLWString(EFPChopperCrash::kHelicopterPrototype)),
               nullptr);
   }
