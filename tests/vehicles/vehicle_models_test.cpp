@@ -172,9 +172,8 @@ TEST_F(VehicleModels, TheBundledPrototypesAreTheToolsAndNameOnlyModelsItWrites) 
   // And the getaway car (28), the boat transporter (13), the low loader (101), the wheel loader
   // (100) and the boat and loader models the carriers hold. And the tow truck (task type 4). And
   // the TV helicopter (29) and the police rope helicopter (301). And the emergency doctor's car (21).
-  // And the crash car and the crushed wreck it leaves at a crossing (both civil, 0), and the
-  // civil helicopter that crashes in a storm (29).
-  EXPECT_EQ(vehicles, 47);
+  // And the crash car and the crushed wreck it leaves at a crossing (both civil, 0).
+  EXPECT_EQ(vehicles, 46);
   EXPECT_EQ(taskTypes, (std::set<int>{0, 1, 2, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 16, 18, 21, 22, 24, 25, 26, 27, 28,
                                       29, 100, 101, 102, 200, 201, 301, 302, 303, 400, 410, 411}));
 }
