@@ -2104,7 +2104,7 @@ const std::vector<VehicleFamily>& VehicleFamilies() {
        {0.2f, 0.21f, 0.23f}, 30, {-110, 110}, {50}, 0, 2, 0, false, false, false},
       // The civil helicopter that crashes in a storm: the TV helicopter's shape in its own
       // colours, its main rotor on a joint that spins on "fly" and runs down on "stop".
-      {"Civil", "stormheli01", "Crash Heli", 29, 1000, 240, 320, 185, -240, 190,
+      {"Civil Air", "stormheli01", "Crash Heli", 29, 1000, 240, 320, 185, -240, 190,
        {0.85f, 0.25f, 0.12f}, {0.9f, 0.9f, 0.88f}, 0, {}, {}, 0, 2, 0, false, false, false},
   };
   return families;

@@ -131,7 +131,7 @@ class EFPChopperCrash final : public EFreeplayEvent {
   };
   static constexpr const char* kPartPrefixes[kPartCount] = {"choppercockpit", "chopperrotor", "chopperrump",
                                                             "choppertail"};
-  static constexpr const char* kHelicopterPrototype = "mod:Prototypes/Vehicles/Civil/stormheli01.zqp";
+  static constexpr const char* kHelicopterPrototype = "mod:Prototypes/Vehicles/Civil Air/stormheli01.zqp";
   static constexpr const char* kPathName = "helipath";
   static constexpr float kPathSpeed = 25.0f;
 
