@@ -53,7 +53,7 @@ class FreeplayTutorialHud {
   // Whether the point lies inside the camera's view (every plane of its frustum). By default
   // the point projected onto the screen.
   virtual bool IsInCameraView(const eng::Vec4& point) const;
-  // The screen's size in pixels.
+  // The screen's size in the notice's coordinates (by default the window's pixels).
   virtual void GetScreenSize(float& width, float& height) const;
 };
 

@@ -7,6 +7,7 @@
 #include "gui/hud/freeplay_tutorial_hud.h"
 
 #include "baselib/codepage.h"
+#include "engine/overlay/overlay.h"
 #include "game/freeplay/tutorial_observer.h"
 #include "game/session/game.h"
 #include "game/session/order_stack.h"
@@ -36,10 +37,18 @@ int TutorialDepartmentButton(const CTrvVehicleBrowser& browser) {
 
 class TrvTutorialHud final : public FreeplayTutorialHud {
  public:
+  // The tutorial's pages keep a vehicle order that waits for its target: the page after the
+  // order's confirmation asks the player to give that target.
   void OpenNotice(const BLWString& textId, bool button, float x, float y) override {
     CTrvNotice& notice = TRVInterface::GetNotice();
-    notice.Show(textId, false, !button, false, false);
+    notice.Show(textId, false, !button, false, false, true);
     notice.SetCentre(x, y);
+  }
+  // The notice stands in the GUI's logical screen, whatever the window's size: the page placed
+  // lower for the order windows stays on it.
+  void GetScreenSize(float& width, float& height) const override {
+    width = eng::kGuiScreenWidth;
+    height = eng::kGuiScreenHeight;
   }
   void CloseNotice() override {
     CTrvNotice& notice = TRVInterface::GetNotice();

@@ -86,7 +86,8 @@ void CTrvNotice::PlaceBox(UIElement* box, float centreY) {
   box->SetPosition(mCentreX - box->GetWidth() / 2.0f, centreY - box->GetHeight() / 2.0f);
 }
 
-void CTrvNotice::Show(const BLWString& textId, bool modal, bool noButtons, bool large, bool showConfirm) {
+void CTrvNotice::Show(const BLWString& textId, bool modal, bool noButtons, bool large, bool showConfirm,
+                      bool keepOrderPlacement) {
   // 1.
   if (!NoticeVisible(*this)) ShowDialog();
   if (mButtonText == nullptr) return;
@@ -119,7 +120,7 @@ void CTrvNotice::Show(const BLWString& textId, bool modal, bool noButtons, bool 
   // 6.
   mModal = modal;
   mCancel = false;
-  ApplyFlags();
+  ApplyFlags(keepOrderPlacement);
 }
 
 void CTrvNotice::ShowQuestion(const BLWString& textId, bool modal) {
@@ -147,10 +148,10 @@ void CTrvNotice::SetCentre(float x, float y) {
   if (mButtonBox != nullptr && !mButtonBox->IsSleeping()) PlaceBox(mButtonBox, mCentreY);
 }
 
-void CTrvNotice::ApplyFlags() {
+void CTrvNotice::ApplyFlags(bool keepOrderPlacement) {
   NoticeWake(mCancelButton, mCancel);
   NoticeWake(mModalBackground, mModal);
-  NoticeCancelOrderPlacement();
+  if (!keepOrderPlacement) NoticeCancelOrderPlacement();
 }
 
 bool CTrvNotice::HandleEvent(const UIEvent& event) {

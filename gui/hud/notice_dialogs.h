@@ -34,15 +34,18 @@ class CTrvNotice : public CTrvBaseWindow {
   bool HitTest(float x, float y, const UITransform& parent, UIElement** result) override;
 
   // The notice of the text id: `noButtons` shows the plain box, else the OK box; `large` uses the
-  // large font at 1.5 times the text height; `showConfirm` wakes "btnOverall".
-  void Show(const BLWString& textId, bool modal, bool noButtons, bool large, bool showConfirm);
+  // large font at 1.5 times the text height; `showConfirm` wakes "btnOverall". A vehicle order
+  // waiting for its target is dropped unless `keepOrderPlacement` (the tutorial's page that asks
+  // the player to give that target).
+  void Show(const BLWString& textId, bool modal, bool noButtons, bool large, bool showConfirm,
+            bool keepOrderPlacement = false);
   // An OK/Cancel question whose buttons stay usable under the HUD's button filter.
   void ShowQuestion(const BLWString& textId, bool modal);
   // Moves the centre and re-centres the box that is awake.
   void SetCentre(float x, float y);
   // "btnCancel" by the cancel flag, the background by the modal flag; a vehicle order waiting for
-  // its target is dropped.
-  void ApplyFlags();
+  // its target is dropped unless `keepOrderPlacement`.
+  void ApplyFlags(bool keepOrderPlacement = false);
 
   bool IsModal() const { return mModal; }
   bool IsCancelOffered() const { return mCancel; }

@@ -181,9 +181,9 @@ void UITrvVehicleListElement::SetItem(UIList* list, int index, int row, bool sel
     }
   } else {
     mFlightTime->Sleep();
-    if (!mDisabled) mSelect->Enable();
+    if (!entry->locked) mSelect->Enable();
   }
-  if (mDisabled) mSelect->Disable();
+  if (entry->locked) mSelect->Disable();
   if (unit != nullptr) {
     const char16_t* const kStates[4] = {u"%s/browser_dis.dds", u"%s/browser_on.dds", u"%s/browser_ov.dds",
                                         u"%s/browser_cl.dds"};
@@ -572,16 +572,8 @@ void CTrvVehicleBrowser::OnVehicleLeft(const BLWString& prototype, bool lost) {
 void CTrvVehicleBrowser::LockRowsExcept(int index) {
   mRowsLocked = true;
   if (mList == nullptr) return;
-  for (int i = 0; i < mList->GetRowCount(); ++i) {
-    auto* row = dynamic_cast<UITrvVehicleListElement*>(mList->GetRow(i));
-    if (row == nullptr || row->GetSelectButton() == nullptr) continue;
-    const bool open = row->GetEntryIndex() == index;
-    row->SetLocked(!open);
-    if (open)
-      row->GetSelectButton()->Enable();
-    else
-      row->GetSelectButton()->Disable();
-  }
+  for (int i = 0; i < mList->GetEntryCount(); ++i) mList->GetEntry(i)->locked = i != index;
+  mList->Refresh(true);
 }
 
 void CTrvVehicleBrowser::LockAllRows() { LockRowsExcept(-2); }
@@ -589,12 +581,8 @@ void CTrvVehicleBrowser::LockAllRows() { LockRowsExcept(-2); }
 void CTrvVehicleBrowser::UnlockRows() {
   mRowsLocked = false;
   if (mList == nullptr) return;
-  for (int i = 0; i < mList->GetRowCount(); ++i) {
-    auto* row = dynamic_cast<UITrvVehicleListElement*>(mList->GetRow(i));
-    if (row == nullptr || row->GetSelectButton() == nullptr) continue;
-    row->SetLocked(false);
-    row->GetSelectButton()->Enable();
-  }
+  for (int i = 0; i < mList->GetEntryCount(); ++i) mList->GetEntry(i)->locked = false;
+  mList->Refresh(true);
 }
 
 // ---------------------------------------------------------------------------------------------

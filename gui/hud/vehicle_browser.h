@@ -34,6 +34,9 @@ struct VehicleListEntry {
   // Remaining flight time of an ordered air transport in whole seconds; -1 none.
   int32_t flightTime = -1;
   bool highlight = false;
+  // The tutorial's lock: the row showing this entry keeps its select button disabled. It stays
+  // with the entry, so that a scrolled list moves it with the rows.
+  bool locked = false;
   // Freeplay: vehicles of this kind owned and ready, and sent and in play.
   int32_t inDepot = 0;
   int32_t onMap = 0;
@@ -94,8 +97,6 @@ class UITrvVehicleListElement final : public UIListElement {
   bool HandleEvent(const UIEvent& event) override;
 
   // Set by the row locks: the select button stays disabled.
-  void SetLocked(bool locked) { mDisabled = locked; }
-  bool IsLocked() const { return mDisabled; }
   int GetEntryIndex() const { return mEntryIndex; }
   UIGeneralButton* GetSelectButton() const { return mSelect; }
   UIStaticText* GetPriceText() const { return mPrice; }
@@ -108,7 +109,6 @@ class UITrvVehicleListElement final : public UIListElement {
   UIStaticText* mCount = nullptr;
   UIStaticText* mFlightTime = nullptr;
   int mEntryIndex = -1;
-  bool mDisabled = false;
 };
 
 class CTrvVehicleBrowser : public CTrvBaseWindow {

@@ -14,11 +14,14 @@
 #include "app/savegame.h"
 #include "app/session_app.h"
 #include "baselib/stringtable.h"
+#include "engine/overlay/overlay.h"
 #include "game/commands/command.h"
+#include "game/freeplay/tutorial_observer.h"
 #include "game/scene/session_kind.h"
 #include "game/session/game.h"
 #include "game/session/session_host.h"
 #include "gui/hud/entity_preview.h"
+#include "gui/hud/freeplay_tutorial_hud.h"
 #include "gui/hud/help_text_window.h"
 #include "gui/hud/hud_wiring.h"
 #include "gui/hud/ingame_interface.h"
@@ -381,6 +384,56 @@ TEST_F(HelpTextHud, APlainNoticeStandsThirtyPixelsAboveItsCentreInTheFontItsSize
   EXPECT_TRUE(notice.GetOverall()->IsSleeping());
   EXPECT_TRUE(notice.GetCancel()->IsSleeping());
   notice.HideDialog();
+}
+
+TEST_F(HelpTextHud, ANoticeDropsAWaitingVehicleOrderUnlessAskedToKeepIt) {
+  // The tutorial's page after the order's confirmation asks for its target: it keeps the order.
+  CTrvNotice& notice = ti::GetNotice();
+  game->SetOrderPlacement(true);
+  notice.Show(BLWString(u"ID_NOTICE_SAVED"), false, true, false, false, true);
+  EXPECT_TRUE(game->IsOrderPlacement());
+  notice.Show(BLWString(u"ID_NOTICE_SAVED"), false, true, false, false);
+  EXPECT_FALSE(game->IsOrderPlacement());
+  game->SetOrderPlacement(true);
+  notice.ShowQuestion(BLWString(u"ID_NOTICE_QUIT_QUESTION"), false);
+  EXPECT_FALSE(game->IsOrderPlacement());
+  notice.HideDialog();
+}
+
+TEST_F(HelpTextHud, TheTutorialsLowerPageStaysOnTheScreenOfAnyWindowSize) {
+  // The tutorial places its pages in the GUI's logical screen: in a window larger than it, the
+  // page 280 lower (the order windows' steps) still ends above the screen's bottom.
+  struct LargeScreen final : SceneApplication {
+    void GetScreenSize(float& width, float& height) const override {
+      width = 1280.0f;
+      height = 1024.0f;
+    }
+  } large;
+  SceneApplication* before = &GetSceneApplication();
+  SetSceneApplication(&large);
+  ti::InstallFreeplayTutorialHud(true);
+  UIManager::Get()->SetWindowSize(1280, 1024);
+  float width = 0.0f, height = 0.0f;
+  GetFreeplayTutorialHud().GetScreenSize(width, height);
+  EXPECT_EQ(width, eng::kGuiScreenWidth);
+  EXPECT_EQ(height, eng::kGuiScreenHeight);
+  GetFreeplayTutorialHud().OpenNotice(BLWString(u"ID_NOTICE_SAVED"), true, 0.5f * width, 0.5f * height + 280.0f);
+  CTrvNotice& notice = ti::GetNotice();
+  const UIElement* box = notice.GetButtonBox();
+  EXPECT_NE(box, nullptr);
+  if (box != nullptr) {
+    EXPECT_FALSE(box->IsSleeping());
+    EXPECT_LE(HelpTextTop(*box) + box->GetHeight(), eng::kGuiScreenHeight);
+  }
+  // And it keeps a vehicle order that waits for its target.
+  game->SetOrderPlacement(true);
+  GetFreeplayTutorialHud().OpenNotice(BLWString(u"ID_NOTICE_SAVED"), false, 0.5f * width, 0.5f * height);
+  EXPECT_TRUE(game->IsOrderPlacement());
+  GetFreeplayTutorialHud().CloseNotice();
+  EXPECT_FALSE(notice.IsOpen());
+  UIManager::Get()->SetWindowSize(0, 0);
+  ti::InstallFreeplayTutorialHud(false);
+  SetSceneApplication(before);
 }
 
 TEST_F(HelpTextHud, CancelClosesWithoutResumingOkResumesAndQuestionButtonsPassTheFilter) {

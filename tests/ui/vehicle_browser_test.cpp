@@ -424,6 +424,30 @@ TEST_F(HudBrowser, RebindUnitsStopsAtTheLastEntry) {
   EXPECT_EQ(fire->GetList()->GetEntry(1)->unitId, BLWString(u"DLK"));
 }
 
+TEST_F(HudBrowser, TheTutorialsLockStaysWithItsEntryWhenTheListScrolls) {
+  // A third fire vehicle, below the two rows the browser shows: the tutorial leaves only it open.
+  LoadUnit({"RW", "Fire Department/RW", "mod:Prototypes/Vehicles/Fire Department/rw.zqp", 3500, 0, false, 0}, false);
+  freeplay.stock.emplace_back(BLWString(u"mod:Prototypes/Vehicles/Fire Department/rw.zqp"), 0);
+  fire->FillList(false);
+  UITrvVehicleList* list = fire->GetList();
+  ASSERT_EQ(list->GetEntryCount(), 3);
+  ASSERT_EQ(list->GetRowCount(), 2);
+  fire->LockRowsExcept(2);
+  for (int row = 0; row < 2; ++row) EXPECT_TRUE(Row(row)->GetSelectButton()->IsDisabled()) << row;
+  // Scrolled down, the row showing the open entry takes presses; the other shown entry stays locked.
+  list->Scroll(1);
+  for (int row = 0; row < 2; ++row) {
+    ASSERT_NE(list->GetEntry(Row(row)->GetEntryIndex()), nullptr) << row;
+    EXPECT_EQ(Row(row)->GetSelectButton()->IsDisabled(), Row(row)->GetEntryIndex() != 2) << row;
+  }
+  // Scrolled back, both shown entries are locked again; unlocked, every row takes presses.
+  list->Scroll(-1);
+  for (int row = 0; row < 2; ++row) EXPECT_TRUE(Row(row)->GetSelectButton()->IsDisabled()) << row;
+  fire->UnlockRows();
+  list->Scroll(1);
+  for (int row = 0; row < 2; ++row) EXPECT_FALSE(Row(row)->GetSelectButton()->IsDisabled()) << row;
+}
+
 TEST_F(HudBrowser, LockedRowsIgnoreTheCloseButtonAndRowPressesOpenTheVehicleInfo) {
   // The objectives window, open (even while it still slides in), makes room for the browser.
   ti::gObjectives->WakeUp();

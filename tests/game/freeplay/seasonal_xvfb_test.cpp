@@ -77,8 +77,9 @@ TEST(SeasonalWindow, TheTutorialsSixthPageStandsAboveTheOpenVehiclePage) {
   const eng::Image picture = apptest::ReadPlayPicture(output / "tutorial06.png");
   ASSERT_EQ(picture.GetWidth(), 800);
   ASSERT_EQ(picture.GetHeight(), 600);
-  // Step 6's page: its white text in the box below the centre, none where the earlier pages stood.
-  EXPECT_GT(SeasonalCount(picture, 165, 405, 465, 445, SeasonalWhite), 200) << "the notice stands lower";
+  // Step 6's page: its white text in the box 280 of the GUI's 768 lines below the centre (the
+  // GUI's screen, whatever the window's size), none where the earlier pages stood.
+  EXPECT_GT(SeasonalCount(picture, 265, 480, 535, 512, SeasonalWhite), 200) << "the notice stands lower";
   EXPECT_LT(SeasonalCount(picture, 165, 185, 465, 225, SeasonalWhite), 40) << "no notice at the centre";
   // The vehicle page stands open at the top left: its gold heading.
   EXPECT_GT(SeasonalCount(picture, 10, 50, 130, 72, SeasonalGold), 100) << "the vehicle page is open";
