@@ -338,21 +338,6 @@ void EMissionKalen01::Tick() {
 
 void EMissionKalen01::ShowUnitHelp(const char* prototype) { GetMissionHost().ShowPrototypeHelp(prototype); }
 
-void EMissionKalen01::LeaveCutscene() {
-  EndLetterbox(0.0f);
-  if (GameCamera* camera = GetCameraController()) camera->EndCutscene(false, 0.0f);
-  mState.cutscenePhase = kPhaseNone;
-}
-
-void EMissionKalen01::OnCameraMoveFinished() {
-  // The intro's end; the flights of part two and of the platform come with their cut-scenes.
-  if (mState.cutscenePhase != kPhaseIntro) return;
-  LeaveCutscene();
-  mObjectives.Add(kObjective01);
-  mObjectives.AddWithCounts(kObjective02, 0, 1);
-  GetMissionHost().ShowMouseCursor();
-}
-
 // =============================================================================================
 // Objectives and result
 // =============================================================================================
