@@ -130,6 +130,7 @@ bool EMissionKalen01::SerializeTo(BLArchive& archive) {
 bool EMissionKalen01::SerializeFrom(BLArchive& archive) {
   if (!ReadMissionStateAside(*this, archive, mState)) return false;
   SetSupplyHints();
+  mStarted = true;
   return true;
 }
 
@@ -149,6 +150,8 @@ void EMissionKalen01::StartMission() {
   if (GameCamera* camera = GetCameraController()) camera->BeginCutscene(true, true);
   mState.flights[kFlightCutscene].Start(true);
   mState.cutscenePhase = kPhaseIntro;
+  mStarted = true;
+  TakeUpEarlyIgnitions();
 }
 
 void EMissionKalen01::ReadTuning() {

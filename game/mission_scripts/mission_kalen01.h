@@ -315,6 +315,8 @@ class EMissionKalen01 : public EMission {
   void OnSmokerTimer(int index);
   void OnFireOut(EGenericObject* object);
   void OnCampFireIgnited();
+  void OnIgnition(EGenericObject* object);
+  void TakeUpEarlyIgnitions();
   // Plays the hint text by identifier once, under the flag.
   void PlayFlaggedHint(bool& flag, const char* textId);
   int32_t FindFrozenGuest(int32_t personId) const;
@@ -327,5 +329,9 @@ class EMissionKalen01 : public EMission {
   float mShakeDuration = 0.1f;
   float mShakeStrength = 20.0f;
   MissionZoneMoves mLastZoneMoves;
+  // Set by the start and by a load. The fires of the map light while it loads, before the
+  // mission has its lists and tuning: their objects wait here and are taken up at the start.
+  bool mStarted = false;
+  std::vector<int32_t> mIgnitedBeforeStart;
   bool mProgressWindowOpened = false;
 };

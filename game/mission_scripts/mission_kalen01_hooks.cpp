@@ -9,6 +9,7 @@
 #include "baselib/codepage.h"
 #include "game/actions/small_actions.h"
 #include "game/mission_scripts/mission_kalen01.h"
+#include "game/objects/fire_object.h"
 #include "game/missions/mission_host.h"
 #include "game/persons/person.h"
 #include "game/persons/person_role.h"
@@ -23,6 +24,16 @@ bool Kalen01HookNamed(const EGenericObject* object, const char* name) {
 
 bool Kalen01HookNameHas(const EGenericObject* object, const char* part) {
   return object != nullptr && std::strstr(object->GetName().GetText(), part) != nullptr;
+}
+
+// Whether a fire of the object burns on beside the one going out: that one has stopped burning
+// (spent) or was cooled below zero (put out) when the mission is asked.
+bool Kalen01BurnsOn(const EGenericObject& object) {
+  for (const Actor* actor : object.mFireObjects) {
+    const EFireObject* fire = ToFireObject(actor);
+    if (fire != nullptr && fire->mActive && fire->mBurning && fire->mTemperature >= 0.0f) return true;
+  }
+  return false;
 }
 
 bool Kalen01Holds(const std::vector<int32_t>& list, int32_t id) {
@@ -42,7 +53,7 @@ void EMissionKalen01::PlayFlaggedHint(bool& flag, const char* textId) {
 // =============================================================================================
 
 bool EMissionKalen01::IsDestructionAllowed(EGenericObject* object) {
-  OnFireOut(object);
+  if (mStarted) OnFireOut(object);
   return true;
 }
 
@@ -51,7 +62,9 @@ void EMissionKalen01::OnFireOut(EGenericObject* object) {
   const int32_t burning = GetMissionCounter("Burning Vehicles") + GetMissionCounter("Burning Objects") +
                           GetMissionCounter("Burning Houses");
   const char* platformTimer = kTimerNames[kTimerPlatformBurning];
-  if (Kalen01HookNamed(object, kPlatform) && mTimers.IsRunning(platformTimer)) mTimers.Stop(platformTimer);
+  // The platform counts as put out once none of its fires burns on.
+  if (Kalen01HookNamed(object, kPlatform) && mTimers.IsRunning(platformTimer) && !Kalen01BurnsOn(*object))
+    mTimers.Stop(platformTimer);
   // The fire going out still counts among the burning ones.
   if (burning > 1 || s.cutscenePhase != kPhaseNone) {
     mObjectives.SetSolved(kObjective01, false);
@@ -72,6 +85,28 @@ void EMissionKalen01::OnFireOut(EGenericObject* object) {
 
 bool EMissionKalen01::IsIgnitionAllowed(EGenericObject* object, Actor* fireObject) {
   (void)fireObject;
+  // The map's fires light while it loads, before the mission has its lists and tuning: they are
+  // taken up once it has started.
+  if (!mStarted) {
+    if (object != nullptr) mIgnitedBeforeStart.push_back(object->GetId());
+    return true;
+  }
+  OnIgnition(object);
+  return true;
+}
+
+void EMissionKalen01::TakeUpEarlyIgnitions() {
+  std::vector<int32_t> ids;
+  ids.swap(mIgnitedBeforeStart);
+  EScene* scene = EScene::Get();
+  if (scene == nullptr) return;
+  for (int32_t id : ids) {
+    EGenericObject* object = scene->FindGenericObject(id);
+    if (object != nullptr && object->IsBurning()) OnIgnition(object);
+  }
+}
+
+void EMissionKalen01::OnIgnition(EGenericObject* object) {
   State& s = mState;
   if (Kalen01HookNameHas(object, kCampFire)) OnCampFireIgnited();
   if (Kalen01HookNameHas(object, kDrillingFire) && !s.hintPlayed[kHintDrillingFire]) {
@@ -84,7 +119,6 @@ bool EMissionKalen01::IsIgnitionAllowed(EGenericObject* object, Actor* fireObjec
     const char* platformTimer = kTimerNames[kTimerPlatformBurning];
     if (!mTimers.IsRunning(platformTimer)) mTimers.Restart(platformTimer);
   }
-  return true;
 }
 
 void EMissionKalen01::OnCampFireIgnited() {
