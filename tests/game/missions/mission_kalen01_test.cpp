@@ -29,6 +29,7 @@
 #include "game/missions/mission_factory.h"
 #include "game/missions/mission_host.h"
 #include "game/missions/mission_services.h"
+#include "game/objects/fire_object.h"
 #include "game/objects/generic_object_flags.h"
 #include "game/objects/person_prototype.h"
 #include "game/objects/vehicle_prototype.h"
@@ -572,6 +573,70 @@ TEST_F(Kalen01Test, ThePlatformTimerStopsWhenPutOutRestartsOnlyWhenStoppedAndFai
   EXPECT_EQ(s.cutscenePhase, EMissionKalen01::kPhaseNone);
   EXPECT_EQ(mission->UpdateObjectives(), 2);
   EXPECT_EQ(mission->GetFailReasonText().ToNarrow(), BLString("M01_tvkalen_fail01"));
+}
+
+// The platform with fire objects of its own, burning as given.
+TEST_F(Kalen01Test, ThePlatformTimerStopsOnlyWhenNoneOfThePlatformsFiresBurnsOn) {
+  auto* platform = AddUnit(AK_OBJECT, "ifburnloose", 0, 0);
+  EFireObject* fires[2] = {};
+  for (EFireObject*& fire : fires) {
+    fire = new EFireObject(eng::Vec4{0.0f, 0.0f, 0.0f, 1.0f}, 50.0f, 100.0f, "Standard");
+    scene_->AddActor(fire, true);
+    fire->mOwner = platform;
+    fire->mBurning = true;
+    fire->mTemperature = 100.0f;
+    platform->mFireObjects.push_back(fire);
+  }
+  RecordingKalen01* mission = Start();
+  EndIntro(*mission);
+  mission->SetCounter("Burning Objects", 3);
+  ENamedTimers& timers = mission->GetTimers();
+  const char* timer = "TimePlatformBurning";
+  mission->IsIgnitionAllowed(platform, fires[0]);
+  ASSERT_TRUE(timers.IsRunning(timer));
+  struct Case {
+    const char* what;
+    bool firstBurning;
+    float firstTemperature;
+    bool secondBurning;
+    bool stops;
+  };
+  const Case cases[] = {
+      {"one spent, one burns on", false, 100.0f, true, false},
+      {"one cooled below zero, one burns on", true, -5.0f, true, false},
+      {"the last one spent", false, 0.0f, false, true},
+      {"the last one cooled below zero", true, -5.0f, false, true},
+  };
+  for (const Case& c : cases) {
+    timers.Restart(timer);
+    fires[0]->mBurning = c.firstBurning;
+    fires[0]->mTemperature = c.firstTemperature;
+    fires[1]->mBurning = c.secondBurning;
+    mission->IsDestructionAllowed(platform);
+    EXPECT_EQ(timers.IsRunning(timer), !c.stops) << c.what;
+  }
+  for (EFireObject* fire : fires) fire->mOwner = nullptr;
+  platform->mFireObjects.clear();
+}
+
+TEST_F(Kalen01Test, FiresTheMapLitBeforeTheStartAreTakenUpOnceTheMissionHasStarted) {
+  auto* platform = static_cast<CampFire*>(scene_->AddActor(new CampFire(), false));
+  platform->SetName(BLString("ifburnloose").ToWide());
+  platform->burning = true;
+  auto* out = static_cast<CampFire*>(scene_->AddActor(new CampFire(), false));
+  out->SetName(BLString("fire_drilling_01").ToWide());
+  auto* mission = new RecordingKalen01();
+  // The map loads: its fires light before the mission has its lists and tuning.
+  EXPECT_TRUE(mission->IsIgnitionAllowed(platform, nullptr));
+  EXPECT_TRUE(mission->IsIgnitionAllowed(out, nullptr));
+  EXPECT_TRUE(mission->IsDestructionAllowed(out));
+  EXPECT_TRUE(mission->hints.empty());
+  EXPECT_FALSE(mission->GetTimers().IsRunning("TimePlatformBurning"));
+  // The drilling fire went out again before the start; the platform still burns.
+  mission->StartMission();
+  EXPECT_EQ(mission->hints, std::vector<std::string>{"M01_tvkalen_hint04"});
+  EXPECT_TRUE(mission->GetTimers().IsRunning("TimePlatformBurning"));
+  EXPECT_FALSE(mission->GetState().partTwoReached) << "a fire out before the start ends nothing";
 }
 
 TEST_F(Kalen01Test, CampFiresCountTowardsTheirHintAndTheirLimit) {
