@@ -37,7 +37,7 @@ Band Look(const eng::Image& picture, int top, int bottom) {
   return band;
 }
 
-TEST(Kalen01PlayWindow, TheHotelShotShowsTheCollapseBetweenTheCinemaBars) {
+TEST(Kalen01PlayWindow, TheHotelShotShowsTheHotelBetweenTheCinemaBars) {
   const std::filesystem::path output = std::filesystem::path(ZUN_TEST_OUTPUT) / "kalen01_shots";
   const apptest::PlayWindowRun run = apptest::PlayScriptInWindow(
       child::GameProgram(ZUN_BINARY), std::string(ZUN_PLAY_DIR) + "/kalen01_hotel_shot.play", output,
