@@ -130,6 +130,7 @@ bool EMissionKalen01::SerializeTo(BLArchive& archive) {
 bool EMissionKalen01::SerializeFrom(BLArchive& archive) {
   if (!ReadMissionStateAside(*this, archive, mState)) return false;
   SetSupplyHints();
+  mStarted = true;
   return true;
 }
 
@@ -149,6 +150,8 @@ void EMissionKalen01::StartMission() {
   if (GameCamera* camera = GetCameraController()) camera->BeginCutscene(true, true);
   mState.flights[kFlightCutscene].Start(true);
   mState.cutscenePhase = kPhaseIntro;
+  mStarted = true;
+  TakeUpEarlyIgnitions();
 }
 
 void EMissionKalen01::ReadTuning() {
@@ -337,21 +340,6 @@ void EMissionKalen01::Tick() {
 }
 
 void EMissionKalen01::ShowUnitHelp(const char* prototype) { GetMissionHost().ShowPrototypeHelp(prototype); }
-
-void EMissionKalen01::LeaveCutscene() {
-  EndLetterbox(0.0f);
-  if (GameCamera* camera = GetCameraController()) camera->EndCutscene(false, 0.0f);
-  mState.cutscenePhase = kPhaseNone;
-}
-
-void EMissionKalen01::OnCameraMoveFinished() {
-  // The intro's end; the flights of part two and of the platform come with their cut-scenes.
-  if (mState.cutscenePhase != kPhaseIntro) return;
-  LeaveCutscene();
-  mObjectives.Add(kObjective01);
-  mObjectives.AddWithCounts(kObjective02, 0, 1);
-  GetMissionHost().ShowMouseCursor();
-}
 
 // =============================================================================================
 // Objectives and result

@@ -19,9 +19,12 @@
 
 #include "baselib/blstring.h"
 #include "game/missions/mission.h"
+#include "game/mission_scripts/mission_zone_moves.h"
 #include "game/missions/mission_services.h"
 
 class Actor;
+class EPerson;
+class ESceneCamera;
 class MissionRecord;
 
 class EMissionKalen01 : public EMission {
@@ -230,6 +233,18 @@ class EMissionKalen01 : public EMission {
   float GetRatingFactor() override { return 1.0f; }
   void OnKalenProgressClosed() override { mState.success = true; }
   void OnCameraMoveFinished() override;
+  void OnCameraUpdate(ESceneCamera* camera) override;
+  void OnTimer(const char* name, float seconds) override;
+  void OnAfterCommand(const char* command, EGenericObject* unit, EGenericObject* target) override;
+  void OnVehicleArrived(EGenericObject* vehicle) override;
+  bool IsIgnitionAllowed(EGenericObject* object, Actor* fireObject) override;
+  bool IsDestructionAllowed(EGenericObject* object) override;
+  BLString GetVehicleLabel(EGenericObject* vehicle) override;
+  bool IsShowAllowed(int32_t objectId) override;
+  void OnPersonDied(EPerson* person) override;
+  void OnPersonInjured(EPerson* person) override;
+  void OnPersonHealthBelow15(EPerson* person) override;
+  void OnVehicleWrecked(EGenericObject* vehicle) override;
   void OnGameStarted() override {}
   bool SerializeTo(BLArchive& archive) override;
   bool SerializeFrom(BLArchive& archive) override;
@@ -244,8 +259,26 @@ class EMissionKalen01 : public EMission {
   void PlayHintOnce(int number);
   // The platform caught fire at least once (its first ignition plays hint 04).
   bool PlatformEverIgnited() const { return mState.hintPlayed[kHintPlatformIgnited]; }
+  static constexpr int kHintSquadInjured = 0;
+  static constexpr int kHintWreck = 1;
+  static constexpr int kHintDrillingFire = 2;
+  static constexpr int kHintExtinguish = 3;
   static constexpr int kHintPlatformIgnited = 4;
+  static constexpr int kHintShipDropWater = 5;
+  static constexpr int kHintShipCrewHealth = 6;
+  static constexpr int kHintLiftWithCrane = 7;
+  static constexpr int kHintPull = 8;
+  static constexpr int kHintGuestHealth = 9;
   static constexpr int kHintCampFires = 10;
+  static constexpr int kHintBlackSmoke = 11;
+  // Every fifth injured firefighter brings a fire engine of this type.
+  static constexpr int32_t kFirefighterSupplyType = 7;
+  static constexpr int32_t kFirefighterSupplyEvery = 5;
+  // The ambulance type of the reserve ambulance and of the combined ambulance rule with type 22.
+  static constexpr int32_t kAmbulanceType = 24;
+  static constexpr int32_t kAmbulanceTypeB = 22;
+  // The vehicle type whose first wreck plays hint 01.
+  static constexpr int32_t kWreckHintType = 2;
   bool IsProgressWindowOpened() const { return mProgressWindowOpened; }
 
   State& GetState() { return mState; }
@@ -254,6 +287,11 @@ class EMissionKalen01 : public EMission {
   // The shake's values (not saved: a loaded game shakes with the construction values).
   float GetShakeDuration() const { return mShakeDuration; }
   float GetShakeStrength() const { return mShakeStrength; }
+  double GetShakeStart() const { return mShakeStart; }
+  // The shake's camera offset at the application time (none once the duration has passed).
+  eng::Vec3 ShakeOffsetAt(double now) const;
+  // What the hotel set-up did with the units in the hotel's zone (for the console and tests).
+  const MissionZoneMoves& GetLastZoneMoves() const { return mLastZoneMoves; }
 
  protected:
   // Opens the unit help text window on the prototype (the new fire drone's page).
@@ -266,11 +304,34 @@ class EMissionKalen01 : public EMission {
   void ClassifyObjects();
   void ClassifyObject(Actor& actor);
   void LeaveCutscene();
+  // Sequences of the cut-scenes: the flight to the hotel (once part one's fires are out), the
+  // hotel cut-scene, the start of part two and the platform cut-scene.
+  void StartHotelFlight();
+  void StartHotelCutscene();
+  void StartPartTwo();
+  void StartPlatformCutscene();
+  void StartShake();
+  void OnHotelAnimation(int index);
+  void OnSmokerTimer(int index);
+  void OnFireOut(EGenericObject* object);
+  void OnCampFireIgnited();
+  void OnIgnition(EGenericObject* object);
+  void TakeUpEarlyIgnitions();
+  // Plays the hint text by identifier once, under the flag.
+  void PlayFlaggedHint(bool& flag, const char* textId);
+  int32_t FindFrozenGuest(int32_t personId) const;
 
   State mState;
   Tuning mTuning;
-  float mShakeStart = 0.0f;
+  double mShakeStart = 0.0;
+  // Set when the hotel's shake starts: no offsets before it.
+  bool mShakeStarted = false;
   float mShakeDuration = 0.1f;
   float mShakeStrength = 20.0f;
+  MissionZoneMoves mLastZoneMoves;
+  // Set by the start and by a load. The fires of the map light while it loads, before the
+  // mission has its lists and tuning: their objects wait here and are taken up at the start.
+  bool mStarted = false;
+  std::vector<int32_t> mIgnitedBeforeStart;
   bool mProgressWindowOpened = false;
 };

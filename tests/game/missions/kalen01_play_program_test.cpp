@@ -1,9 +1,11 @@
 // The program itself, headless with one tick a frame, plays the current edition's first campaign
-// mission's start (play/kalen01_start.play) through ZUN_PLAY_SCRIPT: the mission starts on its
-// map, the derrick window opens at 0 %, the new-unit hint's timer runs and the intro flight plays
-// to its end, after which both objectives are there.
+// mission through ZUN_PLAY_SCRIPT: its start (play/kalen01_start.play), where the mission starts
+// on its map, the derrick window opens at 0 %, the new-unit hint's timer runs and the intro flight
+// plays to its end, after which both objectives are there; and its loss (play/kalen01_lose.play),
+// where the platform is left burning until its time runs out.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -12,6 +14,7 @@
 namespace {
 
 const std::string kKalen01Script = std::string(ZUN_PLAY_DIR) + "/kalen01_start.play";
+const std::string kKalen01LoseScript = std::string(ZUN_PLAY_DIR) + "/kalen01_lose.play";
 
 TEST(Kalen01PlayProgram, TheDerrickWindowOpensAtZeroAndTheIntroFlightEndsWithBothObjectives) {
   const missionplay::Run run = missionplay::RunPlay(kKalen01Script);
@@ -19,8 +22,23 @@ TEST(Kalen01PlayProgram, TheDerrickWindowOpensAtZeroAndTheIntroFlightEndsWithBot
   ASSERT_FALSE(run.lines.empty());
   EXPECT_EQ(run.lines.back(), "PLAY PASSED");
   EXPECT_EQ(missionplay::Events(run),
-            (std::vector<std::string>{"cutscene on", "objective MX01_OBJECTIVE_01", "objective MX01_OBJECTIVE_02",
-                                      "cutscene off"}));
+            (std::vector<std::string>{"cutscene on", "hint M01_tvkalen_hint04", "hint M01_tvkalen_hint02",
+                                      "objective MX01_OBJECTIVE_01", "objective MX01_OBJECTIVE_02", "cutscene off"}))
+      << "the platform and the drilling fires burn from the start";
+}
+
+// Nobody puts the platform out: once its time has run out the camera flies to it in a cut-scene,
+// and the failure comes when that cut-scene is over.
+TEST(Kalen01PlayProgram, APlatformLeftBurningFailsTheMissionAfterItsCutScene) {
+  const missionplay::Run run = missionplay::RunPlay(kKalen01LoseScript, 9000);
+  EXPECT_EQ(run.code, 0);
+  ASSERT_FALSE(run.lines.empty());
+  EXPECT_EQ(run.lines.back(), "PLAY PASSED");
+  const std::vector<std::string> events = missionplay::Events(run);
+  ASSERT_GE(events.size(), 3u);
+  EXPECT_EQ(std::vector<std::string>(events.end() - 3, events.end()),
+            (std::vector<std::string>{"result 2", "fail M01_tvkalen_fail01", "cutscene off"}));
+  EXPECT_NE(std::find(events.begin(), events.end(), "cutscene on"), events.end());
 }
 
 }  // namespace

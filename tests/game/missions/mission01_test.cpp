@@ -36,12 +36,13 @@
 #include "game/session/game.h"
 #include "game/session/session_front_end.h"
 #include "game/vehicles/vehicle.h"
-#include "tests/game/missions/mission_fixture.h"
+#include "tests/game/missions/mission_script_fixture.h"
 #include "tests/support/temp_tree.h"
 
 namespace {
 
 using missiontest::MissionFixture;
+using missiontest::MissionScriptFixture;
 
 // Records the hints and the result screens.
 class Mission01HintHost final : public SessionHost {
@@ -77,64 +78,27 @@ class Mission01Achievements final : public MissionAchievements {
 
 enum class Mission01Objective { kAbsent, kOpen, kSolved };
 
-class Mission01Test : public MissionFixture {
+class Mission01Test : public MissionScriptFixture {
  protected:
   void SetUp() override {
     MissionFixture::SetUp();
     SetSessionHost(&hintHost);
     SetMissionAchievements(&achievements);
-    EPerson::RegisterClass();
-    EVehicle::RegisterClass();
-    EPath::RegisterClass();
-    VirtualObject::RegisterClass();
-    commands = std::make_unique<ECommandRegistry>();
-    for (const char* name : {"Extinguish", "GetShears", "Heal", "LeadAway", "Cool"}) new ECommand(name);
-    RegisterMissionScripts();
-    MusicPlayer::Create();
-    zq_musiclevel.SetFloat(0.0f);
     // The savegames go to plain files.
-    device = std::make_unique<FSDeviceLocal>();
+    SetUpScripts({"Extinguish", "GetShears", "Heal", "LeadAway", "Cool"});
+    zq_musiclevel.SetFloat(0.0f);
   }
   void TearDown() override {
-    game_.reset();
-    scene_.reset();
-    RegisterMissionCreator(EMission01::kMissionNumber, nullptr);
-    RegisterMissionCreator(0, nullptr);
-    MusicPlayer::Destroy();
-    device.reset();
-    commands.reset();
+    TearDownScripts(EMission01::kMissionNumber);
     SetMissionAchievements(nullptr);
-    prototypes.clear();
-    vehiclePrototypes.clear();
     MissionFixture::TearDown();
   }
 
-  EPerson* AddPerson(const char* name, int32_t role) {
-    auto prototype =
-        std::make_unique<PersonPrototype>(BLWString(u"Persons"), BLWString(u"test"), BLWString(u"test.zqp"));
-    prototype->mRole = role;
-    auto* person = static_cast<EPerson*>(scene_->AddActor(new EPerson(prototype.get()), false));
-    person->SetName(BLString(name).ToWide());
-    prototypes.push_back(std::move(prototype));
-    return person;
-  }
   EPerson* AddInjured(const char* name, float life) {
     EPerson* person = AddPerson(name, PRT_CIVILIAN);
     person->mInjuryState = 1;
     person->mLife = life;
     return person;
-  }
-  EVehicle* AddVehicle(const char* name, int32_t type, int32_t passengers, int32_t transports) {
-    auto prototype = std::make_unique<VehiclePrototype>(BLWString(u"Vehicles"), BLWString(u"testcar"),
-                                                        BLWString(u"testcar.zqp"));
-    prototype->mTaskType = type;
-    prototype->mNumPassengers = passengers;
-    prototype->mNumTransports = transports;
-    prototype->mMaterial = "Car";
-    auto* vehicle = static_cast<EVehicle*>(scene_->AddActor(new EVehicle(prototype.get()), false));
-    vehicle->SetName(BLString(name).ToWide());
-    vehiclePrototypes.push_back(std::move(prototype));
-    return vehicle;
   }
 
   // The crossing: the burning car with "o1" and a second injured person beside it, the crash's
@@ -217,26 +181,9 @@ class Mission01Test : public MissionFixture {
     return hints;
   }
 
-  static bool Save(EMission& mission, const std::string& file) {
-    BLArchive out;
-    if (!out.OpenWrite(file.c_str(), nullptr, 0, BLFM_WRITE)) return false;
-    out.SetVersion(static_cast<int32_t>(RecordVersion::kSceneArchive));
-    const bool saved = mission.SerializeTo(out);
-    return out.Close() && saved;
-  }
-  static bool Load(EMission& mission, const std::string& file) {
-    BLArchive in;
-    if (!in.OpenRead(file.c_str(), nullptr, nullptr, BLFM_READ, false)) return false;
-    in.SetVersion(static_cast<int32_t>(RecordVersion::kSceneArchive));
-    return mission.SerializeFrom(in);
-  }
 
   Mission01HintHost hintHost;
   Mission01Achievements achievements;
-  std::unique_ptr<ECommandRegistry> commands;
-  std::unique_ptr<FSDeviceLocal> device;
-  std::vector<std::unique_ptr<PersonPrototype>> prototypes;
-  std::vector<std::unique_ptr<VehiclePrototype>> vehiclePrototypes;
   EVehicle* burning = nullptr;
   EVehicle* slice = nullptr;
   EVehicle* small = nullptr;

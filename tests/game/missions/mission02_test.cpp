@@ -43,12 +43,13 @@
 #include "game/scene/scene_seams.h"
 #include "game/session/game.h"
 #include "game/vehicles/vehicle.h"
-#include "tests/game/missions/mission_fixture.h"
+#include "tests/game/missions/mission_script_fixture.h"
 #include "tests/support/temp_tree.h"
 
 namespace {
 
 using missiontest::MissionFixture;
+using missiontest::MissionScriptFixture;
 
 // Records the supervisor's hints and messages.
 class Mission02Host final : public SessionHost {
@@ -110,62 +111,26 @@ class RecordingAchievements final : public MissionAchievements {
   std::vector<int32_t> unlocked;
 };
 
-class Mission02Test : public MissionFixture {
+class Mission02Test : public MissionScriptFixture {
  protected:
   void SetUp() override {
     MissionFixture::SetUp();
     SetSessionHost(&host);
-    EPerson::RegisterClass();
-    EVehicle::RegisterClass();
-    EPath::RegisterClass();
-    VirtualObject::RegisterClass();
     SpawnPoint::RegisterClass();
-    commands = std::make_unique<ECommandRegistry>();
-    for (const char* name : {"Extinguish", "Cool", "Heal", "UseRoadBlock", "GetFirehose", "Evacuate", "UseJumppad"})
-      new ECommand(name);
-    RegisterMissionScripts();
-    MusicPlayer::Create();
-    device = std::make_unique<FSDeviceLocal>();
+    SetUpScripts({"Extinguish", "Cool", "Heal", "UseRoadBlock", "GetFirehose", "Evacuate", "UseJumppad"});
   }
   void TearDown() override {
     SetSceneWorld(nullptr);
     SetMissionAchievements(nullptr);
     for (EGenericObject* object : traced) object->mEntity = nullptr;
-    game_.reset();
-    scene_.reset();
-    RegisterMissionCreator(EMission02::kMissionNumber, nullptr);
-    RegisterMissionCreator(0, nullptr);
-    MusicPlayer::Destroy();
-    device.reset();
-    commands.reset();
-    prototypes.clear();
-    vehiclePrototypes.clear();
+    TearDownScripts(EMission02::kMissionNumber);
     MissionFixture::TearDown();
   }
 
-  EPerson* AddPerson(const char* name, int32_t role) {
-    auto prototype =
-        std::make_unique<PersonPrototype>(BLWString(u"Persons"), BLWString(u"test"), BLWString(u"test.zqp"));
-    prototype->mRole = role;
-    auto* person = static_cast<EPerson*>(scene_->AddActor(new EPerson(prototype.get()), false));
-    person->SetName(BLString(name).ToWide());
-    prototypes.push_back(std::move(prototype));
-    return person;
-  }
   EPerson* AddInjured(const char* name) {
     EPerson* person = AddPerson(name, PRT_CIVILIAN);
     person->mInjuryState = 1;
     return person;
-  }
-  EVehicle* AddVehicle(const char* name, int32_t type) {
-    auto prototype = std::make_unique<VehiclePrototype>(BLWString(u"Vehicles"), BLWString(u"testcar"),
-                                                        BLWString(u"testcar.zqp"));
-    prototype->mTaskType = type;
-    prototype->mMaterial = "Car";
-    auto* vehicle = static_cast<EVehicle*>(scene_->AddActor(new EVehicle(prototype.get()), false));
-    vehicle->SetName(BLString(name).ToWide());
-    vehiclePrototypes.push_back(std::move(prototype));
-    return vehicle;
   }
 
   // The town: one vehicle of each counted type (the turntable ladder type 6 among them) but
@@ -231,19 +196,6 @@ class Mission02Test : public MissionFixture {
     return mission;
   }
 
-  static bool Save(EMission& mission, const std::string& file) {
-    BLArchive out;
-    if (!out.OpenWrite(file.c_str(), nullptr, 0, BLFM_WRITE)) return false;
-    out.SetVersion(static_cast<int32_t>(RecordVersion::kSceneArchive));
-    const bool saved = mission.SerializeTo(out);
-    return out.Close() && saved;
-  }
-  static bool Load(EMission& mission, const std::string& file) {
-    BLArchive in;
-    if (!in.OpenRead(file.c_str(), nullptr, nullptr, BLFM_READ, false)) return false;
-    in.SetVersion(static_cast<int32_t>(RecordVersion::kSceneArchive));
-    return mission.SerializeFrom(in);
-  }
   std::vector<std::string> TakeHints() {
     std::vector<std::string> hints;
     hints.swap(host.hints);
@@ -320,10 +272,6 @@ class Mission02Test : public MissionFixture {
   EGenericObject* bank = nullptr;
   EPerson* hanging2 = nullptr;
   std::vector<SpawnPoint*> evacSpawns;
-  std::unique_ptr<ECommandRegistry> commands;
-  std::unique_ptr<FSDeviceLocal> device;
-  std::vector<std::unique_ptr<PersonPrototype>> prototypes;
-  std::vector<std::unique_ptr<VehiclePrototype>> vehiclePrototypes;
   EVehicle* ladder = nullptr;
   EPerson* doctor = nullptr;
   EPerson* paramedic = nullptr;

@@ -5,7 +5,10 @@
 // help page, the tuning's sound files and the save record.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -14,25 +17,38 @@
 #include "baselib/archive.h"
 #include "baselib/devices.h"
 #include "baselib/filesystem.h"
+#include "game/actions/action.h"
+#include "game/actions/small_actions.h"
+#include "game/actors/ambient_polygon.h"
 #include "game/actors/virtual_object.h"
+#include "game/commands/command.h"
 #include "game/mission_scripts/mission_kalen01.h"
 #include "game/mission_scripts/mission_scripts.h"
 #include "game/missions/mission_achievements.h"
+#include "game/missions/game_camera.h"
 #include "game/missions/mission_factory.h"
+#include "game/missions/mission_host.h"
 #include "game/missions/mission_services.h"
+#include "game/objects/fire_object.h"
 #include "game/objects/generic_object_flags.h"
 #include "game/objects/person_prototype.h"
+#include "game/objects/vehicle_prototype.h"
 #include "game/persons/person.h"
 #include "game/persons/person_role.h"
+#include "game/scene/camera_registry.h"
 #include "game/scene/escene.h"
+#include "game/scene/polygon.h"
 #include "game/scene/record_versions.h"
+#include "game/scene/scene_grid.h"
+#include "game/scene/scene_seams.h"
 #include "game/session/game.h"
-#include "tests/game/missions/mission_fixture.h"
+#include "game/vehicles/vehicle.h"
+#include "tests/game/missions/mission_script_fixture.h"
 #include "tests/support/temp_tree.h"
 
 namespace {
 
-using missiontest::MissionFixture;
+using missiontest::MissionScriptFixture;
 
 // The mission with its hints, supervisor messages and help pages recorded.
 class RecordingKalen01 final : public EMissionKalen01 {
@@ -67,40 +83,76 @@ class Kalen01Host final : public SessionHost {
   double GetTimerSeconds() const override { return 10.0; }
 };
 
-class Kalen01Test : public MissionFixture {
+// Records the reinforcements and supervisor messages, and gives the application clock; the
+// game owns the missions made, as with the session's own host.
+class Kalen01MissionHost final : public MissionHost {
+ public:
+  void OnMissionCreated(EMission* mission) override {
+    if (Game* game = Game::Get()) game->SetMission(mission);
+  }
+  EMission* GetCurrentMission() const override {
+    const Game* game = Game::Get();
+    return game != nullptr ? game->GetMission() : nullptr;
+  }
+  void DispatchVehicleOfType(int32_t vehicleType) override { dispatched.push_back(vehicleType); }
+  void QueueSupervisorMessage(const BLWString& name) override { messages.emplace_back(name.ToNarrow().GetText()); }
+  double GetApplicationSeconds() const override { return seconds; }
+  std::vector<int32_t> dispatched;
+  std::vector<std::string> messages;
+  double seconds = 10.0;
+};
+
+// A camp fire that burns when told.
+class CampFire final : public missiontest::NamedUnit {
+ public:
+  CampFire() : NamedUnit(AK_OBJECT) {}
+  bool IsBurning() const override { return burning; }
+  bool burning = false;
+};
+
+class Kalen01Test : public MissionScriptFixture {
  protected:
   void SetUp() override {
     MissionFixture::SetUp();
     SetSessionHost(&host);
-    EPerson::RegisterClass();
-    VirtualObject::RegisterClass();
-    RegisterMissionScripts();
-    MusicPlayer::Create();
+    SetMissionHost(&missionHost);
+    AmbientPolygon::RegisterClass();
+    SetUpScripts({"Extinguish"});
     SetMissionAchievements(&achievements);
-    device = std::make_unique<FSDeviceLocal>();
     droneHint = zq_showFireDroneHint.GetBool();
   }
   void TearDown() override {
     zq_showFireDroneHint.SetBool(droneHint);
     SetMissionAchievements(nullptr);
-    game_.reset();
-    scene_.reset();
-    RegisterMissionCreator(EMissionKalen01::kMissionNumber, nullptr);
-    RegisterMissionCreator(0, nullptr);
-    MusicPlayer::Destroy();
-    device.reset();
-    prototypes.clear();
+    TearDownScripts(EMissionKalen01::kMissionNumber);
+    SetMissionHost(nullptr);
     MissionFixture::TearDown();
   }
 
-  EPerson* AddPerson(const char* name, int32_t role) {
-    auto prototype =
-        std::make_unique<PersonPrototype>(BLWString(u"Persons"), BLWString(u"test"), BLWString(u"test.zqp"));
-    prototype->mRole = role;
-    auto* person = static_cast<EPerson*>(scene_->AddActor(new EPerson(prototype.get()), false));
-    person->SetName(BLString(name).ToWide());
-    prototypes.push_back(std::move(prototype));
-    return person;
+
+  // Stands the unit at the point with a 20-unit box, where the zones find it.
+  template <typename Unit>
+  Unit* Place(Unit* unit, float x, float y, const eng::Mat3& rotation = eng::Mat3{}) {
+    unit->mPosition = eng::Vec3{x, y, 0.0f};
+    unit->mRotation = rotation;
+    SceneGrid* grid = Actor::GetSceneGrid();
+    if (grid != nullptr) grid->RemoveObject(unit, true);
+    unit->SetBox({x - 10.0f, y - 10.0f, 0.0f}, {x + 10.0f, y + 10.0f, 50.0f});
+    if (grid != nullptr) grid->AddObject(unit);
+    return unit;
+  }
+
+  // A zone of the name over the square (x, y, size).
+  VirtualObject* AddZone(const char* name, float x, float y, float size) {
+    auto* zone = static_cast<VirtualObject*>(scene_->CreateVirtualObject());
+    zone->SetName(BLString(name).ToWide());
+    Polygon square;
+    square.AddPoint(x, y, 0.0f, false);
+    square.AddPoint(x + size, y, 0.0f, false);
+    square.AddPoint(x + size, y + size, 0.0f, false);
+    square.AddPoint(x, y + size, 0.0f, false);
+    zone->SetPolygon(square);
+    return zone;
   }
 
   RecordingKalen01* Start() {
@@ -110,19 +162,6 @@ class Kalen01Test : public MissionFixture {
     return mission;
   }
 
-  static bool Save(EMission& mission, const std::string& file) {
-    BLArchive out;
-    if (!out.OpenWrite(file.c_str(), nullptr, 0, BLFM_WRITE)) return false;
-    out.SetVersion(static_cast<int32_t>(RecordVersion::kSceneArchive));
-    const bool saved = mission.SerializeTo(out);
-    return out.Close() && saved;
-  }
-  static bool Load(EMission& mission, const std::string& file) {
-    BLArchive in;
-    if (!in.OpenRead(file.c_str(), nullptr, nullptr, BLFM_READ, false)) return false;
-    in.SetVersion(static_cast<int32_t>(RecordVersion::kSceneArchive));
-    return mission.SerializeFrom(in);
-  }
 
   // The intro flight ended: the objectives are there and no cut-scene runs.
   static void EndIntro(EMissionKalen01& mission) {
@@ -131,9 +170,8 @@ class Kalen01Test : public MissionFixture {
   }
 
   Kalen01Host host;
+  Kalen01MissionHost missionHost;
   Kalen01Achievements achievements;
-  std::unique_ptr<FSDeviceLocal> device;
-  std::vector<std::unique_ptr<PersonPrototype>> prototypes;
   bool droneHint = true;
 };
 
@@ -493,6 +531,522 @@ TEST_F(Kalen01Test, ASaveRoundTripsToIdenticalBytesAndACutRecordLeavesTheMission
   EXPECT_EQ(loaded->GetState().progress, 70);
   EXPECT_EQ(loaded->GetState().frozenGuests.size(), 1u);
   testsupport::RemoveTree(folder);
+}
+
+
+// --- Fires, the hotel and part two ----------------------------------------------------------
+
+TEST_F(Kalen01Test, ThePlatformTimerStopsWhenPutOutRestartsOnlyWhenStoppedAndFailsAfterItsCutScene) {
+  auto* platform = AddUnit(AK_OBJECT, "IfBurnLoose", 0, 0);
+  RecordingKalen01* mission = Start();
+  EndIntro(*mission);
+  ENamedTimers& timers = mission->GetTimers();
+  const char* timer = "TimePlatformBurning";
+  mission->SetCounter("Burning Objects", 3);
+  EXPECT_TRUE(mission->IsIgnitionAllowed(platform, nullptr));
+  EXPECT_TRUE(timers.IsRunning(timer));
+  EXPECT_TRUE(mission->PlatformEverIgnited());
+  // Lit again while it runs: the time already burnt stands.
+  timers.AddTime(timer, 100.0f);
+  timers.Update(*mission, 4000);
+  ASSERT_TRUE(timers.IsRunning(timer));
+  mission->IsIgnitionAllowed(platform, nullptr);
+  EXPECT_FLOAT_EQ(timers.GetElapsed(timer), 4.0f);
+  EXPECT_EQ(std::count(mission->hints.begin(), mission->hints.end(), "M01_tvkalen_hint04"), 1) << "hint 04 once";
+  // Put out: stopped; lit again: from the start.
+  EXPECT_TRUE(mission->IsDestructionAllowed(platform));
+  EXPECT_FALSE(timers.IsRunning(timer));
+  EXPECT_EQ(mission->GetState().cutscenePhase, EMissionKalen01::kPhaseNone) << "other fires still burn";
+  mission->IsIgnitionAllowed(platform, nullptr);
+  EXPECT_TRUE(timers.IsRunning(timer));
+  EXPECT_FLOAT_EQ(timers.GetElapsed(timer), 0.0f);
+  // The time runs out: the platform cut-scene, and the failure once it is over.
+  mission->OnTimer(timer, 0.0f);
+  const EMissionKalen01::State& s = mission->GetState();
+  EXPECT_EQ(s.cutscenePhase, EMissionKalen01::kPhasePlatform);
+  EXPECT_TRUE(s.failed[EMissionKalen01::kFailPlatform]);
+  EXPECT_EQ(mission->UpdateObjectives(), 0) << "held during the cut-scene";
+  mission->OnCameraMoveFinished();
+  EXPECT_TRUE(timers.IsRunning("BurningDrillPlatformTimer"));
+  EXPECT_EQ(mission->UpdateObjectives(), 0);
+  mission->OnTimer("BurningDrillPlatformTimer", 0.0f);
+  EXPECT_EQ(s.cutscenePhase, EMissionKalen01::kPhaseNone);
+  EXPECT_EQ(mission->UpdateObjectives(), 2);
+  EXPECT_EQ(mission->GetFailReasonText().ToNarrow(), BLString("M01_tvkalen_fail01"));
+}
+
+// The platform with fire objects of its own, burning as given.
+TEST_F(Kalen01Test, ThePlatformTimerStopsOnlyWhenNoneOfThePlatformsFiresBurnsOn) {
+  auto* platform = AddUnit(AK_OBJECT, "ifburnloose", 0, 0);
+  EFireObject* fires[2] = {};
+  for (EFireObject*& fire : fires) {
+    fire = new EFireObject(eng::Vec4{0.0f, 0.0f, 0.0f, 1.0f}, 50.0f, 100.0f, "Standard");
+    scene_->AddActor(fire, true);
+    fire->mOwner = platform;
+    fire->mBurning = true;
+    fire->mTemperature = 100.0f;
+    platform->mFireObjects.push_back(fire);
+  }
+  RecordingKalen01* mission = Start();
+  EndIntro(*mission);
+  mission->SetCounter("Burning Objects", 3);
+  ENamedTimers& timers = mission->GetTimers();
+  const char* timer = "TimePlatformBurning";
+  mission->IsIgnitionAllowed(platform, fires[0]);
+  ASSERT_TRUE(timers.IsRunning(timer));
+  struct Case {
+    const char* what;
+    bool firstBurning;
+    float firstTemperature;
+    bool secondBurning;
+    bool stops;
+  };
+  const Case cases[] = {
+      {"one spent, one burns on", false, 100.0f, true, false},
+      {"one cooled below zero, one burns on", true, -5.0f, true, false},
+      {"the last one spent", false, 0.0f, false, true},
+      {"the last one cooled below zero", true, -5.0f, false, true},
+  };
+  for (const Case& c : cases) {
+    timers.Restart(timer);
+    fires[0]->mBurning = c.firstBurning;
+    fires[0]->mTemperature = c.firstTemperature;
+    fires[1]->mBurning = c.secondBurning;
+    mission->IsDestructionAllowed(platform);
+    EXPECT_EQ(timers.IsRunning(timer), !c.stops) << c.what;
+  }
+  for (EFireObject* fire : fires) fire->mOwner = nullptr;
+  platform->mFireObjects.clear();
+}
+
+TEST_F(Kalen01Test, FiresTheMapLitBeforeTheStartAreTakenUpOnceTheMissionHasStarted) {
+  auto* platform = static_cast<CampFire*>(scene_->AddActor(new CampFire(), false));
+  platform->SetName(BLString("ifburnloose").ToWide());
+  platform->burning = true;
+  auto* out = static_cast<CampFire*>(scene_->AddActor(new CampFire(), false));
+  out->SetName(BLString("fire_drilling_01").ToWide());
+  auto* mission = new RecordingKalen01();
+  // The map loads: its fires light before the mission has its lists and tuning.
+  EXPECT_TRUE(mission->IsIgnitionAllowed(platform, nullptr));
+  EXPECT_TRUE(mission->IsIgnitionAllowed(out, nullptr));
+  EXPECT_TRUE(mission->IsDestructionAllowed(out));
+  EXPECT_TRUE(mission->hints.empty());
+  EXPECT_FALSE(mission->GetTimers().IsRunning("TimePlatformBurning"));
+  // The drilling fire went out again before the start; the platform still burns.
+  mission->StartMission();
+  EXPECT_EQ(mission->hints, std::vector<std::string>{"M01_tvkalen_hint04"});
+  EXPECT_TRUE(mission->GetTimers().IsRunning("TimePlatformBurning"));
+  EXPECT_FALSE(mission->GetState().partTwoReached) << "a fire out before the start ends nothing";
+}
+
+TEST_F(Kalen01Test, CampFiresCountTowardsTheirHintAndTheirLimit) {
+  RecordingKalen01* mission = Start();
+  EMissionKalen01::State& s = mission->GetState();
+  s.campFireHintThreshold = 2;
+  s.campFireLimit = 3;
+  CampFire* fires[3] = {};
+  for (int i = 0; i < 3; ++i) {
+    fires[i] = static_cast<CampFire*>(scene_->AddActor(new CampFire(), false));
+    fires[i]->SetName(BLString(("fire_camp_" + std::to_string(i)).c_str()).ToWide());
+    s.campFires.push_back(fires[i]->GetId());
+  }
+  struct Step {
+    int burning;  // how many camp fires burn when the next one asks to ignite
+    bool hint;
+    bool failed;
+  };
+  const Step steps[] = {{1, false, false}, {2, true, false}, {2, true, false}, {3, true, true}};
+  for (const Step& step : steps) {
+    for (int i = 0; i < 3; ++i) fires[i]->burning = i < step.burning;
+    EXPECT_TRUE(mission->IsIgnitionAllowed(fires[0], nullptr));
+    EXPECT_EQ(s.hintPlayed[EMissionKalen01::kHintCampFires], step.hint) << step.burning;
+    EXPECT_EQ(s.failed[EMissionKalen01::kFailCampFires], step.failed) << step.burning;
+  }
+  EXPECT_EQ(std::count(mission->hints.begin(), mission->hints.end(), "M01_tvkalen_hint10"), 1);
+}
+
+TEST_F(Kalen01Test, TheHotelSequenceStartsOnceWhenAtMostOneFireBurnsAndPartTwoShowsTheGuests) {
+  auto* fire = AddUnit(AK_OBJECT, "fire_drilling_1", 0, 0);
+  auto* sceneOne = AddUnit(AK_OBJECT, "s1_tent", 40, 0);
+  auto* burn = AddUnit(AK_OBJECT, "scene2_burn01", 80, 0);
+  EPerson* guest = AddPerson("s2_guest", PRT_CIVILIAN);
+  guest->mInjuryState = 1;
+  guest->mInjuredLifeDrain = 2.5f;
+  EPerson* frozen = AddPerson("s2_frozen", PRT_CIVILIAN);
+  frozen->mInjuredLifeDrain = 1.0f;
+  RecordingKalen01* mission = Start();
+  EndIntro(*mission);
+  EMissionKalen01::State& s = mission->GetState();
+  // A stored negative rate comes back as none.
+  s.frozenGuests[1].lifeLossRate = -4.0f;
+  ENamedTimers& timers = mission->GetTimers();
+  EObjectiveList& objectives = mission->GetObjectives();
+  mission->SetCounter("Burning Objects", 1);
+  mission->SetCounter("Burning Vehicles", 1);
+  mission->IsDestructionAllowed(fire);
+  EXPECT_FALSE(s.partTwoReached) << "two fires still count";
+  EXPECT_EQ(s.progress, 0);
+  mission->SetCounter("Burning Vehicles", 0);
+  mission->IsDestructionAllowed(fire);
+  EXPECT_TRUE(s.partTwoReached);
+  EXPECT_EQ(s.cutscenePhase, EMissionKalen01::kPhaseToHotel);
+  EXPECT_EQ(s.progress, EMissionKalen01::kStepPartOne);
+  // During the flight a fire going out changes nothing.
+  mission->IsDestructionAllowed(fire);
+  EXPECT_EQ(s.progress, EMissionKalen01::kStepPartOne);
+  EXPECT_FALSE(objectives.IsSolved(EMissionKalen01::kObjective01));
+  // The flight's end starts the hotel cut-scene and all its timers.
+  mission->OnCameraMoveFinished();
+  EXPECT_EQ(s.cutscenePhase, EMissionKalen01::kPhaseHotel);
+  for (int i = EMissionKalen01::kTimerShowCutscene; i <= EMissionKalen01::kTimerSound4; ++i)
+    EXPECT_TRUE(timers.IsRunning(EMissionKalen01::kTimerNames[i])) << EMissionKalen01::kTimerNames[i];
+  EXPECT_FALSE(timers.IsRunning("stopblacksmokereffect"));
+  mission->OnCameraMoveFinished();
+  EXPECT_EQ(s.cutscenePhase, EMissionKalen01::kPhaseHotel) << "the hotel flight's end leaves it to its timer";
+  // Part two.
+  objectives.SetSolved(EMissionKalen01::kObjective02, true);
+  mission->OnTimer("showcutscenetimer", 0.0f);
+  EXPECT_EQ(s.cutscenePhase, EMissionKalen01::kPhaseNone);
+  EXPECT_TRUE(sceneOne->IsHidden());
+  for (EPerson* person : {guest, frozen}) {
+    EXPECT_FALSE(person->IsHidden());
+    EXPECT_EQ(person->GetFlags() & OF_HIDDEN, 0u);
+  }
+  EXPECT_FLOAT_EQ(guest->mInjuredLifeDrain, 2.5f);
+  EXPECT_FLOAT_EQ(frozen->mInjuredLifeDrain, 0.0f);
+  EXPECT_FALSE(burn->IsHidden());
+  EXPECT_FALSE(objectives.IsSolved(EMissionKalen01::kObjective02));
+  for (const char* name : {"Hint07UseLiftUpWithCrane", "Hint08UsePullWithFF", "stopblacksmokereffect"})
+    EXPECT_TRUE(timers.IsRunning(name)) << name;
+  EXPECT_EQ(std::count(missionHost.messages.begin(), missionHost.messages.end(), "M01_tvkalen_superv_obj03"), 1);
+  // In part two the last fire solves objective 1 (its +25 once); the hotel does not start again.
+  mission->IsDestructionAllowed(fire);
+  mission->IsDestructionAllowed(fire);
+  EXPECT_TRUE(objectives.IsSolved(EMissionKalen01::kObjective01));
+  EXPECT_EQ(s.progress, EMissionKalen01::kStepPartOne + EMissionKalen01::kStepObjective1);
+  EXPECT_EQ(s.cutscenePhase, EMissionKalen01::kPhaseNone);
+  EXPECT_EQ(std::count(missionHost.messages.begin(), missionHost.messages.end(), "M01_tvkalen_superv_obj01"), 1);
+  // The smoke timers start once; the last plume takes its ambient polygon.
+  Actor* ambient = scene_->CreateAmbientPolygon();
+  ASSERT_NE(ambient, nullptr);
+  ambient->SetName(BLString("SmokerAmbient").ToWide());
+  const int32_t ambientId = ambient->GetId();
+  mission->OnTimer("stopblacksmokereffect", 0.0f);
+  EXPECT_TRUE(timers.IsRunning("blacksmoker04"));
+  timers.Stop("blacksmoker04");
+  mission->OnTimer("stopblacksmokereffect", 0.0f);
+  EXPECT_FALSE(timers.IsRunning("blacksmoker04")) << "once";
+  mission->OnTimer("blacksmoker04", 0.0f);
+  EXPECT_EQ(scene_->FindAmbientPolygon(ambientId), nullptr);
+}
+
+// Stands in for the route finder: every place is free but for the units named "stuck"; the
+// terrain class refreshes are counted.
+class ZoneRouteFinder final : public SceneRouteFinder {
+ public:
+  bool FindFreePosition(const EGenericObject* object, eng::Vec3& point, float radius, float margin,
+                        int32_t flags) const override {
+    (void)flags;
+    radii.push_back(radius);
+    EXPECT_FLOAT_EQ(margin, kZoneMoveClearance);
+    if (std::strcmp(object->GetName().GetText(), "stuck") == 0) return false;
+    point.x += 30.0f;
+    return true;
+  }
+  void UpdateTerrainClass(Actor* actor) override { refreshed.push_back(actor->GetId()); }
+  mutable std::vector<float> radii;
+  std::vector<int32_t> refreshed;
+};
+
+TEST_F(Kalen01Test, TheHotelSetUpMovesUnhurtSquadPersonsAndWorkingVehiclesAndKeepsAUnitWithNoRoom) {
+  ZoneRouteFinder finder;
+  SceneRouteFinder* before = &GetSceneRouteFinder();
+  SetSceneRouteFinder(&finder);
+  VirtualObject* away = AddZone("teleport_away", 0.0f, 0.0f, 400.0f);
+  AddZone("teleport_to", 1000.0f, 1000.0f, 200.0f);
+  auto* face = AddUnit(AK_OBJECT, "hotel_ani_01", 1130.0f, 1600.0f);
+  face->mPosition = {1130.0f, 1600.0f, 0.0f};
+  EPerson* unhurt = Place(AddPerson("ff", PRT_SQUAD), 100.0f, 100.0f);
+  EPerson* hurt = Place(AddPerson("hurt", PRT_SQUAD), 150.0f, 100.0f);
+  hurt->mInjuryState = 1;
+  EPerson* civilian = Place(AddPerson("walker", PRT_CIVILIAN), 200.0f, 100.0f);
+  EPerson* stuck = Place(AddPerson("stuck", PRT_SQUAD), 50.0f, 300.0f);
+  EVehicle* wreck = Place(AddVehicle("wreck", 6), 300.0f, 100.0f);
+  wreck->mWreck = true;
+  const eng::Mat3 engineTurn = eng::LookAtRotation({1.0f, 1.0f, 0.0f});
+  EVehicle* engine = Place(AddVehicle("engine", 6), 250.0f, 250.0f, engineTurn);
+  EVehicle* civilCar = Place(AddVehicle("civil", 0), 350.0f, 350.0f);
+  for (EGenericObject* unit : std::initializer_list<EGenericObject*>{unhurt, stuck, engine})
+    unit->PushAction<EActionWait>(APM_APPEND, 30.0f);
+  const eng::Vec3 hurtAt = hurt->mPosition, civilianAt = civilian->mPosition, wreckAt = wreck->mPosition,
+                  stuckAt = stuck->mPosition, civilCarAt = civilCar->mPosition, engineAt = engine->mPosition;
+
+  RecordingKalen01* mission = Start();
+  EndIntro(*mission);
+  mission->SetCounter("Burning Objects", 1);
+  mission->IsDestructionAllowed(nullptr);
+  ASSERT_EQ(mission->GetState().cutscenePhase, EMissionKalen01::kPhaseToHotel);
+  EXPECT_EQ(finder.refreshed, std::vector<int32_t>{away->GetId()}) << "the zone closed to the route finder";
+  EXPECT_EQ(mission->GetLastZoneMoves().moved, 2);
+  EXPECT_EQ(mission->GetLastZoneMoves().kept, 1);
+  // The squad person lands by the target's centre, facing the hotel's first animated part.
+  EXPECT_NEAR(unhurt->mPosition.x, 1130.0f, 0.01f);
+  EXPECT_NEAR(unhurt->mPosition.y, 1100.0f, 0.01f);
+  const eng::Mat3 facing = eng::LookAtRotation({0.0f, 1.0f, 0.0f});
+  for (int i = 0; i < 9; ++i) EXPECT_NEAR(unhurt->mRotation.m[i], facing.m[i], 1e-4f) << i;
+  EXPECT_EQ(unhurt->GetActionList().GetCount(), 0) << "its orders are cleared";
+  // The vehicle moves from where it stood and keeps its heading.
+  EXPECT_NEAR(engine->mPosition.x, engineAt.x + 30.0f, 0.01f);
+  for (int i = 0; i < 9; ++i) EXPECT_NEAR(engine->mRotation.m[i], engineTurn.m[i], 1e-4f) << i;
+  // The injured, the civilians, the wreck and the car without a function stay; the unit with no
+  // room stays too, its orders cleared and reported, after the search went out to 1000.
+  struct Stays {
+    const EGenericObject* unit;
+    eng::Vec3 at;
+  };
+  for (const Stays& stays : {Stays{hurt, hurtAt}, Stays{civilian, civilianAt}, Stays{wreck, wreckAt},
+                             Stays{stuck, stuckAt}, Stays{civilCar, civilCarAt}}) {
+    EXPECT_NE(scene_->FindGenericObject(stays.unit->GetId()), nullptr) << stays.unit->GetName().GetText();
+    EXPECT_FLOAT_EQ(stays.unit->mPosition.x, stays.at.x) << stays.unit->GetName().GetText();
+    EXPECT_FLOAT_EQ(stays.unit->mPosition.y, stays.at.y) << stays.unit->GetName().GetText();
+  }
+  EXPECT_EQ(stuck->GetActionList().GetCount(), 0);
+  EXPECT_TRUE(Printed("?MoveUnitsOutOfZone: no free place within 1000 for stuck"));
+  EXPECT_EQ(std::count(finder.radii.begin(), finder.radii.end(), 1000.0f), 1);
+  // Part two opens the zone again.
+  mission->OnCameraMoveFinished();
+  mission->OnTimer("showcutscenetimer", 0.0f);
+  EXPECT_EQ(finder.refreshed, (std::vector<int32_t>{away->GetId(), away->GetId()}));
+  SetSceneRouteFinder(before);
+}
+
+// --- Persons and vehicles -------------------------------------------------------------------
+
+TEST_F(Kalen01Test, TheReserveAmbulanceComesOnceThenMissingDoctorsAndParamedicsFail) {
+  EPerson* doctor = AddPerson("doc", PRT_SQUAD);
+  doctor->GetRole()->mIsDoctor = true;
+  EPerson* paramedic = AddPerson("para", PRT_SQUAD);
+  paramedic->GetRole()->mIsParamedic = true;
+  EPerson* walker = AddPerson("walker", PRT_CIVILIAN);
+  RecordingKalen01* mission = Start();
+  EndIntro(*mission);
+  const EMissionKalen01::State& s = mission->GetState();
+  struct Step {
+    EPerson* injured;
+    int ambulances;
+    bool noDoctor;
+    bool noParamedic;
+  };
+  const Step steps[] = {
+      {walker, 0, false, false},     // both remain
+      {doctor, 1, false, false},     // the doctor is down: the reserve comes
+      {walker, 1, true, false},      // still no doctor: now it fails
+      {paramedic, 1, true, true},    // and none to carry
+  };
+  for (const Step& step : steps) {
+    step.injured->mInjuryState = 1;
+    mission->OnPersonInjured(step.injured);
+    EXPECT_EQ(std::count(missionHost.dispatched.begin(), missionHost.dispatched.end(), 24), step.ambulances)
+        << step.injured->GetName().GetText();
+    EXPECT_EQ(s.failed[EMissionKalen01::kFailNoDoctor], step.noDoctor) << step.injured->GetName().GetText();
+    EXPECT_EQ(s.failed[EMissionKalen01::kFailNoParamedic], step.noParamedic) << step.injured->GetName().GetText();
+  }
+  EXPECT_EQ(std::count(mission->hints.begin(), mission->hints.end(), "M01_tvkalen_hint_nachschub04"), 1);
+  EXPECT_EQ(std::count(mission->hints.begin(), mission->hints.end(), "M01_tvkalen_hint00"), 1)
+      << "the first injured squad member's hint, once";
+  EXPECT_EQ(mission->UpdateObjectives(), 2);
+  EXPECT_EQ(s.failureReason, 6) << "the paramedic's flag comes first";
+}
+
+TEST_F(Kalen01Test, EveryFifthInjuredFirefighterBringsAFireEngine) {
+  EPerson* doctor = AddPerson("doc", PRT_SQUAD);
+  doctor->GetRole()->mIsDoctor = true;
+  EPerson* paramedic = AddPerson("para", PRT_SQUAD);
+  paramedic->GetRole()->mIsParamedic = true;
+  EPerson* firefighter = AddPerson("ff", PRT_SQUAD);
+  firefighter->AddCommand("Extinguish", true);
+  ASSERT_TRUE(firefighter->IsFirefighter());
+  EPerson* walker = AddPerson("walker", PRT_CIVILIAN);
+  RecordingKalen01* mission = Start();
+  EndIntro(*mission);
+  for (int i = 1; i <= 11; ++i) {
+    mission->OnPersonInjured(i == 6 ? walker : firefighter);
+    const int firefighters = i < 6 ? i : i - 1;
+    EXPECT_EQ(std::count(missionHost.dispatched.begin(), missionHost.dispatched.end(), 7), firefighters / 5) << i;
+    EXPECT_EQ(mission->GetState().injuredFirefighters, firefighters % 5) << i;
+  }
+  EXPECT_EQ(std::count(mission->hints.begin(), mission->hints.end(), "M01_tvkalen_hint_nachschub02"), 2);
+  EXPECT_TRUE(missionHost.dispatched.size() == 2u) << "no reserve ambulance while both remain";
+}
+
+TEST_F(Kalen01Test, ObjectiveTwoLostPlaysItsMessageOncePerLoss) {
+  EPerson* walker = AddPerson("walker", PRT_CIVILIAN);
+  RecordingKalen01* mission = Start();
+  EndIntro(*mission);
+  EObjectiveList& objectives = mission->GetObjectives();
+  const auto lost = [&] {
+    return std::count(missionHost.messages.begin(), missionHost.messages.end(), "M01_tvkalen_superv_obj02b");
+  };
+  for (int round = 1; round <= 2; ++round) {
+    mission->SetCounter("Injured Persons", 0);
+    mission->UpdateObjectives();
+    ASSERT_TRUE(objectives.IsSolved(EMissionKalen01::kObjective02));
+    mission->OnPersonInjured(walker);
+    mission->OnPersonInjured(walker);
+    EXPECT_FALSE(objectives.IsSolved(EMissionKalen01::kObjective02));
+    EXPECT_EQ(lost(), round);
+  }
+  EXPECT_EQ(std::count(missionHost.messages.begin(), missionHost.messages.end(), "M01_tvkalen_superv_obj02"), 2);
+}
+
+TEST_F(Kalen01Test, DeathsFailByRoleAndHealthHintsPlayOnce) {
+  struct Case {
+    const char* name;
+    int32_t role;
+    bool crew;
+    int flag;  // -1: none
+  };
+  const Case cases[] = {
+      {"ship_crew_1", PRT_DROWNING, true, EMissionKalen01::kFailShipCrew},
+      {"ship_crew_2", PRT_CIVILIAN, true, -1},
+      {"ff", PRT_SQUAD, false, EMissionKalen01::kFailSquad},
+      {"s2_guest", PRT_CIVILIAN, false, EMissionKalen01::kFailGuest},
+      {"walker", PRT_CIVILIAN, false, -1},
+  };
+  for (const Case& c : cases) {
+    EPerson* person = AddPerson(c.name, c.role);
+    RecordingKalen01* mission = Start();
+    mission->OnPersonDied(person);
+    for (int flag = 0; flag < EMissionKalen01::kFailFlagCount; ++flag)
+      EXPECT_EQ(mission->GetState().failed[flag], flag == c.flag) << c.name << " flag " << flag;
+    scene_->RemoveActor(person);
+  }
+  EPerson* crew = AddPerson("ship_crew_9", PRT_DROWNING);
+  EPerson* guest = AddPerson("s2_guest_9", PRT_CIVILIAN);
+  RecordingKalen01* mission = Start();
+  for (int i = 0; i < 2; ++i) {
+    mission->OnPersonHealthBelow15(crew);
+    mission->OnPersonHealthBelow15(guest);
+  }
+  EXPECT_EQ(mission->hints, (std::vector<std::string>{"M01_tvkalen_hint06", "M01_tvkalen_hint09"}));
+}
+
+TEST_F(Kalen01Test, WrecksRequestReplacementsAndTheTwoAmbulanceTypesShareARepeatingRule) {
+  EVehicle* ambulance = AddVehicle("rtw", 24);
+  EVehicle* patientTransport = AddVehicle("ktw", 22);
+  EVehicle* engine = AddVehicle("lf", 10);
+  EVehicle* boat = AddVehicle("boat", 2);
+  RecordingKalen01* mission = Start();
+  for (int round = 1; round <= 2; ++round) {
+    EXPECT_TRUE(mission->GetVehicleLabel(ambulance).IsEmpty());
+    EXPECT_EQ(std::count(missionHost.dispatched.begin(), missionHost.dispatched.end(), 24), round - 1);
+    mission->GetVehicleLabel(patientTransport);
+    EXPECT_EQ(std::count(missionHost.dispatched.begin(), missionHost.dispatched.end(), 24), round) << round;
+    EXPECT_EQ(mission->GetSupplyCount(24), 0);
+    EXPECT_EQ(mission->GetSupplyCount(22), 0);
+  }
+  EXPECT_EQ(std::count(mission->hints.begin(), mission->hints.end(), "M01_tvkalen_hint_nachschub05"), 2);
+  // The record of its own plays its hint once, however often its vehicles are wrecked.
+  for (int i = 0; i < 4; ++i) mission->GetVehicleLabel(engine);
+  EXPECT_EQ(std::count(mission->hints.begin(), mission->hints.end(), "M01_tvkalen_hint_nachschub00"), 1);
+  // The first wreck of type 2 plays hint 01, once.
+  mission->OnVehicleWrecked(engine);
+  mission->OnVehicleWrecked(boat);
+  mission->OnVehicleWrecked(boat);
+  EXPECT_EQ(std::count(mission->hints.begin(), mission->hints.end(), "M01_tvkalen_hint01"), 1);
+  // Only reinforcements the mission sent in are greeted on arrival.
+  mission->hints.clear();
+  mission->OnVehicleArrived(engine);
+  engine->mNoAutoDeploy = true;
+  mission->OnVehicleArrived(engine);
+  EXPECT_EQ(mission->hints, std::vector<std::string>{"HINT_M11_SUPPLY_06"});
+}
+
+TEST_F(Kalen01Test, SecondWaveVehiclesWaitForPartTwoAndShowAfterOneMoreWait) {
+  EVehicle* second = AddVehicle("w2", 24);
+  second->mStartDelay = 7.0f;
+  EVehicle* first = AddVehicle("w1", 24);
+  RecordingKalen01* mission = Start();
+  EMissionKalen01::State& s = mission->GetState();
+  EXPECT_TRUE(mission->IsShowAllowed(first->GetId()));
+  EXPECT_FALSE(mission->IsShowAllowed(second->GetId())) << "before part two";
+  s.partTwoReached = true;
+  s.cutscenePhase = EMissionKalen01::kPhaseHotel;
+  EXPECT_FALSE(mission->IsShowAllowed(second->GetId())) << "during a cut-scene";
+  EXPECT_EQ(second->GetActionList().GetCount(), 0);
+  s.cutscenePhase = EMissionKalen01::kPhaseNone;
+  EXPECT_FALSE(mission->IsShowAllowed(second->GetId())) << "released with one more wait";
+  ASSERT_EQ(second->GetActionList().GetCount(), 1);
+  EXPECT_STREQ(second->GetActionList().GetAt(0)->GetName(), "EActionWait");
+  EXPECT_TRUE(s.secondWave.empty());
+  EXPECT_TRUE(mission->IsShowAllowed(second->GetId()));
+  EXPECT_EQ(second->GetActionList().GetCount(), 1) << "one wait only";
+}
+
+TEST_F(Kalen01Test, TheShakeOffsetsTheCameraUntilItsDurationHasPassed) {
+  ESceneCamera camera("kalen01");
+  RecordingKalen01* idle = Start();
+  missionHost.seconds = 0.05;
+  camera.SetPosition(0.0f, 0.0f, 0.0f);
+  idle->OnCameraUpdate(&camera);
+  EXPECT_FLOAT_EQ(camera.GetPositionRef().x, 0.0f) << "no offsets before a shake";
+  RecordingKalen01* mission = Start();
+  missionHost.seconds = 100.0;
+  mission->OnTimer("CameraShakeTimer", 0.0f);
+  EXPECT_DOUBLE_EQ(mission->GetShakeStart(), 100.0);
+  ASSERT_NE(mission->GetCameraController(), nullptr);
+  EXPECT_TRUE(mission->GetCameraController()->IsShaking());
+  struct Case {
+    double seconds;
+    bool moves;
+  };
+  const Case cases[] = {{100.0, true}, {100.05, true}, {100.1, false}, {101.0, false}};
+  for (const Case& c : cases) {
+    missionHost.seconds = c.seconds;
+    bool moved = false;
+    // A random offset may be tiny: a few frames tell.
+    for (int frame = 0; frame < 4; ++frame) {
+      camera.SetPosition(10.0f, 20.0f, 30.0f);
+      mission->OnCameraUpdate(&camera);
+      const eng::Vec3& at = camera.GetPositionRef();
+      const float amplitude = std::max({std::abs(at.x - 10.0f), std::abs(at.y - 20.0f), std::abs(at.z - 30.0f)});
+      EXPECT_LE(amplitude, mission->GetShakeStrength()) << c.seconds;
+      moved = moved || amplitude > 0.0f;
+    }
+    EXPECT_EQ(moved, c.moves) << c.seconds;
+  }
+}
+
+TEST_F(Kalen01Test, CommandsTeachTheirHintsAndTheHintTimersThenStaySilent) {
+  struct Case {
+    const char* command;
+    const char* timer;
+    int hint;
+    bool partTwo;  // the command counts only in part two
+  };
+  const Case cases[] = {
+      {"Extinguish", "Hint02StartExtinguish", EMissionKalen01::kHintExtinguish, false},
+      {"ShipDropWater", "Hint05ShipDropWater", EMissionKalen01::kHintShipDropWater, false},
+      {"LiftWithCrane", "Hint07UseLiftUpWithCrane", EMissionKalen01::kHintLiftWithCrane, true},
+      {"Pull", "Hint08UsePullWithFF", EMissionKalen01::kHintPull, true},
+  };
+  for (const Case& c : cases) {
+    RecordingKalen01* mission = Start();
+    EMissionKalen01::State& s = mission->GetState();
+    mission->OnAfterCommand(c.command, nullptr, nullptr);
+    EXPECT_EQ(s.hintPlayed[c.hint], !c.partTwo) << c.command;
+    s.partTwoReached = true;
+    mission->OnAfterCommand(c.command, nullptr, nullptr);
+    EXPECT_TRUE(s.hintPlayed[c.hint]) << c.command;
+    mission->OnTimer(c.timer, 0.0f);
+    EXPECT_TRUE(mission->hints.empty()) << c.command << ": the player already knows";
+    // Without the command the timer plays it.
+    RecordingKalen01* untaught = Start();
+    untaught->OnTimer(c.timer, 0.0f);
+    char id[32];
+    std::snprintf(id, sizeof(id), "M01_tvkalen_hint%02d", c.hint);
+    EXPECT_EQ(untaught->hints, std::vector<std::string>{id});
+  }
 }
 
 }  // namespace

@@ -1,0 +1,51 @@
+// The set-up the campaign missions' tests share on top of MissionFixture: the unit and zone
+// classes registered, the commands the units offer named, the missions' creators registered, the
+// music player made and savegames written to plain files; persons and vehicles made from
+// prototypes of their own; a mission's record written to and read from a file.
+#pragma once
+
+#include <cstdint>
+#include <initializer_list>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "tests/game/missions/mission_fixture.h"
+
+class ECommandRegistry;
+class EPerson;
+class EVehicle;
+class FSDeviceLocal;
+class PersonPrototype;
+class VehiclePrototype;
+
+namespace missiontest {
+
+class MissionScriptFixture : public MissionFixture {
+ protected:
+  MissionScriptFixture();
+  ~MissionScriptFixture() override;
+
+  // After MissionFixture::SetUp (and the test's own session host): the classes, the commands of
+  // the names, the missions' creators, the music player and the plain-file device.
+  void SetUpScripts(std::initializer_list<const char*> commandNames);
+  // Before MissionFixture::TearDown: the game and the scene go, the creators of the mission
+  // number and of the freeplay controller are taken back, and what SetUpScripts made is gone.
+  void TearDownScripts(int32_t missionNumber);
+
+  // A person of the role (PRT_...) named `name`.
+  EPerson* AddPerson(const char* name, int32_t role);
+  // A vehicle of the function type named `name`, with seats for passengers and transports.
+  EVehicle* AddVehicle(const char* name, int32_t type, int32_t passengers = 0, int32_t transports = 0);
+
+  // The mission's record in the current archive version, written to or read from the file.
+  static bool Save(EMission& mission, const std::string& file);
+  static bool Load(EMission& mission, const std::string& file);
+
+  std::unique_ptr<FSDeviceLocal> device;
+  std::unique_ptr<ECommandRegistry> commands;
+  std::vector<std::unique_ptr<PersonPrototype>> prototypes;
+  std::vector<std::unique_ptr<VehiclePrototype>> vehiclePrototypes;
+};
+
+}  // namespace missiontest
