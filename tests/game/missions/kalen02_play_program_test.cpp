@@ -1,0 +1,33 @@
+// The program itself, headless with one tick a frame, plays the current edition's second campaign
+// mission's start (play/kalen02_start.play) through ZUN_PLAY_SCRIPT: the mission starts from its
+// campaign entry on its map, the derrick window opens at 0 %, the magma fountains' lava waits
+// hidden and the intro flight plays to its end with the first objective listed.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "tests/game/missions/mission_play_run.h"
+
+namespace {
+
+const std::string kKalen02Script = std::string(ZUN_PLAY_DIR) + "/kalen02_start.play";
+
+TEST(Kalen02PlayProgram, TheDerrickWindowOpensAtZeroAndTheIntroFlightEndsWithTheFirstObjective) {
+  const missionplay::Run run = missionplay::RunPlay(kKalen02Script);
+  EXPECT_EQ(run.code, 0);
+  ASSERT_FALSE(run.lines.empty());
+  EXPECT_EQ(run.lines.back(), "PLAY PASSED");
+  const std::vector<std::string> events = missionplay::Events(run);
+  const auto objective = std::find(events.begin(), events.end(), "objective MKalen_02_OBJECTIVE_01");
+  const auto on = std::find(events.begin(), events.end(), "cutscene on");
+  const auto off = std::find(events.begin(), events.end(), "cutscene off");
+  EXPECT_NE(objective, events.end());
+  ASSERT_NE(on, events.end());
+  ASSERT_NE(off, events.end());
+  EXPECT_LT(on - events.begin(), off - events.begin());
+  EXPECT_EQ(std::count(events.begin(), events.end(), "objective MKalen_02_OBJECTIVE_01"), 1) << "listed once";
+}
+
+}  // namespace
