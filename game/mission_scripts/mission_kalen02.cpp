@@ -329,6 +329,7 @@ void EMissionKalen02::MakeSparkRecords(int32_t sparkSets) {
 
 void EMissionKalen02::Tick() {
   EMission::Tick();
+  if (mState.gamePhase == 1) ContaminateNearClouds();
   // The derrick window stays open (the host opens it again when it was closed).
   GetMissionHost().ShowDerrickProgress(mDerrickProgress);
 }
@@ -350,14 +351,6 @@ void EMissionKalen02::LeaveCutscene() {
 }
 
 void EMissionKalen02::OnGameStarted() { mObjectives.Add(kObjective01); }
-
-void EMissionKalen02::OnCameraMoveFinished() {
-  // The end of the intro; the fountains' flights come with their cut-scenes.
-  if (mState.cutscenePhase != kPhaseIntro) return;
-  LeaveCutscene();
-  mObjectives.Add(kObjective01);
-  GetMissionHost().ShowMouseCursor();
-}
 
 void EMissionKalen02::SetProgress(int32_t percent) {
   mDerrickProgress = percent;

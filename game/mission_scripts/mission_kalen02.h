@@ -18,12 +18,15 @@
 #pragma once
 
 #include <cstdint>
+#include <initializer_list>
 #include <vector>
 
 #include "baselib/blstring.h"
 #include "game/missions/mission.h"
 
 class Actor;
+struct EActionInfo;
+class ESceneCamera;
 class MissionRecord;
 
 class EMissionKalen02 : public EMission {
@@ -214,6 +217,44 @@ class EMissionKalen02 : public EMission {
   // Counts the fires going out and puts the spark sets out.
   bool IsDestructionAllowed(EGenericObject* object) override;
   void OnTimer(const char* name, float seconds) override;
+  // The cut-scenes by their phase: the intro's end, the gas fountain and its clouds, the magma
+  // fountains.
+  bool LooksAlongCameraPath() override { return mState.cutscenePhase != kPhaseIntro; }
+  // The first active camera shake moves the camera while a flight runs.
+  void OnCameraUpdate(ESceneCamera* camera) override;
+  // A gas cloud at its path's end leaves (answer 1: the path follower removes it).
+  int32_t OnPathEnd(Actor* path, EGenericObject* object) override;
+  // A contaminated person delivered by a vehicle.
+  void OnUnloaded(EGenericObject* vehicle, EGenericObject* unloaded) override;
+  void OnPersonHealthBelow15(EPerson* person) override;
+  void OnVehicleWrecked(EGenericObject* vehicle) override;
+  // Counts a replacement request for the wrecked vehicle's type; empty label.
+  BLString GetVehicleLabel(EGenericObject* vehicle) override;
+  void OnVehicleArrived(EGenericObject* vehicle) override;
+  // Civil vehicles wait at "truck_wait".
+  void OnTrigger(const char* triggerName, EGenericObject* object) override;
+  bool IsFirePlaneReady() override { return mState.firePlaneReady; }
+  void OnAfterCommand(const char* command, EGenericObject* unit, EGenericObject* target) override;
+  bool IsJumpPadHandled(EGenericObject* object, int32_t value) override {
+    (void)object;
+    (void)value;
+    return true;
+  }
+  int32_t OnActionEnd(const char* className, EActionInfo* info) override {
+    (void)className;
+    (void)info;
+    return 0;
+  }
+  bool OnCutsceneEnd() override { return true; }
+  void OnInjuryAdded(EPerson* person, int32_t cause) override {
+    (void)person;
+    (void)cause;
+  }
+  // The contamination of one tick of game phase 1: the persons in each cloud's square, unhurt
+  // and not in protective suits, are injured with cause 7.
+  void ContaminateNearClouds();
+  // The index of the cloud entry whose object carries the cloud number (1 up), -1: none.
+  int FindCloudEntryByNumber(int number) const;
   // The hints, thresholds and vehicle types of the supply table: at the start once the tuning
   // file was read, and again after a load (hints are not stored).
   void SetSupplyHints() override;
@@ -250,7 +291,19 @@ class EMissionKalen02 : public EMission {
   // The derrick percentage a loaded game stands at (the window's value is not stored).
   int32_t ProgressOfState() const;
 
+  void StartGamePhaseOne();
+  void StartGasFountain();
+  void StartCloud(size_t entry);
+  void StartMagmaSequence();
+  void OnLavaTimer(const char* name);
+  // The plain objects of the scene whose narrow name is exactly one of the names.
+  template <class Visit>
+  void ForObjectsNamed(std::initializer_list<const char*> names, Visit visit);
+  void StartShake(int shake, const char* timer);
+  void PlaySample2D(const char* url);
   void LightSparks(const char* name);
+  // A spark set's timer: its target catches fire; false for any other name.
+  bool OnSparkTimer(const char* name);
   void PutOutSparks(const char* name);
 
   State mState;

@@ -1,5 +1,6 @@
 // The events of the current edition's second campaign mission that its counts and failures are
-// made of: injuries and deaths, fires starting and going out, and the spark sets they light.
+// made of: injuries and deaths, fires starting and going out with the spark sets they light, lost
+// and replaced vehicles, the civil trucks' hold and the fire plane's reload.
 #include <cstring>
 
 #include "baselib/codepage.h"
@@ -8,6 +9,7 @@
 #include "game/persons/person.h"
 #include "game/persons/person_role.h"
 #include "game/scene/escene.h"
+#include "game/vehicles/vehicle.h"
 
 namespace {
 
@@ -105,8 +107,9 @@ bool EMissionKalen02::IsIgnitionAllowed(EGenericObject* object, Actor* fireObjec
 }
 
 bool EMissionKalen02::IsDestructionAllowed(EGenericObject* object) {
-  if (object == nullptr) return true;
   State& s = mState;
+  if (s.gamePhase == 0 && GetCounter("Burning Objects") <= s.stepThreshold) StartGamePhaseOne();
+  if (object == nullptr) return true;
   const BLString narrow = object->GetName();
   const char* name = narrow.GetText();
   if (Kalen02IsDigging(name)) --s.burningDigging;
@@ -154,28 +157,93 @@ void EMissionKalen02::PutOutSparks(const char* name) {
   }
 }
 
-void EMissionKalen02::OnTimer(const char* name, float seconds) {
-  (void)seconds;
-  if (name == nullptr) return;
-  if (Kalen02SameName(name, kTimerFirePlane)) {
-    mState.firePlaneReady = true;
-    PlayHint("HINT_FIREFIGHTINGPLANE_ON");
-    return;
-  }
-  if (Kalen02SameName(name, kTimerHint04)) {
-    PlayHintOnce(4);
-    return;
-  }
-  if (Kalen02SameName(name, kTimerHint08)) {
-    PlayHintOnce(8);
-    return;
-  }
+bool EMissionKalen02::OnSparkTimer(const char* name) {
   EScene* scene = EScene::Get();
   for (const SparkRecord& spark : mState.sparks) {
     if (!Kalen02SameName(spark.name.GetText(), name)) continue;
     Actor* target = scene != nullptr ? scene->FindObjectByName(spark.target.GetText()) : nullptr;
     EGenericObject* object = target != nullptr ? scene->FindGenericObject(target->GetId()) : nullptr;
     if (object != nullptr && !object->IsBurning()) object->IgniteHeatedFireObjects();
+    return true;
+  }
+  return false;
+}
+
+// =============================================================================================
+// Vehicles and traffic
+// =============================================================================================
+
+void EMissionKalen02::OnVehicleWrecked(EGenericObject* vehicle) {
+  if (vehicle == nullptr) return;
+  if (!vehicle->IsCivil()) PlayHintOnce(1);
+  const int type = vehicle->GetVehicleFunctionType();
+  if (type != 22 && type != 24) return;
+  EScene* scene = EScene::Get();
+  if (scene == nullptr) return;
+  const ActorRegistry& vehicles = scene->mVehicles;
+  for (auto* node = vehicles.First(); node != nullptr; node = vehicles.Next(node)) {
+    EGenericObject* other = scene->FindGenericObject(node->mValue != nullptr ? node->mValue->GetId() : -1);
+    if (other == nullptr || other == vehicle || other->IsWrecked()) continue;
+    const int otherType = other->GetVehicleFunctionType();
+    if (otherType == 22 || otherType == 24) return;
+  }
+  // As the rule stands: with anybody injured on the map the loss is not counted.
+  const ActorRegistry& persons = scene->mPersons;
+  for (auto* node = persons.First(); node != nullptr; node = persons.Next(node)) {
+    EPerson* person = ToPerson(node->mValue);
+    if (person != nullptr && person->GetInjuryState() >= 1) return;
+  }
+  mState.ambulanceLost = true;
+}
+
+BLString EMissionKalen02::GetVehicleLabel(EGenericObject* vehicle) {
+  if (vehicle == nullptr) return BLString();
+  const int32_t type = vehicle->GetVehicleFunctionType();
+  RequestSupply(type);
+  if ((type == 8 || type == 200) && GetSupplyCount(200) + GetSupplyCount(8) >= 2) {
+    PlayHint(GetSupplyHint(8).ToNarrow().GetText());
+    DispatchVehicleOfType(8);
+    ResetSupplyCount(8);
+    ResetSupplyCount(200);
+  }
+  return BLString();
+}
+
+void EMissionKalen02::OnVehicleArrived(EGenericObject* vehicle) {
+  // A supply unit sent in; the crew's arrival hook of the base does not run.
+  EVehicle* unit = ToVehicle(vehicle);
+  if (unit != nullptr && unit->mNoAutoDeploy) PlayHint("HINT_M11_SUPPLY_06");
+}
+
+void EMissionKalen02::OnTrigger(const char* triggerName, EGenericObject* object) {
+  if (!Kalen02SameName(triggerName, kTruckWait) || ToVehicle(object) == nullptr) return;
+  GetTrafficHold().OnVehicle(triggerName, object);
+}
+
+// =============================================================================================
+// Fire plane and reminders
+// =============================================================================================
+
+void EMissionKalen02::OnAfterCommand(const char* command, EGenericObject* unit, EGenericObject* target) {
+  (void)unit;
+  (void)target;
+  State& s = mState;
+  if (Kalen02SameName(command, "PickSendFirePlanePosition")) {
+    if (s.firePlaneReady) {
+      s.firePlaneReady = false;
+      mTimers.Restart(kTimerFirePlane);
+    }
+  } else if (!Kalen02SameName(command, "Extinguish")) {
     return;
+  }
+  if (!s.hintPlayed[4]) {
+    s.hintPlayed[4] = true;
+    mTimers.Stop(kTimerHint04);
+    mTimers.Remove(kTimerHint04);
+  }
+  if (s.gamePhase == 2 && !s.hintPlayed[8]) {
+    s.hintPlayed[8] = true;
+    mTimers.Stop(kTimerHint08);
+    mTimers.Remove(kTimerHint08);
   }
 }
