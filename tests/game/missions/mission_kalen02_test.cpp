@@ -453,7 +453,11 @@ TEST_F(Kalen02Test, ObjectiveOneMessagesTheAchievementAndTheProgressWindowInGame
       auto* camp = AddUnit(AK_OBJECT, "fire_camp", 0, 0);
       s.failLimits[EMissionKalen02::kLimitCamp] = 5;
       mission->IsIgnitionAllowed(camp, nullptr);
+      // Others still burn: game phase 1 does not begin yet.
+      mission->SetCounter("Burning Objects", 3);
       mission->IsDestructionAllowed(camp);
+      mission->SetCounter("Burning Objects", 0);
+      ASSERT_EQ(s.gamePhase, 0);
     }
     // Game phase 0: unsolved again plays "obj05".
     Settle(*mission);
