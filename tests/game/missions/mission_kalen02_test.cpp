@@ -21,11 +21,15 @@
 #include "game/missions/mission_factory.h"
 #include "game/missions/mission_record.h"
 #include "game/actors/path.h"
+#include "game/commands/command.h"
 #include "game/objects/person_prototype.h"
 #include "game/persons/person.h"
 #include "game/persons/person_role.h"
 #include "game/scene/escene.h"
+#include "game/scene/camera_registry.h"
+#include "game/scene/polygon.h"
 #include "game/scene/record_versions.h"
+#include "game/scene/scene_grid.h"
 #include "game/session/game.h"
 #include "game/session/session_front_end.h"
 #include "tests/game/missions/mission_fixture.h"
@@ -57,7 +61,8 @@ class Kalen02Achievements final : public MissionAchievements {
 // Records the supervisor's messages.
 class Kalen02Host final : public SessionHost {
  public:
-  double GetTimerSeconds() const override { return 10.0; }
+  double GetTimerSeconds() const override { return seconds; }
+  double seconds = 10.0;
   void QueueSupervisorMessage(const BLWString& name) override { messages.emplace_back(name.ToNarrow().GetText()); }
   std::vector<std::string> messages;
 };
@@ -69,6 +74,16 @@ class Kalen02FrontEnd final : public SessionFrontEnd {
   void ShowKalenProgress(int32_t stage) override { progressWindows.push_back(stage); }
   std::vector<int32_t> derrick;
   std::vector<int32_t> progressWindows;
+};
+
+// A vehicle of a function type that a test can wreck.
+class TypedVehicle final : public missiontest::NamedUnit {
+ public:
+  explicit TypedVehicle(int type) : NamedUnit(AK_VEHICLE), functionType(type) {}
+  int GetVehicleFunctionType() const override { return functionType; }
+  bool IsWrecked() const override { return wrecked; }
+  int functionType;
+  bool wrecked = false;
 };
 
 // A tuning file with ten clouds over three paths and two spark sets, its keys overridable.
@@ -101,6 +116,8 @@ class Kalen02Test : public MissionFixture {
     SetSessionFrontEnd(&frontEnd);
     EPerson::RegisterClass();
     EPath::RegisterClass();
+    commands = std::make_unique<ECommandRegistry>();
+    for (const char* name : {"Extinguish", "GetShears"}) new ECommand(name);
     RegisterMissionScripts();
     MusicPlayer::Create();
     SetMissionAchievements(&achievements);
@@ -119,6 +136,7 @@ class Kalen02Test : public MissionFixture {
     }
     device.reset();
     prototypes.clear();
+    commands.reset();
     SetSessionFrontEnd(nullptr);
     MissionFixture::TearDown();
   }
@@ -144,10 +162,32 @@ class Kalen02Test : public MissionFixture {
     return person;
   }
 
+  // A path of two points.
   Actor* AddPath(const std::string& name) {
-    Actor* path = scene_->CreatePath();
+    auto* path = static_cast<EPath*>(scene_->CreatePath());
     path->SetName(BLString(name.c_str()).ToWide());
+    Polygon points;
+    points.AddPoint(0.0f, 0.0f, 0.0f, false);
+    points.AddPoint(500.0f, 0.0f, 0.0f, false);
+    path->SetPoints(points);
     return path;
+  }
+
+  TypedVehicle* AddVehicle(const char* name, int type) {
+    auto* vehicle = static_cast<TypedVehicle*>(scene_->AddActor(new TypedVehicle(type), false));
+    vehicle->SetName(BLString(name).ToWide());
+    return vehicle;
+  }
+
+  // A person standing at the point, listed in the scene grid.
+  EPerson* PlacePerson(const char* name, int32_t role, float x, float y) {
+    EPerson* person = AddPerson(name, role);
+    person->SetPosition(x, y, 0.0f);
+    SceneGrid* grid = Actor::GetSceneGrid();
+    if (grid != nullptr) grid->RemoveObject(person, true);
+    person->SetBox({x - 10.0f, y - 10.0f, 0.0f}, {x + 10.0f, y + 10.0f, 50.0f});
+    if (grid != nullptr) grid->AddObject(person);
+    return person;
   }
 
   RecordingKalen02* Start() {
@@ -188,6 +228,7 @@ class Kalen02Test : public MissionFixture {
   std::unique_ptr<FSDeviceBase> base;
   testsupport::fs::path folder;
   std::vector<std::unique_ptr<PersonPrototype>> prototypes;
+  std::unique_ptr<ECommandRegistry> commands;
 };
 
 // The start
@@ -693,6 +734,289 @@ TEST_F(Kalen02Test, ASaveRestoresEveryMemberAndTheFlightsInTheirFormAndACutRecor
     EXPECT_EQ(loaded->GetState().burningCamp, 9) << cutBy;
     EXPECT_EQ(loaded->GetState().sparks.size(), 1u) << cutBy;
   }
+}
+
+// Game phase 1, the gas fountain and its clouds
+
+TEST_F(Kalen02Test, AFireGoingOutWithFewBurningStartsGamePhaseOneOnceAndTheCloudsFollowTheirTimers) {
+  struct Case {
+    const char* delay;
+    float expected[4];
+  };
+  const Case cases[] = {{"2", {0.0f, 2.0f, 4.0f, 6.0f}}, {"0", {0.0f, 0.0f, 0.0f, 0.0f}}};
+  std::vector<Actor*> paths;
+  for (int k = 1; k <= 3; ++k) paths.push_back(AddPath(EMissionKalen02::CloudPathName(k).GetText()));
+  std::vector<missiontest::NamedUnit*> clouds;
+  for (int i = 0; i < 4; ++i) clouds.push_back(AddUnit(AK_OBJECT, EMissionKalen02::CloudName(i), 0, 0));
+  for (const Case& c : cases) {
+    WriteTuning(Kalen02Tuning({{"ToxicCloud_NumCloud", "4"}, {"ToxicCloud_DelayTimer", c.delay}}));
+    for (auto* cloud : clouds) cloud->mPath = nullptr;
+    frontEnd.derrick.clear();
+    RecordingKalen02* mission = Start();
+    mission->OnCameraMoveFinished();
+    EMissionKalen02::State& s = mission->GetState();
+    ENamedTimers& timers = mission->GetTimers();
+    // Too many still burn: nothing yet.
+    mission->SetCounter("Burning Objects", 3);
+    EXPECT_TRUE(mission->IsDestructionAllowed(nullptr));
+    EXPECT_EQ(s.gamePhase, 0);
+    mission->SetCounter("Burning Objects", 2);
+    mission->IsDestructionAllowed(nullptr);
+    EXPECT_EQ(s.gamePhase, 1);
+    EXPECT_EQ(s.cutscenePhase, EMissionKalen02::kPhaseToGasFountain);
+    EXPECT_EQ(frontEnd.derrick.back(), 30);
+    EXPECT_TRUE(s.shakes[EMissionKalen02::kShakeToGasFountain].active);
+    EXPECT_TRUE(timers.IsRunning("ShakeGoToGasFountainCutScene"));
+    // The flight to the fountain ends: the first cloud drifts off, the others wait for their timers.
+    mission->OnCameraMoveFinished();
+    EXPECT_EQ(s.cutscenePhase, EMissionKalen02::kPhaseGasFountain);
+    EXPECT_EQ(clouds[0]->mPath, static_cast<EPath*>(paths[0]));
+    for (int n = 2; n <= 4; ++n) {
+      const std::string timer = "gasfountain" + std::to_string(n);
+      EXPECT_TRUE(timers.IsRunning(timer.c_str())) << timer;
+      EXPECT_FLOAT_EQ(timers.AddTime(timer.c_str(), 0.0f), c.expected[n - 1]) << timer << " delay " << c.delay;
+      EXPECT_EQ(clouds[static_cast<size_t>(n - 1)]->mPath, nullptr);
+    }
+    // Later fire-outs do not start game phase 1 again.
+    mission->IsDestructionAllowed(nullptr);
+    EXPECT_EQ(s.cutscenePhase, EMissionKalen02::kPhaseGasFountain);
+    // The second cloud reaches its end before its timer: it leaves, and the third cloud's timer
+    // still starts the third cloud, now in the second entry.
+    EXPECT_EQ(mission->OnPathEnd(paths[1], clouds[1]), 1);
+    EXPECT_TRUE(clouds[1]->IsHidden());
+    ASSERT_EQ(s.clouds.size(), 3u);
+    EXPECT_EQ(mission->OnPathEnd(paths[1], AddUnit(AK_OBJECT, "walker", 0, 0)), 0) << "not a cloud";
+    mission->OnTimer("gasfountain3", 0.0f);
+    EXPECT_EQ(clouds[2]->mPath, static_cast<EPath*>(paths[2]));
+    EXPECT_EQ(clouds[3]->mPath, nullptr) << "not the cloud that moved into the third entry";
+    mission->OnTimer("GASFOUNTAIN4", 0.0f);
+    EXPECT_EQ(clouds[3]->mPath, static_cast<EPath*>(paths[0]));
+    mission->OnTimer("gasfountain2", 0.0f);
+    EXPECT_EQ(clouds[1]->mPath, nullptr) << "a cloud that left is not sent again";
+    for (auto* cloud : clouds) cloud->Show();
+  }
+}
+
+TEST_F(Kalen02Test, TheMagmaSequenceLeadsIntoGamePhaseTwoWithItsLavaTimers) {
+  WriteTuning(Kalen02Tuning({}));
+  auto* lava = AddUnit(AK_OBJECT, "fountain01_lava", 0, 0);
+  RecordingKalen02* mission = Start();
+  EMissionKalen02::State& s = mission->GetState();
+  ENamedTimers& timers = mission->GetTimers();
+  mission->OnCameraMoveFinished();
+  s.gamePhase = 1;
+  s.cutscenePhase = EMissionKalen02::kPhaseGasFountain;
+  mission->OnCameraMoveFinished();
+  EXPECT_EQ(s.cutscenePhase, EMissionKalen02::kPhaseNone);
+  EXPECT_EQ(Count("M02_tvkalen_superv_obj01"), 1u);
+  EXPECT_TRUE(timers.IsRunning("Start3rdGamePhase"));
+  EXPECT_FLOAT_EQ(timers.AddTime("Start3rdGamePhase", 0.0f), 30.0f);
+  EXPECT_TRUE(lava->IsHidden());
+  mission->OnTimer("start3rdgamephase", 0.0f);
+  EXPECT_EQ(s.cutscenePhase, EMissionKalen02::kPhaseToFountains);
+  EXPECT_FALSE(lava->IsHidden());
+  EXPECT_EQ(frontEnd.derrick.back(), 70);
+  EXPECT_EQ(s.gamePhase, 1);
+  mission->OnCameraMoveFinished();
+  EXPECT_EQ(s.gamePhase, 2);
+  EXPECT_EQ(s.cutscenePhase, EMissionKalen02::kPhaseFountains);
+  for (const char* timer : {"Shake2Lava", "Shake2FireEffect", "Shake2BurnObj", "ShakeStartCamChake"})
+    EXPECT_TRUE(timers.IsRunning(timer)) << timer;
+  EXPECT_TRUE(s.shakes[EMissionKalen02::kShakeLava].active);
+  mission->OnTimer("Shake2Lava", 0.0f);
+  EXPECT_TRUE(timers.IsRunning("Shake2LavaStop"));
+  EXPECT_TRUE(timers.IsRunning("StartSecoundMagmaFountainSFX"));
+  mission->OnCameraMoveFinished();
+  EXPECT_EQ(s.cutscenePhase, EMissionKalen02::kPhaseNone);
+  EXPECT_FALSE(s.shakes[EMissionKalen02::kShakeLava].active);
+  EXPECT_EQ(Count("M02_tvkalen_superv_obj06"), 1u);
+  EXPECT_TRUE(mission->LooksAlongCameraPath());
+}
+
+// Contamination
+
+TEST_F(Kalen02Test, CloudsContaminateUnhurtPersonsWithoutSuitsAndTheLastDeliveryArmsTheMessage) {
+  WriteTuning(Kalen02Tuning({{"ToxicCloud_NumCloud", "1"}}));
+  AddPath("gasfountain01_cloud_path");
+  AddUnit(AK_OBJECT, "gasfountain01_cloud", 1000, 1000)->SetPosition(1000.0f, 1000.0f, 0.0f);
+  EPerson* walker = PlacePerson("walker", PRT_CIVILIAN, 1300, 1000);
+  EPerson* hazmat = PlacePerson("hazmat", PRT_SQUAD, 900, 900);
+  hazmat->AddCommand("Extinguish", true);
+  EPerson* shears = PlacePerson("ff", PRT_SQUAD, 1100, 800);
+  shears->AddCommand("Extinguish", true);
+  shears->AddCommand("GetShears", true);
+  EPerson* hurt = PlacePerson("hurt", PRT_CIVILIAN, 1000, 1200);
+  hurt->mInjuryState = 1;
+  EPerson* far = PlacePerson("far", PRT_CIVILIAN, 3000, 1000);
+  RecordingKalen02* mission = Start();
+  EMissionKalen02::State& s = mission->GetState();
+  ASSERT_FLOAT_EQ(s.cloudDistance, 500.0f);
+  mission->Tick();
+  EXPECT_TRUE(s.contaminated.empty()) << "only in game phase 1";
+  s.gamePhase = 1;
+  mission->Tick();
+  std::vector<int32_t> expected = {walker->GetId(), shears->GetId()};
+  std::sort(expected.begin(), expected.end());
+  std::vector<int32_t> listed = s.contaminated;
+  std::sort(listed.begin(), listed.end());
+  EXPECT_EQ(listed, expected) << "not the suited, the injured or the far person";
+  EXPECT_GE(walker->GetInjuryState(), 1);
+  EXPECT_EQ(walker->mInjuryReason, 7);
+  EXPECT_FLOAT_EQ(walker->mLife, 0.5f * walker->mMaxLife);
+  EXPECT_EQ(hazmat->GetInjuryState(), 0);
+  EXPECT_EQ(far->GetInjuryState(), 0);
+  EXPECT_EQ(s.contaminatedCount, 2);
+  EXPECT_EQ(Count("M02_tvkalen_superv_obj03"), 0u) << "the mission's first contamination plays nothing";
+  mission->Tick();
+  EXPECT_EQ(s.contaminated.size(), 2u) << "the contaminated are injured now";
+  // Delivery: another cause clears the flag; the last contaminated one plays "obj02" and arms "obj03".
+  auto* ambulance = AddVehicle("rtw", 24);
+  mission->OnUnloaded(ambulance, hurt);
+  EXPECT_FALSE(s.contaminatedDelivered);
+  mission->OnUnloaded(ambulance, walker);
+  EXPECT_TRUE(s.contaminatedDelivered);
+  EXPECT_EQ(Count("M02_tvkalen_superv_obj02"), 0u);
+  mission->OnPersonHealthBelow15(shears);
+  mission->OnPersonHealthBelow15(shears);
+  EXPECT_EQ(mission->hints, (std::vector<std::string>{"M02_tvkalen_hint00", "M02_tvkalen_hint05"}))
+      << "the injured squad member's hint, then the contaminated one's once";
+  mission->OnUnloaded(ambulance, shears);
+  EXPECT_TRUE(s.contaminated.empty());
+  EXPECT_EQ(Count("M02_tvkalen_superv_obj02"), 1u);
+  EXPECT_TRUE(s.contaminationMessageArmed);
+  mission->OnUnloaded(ambulance, walker);
+  EXPECT_EQ(Count("M02_tvkalen_superv_obj02"), 1u) << "not listed any more";
+  PlacePerson("late", PRT_CIVILIAN, 1000, 1100);
+  mission->Tick();
+  EXPECT_EQ(Count("M02_tvkalen_superv_obj03"), 1u);
+  EXPECT_FALSE(s.contaminationMessageArmed);
+}
+
+// Vehicles, fire plane and shakes
+
+TEST_F(Kalen02Test, WreckedVehiclesAskForReplacementsAndTheLastAmbulanceCountsOnlyWithNobodyInjured) {
+  WriteTuning(Kalen02Tuning({}));
+  RecordingKalen02* mission = Start();
+  EMissionKalen02::State& s = mission->GetState();
+  // The 8 and 200 rule, twice.
+  for (int round = 0; round < 2; ++round) {
+    mission->hints.clear();
+    EXPECT_TRUE(mission->GetVehicleLabel(AddVehicle("tlf", 8)).IsEmpty());
+    EXPECT_TRUE(mission->hints.empty()) << round;
+    mission->GetVehicleLabel(AddVehicle("gtf", 200));
+    EXPECT_EQ(mission->hints, std::vector<std::string>{"M02_tvkalen_hint_nachschub00"}) << round;
+    EXPECT_EQ(mission->GetSupplyCount(8), 0);
+    EXPECT_EQ(mission->GetSupplyCount(200), 0);
+  }
+  // The last ambulance: not counted while someone lies injured.
+  auto* rtw = AddVehicle("rtw", 24);
+  auto* rhc = AddVehicle("rhc", 22);
+  EPerson* hurt = AddPerson("hurt", PRT_CIVILIAN);
+  hurt->mInjuryState = 1;
+  mission->hints.clear();
+  rtw->wrecked = true;
+  mission->OnVehicleWrecked(rtw);
+  EXPECT_FALSE(s.ambulanceLost) << "the helicopter is left";
+  EXPECT_EQ(mission->hints, std::vector<std::string>{"M02_tvkalen_hint01"});
+  rhc->wrecked = true;
+  mission->OnVehicleWrecked(rhc);
+  EXPECT_FALSE(s.ambulanceLost) << "somebody is injured";
+  hurt->mInjuryState = 0;
+  mission->OnVehicleWrecked(rhc);
+  EXPECT_TRUE(s.ambulanceLost);
+  EXPECT_EQ(mission->hints.size(), 1u) << "the wreck hint once";
+}
+
+TEST_F(Kalen02Test, TheFirePlaneReloadsOnceAndEveryUseCancelsTheReminders) {
+  WriteTuning(Kalen02Tuning({}));
+  RecordingKalen02* mission = Start();
+  EMissionKalen02::State& s = mission->GetState();
+  ENamedTimers& timers = mission->GetTimers();
+  EXPECT_TRUE(mission->IsFirePlaneReady());
+  mission->OnAfterCommand("Heal", nullptr, nullptr);
+  EXPECT_TRUE(timers.IsRunning("HintTimer04")) << "another command changes nothing";
+  mission->OnAfterCommand("picksendfireplaneposition", nullptr, nullptr);
+  EXPECT_FALSE(mission->IsFirePlaneReady());
+  EXPECT_TRUE(timers.IsRunning("IsFirePlaneReadyTime"));
+  EXPECT_FALSE(timers.IsRunning("HintTimer04"));
+  EXPECT_TRUE(s.hintPlayed[4]);
+  // Sent again while it reloads: the reload is not started anew, the reminder still goes.
+  timers.Stop("IsFirePlaneReadyTime");
+  s.hintPlayed[4] = false;
+  timers.Add("HintTimer04", 1, 60.0f);
+  timers.Restart("HintTimer04");
+  mission->OnAfterCommand("PickSendFirePlanePosition", nullptr, nullptr);
+  EXPECT_FALSE(timers.IsRunning("IsFirePlaneReadyTime"));
+  EXPECT_FALSE(timers.IsRunning("HintTimer04"));
+  EXPECT_TRUE(s.hintPlayed[4]);
+  mission->OnTimer("IsFirePlaneReadyTime", 0.0f);
+  EXPECT_TRUE(mission->IsFirePlaneReady());
+  EXPECT_EQ(mission->hints, std::vector<std::string>{"HINT_FIREFIGHTINGPLANE_ON"});
+  // In game phase 2 the extinguish command also ends the second reminder.
+  s.gamePhase = 2;
+  mission->OnAfterCommand("Extinguish", nullptr, nullptr);
+  EXPECT_TRUE(s.hintPlayed[8]);
+  mission->OnTimer("HintTimer08", 0.0f);
+  EXPECT_EQ(mission->hints.size(), 1u) << "a played reminder stays silent";
+}
+
+TEST_F(Kalen02Test, AShakeMovesTheCameraUntilItsDurationAndAMinusOneAddsNothing) {
+  struct Case {
+    float duration;
+    float strength;
+    float start;
+    double now;
+    bool moves;
+  };
+  const Case cases[] = {
+      {5.0f, 20.0f, 10.0f, 11.0, true},  {5.0f, 20.0f, 10.0f, 15.5, false}, {-1.0f, 20.0f, 10.0f, 11.0, false},
+      {5.0f, -1.0f, 10.0f, 11.0, false}, {5.0f, 20.0f, -1.0f, 11.0, false},
+  };
+  RecordingKalen02* mission = Start();
+  EMissionKalen02::State& s = mission->GetState();
+  ESceneCamera camera("test");
+  for (const Case& c : cases) {
+    s.shakes[EMissionKalen02::kShakeGasFountain] = {c.duration, c.strength, c.start, true};
+    host.seconds = c.now;
+    camera.SetPosition(100.0f, 200.0f, 300.0f);
+    mission->OnCameraUpdate(&camera);
+    const eng::Vec3 at = camera.GetPositionRef();
+    EXPECT_EQ(at.x != 100.0f || at.y != 200.0f || at.z != 300.0f, c.moves)
+        << c.duration << " " << c.strength << " " << c.start << " at " << c.now;
+  }
+  // The first active shake decides: an earlier one at -1 keeps the later one still.
+  s.shakes[EMissionKalen02::kShakeToGasFountain] = {-1.0f, 20.0f, 10.0f, true};
+  s.shakes[EMissionKalen02::kShakeGasFountain] = {5.0f, 20.0f, 10.0f, true};
+  host.seconds = 11.0;
+  camera.SetPosition(100.0f, 200.0f, 300.0f);
+  mission->OnCameraUpdate(&camera);
+  EXPECT_FLOAT_EQ(camera.GetPositionRef().x, 100.0f);
+}
+
+TEST_F(Kalen02Test, ASparkSetLitAgainRestartsItsTimerAndItsTargetCatchesFireOnce) {
+  WriteTuning(Kalen02Tuning({}));
+  auto* source = AddUnit(AK_OBJECT, "funkenflug01", 0, 0);
+  AddUnit(AK_OBJECT, "funkenflug01_target", 0, 0);
+  AddUnit(AK_OBJECT, "funkenflug01_pfx", 0, 0);
+  RecordingKalen02* mission = Start();
+  EMissionKalen02::State& s = mission->GetState();
+  ENamedTimers& timers = mission->GetTimers();
+  ASSERT_EQ(s.sparks.size(), 1u);
+  auto* same = AddUnit(AK_OBJECT, "FUNKENFLUG01", 0, 0);
+  mission->IsIgnitionAllowed(source, nullptr);
+  EXPECT_TRUE(s.sparks[0].active);
+  EXPECT_TRUE(timers.IsRunning("funkenflug01"));
+  EXPECT_FLOAT_EQ(timers.AddTime("funkenflug01", 0.0f), 7.0f);
+  timers.Stop("funkenflug01");
+  mission->IsIgnitionAllowed(same, nullptr);
+  EXPECT_FALSE(timers.IsRunning("funkenflug01")) << "an active set changes nothing";
+  mission->IsDestructionAllowed(same);
+  EXPECT_FALSE(s.sparks[0].active);
+  EXPECT_FLOAT_EQ(timers.AddTime("funkenflug01", 0.0f), -1.0f) << "its timer is removed";
+  mission->IsIgnitionAllowed(source, nullptr);
+  EXPECT_TRUE(timers.IsRunning("funkenflug01")) << "lit again";
+  EXPECT_EQ(mission->hints, std::vector<std::string>{"M02_tvkalen_hint02"}) << "the spark hint once";
+  EXPECT_FALSE(s.achievementBlocked) << "a spark source blocks nothing";
 }
 
 }  // namespace
