@@ -253,6 +253,9 @@ class EMissionKalen02 : public EMission {
   // The contamination of one tick of game phase 1: the persons in each cloud's square, unhurt
   // and not in protective suits, are injured with cause 7.
   void ContaminateNearClouds();
+  // The persons the scene grid lists in the cells under each cloud's square, cloud by cloud in
+  // list order (a person near two clouds comes twice); what the contamination looks at.
+  void CollectCloudContacts(std::vector<int32_t>& persons) const;
   // The index of the cloud entry whose object carries the cloud number (1 up), -1: none.
   int FindCloudEntryByNumber(int number) const;
   // The hints, thresholds and vehicle types of the supply table: at the start once the tuning

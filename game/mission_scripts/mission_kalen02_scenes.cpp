@@ -280,30 +280,37 @@ void EMissionKalen02::OnCameraUpdate(ESceneCamera* camera) {
 // Contamination
 // =============================================================================================
 
-void EMissionKalen02::ContaminateNearClouds() {
-  State& s = mState;
+void EMissionKalen02::CollectCloudContacts(std::vector<int32_t>& persons) const {
+  persons.clear();
   EScene* scene = EScene::Get();
   SceneGrid* grid = Actor::GetSceneGrid();
   if (scene == nullptr || grid == nullptr) return;
-  std::vector<int32_t> found;
-  for (size_t i = 0; i < s.clouds.size(); ++i) {
-    const EGenericObject* cloud = scene->FindGenericObject(s.clouds[i].objectId);
+  for (const CloudEntry& entry : mState.clouds) {
+    const EGenericObject* cloud = scene->FindGenericObject(entry.objectId);
     if (cloud == nullptr) continue;
     const eng::Vec3& at = cloud->mPosition;
-    found.clear();
-    if (grid->FindObjects(at.x, at.y, at.z, s.cloudDistance, AK_PERSON))
-      for (Actor* actor : grid->GetResults()) found.push_back(actor->GetId());
-    // The injuries call back into the mission: the grid's list is copied first.
-    for (int32_t id : found) {
-      EPerson* person = ToPerson(scene->FindGenericObject(id));
-      if (person == nullptr || person->GetInjuryState() >= 1 || person->IsHazmatFirefighter()) continue;
-      s.contaminated.push_back(id);
-      if (s.contaminationMessageArmed) PlaySupervisorMessage("M02_tvkalen_superv_obj03");
-      s.contaminationMessageArmed = false;
-      person->Injure(7, true, -1);
-      person->mLife = s.contaminatedLifeFactor * person->mMaxLife;
-      ++s.contaminatedCount;
-    }
+    if (grid->FindObjects(at.x, at.y, at.z, mState.cloudDistance, AK_PERSON))
+      for (Actor* actor : grid->GetResults()) persons.push_back(actor->GetId());
+  }
+}
+
+void EMissionKalen02::ContaminateNearClouds() {
+  State& s = mState;
+  EScene* scene = EScene::Get();
+  if (scene == nullptr) return;
+  // The injuries call back into the mission: the grid's lists are copied first. A person whose
+  // cloud came earlier is injured by then and left alone by the later ones.
+  std::vector<int32_t> found;
+  CollectCloudContacts(found);
+  for (int32_t id : found) {
+    EPerson* person = ToPerson(scene->FindGenericObject(id));
+    if (person == nullptr || person->GetInjuryState() >= 1 || person->IsHazmatFirefighter()) continue;
+    s.contaminated.push_back(id);
+    if (s.contaminationMessageArmed) PlaySupervisorMessage("M02_tvkalen_superv_obj03");
+    s.contaminationMessageArmed = false;
+    person->Injure(7, true, -1);
+    person->mLife = s.contaminatedLifeFactor * person->mMaxLife;
+    ++s.contaminatedCount;
   }
 }
 
