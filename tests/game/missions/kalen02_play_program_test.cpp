@@ -1,7 +1,8 @@
 // The program itself, headless with one tick a frame, plays the current edition's second campaign
 // mission's start (play/kalen02_start.play) through ZUN_PLAY_SCRIPT: the mission starts from its
 // campaign entry on its map, the derrick window opens at 0 %, the magma fountains' lava waits
-// hidden and the intro flight plays to its end with the first objective listed.
+// hidden and the intro flight plays to its end with the first objective listed; and its loss
+// (play/kalen02_lose.play): the camp's fires left alone spread until the mission fails.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -28,6 +29,24 @@ TEST(Kalen02PlayProgram, TheDerrickWindowOpensAtZeroAndTheIntroFlightEndsWithThe
   ASSERT_NE(off, events.end());
   EXPECT_LT(on - events.begin(), off - events.begin());
   EXPECT_EQ(std::count(events.begin(), events.end(), "objective MKalen_02_OBJECTIVE_01"), 1) << "listed once";
+}
+
+}  // namespace
+
+namespace {
+
+const std::string kKalen02LoseScript = std::string(ZUN_PLAY_DIR) + "/kalen02_lose.play";
+
+TEST(Kalen02PlayProgram, TheCampLeftBurningFailsTheMissionWithTheCampsReason) {
+  const missionplay::Run run = missionplay::RunPlay(kKalen02LoseScript);
+  EXPECT_EQ(run.code, 0);
+  ASSERT_FALSE(run.lines.empty());
+  EXPECT_EQ(run.lines.back(), "PLAY PASSED");
+  const std::vector<std::string> events = missionplay::Events(run);
+  ASSERT_GE(events.size(), 2u);
+  EXPECT_EQ(events[events.size() - 2], "result 2");
+  EXPECT_EQ(events.back(), "fail M02_tvkalen_fail05");
+  EXPECT_EQ(std::count(events.begin(), events.end(), "hint M02_tvkalen_hint07"), 1) << "the camp's hint once";
 }
 
 }  // namespace
