@@ -256,6 +256,15 @@ TEST_F(Kalen02Test, WithoutItsFileTheStartKeepsTheDefaultsAndStillFliesTheIntroA
   EXPECT_NE(mission->GetObjectives().Find(EMissionKalen02::kObjective01), nullptr) << "added at the game's start";
   mission->OnCameraMoveFinished();
   EXPECT_EQ(mission->GetState().cutscenePhase, EMissionKalen02::kPhaseNone);
+  // Before the game's start there is no objective 1 to solve: no message every tick.
+  auto* early = new RecordingKalen02();
+  early->StartMission();
+  for (int tick = 0; tick < 3; ++tick) EXPECT_EQ(early->UpdateObjectives(), 0);
+  EXPECT_EQ(Count("M02_tvkalen_superv_obj04"), 0u);
+  early->OnGameStarted();
+  early->UpdateObjectives();
+  early->UpdateObjectives();
+  EXPECT_EQ(Count("M02_tvkalen_superv_obj04"), 1u);
 }
 
 TEST_F(Kalen02Test, TheFileSetsTheTuningHidesTheLavaAndMakesTheSparkSetsWhoseThreeObjectsExist) {
