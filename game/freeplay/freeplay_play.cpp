@@ -296,9 +296,11 @@ bool FreeplayPlayTaggedPersonFits(const EGenericObject& person, const std::strin
   return true;
 }
 
-// "victim N of KIND" and "person N of KIND": the number N (1 for the first); false for other words.
+// "victim N of KIND", "runaway N of KIND" and "person N of KIND": the number N (1 for the first);
+// false for other words.
 bool FreeplayPlayVictimOrdinal(const std::vector<std::string>& words, int32_t& ordinal) {
-  return words.size() == 4 && (words[0] == "victim" || words[0] == "person") && words[2] == "of" &&
+  return words.size() == 4 && (words[0] == "victim" || words[0] == "runaway" || words[0] == "person") &&
+         words[2] == "of" &&
          FreeplayPlayInteger(words[1], ordinal) && ordinal >= 1;
 }
 
