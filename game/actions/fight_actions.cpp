@@ -15,7 +15,6 @@
 #include "game/actions/turn_actions.h"
 #include "game/actions/unit_action_support.h"
 #include "game/persons/person.h"
-#include "game/persons/person_damage.h"
 #include "game/persons/person_role.h"
 #include "game/scene/escene.h"
 #include "game/scene/scene_seams.h"
@@ -108,8 +107,9 @@ EActionResult EActionFightPerson::Update() {
   }
   ++mCounter;
   const float damage = static_cast<float>(BLRand15() % brawl::kBlowSpread) * mStrength;
+  // A blow of the fist names nobody in the target's damage list: only stimuli with a source
+  // (shots, vehicles, water) do, so that a crowd tells a police charge from an arrest's tackle.
   target->AddInjury(IR_ENERGY, damage, -1, true);
-  persondamage::Record(target->GetId(), owner->GetId());
   if (brawl::kResistanceFactor * mStrength < target->mResistance[IR_ENERGY]) return AR_FAILED;
   if (target->mInjuryState > 0) {
     owner->PlayIdleAnim();
@@ -270,13 +270,11 @@ EActionResult EActionFistFight::Update() {
   if (!(squad && drivingAway)) {
     const float share = squad ? brawl::kOpponentShare : BrawlRandomUnit() * brawl::kOpponentShare;
     opponent->AddInjury(IR_ENERGY, share * opponent->mMaxHealth, -1, true);
-    persondamage::Record(opponent->GetId(), owner->GetId());
   }
   if (opponent->mInjuryState > 0) return AR_FAILED;
   const float own = squad ? brawl::kSquadOwnShare * owner->mMaxHealth * mStrength
                           : BrawlRandomUnit() * brawl::kOwnShare * owner->mMaxHealth * mStrength;
   owner->AddInjury(IR_ENERGY, own, -1, true);
-  persondamage::Record(owner->GetId(), opponent->GetId());
   if (owner->mInjuryState > 0 || owner->IsLinked()) return AR_FAILED;
   // Every three seconds a squad member may win.
   if (mCounter == brawl::kDecisionSeconds * brawl::TicksPerSecond() && !drivingAway) {

@@ -265,10 +265,12 @@ namespace {
 
 // "offender of KIND" and "injured of KIND": of the persons an event tagged (a murderer and the one
 // he shot carry one tag), the one turned gangster, or the hurt one still waiting for help (one
-// already aboard an ambulance is on its way out, and the next hurt one is meant); "victim of KIND"
-// takes the first tagged person.
+// already aboard an ambulance is on its way out, and the next hurt one is meant); "runaway of
+// KIND": the first gangster of them still free (unhurt, led by nobody, shown and aboard nothing),
+// so that several offenders of one event are arrested one after another; "victim of KIND" takes
+// the first tagged person.
 bool FreeplayPlayIsTaggedPersonWord(const std::string& word) {
-  return word == "victim" || word == "offender" || word == "injured" || word == "leader";
+  return word == "victim" || word == "offender" || word == "injured" || word == "leader" || word == "runaway";
 }
 
 // "leader of KIND": the person a crowd kind follows (the demonstration's first demonstrator, the
@@ -282,6 +284,11 @@ EGenericObject* FreeplayPlayFindLeader(EScene& scene, const EFreeplayEvent* even
 
 bool FreeplayPlayTaggedPersonFits(const EGenericObject& person, const std::string& word) {
   if (word == "offender") return person.GetRoleType() == PRT_GANGSTER;
+  if (word == "runaway") {
+    const auto* free = dynamic_cast<const EPerson*>(&person);
+    return person.GetRoleType() == PRT_GANGSTER && free != nullptr && free->GetInjuryState() <= 0 && !free->IsLinked() &&
+           free->GetPartnerId() == -1 && !free->IsHidden() && free->GetVehicleId() < 0;
+  }
   if (word == "injured") {
     const auto* hurt = dynamic_cast<const EPerson*>(&person);
     return person.GetInjuryState() > 0 && (hurt == nullptr || hurt->GetVehicleId() < 0);
@@ -289,9 +296,11 @@ bool FreeplayPlayTaggedPersonFits(const EGenericObject& person, const std::strin
   return true;
 }
 
-// "victim N of KIND" and "person N of KIND": the number N (1 for the first); false for other words.
+// "victim N of KIND", "runaway N of KIND" and "person N of KIND": the number N (1 for the first);
+// false for other words.
 bool FreeplayPlayVictimOrdinal(const std::vector<std::string>& words, int32_t& ordinal) {
-  return words.size() == 4 && (words[0] == "victim" || words[0] == "person") && words[2] == "of" &&
+  return words.size() == 4 && (words[0] == "victim" || words[0] == "runaway" || words[0] == "person") &&
+         words[2] == "of" &&
          FreeplayPlayInteger(words[1], ordinal) && ordinal >= 1;
 }
 

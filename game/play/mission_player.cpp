@@ -137,7 +137,7 @@ constexpr const char* kPlayerPersonKinds[] = {"firefighter", "firefighter withou
                                               "engineer",    "diver",
                                               "dog leader",  "rescue dog",
                                               "policeman",   "policeman without handcuffs",
-                                              "policeman with handcuffs"};
+                                              "policeman with handcuffs", "idle policeman with handcuffs"};
 
 bool PlayerIsPersonKind(const std::string& kind) {
   for (const char* known : kPlayerPersonKinds) {
@@ -191,6 +191,10 @@ bool PlayerIsOfKind(EGenericObject& object, const std::string& kind) {
       return person->IsPoliceman() && (person->GetEquipment() & EQUIP_HANDCUFFS) == 0;
     if (kind == "policeman with handcuffs")
       return person->IsPoliceman() && (person->GetEquipment() & EQUIP_HANDCUFFS) != 0;
+    // One free for the next arrest: nothing to do and nobody led.
+    if (kind == "idle policeman with handcuffs")
+      return person->IsPoliceman() && (person->GetEquipment() & EQUIP_HANDCUFFS) != 0 &&
+             person->GetCurrentAction() == nullptr && person->GetPartnerId() == -1 && person->GetCompanion() == nullptr;
     return false;
   }
   const EVehicle* vehicle = ToVehicle(&object);

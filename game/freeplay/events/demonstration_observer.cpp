@@ -99,10 +99,13 @@ int32_t DemoTargetOf(const EActionInfo& info) {
   return object != nullptr ? object->GetId() : info.GetInt(1);
 }
 
-// The leader fights: his current action is a fist fight, or plays the fist fight.
+// The leader fights: his current action is a fist fight, plays the fist fight, or is the hold
+// of an opponent in an officer's fist fight (its name is the fight's).
 bool DemoFights(const EPerson& leader) {
   const EAction* action = leader.GetCurrentAction();
   if (action == nullptr) return false;
+  const char* label = action->GetLabel().GetText();
+  if (label != nullptr && BLAnsiCompareNoCase(label, kFistFightAnimation) == 0) return true;
   if (const auto* anim = dynamic_cast<const EActionSwitchAnim*>(action))
     return BLAnsiCompareNoCase(anim->GetAnimation().GetText() != nullptr ? anim->GetAnimation().GetText() : "",
                                kFistFightAnimation) == 0;

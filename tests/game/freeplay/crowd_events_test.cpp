@@ -1013,6 +1013,43 @@ TEST_F(DemonstrationScene, NegotiationCalmsTheLeaderAgainstHisArrestButNotAgains
   EXPECT_EQ(observer->FindRecord(crowd[1]->GetId())->damageMark, 0);
 }
 
+// An officer's arrest tackles the leader with a fist fight: its blows hurt him but name nobody in
+// his damage list, and the hold it puts on him counts as the leader fighting. Talked to first, the
+// leader can be tackled and cuffed without a riot; untalked, the tackle starts one.
+TEST_F(DemonstrationScene, AnArrestsTackleOfTheCalmedLeaderProvokesNobodyAndOfAnUncalmedOneTheRiot) {
+  for (bool calmed : {true, false}) {
+    SCOPED_TRACE(calmed ? "calmed" : "not calmed");
+    TearDown();
+    SetUp();
+    auto* observer = Start();
+    ASSERT_NE(observer, nullptr);
+    std::vector<EPerson*> crowd = Crowd(3);
+    controller->UpdateObservers();
+    ASSERT_EQ(observer->CountRecords(), 3);
+    EPerson* officer = Person(PRT_SQUAD, &squadModel, leader->mPosition.x + 20.0f, leader->mPosition.y);
+    if (calmed) Negotiate(*leader);
+    leader->ClearActions();
+    ASSERT_NE(officer->PushAction<EActionFistFight>(APM_APPEND, leader, false, 1.0f), nullptr);
+    bool held = false;
+    for (int tick = 0; tick < 40; ++tick) {
+      officer->GetActionList().Update();
+      const EAction* head = leader->GetCurrentAction();
+      // The leader's turn and half of the fight end at once here: he is left in the hold.
+      while (head != nullptr && head->GetLabel() != BLString(brawl::kNopLabel)) {
+        leader->GetActionList().RemoveCurrent();
+        head = leader->GetCurrentAction();
+      }
+      held = held || head != nullptr;
+      controller->UpdateObservers();
+    }
+    EXPECT_TRUE(held) << "the fight holds the leader";
+    EXPECT_LT(leader->mHealth, leader->mMaxHealth) << "the blows landed";
+    EXPECT_EQ(persondamage::Count(leader->GetId()), 0) << "a blow of the fist names no source";
+    for (EPerson* person : crowd) EXPECT_EQ(observer->FindRecord(person->GetId())->raging, !calmed);
+    EXPECT_EQ(leader->GetRole()->GetBehaviour(), calmed ? GB_CIVIL_UNARMED : GB_FISTFIGHT);
+  }
+}
+
 TEST_F(DemonstrationScene, AnArrestWhileCalmReleasesWhileRagingKeepsAndADeathFailsTheEventOnly) {
   auto* observer = Start();
   ASSERT_NE(observer, nullptr);

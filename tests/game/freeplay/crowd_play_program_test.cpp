@@ -1,12 +1,13 @@
 // The program itself plays the crowd scripts of tests/freeplay/play/ headless on the demo map with
 // the draws off, each as its own case: a demonstration, a riot and a brawl each gather at their
 // site and are announced, and a plunder's crowd gathers at its plunderer and is announced; the
-// police talk to a demonstration's leader while it goes on; a plunder's truck stops, its
+// police talk to a demonstration's leader, calming him, arrest him and drive him away, which
+// solves it; a plunder's truck stops, its
 // plunderers load and flee, with a policeman sent after the first of them, and left alone one of
 // them escapes, which loses it; a riot whose rioters set upon the police sent to arrest them is
 // fought down, so that its crowd is gone and it waits for its hurt; and the same riot solved once
 // a doctor and three ambulances have taken its hurt away; a brawl solved once its four hurt have
-// been flown and driven away.
+// been flown and driven away. Then the crowd kinds' plays on their test maps.
 #include <gtest/gtest.h>
 
 #include <cctype>
@@ -42,7 +43,7 @@ INSTANTIATE_TEST_SUITE_P(Kinds, CrowdPlayProgram,
                                            CrowdPlay{"crowd_riotmob_started.play", "started EFPRiotMob"},
                                            CrowdPlay{"crowd_punchfest_started.play", "started EFPPunchFest"},
                                            CrowdPlay{"crowd_plunder_started.play", "started EFPPlunder"},
-                                           CrowdPlay{"crowd_demonstration.play", "started EFPDemonstration"},
+                                           CrowdPlay{"crowd_demonstration.play", "solved EFPDemonstration"},
                                            CrowdPlay{"crowd_plunder.play", "started EFPPlunder"},
                                            CrowdPlay{"crowd_riotmob_fought.play", "started EFPRiotMob"},
                                            CrowdPlay{"crowd_riotmob_solved.play", "solved EFPRiotMob"},
@@ -62,5 +63,40 @@ INSTANTIATE_TEST_SUITE_P(Kinds, CrowdPlayProgram,
                            }
                            return name;
                          });
+
+// Whether the line says the loading page found no picture of the map's own: the test maps have
+// none, and the page shows its plain background.
+bool CrowdIsMissingLoadingPicture(const std::string& line) {
+  return line.rfind("?BLFileSystem::Open(\"base:", 0) == 0 && line.find("/bg_") != std::string::npos;
+}
+
+// The crowd kinds on their test maps: on the crowd map a riot gathers in its zone, breaks out and
+// sets the patrol car parked by it alight with its incendiaries, and a brawl starts its fights and
+// goes on while an officer talks to one of its brawlers; on the plunder map the truck stops by the
+// plunderer, is announced, and the plunderers flee from it past the officers sent after them until
+// one gets away, which loses the plunder.
+TEST(CrowdTestMapPlays, TheRiotBurnsTheSquadCarTheBrawlIsTalkedToAndThePlunderGetsAway) {
+  const struct {
+    const char* script;
+    std::vector<std::string> ends;
+  } plays[] = {
+      {"fp_crowd_riot.play", {"started EFPRiotMob", "started EFPPunchFest"}},
+      {"fp_plunder.play", {"started EFPPlunder", "failed EFPPlunder"}},
+  };
+  for (const auto& play : plays) {
+    SCOPED_TRACE(play.script);
+    FspRun run = FspPlay(play.script);
+    std::erase_if(run.errors, CrowdIsMissingLoadingPicture);
+    EXPECT_EQ(run.code, 0) << ::testing::PrintToString(run.play) << ::testing::PrintToString(run.errors);
+    ASSERT_FALSE(run.play.empty());
+    EXPECT_EQ(run.play.back(), "PLAY PASSED");
+    for (const std::string& end : play.ends) {
+      bool seen = false;
+      for (const std::string& line : run.play) seen = seen || line.find(end) != std::string::npos;
+      EXPECT_TRUE(seen) << end;
+    }
+    EXPECT_TRUE(run.errors.empty()) << ::testing::PrintToString(run.errors);
+  }
+}
 
 }  // namespace
