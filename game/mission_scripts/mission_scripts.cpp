@@ -4,6 +4,7 @@
 #include "game/mission_scripts/mission01.h"
 #include "game/mission_scripts/mission02.h"
 #include "game/mission_scripts/mission_kalen01.h"
+#include "game/mission_scripts/mission_kalen03.h"
 #include "game/mission_scripts/mission_sandbox.h"
 #include "game/mission_scripts/mission_tutorial.h"
 #include "game/missions/mission_factory.h"
@@ -15,6 +16,7 @@ EMission* MakeMission01() { return new EMission01(); }
 EMission* MakeMission02() { return new EMission02(); }
 EMission* MakeTutorialMission() { return new EMissionTutorial(); }
 EMission* MakeMissionKalen01() { return new EMissionKalen01(); }
+EMission* MakeMissionKalen03() { return new EMissionKalen03(); }
 
 }  // namespace
 
@@ -24,5 +26,6 @@ void RegisterMissionScripts() {
   RegisterMissionCreator(EMission02::kMissionNumber, &MakeMission02);
   RegisterMissionCreator(EMissionTutorial::kMissionNumber, &MakeTutorialMission);
   RegisterMissionCreator(EMissionKalen01::kMissionNumber, &MakeMissionKalen01);
+  RegisterMissionCreator(EMissionKalen03::kMissionNumber, &MakeMissionKalen03);
   RegisterFreeplayController();
 }

@@ -1,0 +1,26 @@
+// The program itself, headless with one tick a frame, plays the current edition's third campaign
+// mission's start (play/kalen03_start.play) through ZUN_PLAY_SCRIPT: the mission starts on its
+// map from its campaign entry, the derrick window opens at 0 %, the countdown and the bomb timer
+// run, the convoy, the extremists and the effect objects wait hidden while the bombs are shown,
+// and the intro flight plays to its end, after which the bombs' objective is there.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "tests/game/missions/mission_play_run.h"
+
+namespace {
+
+const std::string kKalen03Script = std::string(ZUN_PLAY_DIR) + "/kalen03_start.play";
+
+TEST(Kalen03PlayProgram, TheIntroFlightPlaysOverTheHiddenConvoyAndTheShownBombs) {
+  const missionplay::Run run = missionplay::RunPlay(kKalen03Script);
+  EXPECT_EQ(run.code, 0);
+  ASSERT_FALSE(run.lines.empty());
+  EXPECT_EQ(run.lines.back(), "PLAY PASSED");
+  EXPECT_EQ(missionplay::Events(run),
+            (std::vector<std::string>{"cutscene on", "objective MX03_OBJECTIVE_01", "cutscene off"}));
+}
+
+}  // namespace

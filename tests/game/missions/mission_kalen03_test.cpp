@@ -1,0 +1,701 @@
+// The current edition's third campaign mission (number 18) on a small scene built in code: the
+// tuning with and without its file, the rule table that sorts the scene's objects by name, the
+// convoy's order, the objectives and progress steps, the failure reasons (held back during a
+// cut-scene) and their texts, the result texts, the scoring hooks and the save record.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "audio/music.h"
+#include "baselib/archive.h"
+#include "baselib/devices.h"
+#include "baselib/filesystem.h"
+#include "game/actors/virtual_object.h"
+#include "game/mission_scripts/mission_kalen03.h"
+#include "game/mission_scripts/mission_scripts.h"
+#include "game/missions/mission_achievements.h"
+#include "game/missions/mission_factory.h"
+#include "game/missions/mission_services.h"
+#include "game/objects/generic_object_flags.h"
+#include "game/objects/person_prototype.h"
+#include "game/persons/person.h"
+#include "game/persons/person_role.h"
+#include "game/scene/escene.h"
+#include "game/scene/record_versions.h"
+#include "game/session/game.h"
+#include "tests/game/missions/mission_fixture.h"
+#include "tests/support/temp_tree.h"
+
+namespace {
+
+using missiontest::MissionFixture;
+
+// The mission with its hints and supervisor messages recorded.
+class RecordingKalen03 final : public EMissionKalen03 {
+ public:
+  void PlayHint(const char* textId) override { hints.emplace_back(textId); }
+  int HintCount(const std::string& id) const {
+    int count = 0;
+    for (const std::string& hint : hints) count += hint == id ? 1 : 0;
+    return count;
+  }
+  std::vector<std::string> hints;
+};
+
+// A person that records the injuries it is given.
+class RecordingPerson final : public EPerson {
+ public:
+  explicit RecordingPerson(PersonPrototype* prototype) : EPerson(prototype) {}
+  void AddInjury(int32_t reason, float damage, int32_t injurer, bool collapse) override {
+    injuries.push_back({reason, damage, injurer, collapse});
+  }
+  struct Injury {
+    int32_t reason;
+    float damage;
+    int32_t injurer;
+    bool collapse;
+  };
+  std::vector<Injury> injuries;
+};
+
+// A plain object whose fire the test switches.
+class BurningUnit final : public missiontest::NamedUnit {
+ public:
+  BurningUnit() : NamedUnit(AK_OBJECT) {}
+  bool IsBurning() const override { return burning; }
+  bool burning = false;
+};
+
+class Kalen03Achievements final : public MissionAchievements {
+ public:
+  bool IsAchieved(int32_t index) const override {
+    for (int32_t unlockedIndex : unlocked)
+      if (unlockedIndex == index) return true;
+    return false;
+  }
+  void Unlock(int32_t index) override { unlocked.push_back(index); }
+  void ShowPopup(int32_t index) override { popups.push_back(index); }
+  bool IsPopupShown() const override { return popup; }
+  std::vector<int32_t> unlocked;
+  std::vector<int32_t> popups;
+  bool popup = false;
+};
+
+class Kalen03Host final : public SessionHost {
+ public:
+  double GetTimerSeconds() const override { return 10.0; }
+};
+
+class Kalen03Test : public MissionFixture {
+ protected:
+  void SetUp() override {
+    MissionFixture::SetUp();
+    SetSessionHost(&host);
+    EPerson::RegisterClass();
+    VirtualObject::RegisterClass();
+    RegisterMissionScripts();
+    MusicPlayer::Create();
+    SetMissionAchievements(&achievements);
+    device = std::make_unique<FSDeviceLocal>();
+  }
+  void TearDown() override {
+    SetMissionAchievements(nullptr);
+    game_.reset();
+    scene_.reset();
+    RegisterMissionCreator(EMissionKalen03::kMissionNumber, nullptr);
+    RegisterMissionCreator(0, nullptr);
+    MusicPlayer::Destroy();
+    base.reset();
+    device.reset();
+    if (!folder.empty()) testsupport::RemoveTree(folder);
+    prototypes.clear();
+    MissionFixture::TearDown();
+  }
+
+  PersonPrototype* Prototype(const char* name, int32_t role) {
+    auto prototype = std::make_unique<PersonPrototype>(BLWString(u"Persons"), BLString(name).ToWide(),
+                                                       BLWString(u"test.zqp"));
+    prototype->mRole = role;
+    prototypes.push_back(std::move(prototype));
+    return prototypes.back().get();
+  }
+  template <class Person = EPerson>
+  Person* AddPerson(const char* name, int32_t role, const char* prototypeName = "test") {
+    auto* person = static_cast<Person*>(scene_->AddActor(new Person(Prototype(prototypeName, role)), false));
+    person->SetName(BLString(name).ToWide());
+    return person;
+  }
+  BurningUnit* AddBurning(const char* name, bool burning) {
+    auto* unit = static_cast<BurningUnit*>(scene_->AddActor(new BurningUnit(), false));
+    unit->SetName(BLString(name).ToWide());
+    unit->burning = burning;
+    return unit;
+  }
+
+  RecordingKalen03* Start() {
+    // The session owns the mission it is told of.
+    auto* mission = new RecordingKalen03();
+    mission->StartMission();
+    return mission;
+  }
+  // Mounts a data folder with a tuning file of the text; WriteTuning replaces the text.
+  void MountTuning(const std::string& text) {
+    if (folder.empty()) folder = testsupport::MakeTempFolder("zun-kalen03");
+    ASSERT_FALSE(folder.empty());
+    WriteTuning(text);
+    base = std::make_unique<FSDeviceBase>();
+    ASSERT_TRUE(BLFileSystem::Mount(u"base:", testsupport::U16((folder / "data").string() + "/").c_str()));
+  }
+  void WriteTuning(const std::string& text) {
+    testsupport::WriteBytes(folder / "data" / "specs" / "missions" / EMissionKalen03::kTuningFile, text);
+  }
+  static std::string ShippedTuning() {
+    return testsupport::ReadBytes(std::string(ZUN_SOURCE_DIR) + "/media/Tables/missions/" +
+                                  EMissionKalen03::kTuningFile);
+  }
+  std::string TempFile(const char* name) {
+    if (folder.empty()) folder = testsupport::MakeTempFolder("zun-kalen03");
+    return (folder / name).string();
+  }
+
+  static bool Save(EMission& mission, const std::string& file) {
+    BLArchive out;
+    if (!out.OpenWrite(file.c_str(), nullptr, 0, BLFM_WRITE)) return false;
+    out.SetVersion(static_cast<int32_t>(RecordVersion::kSceneArchive));
+    const bool saved = mission.SerializeTo(out);
+    return out.Close() && saved;
+  }
+  static bool Load(EMission& mission, const std::string& file) {
+    BLArchive in;
+    if (!in.OpenRead(file.c_str(), nullptr, nullptr, BLFM_READ, false)) return false;
+    in.SetVersion(static_cast<int32_t>(RecordVersion::kSceneArchive));
+    return mission.SerializeFrom(in);
+  }
+
+  static void EndIntro(EMissionKalen03& mission) {
+    mission.OnCameraMoveFinished();
+    ASSERT_EQ(mission.GetState().stage, EMissionKalen03::kStageNone);
+  }
+
+  Kalen03Host host;
+  Kalen03Achievements achievements;
+  std::unique_ptr<FSDeviceLocal> device;
+  std::unique_ptr<FSDeviceBase> base;
+  std::vector<std::unique_ptr<PersonPrototype>> prototypes;
+  testsupport::fs::path folder;
+};
+
+// --- Tuning and start -----------------------------------------------------------------------
+
+TEST_F(Kalen03Test, WithoutItsTuningFileTheDefaultsStandAndTheWorkerLimitFailsOnceTheIntroEnds) {
+  RecordingKalen03* mission = Start();
+  const EMissionKalen03::State& s = mission->GetState();
+  EXPECT_TRUE(Printed("missionzkq_03.xml")) << "the missing file is reported";
+  EXPECT_FLOAT_EQ(s.countdown, 600.0f);
+  EXPECT_FLOAT_EQ(s.bombDefuseTime, 30.0f);
+  EXPECT_FLOAT_EQ(s.damageAgainstWorker, 100.0f);
+  EXPECT_EQ(s.failedInjuredWorker, 0);
+  EXPECT_EQ(s.stage, EMissionKalen03::kStageIntro);
+  EXPECT_EQ(s.failReason, -1);
+  EXPECT_STREQ(s.flights[EMissionKalen03::kFlightStart].path.GetText(), "start");
+  EXPECT_STREQ(s.flights[EMissionKalen03::kFlightWheel].path.GetText(), "wheel");
+  EXPECT_STREQ(s.flights[EMissionKalen03::kFlightRocket].path.GetText(), "rocket");
+  EXPECT_TRUE(s.flights[EMissionKalen03::kFlightExplosion].path.IsEmpty());
+  EXPECT_FLOAT_EQ(s.flights[EMissionKalen03::kFlightExplosion].value1, 1.0f);
+  ENamedTimers& timers = mission->GetTimers();
+  for (int i = 0; i < EMissionKalen03::kTimerCount; ++i) {
+    const char* name = EMissionKalen03::kTimerNames[i];
+    const bool started = i == EMissionKalen03::kTimerHint02 || i == EMissionKalen03::kTimerHint03 ||
+                         i == EMissionKalen03::kTimerHint04 || i == EMissionKalen03::kTimerCountdown ||
+                         i == EMissionKalen03::kTimerBombFail;
+    EXPECT_EQ(timers.IsRunning(name), started) << name;
+  }
+  EXPECT_FLOAT_EQ(timers.AddTime("bombfail", 0.0f), 600.0f);
+  EXPECT_FLOAT_EQ(timers.AddTime("camerawait", 0.0f), 0.0f) << "a key without a default gives 0 s";
+  EXPECT_FLOAT_EQ(timers.AddTime("blackbars", 0.0f), 1.0f);
+  // During the intro the failure waits; after it, 0 injured workers reach a limit of 0.
+  EXPECT_EQ(mission->UpdateObjectives(), 0);
+  EndIntro(*mission);
+  EXPECT_NE(mission->GetObjectives().Find(EMissionKalen03::kObjective01), nullptr);
+  EXPECT_EQ(mission->UpdateObjectives(), 2);
+  EXPECT_EQ(s.failReason, 9);
+  EXPECT_EQ(mission->GetFailReasonText().ToNarrow(), BLString("M03_tvkalen_fail09"));
+}
+
+TEST_F(Kalen03Test, TheShippedTuningFileKeepsTheMissionRunningAndAMissingKeyReadsZero) {
+  MountTuning(ShippedTuning());
+  RecordingKalen03* mission = Start();
+  const EMissionKalen03::State& s = mission->GetState();
+  EXPECT_GT(s.failedInjuredWorker, 0);
+  EXPECT_GT(s.failedInjuredCivil, 0);
+  EndIntro(*mission);
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(mission->UpdateObjectives(), 0);
+  EXPECT_EQ(s.failReason, -1);
+  EXPECT_GT(mission->GetTimers().AddTime("blackbars", 0.0f), 1.0f);
+  // A file with one key: the others read 0, not their defaults.
+  WriteTuning("<missioninfo><BombPartFailTime value=\"120\"/><CutSceneScene2_blackscreen value=\"5\"/>"
+              "</missioninfo>");
+  RecordingKalen03* partial = Start();
+  const EMissionKalen03::State& p = partial->GetState();
+  EXPECT_FLOAT_EQ(p.countdown, 120.0f);
+  EXPECT_FLOAT_EQ(p.bombDefuseTime, 0.0f);
+  EXPECT_EQ(p.failedInjuredCivil, 0);
+  EXPECT_FLOAT_EQ(partial->GetTimers().AddTime("blackbars", 0.0f), 3.0f) << "black screen - 2";
+  EndIntro(*partial);
+  EXPECT_EQ(partial->UpdateObjectives(), 2);
+  EXPECT_EQ(p.failReason, 9) << "reason 9 overrides reason 7 before phase 2";
+  partial->GetState().phaseTwo = true;
+  partial->UpdateObjectives();
+  EXPECT_EQ(p.failReason, 9) << "a reason once set stays";
+}
+
+// --- Collection -----------------------------------------------------------------------------
+
+TEST_F(Kalen03Test, TheRuleTableSortsTheObjectsAndTheConvoyComesInByteOrder) {
+  auto* konvoi10 = AddUnit(AK_VEHICLE, "konvoi10", 0, 0);
+  auto* konvoi02 = AddUnit(AK_VEHICLE, "konvoi02", 0, 0);
+  auto* capital = AddUnit(AK_VEHICLE, "Konvoi01", 0, 0);
+  auto* bomb2 = AddUnit(AK_OBJECT, "BOMB02", 0, 0);
+  bomb2->mSelectable = false;
+  auto* bomb5 = AddUnit(AK_OBJECT, "bomb05", 0, 0);
+  auto* effect = AddUnit(AK_OBJECT, "bomb02_pfx02", 0, 0);
+  auto* longEffect = AddUnit(AK_OBJECT, "bomb002_pfx01", 0, 0);
+  auto* burnShort = AddUnit(AK_OBJECT, "s2_scene2_burn", 0, 0);
+  auto* wave3 = AddUnit(AK_VEHICLE, "W3", 0, 0);
+  auto* camp = AddUnit(AK_OBJECT, "tent_obj_fire_camp_1", 0, 0);
+  auto* notCamp = AddUnit(AK_OBJECT, "OBJ_FIRE_CAMP_2", 0, 0);
+  auto* drilling = AddUnit(AK_OBJECT, "obj_fire_drilling07", 0, 0);
+  auto* sceneOne = AddUnit(AK_OBJECT, "S1_crates", 0, 0);
+  auto* wheelAction = AddUnit(AK_OBJECT, "wheel_action", 0, 0);
+  auto* effect3 = AddUnit(AK_OBJECT, "action03", 0, 0);
+  auto* actionWorker = AddUnit(AK_OBJECT, "Action_Worker_2", 0, 0);
+  EPerson* engineer1 = AddPerson("e1", PRT_SQUAD);
+  EPerson* engineer2 = AddPerson("e2", PRT_SQUAD);
+  EPerson* engineer3 = AddPerson("e3", PRT_SQUAD);
+  for (EPerson* engineer : {engineer1, engineer2, engineer3}) engineer->AddCommand("Repair", true);
+  EPerson* extremist = AddPerson("extremist03", PRT_GANGSTER);
+  EPerson* worker = AddPerson("gazer", PRT_CIVILIAN, "Civil Worker 02_a");
+  EPerson* notWorker = AddPerson("civil", PRT_CIVILIAN, "Civil Worker 04");
+  EPerson* injured = AddPerson("s2_driver", PRT_CIVILIAN);
+  injured->mInjuredLifeDrain = 2.5f;
+  EPerson* terrorist = AddPerson("cutscene_terrorist", PRT_GANGSTER);
+  Actor* away = scene_->CreateVirtualObject();
+  away->SetName(BLString("TELEPORT_AWAY").ToWide());
+  Actor* wheelZone = scene_->CreateVirtualObject();
+  wheelZone->SetName(BLString("b_wheel_s2").ToWide());
+
+  RecordingKalen03* mission = Start();
+  const EMissionKalen03::State& s = mission->GetState();
+  EXPECT_EQ(s.convoy, (std::vector<int32_t>{capital->GetId(), konvoi02->GetId(), konvoi10->GetId()}))
+      << "bytewise: capitals first, then 02 before 10";
+  for (auto* vehicle : {konvoi10, konvoi02, capital}) EXPECT_TRUE(vehicle->IsHidden());
+  EXPECT_EQ(s.bombs[1], bomb2->GetId()) << "names compare ignoring case";
+  EXPECT_TRUE(bomb2->mSelectable);
+  for (int32_t id : s.bombs) EXPECT_NE(id, bomb5->GetId()) << "no fifth bomb";
+  EXPECT_FALSE(bomb5->IsHidden());
+  EXPECT_TRUE(effect->IsHidden()) << "a 12-character effect name";
+  EXPECT_FALSE(longEffect->IsHidden()) << "13 characters are no effect name";
+  EXPECT_EQ(s.sceneTwoBurn, std::vector<int32_t>{burnShort->GetId()});
+  EXPECT_EQ(s.waves[2], std::vector<int32_t>{wave3->GetId()});
+  EXPECT_EQ(s.campFires, std::vector<int32_t>{camp->GetId()}) << "the fire names are case-sensitive parts";
+  (void)notCamp;
+  EXPECT_EQ(s.drillingFires, std::vector<int32_t>{drilling->GetId()});
+  EXPECT_EQ(s.sceneOne, std::vector<int32_t>{sceneOne->GetId()});
+  EXPECT_EQ(s.wheelAction, std::vector<int32_t>{wheelAction->GetId()});
+  EXPECT_TRUE(wheelAction->IsHidden());
+  EXPECT_EQ(s.effects[2], std::vector<int32_t>{effect3->GetId()});
+  EXPECT_TRUE(effect3->IsHidden());
+  EXPECT_EQ(s.actionWorkers, std::vector<int32_t>{actionWorker->GetId()});
+  EXPECT_EQ(s.engineers[0], engineer1->GetId());
+  EXPECT_EQ(s.engineers[1], engineer2->GetId()) << "the third engineer is ignored";
+  ASSERT_EQ(s.extremists.size(), 1u);
+  EXPECT_EQ(s.extremists[0].personId, extremist->GetId());
+  EXPECT_EQ(s.extremists[0].pathId, -1);
+  EXPECT_TRUE(extremist->IsHidden());
+  EXPECT_NE(extremist->GetFlags() & OF_HIDDEN, 0u);
+  EXPECT_EQ(s.civilWorkers, std::vector<int32_t>{worker->GetId()});
+  (void)notWorker;
+  EXPECT_TRUE(mission->IsPersonAttractable(worker));
+  EXPECT_FALSE(mission->IsPersonAttractable(notWorker));
+  EXPECT_TRUE(mission->IsPersonAttractable(engineer3));
+  EXPECT_FALSE(mission->IsPersonAttractable(extremist));
+  EXPECT_EQ(s.sceneTwo, (std::vector<int32_t>{burnShort->GetId(), injured->GetId()}));
+  EXPECT_TRUE(injured->IsHidden());
+  EXPECT_FLOAT_EQ(injured->mInjuredLifeDrain, 0.0f);
+  ASSERT_EQ(s.savedRates.size(), 1u);
+  EXPECT_FLOAT_EQ(s.savedRates[0].rate, 2.5f);
+  EXPECT_EQ(s.terroristId, terrorist->GetId());
+  EXPECT_TRUE(terrorist->IsHidden());
+  EXPECT_EQ(terrorist->GetRoleType(), PRT_CIVILIAN);
+  EXPECT_EQ(s.teleportAwayId, away->GetId());
+  EXPECT_EQ(s.wheelZones[1], std::vector<int32_t>{wheelZone->GetId()});
+}
+
+// --- Objectives, failures and texts ---------------------------------------------------------
+
+TEST_F(Kalen03Test, FailuresWaitForTheCutSceneAndLaterReasonsOverrideEarlierOnes) {
+  MountTuning(ShippedTuning());
+  struct Case {
+    const char* what;
+    void (*set)(EMissionKalen03::State&);
+    int32_t reason;
+    const char* supervisorText;
+  };
+  const Case cases[] = {
+      {"civilian", [](EMissionKalen03::State& s) { s.civilianDied = true; }, 1, "M03_tvkalen_superv_fail01"},
+      {"squad over civilian",
+       [](EMissionKalen03::State& s) {
+         s.civilianDied = true;
+         s.squadDied = true;
+       },
+       2, "M03_tvkalen_superv_fail02"},
+      {"transports", [](EMissionKalen03::State& s) { s.failTransports = true; }, 3, "M03_tvkalen_superv_fail02"},
+      {"medics over squad",
+       [](EMissionKalen03::State& s) {
+         s.squadDied = true;
+         s.failNoMedic = true;
+       },
+       4, "M03_tvkalen_superv_fail02"},
+      {"camp fires", [](EMissionKalen03::State& s) { s.failCampFires = true; }, 5, "M03_tvkalen_superv_fail03"},
+      {"drilling fires", [](EMissionKalen03::State& s) { s.failDrillingFires = true; }, 6,
+       "M03_tvkalen_superv_fail03"},
+      {"workers in phase 2",
+       [](EMissionKalen03::State& s) {
+         s.phaseTwo = true;
+         s.injuredWorkers = s.failedInjuredCivil;
+       },
+       7, "M03_tvkalen_superv_fail04"},
+      {"workers before phase 2",
+       [](EMissionKalen03::State& s) {
+         s.failCampFires = true;
+         s.injuredWorkers = s.failedInjuredWorker;
+       },
+       9, "M03_tvkalen_superv_fail07"},
+      {"escape over everything",
+       [](EMissionKalen03::State& s) {
+         s.civilianDied = true;
+         s.failEscaped = true;
+       },
+       10, "M03_tvkalen_superv_fail06"},
+      {"bomb failure",
+       [](EMissionKalen03::State& s) {
+         s.bombFailure = true;
+         s.failEscaped = true;
+       },
+       8, "M03_tvkalen_superv_fail05"},
+  };
+  for (const Case& c : cases) {
+    RecordingKalen03* mission = Start();
+    EMissionKalen03::State& s = mission->GetState();
+    c.set(s);
+    EXPECT_EQ(mission->UpdateObjectives(), 0) << c.what << ": held during the intro";
+    EXPECT_EQ(s.failReason, c.reason) << c.what;
+    s.stage = EMissionKalen03::kStageRocket;
+    EXPECT_EQ(mission->UpdateObjectives(), 0) << c.what << ": held during a later cut-scene";
+    s.stage = EMissionKalen03::kStageNone;
+    achievements.popup = true;
+    EXPECT_EQ(mission->UpdateObjectives(), 0) << c.what << ": held while the popup shows";
+    achievements.popup = false;
+    EXPECT_EQ(mission->UpdateObjectives(), 2) << c.what;
+    char failText[32];
+    std::snprintf(failText, sizeof(failText), "M03_tvkalen_fail%02d", c.reason);
+    EXPECT_EQ(mission->GetFailReasonText().ToNarrow(), BLString(failText)) << c.what;
+    EXPECT_EQ(mission->GetSupervisorFailText().ToNarrow(), BLString(c.supervisorText)) << c.what;
+  }
+  RecordingKalen03* mission = Start();
+  for (int32_t reason : {-1, 0, 11}) {
+    mission->GetState().failReason = reason;
+    EXPECT_EQ(mission->GetFailReasonText().ToNarrow(), BLString("UNKNOWN")) << reason;
+    EXPECT_EQ(mission->GetSupervisorFailText().ToNarrow(), BLString("UNKNOWN")) << reason;
+  }
+}
+
+TEST_F(Kalen03Test, TheResultTextCountsTheBurningFiresAndComparesTheRatingInDoublePrecision) {
+  std::vector<BurningUnit*> camp;
+  for (int i = 0; i < 10; ++i) {
+    char name[32];
+    std::snprintf(name, sizeof(name), "obj_fire_camp%02d", i + 1);
+    camp.push_back(AddBurning(name, true));
+  }
+  RecordingKalen03* mission = Start();
+  auto text = [&](float rating) {
+    return std::string(mission->GetSupervisorResultText(1, 1, 1, rating, 1, 1, 1).ToNarrow().GetText());
+  };
+  EXPECT_EQ(text(1.0f), "M03_tvkalen_superv_end02") << "ten burning camp fires, whatever the rating";
+  camp[0]->burning = false;
+  EXPECT_EQ(text(0.95f), "M03_tvkalen_superv_end01") << "nine are not enough";
+  EXPECT_NE(text(0.9f), "M03_tvkalen_superv_end01") << "a float 0.9 lies below 0.9";
+  EXPECT_EQ(text(0.9f).rfind("SUPERV_RES", 0), 0u);
+  EXPECT_FLOAT_EQ(mission->GetRatingFactor(), 1.0f);
+  EXPECT_TRUE(mission->IsUseSpecial());
+}
+
+TEST_F(Kalen03Test, ObjectiveThreeFollowsTheInjuredAndTheFiveProgressStepsMakeOneHundred) {
+  MountTuning(ShippedTuning());
+  RecordingKalen03* mission = Start();
+  EndIntro(*mission);
+  EMissionKalen03::State& s = mission->GetState();
+  EObjectiveList& objectives = mission->GetObjectives();
+  mission->UpdateObjectives();
+  EXPECT_EQ(objectives.Find(EMissionKalen03::kObjective03), nullptr) << "nobody injured yet";
+  mission->SetCounter("Person injuries", 3);
+  mission->SetCounter("Injured Persons", 2);
+  mission->UpdateObjectives();
+  const EObjective* three = objectives.Find(EMissionKalen03::kObjective03);
+  ASSERT_NE(three, nullptr);
+  EXPECT_TRUE(s.objective3Added);
+  mission->UpdateObjectives();
+  EXPECT_EQ(objectives.Find(EMissionKalen03::kObjective03)->current, 1);
+  EXPECT_EQ(objectives.Find(EMissionKalen03::kObjective03)->target, 3);
+  EXPECT_EQ(s.progress, 0);
+  // All cared for: solved, +20 once; new injured take it back and give no second step.
+  mission->SetCounter("Injured Persons", 0);
+  mission->UpdateObjectives();
+  EXPECT_TRUE(objectives.IsSolved(EMissionKalen03::kObjective03));
+  EXPECT_TRUE(s.objective3bPlayed);
+  EXPECT_EQ(s.progress, 20);
+  mission->SetCounter("Injured Persons", 1);
+  mission->UpdateObjectives();
+  EXPECT_FALSE(objectives.IsSolved(EMissionKalen03::kObjective03));
+  EXPECT_TRUE(s.objective3cPlayed);
+  EXPECT_FALSE(s.objective3bPlayed);
+  mission->SetCounter("Injured Persons", 0);
+  mission->UpdateObjectives();
+  EXPECT_EQ(s.progress, 20);
+  // Phase 2 with no fire: objective 5 solved, +20 once.
+  s.phaseTwo = true;
+  mission->GetObjectives().Add(EMissionKalen03::kObjective05);
+  mission->UpdateObjectives();
+  mission->UpdateObjectives();
+  EXPECT_TRUE(objectives.IsSolved(EMissionKalen03::kObjective05));
+  EXPECT_EQ(s.progress, 40);
+  EXPECT_EQ(objectives.Find(EMissionKalen03::kObjective03)->target, 9) << "+ 6 in phase 2";
+  // The attack and the other steps of the scripted sequences bring the rest.
+  mission->StartAttack(nullptr);
+  EXPECT_EQ(s.progress, 60);
+  EXPECT_EQ(mission->HintCount("M03_tvkalen_hint07"), 1);
+  mission->StartAttack(nullptr);
+  EXPECT_EQ(s.progress, 60) << "the attack starts once";
+  mission->AddProgress(EMissionKalen03::kProgressStep);
+  mission->AddProgress(EMissionKalen03::kProgressStep);
+  EXPECT_EQ(s.progress, 100);
+  // Every objective solved in phase 2: the achievement, then the progress window, then the win.
+  for (const char* id : {EMissionKalen03::kObjective01})
+    mission->GetObjectives().SetSolved(id, true);
+  achievements.popup = true;
+  EXPECT_EQ(mission->UpdateObjectives(), 0);
+  EXPECT_EQ(achievements.unlocked, std::vector<int32_t>{EMissionKalen03::kAchievement});
+  EXPECT_FALSE(mission->IsProgressWindowOpened());
+  achievements.popup = false;
+  EXPECT_EQ(mission->UpdateObjectives(), 0);
+  EXPECT_TRUE(mission->IsProgressWindowOpened());
+  mission->OnKalenProgressClosed();
+  EXPECT_EQ(mission->UpdateObjectives(), 1);
+}
+
+// --- Scoring hooks --------------------------------------------------------------------------
+
+TEST_F(Kalen03Test, AShotOnACivilWorkerPlaysHintEightOnceAndInjuresWithTheTunedDamage) {
+  auto* worker = AddPerson<RecordingPerson>("worker01", PRT_CIVILIAN, "Civil Worker 01");
+  auto* other = AddPerson<RecordingPerson>("passer", PRT_CIVILIAN);
+  auto* shooter = AddUnit(AK_PERSON, "shooter", 0, 0);
+  RecordingKalen03* mission = Start();
+  mission->GetState().damageAgainstWorker = 42.0f;
+  mission->OnPersonHit(worker, nullptr, 2);
+  mission->OnPersonHit(worker, shooter, 1);
+  EXPECT_TRUE(worker->injuries.empty()) << "only a shot with an attacker counts";
+  EXPECT_TRUE(mission->GetState().achievementEligible);
+  mission->OnPersonHit(other, shooter, 2);
+  EXPECT_TRUE(other->injuries.empty());
+  EXPECT_FALSE(mission->GetState().achievementEligible) << "any shot ends the clean run";
+  mission->OnPersonHit(worker, shooter, 2);
+  mission->OnPersonHit(worker, shooter, 2);
+  EXPECT_EQ(mission->HintCount("M03_tvkalen_hint08"), 1);
+  ASSERT_EQ(worker->injuries.size(), 2u);
+  EXPECT_EQ(worker->injuries[0].reason, 2);
+  EXPECT_FLOAT_EQ(worker->injuries[0].damage, 42.0f);
+  EXPECT_EQ(worker->injuries[0].injurer, -1);
+  EXPECT_TRUE(worker->injuries[0].collapse);
+}
+
+TEST_F(Kalen03Test, WaveVehiclesWaitForTheirPhaseAndOutsideACutSceneTakeOneMoreRequest) {
+  auto* wave2 = AddUnit(AK_VEHICLE, "w2", 0, 0);
+  auto* wave3 = AddUnit(AK_VEHICLE, "w3", 0, 0);
+  auto* other = AddUnit(AK_VEHICLE, "lf", 0, 0);
+  struct Case {
+    bool revealed;
+    bool secondPhase;
+    int32_t stage;
+    bool wave2Due;
+    bool wave3Due;
+  };
+  const Case cases[] = {
+      {false, false, EMissionKalen03::kStageNone, false, false},
+      {true, false, EMissionKalen03::kStageNone, true, false},
+      {true, true, EMissionKalen03::kStageRocket, false, false},
+      {true, true, EMissionKalen03::kStageNone, true, true},
+      {false, true, EMissionKalen03::kStageNone, false, true},
+  };
+  for (const Case& c : cases) {
+    RecordingKalen03* mission = Start();
+    EMissionKalen03::State& s = mission->GetState();
+    s.revealed = c.revealed;
+    s.secondPhaseBegun = c.secondPhase;
+    s.stage = c.stage;
+    for (auto [vehicle, due] : {std::pair{wave2, c.wave2Due}, std::pair{wave3, c.wave3Due}}) {
+      vehicle->ClearActions();
+      EXPECT_FALSE(mission->IsShowAllowed(vehicle->GetId())) << vehicle->GetName().GetText();
+      EXPECT_EQ(vehicle->HasAction("EActionWait"), due) << vehicle->GetName().GetText() << " gets its wait";
+      EXPECT_EQ(mission->IsShowAllowed(vehicle->GetId()), due) << "the next request";
+    }
+    EXPECT_TRUE(mission->IsShowAllowed(other->GetId()));
+  }
+}
+
+TEST_F(Kalen03Test, InjuriesCountWorkersAndSendTheReplacementAmbulanceOnce) {
+  MountTuning(ShippedTuning());
+  auto* worker1 = AddPerson("worker01", PRT_CIVILIAN, "Civil Worker 01");
+  auto* worker2 = AddPerson("worker02", PRT_CIVILIAN, "Civil Worker 03");
+  auto* firefighter = AddPerson("ff", PRT_SQUAD);
+  firefighter->AddCommand("Extinguish", true);
+  RecordingKalen03* mission = Start();
+  EMissionKalen03::State& s = mission->GetState();
+  mission->SetCounter("Injured Persons", 1);
+  mission->OnPersonInjured(worker1);
+  EXPECT_EQ(s.injuredWorkers, 1);
+  EXPECT_EQ(mission->HintCount("M03_tvkalen_hint09"), 0);
+  EXPECT_TRUE(s.ambulanceReplacementSent) << "no doctor and no paramedic on the map";
+  EXPECT_EQ(mission->HintCount("M03_tvkalen_hint_nachschub_05"), 1);
+  EXPECT_FALSE(s.failNoMedic);
+  mission->OnPersonInjured(worker2);
+  EXPECT_EQ(mission->HintCount("M03_tvkalen_hint09"), 1) << "at Hint09NumInjuredWorker";
+  EXPECT_TRUE(s.failNoMedic) << "the second time without medics fails";
+  mission->OnPersonInjured(firefighter);
+  EXPECT_EQ(mission->HintCount("M03_tvkalen_hint00"), 1);
+  EXPECT_EQ(s.injuredFirefighters, 1);
+  mission->OnPersonInjured(firefighter);
+  EXPECT_EQ(mission->HintCount("M03_tvkalen_hint00"), 1) << "the first injured squad member only";
+  // While the bombs go off injuries are not counted.
+  s.bombFailure = true;
+  mission->OnPersonInjured(worker1);
+  EXPECT_EQ(s.injuredWorkers, 2);
+}
+
+// --- Save -----------------------------------------------------------------------------------
+
+TEST_F(Kalen03Test, ASaveRoundTripsToIdenticalBytesAndTheExtremistsPathEndFlagsReadBackFalse) {
+  AddUnit(AK_VEHICLE, "konvoi01", 0, 0);
+  AddUnit(AK_OBJECT, "bomb03", 0, 0);
+  AddPerson("extremist01", PRT_GANGSTER);
+  AddPerson("extremist02", PRT_GANGSTER);
+  EPerson* injured = AddPerson("s2_injured", PRT_CIVILIAN);
+  injured->mInjuredLifeDrain = 1.25f;
+  RecordingKalen03* mission = Start();
+  EMissionKalen03::State& s = mission->GetState();
+  s.extremists[0].reachedPathEnd = true;
+  s.extremists[1].reachedPathEnd = true;
+  s.extremists[1].timer = 2.5f;
+  s.hints[EMissionKalen03::kHint17] = true;
+  s.hint20Pending = true;
+  s.failTransports = true;
+  s.progress = 60;
+  s.countdown = 321.5f;
+  s.blockedConvoyPosition = 3;
+  s.flights[EMissionKalen03::kFlightBomb].path = BLString("bomb03");
+  s.stage = EMissionKalen03::kStageEscape;
+  const std::string first = TempFile("first");
+  const std::string again = TempFile("again");
+  ASSERT_TRUE(Save(*mission, first));
+
+  auto* loaded = static_cast<EMissionKalen03*>(CreateMission(EMissionKalen03::kMissionNumber));
+  ASSERT_NE(loaded, nullptr);
+  ASSERT_TRUE(Load(*loaded, first));
+  const EMissionKalen03::State& l = loaded->GetState();
+  EXPECT_EQ(l.convoy.size(), 1u);
+  EXPECT_NE(l.bombs[2], -1);
+  ASSERT_EQ(l.extremists.size(), 2u);
+  for (const EMissionKalen03::ExtremistRecord& extremist : l.extremists) EXPECT_FALSE(extremist.reachedPathEnd);
+  EXPECT_FLOAT_EQ(l.extremists[1].timer, 2.5f);
+  ASSERT_EQ(l.savedRates.size(), 1u);
+  EXPECT_FLOAT_EQ(l.savedRates[0].rate, 1.25f);
+  EXPECT_TRUE(l.hints[EMissionKalen03::kHint17]);
+  EXPECT_FALSE(l.hint20Pending) << "not stored";
+  EXPECT_TRUE(l.failTransports);
+  EXPECT_EQ(l.progress, 60);
+  EXPECT_FLOAT_EQ(l.countdown, 321.5f);
+  EXPECT_EQ(l.blockedConvoyPosition, 3);
+  EXPECT_STREQ(l.flights[EMissionKalen03::kFlightBomb].path.GetText(), "bomb03");
+  EXPECT_EQ(l.stage, EMissionKalen03::kStageEscape);
+  EXPECT_EQ(loaded->GetSupplyHint(22).ToNarrow(), BLString("M03_tvkalen_hint_nachschub_02")) << "set after a load";
+  ASSERT_TRUE(Save(*loaded, again));
+  EXPECT_EQ(testsupport::ReadBytes(first), testsupport::ReadBytes(again));
+
+  // A cut record fails and leaves the mission as it was.
+  const std::string bytes = testsupport::ReadBytes(first);
+  const std::string cut = TempFile("cut");
+  {
+    std::FILE* file = std::fopen(cut.c_str(), "wb");
+    ASSERT_NE(file, nullptr);
+    std::fwrite(bytes.data(), 1, bytes.size() - 6, file);
+    std::fclose(file);
+  }
+  loaded->GetState().progress = 80;
+  EXPECT_FALSE(Load(*loaded, cut));
+  EXPECT_EQ(loaded->GetState().progress, 80);
+  EXPECT_EQ(loaded->GetState().extremists.size(), 2u);
+}
+
+}  // namespace
+
+namespace {
+
+// Every text the mission names is in the shipped string tables, once.
+TEST(Kalen03Data, EveryTextIdOfTheMissionIsInTheShippedStringTables) {
+  const std::string strings =
+      testsupport::ReadBytes(std::string(ZUN_SOURCE_DIR) + "/media/Tables/Strings/missionzkq_03.xml") +
+      testsupport::ReadBytes(std::string(ZUN_SOURCE_DIR) + "/media/Tables/Strings/campaign.xml") +
+      testsupport::ReadBytes(std::string(ZUN_SOURCE_DIR) + "/media/Tables/Strings/missions_common.xml");
+  std::vector<std::string> ids = {"ID_18",
+                                  "M18_TIPS",
+                                  EMissionKalen03::kObjective01,
+                                  EMissionKalen03::kObjective02,
+                                  EMissionKalen03::kObjective03,
+                                  EMissionKalen03::kObjective05,
+                                  EMissionKalen03::kObjective06,
+                                  "HINT_M11_SUPPLY_06",
+                                  "M03_tvkalen_hint_nachschub_04",
+                                  "M03_tvkalen_hint_nachschub_05",
+                                  "M03_tvkalen_superv_obj01",
+                                  "M03_tvkalen_superv_obj02",
+                                  "M03_tvkalen_superv_obj03",
+                                  "M03_tvkalen_superv_obj03b",
+                                  "M03_tvkalen_superv_obj03c",
+                                  "M03_tvkalen_superv_end01",
+                                  "M03_tvkalen_superv_end02"};
+  for (int i = 0; i <= 20; ++i) {
+    if (i == 13) continue;
+    char id[32];
+    std::snprintf(id, sizeof(id), "M03_tvkalen_hint%02d", i);
+    ids.emplace_back(id);
+  }
+  for (const EMissionKalen03::SupplyRow& row : EMissionKalen03::kSupplyRows) ids.emplace_back(row.hint);
+  RecordingKalen03 mission;
+  for (int32_t reason = 1; reason <= 10; ++reason) {
+    mission.GetState().failReason = reason;
+    ids.emplace_back(mission.GetFailReasonText().ToNarrow().GetText());
+    ids.emplace_back(mission.GetSupervisorFailText().ToNarrow().GetText());
+  }
+  for (const std::string& id : ids) {
+    const std::string entry = "<string name=\"" + id + "\">";
+    const size_t first = strings.find(entry);
+    EXPECT_NE(first, std::string::npos) << id;
+    if (first != std::string::npos) {
+      EXPECT_EQ(strings.find(entry, first + 1), std::string::npos) << id << " twice";
+    }
+  }
+}
+
+}  // namespace
