@@ -13,6 +13,7 @@
 #include "baselib/archive.h"
 #include "baselib/devices.h"
 #include "baselib/filesystem.h"
+#include "game/commands/command.h"
 #include "game/actors/virtual_object.h"
 #include "game/mission_scripts/mission_kalen03.h"
 #include "game/mission_scripts/mission_scripts.h"
@@ -100,11 +101,15 @@ class Kalen03Test : public MissionFixture {
     MusicPlayer::Create();
     SetMissionAchievements(&achievements);
     device = std::make_unique<FSDeviceLocal>();
+    // The persons' commands are the registry's; the scene and its persons go before it.
+    commands = std::make_unique<ECommandRegistry>();
+    for (const char* name : {"Repair", "Extinguish"}) new ECommand(name);
   }
   void TearDown() override {
     SetMissionAchievements(nullptr);
     game_.reset();
     scene_.reset();
+    commands.reset();
     RegisterMissionCreator(EMissionKalen03::kMissionNumber, nullptr);
     RegisterMissionCreator(0, nullptr);
     MusicPlayer::Destroy();
@@ -184,6 +189,7 @@ class Kalen03Test : public MissionFixture {
   Kalen03Achievements achievements;
   std::unique_ptr<FSDeviceLocal> device;
   std::unique_ptr<FSDeviceBase> base;
+  std::unique_ptr<ECommandRegistry> commands;
   std::vector<std::unique_ptr<PersonPrototype>> prototypes;
   testsupport::fs::path folder;
 };
@@ -249,7 +255,7 @@ TEST_F(Kalen03Test, TheShippedTuningFileKeepsTheMissionRunningAndAMissingKeyRead
   EXPECT_EQ(p.failReason, 9) << "reason 9 overrides reason 7 before phase 2";
   partial->GetState().phaseTwo = true;
   partial->UpdateObjectives();
-  EXPECT_EQ(p.failReason, 9) << "a reason once set stays";
+  EXPECT_EQ(p.failReason, 7) << "in phase 2 the worker limit of 0 gives way to the civil limit";
 }
 
 // --- Collection -----------------------------------------------------------------------------
