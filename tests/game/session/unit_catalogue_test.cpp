@@ -879,6 +879,7 @@ const ShippedMap kShippedMaps[] = {
     {"freeplay/fp_hazard.xml", -1}, {"freeplay/fp_railway.xml", -1}, {"freeplay/fp_weather.xml", -1},
     {"missions/sandbox.xml", 0},  {"missions/mission01.xml", 1}, {"missions/mission02.xml", 2},
     {"missions/tutorial.xml", 20}, {"missions/missionzkq_01.xml", 16},
+    {"missions/missionzkq_03.xml", 18},
 };
 
 // The engines that stand on a map as props beside the firefighters the map places for them: no
