@@ -8,8 +8,10 @@
 #include "baselib/archive.h"
 #include "baselib/codepage.h"
 #include "baselib/console.h"
+#include "game/actions/anim_actions.h"
 #include "game/actions/bomb_actions.h"
 #include "game/actions/small_actions.h"
+#include "game/actions/use_action.h"
 #include "game/actors/path.h"
 #include "game/missions/game_camera.h"
 #include "game/missions/mission_achievements.h"
@@ -19,7 +21,9 @@
 #include "game/objects/prototype.h"
 #include "game/persons/person.h"
 #include "game/persons/person_role.h"
+#include "game/scene/camera_registry.h"
 #include "game/scene/escene.h"
+#include "game/session/session_cvars.h"
 #include "game/vehicles/vehicle.h"
 
 namespace {
@@ -535,8 +539,12 @@ void EMissionKalen03::Tick() {
 }
 
 void EMissionKalen03::OnCameraMoveFinished() {
-  // The intro's end; the flights of the bomb failure and of the scenes come with those scenes.
-  if (mState.stage == kStageIntro) EndIntro();
+  // The intro's end and the flight to the bomb that goes off; the flights of the escape and
+  // rocket scenes come with those scenes.
+  if (mState.stage == kStageIntro)
+    EndIntro();
+  else if (mState.stage == kStageBombFlight)
+    StartBombExplosionScene();
 }
 
 void EMissionKalen03::EndIntro() {
@@ -905,4 +913,291 @@ bool EMissionKalen03::IsPersonAttractable(EPerson* person) {
   if (person == nullptr) return false;
   const int role = person->GetRoleType();
   return role == PRT_SQUAD || (role == PRT_CIVILIAN && IsCivilWorker(*person));
+}
+
+// =============================================================================================
+// Bombs, countdown and the bomb failure
+// =============================================================================================
+
+int32_t EMissionKalen03::BombIndex(int32_t objectId) const {
+  if (objectId == -1) return -1;
+  for (int i = 0; i < kBombCount; ++i)
+    if (mState.bombs[i] == objectId) return i;
+  return -1;
+}
+
+void EMissionKalen03::StepCountdown(float seconds) {
+  State& s = mState;
+  if (s.bombsDefused >= kBombCount) {
+    GetMissionHost().SetNavigatorCountdown("");
+    mTimers.Remove(kTimerNames[kTimerCountdown]);
+    return;
+  }
+  s.countdown = std::max(0.0f, s.countdown - seconds);
+  const int whole = static_cast<int>(s.countdown);
+  char text[16];
+  std::snprintf(text, sizeof(text), "%02d:%02d", whole / 60, whole % 60);
+  GetMissionHost().SetNavigatorCountdown(text);
+}
+
+bool EMissionKalen03::IsCommandAllowed(const char* command, EGenericObject* unit, EGenericObject* target) {
+  if (command == nullptr || unit == nullptr || target == nullptr || !Kalen03SameName(command, "Use")) return true;
+  // One engineer to a bomb: the other's use of the same target refuses the command.
+  for (int32_t id : mState.engineers) {
+    const EGenericObject* engineer = Kalen03Object(id);
+    const auto* use = engineer != nullptr ? dynamic_cast<const EActionUse*>(engineer->FindAction("EActionUse")) : nullptr;
+    if (use != nullptr && use->GetTargetId() == target->GetId()) return false;
+  }
+  return true;
+}
+
+int32_t EMissionKalen03::OnActionStart(const char* className, EActionInfo* info) {
+  if (className == nullptr || info == nullptr || !Kalen03SameName(className, "EActionUse")) return 0;
+  if (BombIndex(info->GetInt(1)) < 0) return 0;
+  // The use action hands the mission its duration to change.
+  if (const void* duration = info->GetPointer(3)) *static_cast<float*>(const_cast<void*>(duration)) = mState.bombDefuseTime;
+  CheckRevealExtremists();
+  return 0;
+}
+
+void EMissionKalen03::OnObjectUsed(EGenericObject* user, EGenericObject* object) {
+  (void)user;
+  State& s = mState;
+  if (object == nullptr || BombIndex(object->GetId()) < 0) return;
+  if (s.stage == kStageBombFlight || s.stage == kStageBombExplosion) return;
+  if (object->IsHidden() || static_cast<bool>(object->mBurning)) return;
+  object->Hide();
+  ++s.bombsDefused;
+  mObjectives.SetCurrent(kObjective01, s.bombsDefused);
+  if (s.bombsDefused < kBombCount) {
+    // Bombs defused within one second play the hint once more when the timer ends.
+    if (mTimers.IsRunning(kTimerNames[kTimerBombDefuse])) {
+      s.hint20Pending = true;
+    } else {
+      PlayHint("M03_tvkalen_hint20");
+      mTimers.Restart(kTimerNames[kTimerBombDefuse]);
+    }
+  } else {
+    PlaySupervisorMessage("M03_tvkalen_superv_obj01");
+    mObjectives.SetSolved(kObjective01, true);
+  }
+  CheckRevealExtremists();
+}
+
+void EMissionKalen03::StartBombFailScene() {
+  State& s = mState;
+  EScene* scene = EScene::Get();
+  if (scene == nullptr) return;
+  eng::Vec4 look{0.0f, 0.0f, 0.0f, 1.0f};
+  if (scene->mCamera != nullptr) look = scene->mCamera->GetLookAtPoint();
+  // The nearest armed, shown bomb to where the camera looks (the first of equal ones).
+  int chosen = -1;
+  float best = 0.0f;
+  for (int i = 0; i < kBombCount; ++i) {
+    const EGenericObject* bomb = Kalen03Object(s.bombs[i]);
+    if (bomb == nullptr || bomb->IsHidden() || bomb->FindAction("EActionBomb") == nullptr) continue;
+    const float dx = bomb->mPosition.x - look.x;
+    const float dy = bomb->mPosition.y - look.y;
+    const float dz = bomb->mPosition.z - look.z;
+    const float distance = dx * dx + dy * dy + dz * dz;
+    if (chosen < 0 || distance < best) {
+      chosen = i;
+      best = distance;
+    }
+  }
+  if (chosen < 0) return;
+  EMissionCameraFlight& flight = s.flights[kFlightBomb];
+  char path[16];
+  std::snprintf(path, sizeof(path), "bomb%02d", chosen + 1);
+  flight.path = BLString(path);
+  flight.value1 = 300.0f;
+  flight.value2 = 0.0f;
+  flight.skip = false;
+  flight.flag = false;
+  if (GameCamera* camera = GetCameraController()) camera->BeginCutscene(true, false);
+  flight.Start(true);
+  s.stage = kStageBombFlight;
+  zq_gamespeed.SetFloat(s.slowMotionSpeed);
+  s.bombFailure = true;
+}
+
+void EMissionKalen03::StartBombExplosionScene() {
+  State& s = mState;
+  if (GameCamera* camera = GetCameraController()) camera->BeginCutscene(true, false);
+  s.flights[kFlightExplosion].Start(false);
+  s.stage = kStageBombExplosion;
+  zq_gamespeed.SetFloat(1.0f);
+  for (int32_t id : s.bombs) {
+    EGenericObject* bomb = Kalen03Object(id);
+    if (bomb != nullptr && bomb->FindAction("EActionBomb") != nullptr)
+      bomb->PushAction<EActionBomb>(APM_REPLACE, 0.1f, 1);
+  }
+  mTimers.Restart(kTimerNames[kTimerShowBombExplosion]);
+}
+
+void EMissionKalen03::EndBombCutscene() {
+  EndLetterbox(0.0f);
+  if (GameCamera* camera = GetCameraController()) camera->EndCutscene(false, 0.0f);
+  mState.stage = kStageNone;
+  GetMissionHost().ShowMouseCursor();
+}
+
+// =============================================================================================
+// Extremists and the drone
+// =============================================================================================
+
+void EMissionKalen03::CheckRevealExtremists() {
+  State& s = mState;
+  if (s.bombsDefused < 3 || s.revealed) return;
+  int busy = 0;
+  for (int32_t id : s.engineers) {
+    const EGenericObject* engineer = Kalen03Object(id);
+    if (engineer != nullptr && engineer->FindAction("EActionUse") != nullptr && engineer->GetActionCount() == 1)
+      ++busy;
+  }
+  if (busy > 0) RevealExtremists();
+}
+
+void EMissionKalen03::RevealExtremists() {
+  State& s = mState;
+  if (s.revealed) return;
+  s.revealed = true;
+  PlaySupervisorMessage("M03_tvkalen_superv_obj02");
+  mObjectives.AddWithCounts(kObjective02, 0, kExtremistCount);
+  // They stay hidden until they find a target or are activated.
+  for (const ExtremistRecord& extremist : s.extremists)
+    if (EPerson* person = Kalen03Person(extremist.personId)) person->ClearFlag(OF_HIDDEN);
+  mTimers.Restart(kTimerNames[kTimerHint05]);
+  mTimers.Restart(kTimerNames[kTimerAttackerStart]);
+  AddProgress(kProgressStep);
+}
+
+void EMissionKalen03::HideAgain(EPerson& person) {
+  if (person.FindAction("EActionSetStunned") != nullptr || person.FindAction("EActionShoot") != nullptr) return;
+  if (!Kalen03IsHealthy(person) || person.IsLinked() || person.GetVehicleId() >= 0) return;
+  if (mState.attackStarted || person.GetId() == mState.droneTargetId) return;
+  person.Hide();
+}
+
+int32_t EMissionKalen03::OnTag(EGenericObject* unit, const char* tag) {
+  if (unit != nullptr && tag != nullptr && Kalen03SameName(tag, "becomeHidden"))
+    if (EPerson* person = ToPerson(unit)) HideAgain(*person);
+  return 1;
+}
+
+int32_t EMissionKalen03::OnActionEnd(const char* className, EActionInfo* info) {
+  if (className == nullptr || info == nullptr) return 0;
+  if (Kalen03SameName(className, "EActionSetStunned") && !mState.attackStarted) {
+    EPerson* person = ToPerson(info->owner);
+    if (person != nullptr && FindExtremist(person->GetId()) != nullptr)
+      person->PushAction<EActionTag>(APM_REPLACE, "becomeHidden");
+  } else if (Kalen03SameName(className, "EActionUnlinkPerson")) {
+    ActivateExtremist(ToPerson(info->GetObject(1)));
+  }
+  return 0;
+}
+
+void EMissionKalen03::OnGangsterFound(EPerson* person) {
+  State& s = mState;
+  if (person == nullptr || person->GetId() == s.droneTargetId) return;
+  s.droneTargetId = person->GetId();
+  PlayHint("M03_tvkalen_hint06");
+  s.hints[kHint06] = true;
+  person->mSelectable = true;
+}
+
+void EMissionKalen03::OnAfterCommand(const char* command, EGenericObject* unit, EGenericObject* target) {
+  (void)unit;
+  if (command == nullptr) return;
+  State& s = mState;
+  if (Kalen03SameName(command, "CallDrone")) {
+    if (EGenericObject* hidden = Kalen03Object(s.droneTargetId))
+      hidden->PushAction<EActionTag>(APM_APPEND, "becomeHidden");
+    s.droneTargetId = -1;
+  } else if (Kalen03SameName(command, "SendDrone")) {
+    s.hints[kHint05] = true;
+  } else if (Kalen03SameName(command, "Heal")) {
+    if (ToPerson(target) != nullptr) s.hints[kHint12Timer] = true;
+  } else if (Kalen03SameName(command, "Extinguish")) {
+    if (s.phaseTwo) s.hints[kHint16] = true;
+  } else if (Kalen03SameName(command, "Use")) {
+    s.hints[kHint02] = true;
+  }
+}
+
+int32_t EMissionKalen03::OnPathEnd(Actor* path, EGenericObject* object) {
+  (void)path;
+  if (object == nullptr) return 0;
+  if (object->GetRoleType() == PRT_GANGSTER)
+    if (ExtremistRecord* extremist = FindExtremist(object->GetId())) extremist->reachedPathEnd = true;
+  if (object->GetId() == mState.terroristId) mState.failEscaped = true;
+  return 0;
+}
+
+void EMissionKalen03::OnPersonTransported(EGenericObject* vehicle, EPerson* person) {
+  (void)vehicle;
+  UpdateCalmMusic();
+  if (person == nullptr) return;
+  State& s = mState;
+  for (auto it = s.extremists.begin(); it != s.extremists.end(); ++it) {
+    if (it->personId != person->GetId()) continue;
+    person->SetBehaviour(1);
+    s.extremists.erase(it);
+    ++s.extremistsHandled;
+    if (s.extremistsHandled == s.numKilledAttacker && !s.attackStarted) StartAttack(nullptr);
+    return;
+  }
+  if (person->GetId() == s.terroristId) {
+    s.terroristInVehicle = true;
+    mObjectives.SetSolved(kObjective06, true);
+  }
+}
+
+// =============================================================================================
+// Named timers
+// =============================================================================================
+
+void EMissionKalen03::OnTimer(const char* name, float seconds) {
+  if (name == nullptr) return;
+  State& s = mState;
+  auto is = [&](Timer timer) { return Kalen03SameName(name, kTimerNames[timer]); };
+  auto hintUnlessFlagged = [&](Hint flag, const char* textId) {
+    if (!s.hints[flag]) PlayHint(textId);
+    s.hints[flag] = true;
+  };
+  const bool bombsLeft = s.bombsDefused < kBombCount;
+  if (is(kTimerCountdown)) {
+    StepCountdown(seconds);
+  } else if (is(kTimerBombFail)) {
+    if (bombsLeft) StartBombFailScene();
+  } else if (is(kTimerShowBombExplosion)) {
+    EndBombCutscene();
+  } else if (is(kTimerHint16)) {
+    hintUnlessFlagged(kHint16, "M03_tvkalen_hint16");
+  } else if (is(kTimerHint02)) {
+    hintUnlessFlagged(kHint02, "M03_tvkalen_hint02");
+  } else if (is(kTimerHint03)) {
+    if (bombsLeft) PlayHint("M03_tvkalen_hint03");
+    s.hints[kHint03] = true;
+  } else if (is(kTimerHint04)) {
+    if (bombsLeft) PlayHint("M03_tvkalen_hint04");
+    s.hints[kHint04] = true;
+  } else if (is(kTimerHint05)) {
+    hintUnlessFlagged(kHint05, "M03_tvkalen_hint05");
+  } else if (is(kTimerHint10)) {
+    if (!s.phaseTwo) PlayHint("M03_tvkalen_hint10");
+    s.hints[kHint10] = true;
+  } else if (is(kTimerHint11)) {
+    hintUnlessFlagged(kHint11, "M03_tvkalen_hint11");
+  } else if (is(kTimerHint12)) {
+    hintUnlessFlagged(kHint12Timer, "M03_tvkalen_hint12");
+  } else if (is(kTimerBombDefuse)) {
+    if (s.hint20Pending) {
+      PlayHint("M03_tvkalen_hint20");
+      s.hint20Pending = false;
+    }
+  } else if (is(kTimerAttackerStart)) {
+    if (!s.attackStarted) StartAttack(nullptr);
+  }
+  // The timers of the escape and rocket scenes come with those scenes.
 }

@@ -329,6 +329,18 @@ class EMissionKalen03 : public EMission {
   void OnVehicleArrived(EGenericObject* vehicle) override;
   void OnLiftedWithCrane(EGenericObject* object) override;
   bool IsUseSpecial() override { return true; }
+  // The bombs, the extremists and the drone.
+  void OnTimer(const char* name, float seconds) override;
+  bool IsCommandAllowed(const char* command, EGenericObject* unit, EGenericObject* target) override;
+  void OnAfterCommand(const char* command, EGenericObject* unit, EGenericObject* target) override;
+  int32_t OnActionStart(const char* className, EActionInfo* info) override;
+  int32_t OnActionEnd(const char* className, EActionInfo* info) override;
+  int32_t OnTag(EGenericObject* unit, const char* tag) override;
+  void OnObjectUsed(EGenericObject* user, EGenericObject* object) override;
+  int32_t OnPathEnd(Actor* path, EGenericObject* object) override;
+  void OnPersonTransported(EGenericObject* vehicle, EPerson* person) override;
+  void OnGangsterFound(EPerson* person) override;
+  void OnGangsterSearchEnd() override { mState.droneTargetId = -1; }
   void OnGameStarted() override {}
   bool SerializeTo(BLArchive& archive) override;
   bool SerializeFrom(BLArchive& archive) override;
@@ -350,6 +362,15 @@ class EMissionKalen03 : public EMission {
   void ActivateExtremist(EPerson* person);
   // Before phase 2: the music calms down once no extremist is left free and healthy.
   void UpdateCalmMusic();
+  // Three bombs defused and a remembered engineer busy with nothing but a use: the extremists
+  // come out of hiding (once).
+  void CheckRevealExtremists();
+  // The countdown's end with bombs left: the flight to the nearest armed, shown bomb in slow
+  // motion, then its explosion at normal speed, then the failure.
+  void StartBombFailScene();
+  // One step of the repeating countdown timer.
+  void StepCountdown(float seconds);
+  int32_t BombIndex(int32_t objectId) const;
 
   State& GetState() { return mState; }
   const State& GetState() const { return mState; }
@@ -362,6 +383,10 @@ class EMissionKalen03 : public EMission {
   void CollectObject(Actor& actor);
   void AddExtremist(EPerson& person);
   void EndIntro();
+  void RevealExtremists();
+  void StartBombExplosionScene();
+  void EndBombCutscene();
+  void HideAgain(EPerson& person);
   int32_t CountBurning(const std::vector<int32_t>& ids) const;
 
   State mState;

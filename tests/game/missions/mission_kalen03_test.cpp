@@ -13,6 +13,9 @@
 #include "baselib/archive.h"
 #include "baselib/devices.h"
 #include "baselib/filesystem.h"
+#include "game/actions/bomb_actions.h"
+#include "game/actions/small_actions.h"
+#include "game/actions/use_action.h"
 #include "game/commands/command.h"
 #include "game/actors/virtual_object.h"
 #include "game/mission_scripts/mission_kalen03.h"
@@ -27,6 +30,7 @@
 #include "game/scene/escene.h"
 #include "game/scene/record_versions.h"
 #include "game/session/game.h"
+#include "game/session/session_cvars.h"
 #include "tests/game/missions/mission_fixture.h"
 #include "tests/support/temp_tree.h"
 
@@ -113,6 +117,7 @@ class Kalen03Test : public MissionFixture {
     RegisterMissionCreator(EMissionKalen03::kMissionNumber, nullptr);
     RegisterMissionCreator(0, nullptr);
     MusicPlayer::Destroy();
+    zq_gamespeed.SetFloat(1.0f);
     base.reset();
     device.reset();
     if (!folder.empty()) testsupport::RemoveTree(folder);
@@ -588,6 +593,161 @@ TEST_F(Kalen03Test, InjuriesCountWorkersAndSendTheReplacementAmbulanceOnce) {
   s.bombFailure = true;
   mission->OnPersonInjured(worker1);
   EXPECT_EQ(s.injuredWorkers, 2);
+}
+
+// --- Bombs and the extremists --------------------------------------------------------------
+
+TEST_F(Kalen03Test, BombsDefusedWithinASecondPlayTheHintAgainAndTheFourthEndsTheCountdown) {
+  MountTuning(ShippedTuning());
+  std::vector<missiontest::NamedUnit*> bombs;
+  for (const char* name : {"bomb01", "bomb02", "bomb03", "bomb04"}) bombs.push_back(AddUnit(AK_OBJECT, name, 0, 0));
+  auto* notBomb = AddUnit(AK_OBJECT, "bomb05", 0, 0);
+  RecordingKalen03* mission = Start();
+  EndIntro(*mission);
+  EMissionKalen03::State& s = mission->GetState();
+  for (auto* bomb : bombs) EXPECT_TRUE(bomb->HasAction("EActionBomb")) << "armed at the intro's end";
+  mission->OnTimer("Timer_Countdown", 1.0f);
+  EXPECT_FLOAT_EQ(s.countdown, 599.0f);
+  mission->OnObjectUsed(nullptr, notBomb);
+  EXPECT_EQ(s.bombsDefused, 0);
+  mission->OnObjectUsed(nullptr, bombs[0]);
+  mission->OnObjectUsed(nullptr, bombs[1]);
+  mission->OnObjectUsed(nullptr, bombs[1]);
+  EXPECT_EQ(s.bombsDefused, 2) << "a hidden bomb is not defused twice";
+  EXPECT_TRUE(bombs[0]->IsHidden());
+  EXPECT_EQ(mission->HintCount("M03_tvkalen_hint20"), 1) << "at once for the first";
+  EXPECT_TRUE(s.hint20Pending);
+  mission->OnTimer("BombDefuseTimer", 1.0f);
+  EXPECT_EQ(mission->HintCount("M03_tvkalen_hint20"), 2) << "again when the timer ends";
+  mission->OnTimer("BombDefuseTimer", 1.0f);
+  EXPECT_EQ(mission->HintCount("M03_tvkalen_hint20"), 2);
+  EXPECT_EQ(mission->GetObjectives().Find(EMissionKalen03::kObjective01)->current, 2);
+  // During the bomb flight nothing is defused.
+  s.stage = EMissionKalen03::kStageBombFlight;
+  mission->OnObjectUsed(nullptr, bombs[2]);
+  EXPECT_EQ(s.bombsDefused, 2);
+  s.stage = EMissionKalen03::kStageNone;
+  mission->OnObjectUsed(nullptr, bombs[2]);
+  mission->OnObjectUsed(nullptr, bombs[3]);
+  EXPECT_TRUE(mission->GetObjectives().IsSolved(EMissionKalen03::kObjective01));
+  mission->OnTimer("Timer_Countdown", 1.0f);
+  EXPECT_FALSE(mission->GetTimers().IsRunning("Timer_Countdown")) << "removed once all are defused";
+  EXPECT_FLOAT_EQ(s.countdown, 599.0f);
+  mission->OnTimer("bombfail", 600.0f);
+  EXPECT_EQ(s.stage, EMissionKalen03::kStageNone) << "no failure with every bomb defused";
+  EXPECT_FALSE(s.bombFailure);
+}
+
+TEST_F(Kalen03Test, AnEngineerBusyOnlyWithTheLastBombRevealsTheExtremistsAndAThirdEngineerDoesNot) {
+  MountTuning(ShippedTuning());
+  std::vector<missiontest::NamedUnit*> bombs;
+  for (const char* name : {"bomb01", "bomb02", "bomb03", "bomb04"}) bombs.push_back(AddUnit(AK_OBJECT, name, 0, 0));
+  std::vector<EPerson*> engineers;
+  for (const char* name : {"engineer01", "engineer02", "engineer03"}) {
+    engineers.push_back(AddPerson(name, PRT_SQUAD));
+    engineers.back()->AddCommand("Repair", true);
+  }
+  EPerson* extremist = AddPerson("extremist01", PRT_GANGSTER);
+  RecordingKalen03* mission = Start();
+  EndIntro(*mission);
+  EMissionKalen03::State& s = mission->GetState();
+  // The use starting on a bomb: its duration becomes the tuned one, then the reveal is checked.
+  auto startUse = [&](EPerson* engineer, missiontest::NamedUnit* bomb) {
+    engineer->ClearActions();
+    auto* use = engineer->PushAction<EActionUse>(APM_APPEND, bomb, 5.0f);
+    EXPECT_NE(use, nullptr);
+    if (use == nullptr) return static_cast<EActionUse*>(nullptr);
+    EActionInfo info;
+    use->GetInfo(info);
+    EXPECT_EQ(mission->OnActionStart("EActionUse", &info), 0);
+    return use;
+  };
+  EActionUse* first = startUse(engineers[0], bombs[0]);
+  ASSERT_NE(first, nullptr);
+  EXPECT_FLOAT_EQ(first->GetDuration(), s.bombDefuseTime);
+  EXPECT_FALSE(mission->IsCommandAllowed("Use", engineers[1], bombs[0])) << "one engineer to a bomb";
+  EXPECT_TRUE(mission->IsCommandAllowed("Use", engineers[1], bombs[1]));
+  engineers[0]->ClearActions();
+  for (int i = 0; i < 3; ++i) mission->OnObjectUsed(engineers[0], bombs[i]);
+  EXPECT_FALSE(s.revealed) << "three defused, but no engineer busy";
+  struct Case {
+    int engineer;
+    bool moreActions;
+    bool reveals;
+  };
+  for (const Case& c : {Case{2, false, false}, Case{0, true, false}, Case{1, false, true}}) {
+    if (c.moreActions) {
+      // A use with another order queued behind it.
+      EPerson* engineer = engineers[c.engineer];
+      engineer->ClearActions();
+      auto* use = engineer->PushAction<EActionUse>(APM_APPEND, bombs[3], 5.0f);
+      ASSERT_NE(use, nullptr);
+      engineer->PushAction<EActionWait>(APM_APPEND, 1.0f);
+      EActionInfo info;
+      use->GetInfo(info);
+      mission->OnActionStart("EActionUse", &info);
+    } else {
+      startUse(engineers[c.engineer], bombs[3]);
+    }
+    EXPECT_EQ(s.revealed, c.reveals) << "engineer " << c.engineer + 1;
+    engineers[c.engineer]->ClearActions();
+  }
+  EXPECT_NE(mission->GetObjectives().Find(EMissionKalen03::kObjective02), nullptr);
+  EXPECT_EQ(s.progress, EMissionKalen03::kProgressStep);
+  EXPECT_TRUE(extremist->IsHidden()) << "revealed extremists stay hidden until they act";
+  EXPECT_EQ(extremist->GetFlags() & OF_HIDDEN, 0u);
+  EXPECT_TRUE(mission->GetTimers().IsRunning("TimeAttackerStartAttack"));
+  EXPECT_TRUE(mission->GetTimers().IsRunning("Hint05SendSEKDrone"));
+  // The attack's timer activates every extremist.
+  mission->OnTimer("TimeAttackerStartAttack", 120.0f);
+  EXPECT_TRUE(s.attackStarted);
+  EXPECT_FALSE(extremist->IsHidden());
+  EXPECT_EQ(s.progress, 2 * EMissionKalen03::kProgressStep);
+}
+
+TEST_F(Kalen03Test, TheCountdownsEndFliesToTheNearestArmedShownBombInSlowMotionAndFailsWithReasonEight) {
+  MountTuning(ShippedTuning());
+  auto* hidden = AddUnit(AK_OBJECT, "bomb01", 0, 0);
+  auto* nearest = AddUnit(AK_OBJECT, "bomb02", 300, 0);
+  auto* unarmed = AddUnit(AK_OBJECT, "bomb03", 100, 0);
+  auto* far = AddUnit(AK_OBJECT, "bomb04", 900, 0);
+  const float places[][2] = {{0, 0}, {300, 0}, {100, 0}, {900, 0}};
+  int i = 0;
+  for (auto* bomb : {hidden, nearest, unarmed, far}) {
+    bomb->mPosition = {places[i][0], places[i][1], 0.0f};
+    ++i;
+  }
+  RecordingKalen03* mission = Start();
+  EndIntro(*mission);
+  EMissionKalen03::State& s = mission->GetState();
+  hidden->Hide();
+  unarmed->ClearActions();
+  mission->OnTimer("bombfail", 600.0f);
+  EXPECT_EQ(s.stage, EMissionKalen03::kStageBombFlight);
+  EXPECT_STREQ(s.flights[EMissionKalen03::kFlightBomb].path.GetText(), "bomb02");
+  EXPECT_FLOAT_EQ(s.flights[EMissionKalen03::kFlightBomb].value1, 300.0f);
+  EXPECT_TRUE(s.bombFailure);
+  EXPECT_FLOAT_EQ(zq_gamespeed.GetFloat(), s.slowMotionSpeed);
+  EXPECT_LT(s.slowMotionSpeed, 1.0f) << "the shipped file slows the flight down";
+  EXPECT_EQ(mission->UpdateObjectives(), 0) << "held during the flight";
+  EXPECT_EQ(s.failReason, 8);
+  mission->OnCameraMoveFinished();
+  EXPECT_EQ(s.stage, EMissionKalen03::kStageBombExplosion);
+  EXPECT_FLOAT_EQ(zq_gamespeed.GetFloat(), 1.0f) << "the explosion at normal speed";
+  EXPECT_TRUE(mission->GetTimers().IsRunning("showbombexplosiontimer"));
+  EXPECT_TRUE(nearest->HasAction("EActionBomb"));
+  EXPECT_FALSE(unarmed->HasAction("EActionBomb"));
+  EXPECT_EQ(mission->UpdateObjectives(), 0);
+  mission->OnTimer("showbombexplosiontimer", 6.0f);
+  EXPECT_EQ(s.stage, EMissionKalen03::kStageNone);
+  EXPECT_EQ(mission->UpdateObjectives(), 2);
+  EXPECT_EQ(mission->GetFailReasonText().ToNarrow(), BLString("M03_tvkalen_fail08"));
+  EXPECT_EQ(mission->GetSupervisorFailText().ToNarrow(), BLString("M03_tvkalen_superv_fail05"));
+  // Injuries during it count for nothing.
+  EPerson* worker = AddPerson("worker", PRT_CIVILIAN, "Civil Worker 01");
+  mission->OnPersonInjured(worker);
+  EXPECT_EQ(s.injuredWorkers, 0);
+  (void)far;
 }
 
 // --- Save -----------------------------------------------------------------------------------
