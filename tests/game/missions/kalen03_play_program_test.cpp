@@ -2,7 +2,9 @@
 // mission's start (play/kalen03_start.play) through ZUN_PLAY_SCRIPT: the mission starts on its
 // map from its campaign entry, the derrick window opens at 0 %, the countdown and the bomb timer
 // run, the convoy, the extremists and the effect objects wait hidden while the bombs are shown,
-// and the intro flight plays to its end, after which the bombs' objective is there.
+// and the intro flight plays to its end, after which the bombs' objective is there. Left alone
+// (play/kalen03_lose.play) the countdown runs out, the bombs go off in a cut-scene and the mission
+// fails with the bombs' reason.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -21,6 +23,19 @@ TEST(Kalen03PlayProgram, TheIntroFlightPlaysOverTheHiddenConvoyAndTheShownBombs)
   EXPECT_EQ(run.lines.back(), "PLAY PASSED");
   EXPECT_EQ(missionplay::Events(run),
             (std::vector<std::string>{"cutscene on", "objective MX03_OBJECTIVE_01", "cutscene off"}));
+}
+
+// Nobody touches a bomb: the three timed hints play, the countdown's end flies to a bomb and the
+// explosion's cut-scene ends in the failure, whose result screen takes the cinema bars away.
+TEST(Kalen03PlayProgram, TheCountdownRunsOutAndTheBombsFailTheMissionAfterTheirCutScene) {
+  const missionplay::Run run = missionplay::RunPlay(std::string(ZUN_PLAY_DIR) + "/kalen03_lose.play", 16000);
+  EXPECT_EQ(run.code, 0);
+  ASSERT_FALSE(run.lines.empty());
+  EXPECT_EQ(run.lines.back(), "PLAY PASSED");
+  EXPECT_EQ(missionplay::Events(run),
+            (std::vector<std::string>{"cutscene on", "objective MX03_OBJECTIVE_01", "cutscene off",
+                                      "hint M03_tvkalen_hint02", "hint M03_tvkalen_hint03", "hint M03_tvkalen_hint04",
+                                      "cutscene on", "result 2", "fail M03_tvkalen_fail08", "cutscene off"}));
 }
 
 }  // namespace
