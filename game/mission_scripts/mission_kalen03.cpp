@@ -1,6 +1,7 @@
 #include "game/mission_scripts/mission_kalen03.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 
@@ -9,10 +10,12 @@
 #include "baselib/codepage.h"
 #include "baselib/console.h"
 #include "game/actions/anim_actions.h"
+#include "game/actions/firearm_actions.h"
 #include "game/actions/bomb_actions.h"
 #include "game/actions/small_actions.h"
 #include "game/actions/use_action.h"
 #include "game/actors/path.h"
+#include "game/actors/virtual_object.h"
 #include "game/missions/game_camera.h"
 #include "game/missions/mission_achievements.h"
 #include "game/missions/mission_host.h"
@@ -23,6 +26,9 @@
 #include "game/persons/person_role.h"
 #include "game/scene/camera_registry.h"
 #include "game/scene/escene.h"
+#include "game/scene/scene_annotations.h"
+#include "game/scene/scene_seams.h"
+#include "game/session/game.h"
 #include "game/session/session_cvars.h"
 #include "game/vehicles/vehicle.h"
 
@@ -545,6 +551,10 @@ void EMissionKalen03::OnCameraMoveFinished() {
     EndIntro();
   else if (mState.stage == kStageBombFlight)
     StartBombExplosionScene();
+  else if (mState.stage == kStageEscape)
+    ShowConvoy();
+  else if (mState.stage == kStageRocket)
+    mTimers.Restart(kTimerNames[kTimerCameraWaitAfter]);
 }
 
 void EMissionKalen03::EndIntro() {
@@ -1080,8 +1090,12 @@ void EMissionKalen03::HideAgain(EPerson& person) {
 }
 
 int32_t EMissionKalen03::OnTag(EGenericObject* unit, const char* tag) {
-  if (unit != nullptr && tag != nullptr && Kalen03SameName(tag, "becomeHidden"))
+  if (unit == nullptr || tag == nullptr) return 1;
+  if (Kalen03SameName(tag, "becomeHidden")) {
     if (EPerson* person = ToPerson(unit)) HideAgain(*person);
+  } else if (Kalen03SameName(tag, "startwheelanimation")) {
+    StartWheelScene();
+  }
   return 1;
 }
 
@@ -1131,6 +1145,10 @@ int32_t EMissionKalen03::OnPathEnd(Actor* path, EGenericObject* object) {
   if (object->GetRoleType() == PRT_GANGSTER)
     if (ExtremistRecord* extremist = FindExtremist(object->GetId())) extremist->reachedPathEnd = true;
   if (object->GetId() == mState.terroristId) mState.failEscaped = true;
+  if (object->GetId() == mState.rocketId)
+    if (EGenericObject* terrorist = Kalen03Object(mState.terroristId))
+      if (auto* shot = dynamic_cast<EActionShootRocket*>(terrorist->FindAction("EActionShootRocket")))
+        shot->SetImpactNow(true);
   return 0;
 }
 
@@ -1145,6 +1163,7 @@ void EMissionKalen03::OnPersonTransported(EGenericObject* vehicle, EPerson* pers
     s.extremists.erase(it);
     ++s.extremistsHandled;
     if (s.extremistsHandled == s.numKilledAttacker && !s.attackStarted) StartAttack(nullptr);
+    if (s.extremistsHandled == kExtremistCount && !s.convoyReleased) StartEscapeScene();
     return;
   }
   if (person->GetId() == s.terroristId) {
@@ -1199,5 +1218,348 @@ void EMissionKalen03::OnTimer(const char* name, float seconds) {
   } else if (is(kTimerAttackerStart)) {
     if (!s.attackStarted) StartAttack(nullptr);
   }
-  // The timers of the escape and rocket scenes come with those scenes.
+  else if (is(kTimerShooterIdleCutscene)) {
+    if (EGenericObject* terrorist = Kalen03Object(s.terroristId))
+      terrorist->PushAction<EActionSwitchAnim>(APM_NEXT, "rocketlauncher_aming", true);
+  } else if (is(kTimerShooterIdle)) {
+    // The terrorist acts only when present (the scene ends without it all the same).
+    if (EPerson* terrorist = Kalen03Person(s.terroristId)) {
+      terrorist->SetEquipment(64);
+      PlayHint("M03_tvkalen_hint14");
+    }
+  } else if (Kalen03HasPrefix(name, "action0") && std::strlen(name) == 8 && name[7] >= '1' && name[7] <= '7') {
+    const int index = name[7] - '1';
+    EScene* scene = EScene::Get();
+    for (int32_t id : s.effects[index])
+      if (EGenericObject* effect = Kalen03Object(id)) {
+        effect->Show();
+        effect->StartEffects();
+      }
+    if (index == 0 && !s.carAction.empty() && scene != nullptr) {
+      if (Actor* car = scene->FindActor(s.carAction.front())) scene->RemoveGenericObject(car);
+      s.carAction.erase(s.carAction.begin());
+    }
+  } else if (is(kTimerActionWorker)) {
+    for (int32_t id : s.actionWorkers)
+      if (EPerson* worker = Kalen03Person(id)) worker->SetEscaping(true, true, true);
+  } else if (is(kTimerSoundConvoyHitWheel)) {
+    Game::PlaySample2D("mod:Audio/FX/destruction/explosion05.wav");
+    Game::PlaySample2D("mod:Audio/FX/destruction/bigwheel_crash.wav");
+  } else if (is(kTimerSoundWheelOnGround)) {
+    Game::PlaySample2D("mod:Audio/FX/destruction/traincrash02.wav");
+  } else if (is(kTimerCamShake)) {
+    if (GameCamera* camera = GetCameraController()) camera->Shake(s.shakeDuration, s.shakeStrength, false);
+  } else if (is(kTimerCameraWait)) {
+    if (GameCamera* camera = GetCameraController()) camera->BeginCutscene(false, false);
+    s.flights[kFlightWheel].Start(false);
+    zq_gamespeed.SetFloat(s.sceneTwoSlowMotionSpeed);
+    s.stage = kStageRocket;
+  } else if (is(kTimerCameraWaitAfter)) {
+    if (GameCamera* camera = GetCameraController()) camera->StartLetterbox(0.0f, true, s.blackScreen);
+    mTimers.Restart(kTimerNames[kTimerBlackBars]);
+  } else if (is(kTimerBlackBars)) {
+    EndRocketScene();
+  } else if (is(kTimerStartFire)) {
+    for (int32_t id : s.sceneTwoBurn)
+      if (EGenericObject* object = Kalen03Object(id)) object->IgniteHeatedFireObjects();
+    if (EGenericObject* house = Kalen03Object(s.houseId)) house->IgniteHeatedFireObjects();
+  }
+}
+
+// =============================================================================================
+// Convoy, escape scene and rocket scene
+// =============================================================================================
+
+int32_t EMissionKalen03::ConvoyPosition(const EGenericObject* object) const {
+  if (object == nullptr) return -1;
+  for (size_t i = 0; i < mState.convoy.size(); ++i)
+    if (mState.convoy[i] == object->GetId()) return static_cast<int32_t>(i);
+  return -1;
+}
+
+int32_t EMissionKalen03::OnMoveCollision(EGenericObject* mover, EGenericObject* obstacle, int32_t step) {
+  (void)step;
+  State& s = mState;
+  const int32_t a = ConvoyPosition(mover);
+  const int32_t b = ConvoyPosition(obstacle);
+  const int32_t k = b >= 0 ? b : a;
+  const char* hint10 = kTimerNames[kTimerHint10];
+  auto convoyVehicle = [&](int32_t position) { return Kalen03Object(s.convoy[static_cast<size_t>(position)]); };
+  if (s.blockedConvoyPosition < 0) {
+    if ((a >= 0) != (b >= 0)) {
+      if (k > 0) {
+        s.blockedConvoyPosition = k;
+        mTimers.Stop(hint10);
+        mTimers.Restart(hint10);
+        for (int32_t i = 0; i < k; ++i)
+          if (EGenericObject* vehicle = convoyVehicle(i)) vehicle->SetPathMode(true);
+      } else if (!mTimers.IsRunning(hint10)) {
+        mTimers.Stop(hint10);
+        mTimers.Restart(hint10);
+      }
+    } else if (mTimers.IsRunning(hint10)) {
+      mTimers.Remove(hint10);
+    }
+  } else if (a >= 0 && b >= 0) {
+    const int32_t jam = s.blockedConvoyPosition;
+    if ((a == jam && b == jam - 1) || (a == jam - 1 && b == jam)) {
+      if (EGenericObject* vehicle = convoyVehicle(jam - 1)) vehicle->SetPathMode(false);
+      s.blockedConvoyPosition = -1;
+    }
+  }
+  return 0;
+}
+
+void EMissionKalen03::ShowConvoy() {
+  State& s = mState;
+  if (s.convoyReleased) return;
+  s.convoyReleased = true;
+  for (int32_t id : s.convoy)
+    if (EGenericObject* vehicle = Kalen03Object(id)) vehicle->Show();
+  Kalen03SetMusicLevel(0.2f);
+}
+
+void EMissionKalen03::StartEscapeScene() {
+  State& s = mState;
+  if (s.stage != kStageNone) return;
+  if (GameCamera* camera = GetCameraController()) camera->BeginCutscene(false, false);
+  s.flights[kFlightRocket].Start(true);
+  s.stage = kStageEscape;
+  EScene* scene = EScene::Get();
+  if (EPerson* terrorist = Kalen03Person(s.terroristId)) {
+    terrorist->SetRole(PRT_GANGSTER, true);
+    auto* path = scene != nullptr && s.terroristPathId != -1 ? dynamic_cast<EPath*>(scene->FindPath(s.terroristPathId))
+                                                              : nullptr;
+    if (path != nullptr) terrorist->SetPath(path, true, 0.0f, false);
+    terrorist->Show();
+    terrorist->ClearFlag(OF_HIDDEN);
+    terrorist->SetAnimation(BLString("rocketlauncher_idle"), true, false, false);
+    terrorist->PushAction<EActionNOP>(APM_NEXT);
+  }
+  if (EGenericObject* launcher = Kalen03Object(s.launcherId)) {
+    launcher->Show();
+    launcher->ClearFlag(OF_HIDDEN);
+    launcher->SetAnimation(BLString("idle"), true, false, false);
+    launcher->PushAction<EActionNOP>(APM_NEXT);
+  }
+  TeleportUnits();
+}
+
+void EMissionKalen03::TeleportUnits() {
+  State& s = mState;
+  EScene* scene = EScene::Get();
+  if (scene == nullptr) return;
+  auto* away = dynamic_cast<VirtualObject*>(scene->FindVirtualObject(s.teleportAwayId));
+  auto* to = dynamic_cast<VirtualObject*>(scene->FindVirtualObject(s.teleportToId));
+  if (away != nullptr && to != nullptr && to->GetPolygon() != nullptr) {
+    away->CheckObjects(AK_PERSON | AK_VEHICLE);
+    std::vector<int32_t> found;
+    for (Actor* actor : away->GetFoundObjects())
+      if (actor != nullptr) found.push_back(actor->GetId());
+    const eng::Vec3 centre = to->GetPolygon()->GetCenter();
+    const EGenericObject* terrorist = Kalen03Object(s.terroristId);
+    for (int32_t id : found) {
+      EGenericObject* object = Kalen03Object(id);
+      if (object == nullptr) continue;
+      EPerson* person = ToPerson(object);
+      EVehicle* vehicle = ToVehicle(object);
+      eng::Vec3 around = centre;
+      eng::Mat3 rotation = object->mRotation;
+      if (person != nullptr) {
+        if (person->GetRoleType() != PRT_SQUAD || !Kalen03IsHealthy(*person)) continue;
+      } else if (vehicle != nullptr) {
+        if (vehicle->IsWrecked() || vehicle->GetFunctionType() == 0) continue;
+        vehicle->ClearActions();
+        around = {vehicle->mTargetPosition.x, vehicle->mTargetPosition.y, vehicle->mTargetPosition.z};
+      } else {
+        continue;
+      }
+      // A unit without room anywhere stays where it is: the player keeps it.
+      for (float radius : {200.0f, 700.0f, 1000.0f}) {
+        eng::Vec3 point = around;
+        if (!GetSceneRouteFinder().FindFreePosition(object, point, radius, 50.0f, 0)) continue;
+        if (person != nullptr && terrorist != nullptr) {
+          // Turned to look at the terrorist.
+          const float heading = std::atan2(terrorist->mPosition.y - point.y, terrorist->mPosition.x - point.x);
+          rotation = eng::RotationZ(heading);
+        }
+        object->SetTransformAndPlace(point, rotation);
+        break;
+      }
+    }
+  }
+  for (int zone = 0; zone < 2; ++zone)
+    for (int32_t id : s.wheelZones[zone])
+      if (auto* wheel = dynamic_cast<VirtualObject*>(scene->FindVirtualObject(id))) {
+        wheel->AddTerrainClass(BLString(zone == 0 ? "Freely accessible" : "Barricade"));
+        GetSceneRouteFinder().UpdateTerrainClass(wheel);
+      }
+}
+
+void EMissionKalen03::OnTrigger(const char* triggerName, EGenericObject* object) {
+  if (triggerName == nullptr) return;
+  State& s = mState;
+  if (Kalen03SameName(triggerName, "startcutscene")) {
+    if (!s.phaseTwo && object != nullptr && !s.convoy.empty() && object->GetId() == s.convoy.front())
+      StartRocketScene();
+  } else if (Kalen03SameName(triggerName, "escape")) {
+    PlayHintOnce(kHint15, "M03_tvkalen_hint15");
+  }
+}
+
+void EMissionKalen03::StartRocketScene() {
+  State& s = mState;
+  const char* cameraWait = kTimerNames[kTimerCameraWait];
+  if (mTimers.IsRunning(cameraWait)) return;
+  mTimers.Restart(cameraWait);
+  if (EPerson* terrorist = Kalen03Person(s.terroristId)) {
+    terrorist->PushAction<EActionWait>(APM_REPLACE, s.shooterIdle);
+    EActionShootRocket::Setup setup;
+    setup.flightObjectIds = s.rocketTrail;
+    setup.launchObjectIds = s.rocketTrail2;
+    setup.rocketId = s.rocketId;
+    setup.targetId = s.convoy.empty() ? -1 : s.convoy.front();
+    setup.launcherId = s.launcherId;
+    setup.impactObjectIds = s.rocketTargetExplosion;
+    setup.pathId = s.rocketPathId;
+    terrorist->PushAction<EActionShootRocket>(APM_APPEND, s.shooterAiming, setup);
+    terrorist->PushAction<EActionTag>(APM_APPEND, "startwheelanimation");
+    terrorist->PushAction<EActionNOP>(APM_APPEND);
+    terrorist->SetRole(PRT_GANGSTER, true);
+    terrorist->SetBehaviour(1);
+  }
+  if (EGenericObject* launcher = Kalen03Object(s.launcherId)) launcher->PushAction<EActionWait>(APM_REPLACE, s.shooterIdle);
+  mTimers.Restart(kTimerNames[kTimerShooterIdleCutscene]);
+}
+
+void EMissionKalen03::OnCollision(EGenericObject* first, EGenericObject* second, const eng::Vec4& point,
+                                  const eng::Vec4& normal, float force) {
+  (void)point;
+  (void)normal;
+  (void)force;
+  State& s = mState;
+  if (s.stage != kStageRocket || first == nullptr || second == nullptr || s.convoy.empty()) return;
+  const int32_t lead = s.convoy.front();
+  const bool touch = (first->GetId() == s.rocketId && second->GetId() == lead) ||
+                     (second->GetId() == s.rocketId && first->GetId() == lead);
+  if (!touch) return;
+  for (int32_t id : s.rocketTargetExplosion)
+    if (EGenericObject* effect = Kalen03Object(id)) effect->Show();
+}
+
+void EMissionKalen03::StartWheelScene() {
+  State& s = mState;
+  auto show = [](const std::vector<int32_t>& ids, bool shown) {
+    for (int32_t id : ids)
+      if (EGenericObject* object = Kalen03Object(id)) {
+        if (shown)
+          object->Show();
+        else
+          object->Hide();
+      }
+  };
+  show(s.wheelBefore, false);
+  for (int32_t id : s.wheelAction)
+    if (EGenericObject* wheel = Kalen03Object(id)) {
+      wheel->Show();
+      wheel->SetAnimation(BLString("none"), true, false, false);
+      wheel->PushAction<EActionWait>(APM_REPLACE, s.wheelDelay);
+      wheel->PushAction<EActionSwitchAnim>(APM_APPEND, "action", false);
+    }
+  if (EGenericObject* house = Kalen03Object(s.houseId)) {
+    house->SetAnimation(BLString("none"), true, false, false);
+    house->PushAction<EActionWait>(APM_REPLACE, s.houseDelay);
+    house->PushAction<EActionSwitchAnim>(APM_APPEND, "action", false);
+  }
+  if (!s.convoy.empty())
+    if (EGenericObject* lead = Kalen03Object(s.convoy.front())) lead->Hide();
+  for (int32_t id : s.carAction)
+    if (EGenericObject* car = Kalen03Object(id)) {
+      car->Show();
+      car->ResumeAnimations();
+    }
+  show(s.rocketDebris, true);
+  for (int32_t id : s.sceneOne)
+    if (EPerson* person = Kalen03Person(id)) person->Hide();
+  for (int32_t id : s.convoy)
+    if (EGenericObject* vehicle = Kalen03Object(id)) vehicle->SetPathMode(true);
+  show(s.treeBefore, false);
+  show(s.treeAction, true);
+  show(s.actionWorkers, true);
+  for (int i = kTimerAction01; i <= kTimerAction07; ++i) mTimers.Restart(kTimerNames[i]);
+  for (int i : {kTimerStartFire, kTimerCamShake, kTimerActionWorker, kTimerSoundConvoyHitWheel, kTimerSoundWheelOnGround})
+    mTimers.Restart(kTimerNames[i]);
+  Game::PlaySample2D("mod:Audio/FX/destruction/explosion03.wav");
+}
+
+void EMissionKalen03::EndRocketScene() {
+  State& s = mState;
+  if (GameCamera* camera = GetCameraController()) camera->EndCutscene(false, 0.0f);
+  s.stage = kStageNone;
+  // The rocket flight ran in slow motion: the game goes on at normal speed.
+  zq_gamespeed.SetFloat(1.0f);
+  EScene* scene = EScene::Get();
+  if (scene != nullptr && scene->mCamera != nullptr)
+    if (const CameraPoint* point = scene->FindCameraPoint("start2")) {
+      scene->mCamera->SetPosition(eng::Vec3{point->mPosition.x, point->mPosition.y, point->mPosition.z});
+      scene->mCamera->SetOrientation(point->mAngles.x, point->mAngles.y, point->mAngles.z);
+    }
+  GetMissionHost().ShowMouseCursor();
+  mObjectives.AddWithCounts(kObjective03, 0, GetCounter("Injured Persons"));
+  mObjectives.Add(kObjective06);
+  // Without the terrorist its steps are skipped and the scene still ends.
+  if (EPerson* terrorist = Kalen03Person(s.terroristId)) {
+    terrorist->PushAction<EActionWait>(APM_REPLACE, s.shooterIdleTime);
+    mTimers.Restart(kTimerNames[kTimerShooterIdle]);
+    if (scene != nullptr)
+      if (auto* escape = dynamic_cast<EPath*>(scene->FindPathByCString("teroroist_escapepath"))) {
+        const eng::Vec4 start = escape->GetStartPoint();
+        terrorist->SetPositionVector(eng::Vec3{start.x, start.y, start.z});
+      }
+  }
+  AddProgress(kProgressStep);
+  StartSecondPhase();
+}
+
+void EMissionKalen03::StartSecondPhase() {
+  State& s = mState;
+  if (s.phaseTwo) return;
+  s.phaseTwo = true;
+  s.secondPhaseBegun = true;
+  for (int i : {kTimerHint11, kTimerHint12, kTimerHint16}) mTimers.Restart(kTimerNames[i]);
+  EScene* scene = EScene::Get();
+  if (scene == nullptr) return;
+  if (auto* away = dynamic_cast<VirtualObject*>(scene->FindVirtualObject(s.teleportAwayId))) {
+    away->AddTerrainClass(BLString("Freely accessible"));
+    GetSceneRouteFinder().UpdateTerrainClass(away);
+  }
+  for (int32_t id : s.sceneTwo)
+    if (EGenericObject* object = Kalen03Object(id)) {
+      object->Show();
+      object->ClearFlag(OF_HIDDEN);
+    }
+  for (const SavedRate& saved : s.savedRates)
+    if (EPerson* person = Kalen03Person(saved.personId)) person->mInjuredLifeDrain = std::max(0.0f, saved.rate);
+  for (int32_t id : s.wheelAfter)
+    if (EGenericObject* object = Kalen03Object(id)) object->Show();
+  for (int32_t id : s.carAction)
+    if (Actor* car = scene->FindActor(id)) scene->RemoveGenericObject(car);
+  s.carAction.clear();
+  for (int32_t id : s.carAfter)
+    if (EGenericObject* object = Kalen03Object(id)) object->Show();
+  for (int32_t id : s.civilWorkers) {
+    EPerson* worker = Kalen03Person(id);
+    if (worker != nullptr && Kalen03SameName(worker->GetName().GetText(), "gazer") && !worker->IsHidden() &&
+        Kalen03IsHealthy(*worker))
+      worker->SetCivilianBehaviour(1);
+  }
+  std::vector<int32_t> removed;
+  for (const std::vector<int32_t>* list : {&s.sceneOne, &s.wheelBefore, &s.wheelAction, &s.rocketTrail})
+    removed.insert(removed.end(), list->begin(), list->end());
+  for (const std::vector<int32_t>& list : s.effects) removed.insert(removed.end(), list.begin(), list.end());
+  for (int32_t id : removed)
+    if (Actor* actor = scene->FindActor(id); actor != nullptr && Kalen03Object(id) != nullptr)
+      scene->RemoveGenericObject(actor);
+  for (std::vector<int32_t>* list : {&s.sceneOne, &s.wheelBefore, &s.wheelAction, &s.rocketTrail}) list->clear();
+  for (std::vector<int32_t>& list : s.effects) list.clear();
 }

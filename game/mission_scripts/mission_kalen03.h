@@ -341,6 +341,11 @@ class EMissionKalen03 : public EMission {
   void OnPersonTransported(EGenericObject* vehicle, EPerson* person) override;
   void OnGangsterFound(EPerson* person) override;
   void OnGangsterSearchEnd() override { mState.droneTargetId = -1; }
+  // The convoy and the scenes.
+  int32_t OnMoveCollision(EGenericObject* mover, EGenericObject* obstacle, int32_t step) override;
+  void OnTrigger(const char* triggerName, EGenericObject* object) override;
+  void OnCollision(EGenericObject* first, EGenericObject* second, const eng::Vec4& point, const eng::Vec4& normal,
+                   float force) override;
   void OnGameStarted() override {}
   bool SerializeTo(BLArchive& archive) override;
   bool SerializeFrom(BLArchive& archive) override;
@@ -371,6 +376,16 @@ class EMissionKalen03 : public EMission {
   // One step of the repeating countdown timer.
   void StepCountdown(float seconds);
   int32_t BombIndex(int32_t objectId) const;
+  // Four extremists handled: the flight to the rocket, the terrorist and launcher shown, the
+  // units in the rocket's zone moved out of it.
+  void StartEscapeScene();
+  // The convoy's lead vehicle in the trigger: the terrorist fires at it.
+  void StartRocketScene();
+  // The letterbox's end: back to the site, the terrorist flees, phase 2 begins.
+  void EndRocketScene();
+  void StartSecondPhase();
+  // The convoy's position of the vehicle, -1 for none.
+  int32_t ConvoyPosition(const EGenericObject* object) const;
 
   State& GetState() { return mState; }
   const State& GetState() const { return mState; }
@@ -387,6 +402,9 @@ class EMissionKalen03 : public EMission {
   void StartBombExplosionScene();
   void EndBombCutscene();
   void HideAgain(EPerson& person);
+  void ShowConvoy();
+  void TeleportUnits();
+  void StartWheelScene();
   int32_t CountBurning(const std::vector<int32_t>& ids) const;
 
   State mState;

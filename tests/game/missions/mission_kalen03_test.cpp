@@ -750,6 +750,81 @@ TEST_F(Kalen03Test, TheCountdownsEndFliesToTheNearestArmedShownBombInSlowMotionA
   (void)far;
 }
 
+// --- Convoy and the scenes ------------------------------------------------------------------
+
+TEST_F(Kalen03Test, TheConvoysJamIsRegisteredAgainstAnOutsiderAndClearedWhenItsVehiclesMeet) {
+  std::vector<missiontest::NamedUnit*> convoy;
+  for (const char* name : {"konvoi01", "konvoi02", "konvoi03", "konvoi04"}) convoy.push_back(AddUnit(AK_VEHICLE, name, 0, 0));
+  auto* outsider = AddUnit(AK_VEHICLE, "truck", 0, 0);
+  RecordingKalen03* mission = Start();
+  EMissionKalen03::State& s = mission->GetState();
+  ENamedTimers& timers = mission->GetTimers();
+  auto modes = [&]() {
+    std::vector<bool> on;
+    for (auto* vehicle : convoy) on.push_back(vehicle->mPathFlag);
+    return on;
+  };
+  for (auto* vehicle : convoy) vehicle->mPathFlag = false;
+  // The lead vehicle against an outsider only starts the hint's timer.
+  EXPECT_EQ(mission->OnMoveCollision(convoy[0], outsider, 0), 0);
+  EXPECT_EQ(s.blockedConvoyPosition, -1);
+  EXPECT_TRUE(timers.IsRunning("Hint10BlockedConvoi"));
+  // Two outsiders meeting drop the timer.
+  mission->OnMoveCollision(outsider, outsider, 0);
+  EXPECT_FALSE(timers.IsRunning("Hint10BlockedConvoi"));
+  // Vehicle 3 (position 2) stopped by the outsider: the jam, the vehicles before it drive on.
+  EXPECT_EQ(mission->OnMoveCollision(convoy[2], outsider, 0), 0);
+  EXPECT_EQ(s.blockedConvoyPosition, 2);
+  EXPECT_EQ(modes(), (std::vector<bool>{true, true, false, false}));
+  // While jammed, vehicles that are not the pair at the jam change nothing.
+  mission->OnMoveCollision(convoy[3], convoy[2], 0);
+  EXPECT_EQ(s.blockedConvoyPosition, 2);
+  // Vehicles 3 and 2 meet (either order): the jam clears and only vehicle 2 stops following.
+  EXPECT_EQ(mission->OnMoveCollision(convoy[1], convoy[2], 0), 0);
+  EXPECT_EQ(s.blockedConvoyPosition, -1);
+  EXPECT_EQ(modes(), (std::vector<bool>{true, false, false, false}));
+}
+
+TEST_F(Kalen03Test, TheRocketScenesEndRestoresTheGameSpeedAndBeginsPhaseTwoWithOrWithoutTheTerrorist) {
+  MountTuning(ShippedTuning());
+  for (bool withTerrorist : {true, false}) {
+    EPerson* terrorist = withTerrorist ? AddPerson("cutscene_terrorist", PRT_GANGSTER) : nullptr;
+    EPerson* injured = AddPerson(withTerrorist ? "s2_driver01" : "s2_driver02", PRT_CIVILIAN);
+    injured->mInjuredLifeDrain = -2.0f;
+    RecordingKalen03* mission = Start();
+    EndIntro(*mission);
+    EMissionKalen03::State& s = mission->GetState();
+    EXPECT_TRUE(injured->IsHidden());
+    // The flight to the wheel runs in slow motion.
+    mission->OnTimer("camerawait", 3.0f);
+    EXPECT_EQ(s.stage, EMissionKalen03::kStageRocket);
+    EXPECT_FLOAT_EQ(zq_gamespeed.GetFloat(), s.sceneTwoSlowMotionSpeed);
+    EXPECT_LT(s.sceneTwoSlowMotionSpeed, 1.0f);
+    mission->OnCameraMoveFinished();
+    EXPECT_TRUE(mission->GetTimers().IsRunning("camerawaitafter"));
+    mission->OnTimer("camerawaitafter", 4.0f);
+    EXPECT_TRUE(mission->GetTimers().IsRunning("blackbars"));
+    const int32_t progress = s.progress;
+    mission->OnTimer("blackbars", 12.0f);
+    EXPECT_EQ(s.stage, EMissionKalen03::kStageNone) << (withTerrorist ? "with" : "without") << " the terrorist";
+    EXPECT_FLOAT_EQ(zq_gamespeed.GetFloat(), 1.0f) << "the slow motion ends with the scene";
+    EXPECT_TRUE(s.phaseTwo);
+    EXPECT_TRUE(s.secondPhaseBegun);
+    EXPECT_EQ(s.progress, progress + EMissionKalen03::kProgressStep);
+    EXPECT_NE(mission->GetObjectives().Find(EMissionKalen03::kObjective06), nullptr);
+    EXPECT_EQ(mission->GetTimers().IsRunning("RocketShooterIdleTime"), withTerrorist);
+    EXPECT_TRUE(mission->GetTimers().IsRunning("Hint16StartExtinguish"));
+    EXPECT_FALSE(injured->IsHidden()) << "the scene's injured appear";
+    EXPECT_FLOAT_EQ(injured->mInjuredLifeDrain, 0.0f) << "a negative saved rate comes back as 0";
+    // The terrorist's timer acts only on a terrorist that is there.
+    mission->OnTimer("RocketShooterIdleTime", 5.0f);
+    EXPECT_EQ(mission->HintCount("M03_tvkalen_hint14"), withTerrorist ? 1 : 0);
+    // The next round's map has no terrorist.
+    if (terrorist != nullptr) terrorist->SetName(BLWString(u"bystander"));
+    zq_gamespeed.SetFloat(1.0f);
+  }
+}
+
 // --- Save -----------------------------------------------------------------------------------
 
 TEST_F(Kalen03Test, ASaveRoundTripsToIdenticalBytesAndTheExtremistsPathEndFlagsReadBackFalse) {
