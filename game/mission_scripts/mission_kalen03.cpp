@@ -1,4 +1,5 @@
 #include "game/mission_scripts/mission_kalen03.h"
+#include "game/mission_scripts/mission_kalen03_internal.h"
 
 #include <algorithm>
 #include <cmath>
@@ -10,6 +11,7 @@
 #include "baselib/codepage.h"
 #include "baselib/console.h"
 #include "game/actions/anim_actions.h"
+#include "game/actions/fight_actions.h"
 #include "game/actions/firearm_actions.h"
 #include "game/actions/bomb_actions.h"
 #include "game/actions/small_actions.h"
@@ -24,6 +26,9 @@
 #include "game/objects/prototype.h"
 #include "game/persons/person.h"
 #include "game/persons/person_role.h"
+#include "game/persons/role_gangster.h"
+#include "game/routefinder/route_finder.h"
+#include "game/scene/scene_grid.h"
 #include "game/scene/camera_registry.h"
 #include "game/scene/escene.h"
 #include "game/scene/scene_annotations.h"
@@ -32,18 +37,15 @@
 #include "game/session/session_cvars.h"
 #include "game/vehicles/vehicle.h"
 
-namespace {
+namespace kalen03 {
 
-bool Kalen03SameName(const char* a, const char* b) {
-  return a != nullptr && b != nullptr && BLAnsiCompareNoCase(a, b) == 0;
-}
+bool SameName(const char* a, const char* b) { return a != nullptr && b != nullptr && BLAnsiCompareNoCase(a, b) == 0; }
 
-bool Kalen03Contains(const char* name, const char* part) {
+bool Contains(const char* name, const char* part) {
   return name != nullptr && part != nullptr && std::strstr(name, part) != nullptr;
 }
 
-// The first characters equal the prefix, ignoring case.
-bool Kalen03HasPrefix(const char* name, const char* prefix) {
+bool HasPrefix(const char* name, const char* prefix) {
   if (name == nullptr) return false;
   const size_t length = std::strlen(prefix);
   if (std::strlen(name) < length) return false;
@@ -51,18 +53,22 @@ bool Kalen03HasPrefix(const char* name, const char* prefix) {
   return BLAnsiCompareNoCase(head.GetText(), prefix) == 0;
 }
 
-void Kalen03SetMusicLevel(float level) {
+void SetMusicLevel(float level) {
   if (MusicPlayer* music = MusicPlayer::Get()) music->SetLevel(level);
 }
 
-EGenericObject* Kalen03Object(int32_t id) {
+EGenericObject* ObjectById(int32_t id) {
   EScene* scene = EScene::Get();
   return scene != nullptr && id != -1 ? scene->FindGenericObject(id) : nullptr;
 }
 
-EPerson* Kalen03Person(int32_t id) { return ToPerson(Kalen03Object(id)); }
+EPerson* PersonById(int32_t id) { return ToPerson(ObjectById(id)); }
 
-bool Kalen03IsHealthy(const EPerson& person) { return person.GetInjuryState() < 1; }
+bool IsHealthy(const EPerson& person) { return person.GetInjuryState() < 1; }
+
+}  // namespace kalen03
+
+namespace {
 
 // Reads a signed count of entries of at least `smallest` bytes; a count the file cannot hold
 // fails the archive.
@@ -355,13 +361,13 @@ void EMissionKalen03::CollectMapObjects() {
     if (actor == nullptr) continue;
     const BLString narrow = actor->GetName();
     const char* name = narrow.GetText();
-    if (Kalen03SameName(name, "teleport_away"))
+    if (kalen03::SameName(name, "teleport_away"))
       s.teleportAwayId = actor->GetId();
-    else if (Kalen03SameName(name, "teleport_to"))
+    else if (kalen03::SameName(name, "teleport_to"))
       s.teleportToId = actor->GetId();
-    else if (Kalen03SameName(name, "b_wheel_s1"))
+    else if (kalen03::SameName(name, "b_wheel_s1"))
       s.wheelZones[0].push_back(actor->GetId());
-    else if (Kalen03SameName(name, "b_wheel_s2"))
+    else if (kalen03::SameName(name, "b_wheel_s2"))
       s.wheelZones[1].push_back(actor->GetId());
   }
   if (Actor* trigger = scene->FindTriggerByName("startcutscene")) s.startCutsceneTriggerId = trigger->GetId();
@@ -380,14 +386,14 @@ void EMissionKalen03::CollectObject(Actor& actor) {
   const char* name = narrow.GetText();
   const size_t length = std::strlen(name);
   const int32_t id = actor.GetId();
-  EGenericObject* object = Kalen03Object(id);
+  EGenericObject* object = kalen03::ObjectById(id);
   EPerson* person = ToPerson(&actor);
   auto hideWithFlag = [&]() {
     actor.Hide();
     if (object != nullptr) object->SetFlag(OF_HIDDEN);
   };
   auto listed = [&](const char* listName, std::vector<int32_t>& list) {
-    if (!Kalen03SameName(name, listName)) return false;
+    if (!kalen03::SameName(name, listName)) return false;
     list.push_back(id);
     return true;
   };
@@ -398,22 +404,22 @@ void EMissionKalen03::CollectObject(Actor& actor) {
   int effect = -1;
   for (int i = 0; i < kBombCount; ++i) {
     std::snprintf(numbered, sizeof(numbered), "bomb%02d", i + 1);
-    if (Kalen03SameName(name, numbered)) bomb = i;
+    if (kalen03::SameName(name, numbered)) bomb = i;
   }
   for (int i = 0; i < kEffectListCount; ++i) {
     std::snprintf(numbered, sizeof(numbered), "action%02d", i + 1);
-    if (Kalen03SameName(name, numbered)) effect = i;
+    if (kalen03::SameName(name, numbered)) effect = i;
   }
   bool extremist = false;
   for (int i = 0; i < kExtremistCount; ++i) {
     std::snprintf(numbered, sizeof(numbered), "extremist%02d", i + 1);
-    if (Kalen03SameName(name, numbered)) extremist = true;
+    if (kalen03::SameName(name, numbered)) extremist = true;
   }
-  const bool effectObject = length == 12 && (Kalen03SameName(name + 6, "_pfx01") || Kalen03SameName(name + 6, "_pfx02"));
+  const bool effectObject = length == 12 && (kalen03::SameName(name + 6, "_pfx01") || kalen03::SameName(name + 6, "_pfx02"));
   const bool sceneTwoBurn =
-      Kalen03SameName(name, "scene2_burn") || (length == 14 && Kalen03SameName(name + 3, "scene2_burn"));
+      kalen03::SameName(name, "scene2_burn") || (length == 14 && kalen03::SameName(name + 3, "scene2_burn"));
   if (listed("w1", s.waves[0]) || listed("w2", s.waves[1]) || listed("w3", s.waves[2])) {
-  } else if (Kalen03HasPrefix(name, "konvoi")) {
+  } else if (kalen03::HasPrefix(name, "konvoi")) {
     s.convoy.push_back(id);
     actor.Hide();
   } else if (sceneTwoBurn) {
@@ -425,15 +431,15 @@ void EMissionKalen03::CollectObject(Actor& actor) {
     AddExtremist(*person);
   } else if (effectObject) {
     actor.Hide();
-  } else if (Kalen03SameName(name, "cutscene_terrorist")) {
+  } else if (kalen03::SameName(name, "cutscene_terrorist")) {
     s.terroristId = id;
     if (object != nullptr && object->mPath != nullptr) s.terroristPathId = object->mPath->GetId();
     hideWithFlag();
     if (person != nullptr) person->SetRole(PRT_CIVILIAN, true);
-  } else if (Kalen03SameName(name, "cutscene_rocket")) {
+  } else if (kalen03::SameName(name, "cutscene_rocket")) {
     s.rocketId = id;
     actor.Hide();
-  } else if (Kalen03SameName(name, "cutscene_rocketlauncher")) {
+  } else if (kalen03::SameName(name, "cutscene_rocketlauncher")) {
     s.launcherId = id;
     hideWithFlag();
   } else if (listed("cutscene_rockettrail", s.rocketTrail) || listed("cutscene_rockettrail2", s.rocketTrail2) ||
@@ -445,12 +451,12 @@ void EMissionKalen03::CollectObject(Actor& actor) {
     actor.Hide();
   } else if (listed("wheel_after", s.wheelAfter) || listed("car_after", s.carAfter)) {
     actor.Hide();
-  } else if (Kalen03SameName(name, "house_action")) {
+  } else if (kalen03::SameName(name, "house_action")) {
     s.houseId = id;
   } else if (listed("tree_before", s.treeBefore)) {
   } else if (listed("tree_action", s.treeAction)) {
     actor.Hide();
-  } else if (Kalen03HasPrefix(name, "action_worker")) {
+  } else if (kalen03::HasPrefix(name, "action_worker")) {
     s.actionWorkers.push_back(id);
     actor.Hide();
   } else if (effect >= 0) {
@@ -472,11 +478,11 @@ void EMissionKalen03::CollectObject(Actor& actor) {
   }
   (void)matched;
   // The tests that every object passes, whatever rule matched.
-  if (Kalen03Contains(name, "obj_fire_camp")) s.campFires.push_back(id);
-  if (Kalen03Contains(name, "obj_fire_drilling")) s.drillingFires.push_back(id);
-  if (Kalen03HasPrefix(name, "s1")) {
+  if (kalen03::Contains(name, "obj_fire_camp")) s.campFires.push_back(id);
+  if (kalen03::Contains(name, "obj_fire_drilling")) s.drillingFires.push_back(id);
+  if (kalen03::HasPrefix(name, "s1")) {
     s.sceneOne.push_back(id);
-  } else if (Kalen03HasPrefix(name, "s2")) {
+  } else if (kalen03::HasPrefix(name, "s2")) {
     s.sceneTwo.push_back(id);
     hideWithFlag();
     if (person != nullptr) {
@@ -497,8 +503,8 @@ void EMissionKalen03::AddExtremist(EPerson& person) {
 }
 
 bool EMissionKalen03::CompareByName(int32_t first, int32_t second) {
-  const EGenericObject* a = Kalen03Object(first);
-  const EGenericObject* b = Kalen03Object(second);
+  const EGenericObject* a = kalen03::ObjectById(first);
+  const EGenericObject* b = kalen03::ObjectById(second);
   const BLString nameA = a != nullptr ? a->GetName() : BLString();
   const BLString nameB = b != nullptr ? b->GetName() : BLString();
   return std::strcmp(nameA.GetText(), nameB.GetText()) < 0;
@@ -540,6 +546,10 @@ BLString EMissionKalen03::GetVehicleLabel(EGenericObject* vehicle) {
 
 void EMissionKalen03::Tick() {
   EMission::Tick();
+  if (mState.revealed && !mState.attackStarted)
+    UpdateAmbush();
+  else if (mState.attackStarted)
+    UpdateAttack();
   // The derrick window stays open (the host opens it when it is closed).
   GetMissionHost().ShowDerrickProgress(mState.progress);
 }
@@ -565,7 +575,7 @@ void EMissionKalen03::EndIntro() {
   mObjectives.AddWithCounts(kObjective01, 0, kBombCount);
   // The bombs go off a while after the countdown: its end is the mission's own failure.
   for (int32_t id : s.bombs)
-    if (EGenericObject* bomb = Kalen03Object(id))
+    if (EGenericObject* bomb = kalen03::ObjectById(id))
       bomb->PushAction<EActionBomb>(APM_REPLACE, s.bombPartFailTime + 100.0f, 1);
   GetMissionHost().ShowMouseCursor();
 }
@@ -585,16 +595,16 @@ void EMissionKalen03::StartAttack(EPerson* person) {
   }
   s.attackStarted = true;
   PlayHint("M03_tvkalen_hint07");
-  Kalen03SetMusicLevel(0.1f);
+  kalen03::SetMusicLevel(0.1f);
   AddProgress(kProgressStep);
   // By identifier: an activation may change the records' persons.
   std::vector<int32_t> ids;
   for (const ExtremistRecord& extremist : s.extremists) ids.push_back(extremist.personId);
-  for (int32_t id : ids) ActivateExtremist(Kalen03Person(id));
+  for (int32_t id : ids) ActivateExtremist(kalen03::PersonById(id));
 }
 
 void EMissionKalen03::ActivateExtremist(EPerson* person) {
-  if (person == nullptr || !Kalen03IsHealthy(*person) || person->GetVehicleId() >= 0 || person->IsInContainer())
+  if (person == nullptr || !kalen03::IsHealthy(*person) || person->GetVehicleId() >= 0 || person->IsInContainer())
     return;
   person->Show();
   person->ClearFlag(OF_HIDDEN);
@@ -605,18 +615,19 @@ void EMissionKalen03::ActivateExtremist(EPerson* person) {
                                                               : nullptr;
     if (path != nullptr) person->SetPath(path, true, 0.0f, false);
   }
+  person->PushAction<EActionEquipWeapon>(APM_REPLACE, true);
   person->SetBehaviour(12);
 }
 
 void EMissionKalen03::UpdateCalmMusic() {
   if (mState.phaseTwo) return;
   for (const ExtremistRecord& extremist : mState.extremists) {
-    const EPerson* person = Kalen03Person(extremist.personId);
-    if (person != nullptr && Kalen03IsHealthy(*person) && person->GetVehicleId() < 0 && !person->IsInContainer() &&
+    const EPerson* person = kalen03::PersonById(extremist.personId);
+    if (person != nullptr && kalen03::IsHealthy(*person) && person->GetVehicleId() < 0 && !person->IsInContainer() &&
         !person->IsLinked())
       return;
   }
-  Kalen03SetMusicLevel(0.0f);
+  kalen03::SetMusicLevel(0.0f);
 }
 
 // =============================================================================================
@@ -637,7 +648,7 @@ void EMissionKalen03::PlayHintOnce(Hint flag, const char* textId) {
 int32_t EMissionKalen03::CountBurning(const std::vector<int32_t>& ids) const {
   int32_t burning = 0;
   for (int32_t id : ids)
-    if (const EGenericObject* object = Kalen03Object(id); object != nullptr && object->IsBurning()) ++burning;
+    if (const EGenericObject* object = kalen03::ObjectById(id); object != nullptr && object->IsBurning()) ++burning;
   return burning;
 }
 
@@ -647,7 +658,7 @@ int32_t EMissionKalen03::UpdateObjectives() {
   if (!s.phaseTwo) {
     int32_t gone = 0;
     for (const ExtremistRecord& extremist : s.extremists) {
-      const EPerson* person = Kalen03Person(extremist.personId);
+      const EPerson* person = kalen03::PersonById(extremist.personId);
       if (person == nullptr || person->GetVehicleId() < 0) ++gone;
     }
     s.extremistsHandled = kExtremistCount - gone;
@@ -697,7 +708,7 @@ int32_t EMissionKalen03::UpdateObjectives() {
         s.objective5ProgressGiven = true;
         AddProgress(kProgressStep);
       }
-      Kalen03SetMusicLevel(0.0f);
+      kalen03::SetMusicLevel(0.0f);
     }
     // Later lines override earlier ones.
     if (s.civilianDied) s.failReason = 1;
@@ -713,7 +724,7 @@ int32_t EMissionKalen03::UpdateObjectives() {
   // 4. Failures wait for the end of a cut-scene and of the achievement popup.
   MissionAchievements& achievements = GetMissionAchievements();
   if (s.failReason > 0 && !achievements.IsPopupShown() && s.stage == kStageNone) {
-    Kalen03SetMusicLevel(0.4f);
+    kalen03::SetMusicLevel(0.4f);
     return 2;
   }
   // 5-6.
@@ -725,7 +736,7 @@ int32_t EMissionKalen03::UpdateObjectives() {
     achievements.ShowPopup(kAchievement);
   }
   if (achievements.IsPopupShown()) return 0;
-  Kalen03SetMusicLevel(0.5f);
+  kalen03::SetMusicLevel(0.5f);
   // The window opens once a game (its continue button ends the mission).
   if (!mProgressWindowOpened) {
     mProgressWindowOpened = true;
@@ -806,7 +817,7 @@ void EMissionKalen03::OnPersonInjured(EPerson* person) {
       PlayHint("M03_tvkalen_hint_nachschub_04");
     }
     if (!s.phaseTwo && person->mCompanionID > 0) {
-      EPerson* companion = Kalen03Person(person->mCompanionID);
+      EPerson* companion = kalen03::PersonById(person->mCompanionID);
       if (companion != nullptr && companion->GetRoleType() == PRT_GANGSTER) ActivateExtremist(companion);
     }
     PlayHintOnce(kHint00, "M03_tvkalen_hint00");
@@ -820,7 +831,7 @@ void EMissionKalen03::OnPersonInjured(EPerson* person) {
   if (scene != nullptr) {
     for (auto* node = scene->mPersons.First(); node != nullptr; node = scene->mPersons.Next(node)) {
       const EPerson* other = ToPerson(node->mValue);
-      if (other == nullptr || other == person || !Kalen03IsHealthy(*other)) continue;
+      if (other == nullptr || other == person || !kalen03::IsHealthy(*other)) continue;
       doctor = doctor || other->IsDoctor();
       paramedic = paramedic || other->IsParamedic();
     }
@@ -881,12 +892,12 @@ bool EMissionKalen03::IsIgnitionAllowed(EGenericObject* object, Actor* fireObjec
   if (s.bombFailure) return true;
   const BLString narrow = object->GetName();
   const char* name = narrow.GetText();
-  if (Kalen03Contains(name, "obj_fire_camp")) {
+  if (kalen03::Contains(name, "obj_fire_camp")) {
     const int32_t burning = CountBurning(s.campFires);
     if (burning == s.hint17CampFires) PlayHintOnce(kHint17, "M03_tvkalen_hint17");
     if (burning == s.maxBurningCampFires) s.failCampFires = true;
   }
-  if (Kalen03Contains(name, "obj_fire_drilling")) {
+  if (kalen03::Contains(name, "obj_fire_drilling")) {
     s.achievementEligible = false;
     const int32_t burning = CountBurning(s.drillingFires);
     PlayHintOnce(kHint18, "M03_tvkalen_hint18");
@@ -909,7 +920,7 @@ bool EMissionKalen03::IsShowAllowed(int32_t objectId) {
     const bool due = wave == 1 ? s.revealed : s.secondPhaseBegun;
     if (!due || s.stage != kStageNone) return false;
     // Its own wait first, then the next request shows it.
-    if (EGenericObject* vehicle = Kalen03Object(objectId)) {
+    if (EGenericObject* vehicle = kalen03::ObjectById(objectId)) {
       const EVehicle* asVehicle = ToVehicle(vehicle);
       vehicle->PushAction<EActionWait>(APM_APPEND, asVehicle != nullptr ? asVehicle->mStartDelay : 0.0f);
     }
@@ -925,641 +936,3 @@ bool EMissionKalen03::IsPersonAttractable(EPerson* person) {
   return role == PRT_SQUAD || (role == PRT_CIVILIAN && IsCivilWorker(*person));
 }
 
-// =============================================================================================
-// Bombs, countdown and the bomb failure
-// =============================================================================================
-
-int32_t EMissionKalen03::BombIndex(int32_t objectId) const {
-  if (objectId == -1) return -1;
-  for (int i = 0; i < kBombCount; ++i)
-    if (mState.bombs[i] == objectId) return i;
-  return -1;
-}
-
-void EMissionKalen03::StepCountdown(float seconds) {
-  State& s = mState;
-  if (s.bombsDefused >= kBombCount) {
-    GetMissionHost().SetNavigatorCountdown("");
-    mTimers.Remove(kTimerNames[kTimerCountdown]);
-    return;
-  }
-  s.countdown = std::max(0.0f, s.countdown - seconds);
-  const int whole = static_cast<int>(s.countdown);
-  char text[16];
-  std::snprintf(text, sizeof(text), "%02d:%02d", whole / 60, whole % 60);
-  GetMissionHost().SetNavigatorCountdown(text);
-}
-
-bool EMissionKalen03::IsCommandAllowed(const char* command, EGenericObject* unit, EGenericObject* target) {
-  if (command == nullptr || unit == nullptr || target == nullptr || !Kalen03SameName(command, "Use")) return true;
-  // One engineer to a bomb: the other's use of the same target refuses the command.
-  for (int32_t id : mState.engineers) {
-    const EGenericObject* engineer = Kalen03Object(id);
-    const auto* use = engineer != nullptr ? dynamic_cast<const EActionUse*>(engineer->FindAction("EActionUse")) : nullptr;
-    if (use != nullptr && use->GetTargetId() == target->GetId()) return false;
-  }
-  return true;
-}
-
-int32_t EMissionKalen03::OnActionStart(const char* className, EActionInfo* info) {
-  if (className == nullptr || info == nullptr || !Kalen03SameName(className, "EActionUse")) return 0;
-  if (BombIndex(info->GetInt(1)) < 0) return 0;
-  // The use action hands the mission its duration to change.
-  if (const void* duration = info->GetPointer(3)) *static_cast<float*>(const_cast<void*>(duration)) = mState.bombDefuseTime;
-  CheckRevealExtremists();
-  return 0;
-}
-
-void EMissionKalen03::OnObjectUsed(EGenericObject* user, EGenericObject* object) {
-  (void)user;
-  State& s = mState;
-  if (object == nullptr || BombIndex(object->GetId()) < 0) return;
-  if (s.stage == kStageBombFlight || s.stage == kStageBombExplosion) return;
-  if (object->IsHidden() || static_cast<bool>(object->mBurning)) return;
-  object->Hide();
-  ++s.bombsDefused;
-  mObjectives.SetCurrent(kObjective01, s.bombsDefused);
-  if (s.bombsDefused < kBombCount) {
-    // Bombs defused within one second play the hint once more when the timer ends.
-    if (mTimers.IsRunning(kTimerNames[kTimerBombDefuse])) {
-      s.hint20Pending = true;
-    } else {
-      PlayHint("M03_tvkalen_hint20");
-      mTimers.Restart(kTimerNames[kTimerBombDefuse]);
-    }
-  } else {
-    PlaySupervisorMessage("M03_tvkalen_superv_obj01");
-    mObjectives.SetSolved(kObjective01, true);
-  }
-  CheckRevealExtremists();
-}
-
-void EMissionKalen03::StartBombFailScene() {
-  State& s = mState;
-  EScene* scene = EScene::Get();
-  if (scene == nullptr) return;
-  eng::Vec4 look{0.0f, 0.0f, 0.0f, 1.0f};
-  if (scene->mCamera != nullptr) look = scene->mCamera->GetLookAtPoint();
-  // The nearest armed, shown bomb to where the camera looks (the first of equal ones).
-  int chosen = -1;
-  float best = 0.0f;
-  for (int i = 0; i < kBombCount; ++i) {
-    const EGenericObject* bomb = Kalen03Object(s.bombs[i]);
-    if (bomb == nullptr || bomb->IsHidden() || bomb->FindAction("EActionBomb") == nullptr) continue;
-    const float dx = bomb->mPosition.x - look.x;
-    const float dy = bomb->mPosition.y - look.y;
-    const float dz = bomb->mPosition.z - look.z;
-    const float distance = dx * dx + dy * dy + dz * dz;
-    if (chosen < 0 || distance < best) {
-      chosen = i;
-      best = distance;
-    }
-  }
-  if (chosen < 0) return;
-  EMissionCameraFlight& flight = s.flights[kFlightBomb];
-  char path[16];
-  std::snprintf(path, sizeof(path), "bomb%02d", chosen + 1);
-  flight.path = BLString(path);
-  flight.value1 = 300.0f;
-  flight.value2 = 0.0f;
-  flight.skip = false;
-  flight.flag = false;
-  if (GameCamera* camera = GetCameraController()) camera->BeginCutscene(true, false);
-  flight.Start(true);
-  s.stage = kStageBombFlight;
-  zq_gamespeed.SetFloat(s.slowMotionSpeed);
-  s.bombFailure = true;
-}
-
-void EMissionKalen03::StartBombExplosionScene() {
-  State& s = mState;
-  if (GameCamera* camera = GetCameraController()) camera->BeginCutscene(true, false);
-  s.flights[kFlightExplosion].Start(false);
-  s.stage = kStageBombExplosion;
-  zq_gamespeed.SetFloat(1.0f);
-  for (int32_t id : s.bombs) {
-    EGenericObject* bomb = Kalen03Object(id);
-    if (bomb != nullptr && bomb->FindAction("EActionBomb") != nullptr)
-      bomb->PushAction<EActionBomb>(APM_REPLACE, 0.1f, 1);
-  }
-  mTimers.Restart(kTimerNames[kTimerShowBombExplosion]);
-}
-
-void EMissionKalen03::EndBombCutscene() {
-  EndLetterbox(0.0f);
-  if (GameCamera* camera = GetCameraController()) camera->EndCutscene(false, 0.0f);
-  mState.stage = kStageNone;
-  GetMissionHost().ShowMouseCursor();
-}
-
-// =============================================================================================
-// Extremists and the drone
-// =============================================================================================
-
-void EMissionKalen03::CheckRevealExtremists() {
-  State& s = mState;
-  if (s.bombsDefused < 3 || s.revealed) return;
-  int busy = 0;
-  for (int32_t id : s.engineers) {
-    const EGenericObject* engineer = Kalen03Object(id);
-    if (engineer != nullptr && engineer->FindAction("EActionUse") != nullptr && engineer->GetActionCount() == 1)
-      ++busy;
-  }
-  if (busy > 0) RevealExtremists();
-}
-
-void EMissionKalen03::RevealExtremists() {
-  State& s = mState;
-  if (s.revealed) return;
-  s.revealed = true;
-  PlaySupervisorMessage("M03_tvkalen_superv_obj02");
-  mObjectives.AddWithCounts(kObjective02, 0, kExtremistCount);
-  // They stay hidden until they find a target or are activated.
-  for (const ExtremistRecord& extremist : s.extremists)
-    if (EPerson* person = Kalen03Person(extremist.personId)) person->ClearFlag(OF_HIDDEN);
-  mTimers.Restart(kTimerNames[kTimerHint05]);
-  mTimers.Restart(kTimerNames[kTimerAttackerStart]);
-  AddProgress(kProgressStep);
-}
-
-void EMissionKalen03::HideAgain(EPerson& person) {
-  if (person.FindAction("EActionSetStunned") != nullptr || person.FindAction("EActionShoot") != nullptr) return;
-  if (!Kalen03IsHealthy(person) || person.IsLinked() || person.GetVehicleId() >= 0) return;
-  if (mState.attackStarted || person.GetId() == mState.droneTargetId) return;
-  person.Hide();
-}
-
-int32_t EMissionKalen03::OnTag(EGenericObject* unit, const char* tag) {
-  if (unit == nullptr || tag == nullptr) return 1;
-  if (Kalen03SameName(tag, "becomeHidden")) {
-    if (EPerson* person = ToPerson(unit)) HideAgain(*person);
-  } else if (Kalen03SameName(tag, "startwheelanimation")) {
-    StartWheelScene();
-  }
-  return 1;
-}
-
-int32_t EMissionKalen03::OnActionEnd(const char* className, EActionInfo* info) {
-  if (className == nullptr || info == nullptr) return 0;
-  if (Kalen03SameName(className, "EActionSetStunned") && !mState.attackStarted) {
-    EPerson* person = ToPerson(info->owner);
-    if (person != nullptr && FindExtremist(person->GetId()) != nullptr)
-      person->PushAction<EActionTag>(APM_REPLACE, "becomeHidden");
-  } else if (Kalen03SameName(className, "EActionUnlinkPerson")) {
-    ActivateExtremist(ToPerson(info->GetObject(1)));
-  }
-  return 0;
-}
-
-void EMissionKalen03::OnGangsterFound(EPerson* person) {
-  State& s = mState;
-  if (person == nullptr || person->GetId() == s.droneTargetId) return;
-  s.droneTargetId = person->GetId();
-  PlayHint("M03_tvkalen_hint06");
-  s.hints[kHint06] = true;
-  person->mSelectable = true;
-}
-
-void EMissionKalen03::OnAfterCommand(const char* command, EGenericObject* unit, EGenericObject* target) {
-  (void)unit;
-  if (command == nullptr) return;
-  State& s = mState;
-  if (Kalen03SameName(command, "CallDrone")) {
-    if (EGenericObject* hidden = Kalen03Object(s.droneTargetId))
-      hidden->PushAction<EActionTag>(APM_APPEND, "becomeHidden");
-    s.droneTargetId = -1;
-  } else if (Kalen03SameName(command, "SendDrone")) {
-    s.hints[kHint05] = true;
-  } else if (Kalen03SameName(command, "Heal")) {
-    if (ToPerson(target) != nullptr) s.hints[kHint12Timer] = true;
-  } else if (Kalen03SameName(command, "Extinguish")) {
-    if (s.phaseTwo) s.hints[kHint16] = true;
-  } else if (Kalen03SameName(command, "Use")) {
-    s.hints[kHint02] = true;
-  }
-}
-
-int32_t EMissionKalen03::OnPathEnd(Actor* path, EGenericObject* object) {
-  (void)path;
-  if (object == nullptr) return 0;
-  if (object->GetRoleType() == PRT_GANGSTER)
-    if (ExtremistRecord* extremist = FindExtremist(object->GetId())) extremist->reachedPathEnd = true;
-  if (object->GetId() == mState.terroristId) mState.failEscaped = true;
-  if (object->GetId() == mState.rocketId)
-    if (EGenericObject* terrorist = Kalen03Object(mState.terroristId))
-      if (auto* shot = dynamic_cast<EActionShootRocket*>(terrorist->FindAction("EActionShootRocket")))
-        shot->SetImpactNow(true);
-  return 0;
-}
-
-void EMissionKalen03::OnPersonTransported(EGenericObject* vehicle, EPerson* person) {
-  (void)vehicle;
-  UpdateCalmMusic();
-  if (person == nullptr) return;
-  State& s = mState;
-  for (auto it = s.extremists.begin(); it != s.extremists.end(); ++it) {
-    if (it->personId != person->GetId()) continue;
-    person->SetBehaviour(1);
-    s.extremists.erase(it);
-    ++s.extremistsHandled;
-    if (s.extremistsHandled == s.numKilledAttacker && !s.attackStarted) StartAttack(nullptr);
-    if (s.extremistsHandled == kExtremistCount && !s.convoyReleased) StartEscapeScene();
-    return;
-  }
-  if (person->GetId() == s.terroristId) {
-    s.terroristInVehicle = true;
-    mObjectives.SetSolved(kObjective06, true);
-  }
-}
-
-// =============================================================================================
-// Named timers
-// =============================================================================================
-
-void EMissionKalen03::OnTimer(const char* name, float seconds) {
-  if (name == nullptr) return;
-  State& s = mState;
-  auto is = [&](Timer timer) { return Kalen03SameName(name, kTimerNames[timer]); };
-  auto hintUnlessFlagged = [&](Hint flag, const char* textId) {
-    if (!s.hints[flag]) PlayHint(textId);
-    s.hints[flag] = true;
-  };
-  const bool bombsLeft = s.bombsDefused < kBombCount;
-  if (is(kTimerCountdown)) {
-    StepCountdown(seconds);
-  } else if (is(kTimerBombFail)) {
-    if (bombsLeft) StartBombFailScene();
-  } else if (is(kTimerShowBombExplosion)) {
-    EndBombCutscene();
-  } else if (is(kTimerHint16)) {
-    hintUnlessFlagged(kHint16, "M03_tvkalen_hint16");
-  } else if (is(kTimerHint02)) {
-    hintUnlessFlagged(kHint02, "M03_tvkalen_hint02");
-  } else if (is(kTimerHint03)) {
-    if (bombsLeft) PlayHint("M03_tvkalen_hint03");
-    s.hints[kHint03] = true;
-  } else if (is(kTimerHint04)) {
-    if (bombsLeft) PlayHint("M03_tvkalen_hint04");
-    s.hints[kHint04] = true;
-  } else if (is(kTimerHint05)) {
-    hintUnlessFlagged(kHint05, "M03_tvkalen_hint05");
-  } else if (is(kTimerHint10)) {
-    if (!s.phaseTwo) PlayHint("M03_tvkalen_hint10");
-    s.hints[kHint10] = true;
-  } else if (is(kTimerHint11)) {
-    hintUnlessFlagged(kHint11, "M03_tvkalen_hint11");
-  } else if (is(kTimerHint12)) {
-    hintUnlessFlagged(kHint12Timer, "M03_tvkalen_hint12");
-  } else if (is(kTimerBombDefuse)) {
-    if (s.hint20Pending) {
-      PlayHint("M03_tvkalen_hint20");
-      s.hint20Pending = false;
-    }
-  } else if (is(kTimerAttackerStart)) {
-    if (!s.attackStarted) StartAttack(nullptr);
-  }
-  else if (is(kTimerShooterIdleCutscene)) {
-    if (EGenericObject* terrorist = Kalen03Object(s.terroristId))
-      terrorist->PushAction<EActionSwitchAnim>(APM_NEXT, "rocketlauncher_aming", true);
-  } else if (is(kTimerShooterIdle)) {
-    // The terrorist acts only when present (the scene ends without it all the same).
-    if (EPerson* terrorist = Kalen03Person(s.terroristId)) {
-      terrorist->SetEquipment(64);
-      PlayHint("M03_tvkalen_hint14");
-    }
-  } else if (Kalen03HasPrefix(name, "action0") && std::strlen(name) == 8 && name[7] >= '1' && name[7] <= '7') {
-    const int index = name[7] - '1';
-    EScene* scene = EScene::Get();
-    for (int32_t id : s.effects[index])
-      if (EGenericObject* effect = Kalen03Object(id)) {
-        effect->Show();
-        effect->StartEffects();
-      }
-    if (index == 0 && !s.carAction.empty() && scene != nullptr) {
-      if (Actor* car = scene->FindActor(s.carAction.front())) scene->RemoveGenericObject(car);
-      s.carAction.erase(s.carAction.begin());
-    }
-  } else if (is(kTimerActionWorker)) {
-    for (int32_t id : s.actionWorkers)
-      if (EPerson* worker = Kalen03Person(id)) worker->SetEscaping(true, true, true);
-  } else if (is(kTimerSoundConvoyHitWheel)) {
-    Game::PlaySample2D("mod:Audio/FX/destruction/explosion05.wav");
-    Game::PlaySample2D("mod:Audio/FX/destruction/bigwheel_crash.wav");
-  } else if (is(kTimerSoundWheelOnGround)) {
-    Game::PlaySample2D("mod:Audio/FX/destruction/traincrash02.wav");
-  } else if (is(kTimerCamShake)) {
-    if (GameCamera* camera = GetCameraController()) camera->Shake(s.shakeDuration, s.shakeStrength, false);
-  } else if (is(kTimerCameraWait)) {
-    if (GameCamera* camera = GetCameraController()) camera->BeginCutscene(false, false);
-    s.flights[kFlightWheel].Start(false);
-    zq_gamespeed.SetFloat(s.sceneTwoSlowMotionSpeed);
-    s.stage = kStageRocket;
-  } else if (is(kTimerCameraWaitAfter)) {
-    if (GameCamera* camera = GetCameraController()) camera->StartLetterbox(0.0f, true, s.blackScreen);
-    mTimers.Restart(kTimerNames[kTimerBlackBars]);
-  } else if (is(kTimerBlackBars)) {
-    EndRocketScene();
-  } else if (is(kTimerStartFire)) {
-    for (int32_t id : s.sceneTwoBurn)
-      if (EGenericObject* object = Kalen03Object(id)) object->IgniteHeatedFireObjects();
-    if (EGenericObject* house = Kalen03Object(s.houseId)) house->IgniteHeatedFireObjects();
-  }
-}
-
-// =============================================================================================
-// Convoy, escape scene and rocket scene
-// =============================================================================================
-
-int32_t EMissionKalen03::ConvoyPosition(const EGenericObject* object) const {
-  if (object == nullptr) return -1;
-  for (size_t i = 0; i < mState.convoy.size(); ++i)
-    if (mState.convoy[i] == object->GetId()) return static_cast<int32_t>(i);
-  return -1;
-}
-
-int32_t EMissionKalen03::OnMoveCollision(EGenericObject* mover, EGenericObject* obstacle, int32_t step) {
-  (void)step;
-  State& s = mState;
-  const int32_t a = ConvoyPosition(mover);
-  const int32_t b = ConvoyPosition(obstacle);
-  const int32_t k = b >= 0 ? b : a;
-  const char* hint10 = kTimerNames[kTimerHint10];
-  auto convoyVehicle = [&](int32_t position) { return Kalen03Object(s.convoy[static_cast<size_t>(position)]); };
-  if (s.blockedConvoyPosition < 0) {
-    if ((a >= 0) != (b >= 0)) {
-      if (k > 0) {
-        s.blockedConvoyPosition = k;
-        mTimers.Stop(hint10);
-        mTimers.Restart(hint10);
-        for (int32_t i = 0; i < k; ++i)
-          if (EGenericObject* vehicle = convoyVehicle(i)) vehicle->SetPathMode(true);
-      } else if (!mTimers.IsRunning(hint10)) {
-        mTimers.Stop(hint10);
-        mTimers.Restart(hint10);
-      }
-    } else if (mTimers.IsRunning(hint10)) {
-      mTimers.Remove(hint10);
-    }
-  } else if (a >= 0 && b >= 0) {
-    const int32_t jam = s.blockedConvoyPosition;
-    if ((a == jam && b == jam - 1) || (a == jam - 1 && b == jam)) {
-      if (EGenericObject* vehicle = convoyVehicle(jam - 1)) vehicle->SetPathMode(false);
-      s.blockedConvoyPosition = -1;
-    }
-  }
-  return 0;
-}
-
-void EMissionKalen03::ShowConvoy() {
-  State& s = mState;
-  if (s.convoyReleased) return;
-  s.convoyReleased = true;
-  for (int32_t id : s.convoy)
-    if (EGenericObject* vehicle = Kalen03Object(id)) vehicle->Show();
-  Kalen03SetMusicLevel(0.2f);
-}
-
-void EMissionKalen03::StartEscapeScene() {
-  State& s = mState;
-  if (s.stage != kStageNone) return;
-  if (GameCamera* camera = GetCameraController()) camera->BeginCutscene(false, false);
-  s.flights[kFlightRocket].Start(true);
-  s.stage = kStageEscape;
-  EScene* scene = EScene::Get();
-  if (EPerson* terrorist = Kalen03Person(s.terroristId)) {
-    terrorist->SetRole(PRT_GANGSTER, true);
-    auto* path = scene != nullptr && s.terroristPathId != -1 ? dynamic_cast<EPath*>(scene->FindPath(s.terroristPathId))
-                                                              : nullptr;
-    if (path != nullptr) terrorist->SetPath(path, true, 0.0f, false);
-    terrorist->Show();
-    terrorist->ClearFlag(OF_HIDDEN);
-    terrorist->SetAnimation(BLString("rocketlauncher_idle"), true, false, false);
-    terrorist->PushAction<EActionNOP>(APM_NEXT);
-  }
-  if (EGenericObject* launcher = Kalen03Object(s.launcherId)) {
-    launcher->Show();
-    launcher->ClearFlag(OF_HIDDEN);
-    launcher->SetAnimation(BLString("idle"), true, false, false);
-    launcher->PushAction<EActionNOP>(APM_NEXT);
-  }
-  TeleportUnits();
-}
-
-void EMissionKalen03::TeleportUnits() {
-  State& s = mState;
-  EScene* scene = EScene::Get();
-  if (scene == nullptr) return;
-  auto* away = dynamic_cast<VirtualObject*>(scene->FindVirtualObject(s.teleportAwayId));
-  auto* to = dynamic_cast<VirtualObject*>(scene->FindVirtualObject(s.teleportToId));
-  if (away != nullptr && to != nullptr && to->GetPolygon() != nullptr) {
-    away->CheckObjects(AK_PERSON | AK_VEHICLE);
-    std::vector<int32_t> found;
-    for (Actor* actor : away->GetFoundObjects())
-      if (actor != nullptr) found.push_back(actor->GetId());
-    const eng::Vec3 centre = to->GetPolygon()->GetCenter();
-    const EGenericObject* terrorist = Kalen03Object(s.terroristId);
-    for (int32_t id : found) {
-      EGenericObject* object = Kalen03Object(id);
-      if (object == nullptr) continue;
-      EPerson* person = ToPerson(object);
-      EVehicle* vehicle = ToVehicle(object);
-      eng::Vec3 around = centre;
-      eng::Mat3 rotation = object->mRotation;
-      if (person != nullptr) {
-        if (person->GetRoleType() != PRT_SQUAD || !Kalen03IsHealthy(*person)) continue;
-      } else if (vehicle != nullptr) {
-        if (vehicle->IsWrecked() || vehicle->GetFunctionType() == 0) continue;
-        vehicle->ClearActions();
-        around = {vehicle->mTargetPosition.x, vehicle->mTargetPosition.y, vehicle->mTargetPosition.z};
-      } else {
-        continue;
-      }
-      // A unit without room anywhere stays where it is: the player keeps it.
-      for (float radius : {200.0f, 700.0f, 1000.0f}) {
-        eng::Vec3 point = around;
-        if (!GetSceneRouteFinder().FindFreePosition(object, point, radius, 50.0f, 0)) continue;
-        if (person != nullptr && terrorist != nullptr) {
-          // Turned to look at the terrorist.
-          const float heading = std::atan2(terrorist->mPosition.y - point.y, terrorist->mPosition.x - point.x);
-          rotation = eng::RotationZ(heading);
-        }
-        object->SetTransformAndPlace(point, rotation);
-        break;
-      }
-    }
-  }
-  for (int zone = 0; zone < 2; ++zone)
-    for (int32_t id : s.wheelZones[zone])
-      if (auto* wheel = dynamic_cast<VirtualObject*>(scene->FindVirtualObject(id))) {
-        wheel->AddTerrainClass(BLString(zone == 0 ? "Freely accessible" : "Barricade"));
-        GetSceneRouteFinder().UpdateTerrainClass(wheel);
-      }
-}
-
-void EMissionKalen03::OnTrigger(const char* triggerName, EGenericObject* object) {
-  if (triggerName == nullptr) return;
-  State& s = mState;
-  if (Kalen03SameName(triggerName, "startcutscene")) {
-    if (!s.phaseTwo && object != nullptr && !s.convoy.empty() && object->GetId() == s.convoy.front())
-      StartRocketScene();
-  } else if (Kalen03SameName(triggerName, "escape")) {
-    PlayHintOnce(kHint15, "M03_tvkalen_hint15");
-  }
-}
-
-void EMissionKalen03::StartRocketScene() {
-  State& s = mState;
-  const char* cameraWait = kTimerNames[kTimerCameraWait];
-  if (mTimers.IsRunning(cameraWait)) return;
-  mTimers.Restart(cameraWait);
-  if (EPerson* terrorist = Kalen03Person(s.terroristId)) {
-    terrorist->PushAction<EActionWait>(APM_REPLACE, s.shooterIdle);
-    EActionShootRocket::Setup setup;
-    setup.flightObjectIds = s.rocketTrail;
-    setup.launchObjectIds = s.rocketTrail2;
-    setup.rocketId = s.rocketId;
-    setup.targetId = s.convoy.empty() ? -1 : s.convoy.front();
-    setup.launcherId = s.launcherId;
-    setup.impactObjectIds = s.rocketTargetExplosion;
-    setup.pathId = s.rocketPathId;
-    terrorist->PushAction<EActionShootRocket>(APM_APPEND, s.shooterAiming, setup);
-    terrorist->PushAction<EActionTag>(APM_APPEND, "startwheelanimation");
-    terrorist->PushAction<EActionNOP>(APM_APPEND);
-    terrorist->SetRole(PRT_GANGSTER, true);
-    terrorist->SetBehaviour(1);
-  }
-  if (EGenericObject* launcher = Kalen03Object(s.launcherId)) launcher->PushAction<EActionWait>(APM_REPLACE, s.shooterIdle);
-  mTimers.Restart(kTimerNames[kTimerShooterIdleCutscene]);
-}
-
-void EMissionKalen03::OnCollision(EGenericObject* first, EGenericObject* second, const eng::Vec4& point,
-                                  const eng::Vec4& normal, float force) {
-  (void)point;
-  (void)normal;
-  (void)force;
-  State& s = mState;
-  if (s.stage != kStageRocket || first == nullptr || second == nullptr || s.convoy.empty()) return;
-  const int32_t lead = s.convoy.front();
-  const bool touch = (first->GetId() == s.rocketId && second->GetId() == lead) ||
-                     (second->GetId() == s.rocketId && first->GetId() == lead);
-  if (!touch) return;
-  for (int32_t id : s.rocketTargetExplosion)
-    if (EGenericObject* effect = Kalen03Object(id)) effect->Show();
-}
-
-void EMissionKalen03::StartWheelScene() {
-  State& s = mState;
-  auto show = [](const std::vector<int32_t>& ids, bool shown) {
-    for (int32_t id : ids)
-      if (EGenericObject* object = Kalen03Object(id)) {
-        if (shown)
-          object->Show();
-        else
-          object->Hide();
-      }
-  };
-  show(s.wheelBefore, false);
-  for (int32_t id : s.wheelAction)
-    if (EGenericObject* wheel = Kalen03Object(id)) {
-      wheel->Show();
-      wheel->SetAnimation(BLString("none"), true, false, false);
-      wheel->PushAction<EActionWait>(APM_REPLACE, s.wheelDelay);
-      wheel->PushAction<EActionSwitchAnim>(APM_APPEND, "action", false);
-    }
-  if (EGenericObject* house = Kalen03Object(s.houseId)) {
-    house->SetAnimation(BLString("none"), true, false, false);
-    house->PushAction<EActionWait>(APM_REPLACE, s.houseDelay);
-    house->PushAction<EActionSwitchAnim>(APM_APPEND, "action", false);
-  }
-  if (!s.convoy.empty())
-    if (EGenericObject* lead = Kalen03Object(s.convoy.front())) lead->Hide();
-  for (int32_t id : s.carAction)
-    if (EGenericObject* car = Kalen03Object(id)) {
-      car->Show();
-      car->ResumeAnimations();
-    }
-  show(s.rocketDebris, true);
-  for (int32_t id : s.sceneOne)
-    if (EPerson* person = Kalen03Person(id)) person->Hide();
-  for (int32_t id : s.convoy)
-    if (EGenericObject* vehicle = Kalen03Object(id)) vehicle->SetPathMode(true);
-  show(s.treeBefore, false);
-  show(s.treeAction, true);
-  show(s.actionWorkers, true);
-  for (int i = kTimerAction01; i <= kTimerAction07; ++i) mTimers.Restart(kTimerNames[i]);
-  for (int i : {kTimerStartFire, kTimerCamShake, kTimerActionWorker, kTimerSoundConvoyHitWheel, kTimerSoundWheelOnGround})
-    mTimers.Restart(kTimerNames[i]);
-  Game::PlaySample2D("mod:Audio/FX/destruction/explosion03.wav");
-}
-
-void EMissionKalen03::EndRocketScene() {
-  State& s = mState;
-  if (GameCamera* camera = GetCameraController()) camera->EndCutscene(false, 0.0f);
-  s.stage = kStageNone;
-  // The rocket flight ran in slow motion: the game goes on at normal speed.
-  zq_gamespeed.SetFloat(1.0f);
-  EScene* scene = EScene::Get();
-  if (scene != nullptr && scene->mCamera != nullptr)
-    if (const CameraPoint* point = scene->FindCameraPoint("start2")) {
-      scene->mCamera->SetPosition(eng::Vec3{point->mPosition.x, point->mPosition.y, point->mPosition.z});
-      scene->mCamera->SetOrientation(point->mAngles.x, point->mAngles.y, point->mAngles.z);
-    }
-  GetMissionHost().ShowMouseCursor();
-  mObjectives.AddWithCounts(kObjective03, 0, GetCounter("Injured Persons"));
-  mObjectives.Add(kObjective06);
-  // Without the terrorist its steps are skipped and the scene still ends.
-  if (EPerson* terrorist = Kalen03Person(s.terroristId)) {
-    terrorist->PushAction<EActionWait>(APM_REPLACE, s.shooterIdleTime);
-    mTimers.Restart(kTimerNames[kTimerShooterIdle]);
-    if (scene != nullptr)
-      if (auto* escape = dynamic_cast<EPath*>(scene->FindPathByCString("teroroist_escapepath"))) {
-        const eng::Vec4 start = escape->GetStartPoint();
-        terrorist->SetPositionVector(eng::Vec3{start.x, start.y, start.z});
-      }
-  }
-  AddProgress(kProgressStep);
-  StartSecondPhase();
-}
-
-void EMissionKalen03::StartSecondPhase() {
-  State& s = mState;
-  if (s.phaseTwo) return;
-  s.phaseTwo = true;
-  s.secondPhaseBegun = true;
-  for (int i : {kTimerHint11, kTimerHint12, kTimerHint16}) mTimers.Restart(kTimerNames[i]);
-  EScene* scene = EScene::Get();
-  if (scene == nullptr) return;
-  if (auto* away = dynamic_cast<VirtualObject*>(scene->FindVirtualObject(s.teleportAwayId))) {
-    away->AddTerrainClass(BLString("Freely accessible"));
-    GetSceneRouteFinder().UpdateTerrainClass(away);
-  }
-  for (int32_t id : s.sceneTwo)
-    if (EGenericObject* object = Kalen03Object(id)) {
-      object->Show();
-      object->ClearFlag(OF_HIDDEN);
-    }
-  for (const SavedRate& saved : s.savedRates)
-    if (EPerson* person = Kalen03Person(saved.personId)) person->mInjuredLifeDrain = std::max(0.0f, saved.rate);
-  for (int32_t id : s.wheelAfter)
-    if (EGenericObject* object = Kalen03Object(id)) object->Show();
-  for (int32_t id : s.carAction)
-    if (Actor* car = scene->FindActor(id)) scene->RemoveGenericObject(car);
-  s.carAction.clear();
-  for (int32_t id : s.carAfter)
-    if (EGenericObject* object = Kalen03Object(id)) object->Show();
-  for (int32_t id : s.civilWorkers) {
-    EPerson* worker = Kalen03Person(id);
-    if (worker != nullptr && Kalen03SameName(worker->GetName().GetText(), "gazer") && !worker->IsHidden() &&
-        Kalen03IsHealthy(*worker))
-      worker->SetCivilianBehaviour(1);
-  }
-  std::vector<int32_t> removed;
-  for (const std::vector<int32_t>* list : {&s.sceneOne, &s.wheelBefore, &s.wheelAction, &s.rocketTrail})
-    removed.insert(removed.end(), list->begin(), list->end());
-  for (const std::vector<int32_t>& list : s.effects) removed.insert(removed.end(), list.begin(), list.end());
-  for (int32_t id : removed)
-    if (Actor* actor = scene->FindActor(id); actor != nullptr && Kalen03Object(id) != nullptr)
-      scene->RemoveGenericObject(actor);
-  for (std::vector<int32_t>* list : {&s.sceneOne, &s.wheelBefore, &s.wheelAction, &s.rocketTrail}) list->clear();
-  for (std::vector<int32_t>& list : s.effects) list.clear();
-}

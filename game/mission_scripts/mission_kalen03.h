@@ -376,6 +376,17 @@ class EMissionKalen03 : public EMission {
   // One step of the repeating countdown timer.
   void StepCountdown(float seconds);
   int32_t BombIndex(int32_t objectId) const;
+  // The extremists' ambush before the attack and their attack on the workers after it, each
+  // tick. An extremist acts at most every attack interval.
+  void UpdateAmbush();
+  void UpdateAttack();
+  // The extremist's person once its interval has passed and it is healthy, free and on foot.
+  EPerson* GetReadyExtremist(ExtremistRecord& extremist);
+  // A healthy squad member (or the role's current target) in sight range, in the same house and
+  // with nothing between: the first of the grid search.
+  EPerson* FindVisibleTarget(EPerson& person);
+  // The healthy civil worker nearest by edge distance (the role's current target counts 0).
+  EPerson* FindNearestWorker(EPerson& person);
   // Four extremists handled: the flight to the rocket, the terrorist and launcher shown, the
   // units in the rocket's zone moved out of it.
   void StartEscapeScene();
