@@ -27,6 +27,7 @@
 #include "game/objects/person_prototype.h"
 #include "game/persons/person.h"
 #include "game/persons/person_role.h"
+#include "game/persons/role_gangster.h"
 #include "game/scene/escene.h"
 #include "game/scene/record_versions.h"
 #include "game/session/game.h"
@@ -748,6 +749,67 @@ TEST_F(Kalen03Test, TheCountdownsEndFliesToTheNearestArmedShownBombInSlowMotionA
   mission->OnPersonInjured(worker);
   EXPECT_EQ(s.injuredWorkers, 0);
   (void)far;
+}
+
+TEST_F(Kalen03Test, AnExtremistSeesSquadMembersInRangeAndItsTargetButNoOtherCivilian) {
+  EPerson* extremist = AddPerson("extremist01", PRT_GANGSTER);
+  EPerson* candidate = AddPerson("candidate", PRT_SQUAD);
+  EPerson* civilian = AddPerson("civilian", PRT_CIVILIAN);
+  RecordingKalen03* mission = Start();
+  auto* role = dynamic_cast<PersonRoleGangster*>(extremist->GetRole());
+  ASSERT_NE(role, nullptr);
+  role->mReactionRange = 20.0f;  // 1000 units: the grid's cells around a square of 900, 990 at the most
+  extremist->SetPosition(0.0f, 0.0f, 0.0f);
+  civilian->SetPosition(5000.0f, 5000.0f, 0.0f);
+  struct Case {
+    const char* what;
+    float x, y;
+    bool seen;
+  };
+  const Case cases[] = {
+      {"near", 300.0f, 0.0f, true},
+      {"inside the square and the range", 700.0f, 700.0f, true},
+      {"inside the square, beyond the range", 710.0f, 710.0f, false},
+      {"just beyond the range", 995.0f, 0.0f, false},
+  };
+  for (const Case& c : cases) {
+    candidate->SetPosition(c.x, c.y, 0.0f);
+    EXPECT_EQ(mission->FindVisibleTarget(*extremist) == candidate, c.seen) << c.what;
+  }
+  // A civilian is seen only as the role's current target.
+  candidate->SetPosition(5000.0f, -5000.0f, 0.0f);
+  civilian->SetPosition(200.0f, 0.0f, 0.0f);
+  EXPECT_EQ(mission->FindVisibleTarget(*extremist), nullptr);
+  role->mTargetId = civilian->GetId();
+  EXPECT_EQ(mission->FindVisibleTarget(*extremist), civilian);
+  // An injured squad member is no target.
+  role->mTargetId = -1;
+  candidate->SetPosition(200.0f, 100.0f, 0.0f);
+  candidate->mInjuryState = 1;
+  EXPECT_EQ(mission->FindVisibleTarget(*extremist), nullptr);
+}
+
+TEST_F(Kalen03Test, AnExtremistActsOnlyOnceItsAttackIntervalHasPassed) {
+  EPerson* extremist = AddPerson("extremist01", PRT_GANGSTER);
+  RecordingKalen03* mission = Start();
+  EMissionKalen03::State& s = mission->GetState();
+  ASSERT_EQ(s.extremists.size(), 1u);
+  EMissionKalen03::ExtremistRecord& record = s.extremists[0];
+  int ready = 0;
+  int firstReady = -1;
+  for (int tick = 0; tick < 100; ++tick) {
+    if (mission->GetReadyExtremist(record) == nullptr) continue;
+    ++ready;
+    if (firstReady < 0) firstReady = tick;
+    record.timer = 0.0f;  // an extremist that acted starts its interval again
+  }
+  // 0.05 s a tick: not before 3 s have passed, and then once in the 100 ticks.
+  EXPECT_GE((firstReady + 1) * 0.05f, 3.0f - 1e-3f);
+  EXPECT_LE(firstReady, 60);
+  EXPECT_EQ(ready, 1);
+  extremist->mInjuryState = 1;
+  record.timer = 10.0f;
+  EXPECT_EQ(mission->GetReadyExtremist(record), nullptr) << "an injured extremist does nothing";
 }
 
 // --- Convoy and the scenes ------------------------------------------------------------------
