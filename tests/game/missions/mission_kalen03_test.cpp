@@ -264,6 +264,36 @@ TEST_F(Kalen03Test, TheShippedTuningFileKeepsTheMissionRunningAndAMissingKeyRead
   EXPECT_EQ(p.failReason, 7) << "in phase 2 the worker limit of 0 gives way to the civil limit";
 }
 
+TEST_F(Kalen03Test, TheSupplyTableSetsHintsThresholdsAndTheTransportsAmbulance) {
+  struct Case {
+    int32_t key;
+    const char* hint;
+    int32_t threshold;  // 0: the base's own
+    int32_t vehicleType;
+  };
+  const Case cases[] = {
+      {8, "M03_tvkalen_hint_nachschub_00", 2, 8},   {200, "M03_tvkalen_hint_nachschub_00", -1, 200},
+      {7, "M03_tvkalen_hint_nachschub_01", 0, 7},   {24, "M03_tvkalen_hint_nachschub_02", 0, 24},
+      {22, "M03_tvkalen_hint_nachschub_02", 0, 24}, {1, "M03_tvkalen_hint_nachschub_03", 0, 1},
+  };
+  RecordingKalen03* mission = Start();
+  for (const Case& c : cases) {
+    const EMissionSupplyRequest* found = nullptr;
+    for (const EMissionSupplyRequest& request : mission->GetSupplyRequests())
+      if (request.key == c.key && found == nullptr) found = &request;
+    ASSERT_NE(found, nullptr) << c.key;
+    EXPECT_EQ(found->hint.ToNarrow(), BLString(c.hint)) << c.key;
+    if (c.threshold != 0) {
+      EXPECT_EQ(found->threshold, c.threshold) << c.key;
+    }
+    EXPECT_EQ(found->vehicleType, c.vehicleType) << c.key;
+  }
+  // A lost vehicle gets no label of its own.
+  auto* lost = AddUnit(AK_VEHICLE, "lf", 0, 0);
+  EXPECT_TRUE(mission->GetVehicleLabel(lost).IsEmpty());
+  EXPECT_TRUE(mission->GetVehicleLabel(nullptr).IsEmpty());
+}
+
 // --- Collection -----------------------------------------------------------------------------
 
 TEST_F(Kalen03Test, TheRuleTableSortsTheObjectsAndTheConvoyComesInByteOrder) {
