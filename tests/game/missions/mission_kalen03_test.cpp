@@ -842,6 +842,35 @@ TEST_F(Kalen03Test, AnExtremistActsOnlyOnceItsAttackIntervalHasPassed) {
   EXPECT_EQ(mission->GetReadyExtremist(record), nullptr) << "an injured extremist does nothing";
 }
 
+TEST_F(Kalen03Test, ArrestsStartTheAttackAtTheTunedCountAndTheFourthTheEscapeSceneOutsideACutScene) {
+  MountTuning(ShippedTuning());
+  for (bool duringBombFlight : {false, true}) {
+    std::vector<EPerson*> extremists;
+    for (int i = 0; i < 4; ++i) {
+      char name[32];
+      std::snprintf(name, sizeof(name), "extremist%02d", i + 1);
+      extremists.push_back(AddPerson(name, PRT_GANGSTER));
+    }
+    RecordingKalen03* mission = Start();
+    EndIntro(*mission);
+    EMissionKalen03::State& s = mission->GetState();
+    ASSERT_EQ(s.numKilledAttacker, 2) << "the shipped file";
+    mission->OnPersonTransported(nullptr, extremists[0]);
+    EXPECT_FALSE(s.attackStarted);
+    mission->OnPersonTransported(nullptr, extremists[1]);
+    EXPECT_TRUE(s.attackStarted) << "the second arrest starts the attack";
+    mission->OnPersonTransported(nullptr, extremists[2]);
+    if (duringBombFlight) s.stage = EMissionKalen03::kStageBombFlight;
+    mission->OnPersonTransported(nullptr, extremists[3]);
+    EXPECT_EQ(s.extremistsHandled, 4);
+    EXPECT_TRUE(s.extremists.empty());
+    EXPECT_EQ(s.stage, duringBombFlight ? EMissionKalen03::kStageBombFlight : EMissionKalen03::kStageEscape)
+        << (duringBombFlight ? "no escape scene during the bomb flight" : "the escape scene");
+    // The next round's map has its own extremists.
+    for (EPerson* extremist : extremists) extremist->SetName(BLWString(u"arrested"));
+  }
+}
+
 // --- Convoy and the scenes ------------------------------------------------------------------
 
 TEST_F(Kalen03Test, TheConvoysJamIsRegisteredAgainstAnOutsiderAndClearedWhenItsVehiclesMeet) {
