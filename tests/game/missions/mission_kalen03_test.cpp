@@ -1014,8 +1014,12 @@ TEST_F(Kalen03Test, ASaveRoundTripsToIdenticalBytesAndTheExtremistsPathEndFlagsR
 
 namespace {
 
-// Every text the mission names is in the shipped string tables, once.
+// Every text the mission names is in the shipped string tables, once, and the game loads the
+// mission's table.
 TEST(Kalen03Data, EveryTextIdOfTheMissionIsInTheShippedStringTables) {
+  const std::string list = testsupport::ReadBytes(std::string(ZUN_SOURCE_DIR) + "/media/Tables/metastrings.xml");
+  EXPECT_NE(list.find("<file name=\"mod:Specs/Strings/missionzkq_03.xml\" />"), std::string::npos)
+      << "the strings list names the mission's table";
   const std::string strings =
       testsupport::ReadBytes(std::string(ZUN_SOURCE_DIR) + "/media/Tables/Strings/missionzkq_03.xml") +
       testsupport::ReadBytes(std::string(ZUN_SOURCE_DIR) + "/media/Tables/Strings/campaign.xml") +
