@@ -1,11 +1,15 @@
-// The shipped data holds every text the HUD shows: each text identifier of a HUD layout, of a
+// The shipped data holds every text the HUD shows (every string table it ships is on the list
+// the game loads): each text identifier of a HUD layout, of a
 // unit of the catalogue and of a freeplay incident (its objectives row and the row's tooltip) is
 // in a string table, and every squad person's and vehicle's prototype has its portrait, with a
 // picture and a name text, in the unit info bar's table. The game's own data ("mod:" on the
 // build tree), read as the program reads it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <set>
 #include <string>
@@ -56,6 +60,22 @@ void HudTextsCollect(const BLXmlElement& element, std::set<std::string>& ids) {
   }
   for (const BLXmlElement* child = element.FirstChildElement(); child != nullptr; child = child->NextSiblingElement())
     HudTextsCollect(*child, ids);
+}
+
+TEST_F(HudTexts, EveryShippedStringTableIsOnTheListTheGameLoads) {
+  // A table left off the list is never read: its mission shows raw identifiers.
+  const std::filesystem::path tables = std::filesystem::path(ZUN_UI_SOURCE_MEDIA) / "Tables";
+  std::ifstream list(tables / "metastrings.xml");
+  const std::string listed((std::istreambuf_iterator<char>(list)), std::istreambuf_iterator<char>());
+  ASSERT_FALSE(listed.empty());
+  std::vector<std::string> missing;
+  for (const auto& entry : std::filesystem::directory_iterator(tables / "Strings")) {
+    if (entry.path().extension() != ".xml") continue;
+    const std::string line = "mod:Specs/Strings/" + entry.path().filename().string() + "\"";
+    if (listed.find(line) == std::string::npos) missing.push_back(entry.path().filename().string());
+  }
+  std::sort(missing.begin(), missing.end());
+  EXPECT_TRUE(missing.empty()) << "not in metastrings.xml: " << ::testing::PrintToString(missing);
 }
 
 TEST_F(HudTexts, EveryTextIdentifierOfTheGamesLayoutsIsInAStringTable) {

@@ -117,7 +117,9 @@
 //                                                 contaminated="K" starts a person contaminated
 //                                                 (0 atomic, 1 chemical, 2 biological);
 //                                                 megaphone="1" lets units talk to the object
-//                                                 through the megaphone (its object flag); a
+//                                                 through the megaphone (its object flag);
+//                                                 usable="1" lets units use it (its usable
+//                                                 flag: an engineer defuses a bomb); a
 //                                                 person answers from the message list named
 //                                                 by messages (listed before it); a vehicle
 //                                                 with entry drives in at the start from the
@@ -620,6 +622,7 @@ bool FillObject(const BLXmlElement* element, EGenericObject& object) {
     object.SetBurnState(burnt, true);
   }
   if (Integer(element, "megaphone", 0) != 0) object.SetFlag(OF_MEGAPHONE);
+  if (Integer(element, "usable", 0) != 0) object.SetFlag(OF_USABLE);
   // A squad person starts with the equipment of that bit in hand (4 the chainsaw).
   if (const int equipment = Integer(element, "equipment", 0); equipment != 0) {
     auto* carrier = dynamic_cast<EPerson*>(&object);

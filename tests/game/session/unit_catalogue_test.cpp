@@ -881,6 +881,7 @@ const ShippedMap kShippedMaps[] = {
     {"missions/sandbox.xml", 0},  {"missions/mission01.xml", 1}, {"missions/mission02.xml", 2},
     {"missions/tutorial.xml", 20}, {"missions/missionzkq_01.xml", 16},
     {"missions/missionzkq_02.xml", 17},
+    {"missions/missionzkq_03.xml", 18},
 };
 
 // The engines that stand on a map as props beside the firefighters the map places for them: no

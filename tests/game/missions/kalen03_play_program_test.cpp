@@ -1,0 +1,57 @@
+// The program itself, headless with one tick a frame, plays the current edition's third campaign
+// mission's start (play/kalen03_start.play) through ZUN_PLAY_SCRIPT: the mission starts on its
+// map from its campaign entry, the derrick window opens at 0 %, the countdown and the bomb timer
+// run, the convoy, the extremists and the effect objects wait hidden while the bombs are shown,
+// and the intro flight plays to its end, after which the bombs' objective is there. Left alone
+// (play/kalen03_lose.play) the countdown runs out, the bombs go off in a cut-scene and the mission
+// fails with the bombs' reason; with the engineers at work (play/kalen03_defuse.play) the bombs
+// are defused and the last one reveals the extremists.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "tests/game/missions/mission_play_run.h"
+
+namespace {
+
+const std::string kKalen03Script = std::string(ZUN_PLAY_DIR) + "/kalen03_start.play";
+
+TEST(Kalen03PlayProgram, TheIntroFlightPlaysOverTheHiddenConvoyAndTheShownBombs) {
+  const missionplay::Run run = missionplay::RunPlay(kKalen03Script);
+  EXPECT_EQ(run.code, 0);
+  ASSERT_FALSE(run.lines.empty());
+  EXPECT_EQ(run.lines.back(), "PLAY PASSED");
+  EXPECT_EQ(missionplay::Events(run),
+            (std::vector<std::string>{"cutscene on", "objective MX03_OBJECTIVE_01", "cutscene off"}));
+}
+
+// The engineers defuse the four bombs two by two: a hint for each of the first three, the
+// extremists revealed while the last is being defused, and the bombs' objective solved.
+TEST(Kalen03PlayProgram, TheEngineersDefuseTheBombsAndTheLastOneRevealsTheExtremists) {
+  const missionplay::Run run = missionplay::RunPlay(std::string(ZUN_PLAY_DIR) + "/kalen03_defuse.play", 8000);
+  EXPECT_EQ(run.code, 0);
+  ASSERT_FALSE(run.lines.empty());
+  EXPECT_EQ(run.lines.back(), "PLAY PASSED");
+  EXPECT_EQ(missionplay::Events(run),
+            (std::vector<std::string>{"cutscene on", "objective MX03_OBJECTIVE_01", "cutscene off",
+                                      "hint M03_tvkalen_hint20", "hint M03_tvkalen_hint20", "hint M03_tvkalen_hint20",
+                                      "message M03_tvkalen_superv_obj02", "objective MX03_OBJECTIVE_02",
+                                      "message M03_tvkalen_superv_obj01", "objective MX03_OBJECTIVE_01 solved"}))
+      << "the Use orders silence the defusing hint 02";
+}
+
+// Nobody touches a bomb: the three timed hints play, the countdown's end flies to a bomb and the
+// explosion's cut-scene ends in the failure, whose result screen takes the cinema bars away.
+TEST(Kalen03PlayProgram, TheCountdownRunsOutAndTheBombsFailTheMissionAfterTheirCutScene) {
+  const missionplay::Run run = missionplay::RunPlay(std::string(ZUN_PLAY_DIR) + "/kalen03_lose.play", 16000);
+  EXPECT_EQ(run.code, 0);
+  ASSERT_FALSE(run.lines.empty());
+  EXPECT_EQ(run.lines.back(), "PLAY PASSED");
+  EXPECT_EQ(missionplay::Events(run),
+            (std::vector<std::string>{"cutscene on", "objective MX03_OBJECTIVE_01", "cutscene off",
+                                      "hint M03_tvkalen_hint02", "hint M03_tvkalen_hint03", "hint M03_tvkalen_hint04",
+                                      "cutscene on", "result 2", "fail M03_tvkalen_fail08", "cutscene off"}));
+}
+
+}  // namespace
