@@ -125,7 +125,11 @@
 //                                                 delay seconds (with supply="1" it waits there
 //                                                 hidden until the mission sends for it, a
 //                                                 reinforcement); linkflag="1" lets the object
-//                                                 hold a linked person; hidden="1" stores an
+//                                                 hold a linked person; pinned names the
+//                                                 person (listed before it) the object lies
+//                                                 on: its linked person, blocked until a crane
+//                                                 lifts the object (a recoverable load) off;
+//                                                 hidden="1" stores an
 //                                                 unhurt person, a whole vehicle or an
 //                                                 enterable house hidden, a
 //                                                 placeholder that an event brings out (it
@@ -744,6 +748,22 @@ bool FillObject(const BLXmlElement* element, EGenericObject& object) {
   }
   // The link flag: the object may hold a person linked to it (a wreck with a trapped person).
   if (Integer(element, "linkflag", 0) != 0) object.mLinkFlag = true;
+  if (const char16_t* pinnedName = element->Attribute("pinned")) {
+    // A load lying on a person: its linked person, held blocked until a crane lifts it off.
+    EScene* scene = EScene::Get();
+    auto* pinned = scene != nullptr ? dynamic_cast<EPerson*>(scene->FindPersonByName(BLWString(pinnedName).ToNarrow().GetText()))
+                                    : nullptr;
+    if (pinned == nullptr || person != nullptr) {
+      std::fprintf(stderr, "zqmtool: \"%s\" is no object lying on a person \"%s\"\n", Text(element, "name", "").GetText(),
+                   Text(element, "pinned", "").GetText());
+      return false;
+    }
+    object.mLinkName = BLWString(pinnedName);
+    object.mLinkEnabled = true;
+    object.mLinkFlag = true;
+    object.SetFlag(OF_RECOVERABLE);
+    pinned->SetFlag(OF_BLOCKED);
+  }
   // A placeholder: an unhurt person, a whole vehicle or an enterable house stored with the
   // Hidden object flag where it stands (the game parks it when it reads the map).
   if (Integer(element, "hidden", 0) != 0) {
