@@ -354,8 +354,6 @@ void EMission03::StartTimers() {
   }
 }
 
-void EMission03::BeginIntroCutscene() { AddObjectives(); }
-
 void EMission03::Tick() { EMission::Tick(); }
 
 // =============================================================================================

@@ -19,6 +19,7 @@
 #include "game/missions/mission.h"
 
 class MissionRecord;
+struct EActionInfo;
 
 class EMission03 : public EMission {
  public:
@@ -144,6 +145,24 @@ class EMission03 : public EMission {
   bool SerializeTo(BLArchive& archive) override;
   bool SerializeFrom(BLArchive& archive) override;
 
+  // Hints, hazards and cut-scenes (mission03_scenes.cpp).
+  void OnTimer(const char* name, float seconds) override;
+  void OnAfterCommand(const char* command, EGenericObject* unit, EGenericObject* target) override;
+  void OnTrigger(const char* triggerName, EGenericObject* object) override;
+  int32_t OnActionStart(const char* className, EActionInfo* info) override;
+  int32_t OnActionEnd(const char* className, EActionInfo* info) override;
+  void OnObjectUsed(EGenericObject* user, EGenericObject* object) override;
+  void OnCraneLiftEnd(EGenericObject* object) override;
+  void OnPullEnd(EGenericObject* object) override;
+  void OnObjectDestroyed(EGenericObject* object) override;
+  void OnObjectExploded(EGenericObject* object) override;
+  void OnCameraMoveFinished() override;
+  void OnLetterboxEnd() override;
+  bool OnCutsceneEnd() override;
+
+  // The hotel's collapse: started when the burning hotel burns down.
+  void StartHotelCutscene();
+
   // The three objectives with their counts (at the end of the intro).
   void AddObjectives();
   // Stops the looping gas sound (when the gas is switched off).
@@ -156,6 +175,8 @@ class EMission03 : public EMission {
   // The looping 3D gas sound at the position: its handle (0 when none started); and its stop.
   virtual int32_t PlayGasLoop(const eng::Vec3& position);
   virtual void StopSound(int32_t handle);
+  // A one-shot sound: at a position, or everywhere (no position).
+  virtual void PlayOnce(const char16_t* url, const eng::Vec3* position);
 
  private:
   void ReadTuning();
@@ -166,14 +187,33 @@ class EMission03 : public EMission {
   void ScanBlockedArea();
   void PutCabinPersonInHouse();
   void StartTimers();
-  // The intro cut-scene. Its flight comes with the cut-scenes; until then it only adds the
-  // objectives its end adds.
+  // The intro cut-scene: the cinema bars and the intro dust, then after a wait the flight
+  // through the "cutscene" camera points; its end adds the objectives.
   void BeginIntroCutscene();
+  void EndIntroCutscene();
+  // The timers of the hints and the cut-scenes; false for a name that is none of them.
+  bool OnHintTimer(const char* name);
+  bool OnSceneTimer(const char* name);
+  void StartCabinCutscene();
+  void DropCabin();
+  // The hotel's collapse phases 1 to 5 and the ruin under the black screen.
+  void HotelPhase(int phase);
+  void ShowRuin();
+  void SwitchGasOff();
+  void SwitchPowerOff();
+  void ReleaseBlockedArea();
+  void ReleaseRightHand();
+  void StartTimer(const char* name, float seconds);
+  void StartEffectsOf(const std::vector<int32_t>& ids);
   // Starts the gas loop at the gas pipe and keeps its handle.
   void StartGasSound();
   // A supply count that is above 0 counts down one; at 0 the hint plays and the type is sent.
   bool CountDown(int supply, const char* hint, int32_t vehicleType);
   static void SetMusicLevel(float level);
+
+  // The collapse has run and its black screen brings the ruin: the burning hotel is hidden and
+  // no longer collapsing (the ruin step then lets the hotel go).
+  bool IsRuinPending() const;
 
   State mState;
 };

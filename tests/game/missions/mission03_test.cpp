@@ -13,9 +13,13 @@
 #include "audio/music.h"
 #include "baselib/archive.h"
 #include "baselib/devices.h"
+#include "game/actions/action.h"
+#include "game/actions/anim_actions.h"
+#include "game/actors/virtual_object.h"
 #include "game/commands/command.h"
 #include "game/mission_scripts/mission03.h"
 #include "game/mission_scripts/mission_scripts.h"
+#include "game/missions/mission_achievements.h"
 #include "game/missions/mission_factory.h"
 #include "game/missions/mission_record.h"
 #include "game/objects/generic_object_flags.h"
@@ -25,6 +29,7 @@
 #include "game/persons/person_role.h"
 #include "game/scene/escene.h"
 #include "game/scene/record_versions.h"
+#include "game/scene/scene_grid.h"
 #include "game/session/game.h"
 #include "game/vehicles/function_blf.h"
 #include "game/vehicles/vehicle.h"
@@ -170,11 +175,17 @@ class Mission03Test : public MissionFixture {
     AddUnit(AK_OBJECT, "plank", 160, 0)->mLinkName = BLWString(u"trapped2");
   }
 
+  // The mission started, and with `throughIntro` its intro run to its end: the wait before the
+  // flight and the flight's end, which adds the objectives.
   template <class Mission = EMission03>
-  Mission* Start() {
+  Mission* Start(bool throughIntro = true) {
     // The session owns the mission it is told of.
     auto* mission = new Mission();
     mission->StartMission();
+    if (throughIntro) {
+      mission->OnTimer("Timer_CutSceneMissionStartStart", 0.0f);
+      mission->OnCameraMoveFinished();
+    }
     return mission;
   }
 
@@ -192,6 +203,33 @@ class Mission03Test : public MissionFixture {
     return mission.SerializeFrom(in);
   }
   size_t Count(const std::string& hint) const { return std::count(host.hints.begin(), host.hints.end(), hint); }
+
+  // Moves the object's 20-unit box to the point (the scene grid finds it there).
+  static void Place(EGenericObject* object, float x, float y) {
+    SceneGrid* grid = Actor::GetSceneGrid();
+    if (grid != nullptr) grid->RemoveObject(object, true);
+    object->SetBox({x - 10.0f, y - 10.0f, 0.0f}, {x + 10.0f, y + 10.0f, 50.0f});
+    object->mPosition = {x, y, 0.0f};
+    if (grid != nullptr) grid->AddObject(object);
+  }
+  // A named virtual object over the square from (x0, y0) of the size.
+  VirtualObject* AddZone(const char* name, float x0, float y0, float size) {
+    auto* zone = static_cast<VirtualObject*>(scene_->AddActor(new VirtualObject(), false));
+    zone->SetName(BLString(name).ToWide());
+    zone->mPolygon->mRecordUndo = false;
+    for (const eng::Vec3& p : {eng::Vec3{x0, y0, -100.0f}, eng::Vec3{x0 + size, y0, -100.0f},
+                               eng::Vec3{x0 + size, y0 + size, -100.0f}, eng::Vec3{x0, y0 + size, -100.0f}})
+      zone->mPolygon->AddPoint(p, false);
+    zone->mHeight = 400.0f;
+    zone->Refresh();
+    return zone;
+  }
+  static EActionInfo Info(EGenericObject* owner, EGenericObject* target) {
+    EActionInfo info;
+    info.owner = owner;
+    if (target != nullptr) info.SetObject(1, target);
+    return info;
+  }
 
   Mission03Host host;
   std::unique_ptr<ECommandRegistry> commands;
@@ -645,6 +683,363 @@ TEST_F(Mission03Test, ALoadedSaveWithTheGasOnPlaysTheLoopAgainAndNeverStopsTheSt
   EXPECT_EQ(loaded->stopped, (std::vector<int32_t>{fresh, second}));
   for (int32_t handle : loaded->stopped) EXPECT_NE(handle, stale);
   testsupport::RemoveTree(folder);
+}
+
+// --- Hazards -----------------------------------------------------------------------------------
+
+TEST_F(Mission03Test, TheGasSendsAnEngineerOnceAndHurtsOthersOnlyWhileUnhurtAndThePowerSparesEngineers) {
+  BuildMap();
+  EVehicle* car = AddVehicle("car", 30);
+  EPerson* walker = AddPerson("walker", PRT_CIVILIAN);
+  EPerson* passer = AddPerson("passer", PRT_CIVILIAN);
+  auto* mission = Start<SoundMission03>();
+  ASSERT_NE(mission, nullptr);
+
+  // The engineer runs to the gas switch, tagged; while the tag waits he is not sent again.
+  mission->OnTrigger("gasdamagearea", engineer);
+  EXPECT_TRUE(engineer->HasActionTag("runaway"));
+  const int queued = engineer->GetActionCount();
+  EXPECT_GE(queued, 1);
+  mission->OnTrigger("GasDamageArea", engineer);
+  EXPECT_EQ(engineer->GetActionCount(), queued) << "sent once while the tag is queued";
+  EXPECT_EQ(engineer->GetInjuryState(), 0);
+  mission->OnTrigger("electrodamagearea", engineer);
+  EXPECT_EQ(engineer->GetInjuryState(), 0) << "the power never harms an engineer";
+  mission->OnTrigger("gasdamagearea", nullptr);
+  mission->OnTrigger("otherarea", walker);
+  EXPECT_EQ(walker->GetInjuryState(), 0);
+
+  // Others are hurt while unhurt; each area's hint plays the first time only.
+  struct Row {
+    const char* trigger;
+    EGenericObject* object;
+    const char* hint;
+    size_t hints;
+  };
+  for (const Row& row : {Row{"gasdamagearea", walker, "HINT_M03_06", 1}, Row{"gasdamagearea", walker, "HINT_M03_06", 1},
+                         Row{"gasdamagearea", car, "HINT_M03_06", 1}, Row{"electrodamagearea", passer, "HINT_M03_18", 1},
+                         Row{"electrodamagearea", passer, "HINT_M03_18", 1}}) {
+    SCOPED_TRACE(std::string(row.trigger) + " " + row.object->GetName().GetText());
+    mission->OnTrigger(row.trigger, row.object);
+    EXPECT_EQ(Count(row.hint), row.hints);
+    if (row.object == car)
+      EXPECT_TRUE(car->IsWrecked());
+    else
+      EXPECT_NE(static_cast<EPerson*>(row.object)->GetInjuryState(), 0);
+  }
+  // A person hurt already is not hurt again: its life stays.
+  const float life = walker->mLife;
+  mission->OnTrigger("gasdamagearea", walker);
+  EXPECT_FLOAT_EQ(walker->mLife, life);
+}
+
+TEST_F(Mission03Test, TheSwitchesTakeTheirUseTimesAndSwitchingOffEndsTheirHazardsAndHints) {
+  BuildMap();
+  EGenericObject* powerSwitch = AddUnit(AK_OBJECT, "rechts_elektroswitch", 700, 0);
+  EGenericObject* sparks = AddUnit(AK_OBJECT, "rechts_electrosparks", 720, 0);
+  const int32_t sparksId = sparks->GetId();
+  gasSwitch->SetFlag(OF_USABLE);
+  powerSwitch->SetFlag(OF_USABLE);
+  AddTrigger("gasdamagearea", 0, 0, 0, 100);
+  AddTrigger("electrodamagearea", 0, 600, 0, 100);
+  auto* mission = Start<SoundMission03>();
+  ASSERT_NE(mission, nullptr);
+  ASSERT_NE(scene_->FindTriggerByName("gasdamagearea"), nullptr);
+
+  // The use action's time is the tuned one for either switch, left alone for anything else.
+  struct UseRow {
+    EGenericObject* target;
+    float expected;
+  };
+  for (const UseRow& row : {UseRow{gasSwitch, 10.0f}, UseRow{powerSwitch, 10.0f}, UseRow{linked, 3.0f}}) {
+    float time = 3.0f;
+    EActionInfo info = Info(engineer, row.target);
+    info.SetPointer(3, &time);
+    EXPECT_EQ(mission->OnActionStart("EActionUse", &info), 0);
+    EXPECT_FLOAT_EQ(time, row.expected) << row.target->GetName().GetText();
+  }
+
+  const int32_t loop = mission->GetState().gasSound;
+  mission->OnObjectUsed(engineer, gasSwitch);
+  EXPECT_TRUE(mission->GetState().gasOff);
+  EXPECT_FALSE(gasSwitch->HasFlag(OF_USABLE));
+  EXPECT_EQ(scene_->FindTriggerByName("gasdamagearea"), nullptr);
+  EXPECT_EQ(mission->stopped, std::vector<int32_t>{loop});
+  EXPECT_EQ(mission->GetState().gasSound, 0);
+  mission->OnTimer("Timer_Hint07", 0.0f);
+  mission->OnTimer("Timer_Hint08", 0.0f);
+  EXPECT_EQ(Count("HINT_M03_07") + Count("HINT_M03_08"), 0u);
+  EXPECT_FALSE(mission->GetTimers().IsRunning("Timer_Hint08"));
+
+  mission->OnObjectUsed(engineer, powerSwitch);
+  EXPECT_TRUE(mission->GetState().powerOff);
+  EXPECT_FALSE(powerSwitch->HasFlag(OF_USABLE));
+  EXPECT_EQ(scene_->FindGenericObject(sparksId), nullptr) << "the sparks are gone";
+  EXPECT_EQ(scene_->FindTriggerByName("electrodamagearea"), nullptr);
+  mission->OnTimer("Timer_Hint19", 0.0f);
+  EXPECT_EQ(Count("HINT_M03_19"), 0u);
+
+  // With both off, a mission without engineers no longer fails for them.
+  mission->OnPersonInjured(engineer);
+  EXPECT_EQ(mission->GetState().units[EMission03::kEngineers], 0);
+  EXPECT_EQ(mission->UpdateObjectives(), 0);
+}
+
+// --- Hints -------------------------------------------------------------------------------------
+
+// What the player does before the hint timers expire, and what they play then.
+TEST_F(Mission03Test, PlayerActionsSilenceTheirHintsAndTheTimersChain) {
+  struct Row {
+    const char* name;
+    std::vector<std::string> commands;  // given first
+    bool bridgeInstall;                 // a bridge layer starts installing after the first timer
+    std::vector<std::string> timers;    // expiring in order
+    std::vector<std::pair<std::string, size_t>> hints;
+    std::vector<std::pair<std::string, bool>> running;
+  };
+  const Row rows[] = {
+      {"no dog", {}, false, {"Timer_Hint02"}, {{"HINT_M03_02", 1}}, {{"Timer_Hint03", true}}},
+      {"dog first", {"SendDog"}, false, {"Timer_Hint02", "Timer_Hint03"}, {{"HINT_M03_02", 0}, {"HINT_M03_03", 0}},
+       {{"Timer_Hint03", false}}},
+      {"bridge hint twice", {}, false, {"Timer_Hint17a", "Timer_Hint17b"}, {{"HINT_M03_17", 2}}, {}},
+      {"bridge laid before the second", {}, true, {"Timer_Hint17a", "Timer_Hint17b"}, {{"HINT_M03_17", 1}}, {}},
+      {"jump pad fetched", {"GetJumppad"}, false, {"Timer_Hint12", "Timer_Hint13"},
+       {{"HINT_M03_12", 0}, {"HINT_M03_13", 1}}, {}},
+      {"jump pad used", {"GetJumppad", "UseJumppad"}, false, {"Timer_Hint12", "Timer_Hint13"},
+       {{"HINT_M03_12", 0}, {"HINT_M03_13", 0}}, {}},
+      {"the pad's hints", {}, false, {"Timer_Hint12"}, {{"HINT_M03_12", 1}}, {{"Timer_Hint13", true}}},
+      {"crane lift", {}, false, {"Timer_Hint09"}, {{"HINT_M03_09", 0}}, {}},
+      {"hotel not burning", {}, false, {"Timer_Hint21"}, {{"HINT_M03_21", 0}}, {}},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    NewMap();
+    BuildMap();
+    EVehicle* blf = AddVehicle("blf", 2);
+    host.hints.clear();
+    EMission03* mission = Start();
+    ASSERT_NE(mission, nullptr);
+    for (const std::string& command : row.commands) mission->OnAfterCommand(command.c_str(), dogLeader, nullptr);
+    if (std::string(row.name) == "crane lift") mission->OnCraneLiftEnd(linked);
+    for (size_t i = 0; i < row.timers.size(); ++i) {
+      mission->OnTimer(row.timers[i].c_str(), 0.0f);
+      if (i == 0 && row.bridgeInstall) {
+        EActionInfo info = Info(blf, nullptr);
+        mission->OnActionStart("EActionInstall", &info);
+      }
+    }
+    for (const auto& [hint, count] : row.hints) EXPECT_EQ(Count(hint), count) << hint;
+    for (const auto& [timer, on] : row.running) EXPECT_EQ(mission->GetTimers().IsRunning(timer.c_str()), on) << timer;
+  }
+}
+
+// --- Cabin -------------------------------------------------------------------------------------
+
+class Mission03Achievements final : public MissionAchievements {
+ public:
+  bool IsAchieved(int32_t index) const override { return std::count(unlocked.begin(), unlocked.end(), index) > 0; }
+  void Unlock(int32_t index) override { unlocked.push_back(index); }
+  void ShowPopup(int32_t index) override { shown.push_back(index); }
+  std::vector<int32_t> unlocked;
+  std::vector<int32_t> shown;
+};
+
+TEST_F(Mission03Test, TheCabinFallsUnlessItsPersonJumpedFirst) {
+  enum class Before { kNothing, kJump, kBlowup };
+  struct Row {
+    const char* name;
+    Before before;
+    bool cutscene;
+    std::vector<int32_t> achievements;
+  };
+  for (const Row& row : {Row{"the countdown runs out", Before::kNothing, true, {}},
+                         Row{"the person jumped", Before::kJump, false, {4}},
+                         Row{"the pad blown up", Before::kBlowup, false, {}}}) {
+    SCOPED_TRACE(row.name);
+    NewMap();
+    BuildMap();
+    Mission03Achievements achievements;
+    SetMissionAchievements(&achievements);
+    EPerson* cabinPerson = AddPerson("g1", PRT_CIVILIAN);
+    cabinPerson->mLockCount = 1;
+    EGenericObject* cabin = AddUnit(AK_OPEN_HOUSE, "gondelhouse", 900, 900);
+    host.hints.clear();
+    EMission03* mission = Start();
+    ASSERT_NE(mission, nullptr);
+    EActionInfo jump = Info(cabinPerson, nullptr);
+    if (row.before == Before::kJump) {
+      EXPECT_EQ(mission->OnActionStart("EActionJumpOnPad", &jump), 0);
+      EXPECT_EQ(mission->OnActionEnd("EActionJumpOnPad", &jump), 0);
+      EXPECT_EQ(cabinPerson->mLockCount, 0) << "the jump releases its hold";
+    } else if (row.before == Before::kBlowup) {
+      EActionInfo blowup = Info(firefighter, nullptr);
+      mission->OnActionStart("EActionJumppadBlowup", &blowup);
+    }
+    mission->OnTimer("Timer_CabinCountdown", 0.0f);
+    const EMission03::State& s = mission->GetState();
+    EXPECT_EQ(s.cabinCutsceneRunning, row.cutscene);
+    EXPECT_EQ(achievements.unlocked, row.achievements);
+    EXPECT_EQ(achievements.shown, row.achievements);
+    if (!row.cutscene) {
+      EXPECT_EQ(s.cutsceneState, 0);
+      EXPECT_EQ(cabinPerson->GetInjuryState(), 0);
+      SetMissionAchievements(nullptr);
+      continue;
+    }
+    EXPECT_TRUE(s.once[EMission03::kHint12Done] && s.once[EMission03::kHint13Done]);
+    EXPECT_EQ(s.cutsceneState, 2);
+    mission->OnCameraMoveFinished();
+    EXPECT_TRUE(mission->GetTimers().IsRunning("Timer_CutSceneCabinDrop"));
+    mission->OnTimer("Timer_CutSceneCabinDrop", 0.0f);
+    EXPECT_NE(cabinPerson->GetInjuryState(), 0);
+    EXPECT_FLOAT_EQ(cabinPerson->mLife, 0.15f * cabinPerson->mMaxLife);
+    EXPECT_TRUE(cabin->IsHidden());
+    EXPECT_TRUE(mission->GetTimers().IsRunning("Timer_CutSceneCabin"));
+    mission->OnTimer("Timer_CutSceneCabin", 0.0f);
+    EXPECT_FALSE(s.cabinCutsceneRunning);
+    EXPECT_EQ(s.cutsceneState, 3);
+    mission->OnCameraMoveFinished();
+    EXPECT_EQ(Count("HINT_M03_14"), 1u);
+    SetMissionAchievements(nullptr);
+  }
+}
+
+// --- Blocked area and the right-hand part -------------------------------------------------------
+
+TEST_F(Mission03Test, TheBlockedAreaOpensWhenItsCarIsTakenAwayOrGoneAndTheRightHandWithALaidBridge) {
+  enum class Car { kLifted, kGone, kNever };
+  for (const Car car : {Car::kLifted, Car::kGone, Car::kNever}) {
+    SCOPED_TRACE(static_cast<int>(car));
+    NewMap();
+    BuildMap();
+    AddZone("ign_area_block", -2000, -2000, 400);
+    EPerson* blocked = AddPerson("blocked", PRT_SQUAD);
+    Place(blocked, -1900, -1900);
+    EGenericObject* blocking = nullptr;
+    if (car != Car::kNever) {
+      blocking = AddUnit(AK_OBJECT, "blockingcar01", -1800, -1800);
+    }
+    EMission03* mission = Start();
+    ASSERT_NE(mission, nullptr);
+    ASSERT_TRUE(blocked->HasFlag(EMission03::kLockBit));
+    if (blocking != nullptr) EXPECT_FALSE(blocking->HasFlag(EMission03::kLockBit)) << "the car itself stays free";
+    EActionInfo other = Info(engineer, linked);
+    if (car == Car::kLifted) {
+      // Loading up something else while the car stands changes nothing.
+      mission->OnActionEnd("EActionLoadUp", &other);
+      EXPECT_TRUE(blocked->HasFlag(EMission03::kLockBit));
+      EActionInfo lift = Info(nullptr, blocking);
+      mission->OnActionEnd("EActionLiftWithCrane", &lift);
+    } else {
+      if (car == Car::kGone) scene_->RemoveGenericObject(blocking);
+      mission->OnActionEnd("EActionLoadUp", &other);
+    }
+    EXPECT_FALSE(blocked->HasFlag(EMission03::kLockBit));
+    EXPECT_TRUE(mission->GetState().blockedArea.empty());
+    EXPECT_EQ(scene_->FindVirtualObjectByName("ign_area_block"), nullptr);
+  }
+
+  // The right-hand part: only a bridge layer's installation that laid its bridge opens it.
+  NewMap();
+  BuildMap();
+  EVehicle* blf = AddVehicle("blf", 2);
+  EMission03* mission = Start();
+  ASSERT_NE(mission, nullptr);
+  EActionInfo install = Info(blf, nullptr);
+  mission->OnActionEnd("EActionInstall", &install);
+  EXPECT_TRUE(rightCar->HasFlag(EMission03::kLockBit)) << "no bridge laid";
+  auto* bridge = dynamic_cast<EVehicleFunctionBLF*>(blf->GetFunction());
+  ASSERT_NE(bridge, nullptr);
+  bridge->mBridgeBuilt = true;
+  EActionInfo byOther = Info(tlf, nullptr);
+  mission->OnActionEnd("EActionInstall", &byOther);
+  EXPECT_TRUE(rightCar->HasFlag(EMission03::kLockBit)) << "not a bridge layer";
+  mission->OnActionEnd("EActionInstall", &install);
+  for (EGenericObject* object : std::initializer_list<EGenericObject*>{rightCar, rightPerson, rightHouse})
+    EXPECT_FALSE(object->HasFlag(EMission03::kLockBit)) << object->GetName().GetText();
+  EXPECT_TRUE(mission->GetState().rightHand.empty());
+}
+
+// --- The intro and the hotel --------------------------------------------------------------------
+
+TEST_F(Mission03Test, TheIntroAddsTheObjectivesAtItsFlightsEndAndTheNewUnitHintsOnce) {
+  BuildMap();
+  EMission03* mission = Start(false);
+  ASSERT_NE(mission, nullptr);
+  EXPECT_TRUE(mission->GetState().introRunning);
+  EXPECT_TRUE(mission->GetTimers().IsRunning("Timer_CutSceneMissionStartStart"));
+  EXPECT_EQ(mission->GetObjectives().Find(EMission03::kObjective01), nullptr);
+  mission->OnCameraMoveFinished();
+  EXPECT_EQ(mission->GetObjectives().Find(EMission03::kObjective01), nullptr) << "no flight yet";
+  mission->OnTimer("timer_cutscenemissionstartstart", 0.0f);
+  EXPECT_EQ(mission->GetState().cutsceneState, 1);
+  mission->OnCameraMoveFinished();
+  EXPECT_FALSE(mission->GetState().introRunning);
+  EXPECT_NE(mission->GetObjectives().Find(EMission03::kObjective03), nullptr);
+  EXPECT_TRUE(mission->OnCutsceneEnd());
+  EXPECT_TRUE(mission->OnCutsceneEnd());
+  EXPECT_EQ(Count("HINT_M03_NEW_UNIT_01"), 1u);
+  EXPECT_EQ(Count("HINT_M03_NEW_UNIT_02"), 1u);
+}
+
+TEST_F(Mission03Test, TheHotelCollapseKillsOnlyThePersonsInItsAreaBurnsOutItsVehiclesAndEndsWithoutItsModel) {
+  for (const bool collapseModel : {true, false}) {
+    SCOPED_TRACE(collapseModel ? "with the collapse model" : "without the collapse model");
+    NewMap();
+    BuildMap();
+    AddZone("hotelarea1", 3000, 3000, 400);
+    EGenericObject* hotel = AddUnit(AK_OPEN_HOUSE, "rechts_hotel_burning", 3200, 3600);
+    EGenericObject* collapse = collapseModel ? AddUnit(AK_OPEN_HOUSE, "rechts_hotel", 3200, 3600) : nullptr;
+    EGenericObject* piece = AddUnit(AK_OBJECT, "piece1", 3300, 3650);
+    const int32_t pieceId = piece->GetId();
+    EGenericObject* debris = AddUnit(AK_OBJECT, "debris", 3100, 3650);
+    EPerson* inside = AddPerson("inside", PRT_CIVILIAN);
+    Place(inside, 3100, 3100);
+    EPerson* outside = AddPerson("outside", PRT_CIVILIAN);
+    Place(outside, 2500, 2500);
+    EVehicle* parked = AddVehicle("parked", 30);
+    Place(parked, 3300, 3300);
+    const int32_t insideId = inside->GetId();
+    host.hints.clear();
+    EMission03* mission = Start();
+    ASSERT_NE(mission, nullptr);
+    ASSERT_TRUE(ruin->IsHidden());
+    ASSERT_TRUE(debris->IsHidden());
+    // The intro's bars ending bring no ruin.
+    mission->OnLetterboxEnd();
+    EXPECT_NE(scene_->FindGenericObject(insideId), nullptr);
+    EXPECT_TRUE(ruin->IsHidden());
+
+    mission->OnObjectDestroyed(hotel);
+    EXPECT_EQ(Count("HINT_M03_22"), 1u) << "units in the hotel's area";
+    mission->OnObjectExploded(hotel);
+    EXPECT_EQ(Count("HINT_M03_23"), 1u);
+    const EMission03::State& s = mission->GetState();
+    EXPECT_TRUE(s.hotelCutsceneRunning);
+    EXPECT_EQ(s.cutsceneState, 4);
+    EXPECT_TRUE(hotel->IsHidden());
+    EXPECT_FALSE(mission->GetTimers().IsRunning("Timer_UpdateDust"));
+    if (collapse != nullptr) EXPECT_FALSE(collapse->IsHidden());
+    mission->OnCameraMoveFinished();
+    for (int phase = 1; phase <= 5; ++phase) {
+      const std::string timer = "Timer_CSPhase" + std::to_string(phase);
+      ASSERT_TRUE(mission->GetTimers().IsRunning(timer.c_str())) << timer;
+      mission->OnTimer(timer.c_str(), 0.0f);
+    }
+    EXPECT_FALSE(s.hotelCutsceneRunning) << "the cut-scene ends";
+    mission->OnLetterboxEnd();
+    EXPECT_EQ(scene_->FindGenericObject(insideId), nullptr) << "killed and taken away";
+    EXPECT_EQ(mission->GetCounter("Person deaths"), 1);
+    EXPECT_EQ(outside->GetInjuryState(), 0);
+    EXPECT_TRUE(parked->IsWrecked());
+    EXPECT_FALSE(rightCar->IsWrecked());
+    EXPECT_EQ(scene_->FindGenericObject(pieceId), nullptr);
+    EXPECT_FALSE(ruin->IsHidden());
+    EXPECT_FALSE(debris->IsHidden());
+    // Later bars bring no second ruin.
+    mission->OnLetterboxEnd();
+    EXPECT_EQ(mission->GetCounter("Person deaths"), 1);
+  }
 }
 
 }  // namespace
