@@ -156,6 +156,10 @@ class EMission03 : public EMission {
   void OnPullEnd(EGenericObject* object) override;
   void OnObjectDestroyed(EGenericObject* object) override;
   void OnObjectExploded(EGenericObject* object) override;
+  // The fire model reports the burn states by these: half burnt is the hotel's warning, burnt
+  // down its collapse.
+  void OnObjectHalfBurned(EGenericObject* object) override { OnObjectDestroyed(object); }
+  void OnObjectBurnedDown(EGenericObject* object) override { OnObjectExploded(object); }
   void OnCameraMoveFinished() override;
   void OnLetterboxEnd() override;
   bool OnCutsceneEnd() override;

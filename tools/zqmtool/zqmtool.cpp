@@ -176,6 +176,7 @@
 #include "game/actors/start_entry_point.h"
 #include "game/actors/stopping_point.h"
 #include "game/actors/trigger.h"
+#include "game/actors/zone_prism.h"
 #include "game/actors/street.h"
 #include "game/actors/virtual_object.h"
 #include "game/actors/waiting_point.h"
@@ -356,6 +357,8 @@ bool FillActor(const BLXmlElement* element, EScene& scene, Actor& actor) {
     points.mClosed = true;
     trigger->SetPolygon(points);
     trigger->SetHeight(height);
+    // The stored box places the trigger in the scene grid's cells, which answer its checks.
+    SetBoxFromPrism(*trigger, points, height);
     trigger->mFlags = Integer(element, "flags", Trigger::TF_PERSONS);
     return true;
   }

@@ -922,7 +922,9 @@ TEST_F(Mission03Test, TheBlockedAreaOpensWhenItsCarIsTakenAwayOrGoneAndTheRightH
     EMission03* mission = Start();
     ASSERT_NE(mission, nullptr);
     ASSERT_TRUE(blocked->HasFlag(EMission03::kLockBit));
-    if (blocking != nullptr) EXPECT_FALSE(blocking->HasFlag(EMission03::kLockBit)) << "the car itself stays free";
+    if (blocking != nullptr) {
+      EXPECT_FALSE(blocking->HasFlag(EMission03::kLockBit)) << "the car itself stays free";
+    }
     EActionInfo other = Info(engineer, linked);
     if (car == Car::kLifted) {
       // Loading up something else while the car stands changes nothing.
@@ -1019,7 +1021,9 @@ TEST_F(Mission03Test, TheHotelCollapseKillsOnlyThePersonsInItsAreaBurnsOutItsVeh
     EXPECT_EQ(s.cutsceneState, 4);
     EXPECT_TRUE(hotel->IsHidden());
     EXPECT_FALSE(mission->GetTimers().IsRunning("Timer_UpdateDust"));
-    if (collapse != nullptr) EXPECT_FALSE(collapse->IsHidden());
+    if (collapse != nullptr) {
+      EXPECT_FALSE(collapse->IsHidden());
+    }
     mission->OnCameraMoveFinished();
     for (int phase = 1; phase <= 5; ++phase) {
       const std::string timer = "Timer_CSPhase" + std::to_string(phase);
