@@ -3,6 +3,7 @@
 #include "game/freeplay/freeplay.h"
 #include "game/mission_scripts/mission01.h"
 #include "game/mission_scripts/mission02.h"
+#include "game/mission_scripts/mission03.h"
 #include "game/mission_scripts/mission_kalen01.h"
 #include "game/mission_scripts/mission_kalen02.h"
 #include "game/mission_scripts/mission_kalen03.h"
@@ -15,6 +16,7 @@ namespace {
 EMission* MakeSandboxMission() { return new EMissionSandbox(); }
 EMission* MakeMission01() { return new EMission01(); }
 EMission* MakeMission02() { return new EMission02(); }
+EMission* MakeMission03() { return new EMission03(); }
 EMission* MakeTutorialMission() { return new EMissionTutorial(); }
 EMission* MakeMissionKalen01() { return new EMissionKalen01(); }
 EMission* MakeMissionKalen02() { return new EMissionKalen02(); }
@@ -26,6 +28,7 @@ void RegisterMissionScripts() {
   RegisterMissionCreator(EMissionSandbox::kMissionNumber, &MakeSandboxMission);
   RegisterMissionCreator(EMission01::kMissionNumber, &MakeMission01);
   RegisterMissionCreator(EMission02::kMissionNumber, &MakeMission02);
+  RegisterMissionCreator(EMission03::kMissionNumber, &MakeMission03);
   RegisterMissionCreator(EMissionTutorial::kMissionNumber, &MakeTutorialMission);
   RegisterMissionCreator(EMissionKalen01::kMissionNumber, &MakeMissionKalen01);
   RegisterMissionCreator(EMissionKalen02::kMissionNumber, &MakeMissionKalen02);

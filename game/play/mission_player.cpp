@@ -10,6 +10,8 @@
 #include <system_error>
 #include <utility>
 
+#include "audio/manager.h"
+#include "audio/registry.h"
 #include "baselib/blstring.h"
 #include "baselib/codepage.h"
 #include "baselib/command.h"
@@ -407,6 +409,7 @@ bool PlayerConditionKnown(const std::vector<std::string>& words) {
   double number = 0.0;
   if (kind == "result" || kind == "mission") return words.size() == 2 && PlayerNumber(words[1], number);
   if (kind == "hint" || kind == "message") return words.size() == 2;
+  if (kind == "sound") return words.size() == 3 && words[2] == "playing";
   if (kind == "objective") return words.size() == 3 && (words[2] == "present" || words[2] == "solved");
   if (kind == "cutscene") return words.size() == 2 && (words[1] == "on" || words[1] == "off");
   if (kind == "timer") return words.size() == 3 && (words[2] == "running" || words[2] == "stopped");
@@ -711,7 +714,8 @@ bool MissionPlayer::Load(const std::string& script, std::string& error) {
     } else if (step.verb == "shot") {
       known = args.size() == 1 && PlayerShotNameValid(args[0]);
     } else if (step.verb == "select") {
-      known = PlayerSelectorKnown(args);
+      const bool refused = args.size() >= 2 && args.back() == "refused";
+      known = PlayerSelectorKnown(std::vector<std::string>(args.begin(), args.end() - (refused ? 1 : 0)));
     } else if (step.verb == "command") {
       double y = 0.0;
       size_t end = 0;
@@ -1077,6 +1081,19 @@ bool MissionPlayer::Holds(const std::vector<std::string>& words, std::string& wh
     why = "time is " + std::to_string(seconds);
     return PlayerCompare(seconds, words[1], number);
   }
+  if (kind == "sound") {
+    // sound URL playing: a slot of the sound registry plays the sample of the url.
+    const ASoundRegistry* sounds = ASoundRegistry::Get();
+    why = "the sound does not play";
+    if (sounds == nullptr) return false;
+    for (int slot = 0; slot < ASoundRegistry::kSlotCount; ++slot) {
+      const ASample* sample = sounds->GetSlot(slot).sample;
+      if (sample != nullptr && sample->IsPlaying() &&
+          BLAnsiCompareNoCase(sample->GetUrl().ToNarrow().GetText(), words[1].c_str()) == 0)
+        return true;
+    }
+    return false;
+  }
   if (kind == "score" || kind == "money" || kind == "level" || kind == "clock") {
     double value = 0.0;
     if (!FreeplayPlayValue(kind, value, why)) return false;
@@ -1122,7 +1139,10 @@ bool MissionPlayer::Holds(const std::vector<std::string>& words, std::string& wh
 
 bool MissionPlayer::RunSelect(const Step& step) {
   EScene* scene = EScene::Get();
-  EGenericObject* unit = PlayerFindActor(step.words);
+  // "select SEL refused": the selection must not take the unit.
+  const bool refused = step.words.size() >= 2 && step.words.back() == "refused";
+  const std::vector<std::string> selector(step.words.begin(), step.words.end() - (refused ? 1 : 0));
+  EGenericObject* unit = PlayerFindActor(selector);
   if (scene == nullptr || unit == nullptr) {
     Fail(step, "no such unit");
     return false;
@@ -1130,7 +1150,12 @@ bool MissionPlayer::RunSelect(const Step& step) {
   const int player = EScene::GetActivePlayer();
   scene->DeselectAllForPlayer(player, false);
   // The mission's selection hook may take the unit out again.
-  if (!scene->SelectForPlayer(player, unit, false) || !unit->IsSelectedByPlayer(player)) {
+  const bool selected = scene->SelectForPlayer(player, unit, false) && unit->IsSelectedByPlayer(player);
+  if (refused && selected) {
+    Fail(step, "the unit was selected");
+    return false;
+  }
+  if (!refused && !selected) {
     Fail(step, "the unit was not selected");
     return false;
   }

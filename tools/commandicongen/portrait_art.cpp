@@ -623,6 +623,12 @@ void Vehicle(Scene& s, const std::string& id, int department) {
     s.Polygon({78, 44, 96, 48, 96, 68, 80, 70, 84, 56}, Colour{90, 90, 96});  // the bucket
     Wheel(s, 24, 76, 11);
     Wheel(s, 62, 76, 11);
+  } else if (id == "EKW") {
+    // The engineers' equipment truck: a closed box body with a roller shutter and a yellow
+    // warning bar on the roof.
+    Truck(s, kTecBlue, kYellow, 44);
+    Doors(s, kTecBlue, 6, 71, 44);
+    s.Rect(30, 40, 46, 44, Colour{240, 170, 30}, 1);
   } else if (id == "TRL") {
     s.Polygon({2, 78, 14, 68, 58, 68, 58, 76, 70, 76, 70, 80, 2, 80}, Colour{70, 70, 76});  // the trailer and ramp
     s.Rect(66, 46, 94, 80, kTecBlue, 5);

@@ -71,6 +71,9 @@ class GuilabHudFreeplay final : public UnitCatalogueFreeplay {
   int32_t GetStartKind() const override { return mKind; }
   // Every vehicle kind is in the base, one of each in the depot.
   int32_t GetBaseVehicleCount(const BLWString& /*prototype*/) const override { return 1; }
+  // The depot has room beyond one of each kind, so that one more can be bought however many
+  // kinds the catalogue holds.
+  int32_t GetParkingSpace() const override { return 100; }
   int32_t GetScore() const override { return 1234567; }
 
  private:

@@ -127,7 +127,11 @@
 //                                                 delay seconds (with supply="1" it waits there
 //                                                 hidden until the mission sends for it, a
 //                                                 reinforcement); linkflag="1" lets the object
-//                                                 hold a linked person; hidden="1" stores an
+//                                                 hold a linked person; pinned names the
+//                                                 person (listed before it) the object lies
+//                                                 on: its linked person, blocked until a crane
+//                                                 lifts the object (a recoverable load) off;
+//                                                 hidden="1" stores an
 //                                                 unhurt person, a whole vehicle or an
 //                                                 enterable house hidden, a
 //                                                 placeholder that an event brings out (it
@@ -174,6 +178,7 @@
 #include "game/actors/start_entry_point.h"
 #include "game/actors/stopping_point.h"
 #include "game/actors/trigger.h"
+#include "game/actors/zone_prism.h"
 #include "game/actors/street.h"
 #include "game/actors/virtual_object.h"
 #include "game/actors/waiting_point.h"
@@ -354,6 +359,8 @@ bool FillActor(const BLXmlElement* element, EScene& scene, Actor& actor) {
     points.mClosed = true;
     trigger->SetPolygon(points);
     trigger->SetHeight(height);
+    // The stored box places the trigger in the scene grid's cells, which answer its checks.
+    SetBoxFromPrism(*trigger, points, height);
     trigger->mFlags = Integer(element, "flags", Trigger::TF_PERSONS);
     return true;
   }
@@ -747,6 +754,22 @@ bool FillObject(const BLXmlElement* element, EGenericObject& object) {
   }
   // The link flag: the object may hold a person linked to it (a wreck with a trapped person).
   if (Integer(element, "linkflag", 0) != 0) object.mLinkFlag = true;
+  if (const char16_t* pinnedName = element->Attribute("pinned")) {
+    // A load lying on a person: its linked person, held blocked until a crane lifts it off.
+    EScene* scene = EScene::Get();
+    auto* pinned = scene != nullptr ? dynamic_cast<EPerson*>(scene->FindPersonByName(BLWString(pinnedName).ToNarrow().GetText()))
+                                    : nullptr;
+    if (pinned == nullptr || person != nullptr) {
+      std::fprintf(stderr, "zqmtool: \"%s\" is no object lying on a person \"%s\"\n", Text(element, "name", "").GetText(),
+                   Text(element, "pinned", "").GetText());
+      return false;
+    }
+    object.mLinkName = BLWString(pinnedName);
+    object.mLinkEnabled = true;
+    object.mLinkFlag = true;
+    object.SetFlag(OF_RECOVERABLE);
+    pinned->SetFlag(OF_BLOCKED);
+  }
   // A placeholder: an unhurt person, a whole vehicle or an enterable house stored with the
   // Hidden object flag where it stands (the game parks it when it reads the map).
   if (Integer(element, "hidden", 0) != 0) {

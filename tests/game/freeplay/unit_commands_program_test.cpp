@@ -147,6 +147,7 @@ constexpr UnitPreparation kUnitPreparations[] = {
      "command EmptyCar on nearest LF to tagged fire of EFPRandomFire\n",
      "tagged fire of EFPRandomFire"},
     {"DLK", kLadderAtTheWindowHouse, "dangerhouse1"},
+    {"EKW", kDamagedPatrolCar, "at 2900 2650"},
     {"FLB",
      "trigger EFPForestFire within 5\n"
      "trigger EFPEventSuicideDrowning hidden within 60\n"

@@ -765,7 +765,7 @@ TEST_F(UnitCatalogueTest, BundledUnitsReadWithoutErrorsAndHaveTheirPictures) {
                                            "0 TLF",   "2 NEF",   "2 RHC",   "2 RHF",   "2 RTW",   "2 TRANSEVAC",
                                            "1 FLIGHTCAR", "1 PHC", "1 SEKDF",   "1 SEKHC", "1 STW",   "1 SW",
                                            "1 WAW",
-                                           "3 ASF",   "3 BH",    "3 BKF",       "3 BLF",   "3 RL",    "3 TRL"}));
+                                           "3 ASF",   "3 BH",    "3 BKF",       "3 BLF",   "3 EKW",   "3 RL",    "3 TRL"}));
   // The rescue dog vehicle brings the dog handler in its seat and has the transport seat his
   // rescue dog travels in.
   const EVehicleUnit* rhf = units.FindVehicle(u"RHF");
@@ -879,7 +879,7 @@ const ShippedMap kShippedMaps[] = {
     {"freeplay/fp_hazard.xml", -1}, {"freeplay/fp_railway.xml", -1}, {"freeplay/fp_weather.xml", -1},
     {"freeplay/fp_crowd.xml", -1},  {"freeplay/fp_plunder.xml", -1},
     {"missions/sandbox.xml", 0},  {"missions/mission01.xml", 1}, {"missions/mission02.xml", 2},
-    {"missions/tutorial.xml", 20}, {"missions/missionzkq_01.xml", 16},
+    {"missions/tutorial.xml", 20}, {"missions/missionzkq_01.xml", 16}, {"missions/mission03.xml", 3},
     {"missions/missionzkq_02.xml", 17},
     {"missions/missionzkq_03.xml", 18},
 };
