@@ -35,13 +35,18 @@ bool HostageIsArrestTurnReport(const std::string& line) {
   return line == "?TurnTo collision and no free position for new rotation found!";
 }
 
+// Whether the line says a roadblock was set down where its officer stands rather than on a picked
+// path: the placing command always sets it down so, and the game says so and goes on.
+bool HostageIsRoadblockPlacementReport(const std::string& line) { return line == "?no path found for roadblock use."; }
+
 class HostagePlayProgram : public ::testing::TestWithParam<HostagePlay> {};
 
 TEST_P(HostagePlayProgram, ThePlayEndsAsWritten) {
   const HostagePlay& play = GetParam();
   FspRun run = FspPlay(play.script);
   std::erase_if(run.errors, [](const std::string& line) {
-    return HostageIsMissingDoorReport(line) || HostageIsArrestTurnReport(line);
+    return HostageIsMissingDoorReport(line) || HostageIsArrestTurnReport(line) ||
+           HostageIsRoadblockPlacementReport(line);
   });
   EXPECT_EQ(run.code, 0) << ::testing::PrintToString(run.play) << ::testing::PrintToString(run.errors);
   ASSERT_FALSE(run.play.empty());
@@ -61,7 +66,8 @@ INSTANTIATE_TEST_SUITE_P(
                       HostagePlay{"hostage_sniper.play", "solved EFPSniper nr 0 points 1"},
                       HostagePlay{"hostage_saboteur.play", "solved EFPSaboteur nr 0 points 1"},
                       HostagePlay{"hostage_bankescape.play", "solved EFPBankRobbery nr 0 points 1"},
-                      HostagePlay{"hostage_getaway.play", "failed EFPHostageTaking nr 0"}),
+                      HostagePlay{"hostage_getaway.play", "failed EFPHostageTaking nr 0"},
+                      HostagePlay{"hostage_amokdrive.play", "solved EFPAmokDrive nr 0 points 1"}),
     [](const ::testing::TestParamInfo<HostagePlay>& kind) {
       std::string name = kind.param.script;
       name = name.substr(8, name.find('.') - 8);
