@@ -137,7 +137,8 @@ constexpr const char* kPlayerPersonKinds[] = {"firefighter", "firefighter withou
                                               "engineer",    "diver",
                                               "dog leader",  "rescue dog",
                                               "policeman",   "policeman without handcuffs",
-                                              "policeman with handcuffs"};
+                                              "policeman with handcuffs",
+                                              "sharpshooter"};
 
 bool PlayerIsPersonKind(const std::string& kind) {
   for (const char* known : kPlayerPersonKinds) {
@@ -191,6 +192,7 @@ bool PlayerIsOfKind(EGenericObject& object, const std::string& kind) {
       return person->IsPoliceman() && (person->GetEquipment() & EQUIP_HANDCUFFS) == 0;
     if (kind == "policeman with handcuffs")
       return person->IsPoliceman() && (person->GetEquipment() & EQUIP_HANDCUFFS) != 0;
+    if (kind == "sharpshooter") return person->IsSharpShooter();
     return false;
   }
   const EVehicle* vehicle = ToVehicle(&object);

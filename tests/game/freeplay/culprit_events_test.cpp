@@ -425,6 +425,35 @@ TEST_F(CulpritScene, TaggedDeadLyingThroughTheCountdownLoseTheSniperRemoveObserv
   EXPECT_EQ(kind.GetSniperId(), -1);
 }
 
+// A sharp shooter's aimed shot kills: the sniper carries no tag of his event, yet lying dead he
+// counts as its dead person. Before, his body kept the event running for good.
+TEST_F(CulpritScene, TheSniperShotDeadLiesThroughTheCountdownLosesAndHisBodyIsRemoved) {
+  Spot(u"sniper1", 600, 0);
+  EPerson* sniper = Person(PRT_CIVILIAN, &gangsterModel, 200, 0);
+  EFPSniper& kind = Sniper();
+  ASSERT_EQ(Fire(kind), 1);
+  controller->AnnounceEvent(kind, eng::Point(sniper->mPosition), sniper);
+  ASSERT_TRUE(kind.IsActive());
+  const int32_t sniperId = sniper->GetId();
+  kind.Update();
+  EXPECT_LT(kind.GetCountdown(), 0.0f) << "a living sniper starts no countdown";
+  sniper->ClearActions();
+  sniper->mInjuryState = 3;
+  kind.Update();
+  EXPECT_GT(kind.GetCountdown(), 0.0f) << "the countdown starts";
+  kind.Update();
+  EXPECT_TRUE(kind.IsActive());
+  kind.SetCountdown(0.0f);
+  kind.Update();
+  EXPECT_FALSE(kind.IsActive());
+  EXPECT_FALSE(controller->GetLastEnd(kind).success);
+  EXPECT_FALSE(controller->HasObserverOfType(fpculprit::kSniperObserverType));
+  auto* body = dynamic_cast<EPerson*>(scene->FindPerson(sniperId));
+  ASSERT_NE(body, nullptr);
+  EXPECT_TRUE(body->HasAction("EActionDeleteOwner")) << "the body is taken off the map";
+  EXPECT_EQ(kind.GetSniperId(), -1);
+}
+
 TEST_F(CulpritScene, TheSniperTakenAwayWithNobodyInjuredSolves) {
   Spot(u"sniper1", 600, 0);
   EPerson* sniper = Person(PRT_CIVILIAN, &gangsterModel, 200, 0);

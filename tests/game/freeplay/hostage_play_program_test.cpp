@@ -6,7 +6,8 @@
 // stopped by a roadblock, the driver arrested and the car towed away, the saboteur and the
 // sniper arrested; each culprit driven away, and the event solved with its point; the bank
 // robber also once he has left the bank after his 15 seconds, arrested on his escape path. Lost:
-// the hostage taker takes the flight car he was brought and drives off the map.
+// the hostage taker takes the flight car he was brought and drives off the map, and the sniper
+// shot dead by a sharp shooter lies through the dead-person countdown.
 #include <gtest/gtest.h>
 
 #include <ostream>
@@ -67,7 +68,8 @@ INSTANTIATE_TEST_SUITE_P(
                       HostagePlay{"hostage_saboteur.play", "solved EFPSaboteur nr 0 points 1"},
                       HostagePlay{"hostage_bankescape.play", "solved EFPBankRobbery nr 0 points 1"},
                       HostagePlay{"hostage_getaway.play", "failed EFPHostageTaking nr 0"},
-                      HostagePlay{"hostage_amokdrive.play", "solved EFPAmokDrive nr 0 points 1"}),
+                      HostagePlay{"hostage_amokdrive.play", "solved EFPAmokDrive nr 0 points 1"},
+                      HostagePlay{"hostage_sniper_shot.play", "failed EFPSniper nr 0"}),
     [](const ::testing::TestParamInfo<HostagePlay>& kind) {
       std::string name = kind.param.script;
       name = name.substr(8, name.find('.') - 8);
