@@ -163,7 +163,7 @@ int32_t FreeplayPlayFirstTerrorist(EScene& scene, const std::vector<int32_t>& te
 
 // The person the kind follows by identifier without tagging it (the drowning, track and window
 // suicides and the missing person: their persons carry no event tag; the rowdy, the arsonist,
-// the rabid dog and the sniper; the first dog of a hydrophobia or savage-dog run still to be stopped; the first
+// the rabid dog, the sniper and the amok driver; the first dog of a hydrophobia or savage-dog run still to be stopped; the first
 // terrorist of a bomb attack or threat still to be taken away); null for another kind or none.
 // With `ordinal` 1 or more, the dog or terrorist of that place in the run's list (1 for the
 // first) whatever became of it, as long as the scene holds it.
@@ -195,6 +195,7 @@ EGenericObject* FreeplayPlayFindEndangered(EScene& scene, const EFreeplayEvent* 
   if (const auto* arsonist = dynamic_cast<const EFPArsonist*>(event)) id = arsonist->GetArsonistId();
   if (const auto* dog = dynamic_cast<const EFPRabidDog*>(event)) id = dog->GetDogId();
   if (const auto* sniper = dynamic_cast<const EFPSniper*>(event)) id = sniper->GetSniperId();
+  if (const auto* amok = dynamic_cast<const EFPAmokDrive*>(event)) id = amok->GetDriverId();
   return id > 0 ? dynamic_cast<EGenericObject*>(scene.FindPerson(id)) : nullptr;
 }
 

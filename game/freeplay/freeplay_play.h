@@ -51,7 +51,7 @@ int32_t FreeplayPlayObjectId(const std::string& word, std::string& error);
 // of its last number); "last tagged fire of KIND" the owner of the last burning fire object
 // carrying the tag (another object alight than the first, when two burn); "person of KIND" the
 // person a suicide kind (drowning, track, window) follows without a tag, from its trigger on
-// (the rowdy, the arsonist, the rabid dog, the sniper; the first dog of a hydrophobia or savage-dog run still
+// (the rowdy, the arsonist, the rabid dog, the sniper, the amok driver; the first dog of a hydrophobia or savage-dog run still
 // unhurt; the first terrorist of a bomb attack or threat not yet aboard a vehicle, a shown one
 // before the hidden ones), "person N of KIND" the N-th dog or terrorist of the run whatever
 // became of it;

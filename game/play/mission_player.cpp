@@ -139,7 +139,8 @@ constexpr const char* kPlayerPersonKinds[] = {"firefighter", "firefighter withou
                                               "engineer",    "diver",
                                               "dog leader",  "rescue dog",
                                               "policeman",   "policeman without handcuffs",
-                                              "policeman with handcuffs", "idle policeman with handcuffs"};
+                                              "policeman with handcuffs", "idle policeman with handcuffs",
+                                              "sharpshooter"};
 
 bool PlayerIsPersonKind(const std::string& kind) {
   for (const char* known : kPlayerPersonKinds) {
@@ -197,6 +198,7 @@ bool PlayerIsOfKind(EGenericObject& object, const std::string& kind) {
     if (kind == "idle policeman with handcuffs")
       return person->IsPoliceman() && (person->GetEquipment() & EQUIP_HANDCUFFS) != 0 &&
              person->GetCurrentAction() == nullptr && person->GetPartnerId() == -1 && person->GetCompanion() == nullptr;
+    if (kind == "sharpshooter") return person->IsSharpShooter();
     return false;
   }
   const EVehicle* vehicle = ToVehicle(&object);

@@ -126,7 +126,7 @@
 // "tagged vehicle|object of KIND" (what the running freeplay event of the kind tagged), or
 // "nearest KIND to NAME" with KIND one of firefighter, "firefighter without extinguisher",
 // doctor, paramedic, engineer, diver, "dog leader", "rescue dog", policeman, "policeman without
-// handcuffs", "policeman with handcuffs", a vehicle type (the last word of its label: "LF", "DLK") or a catalogue vehicle
+// handcuffs", "policeman with handcuffs", sharpshooter, a vehicle type (the last word of its label: "LF", "DLK") or a catalogue vehicle
 // unit's id (the vehicles of the prototype that unit sends: "LF", "ASF"; while one of those is on
 // the map, a kind that is both names only them);
 // NAME may also be a freeplay selector ("nearest paramedic to victim of EFPEventFall"); a person

@@ -494,9 +494,13 @@ void EFPSniper::Update() {
   const EScene* scene = EScene::Get();
   const bool present = scene != nullptr && mSniperId >= 0 && scene->FindGenericObject(mSniperId) != nullptr;
   const bool busy = present || (controller != nullptr && controller->CountInjuredPersons(mEventId) > 0);
+  // The sniper himself carries no tag: shot dead (a sharp shooter's aimed shot kills), he counts
+  // as a dead person of his event, else he would keep it running for good where he lies.
+  auto* sniper = present ? dynamic_cast<EPerson*>(scene->FindPerson(mSniperId)) : nullptr;
+  const bool sniperDead = sniper != nullptr && sniper->GetInjuryState() == kCulpritDeadState;
   bool solved = true;
   if (busy) {
-    if (controller == nullptr || controller->CountDeadPersons(mEventId) < 1) return;
+    if (controller == nullptr || (controller->CountDeadPersons(mEventId) < 1 && !sniperDead)) return;
     if (mCountdown < 0.0f) {
       mCountdown = fpevents::DeadBodyCountdown();
       return;
@@ -504,6 +508,9 @@ void EFPSniper::Update() {
     if (mCountdown != 0.0f) return;
     controller->RemoveObserverOfType(fpculprit::kSniperObserverType);
     controller->DeleteEventPersons(mEventId);
+    if (sniperDead && sniper->GetVehicleId() == -1 && !fpcrime::IsCarried(*sniper) &&
+        !EGenericObject::IsObjectHidden(*sniper) && !sniper->mBeingTreated && sniper->IsInterruptible())
+      fpevents::RemoveBody(*sniper);
     solved = false;
   }
   mSniperId = -1;

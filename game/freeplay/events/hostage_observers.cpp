@@ -182,6 +182,66 @@ void EFPGangsterHouseObserver::CalmHostages(const EPerson* gangster) const {
   }
 }
 
+namespace {
+
+// The older layout of both: event number, held, time. The house held is the gangster's.
+bool ReadOlderHouseRecord(BLArchive& archive, int32_t watchedId, int32_t& house, float& timer) {
+  int32_t number = -1;
+  bool inside = false;
+  float left = 0.0f;
+  archive.ReadInt32(number);
+  archive.ReadBool(inside);
+  archive.ReadFloat(left);
+  if (archive.HasFailed() || !std::isfinite(left)) return false;
+  house = 0;
+  if (inside) {
+    const EScene* scene = EScene::Get();
+    const EGenericObject* gangster = scene != nullptr ? scene->FindGenericObject(watchedId) : nullptr;
+    const EGenericObject* held = gangster != nullptr ? gangster->GetOpenHouse() : nullptr;
+    if (held != nullptr) house = held->GetId();
+  }
+  timer = left;
+  return true;
+}
+
+}  // namespace
+
+bool EFPGangsterHouseObserver::WriteHouseRecord(BLArchive& archive, const char* eventType, const int32_t* car) {
+  if (archive.GetVersion() < fphostage::kHouseObserverRecordVersion) {
+    // The older layout: the event's number, whether he held the house, his time.
+    EFreeplayEvent* event = HouseEvent(eventType);
+    archive.WriteInt32(event != nullptr ? event->GetEventId() : -1);
+    archive.WriteBool(mHouseId != 0);
+    archive.WriteFloat(mTimer);
+    return !archive.HasFailed();
+  }
+  archive.WriteBool(mDone);
+  archive.WriteInt32(mHouseId);
+  if (car != nullptr) archive.WriteInt32(*car);
+  WriteSpawnPoints(archive);
+  archive.WriteFloat(mTimer);
+  return !archive.HasFailed();
+}
+
+bool EFPGangsterHouseObserver::ReadHouseRecord(BLArchive& archive, int32_t* car) {
+  if (archive.GetVersion() < fphostage::kHouseObserverRecordVersion)
+    return ReadOlderHouseRecord(archive, mWatchedId, mHouseId, mTimer);
+  bool done = false;
+  int32_t house = 0, flightCar = 0;
+  archive.ReadBool(done);
+  archive.ReadInt32(house);
+  if (car != nullptr) archive.ReadInt32(flightCar);
+  if (archive.HasFailed() || !ReadSpawnPoints(archive)) return false;
+  float timer = 0.0f;
+  archive.ReadFloat(timer);
+  if (archive.HasFailed() || !std::isfinite(timer)) return false;
+  mDone = done;
+  mHouseId = house;
+  if (car != nullptr) *car = flightCar;
+  mTimer = timer;
+  return true;
+}
+
 void EFPGangsterHouseObserver::WriteSpawnPoints(BLArchive& archive) const {
   archive.WriteInt32(static_cast<int32_t>(mSpawnPoints.size()));
   for (int32_t id : mSpawnPoints) archive.WriteInt32(id);
@@ -365,65 +425,12 @@ int32_t EFPObserverHostageTaking::Update() {
 }
 
 bool EFPObserverHostageTaking::SerializeTo(BLArchive& archive) {
-  if (!EFreeplayObserver::SerializeTo(archive)) return false;
-  if (archive.GetVersion() < fphostage::kHouseObserverRecordVersion) {
-    // The older layout: the event's number, whether he held the house, his time.
-    EFreeplayEvent* event = HouseEvent("EFPHostageTaking");
-    archive.WriteInt32(event != nullptr ? event->GetEventId() : -1);
-    archive.WriteBool(mHouseId != 0);
-    archive.WriteFloat(mTimer);
-    return !archive.HasFailed();
-  }
-  archive.WriteBool(mDone);
-  archive.WriteInt32(mHouseId);
-  archive.WriteInt32(mCarId);
-  WriteSpawnPoints(archive);
-  archive.WriteFloat(mTimer);
-  return !archive.HasFailed();
+  return EFreeplayObserver::SerializeTo(archive) && WriteHouseRecord(archive, "EFPHostageTaking", &mCarId);
 }
 
-namespace {
-
-// The older layout of both: event number, held, time. The house held is the gangster's.
-bool ReadOlderHouseRecord(BLArchive& archive, int32_t watchedId, int32_t& house, float& timer) {
-  int32_t number = -1;
-  bool inside = false;
-  float left = 0.0f;
-  archive.ReadInt32(number);
-  archive.ReadBool(inside);
-  archive.ReadFloat(left);
-  if (archive.HasFailed() || !std::isfinite(left)) return false;
-  house = 0;
-  if (inside) {
-    const EScene* scene = EScene::Get();
-    const EGenericObject* gangster = scene != nullptr ? scene->FindGenericObject(watchedId) : nullptr;
-    const EGenericObject* held = gangster != nullptr ? gangster->GetOpenHouse() : nullptr;
-    if (held != nullptr) house = held->GetId();
-  }
-  timer = left;
-  return true;
-}
-
-}  // namespace
 
 bool EFPObserverHostageTaking::SerializeFrom(BLArchive& archive) {
-  if (!EFreeplayObserver::SerializeFrom(archive)) return false;
-  if (archive.GetVersion() < fphostage::kHouseObserverRecordVersion)
-    return ReadOlderHouseRecord(archive, mWatchedId, mHouseId, mTimer);
-  bool done = false;
-  int32_t house = 0, car = 0;
-  archive.ReadBool(done);
-  archive.ReadInt32(house);
-  archive.ReadInt32(car);
-  if (archive.HasFailed() || !ReadSpawnPoints(archive)) return false;
-  float timer = 0.0f;
-  archive.ReadFloat(timer);
-  if (archive.HasFailed() || !std::isfinite(timer)) return false;
-  mDone = done;
-  mHouseId = house;
-  mCarId = car;
-  mTimer = timer;
-  return true;
+  return EFreeplayObserver::SerializeFrom(archive) && ReadHouseRecord(archive, &mCarId);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -491,41 +498,37 @@ int32_t EFPObserverBankRobbery::Update() {
 }
 
 bool EFPObserverBankRobbery::SerializeTo(BLArchive& archive) {
-  if (!EFreeplayObserver::SerializeTo(archive)) return false;
-  if (archive.GetVersion() < fphostage::kHouseObserverRecordVersion) {
-    EFreeplayEvent* event = HouseEvent("EFPBankRobbery");
-    archive.WriteInt32(event != nullptr ? event->GetEventId() : -1);
-    archive.WriteBool(mHouseId != 0);
-    archive.WriteFloat(mTimer);
-    return !archive.HasFailed();
-  }
-  archive.WriteBool(mDone);
-  archive.WriteInt32(mHouseId);
-  WriteSpawnPoints(archive);
-  archive.WriteFloat(mTimer);
-  return !archive.HasFailed();
+  return EFreeplayObserver::SerializeTo(archive) && WriteHouseRecord(archive, "EFPBankRobbery", nullptr);
 }
 
 bool EFPObserverBankRobbery::SerializeFrom(BLArchive& archive) {
-  if (!EFreeplayObserver::SerializeFrom(archive)) return false;
-  if (archive.GetVersion() < fphostage::kHouseObserverRecordVersion)
-    return ReadOlderHouseRecord(archive, mWatchedId, mHouseId, mTimer);
-  bool done = false;
-  int32_t house = 0;
-  archive.ReadBool(done);
-  archive.ReadInt32(house);
-  if (archive.HasFailed() || !ReadSpawnPoints(archive)) return false;
-  float timer = 0.0f;
-  archive.ReadFloat(timer);
-  if (archive.HasFailed() || !std::isfinite(timer)) return false;
-  mDone = done;
-  mHouseId = house;
-  mTimer = timer;
-  return true;
+  return EFreeplayObserver::SerializeFrom(archive) && ReadHouseRecord(archive, nullptr);
 }
 
 // ---------------------------------------------------------------------------------------------
 // Registration
+
+namespace {
+
+// What a play script's "observer" step says when the person is missing, and the step's maker.
+template <class Observer>
+constexpr const char* kHousePlayUsage = nullptr;
+template <>
+constexpr const char* kHousePlayUsage<EFPObserverHostageTaking> = "EFPObserverHostageTaking takes the hostage taker";
+template <>
+constexpr const char* kHousePlayUsage<EFPObserverBankRobbery> = "EFPObserverBankRobbery takes the robber";
+
+template <class Observer>
+EFreeplayObserver* MakeHousePlayObserver(const std::vector<std::string>& args, std::string& error) {
+  if (args.size() != 1) {
+    error = kHousePlayUsage<Observer>;
+    return nullptr;
+  }
+  const int32_t id = FreeplayPlayObjectId(args[0], error);
+  return id >= 0 ? new Observer(id) : nullptr;
+}
+
+}  // namespace
 
 namespace fphostage {
 
@@ -537,23 +540,9 @@ void RegisterHouseObservers() {
   // Play scripts: "observer EFPObserverHostageTaking PERSON" (or EFPObserverBankRobbery) follows
   // that person; the take-over waits for the end of his tag, as the events queue it.
   RegisterFreeplayPlayObserver("EFPObserverHostageTaking", EFPObserverHostageTaking::kType,
-                               [](const std::vector<std::string>& args, std::string& error) -> EFreeplayObserver* {
-                                 if (args.size() != 1) {
-                                   error = "EFPObserverHostageTaking takes the hostage taker";
-                                   return nullptr;
-                                 }
-                                 const int32_t id = FreeplayPlayObjectId(args[0], error);
-                                 return id >= 0 ? new EFPObserverHostageTaking(id) : nullptr;
-                               });
+                               &MakeHousePlayObserver<EFPObserverHostageTaking>);
   RegisterFreeplayPlayObserver("EFPObserverBankRobbery", EFPObserverBankRobbery::kType,
-                               [](const std::vector<std::string>& args, std::string& error) -> EFreeplayObserver* {
-                                 if (args.size() != 1) {
-                                   error = "EFPObserverBankRobbery takes the robber";
-                                   return nullptr;
-                                 }
-                                 const int32_t id = FreeplayPlayObjectId(args[0], error);
-                                 return id >= 0 ? new EFPObserverBankRobbery(id) : nullptr;
-                               });
+                               &MakeHousePlayObserver<EFPObserverBankRobbery>);
 }
 
 }  // namespace fphostage

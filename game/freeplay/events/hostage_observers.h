@@ -50,6 +50,11 @@ class EFPGangsterHouseObserver : public EFreeplayObserver {
   // Reads the spawn-point list: a count checked against the bytes left, then the identifiers.
   bool ReadSpawnPoints(BLArchive& archive);
   void WriteSpawnPoints(BLArchive& archive) const;
+  // The record of both behind the base fields: in the older layout the event's number (of the
+  // kind `eventType`), whether he held the house and his time; else done, the house, the flight
+  // car (`car`, null for a kind without one), the spawn points and the time.
+  bool WriteHouseRecord(BLArchive& archive, const char* eventType, const int32_t* car);
+  bool ReadHouseRecord(BLArchive& archive, int32_t* car);
   // Whether the gangster can no longer hold anyone: gone, hurt, arrested (linked), seated or in
   // a container.
   static bool IsOutOfAction(const EPerson* gangster);

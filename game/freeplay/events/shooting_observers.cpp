@@ -39,22 +39,9 @@ constexpr float kShootingLeastWreckTime = 0.01f;
 // The vehicle types a saboteur leaves alone.
 constexpr int32_t kShootingSparedTypes[] = {9, 10, 12, 16, 22, 102, 303, 411};
 
-EFreeplayEvent* ShootingEvent(const char* typeName) {
-  EFreeplay* controller = EFreeplay::Running();
-  return controller != nullptr ? controller->FindEventByType(typeName) : nullptr;
-}
-
-void ShootingAnnounce(EFreeplayEvent& event, EGenericObject& at) {
-  if (EFreeplay* controller = EFreeplay::Running()) controller->AnnounceEvent(event, eng::Point(at.mPosition), &at);
-}
-
 // Gone, in a vehicle, carried or linked (arrested or led).
 bool ShootingUnavailable(const EPerson* person) {
   return person == nullptr || person->GetVehicleId() != -1 || fpcrime::IsCarried(*person) || person->IsLinked();
-}
-
-bool ShootingIsOwn(const EActionInfo* info, int32_t watchedId) {
-  return info != nullptr && info->owner != nullptr && info->owner->GetId() == watchedId;
 }
 
 bool ShootingIs(const char* className, const char* name) {
@@ -132,21 +119,6 @@ void RegisterShootingObservers() {
 // ---------------------------------------------------------------------------------------------
 // Murderer
 
-bool EFPObserverMurderer::SerializeTo(BLArchive& archive) {
-  if (!EFreeplayObserver::SerializeTo(archive)) return false;
-  archive.WriteBool(mDone);
-  return !archive.HasFailed();
-}
-
-bool EFPObserverMurderer::SerializeFrom(BLArchive& archive) {
-  if (!EFreeplayObserver::SerializeFrom(archive)) return false;
-  bool done = false;
-  archive.ReadBool(done);
-  if (archive.HasFailed()) return false;
-  mDone = done;
-  return true;
-}
-
 int32_t EFPObserverMurderer::Update() {
   const EPerson* culprit = ShootingPerson(mWatchedId);
   if (mDone || ShootingUnavailable(culprit) || culprit->GetInjuryState() > 0 || culprit->IsHidden() ||
@@ -158,9 +130,9 @@ int32_t EFPObserverMurderer::Update() {
 }
 
 int32_t EFPObserverMurderer::OnActionStart(const char* className, EActionInfo* info) {
-  if (!ShootingIsOwn(info, mWatchedId)) return 0;
+  if (!IsOwn(info)) return 0;
   EPerson* culprit = ShootingPerson(mWatchedId);
-  EFreeplayEvent* event = ShootingEvent("EFPBecomingMurderer");
+  EFreeplayEvent* event = Event();
   if (culprit == nullptr || event == nullptr) return 0;
   if (ShootingIs(className, EActionShoot::kClassName)) {
     // The shot reports its target by identifier.
@@ -173,12 +145,12 @@ int32_t EFPObserverMurderer::OnActionStart(const char* className, EActionInfo* i
     mDone = true;
     return 1;
   }
-  if (ShootingIs(className, EActionBecomeGangster::kClassName)) ShootingAnnounce(*event, *culprit);
+  if (ShootingIs(className, EActionBecomeGangster::kClassName)) Announce(culprit->mPosition, culprit);
   return 0;
 }
 
 int32_t EFPObserverMurderer::OnActionAbort(const char* className, EActionInfo* info) {
-  if (!ShootingIsOwn(info, mWatchedId)) return 0;
+  if (!IsOwn(info)) return 0;
   EPerson* culprit = ShootingPerson(mWatchedId);
   if (culprit != nullptr && ShootingIs(className, EActionShoot::kClassName)) {
     const PersonRoleInfo* role = culprit->GetRole();
@@ -194,7 +166,7 @@ int32_t EFPObserverMurderer::OnActionAbort(const char* className, EActionInfo* i
 int32_t EFPObserverMurderer::OnPathEnd(Actor* path, EGenericObject* object) {
   (void)path;
   if (object == nullptr || object->GetId() != mWatchedId || object->GetRoleType() != PRT_GANGSTER) return 0;
-  if (EFreeplayEvent* event = ShootingEvent("EFPBecomingMurderer")) event->Finish(false, true);
+  if (EFreeplayEvent* event = Event()) event->Finish(false, true);
   return 0;
 }
 
@@ -202,11 +174,13 @@ int32_t EFPObserverMurderer::OnPathEnd(Actor* path, EGenericObject* object) {
 // Saboteur
 
 EFPObserverSaboteur::EFPObserverSaboteur(int32_t saboteurId, float workTime, float idleTime, float strength)
-    : EFreeplayObserver(kType, saboteurId), mWorkTime(workTime), mIdleTime(idleTime), mStrength(strength) {}
+    : EFPCulpritObserver(kType, saboteurId, kEventType),
+      mWorkTime(workTime),
+      mIdleTime(idleTime),
+      mStrength(strength) {}
 
 bool EFPObserverSaboteur::SerializeTo(BLArchive& archive) {
-  if (!EFreeplayObserver::SerializeTo(archive)) return false;
-  archive.WriteBool(mDone);
+  if (!EFPCulpritObserver::SerializeTo(archive)) return false;
   archive.WriteFloat(mWorkTime);
   archive.WriteFloat(mIdleTime);
   archive.WriteFloat(mTimer);
@@ -218,11 +192,10 @@ bool EFPObserverSaboteur::SerializeTo(BLArchive& archive) {
 }
 
 bool EFPObserverSaboteur::SerializeFrom(BLArchive& archive) {
-  if (!EFreeplayObserver::SerializeFrom(archive)) return false;
-  bool done = false, pending = true;
+  if (!EFPCulpritObserver::SerializeFrom(archive)) return false;
+  bool pending = true;
   int32_t target = -1, wrecked = 0;
   float work = 0.0f, idle = 0.0f, timer = 0.0f, strength = 0.0f;
-  archive.ReadBool(done);
   archive.ReadFloat(work);
   archive.ReadFloat(idle);
   archive.ReadFloat(timer);
@@ -236,7 +209,6 @@ bool EFPObserverSaboteur::SerializeFrom(BLArchive& archive) {
     archive.SetFailed();
     return false;
   }
-  mDone = done;
   mWorkTime = work;
   mIdleTime = idle;
   mTimer = timer;
@@ -263,13 +235,13 @@ int32_t EFPObserverSaboteur::Update() {
   // Enough done: he runs off. The escape step takes this observer out of the list; the
   // controller deletes it after the walk.
   if (mWrecked > 3) {
-    if (auto* event = dynamic_cast<EFPSaboteur*>(ShootingEvent("EFPSaboteur"))) event->Flee();
+    if (auto* event = dynamic_cast<EFPSaboteur*>(Event())) event->Flee();
   }
   return 0;
 }
 
 int32_t EFPObserverSaboteur::OnActionEnd(const char* className, EActionInfo* info) {
-  if (!ShootingIs(className, EActionTag::kClassName) || !ShootingIsOwn(info, mWatchedId)) return 0;
+  if (!ShootingIs(className, EActionTag::kClassName) || !IsOwn(info)) return 0;
   EPerson* saboteur = Saboteur();
   const char* tag = static_cast<const char*>(info->GetPointer(1));
   if (saboteur == nullptr || tag == nullptr) return 0;
@@ -352,10 +324,10 @@ void EFPObserverSaboteur::Wreck(EPerson& saboteur, EVehicle& target) {
   // time unless the player puts it out.
   target.mSmokeLevelDuration = std::max(mStrength / 10.0f, kShootingLeastWreckTime);
   target.SetDestroyed(true);
-  EFreeplayEvent* event = ShootingEvent("EFPSaboteur");
+  EFreeplayEvent* event = Event();
   if (mAnnouncePending) {
     mAnnouncePending = false;
-    if (event != nullptr) ShootingAnnounce(*event, saboteur);
+    if (event != nullptr) Announce(saboteur.mPosition, &saboteur);
     saboteur.SetRole(PRT_GANGSTER, false);
     saboteur.SetBehaviour(GB_CIVIL_UNARMED);
     saboteur.ShowEscapeMarker(true);
@@ -377,14 +349,13 @@ void EFPObserverSaboteur::Wreck(EPerson& saboteur, EVehicle& target) {
 // Sniper
 
 EFPObserverSniper::EFPObserverSniper(int32_t sniperId, float actionRange, float shootRange, float civilsFleeRange)
-    : EFreeplayObserver(kType, sniperId),
+    : EFPCulpritObserver(kType, sniperId, kEventType),
       mActionRange(actionRange),
       mShootRange(shootRange),
       mCivilsFleeRange(civilsFleeRange) {}
 
 bool EFPObserverSniper::SerializeTo(BLArchive& archive) {
-  if (!EFreeplayObserver::SerializeTo(archive)) return false;
-  archive.WriteBool(mDone);
+  if (!EFPCulpritObserver::SerializeTo(archive)) return false;
   archive.WriteFloat(mActionRange);
   archive.WriteFloat(mShootRange);
   archive.WriteFloat(mCivilsFleeRange);
@@ -392,12 +363,8 @@ bool EFPObserverSniper::SerializeTo(BLArchive& archive) {
 }
 
 bool EFPObserverSniper::SerializeFrom(BLArchive& archive) {
-  if (!EFreeplayObserver::SerializeFrom(archive)) return false;
-  bool done = false;
-  archive.ReadBool(done);
-  if (!fpevents::ReadFiniteFloats(archive, {&mActionRange, &mShootRange, &mCivilsFleeRange})) return false;
-  mDone = done;
-  return true;
+  return EFPCulpritObserver::SerializeFrom(archive) &&
+         fpevents::ReadFiniteFloats(archive, {&mActionRange, &mShootRange, &mCivilsFleeRange});
 }
 
 int32_t EFPObserverSniper::Update() {
@@ -406,10 +373,10 @@ int32_t EFPObserverSniper::Update() {
 }
 
 int32_t EFPObserverSniper::OnActionEnd(const char* className, EActionInfo* info) {
-  if (!ShootingIs(className, EActionBecomeGangster::kClassName) || !ShootingIsOwn(info, mWatchedId)) return 0;
+  if (!ShootingIs(className, EActionBecomeGangster::kClassName) || !IsOwn(info)) return 0;
   EPerson* sniper = ShootingPerson(mWatchedId);
   if (sniper == nullptr) return 0;
-  if (EFreeplayEvent* event = ShootingEvent("EFPSniper")) ShootingAnnounce(*event, *sniper);
+  Announce(sniper->mPosition, sniper);
   sniper->SetEquipment(static_cast<int32_t>(sniper->GetEquipment() | EQUIP_RIFLE));
   if (auto* role = dynamic_cast<PersonRoleGangster*>(sniper->GetRole())) {
     role->mReactionRange = mActionRange;
@@ -426,7 +393,7 @@ bool EFPObserverSniper::IsShotAllowed(EGenericObject* shooter, EGenericObject* t
   auto* person = dynamic_cast<EPerson*>(target);
   // A person already down is left as it lies: a second hit would give a body its life back.
   if (person == nullptr || person->GetInjuryState() > 0) return true;
-  EFreeplayEvent* event = ShootingEvent("EFPSniper");
+  EFreeplayEvent* event = Event();
   person->Injure(IR_SHOT, true, shooter->GetId());
   if (event != nullptr) fpcrime::TagWithEvent(*event, *person);
   const bool armed = person->HasCommand("Shoot") || person->HasCommand("AimedShot");

@@ -1,12 +1,13 @@
 // The observers of the armed culprits of freeplay: the passer-by turned gunman (type 17), the
 // saboteur who wrecks the player's vehicles (type 22) and the sniper (type 24). Each watches its
-// culprit by identifier, finds it on use and talks to the controller's instance of its kind.
+// culprit by identifier, finds it on use and talks to the controller's instance of its kind, on
+// the base the street observers share.
 // Main thread only.
 #pragma once
 
 #include <cstdint>
 
-#include "game/freeplay/freeplay_observer.h"
+#include "game/freeplay/events/culprit_observer.h"
 
 class EPerson;
 class EVehicle;
@@ -19,31 +20,27 @@ void RegisterShootingObservers();
 // Type 17: the gunman. A shot at a target inside the event's area tags the target; one outside
 // it is refused, and he drops his weapon. Turning gangster announces the event; reaching a
 // path's end as a gangster fails it.
-class EFPObserverMurderer final : public EFreeplayObserver {
+class EFPObserverMurderer final : public EFPCulpritObserver {
  public:
   static constexpr int32_t kType = 17;
   static constexpr const char* kFinishedMessage = "EFPObserverMurderer finished.";
-  explicit EFPObserverMurderer(int32_t culpritId) : EFreeplayObserver(kType, culpritId) {}
-  EFPObserverMurderer() : EFreeplayObserver(kType) {}
-  bool SerializeTo(BLArchive& archive) override;
-  bool SerializeFrom(BLArchive& archive) override;
+  static constexpr const char* kEventType = "EFPBecomingMurderer";
+  explicit EFPObserverMurderer(int32_t culpritId) : EFPCulpritObserver(kType, culpritId, kEventType) {}
+  EFPObserverMurderer() : EFPCulpritObserver(kType, kEventType) {}
   int32_t Update() override;
   int32_t OnActionStart(const char* className, EActionInfo* info) override;
   // 1 for every aborted action of the culprit, so that a list stop ends there.
   int32_t OnActionAbort(const char* className, EActionInfo* info) override;
   int32_t OnPathEnd(Actor* path, EGenericObject* object) override;
-  bool IsDone() const { return mDone; }
-
- private:
-  bool mDone = false;
 };
 
 // Type 22: the saboteur walks to a vehicle of the player, works on it for the work time and
 // wrecks it; the first wreck announces the event and turns him gangster; after the fourth he
 // runs off along the nearest escape path.
-class EFPObserverSaboteur final : public EFreeplayObserver {
+class EFPObserverSaboteur final : public EFPCulpritObserver {
  public:
   static constexpr int32_t kType = 22;
+  static constexpr const char* kEventType = "EFPSaboteur";
   // The archive version from which the record carries the wrecked-vehicle count.
   static constexpr int32_t kWreckCountVersion = 290;
   // How near the saboteur must stand to work on his target (edge distance).
@@ -54,7 +51,7 @@ class EFPObserverSaboteur final : public EFreeplayObserver {
   static constexpr const char* kDestroyTag = "destroy";
   static constexpr const char* kWorkAnimation = "useobjmidloop";
   EFPObserverSaboteur(int32_t saboteurId, float workTime, float idleTime, float strength);
-  EFPObserverSaboteur() : EFreeplayObserver(kType) {}
+  EFPObserverSaboteur() : EFPCulpritObserver(kType, kEventType) {}
   bool SerializeTo(BLArchive& archive) override;
   bool SerializeFrom(BLArchive& archive) override;
   int32_t Update() override;
@@ -76,7 +73,6 @@ class EFPObserverSaboteur final : public EFreeplayObserver {
   void ResetTarget(EPerson& saboteur);
   void Wreck(EPerson& saboteur, EVehicle& target);
 
-  bool mDone = false;
   float mWorkTime = 15.0f;
   float mIdleTime = 20.0f;
   float mTimer = 0.1f;
@@ -91,14 +87,15 @@ class EFPObserverSaboteur final : public EFreeplayObserver {
 // Type 24: the sniper. Turning gangster at his spot announces the event, arms him with a rifle
 // and gives his gangster role the event's shooting values; a person he hits is badly hurt for
 // his event (a unit that can shoot keeps more of its life).
-class EFPObserverSniper final : public EFreeplayObserver {
+class EFPObserverSniper final : public EFPCulpritObserver {
  public:
   static constexpr int32_t kType = 24;
+  static constexpr const char* kEventType = "EFPSniper";
   // The life a person hit keeps: a unit with a firearm command, anyone else.
   static constexpr float kArmedLifeShare = 0.75f;
   static constexpr float kUnarmedLifeShare = 0.25f;
   EFPObserverSniper(int32_t sniperId, float actionRange, float shootRange, float civilsFleeRange);
-  EFPObserverSniper() : EFreeplayObserver(kType) {}
+  EFPObserverSniper() : EFPCulpritObserver(kType, kEventType) {}
   bool SerializeTo(BLArchive& archive) override;
   bool SerializeFrom(BLArchive& archive) override;
   int32_t Update() override;
@@ -107,7 +104,6 @@ class EFPObserverSniper final : public EFreeplayObserver {
   bool IsShotAllowed(EGenericObject* shooter, EGenericObject* target, const eng::Vec4* position) override;
 
  private:
-  bool mDone = false;
   float mActionRange = 30.0f;
   float mShootRange = 35.0f;
   float mCivilsFleeRange = 12.0f;

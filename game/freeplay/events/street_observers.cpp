@@ -85,60 +85,7 @@ void RegisterStreetObservers() {
   RegisterFreeplayObserverCreator(EFPObserverRunningAmok::kType, &StreetMake<EFPObserverRunningAmok>);
 }
 
-bool IsAvailablePerson(const EPerson* person) {
-  return person != nullptr && !fpcrime::IsCarried(*person) && person->GetVehicleId() == -1 &&
-         person->GetOpenHouse() == nullptr && !person->IsInContainer() && !person->IsLinked() &&
-         person->GetInjuryState() <= 0 && !person->IsHidden() && !EGenericObject::IsObjectHidden(*person);
-}
-
 }  // namespace fpevents
-
-// ---------------------------------------------------------------------------------------------
-// Shared
-
-bool EFPStreetObserver::SerializeTo(BLArchive& archive) {
-  if (!EFreeplayObserver::SerializeTo(archive)) return false;
-  archive.WriteBool(mDone);
-  return !archive.HasFailed();
-}
-
-bool EFPStreetObserver::SerializeFrom(BLArchive& archive) {
-  if (!EFreeplayObserver::SerializeFrom(archive)) return false;
-  bool done = false;
-  archive.ReadBool(done);
-  if (archive.HasFailed()) return false;
-  mDone = done;
-  return true;
-}
-
-EPerson* EFPStreetObserver::Person() const { return dynamic_cast<EPerson*>(GetWatchedObject()); }
-
-EFreeplayEvent* EFPStreetObserver::Event() const {
-  EFreeplay* controller = EFreeplay::Running();
-  return controller != nullptr ? controller->FindEventByType(mEventType) : nullptr;
-}
-
-void EFPStreetObserver::FailEvent() {
-  if (EFreeplayEvent* event = Event()) event->Finish(false, true);
-}
-
-void EFPStreetObserver::Announce(const eng::Vec3& at, EGenericObject* object) {
-  EFreeplay* controller = EFreeplay::Running();
-  EFreeplayEvent* event = Event();
-  if (controller == nullptr || event == nullptr || event->IsActive()) return;
-  controller->AnnounceEvent(*event, eng::Point(at), object);
-}
-
-bool EFPStreetObserver::IsOwn(const EActionInfo* info) const {
-  return info != nullptr && info->owner != nullptr && info->owner->GetId() == mWatchedId;
-}
-
-int32_t EFPStreetObserver::FollowWhileBusy(bool pathCounts) const {
-  if (mDone) return 1;
-  const EPerson* person = Person();
-  if (!fpevents::IsAvailablePerson(person)) return 1;
-  return person->HasActions() || (pathCounts && person->mPath != nullptr) ? 0 : 1;
-}
 
 // ---------------------------------------------------------------------------------------------
 // Pickpocketing
@@ -181,12 +128,12 @@ int32_t EFPObserverPickpocketing::OnActionAbort(const char* className, EActionIn
 
 bool EFPObserverSuicideDrowning::SerializeTo(BLArchive& archive) {
   if (archive.GetVersion() < fpevents::kStreetObserverRecordVersion) return EFreeplayObserver::SerializeTo(archive);
-  return EFPStreetObserver::SerializeTo(archive);
+  return EFPCulpritObserver::SerializeTo(archive);
 }
 
 bool EFPObserverSuicideDrowning::SerializeFrom(BLArchive& archive) {
   if (archive.GetVersion() < fpevents::kStreetObserverRecordVersion) return EFreeplayObserver::SerializeFrom(archive);
-  return EFPStreetObserver::SerializeFrom(archive);
+  return EFPCulpritObserver::SerializeFrom(archive);
 }
 
 // The person walks its path without actions: following the path keeps it observed. One that
@@ -238,13 +185,13 @@ int32_t EFPObserverSuicideDrowning::OnPathEnd(Actor* path, EGenericObject* objec
 // Bomb
 
 bool EFPObserverBomb::SerializeTo(BLArchive& archive) {
-  if (!EFPStreetObserver::SerializeTo(archive)) return false;
+  if (!EFPCulpritObserver::SerializeTo(archive)) return false;
   archive.WriteBool(mPlanted);
   return !archive.HasFailed();
 }
 
 bool EFPObserverBomb::SerializeFrom(BLArchive& archive) {
-  if (!EFPStreetObserver::SerializeFrom(archive)) return false;
+  if (!EFPCulpritObserver::SerializeFrom(archive)) return false;
   bool planted = false;
   archive.ReadBool(planted);
   if (archive.HasFailed()) return false;
@@ -285,7 +232,7 @@ void EFPObserverBomb::OnObjectUsed(EGenericObject* user, EGenericObject* object)
 // Rowdy
 
 bool EFPObserverRowdy::SerializeTo(BLArchive& archive) {
-  if (!EFPStreetObserver::SerializeTo(archive)) return false;
+  if (!EFPCulpritObserver::SerializeTo(archive)) return false;
   archive.WriteBool(mRetarget);
   archive.WriteBool(mAnnouncePending);
   archive.WriteInt32(mEscapeDelay);
@@ -293,7 +240,7 @@ bool EFPObserverRowdy::SerializeTo(BLArchive& archive) {
 }
 
 bool EFPObserverRowdy::SerializeFrom(BLArchive& archive) {
-  if (!EFPStreetObserver::SerializeFrom(archive)) return false;
+  if (!EFPCulpritObserver::SerializeFrom(archive)) return false;
   bool retarget = false, pending = false;
   int32_t delay = 0;
   archive.ReadBool(retarget);
@@ -392,7 +339,7 @@ int32_t EFPObserverRowdy::OnPathEnd(Actor* path, EGenericObject* object) {
 // Arsonist
 
 bool EFPObserverArsonist::SerializeTo(BLArchive& archive) {
-  if (!EFPStreetObserver::SerializeTo(archive)) return false;
+  if (!EFPCulpritObserver::SerializeTo(archive)) return false;
   archive.WriteInt32(mTargetFire);
   archive.WriteFloat(mWait);
   archive.WriteBool(mAnnouncePending);
@@ -400,7 +347,7 @@ bool EFPObserverArsonist::SerializeTo(BLArchive& archive) {
 }
 
 bool EFPObserverArsonist::SerializeFrom(BLArchive& archive) {
-  if (!EFPStreetObserver::SerializeFrom(archive)) return false;
+  if (!EFPCulpritObserver::SerializeFrom(archive)) return false;
   int32_t target = 0;
   float wait = 0.0f;
   bool pending = false;

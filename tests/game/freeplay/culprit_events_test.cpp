@@ -83,6 +83,23 @@ class CulpritScene : public fptest::CrimeScene {
   EFPSniper& Sniper() {
     return Loaded<EFPSniper>("<ActionRange value=\"31\"/><ShootRange value=\"36\"/><CivilsFleeRange value=\"13\"/>");
   }
+  // A body lies: the dead-person countdown starts and holds the event until it reads 0; then the
+  // event is lost, its observer goes and the body (`bodyId`) is deleted.
+  void ExpectSniperLostThroughTheCountdown(EFPSniper& kind, int32_t bodyId) {
+    kind.Update();
+    EXPECT_GT(kind.GetCountdown(), 0.0f) << "the countdown starts";
+    kind.Update();
+    EXPECT_TRUE(kind.IsActive());
+    kind.SetCountdown(0.0f);
+    kind.Update();
+    EXPECT_FALSE(kind.IsActive());
+    EXPECT_FALSE(controller->GetLastEnd(kind).success);
+    EXPECT_FALSE(controller->HasObserverOfType(fpculprit::kSniperObserverType));
+    auto* body = dynamic_cast<EPerson*>(scene->FindPerson(bodyId));
+    ASSERT_NE(body, nullptr);
+    EXPECT_TRUE(body->HasAction("EActionDeleteOwner")) << "the body is taken off the map";
+    EXPECT_EQ(kind.GetSniperId(), -1);
+  }
   static int32_t Fire(EFreeplayEvent& kind) {
     eng::Vec4 place;
     EGenericObject* object = nullptr;
@@ -409,20 +426,24 @@ TEST_F(CulpritScene, TaggedDeadLyingThroughTheCountdownLoseTheSniperRemoveObserv
   EPerson* dead = Civilian(700, 0);
   dead->mInjuryState = 3;
   dead->mEventType = kind.GetEventId();
-  const int32_t deadId = dead->GetId();
+  ExpectSniperLostThroughTheCountdown(kind, dead->GetId());
+}
+
+// A sharp shooter's aimed shot kills: the sniper carries no tag of his event, yet lying dead he
+// counts as its dead person. Before, his body kept the event running for good.
+TEST_F(CulpritScene, TheSniperShotDeadLiesThroughTheCountdownLosesAndHisBodyIsRemoved) {
+  Spot(u"sniper1", 600, 0);
+  EPerson* sniper = Person(PRT_CIVILIAN, &gangsterModel, 200, 0);
+  EFPSniper& kind = Sniper();
+  ASSERT_EQ(Fire(kind), 1);
+  controller->AnnounceEvent(kind, eng::Point(sniper->mPosition), sniper);
+  ASSERT_TRUE(kind.IsActive());
+  const int32_t sniperId = sniper->GetId();
   kind.Update();
-  EXPECT_GT(kind.GetCountdown(), 0.0f) << "the countdown starts";
-  kind.Update();
-  EXPECT_TRUE(kind.IsActive());
-  kind.SetCountdown(0.0f);
-  kind.Update();
-  EXPECT_FALSE(kind.IsActive());
-  EXPECT_FALSE(controller->GetLastEnd(kind).success);
-  EXPECT_FALSE(controller->HasObserverOfType(fpculprit::kSniperObserverType));
-  auto* body = dynamic_cast<EPerson*>(scene->FindPerson(deadId));
-  ASSERT_NE(body, nullptr);
-  EXPECT_TRUE(body->HasAction("EActionDeleteOwner")) << "the event's persons are deleted";
-  EXPECT_EQ(kind.GetSniperId(), -1);
+  EXPECT_LT(kind.GetCountdown(), 0.0f) << "a living sniper starts no countdown";
+  sniper->ClearActions();
+  sniper->mInjuryState = 3;
+  ExpectSniperLostThroughTheCountdown(kind, sniperId);
 }
 
 TEST_F(CulpritScene, TheSniperTakenAwayWithNobodyInjuredSolves) {

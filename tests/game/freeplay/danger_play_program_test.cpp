@@ -5,7 +5,8 @@
 // a walker near a hidden bomb who plants it and gets away, the track person talked down, the
 // drowning person brought ashore and taken away, a missing person found alive by a rescue dog and
 // taken away, and a dead missing person found by a rescue dog whose murderer is arrested; none
-// writes a "?" line.
+// writes a "?" line. On its own test map, the track person talked down and a sniper stopped by a
+// sharp shooter.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -141,6 +142,27 @@ TEST(DangerPlayProgram, ADogFindsTheDeadMissingPersonAndTheArrestedMurdererSolve
     if (line.find("SpawnPoint \"nomp_traffic_main\": Assigned path \"traffic_car_main\" is blocked.") == std::string::npos)
       errors.push_back(line);
   EXPECT_TRUE(errors.empty()) << ::testing::PrintToString(errors);
+}
+
+// The persons in danger and the culprits on their test map: the track person talked down by an
+// officer leaves the map, solved; the sniper killed by a sharp shooter's aimed shot lies through
+// the dead-person countdown, his body is taken off the map and the event is lost.
+TEST(DangerPlayProgram, TheSuicideMapsTrackPersonIsTalkedDownAndTheShotSniperLosesHisEvent) {
+  FspRun run = FspPlay("fp_suicide.play", kFspPlayDeadline, 16000);
+  // The test map has no loading picture of its own: the page shows its plain background.
+  std::erase_if(run.errors, [](const std::string& line) {
+    return line.rfind("?BLFileSystem::Open(\"base:", 0) == 0 && line.find("/bg_") != std::string::npos;
+  });
+  EXPECT_EQ(run.code, 0) << ::testing::PrintToString(run.play) << ::testing::PrintToString(run.errors);
+  ASSERT_FALSE(run.play.empty());
+  EXPECT_EQ(run.play.back(), "PLAY PASSED");
+  const std::vector<std::string> expected{"] solved EFPEventSuicideTrack nr 0 points 1", "] started EFPSniper nr 1",
+                                          "] failed EFPSniper nr 1"};
+  size_t next = 0;
+  for (const std::string& line : run.play)
+    if (next < expected.size() && line.find(expected[next]) != std::string::npos) ++next;
+  EXPECT_EQ(next, expected.size()) << ::testing::PrintToString(run.play);
+  EXPECT_TRUE(run.errors.empty()) << ::testing::PrintToString(run.errors);
 }
 
 }  // namespace

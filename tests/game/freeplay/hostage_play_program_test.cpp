@@ -6,7 +6,8 @@
 // stopped by a roadblock, the driver arrested and the car towed away, the saboteur and the
 // sniper arrested; each culprit driven away, and the event solved with its point; the bank
 // robber also once he has left the bank after his 15 seconds, arrested on his escape path. Lost:
-// the hostage taker takes the flight car he was brought and drives off the map.
+// the hostage taker takes the flight car he was brought and drives off the map, and the sniper
+// shot dead by a sharp shooter lies through the dead-person countdown.
 #include <gtest/gtest.h>
 
 #include <ostream>
@@ -35,13 +36,18 @@ bool HostageIsArrestTurnReport(const std::string& line) {
   return line == "?TurnTo collision and no free position for new rotation found!";
 }
 
+// Whether the line says a roadblock was set down where its officer stands rather than on a picked
+// path: the placing command always sets it down so, and the game says so and goes on.
+bool HostageIsRoadblockPlacementReport(const std::string& line) { return line == "?no path found for roadblock use."; }
+
 class HostagePlayProgram : public ::testing::TestWithParam<HostagePlay> {};
 
 TEST_P(HostagePlayProgram, ThePlayEndsAsWritten) {
   const HostagePlay& play = GetParam();
   FspRun run = FspPlay(play.script);
   std::erase_if(run.errors, [](const std::string& line) {
-    return HostageIsMissingDoorReport(line) || HostageIsArrestTurnReport(line);
+    return HostageIsMissingDoorReport(line) || HostageIsArrestTurnReport(line) ||
+           HostageIsRoadblockPlacementReport(line);
   });
   EXPECT_EQ(run.code, 0) << ::testing::PrintToString(run.play) << ::testing::PrintToString(run.errors);
   ASSERT_FALSE(run.play.empty());
@@ -61,7 +67,9 @@ INSTANTIATE_TEST_SUITE_P(
                       HostagePlay{"hostage_sniper.play", "solved EFPSniper nr 0 points 1"},
                       HostagePlay{"hostage_saboteur.play", "solved EFPSaboteur nr 0 points 1"},
                       HostagePlay{"hostage_bankescape.play", "solved EFPBankRobbery nr 0 points 1"},
-                      HostagePlay{"hostage_getaway.play", "failed EFPHostageTaking nr 0"}),
+                      HostagePlay{"hostage_getaway.play", "failed EFPHostageTaking nr 0"},
+                      HostagePlay{"hostage_amokdrive.play", "solved EFPAmokDrive nr 0 points 1"},
+                      HostagePlay{"hostage_sniper_shot.play", "failed EFPSniper nr 0"}),
     [](const ::testing::TestParamInfo<HostagePlay>& kind) {
       std::string name = kind.param.script;
       name = name.substr(8, name.find('.') - 8);

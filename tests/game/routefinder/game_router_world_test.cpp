@@ -218,6 +218,38 @@ TEST_F(GameWorld, StreetFurnitureAndTreesStandInTheWayOfCarsAndWalkers) {
   }
 }
 
+// The roadblock an officer sets down is one board across the way, 200 long: a car or a walker on
+// the board, or at its end, runs into it; one beyond its end passes. Without its box the set-down
+// roadblock stopped nobody, and a getaway car raced through it.
+TEST_F(GameWorld, TheSetDownRoadblockStandsAcrossTheWayOfCarsAndWalkers) {
+  EPerson::RegisterClass();
+  EVehicle::RegisterClass();
+  EGenericObject* roadblock = Place(u"mod:Prototypes/Objects/Equipment/roadblock02.zqp", {0, 0, 0});
+  ASSERT_NE(roadblock, nullptr);
+  EXPECT_TRUE(roadblock->mInRouteFinder);
+  ASSERT_EQ(Environment().GetShapeCount(roadblock->GetId()), 1);
+  const std::vector<eng::Vec3> halves = HalfExtents(*roadblock);
+  ASSERT_EQ(halves.size(), 1u);
+  ExpectNear(halves[0], {10, 100, 45});
+  struct Case {
+    const char16_t* file;
+    eng::Vec3 at;
+    bool collides;
+  } const cases[] = {{u"mod:Prototypes/Vehicles/Civil/civilcar01.zqp", {0, 0, 0}, true},
+                     {u"mod:Prototypes/Vehicles/Civil/civilcar01.zqp", {0, 150, 0}, true},
+                     {u"mod:Prototypes/Vehicles/Civil/civilcar01.zqp", {0, 400, 0}, false},
+                     {u"mod:Prototypes/Persons/Civil/man01.zqp", {0, 0, 0}, true},
+                     {u"mod:Prototypes/Persons/Civil/man01.zqp", {0, 90, 0}, true},
+                     {u"mod:Prototypes/Persons/Civil/man01.zqp", {0, 200, 0}, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(BLWString(c.file).ToNarrow().GetText());
+    SCOPED_TRACE(c.at.y);
+    EGenericObject* mover = Place(c.file, {-5000, 5000, 0});
+    ASSERT_NE(mover, nullptr);
+    EXPECT_EQ(mover->TestCollisionAt(c.at, eng::Mat3::Identity()), c.collides);
+  }
+}
+
 TEST_F(GameWorld, AnObjectOfOneBoxTakesItsBoundsFollowsItsObjectAndLeavesWithIt) {
   EGenericObject* skip = Place(u"mod:Prototypes/Objects/Misc/skip01.zqp", {0, 0, 0});
   ASSERT_NE(skip, nullptr);
