@@ -117,7 +117,10 @@
 //                                                 contaminated="K" starts a person contaminated
 //                                                 (0 atomic, 1 chemical, 2 biological);
 //                                                 megaphone="1" lets units talk to the object
-//                                                 through the megaphone (its object flag); a
+//                                                 through the megaphone (its object flag);
+//                                                 winch="1" marks a civilian whom the
+//                                                 technical relief helicopter may winch up
+//                                                 (its object flag 0x1000000); a
 //                                                 person answers from the message list named
 //                                                 by messages (listed before it); a vehicle
 //                                                 with entry drives in at the start from the
@@ -620,6 +623,14 @@ bool FillObject(const BLXmlElement* element, EGenericObject& object) {
     object.SetBurnState(burnt, true);
   }
   if (Integer(element, "megaphone", 0) != 0) object.SetFlag(OF_MEGAPHONE);
+  if (Integer(element, "winch", 0) != 0) {
+    const auto* civilian = dynamic_cast<const EPerson*>(&object);
+    if (civilian == nullptr || civilian->GetRoleType() != PRT_CIVILIAN) {
+      std::fprintf(stderr, "zqmtool: \"%s\" is no civilian to be winched up\n", Text(element, "name", "").GetText());
+      return false;
+    }
+    object.SetFlag(OF_FLAG_24);
+  }
   // A squad person starts with the equipment of that bit in hand (4 the chainsaw).
   if (const int equipment = Integer(element, "equipment", 0); equipment != 0) {
     auto* carrier = dynamic_cast<EPerson*>(&object);

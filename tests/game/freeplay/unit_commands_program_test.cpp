@@ -121,6 +121,14 @@ constexpr const char* kDamagedPatrolCar =
     "until actor nearest STW to walker idle within 120\n"
     "order FIREPLANE near nearest STW to walker\n"
     "run 60\n";
+// The technical relief helicopter's rope lifts an injured person: a heart attack strikes too.
+constexpr const char* kDamagedPatrolCarAndAPatient =
+    "order STW at -937 2987\n"
+    "until actor nearest STW to walker idle within 120\n"
+    "order FIREPLANE near nearest STW to walker\n"
+    "run 60\n"
+    "trigger EFPEventHeartAttack within 5\n"
+    "expect event EFPEventHeartAttack active\n";
 constexpr const char* kWheelLoaderSetDown =
     "order TRL at 1000 -1000\n"
     "until actor nearest TRL to walker idle within 240\n"
@@ -137,7 +145,7 @@ constexpr const char* kLadderAtTheWindowHouse =
     "trigger EFPEventSuicideWindow within 5\n"
     "expect event EFPEventSuicideWindow active\n";
 constexpr UnitPreparation kUnitPreparations[] = {
-    {"BH", kDamagedPatrolCar, "tagged fire of EFPRandomFire"},
+    {"BH", kDamagedPatrolCarAndAPatient, "tagged fire of EFPRandomFire"},
     {"BKF", kDamagedPatrolCar, "car wreck"},
     {"BLF", kDamagedPatrolCar, "at 2900 2650"},
     {"DEKON",
