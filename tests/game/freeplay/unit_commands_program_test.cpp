@@ -48,8 +48,7 @@ struct PendingUnit {
 };
 constexpr PendingUnit kPendingUnits[] = {
     {"DLK", "with a ladder parked at the small house before its window person appears, Save, Deinstall, "
-            "Install, EnterBasket and the basket's moves start, but EnterBasket, made ready by the ladder's "
-            "Install, cuts the firefighter's UseJumppad short, so his PickUp finds no jump pad, and his basket "
+            "Install, EnterBasket, the basket's moves and the firefighter's jump pad start, but his basket "
             "cannon's Extinguish, Cool and StopUseCannon find no target: set up at the small house the ladder "
             "supports it, which does not burn, and it sets itself up where it stands only far from the fire"},
     {"FMB", "sent to the harbour's buoy, it starts its own commands but ShipUpWater, whose caller test asks for a "
