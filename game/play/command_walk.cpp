@@ -69,6 +69,9 @@ const WalkOpening kWalkOpenings[] = {
     {"Drop", {"PickUp"}},
     {"DropWithCrane", {"LiftWithCrane"}},
     {"UnfastenPerson", {"LiftWithRope"}},
+    // A fire boat is taken up onto its transporter once one of them is free: the transporter has
+    // set its boat into the water (the unloading takes its time, and the order waits for it).
+    {"ShipUpWater", {"ShipDropWater"}},
     // The technical relief helicopter sets down the person it lifted onto its rope or winched up.
     {"LetDownOnRope", {"LiftWithRope", "EvacuatePerson"}},
     // Paramedics set down the patient they lifted onto the stretcher.

@@ -51,16 +51,14 @@ constexpr PendingUnit kPendingUnits[] = {
             "Install, EnterBasket, the basket's moves and the firefighter's jump pad start, but his basket "
             "cannon's Extinguish, Cool and StopUseCannon find no target: set up at the small house the ladder "
             "supports it, which does not burn, and it sets itself up where it stands only far from the fire"},
-    {"FMB", "sent to the harbour's buoy, it starts its own commands but ShipUpWater, whose caller test asks for a "
-            "boat transporter without its boat on the map, and Drop, which finds nothing to set down after its "
-            "PickUp of the flotsam; "
+    {"FMB", "sent to the harbour's buoy, it starts its own commands but Drop, which finds nothing to set down "
+            "after its PickUp of the flotsam (its ShipUpWater waits for a transporter that set its boat down); "
             "with a transporter that set its boat into the water first, the walk takes that crewless boat for "
             "the unit; its diver's Lift asks for a drowning person, and its firefighter, set ashore at the "
             "jetty, finds no fire left for Extinguish and Cool"},
-    {"TFMB", "sent to the harbour slip, it sets its boat into the water, but when the walk comes to the last "
-             "commands ShipUpWater's caller test fails, though a transporter that only set its boat down passes it; "
-             "its firefighter's DriveAwayPerson takes the nearest passer-by, the track walker standing by the "
-             "rails, whom nothing lets go again, so Pull never passes its caller test"},
+    {"TFMB", "sent to the harbour slip, it sets its boat into the water and takes it up again, but its "
+             "firefighter's DriveAwayPerson takes the nearest passer-by, the track walker standing by the rails, "
+             "whom nothing lets go again, so Pull never passes its caller test"},
 };
 
 // The units prepared for as a player would before they are ordered, since what their commands
