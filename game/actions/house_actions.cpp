@@ -289,14 +289,19 @@ EActionResult EActionEnterHouse::FromBasket(EGenericObject& owner, EOpenHouse& h
   auto* ladder = vehicle != nullptr ? dynamic_cast<EVehicleFunctionDLK*>(vehicle->GetFunction()) : nullptr;
   if (ladder != nullptr && ladder->mMoving) return AR_RUNNING;
   const eng::Vec4 inside = house.GetEntrancePosition(false);
-  owner.PushAction<EActionUpdateEnteredHouse>(APM_NOW, inside, static_cast<EGenericObject*>(&house));
   const eng::Vec3 was = owner.mPosition;
   eng::Vec3 found = HouseXyz(inside);
   if (!HouseFreePlaceOf(owner, found, kInsideArrival, kInsideFlags)) {
+    owner.PushAction<EActionUpdateEnteredHouse>(APM_NOW, inside, static_cast<EGenericObject*>(&house));
     HousePlace(owner, was);
     HouseRederive(owner);
     return AR_FINISHED;
   }
+  // The house takes the person in where it is placed: the free place found may lie farther from
+  // the point behind the door than the registration's reach (a narrow upper floor), which would
+  // fail the entry of a person already standing inside and end its fetching of the one waiting.
+  owner.PushAction<EActionUpdateEnteredHouse>(APM_NOW, eng::Vec4{found.x, found.y, found.z, 1.0f},
+                                              static_cast<EGenericObject*>(&house));
   HousePlace(owner, found);
   owner.SetPlacement(EGenericObject::kPlaceCustom);
   person.SetOpenHouse(&house);

@@ -69,6 +69,11 @@ const WalkOpening kWalkOpenings[] = {
     {"Drop", {"PickUp"}},
     {"DropWithCrane", {"LiftWithCrane"}},
     {"UnfastenPerson", {"LiftWithRope"}},
+    // A fire boat is taken up onto its transporter once one of them is free: the transporter has
+    // set its boat into the water (the unloading takes its time, and the order waits for it).
+    {"ShipUpWater", {"ShipDropWater"}},
+    // The technical relief helicopter sets down the person it lifted onto its rope or winched up.
+    {"LetDownOnRope", {"LiftWithRope", "EvacuatePerson"}},
     // Paramedics set down the patient they lifted onto the stretcher.
     {"UnloadPerson", {"Lift"}, true},
     // The basket of a turntable ladder set up, a person in it, its cannon sprayed from it.
@@ -110,6 +115,28 @@ bool WalkIsOthersFirst(const std::string& name) {
   return false;
 }
 
+// The commands a unit is given after its others: a helicopter switches its search light while it
+// flies, and once it has landed a player no longer can switch it on.
+constexpr const char* kWalkLateCommands[] = {"FlyToLanding"};
+
+bool WalkIsLate(const std::string& name) {
+  for (const char* command : kWalkLateCommands) {
+    if (BLAnsiCompareNoCase(name.c_str(), command) == 0) return true;
+  }
+  return false;
+}
+
+// The picking commands for which a click on the unit itself only ends the picking mode: the
+// walk clicks other objects and the ground for them.
+constexpr const char* kWalkNotOnSelfCommands[] = {"PickLetDownOnRopePosition"};
+
+bool WalkIsNotOnSelf(const std::string& name) {
+  for (const char* command : kWalkNotOnSelfCommands) {
+    if (BLAnsiCompareNoCase(name.c_str(), command) == 0) return true;
+  }
+  return false;
+}
+
 // The commands the walk does not give, each with the reason no player of the shipped game can.
 struct WalkSkip {
   const char* command;
@@ -125,6 +152,35 @@ constexpr WalkSkip kWalkSkipped[] = {
     {"UseShears", "offered only while a car holds a trapped person, which only the first campaign mission's crash "
                   "leaves: no freeplay map or event traps one"},
 };
+
+// The commands the walk does not give to the units of one vehicle kind (the vehicle or its crew),
+// each with the reason no player of the shipped game can: the technical relief helicopter never
+// lands at the end of a flight in freeplay (only while a mission locks the input) and no other
+// order sets it down, so whatever asks for it landed is never offered; its engineer comes down
+// on the winch.
+struct WalkKindSkip {
+  const char* command;
+  int32_t vehicleType;
+  const char* reason;
+};
+constexpr WalkKindSkip kWalkKindSkipped[] = {
+    {"EmptyCar", 102, "the technical relief helicopter never lands in freeplay; its engineer comes down on the winch"},
+    {"UnfastenPerson", 102, "the technical relief helicopter never lands in freeplay; it sets the person on its rope "
+                            "down with LetDownOnRope"},
+    {"EnterCar", 102, "the technical relief helicopter never lands in freeplay, so its engineer, let down on the "
+                      "winch, never boards it again"},
+};
+
+// The skip reason of a command of a unit of the walk whose vehicle is `vehicle`; null for none.
+const char* WalkKindSkipReason(const std::string& name, const EGenericObject* vehicle) {
+  const EVehicle* walked = ToVehicle(const_cast<EGenericObject*>(vehicle));
+  if (walked == nullptr) return nullptr;
+  for (const WalkKindSkip& skip : kWalkKindSkipped) {
+    if (BLAnsiCompareNoCase(name.c_str(), skip.command) == 0 && walked->GetFunctionType() == skip.vehicleType)
+      return skip.reason;
+  }
+  return nullptr;
+}
 
 // The commands that set down what the person then takes up again with "PickUp" (a placed road
 // block or barrier tape, a jump pad), which takes his other orders away until he does.
@@ -314,8 +370,13 @@ void CommandWalk::AddUnit(int32_t id) {
   for (const CommandEntry& entry : object->GetCommandEntries()) {
     if (entry.mCommand == nullptr || !entry.mEnabled) continue;
     const std::string name = entry.mCommand->GetName().GetText();
-    if (WalkSkipReason(name) != nullptr) {
-      if (std::find(unit.skipped.begin(), unit.skipped.end(), name) == unit.skipped.end()) unit.skipped.push_back(name);
+    const char* reason = WalkSkipReason(name);
+    if (reason == nullptr) reason = WalkKindSkipReason(name, WalkFind(mVehicleId));
+    if (reason != nullptr) {
+      if (std::find_if(unit.skipped.begin(), unit.skipped.end(), [&name](const auto& skip) {
+            return skip.first == name;
+          }) == unit.skipped.end())
+        unit.skipped.emplace_back(name, reason);
       continue;
     }
     // A vehicle that comes without anyone aboard (a wheel loader set down from its low loader)
@@ -336,6 +397,8 @@ void CommandWalk::AddUnit(int32_t id) {
         command->CheckGroupVisibilityDispatch(object))
       unit.brought.push_back(name);
   }
+  std::stable_partition(unit.pending.begin(), unit.pending.end(),
+                        [](const std::string& name) { return !WalkIsLate(name); });
   std::stable_sort(unit.last.begin(), unit.last.end(),
                    [](const std::string& left, const std::string& right) { return WalkLastRank(left) < WalkLastRank(right); });
   if (const Prototype* prototype = object->GetPrototype()) mPrototypes.push_back(prototype->GetFileName().GetText());
@@ -377,7 +440,7 @@ bool CommandWalk::Give(Unit& unit, const std::string& name) {
   // after the other objects. A click on an object puts the cursor there first, so a target test
   // that asks the clicked position sees the object's.
   const auto self = [&]() {
-    if (command->mNeedsPickedTarget) return false;
+    if (command->mNeedsPickedTarget || WalkIsNotOnSelf(name)) return false;
     panel.SetTargetPosition(eng::Vec4{caller->mPosition.x, caller->mPosition.y, caller->mPosition.z, 1.0f});
     if (!command->CheckTargetFiltered(caller, caller, 0)) return false;
     return game->IssueCommand(command, caller, 0, false, false);
@@ -702,11 +765,21 @@ bool CommandWalk::Frame(const Recorder& record, std::string& failure) {
       continue;
     }
     // Persons go in before their vehicle leaves (those still out, with a last command offered).
-    if (mFinal && !unit.person && std::any_of(mUnits.begin(), mUnits.end(), [](const Unit& other) {
-          const EGenericObject* person = WalkFind(other.id);
-          return other.person && person != nullptr && !person->IsHidden() &&
-                 std::any_of(other.last.begin(), other.last.end(),
-                             [&other](const std::string& name) { return Offered(other, name); });
+    // One who went into a house comes out again to board, and boarding counts once the vehicle
+    // would take him, though its turn has not come (he walks into a house first).
+    if (mFinal && !unit.person && std::any_of(mUnits.begin(), mUnits.end(), [caller](const Unit& other) {
+          EGenericObject* person = WalkFind(other.id);
+          const EPerson* walker = person != nullptr ? ToPerson(person) : nullptr;
+          const bool out =
+              person != nullptr && (!person->IsHidden() || (walker != nullptr && walker->GetOpenHouse() != nullptr));
+          return other.person && out &&
+                 std::any_of(other.last.begin(), other.last.end(), [&other, person, caller](const std::string& name) {
+                   if (Offered(other, name)) return true;
+                   if (BLAnsiCompareNoCase(name.c_str(), "EnterCar") != 0) return false;
+                   ECommand* board = ECommandRegistry::Find(name.c_str());
+                   return board != nullptr && board->CheckCallerDispatch(person) &&
+                          board->CheckTargetFiltered(person, caller, 0);
+                 });
         }))
       continue;
     if (unit.retry > 0) {
@@ -768,7 +841,7 @@ bool CommandWalk::Frame(const Recorder& record, std::string& failure) {
   }
   for (const Unit& unit : mUnits) {
     if (unit.unmanned) record("EmptyCar of " + unit.label + ": not given, nobody rides in it");
-    for (const std::string& name : unit.skipped) record(name + " of " + unit.label + ": not given, " + WalkSkipReason(name));
+    for (const auto& [name, reason] : unit.skipped) record(name + " of " + unit.label + ": not given, " + reason);
   }
   const std::string remaining = Remaining();
   if (!remaining.empty()) failure = "no valid target on the map for " + remaining;

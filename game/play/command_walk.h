@@ -44,6 +44,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 class CommandWalk {
@@ -103,8 +104,8 @@ class CommandWalk {
     bool putAway = false;
     // The person it carried out of the water and was sent ashore with, -1 none.
     int32_t broughtAshore = -1;
-    // The commands of the skip table that the unit offers.
-    std::vector<std::string> skipped;
+    // The commands of the skip tables that the unit offers, each with the reason it is not given.
+    std::vector<std::pair<std::string, const char*>> skipped;
     // The commands offered only by their caller test whose test passed at least once.
     std::vector<std::string> shown;
   };

@@ -3075,10 +3075,12 @@ std::vector<const char*> VehicleTechCommands(const VehicleFamily& v) {
 // The commands a squad vehicle offers for its own equipment, after its technical commands: the
 // water cannon truck switches its jet, the fire boats take up and drop water, the vehicles with a
 // roof monitor or a ladder cannon extinguish and cool (the ladder's basket goes down and up too),
-// the fire-plane vehicle calls the plane to a picked point, the helicopters with a rope lift, set
-// down and unfasten persons (the relief helicopter also lets an engineer or a rope team down),
-// the police helicopters follow, the special forces' lets its officers down, and the drones fly
-// where they are sent.
+// the fire-plane vehicle calls the plane to a picked point, the technical relief helicopter
+// winches persons up, lifts them on its rope, sets them down and unfastens them, and lets its
+// engineer down (the rope and winch actions work on its kind alone: the ambulance helicopter
+// takes its patients aboard on the ground, from its doctor and the paramedics), the police
+// helicopters follow, the special forces' lets its officers down, and the drones fly where they
+// are sent.
 std::vector<const char*> VehicleEquipmentCommands(const VehicleFamily& v) {
   const std::string name = v.name;
   if (name == "waw01") return {"WaterOn", "WaterOff"};
@@ -3087,9 +3089,8 @@ std::vector<const char*> VehicleEquipmentCommands(const VehicleFamily& v) {
   if (name == "dlk01") return {"BasketDown", "BasketUp", "Extinguish", "Cool"};
   if (name == "tlf01" || name == "flb01" || name == "lpf01") return {"Extinguish", "Cool"};
   if (name == "lfkf01") return {"SendFirePlane", "PickSendFirePlanePosition"};
-  if (name == "rhc01") return {"EvacuatePerson", "LiftWithRope", "UnfastenPerson"};
   if (name == "bh01")
-    return {"EvacuatePerson", "LiftWithRope", "UnfastenPerson", "LetDownEngineer", "LetDownOnRope",
+    return {"LiftWithRope", "EvacuatePerson", "UnfastenPerson", "LetDownEngineer", "LetDownOnRope",
             "PickLetDownOnRopePosition"};
   if (name == "phc01") return {"Follow"};
   if (name == "sekhc01") return {"Follow", "LetDownPolice", "PickLetDownPolicePosition"};

@@ -119,7 +119,10 @@
 //                                                 megaphone="1" lets units talk to the object
 //                                                 through the megaphone (its object flag);
 //                                                 usable="1" lets units use it (its usable
-//                                                 flag: an engineer defuses a bomb); a
+//                                                 flag: an engineer defuses a bomb);
+//                                                 winch="1" marks a civilian whom the
+//                                                 technical relief helicopter may winch up
+//                                                 (its object flag 0x1000000); a
 //                                                 person answers from the message list named
 //                                                 by messages (listed before it); a vehicle
 //                                                 with entry drives in at the start from the
@@ -630,6 +633,14 @@ bool FillObject(const BLXmlElement* element, EGenericObject& object) {
   }
   if (Integer(element, "megaphone", 0) != 0) object.SetFlag(OF_MEGAPHONE);
   if (Integer(element, "usable", 0) != 0) object.SetFlag(OF_USABLE);
+  if (Integer(element, "winch", 0) != 0) {
+    const auto* civilian = dynamic_cast<const EPerson*>(&object);
+    if (civilian == nullptr || civilian->GetRoleType() != PRT_CIVILIAN) {
+      std::fprintf(stderr, "zqmtool: \"%s\" is no civilian to be winched up\n", Text(element, "name", "").GetText());
+      return false;
+    }
+    object.SetFlag(OF_FLAG_24);
+  }
   // A squad person starts with the equipment of that bit in hand (4 the chainsaw).
   if (const int equipment = Integer(element, "equipment", 0); equipment != 0) {
     auto* carrier = dynamic_cast<EPerson*>(&object);

@@ -22,6 +22,7 @@
 #include "game/objects/house_prototype.h"
 #include "game/objects/open_house.h"
 #include "game/persons/person_role.h"
+#include "game/vehicles/function_dlk.h"
 #include "game/vehicles/function_heli.h"
 #include "net/netarchive.h"
 #include "tests/game/actions/record_round_trip.h"
@@ -413,6 +414,37 @@ TEST_F(Houses, AnArrivalWithoutAFreePlaceFailsAfterAHundredTicksLoggedOnce) {
     person->ClearActions();
     person->SetOpenHouse(nullptr);
     scene->RemoveActor(person);
+  }
+}
+
+// A firefighter in a turntable ladder's basket climbs in at the house's inner entrance point, or
+// at the free place found around it: farther than the membership update's reach of 60 the house
+// still takes him in where he was placed, and nothing reports him too far away.
+TEST_F(Houses, AnEntryFromTheBasketRegistersThePersonWhereItIsPlaced) {
+  EOpenHouse* house = Shop();
+  SetDoorState(*house, DS_OPEN);
+  for (const float shift : {0.0f, 100.0f}) {
+    SCOPED_TRACE(shift);
+    EVehicleFunctionDLK* ladder = AddLadder({0.0f, 0.0f, 0.0f});
+    ASSERT_NE(ladder, nullptr);
+    EPerson* rescuer = PersonAtEdgeDistance(squadKind, *house, Xyz(house->GetEntrancePosition(true)), 0.0f);
+    ASSERT_TRUE(vehicle->AddPassenger(rescuer));
+    ASSERT_NE(rescuer->GetVehicle(), nullptr);
+    routeFinder.step = {shift, 0.0f, 0.0f};
+    console.Clear();
+    ASSERT_NE(rescuer->PushActionEnterHouse(APM_APPEND, house), nullptr);
+    EXPECT_NE(RunHouse(*rescuer, *house), AR_FAILED);
+    EXPECT_TRUE(rescuer->GetActionList().IsEmpty());
+    EXPECT_EQ(rescuer->GetOpenHouse(), house);
+    EXPECT_EQ(rescuer->GetVehicleId(), -1);
+    const eng::Vec3 inside = Xyz(house->GetEntrancePosition(false));
+    EXPECT_NEAR((rescuer->mPosition - inside).Length(), shift, 0.5f);
+    EXPECT_EQ(CountPrinted("?ActionUpdateEnteredHouse: Owner is to far away from desired position."), 0);
+    routeFinder.step = {};
+    rescuer->ClearActions();
+    rescuer->SetOpenHouse(nullptr);
+    scene->RemoveActor(rescuer);
+    scene->RemoveActor(vehicle);
   }
 }
 

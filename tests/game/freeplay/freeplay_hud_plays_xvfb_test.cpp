@@ -13,10 +13,12 @@
 // another firefighter with the engine's chainsaw: the event ends solved. hud_water_diver.play:
 // a fire engine ordered with two divers in place of its firefighters to a passer-by drowning in
 // the lake, a diver swimming out and bringing the person ashore, an emergency doctor treating it
-// and an ambulance carrying it away: the event ends solved. fp_tutorial.play: the freeplay
-// tutorial's pages confirmed one after another, the accident looked at, the tutorial's vehicle
-// chosen from the locked fire page scrolled down to it, ordered and driven in: the tutorial ends.
-// A play passes by the
+// and an ambulance carrying it away: the event ends solved. hud_heights_ladder.play: a turntable
+// ladder ordered to the small house, sent by a right click on the house to save the person waving
+// at its upper window, whose basket brings the person down and lets it go outside. fp_tutorial.play:
+// the freeplay tutorial's pages confirmed one after another, the accident looked at, the
+// tutorial's vehicle chosen from the locked fire page scrolled down to it, ordered and driven in:
+// the tutorial ends. A play passes by the
 // player's own verdict; one cut off by its frame limit ends without it and fails.
 #include <gtest/gtest.h>
 
@@ -50,7 +52,7 @@ INSTANTIATE_TEST_SUITE_P(Plays, FreeplayHudPlay,
                          ::testing::Values(HudPlay{"hud_fire_crew", 12000}, HudPlay{"hud_police_arrest", 6000},
                                            HudPlay{"hud_med_rescue", 4000}, HudPlay{"hud_speed_saveload", 400},
                                            HudPlay{"hud_tech_tow", 12000}, HudPlay{"hud_water_diver", 9000},
-                                           HudPlay{"fp_tutorial", 3000}),
+                                           HudPlay{"hud_heights_ladder", 8000}, HudPlay{"fp_tutorial", 3000}),
                          [](const ::testing::TestParamInfo<HudPlay>& play) { return std::string(play.param.name); });
 
 }  // namespace

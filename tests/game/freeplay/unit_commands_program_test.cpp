@@ -47,25 +47,15 @@ struct PendingUnit {
   const char* stops;
 };
 constexpr PendingUnit kPendingUnits[] = {
-    {"BH", "it comes in hovering and no command lands a rescue helicopter (FlyToLanding refuses its type), so "
-           "EmptyCar and its engineers' EnterCar never pass their caller tests; EvacuatePerson asks for a civilian "
-           "marked for the winch, whom the map lacks (a shown person added to the demo map changes the random "
-           "draws of every play on it)"},
     {"DLK", "with a ladder parked at the small house before its window person appears, Save, Deinstall, "
-            "Install, EnterBasket and the basket's moves start, but EnterBasket, made ready by the ladder's "
-            "Install, cuts the firefighter's UseJumppad short, so his PickUp finds no jump pad, and his basket "
+            "Install, EnterBasket, the basket's moves and the firefighter's jump pad start, but his basket "
             "cannon's Extinguish, Cool and StopUseCannon find no target: set up at the small house the ladder "
             "supports it, which does not burn, and it sets itself up where it stands only far from the fire"},
-    {"FMB", "sent to the harbour's buoy, it starts its own commands but ShipUpWater, whose caller test asks for a "
-            "boat transporter without its boat on the map, and Drop, which finds nothing to set down after its "
-            "PickUp of the flotsam; "
+    {"FMB", "sent to the harbour's buoy, it starts its own commands but Drop, which finds nothing to set down "
+            "after its PickUp of the flotsam (its ShipUpWater waits for a transporter that set its boat down); "
             "with a transporter that set its boat into the water first, the walk takes that crewless boat for "
             "the unit; its diver's Lift asks for a drowning person, and its firefighter, set ashore at the "
             "jetty, finds no fire left for Extinguish and Cool"},
-    {"RHC", "LiftWithRope finds no target at the fallen passer-by; with a heart attack struck first the patient "
-            "is lifted onto the rope, but with him hanging there no order lands the helicopter (FlyToLanding and "
-            "the home commands refuse it) or sets him down (LetDownOnRope is the rescue helicopter's only), so "
-            "UnfastenPerson, GoHome and its doctor's EnterCar never pass their caller tests"},
     {"TFMB", "sent to the harbour slip, it sets its boat into the water and takes it up again, but its "
              "firefighter's DriveAwayPerson takes the nearest passer-by, the track walker standing by the rails, "
              "whom nothing lets go again, so Pull never passes its caller test"},
@@ -83,7 +73,9 @@ constexpr PendingUnit kPendingUnits[] = {
 // firefighters of a decontamination unit, who board it only when contaminated, ride back in a
 // fire engine whose crew got out, ordered first. Paramedics lift only a patient a doctor has
 // started on and brought to enough life: a heart attack strikes, and an emergency doctor's car is
-// ordered first, whose doctor treats the patient. The engineers of the technical units repair a
+// ordered first, whose doctor treats the patient. The technical relief helicopter's rope lifts
+// an injured person, so a heart attack strikes for it too, and its winch takes up a civilian of
+// the map marked for it. The engineers of the technical units repair a
 // squad vehicle only when it is damaged: a patrol car is ordered first to the road west of the fire, away from the gangster
 // who would shoot it to a wreck, and a fire plane is sent over it, whose water drop damages the
 // vehicles below. The crane goes to the car wreck in the technical relief's yard, whose load it
@@ -121,6 +113,14 @@ constexpr const char* kDamagedPatrolCar =
     "until actor nearest STW to walker idle within 120\n"
     "order FIREPLANE near nearest STW to walker\n"
     "run 60\n";
+// The technical relief helicopter's rope lifts an injured person: a heart attack strikes too.
+constexpr const char* kDamagedPatrolCarAndAPatient =
+    "order STW at -937 2987\n"
+    "until actor nearest STW to walker idle within 120\n"
+    "order FIREPLANE near nearest STW to walker\n"
+    "run 60\n"
+    "trigger EFPEventHeartAttack within 5\n"
+    "expect event EFPEventHeartAttack active\n";
 constexpr const char* kWheelLoaderSetDown =
     "order TRL at 1000 -1000\n"
     "until actor nearest TRL to walker idle within 240\n"
@@ -137,7 +137,7 @@ constexpr const char* kLadderAtTheWindowHouse =
     "trigger EFPEventSuicideWindow within 5\n"
     "expect event EFPEventSuicideWindow active\n";
 constexpr UnitPreparation kUnitPreparations[] = {
-    {"BH", kDamagedPatrolCar, "tagged fire of EFPRandomFire"},
+    {"BH", kDamagedPatrolCarAndAPatient, "tagged fire of EFPRandomFire"},
     {"BKF", kDamagedPatrolCar, "car wreck"},
     {"BLF", kDamagedPatrolCar, "at 2900 2650"},
     {"DEKON",

@@ -179,6 +179,30 @@ TEST_F(DefaultMap, ToolMarksAnObjectUsableWithTheMegaphone) {
   EXPECT_TRUE(testsupport::ReadBytes(marked) != testsupport::ReadBytes(plain));
 }
 
+// A civilian with winch="1" carries the mark the technical relief helicopter's winch asks for:
+// the map checks and differs from the same map without it; the mark on an object that is no
+// person, or on a person of another role, is refused.
+TEST_F(DefaultMap, ToolMarksACivilianForTheWinch) {
+  const std::string man = "<Object prototype=\"mod:Prototypes/Persons/Civil/man01.zqp\" name=\"m\" x=\"0\" y=\"0\" z=\"1280\"";
+  testsupport::WriteBytes(dir_ / "winch.xml", "<Map>" + man + " winch=\"1\"/></Map>");
+  testsupport::WriteBytes(dir_ / "plain.xml", "<Map>" + man + "/></Map>");
+  const std::string marked = (dir_ / "winch.zqm").string(), plain = (dir_ / "plain.zqm").string();
+  ASSERT_EQ(RunTool("build " + (dir_ / "winch.xml").string() + " " + marked), 0);
+  ASSERT_EQ(RunTool("build " + (dir_ / "plain.xml").string() + " " + plain), 0);
+  EXPECT_EQ(RunTool("check " + marked), 0);
+  EXPECT_TRUE(testsupport::ReadBytes(marked) != testsupport::ReadBytes(plain));
+  const std::string bad[] = {
+      "<Map><Object prototype=\"mod:Prototypes/Objects/Misc/crate.zqp\" name=\"c\" x=\"0\" y=\"0\" z=\"1280\" "
+      "winch=\"1\"/></Map>",
+      "<Map><Object prototype=\"mod:Prototypes/Persons/Squad/ff01.zqp\" name=\"f\" x=\"0\" y=\"0\" z=\"1280\" "
+      "winch=\"1\"/></Map>",
+  };
+  for (const std::string& source : bad) {
+    testsupport::WriteBytes(dir_ / "bad.xml", source);
+    EXPECT_EQ(RunTool("build " + (dir_ / "bad.xml").string() + " " + (dir_ / "bad.zqm").string()), 1) << source;
+  }
+}
+
 // A person with hidden="1" is stored as a placeholder, flagged hidden: the map reads and writes
 // back byte for byte and differs from the same map without it; hidden="1" on an object that is
 // no person, or on a hurt person, is refused.
