@@ -4,8 +4,9 @@
 // loaded once the flight is over, the play goes on with the same transcript. And its first
 // incidents (play/mission02_incidents.play): the evacuation reminder, an evacuation whose
 // evacuees leave unharmed, and the cat fetched from its tree by the turntable ladder; and the
-// fire spread (play/mission02_sparks.play): sparks set the next house alight; and the mission
-// lost with no order given (play/mission02_lose.play).
+// fire spread (play/mission02_sparks.play): sparks set the next house alight; the fire left
+// alone reaching the house that explodes (play/mission02_blast.play); and the mission lost with
+// no order given (play/mission02_lose.play).
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -119,6 +120,23 @@ TEST(Mission02PlayProgram, WithNoOrdersTheFireSpreadsHurtsTheRoofPersonAndTooMan
   EXPECT_LT(roof, fail);
   EXPECT_EQ(std::count(events.begin(), events.end(), "hint HINT_M02_20"), 1);
   EXPECT_EQ(std::count(events.begin(), events.end(), "result 1"), 0);
+}
+
+// The fire left alone reaches the house behind the station: its cut-scene comes after the
+// station's, the house blows up and after the black screen the ruin and the victims stand in its
+// place; the cut-scene's end plays "HINT_M02_19" once.
+TEST(Mission02PlayProgram, TheFireReachesTheHouseThatExplodesAndLeavesTheRuin) {
+  const Mission02PlayRun run = missionplay::RunPlay(std::string(ZUN_PLAY_DIR) + "/mission02_blast.play", 30000);
+  EXPECT_EQ(run.code, 0);
+  ASSERT_FALSE(run.lines.empty());
+  EXPECT_EQ(run.lines.back(), "PLAY PASSED");
+  const std::vector<std::string> events = Mission02Events(run);
+  EXPECT_EQ(std::count(events.begin(), events.end(), "cutscene on"), 3);
+  EXPECT_EQ(std::count(events.begin(), events.end(), "hint HINT_M02_19"), 1);
+  const auto station = std::find(events.begin(), events.end(), "hint HINT_M02_20");
+  const auto house = std::find(events.begin(), events.end(), "hint HINT_M02_19");
+  ASSERT_NE(station, events.end());
+  EXPECT_LT(station, house);
 }
 
 }  // namespace
