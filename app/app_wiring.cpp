@@ -533,13 +533,34 @@ class AppSceneWorld : public SceneWorld {
     hit.carrier = nullptr;
     return true;
   }
+  // Static houses and enterable houses carry no bodies (their prototypes leave physics off), so
+  // the physics world alone never finds the house a person stands on: their models' boxes stand
+  // in for their bodies, merged with the bodies' hits nearest first.
   size_t TracePhysicsEntities(const eng::Vec3& start, const eng::Vec3& end,
                               std::vector<const eng::Entity*>& entities) override {
     entities.clear();
     std::vector<TraceLineHit> hits;
     ::TraceLineAll(start, end, hits, nullptr);
+    std::vector<EntityLineHit> found;
     for (const TraceLineHit& one : hits)
-      if (one.entity != nullptr) entities.push_back(one.entity);
+      if (one.entity != nullptr) found.push_back(EntityLineHit{one.entity, one.distance});
+    if (EScene* scene = EScene::Get()) {
+      // Every shown house, wherever the camera looks.
+      std::vector<eng::Entity*> houses;
+      for (auto* node = scene->mGenericObjects.First(); node != nullptr; node = scene->mGenericObjects.Next(node)) {
+        EGenericObject* object = AsGameObject(node->mValue);
+        if (object == nullptr || (object->GetKind() & (AK_HOUSE | AK_OPEN_HOUSE)) == 0 || object->IsHidden() ||
+            object->mEntity == nullptr || object->mPhysicsEntity != nullptr)
+          continue;
+        houses.push_back(object->mEntity);
+      }
+      std::vector<EntityLineHit> boxes;
+      TraceEntitiesOnLine(houses, start, end, boxes, houses.size());
+      found.insert(found.end(), boxes.begin(), boxes.end());
+    }
+    std::stable_sort(found.begin(), found.end(),
+                     [](const EntityLineHit& a, const EntityLineHit& b) { return a.distance < b.distance; });
+    for (const EntityLineHit& one : found) entities.push_back(one.entity);
     return entities.size();
   }
   // The grid's visible area: the ground under a screen corner, on the physics scene alone. The

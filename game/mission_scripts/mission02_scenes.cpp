@@ -349,7 +349,9 @@ void EMission02::BlowUpHouse() {
         object->ClearActions();
         object->EnablePhysics();
       }
-      if (object->mPhysicsDriven) {
+      // A person whose prototype gives it no bodies cannot fall as a ragdoll, but the blast hurts
+      // it all the same (a person's push injures by the force at its place, thrown or not).
+      if (object->mPhysicsDriven || object->GetKind() == AK_PERSON) {
         object->ApplyForceFieldPush(&blast);
       } else if (EVehicle* vehicle = ToVehicle(object)) {
         eng::Vec4 force{0.0f, 0.0f, 0.0f, 1.0f};

@@ -4,7 +4,9 @@
 // loaded once the flight is over, the play goes on with the same transcript. And its first
 // incidents (play/mission02_incidents.play): the evacuation reminder, an evacuation whose
 // evacuees leave unharmed, and the cat fetched from its tree by the turntable ladder; and the
-// fire spread (play/mission02_sparks.play): sparks set the next house alight.
+// fire spread (play/mission02_sparks.play): sparks set the next house alight; the fire left
+// alone reaching the house that explodes (play/mission02_blast.play); and the mission lost with
+// no order given (play/mission02_lose.play).
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -98,6 +100,43 @@ TEST(Mission02PlayProgram, SparksCarryTheFireFromABurningHouseToTheNextHouse) {
   EXPECT_EQ(run.code, 0);
   ASSERT_FALSE(run.lines.empty());
   EXPECT_EQ(run.lines.back(), "PLAY PASSED");
+}
+
+// With no order given the fire runs on from house to house: sparks carry it to the next house,
+// it creeps into the station building beside that one (whose explosion brings out a hanging
+// person) and the station's sparks set the first roof house alight, which hurts the person on its
+// roof. Nobody is tended, and the dead fail the mission: result 2 with "TOO_MANY_DIED", after the
+// roof person was hurt ("HINT_M02_15") and never a success.
+TEST(Mission02PlayProgram, WithNoOrdersTheFireSpreadsHurtsTheRoofPersonAndTooManyDie) {
+  const Mission02PlayRun run = missionplay::RunPlay(std::string(ZUN_PLAY_DIR) + "/mission02_lose.play", 30000);
+  EXPECT_EQ(run.code, 0);
+  ASSERT_FALSE(run.lines.empty());
+  EXPECT_EQ(run.lines.back(), "PLAY PASSED");
+  const std::vector<std::string> events = Mission02Events(run);
+  const auto roof = std::find(events.begin(), events.end(), "hint HINT_M02_15");
+  const auto fail = std::find(events.begin(), events.end(), "fail TOO_MANY_DIED");
+  ASSERT_NE(roof, events.end());
+  ASSERT_NE(fail, events.end());
+  EXPECT_LT(roof, fail);
+  EXPECT_EQ(std::count(events.begin(), events.end(), "hint HINT_M02_20"), 1);
+  EXPECT_EQ(std::count(events.begin(), events.end(), "result 1"), 0);
+}
+
+// The fire left alone reaches the house behind the station: its cut-scene comes after the
+// station's, the house blows up and after the black screen the ruin and the victims stand in its
+// place; the cut-scene's end plays "HINT_M02_19" once.
+TEST(Mission02PlayProgram, TheFireReachesTheHouseThatExplodesAndLeavesTheRuin) {
+  const Mission02PlayRun run = missionplay::RunPlay(std::string(ZUN_PLAY_DIR) + "/mission02_blast.play", 30000);
+  EXPECT_EQ(run.code, 0);
+  ASSERT_FALSE(run.lines.empty());
+  EXPECT_EQ(run.lines.back(), "PLAY PASSED");
+  const std::vector<std::string> events = Mission02Events(run);
+  EXPECT_EQ(std::count(events.begin(), events.end(), "cutscene on"), 3);
+  EXPECT_EQ(std::count(events.begin(), events.end(), "hint HINT_M02_19"), 1);
+  const auto station = std::find(events.begin(), events.end(), "hint HINT_M02_20");
+  const auto house = std::find(events.begin(), events.end(), "hint HINT_M02_19");
+  ASSERT_NE(station, events.end());
+  EXPECT_LT(station, house);
 }
 
 }  // namespace

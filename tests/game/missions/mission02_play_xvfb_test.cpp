@@ -3,7 +3,9 @@
 // house, the picture "before" with the ginger cat up by its tree and the basket still down, then
 // the picture "cat" once a firefighter has ridden the basket up and taken the cat. In "cat" the
 // cat's ginger fur shows right against the basket's red (and the firefighter's), in "before"
-// nowhere near it.
+// nowhere near it. And play/mission02_blast_shot.play: the fire left alone runs on to the house
+// behind the station, which blows up before the camera: the picture "blast" shows the
+// explosions' bright fire in front of the house, where "calm", just before, shows none.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -73,6 +75,39 @@ TEST(Mission02PlayWindow, TheCatShotShowsTheCatInTheLaddersBasket) {
   // In the basket most of what shows of it is right beside the basket and the firefighter.
   EXPECT_GT(taken.beside, 10) << "no cat in the basket (" << taken.ginger << " ginger pixels in all)";
   EXPECT_GT(taken.beside * 2, taken.ginger) << "the cat shows away from the basket";
+}
+
+// The explosions' fireballs: nearly white to pale yellow, far brighter than the sunlit sand (about
+// 190, 160, 105) and the houses' walls; only the station's own fire beside the house comes near.
+bool Fireball(const eng::Color& c) { return c.r > 250 && c.g > 230 && c.b > 150; }
+
+// The fireball pixels of the scene between the letterbox bars.
+int CountFireball(const eng::Image& picture) {
+  int count = 0;
+  for (int y = 110; y < 490; ++y)
+    for (int x = 0; x < picture.GetWidth(); ++x)
+      if (Fireball(picture.GetPixel(x, y))) ++count;
+  return count;
+}
+
+TEST(Mission02PlayWindow, TheBlastShotShowsTheHouseExploding) {
+  const std::filesystem::path output = std::filesystem::path(ZUN_TEST_OUTPUT) / "mission02_blast";
+  const apptest::PlayWindowRun run = apptest::PlayScriptInWindow(
+      child::GameProgram(ZUN_BINARY), std::string(ZUN_PLAY_DIR) + "/mission02_blast_shot.play", output,
+      12 * child::kDeadline, apptest::kPlayDrawInterval, 30000);
+  ASSERT_TRUE(run.exited) << run.logTail;
+  ASSERT_EQ(run.code, 0) << run.logTail;
+  const eng::Image calm = apptest::ReadPlayPicture(output / "calm.png");
+  const eng::Image blast = apptest::ReadPlayPicture(output / "blast.png");
+  ASSERT_EQ(calm.GetWidth(), 800);
+  ASSERT_EQ(blast.GetWidth(), 800);
+  ASSERT_EQ(calm.GetHeight(), 600);
+  ASSERT_EQ(blast.GetHeight(), 600);
+  const int before = CountFireball(calm);
+  const int during = CountFireball(blast);
+  // Before, only the burning station's flames at the side; during, the five fireballs.
+  EXPECT_LT(before, 600) << "the house blows up before the camera has arrived";
+  EXPECT_GT(during, 3000) << "no explosion in the picture (" << before << " fireball pixels before)";
 }
 
 }  // namespace mission02_play_xvfb_test

@@ -1292,6 +1292,8 @@ TEST_F(Mission02ScenesTest, TheHouseBlastThrowsTheNearAndLeavesTheRuinVictimsAnd
   mission->OnCutsceneEnd();
   TakeHints();
   for (EPerson* person : {nearPerson, farPerson}) person->PushAction<EActionWait>(APM_REPLACE, 100.0f);
+  const float nearHealth = nearPerson->mHealth;
+  const float farHealth = farPerson->mHealth;
   const float nearEnergy = nearCar->GetEnergy();
   const float farEnergy = farCar->GetEnergy();
   const int32_t injuredAtStart = s.injuredAtStart;
@@ -1302,9 +1304,11 @@ TEST_F(Mission02ScenesTest, TheHouseBlastThrowsTheNearAndLeavesTheRuinVictimsAnd
   EXPECT_EQ(s.cutscenePhase, EMission02::kSceneNone);
   EXPECT_EQ(mission->sounds, std::vector<std::string>{"mod:Audio/FX/destruction/explosion03.wav"});
   // The near person stops what it does to fall as a ragdoll (this scene has no physics world to
-  // simulate it); the far one goes on.
+  // simulate it) and is hurt by the blast all the same; the far one goes on unharmed.
   EXPECT_EQ(nearPerson->GetActionList().GetCount(), 0);
   EXPECT_EQ(farPerson->GetActionList().GetCount(), 1);
+  EXPECT_LT(nearPerson->mHealth, nearHealth);
+  EXPECT_FLOAT_EQ(farPerson->mHealth, farHealth);
   EXPECT_LT(nearCar->GetEnergy(), nearEnergy);
   EXPECT_FLOAT_EQ(farCar->GetEnergy(), farEnergy);
 
