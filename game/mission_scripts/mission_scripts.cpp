@@ -5,6 +5,7 @@
 #include "game/mission_scripts/mission02.h"
 #include "game/mission_scripts/mission_kalen01.h"
 #include "game/mission_scripts/mission_kalen02.h"
+#include "game/mission_scripts/mission_kalen04.h"
 #include "game/mission_scripts/mission_sandbox.h"
 #include "game/mission_scripts/mission_tutorial.h"
 #include "game/missions/mission_factory.h"
@@ -17,6 +18,7 @@ EMission* MakeMission02() { return new EMission02(); }
 EMission* MakeTutorialMission() { return new EMissionTutorial(); }
 EMission* MakeMissionKalen01() { return new EMissionKalen01(); }
 EMission* MakeMissionKalen02() { return new EMissionKalen02(); }
+EMission* MakeMissionKalen04() { return new EMissionKalen04(); }
 
 }  // namespace
 
@@ -27,5 +29,6 @@ void RegisterMissionScripts() {
   RegisterMissionCreator(EMissionTutorial::kMissionNumber, &MakeTutorialMission);
   RegisterMissionCreator(EMissionKalen01::kMissionNumber, &MakeMissionKalen01);
   RegisterMissionCreator(EMissionKalen02::kMissionNumber, &MakeMissionKalen02);
+  RegisterMissionCreator(EMissionKalen04::kMissionNumber, &MakeMissionKalen04);
   RegisterFreeplayController();
 }
