@@ -432,8 +432,9 @@ void EMissionKalen04::SetMagmaPoolSound(bool hot, bool visible) {
   (void)hot;
   EScene* scene = EScene::Get();
   if (scene == nullptr) return;
-  const ActorRegistry& objects = scene->mGenericObjects;
-  for (auto* node = objects.First(); node != nullptr; node = objects.Next(node)) {
+  // The pool's sound area: hidden, its sound is not heard (the hot and the cold loop come with
+  // the pool's behaviour).
+  for (auto* node = scene->mAmbientPolygons.First(); node != nullptr; node = scene->mAmbientPolygons.Next(node)) {
     Actor* actor = node->mValue;
     if (actor == nullptr || !Kalen04SameName(actor->GetName().GetText(), "ambient_magmapool")) continue;
     if (visible)

@@ -382,6 +382,70 @@ TEST_F(Kalen04Test, AllSolvedInTheMagmaPhaseUnlocksTheAchievementThenOpensThePro
   EXPECT_EQ(mission->UpdateObjectives(), 1);
 }
 
+TEST_F(Kalen04Test, TheCutSceneStatesLeadFromTheIntroToTheMagmaPhase) {
+  RecordingKalen04* mission = Start();
+  EMissionKalen04::State& s = mission->GetState();
+  ENamedTimers& timers = mission->GetTimers();
+  s.transportToStartPool = 2;
+  ASSERT_EQ(s.cutsceneState, EMissionKalen04::kStateIntro);
+  // The intro: the first flight's end waits at the derrick, then the second flight, then the
+  // objectives.
+  mission->OnCameraMoveFinished();
+  EXPECT_TRUE(timers.IsRunning("CameraWatchAtDrillTower"));
+  mission->OnTimer("CameraWatchAtDrillTower", 0.0f);
+  EXPECT_EQ(s.cutsceneState, EMissionKalen04::kStatePlayerStart);
+  EXPECT_EQ(mission->GetObjectives().GetCount(), 0);
+  mission->OnCameraMoveFinished();
+  EXPECT_EQ(s.cutsceneState, EMissionKalen04::kStateNone);
+  EXPECT_EQ(mission->GetObjectives().GetCount(), 2);
+  // One person cared for is not enough; two start the magma cut-scene.
+  mission->SetCounter("Injured Persons", 1);
+  mission->SetCounter("Person injuries", 2);
+  mission->UpdateObjectives();
+  EXPECT_EQ(s.cutsceneState, EMissionKalen04::kStateNone);
+  mission->SetCounter("Injured Persons", 0);
+  mission->UpdateObjectives();
+  EXPECT_EQ(s.cutsceneState, EMissionKalen04::kStateMagmaPoolGoto);
+  EXPECT_FALSE(s.magmaPhase);
+  mission->OnCameraMoveFinished();
+  EXPECT_EQ(s.cutsceneState, EMissionKalen04::kStateMagmaPool);
+  EXPECT_TRUE(s.magmaPhase);
+  mission->OnCameraMoveFinished();
+  mission->OnTimer("CutsceneMagmapool_camerawait", 0.0f);
+  EXPECT_EQ(s.cutsceneState, EMissionKalen04::kStateNone);
+  EXPECT_TRUE(s.poolAggressive);
+  EXPECT_TRUE(timers.IsRunning("M04_tvkalen_hint05"));
+  EXPECT_TRUE(timers.IsRunning("M04_tvkalen_hint11"));
+  EXPECT_EQ(std::count(missionHost.messages.begin(), missionHost.messages.end(), "M04_tvkalen_superv_obj03"), 1);
+  // The cooling reminder plays once and waits stopped with its later length.
+  mission->OnTimer("M04_tvkalen_hint05", 0.0f);
+  mission->OnTimer("M04_tvkalen_hint05", 0.0f);
+  EXPECT_EQ(mission->Count("M04_tvkalen_hint05"), 1);
+  EXPECT_FALSE(timers.IsRunning("M04_tvkalen_hint05"));
+}
+
+TEST_F(Kalen04Test, TheSupervisorTextsFollowTheReasonThePoolAndTheRating) {
+  struct Case {
+    int32_t reason;
+    bool aggressive;
+    const char* text;
+  };
+  const Case cases[] = {
+      {1, false, "M04_tvkalen_superv_fail01"}, {2, false, "M04_tvkalen_superv_fail02"},
+      {4, false, "M04_tvkalen_superv_fail02"}, {5, true, "M04_tvkalen_superv_fail03"},
+      {5, false, "M04_tvkalen_superv_fail04"}, {6, false, "M04_tvkalen_superv_fail05"},
+      {7, false, "UNKNOWN"},
+  };
+  RecordingKalen04* mission = Start();
+  for (const Case& c : cases) {
+    mission->GetState().failReason = c.reason;
+    mission->GetState().poolAggressive = c.aggressive;
+    EXPECT_EQ(mission->GetSupervisorFailText().ToNarrow(), BLString(c.text)) << c.reason;
+  }
+  EXPECT_EQ(mission->GetSupervisorResultText(0, 0, 0, 0.9f, 0, 0, 0).ToNarrow(), BLString("M04_tvkalen_superv_end01"));
+  EXPECT_EQ(mission->GetSupervisorResultText(0, 0, 0, 0.89f, 0, 0, 0).ToNarrow(), BLString("M04_tvkalen_superv_end02"));
+}
+
 // =============================================================================================
 // Supply and casualties
 // =============================================================================================
