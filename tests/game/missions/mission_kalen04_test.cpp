@@ -163,12 +163,17 @@ TEST_F(Kalen04Test, TheChoiceKeepsOneBBAndTheWantedBAPersonsSortedAndRemovesTheR
     // BB.
     if (c.bb == 0) {
       EXPECT_EQ(s.chosenBB, -1);
+      EXPECT_TRUE(Printed("?EMissionKalen04: no \"BB\" person on the map"));
     } else {
       EXPECT_NE(std::find(bbIds.begin(), bbIds.end(), s.chosenBB), bbIds.end());
     }
     for (int32_t id : bbIds) EXPECT_EQ(OnMap(id), id == s.chosenBB) << id;
     // BA: sorted, and only the chosen stay.
     EXPECT_EQ(s.chosenBA.size(), c.chosenBA);
+    if (c.blocked > c.ba) {
+      EXPECT_TRUE(Printed(BLString::FromFormat("?EMissionKalen04: %d \"BA\" persons wanted, only %d", c.blocked, c.ba)
+                              .GetText()));
+    }
     EXPECT_TRUE(std::is_sorted(s.chosenBA.begin(), s.chosenBA.end()));
     for (int32_t id : baIds) {
       const bool chosen = std::find(s.chosenBA.begin(), s.chosenBA.end(), id) != s.chosenBA.end();
@@ -634,6 +639,42 @@ TEST_F(Kalen04Test, ASaveRoundTripsToIdenticalBytesAndACutRecordLeavesTheMission
   EXPECT_FALSE(Load(*loaded, cut));
   EXPECT_EQ(loaded->GetState().progress, 70);
   EXPECT_EQ(loaded->GetState().chosenBA.size(), 2u);
+  testsupport::RemoveTree(folder);
+}
+
+TEST_F(Kalen04Test, TheTunedReIgnitionCountdownOutlivesALoadAndTheUntunedValuesStartAtZero) {
+  {
+    // The session owns the mission made (the next one replaces it).
+    const EMissionKalen04* fresh = new EMissionKalen04();
+    EXPECT_FLOAT_EQ(fresh->GetState().reserved, 0.0f);
+    EXPECT_FLOAT_EQ(fresh->GetState().poolStartAction, 0.0f);
+    EXPECT_FLOAT_EQ(fresh->GetIgniteCooldown(), 10.0f);
+    EXPECT_EQ(fresh->GetState().failMaxBurning, 1000);
+  }
+  const testsupport::fs::path folder = testsupport::MakeTempFolder("zun-kalen04");
+  ASSERT_FALSE(folder.empty());
+  const testsupport::fs::path data = folder / "data";
+  testsupport::WriteBytes(data / "specs" / "missions" / "missionzkq_04.xml",
+                          "<missioninfo><NumBlockedPersons value=\"2\"/><TimeMagmapoolIgniteCooldown value=\"25\"/>"
+                          "<TimeMagmapoolStartAction value=\"4\"/><CS_MPGoto_CameraEndSpeed value=\"30\"/>"
+                          "</missioninfo>");
+  FSDeviceBase base;
+  ASSERT_TRUE(BLFileSystem::Mount(u"base:", testsupport::U16(data.string() + "/").c_str()));
+  for (int i = 0; i < 4; ++i) AddPerson(BLString::FromFormat("BA%02d", i).GetText(), PRT_CIVILIAN);
+  RecordingKalen04* mission = Start();
+  const EMissionKalen04::State& s = mission->GetState();
+  EXPECT_EQ(s.chosenBA.size(), 2u);
+  EXPECT_FLOAT_EQ(mission->GetIgniteCooldown(), 25.0f);
+  EXPECT_FLOAT_EQ(s.poolStartAction, 4.0f);
+  EXPECT_FLOAT_EQ(s.flights[EMissionKalen04::kFlightMagmaPoolGoto].value1, 30.0f);
+  EXPECT_FLOAT_EQ(s.flights[EMissionKalen04::kFlightMagmaPoolGoto].value2, 0.0f) << "a missing key reads 0";
+  EXPECT_EQ(s.failMaxBurning, 0) << "a missing key of an opened file reads 0";
+  const std::string file = (folder / "tuned").string();
+  ASSERT_TRUE(Save(*mission, file));
+  auto* loaded = static_cast<EMissionKalen04*>(CreateMission(EMissionKalen04::kMissionNumber));
+  ASSERT_NE(loaded, nullptr);
+  ASSERT_TRUE(Load(*loaded, file));
+  EXPECT_FLOAT_EQ(loaded->GetIgniteCooldown(), 25.0f) << "the tuned value, not the construction's";
   testsupport::RemoveTree(folder);
 }
 
