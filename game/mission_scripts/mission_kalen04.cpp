@@ -568,8 +568,8 @@ int32_t EMissionKalen04::UpdateObjectives() {
       mObjectives.SetSolved(kObjective01, true);
     }
   }
-  // 2.
-  if (s.magmaPhase && mObjectives.Find(kObjective03) != nullptr) {
+  // 2. (Objective 3 exists from the first fire on; its step counts without it too.)
+  if (s.magmaPhase) {
     if (GetAllFireCount() == 0 && s.cutsceneState == kStateNone) {
       mObjectives.SetSolved(kObjective03, true);
       if (!s.flags[kFlagSupervisorObjective3b]) {

@@ -268,7 +268,8 @@ TEST_F(Kalen04Test, ObjectiveTwoSolvedBeforeTheMagmaPhaseGivesNoProgressAndTheSt
   EXPECT_TRUE(objectives.IsSolved(EMissionKalen04::kObjective02));
   EXPECT_EQ(objectives.Find(EMissionKalen04::kObjective02)->current, 4);
   EXPECT_EQ(s.progress, 0) << "solved before the magma phase";
-  // Lost and solved again in the magma phase: 25 once.
+  // Lost and solved again in the magma phase (a fire burning): 25 once.
+  mission->SetCounter("Burning Objects", 1);
   s.magmaPhase = true;
   mission->SetCounter("Injured Persons", 1);
   mission->UpdateObjectives();
@@ -278,7 +279,6 @@ TEST_F(Kalen04Test, ObjectiveTwoSolvedBeforeTheMagmaPhaseGivesNoProgressAndTheSt
   mission->UpdateObjectives();
   EXPECT_EQ(s.progress, 25);
   // The first fire adds objective 3; every fire out gives its 25, few fires 20, the BB person 30.
-  mission->SetCounter("Burning Objects", 1);
   mission->IsIgnitionAllowed(nullptr, nullptr);
   ASSERT_NE(objectives.Find(EMissionKalen04::kObjective03), nullptr);
   s.burningForProgress = 1;
