@@ -559,7 +559,7 @@ TEST_F(Kalen04Test, WrecksFailForWantOfAmbulancesOrCranesOnlyWhileTheyAreNeeded)
   }
 }
 
-TEST_F(Kalen04Test, CommandsSilenceTheirRemindersAndTheTimersPlayThemOtherwise) {
+TEST_F(Kalen04Test, CommandsSilenceTheirRemindersTheTimersPlayThemOtherwiseAndSupplyArrivalsAreAnnounced) {
   RecordingKalen04* mission = Start();
   EndIntro(*mission);
   ENamedTimers& timers = mission->GetTimers();
@@ -572,6 +572,14 @@ TEST_F(Kalen04Test, CommandsSilenceTheirRemindersAndTheTimersPlayThemOtherwise) 
   mission->OnTimer("M04_tvkalen_hint03", 0.0f);
   mission->OnTimer("M04_tvkalen_hint03", 0.0f);
   EXPECT_EQ(mission->hints, std::vector<std::string>{"M04_tvkalen_hint03"});
+  // Every supply unit's arrival is announced, a vehicle of the squad's own is not.
+  EVehicle* supply = AddVehicle("supply", 8);
+  supply->mNoAutoDeploy = true;
+  EVehicle* own = AddVehicle("own", 8);
+  mission->OnVehicleArrived(own);
+  mission->OnVehicleArrived(supply);
+  mission->OnVehicleArrived(supply);
+  EXPECT_EQ(mission->Count("HINT_M11_SUPPLY_06"), 2);
 }
 
 // =============================================================================================
