@@ -7,6 +7,7 @@
 #include "game/mission_scripts/mission_kalen01.h"
 #include "game/mission_scripts/mission_kalen02.h"
 #include "game/mission_scripts/mission_kalen03.h"
+#include "game/mission_scripts/mission_kalen04.h"
 #include "game/mission_scripts/mission_sandbox.h"
 #include "game/mission_scripts/mission_tutorial.h"
 #include "game/missions/mission_factory.h"
@@ -21,6 +22,7 @@ EMission* MakeTutorialMission() { return new EMissionTutorial(); }
 EMission* MakeMissionKalen01() { return new EMissionKalen01(); }
 EMission* MakeMissionKalen02() { return new EMissionKalen02(); }
 EMission* MakeMissionKalen03() { return new EMissionKalen03(); }
+EMission* MakeMissionKalen04() { return new EMissionKalen04(); }
 
 }  // namespace
 
@@ -33,5 +35,6 @@ void RegisterMissionScripts() {
   RegisterMissionCreator(EMissionKalen01::kMissionNumber, &MakeMissionKalen01);
   RegisterMissionCreator(EMissionKalen02::kMissionNumber, &MakeMissionKalen02);
   RegisterMissionCreator(EMissionKalen03::kMissionNumber, &MakeMissionKalen03);
+  RegisterMissionCreator(EMissionKalen04::kMissionNumber, &MakeMissionKalen04);
   RegisterFreeplayController();
 }

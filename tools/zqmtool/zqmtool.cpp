@@ -142,7 +142,10 @@
 //                                                 while hidden);
 //                                                 enclosed names on a vehicle the person
 //                                                 (listed before it) trapped in it, hidden
-//                                                 until the jaws of life free him
+//                                                 until the jaws of life free him;
+//                                                 trapped names the person (listed before it)
+//                                                 pinned under the object, blocked until a
+//                                                 crane lifts the object
 //   </Map>
 // Game objects take their prototypes from the data tree beside the tool ("../media/", as the
 // build tree and an installation lay it out).
@@ -810,6 +813,22 @@ bool FillObject(const BLXmlElement* element, EGenericObject& object) {
     vehicle->mLinkFlag = true;
     vehicle->SetFlag(OF_FLAG_0);
     trapped->Hide();
+  }
+  if (const char16_t* pinnedName = element->Attribute("trapped")) {
+    // A person pinned under the object: its linked person, held until a crane lifts the object.
+    EScene* scene = EScene::Get();
+    EGenericObject* pinned =
+        scene != nullptr ? dynamic_cast<EPerson*>(scene->FindPersonByName(BLWString(pinnedName).ToNarrow().GetText()))
+                         : nullptr;
+    if (pinned == nullptr) {
+      std::fprintf(stderr, "zqmtool: \"%s\" holds no person \"%s\" listed before it\n", Text(element, "name", "").GetText(),
+                   Text(element, "trapped", "").GetText());
+      return false;
+    }
+    object.mLinkName = BLWString(pinnedName);
+    object.mLinkEnabled = true;
+    object.mLinkFlag = true;
+    pinned->SetFlag(OF_BLOCKED);
   }
   const char16_t* path = element->Attribute("path");
   if (path == nullptr) return true;

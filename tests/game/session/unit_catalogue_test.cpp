@@ -882,7 +882,7 @@ const ShippedMap kShippedMaps[] = {
     {"missions/sandbox.xml", 0},  {"missions/mission01.xml", 1}, {"missions/mission02.xml", 2},
     {"missions/tutorial.xml", 20}, {"missions/missionzkq_01.xml", 16}, {"missions/mission03.xml", 3},
     {"missions/missionzkq_02.xml", 17},
-    {"missions/missionzkq_03.xml", 18},
+    {"missions/missionzkq_03.xml", 18}, {"missions/missionzkq_04.xml", 19},
 };
 
 // The engines that stand on a map as props beside the firefighters the map places for them: no

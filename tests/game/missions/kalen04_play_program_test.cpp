@@ -1,0 +1,33 @@
+// The program itself, headless with one tick a frame, plays the current edition's fourth campaign
+// mission's start (play/kalen04_start.play) through ZUN_PLAY_SCRIPT: the mission starts from its
+// campaign entry on its map, the derrick window opens at 0 %, only the chosen trapped persons
+// stay, and the intro's flights play to their end with the first two objectives listed.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "tests/game/missions/mission_play_run.h"
+
+namespace {
+
+const std::string kKalen04Script = std::string(ZUN_PLAY_DIR) + "/kalen04_start.play";
+
+TEST(Kalen04PlayProgram, OnlyTheChosenTrappedPersonsStayAndTheIntroEndsWithTheObjectives) {
+  const missionplay::Run run = missionplay::RunPlay(kKalen04Script);
+  EXPECT_EQ(run.code, 0);
+  ASSERT_FALSE(run.lines.empty());
+  EXPECT_EQ(run.lines.back(), "PLAY PASSED");
+  const std::vector<std::string> events = missionplay::Events(run);
+  const auto on = std::find(events.begin(), events.end(), "cutscene on");
+  const auto off = std::find(events.begin(), events.end(), "cutscene off");
+  ASSERT_NE(on, events.end());
+  ASSERT_NE(off, events.end());
+  EXPECT_LT(on - events.begin(), off - events.begin());
+  // Listed once each, neither solved: the trapped persons wait under their debris.
+  EXPECT_EQ(std::count(events.begin(), events.end(), "objective MX04_OBJECTIVE_01"), 1);
+  EXPECT_EQ(std::count(events.begin(), events.end(), "objective MX04_OBJECTIVE_02"), 1);
+}
+
+}  // namespace
