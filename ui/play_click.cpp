@@ -17,6 +17,15 @@ bool UIClickAsleep(const UIElement* element) {
   return false;
 }
 
+// The open, awake button of the open window, found from the root; null when there is none.
+const UISelectable* UIClickFindButton(UIManager& manager, const char* windowId, const char* buttonId) {
+  UIElement* window = manager.GetRoot().FindElement(windowId);
+  if (window == nullptr || UIClickAsleep(window)) return nullptr;
+  UIElement* element = window->FindElement(buttonId);
+  if (element == nullptr || UIClickAsleep(element)) return nullptr;
+  return element->AsSelectable();
+}
+
 }  // namespace
 
 bool UIClickWindowButton(const char* windowId, const char* buttonId, std::string& why) {
@@ -43,6 +52,9 @@ bool UIClickWindowButton(const char* windowId, const char* buttonId, std::string
   x += button->GetWidth() * 0.5f;
   y += button->GetHeight() * 0.5f;
   button->OnLeftDown(x, y);
+  // A press that closes the button's window has deleted the window and the button with it:
+  // neither is touched again, and the gone button takes no release.
+  if (UIClickFindButton(*manager, windowId, buttonId) != button) return true;
   if (!button->IsPressed()) {
     why = std::string("the button ") + buttonId + " did not take the press";
     return false;

@@ -297,6 +297,42 @@ TEST_F(UIButtonStates, PlayerClickPressesTheButtonOfAnOpenWindow) {
   EXPECT_EQ(why, "the window panel is not open");
 }
 
+// A window that empties itself when its button is pressed, as a progress window closes on its
+// continue button.
+class UIButtonClosingPanel : public UIButtonEventLog {
+ public:
+  bool HandleEvent(const UIEvent& event) override {
+    const bool closes = event.code == 0 && event.sender != nullptr && event.sender->GetParent() == this;
+    const bool handled = UIButtonEventLog::HandleEvent(event);
+    if (closes) RemoveAllChildren();
+    return handled || closes;
+  }
+};
+
+// The scripted player's click on a button whose press closes its window: the button is gone
+// after the click, not before the click has looked at it, and it takes no release.
+TEST_F(UIButtonStates, PlayerClickOnAButtonThatClosesItsWindowEndsWithTheButtonGone) {
+  auto* panel = new UIButtonClosingPanel();
+  panel->SetRect(0, 0, 1024, 768);
+  panel->SetId("closing");
+  panel->Open(nullptr);
+  auto* button = new UIButton();
+  button->SetRect(0, 0, 80, 30);
+  panel->AddChildBack(button);
+  button->SetPosition(100, 100);
+  button->SetId("btnContinue");
+  std::string why;
+  ASSERT_TRUE(UIClickWindowButton("closing", "btnContinue", why)) << why;
+  EXPECT_EQ(panel->GetChildCount(), 0);
+  EXPECT_EQ(panel->FindElement("btnContinue"), nullptr);
+  std::vector<int> pressAndClick;
+  for (int code : panel->Codes())
+    if (code == 0 || code == 2) pressAndClick.push_back(code);
+  EXPECT_EQ(pressAndClick, (std::vector<int>{0})) << "pressed once, no click after the window closed";
+  EXPECT_FALSE(UIClickWindowButton("closing", "btnContinue", why));
+  EXPECT_EQ(why, "the window closing has no button btnContinue");
+}
+
 // The scripted player's mouse finds a shown element's centre in window pixels, through the
 // mapping that draws the GUI into the window, at the rectangle the hit test sees; an element that
 // is missing, asleep or in a window that is not open is refused with the reason.

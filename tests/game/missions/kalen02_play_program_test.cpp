@@ -4,7 +4,8 @@
 // hidden and the intro flight plays to its end with the first objective listed; and its loss
 // (play/kalen02_lose.play): the camp's fires left alone spread until the mission fails; and its
 // scenes (play/kalen02_fountains.play): the fires put out bring the gas fountain, its clouds and
-// then the magma fountains.
+// then the magma fountains; and its win (play/kalen02_win.play): the contaminated workers treated
+// and carried into the ambulance, the fountains' fires burnt out and the progress window closed.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -83,6 +84,32 @@ TEST(Kalen02PlayProgram, TheFiresPutOutBringTheGasFountainAndThenTheMagmaFountai
     ++at;
   }
   EXPECT_EQ(std::count(events.begin(), events.end(), "message M02_tvkalen_superv_obj01"), 1);
+}
+
+}  // namespace
+
+namespace {
+
+const std::string kKalen02WinScript = std::string(ZUN_PLAY_DIR) + "/kalen02_win.play";
+
+TEST(Kalen02PlayProgram, TheContaminatedWorkersCaredForAndTheFountainsBurntOutWinThroughTheProgressWindow) {
+  // About ten minutes of play.
+  const missionplay::Run run = missionplay::RunPlay(kKalen02WinScript, 16000);
+  EXPECT_EQ(run.code, 0);
+  ASSERT_FALSE(run.lines.empty());
+  EXPECT_EQ(run.lines.back(), "PLAY PASSED");
+  const std::vector<std::string> events = missionplay::Events(run);
+  // The injured cared for, then every fire out in game phase 2, then the win.
+  const std::vector<std::string> order = {"objective MKalen_02_OBJECTIVE_02", "objective MKalen_02_OBJECTIVE_01 unsolved",
+                                          "objective MKalen_02_OBJECTIVE_02 solved",
+                                          "objective MKalen_02_OBJECTIVE_01 solved", "result 1"};
+  auto at = events.begin();
+  for (const std::string& event : order) {
+    at = std::find(at, events.end(), event);
+    ASSERT_NE(at, events.end()) << event;
+    ++at;
+  }
+  EXPECT_EQ(std::count(events.begin(), events.end(), "result 2"), 0);
 }
 
 }  // namespace

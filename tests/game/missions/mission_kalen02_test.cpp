@@ -11,18 +11,14 @@
 #include <string>
 #include <vector>
 
-#include "audio/music.h"
 #include "baselib/archive.h"
 #include "baselib/devices.h"
 #include "baselib/filesystem.h"
 #include "game/mission_scripts/mission_kalen02.h"
-#include "game/mission_scripts/mission_scripts.h"
 #include "game/missions/mission_achievements.h"
 #include "game/missions/mission_factory.h"
 #include "game/missions/mission_record.h"
 #include "game/actors/path.h"
-#include "game/commands/command.h"
-#include "game/objects/person_prototype.h"
 #include "game/persons/person.h"
 #include "game/persons/person_role.h"
 #include "game/scene/escene.h"
@@ -33,11 +29,13 @@
 #include "game/session/game.h"
 #include "game/session/session_front_end.h"
 #include "tests/game/missions/mission_fixture.h"
+#include "tests/game/missions/mission_script_fixture.h"
 #include "tests/support/temp_tree.h"
 
 namespace {
 
 using missiontest::MissionFixture;
+using missiontest::MissionScriptFixture;
 
 class RecordingKalen02 final : public EMissionKalen02 {
  public:
@@ -108,35 +106,22 @@ std::string Kalen02Tuning(const std::vector<std::pair<std::string, std::string>>
   return xml + "</missioninfo>";
 }
 
-class Kalen02Test : public MissionFixture {
+class Kalen02Test : public MissionScriptFixture {
  protected:
   void SetUp() override {
     MissionFixture::SetUp();
     SetSessionHost(&host);
     SetSessionFrontEnd(&frontEnd);
-    EPerson::RegisterClass();
-    EPath::RegisterClass();
-    commands = std::make_unique<ECommandRegistry>();
-    for (const char* name : {"Extinguish", "GetShears"}) new ECommand(name);
-    RegisterMissionScripts();
-    MusicPlayer::Create();
+    SetUpScripts({"Extinguish", "GetShears"});
     SetMissionAchievements(&achievements);
-    device = std::make_unique<FSDeviceLocal>();
   }
   void TearDown() override {
     SetMissionAchievements(nullptr);
-    game_.reset();
-    scene_.reset();
-    RegisterMissionCreator(EMissionKalen02::kMissionNumber, nullptr);
-    RegisterMissionCreator(0, nullptr);
-    MusicPlayer::Destroy();
+    TearDownScripts(EMissionKalen02::kMissionNumber);
     if (base != nullptr) {
       base.reset();
       testsupport::RemoveTree(folder);
     }
-    device.reset();
-    prototypes.clear();
-    commands.reset();
     SetSessionFrontEnd(nullptr);
     MissionFixture::TearDown();
   }
@@ -152,16 +137,6 @@ class Kalen02Test : public MissionFixture {
     testsupport::WriteBytes(folder / "data" / "specs" / "missions" / EMissionKalen02::kTuningFile, xml);
   }
 
-  EPerson* AddPerson(const char* name, int32_t role) {
-    auto prototype =
-        std::make_unique<PersonPrototype>(BLWString(u"Persons"), BLWString(u"test"), BLWString(u"test.zqp"));
-    prototype->mRole = role;
-    auto* person = static_cast<EPerson*>(scene_->AddActor(new EPerson(prototype.get()), false));
-    person->SetName(BLString(name).ToWide());
-    prototypes.push_back(std::move(prototype));
-    return person;
-  }
-
   // A path of two points.
   Actor* AddPath(const std::string& name) {
     auto* path = static_cast<EPath*>(scene_->CreatePath());
@@ -173,7 +148,7 @@ class Kalen02Test : public MissionFixture {
     return path;
   }
 
-  TypedVehicle* AddVehicle(const char* name, int type) {
+  TypedVehicle* AddTypedVehicle(const char* name, int type) {
     auto* vehicle = static_cast<TypedVehicle*>(scene_->AddActor(new TypedVehicle(type), false));
     vehicle->SetName(BLString(name).ToWide());
     return vehicle;
@@ -203,20 +178,6 @@ class Kalen02Test : public MissionFixture {
     return mission.UpdateObjectives();
   }
 
-  static bool Save(EMission& mission, const std::string& file) {
-    BLArchive out;
-    if (!out.OpenWrite(file.c_str(), nullptr, 0, BLFM_WRITE)) return false;
-    out.SetVersion(static_cast<int32_t>(RecordVersion::kSceneArchive));
-    const bool saved = mission.SerializeTo(out);
-    return out.Close() && saved;
-  }
-  static bool Load(EMission& mission, const std::string& file) {
-    BLArchive in;
-    if (!in.OpenRead(file.c_str(), nullptr, nullptr, BLFM_READ, false)) return false;
-    in.SetVersion(static_cast<int32_t>(RecordVersion::kSceneArchive));
-    return mission.SerializeFrom(in);
-  }
-
   size_t Count(const std::string& message) const {
     return static_cast<size_t>(std::count(host.messages.begin(), host.messages.end(), message));
   }
@@ -224,11 +185,8 @@ class Kalen02Test : public MissionFixture {
   Kalen02Host host;
   Kalen02FrontEnd frontEnd;
   Kalen02Achievements achievements;
-  std::unique_ptr<FSDeviceLocal> device;
   std::unique_ptr<FSDeviceBase> base;
   testsupport::fs::path folder;
-  std::vector<std::unique_ptr<PersonPrototype>> prototypes;
-  std::unique_ptr<ECommandRegistry> commands;
 };
 
 // The start
@@ -879,7 +837,7 @@ TEST_F(Kalen02Test, CloudsContaminateUnhurtPersonsWithoutSuitsAndTheLastDelivery
   mission->Tick();
   EXPECT_EQ(s.contaminated.size(), 2u) << "the contaminated are injured now";
   // Delivery: another cause clears the flag; the last contaminated one plays "obj02" and arms "obj03".
-  auto* ambulance = AddVehicle("rtw", 24);
+  auto* ambulance = AddTypedVehicle("rtw", 24);
   mission->OnUnloaded(ambulance, hurt);
   EXPECT_FALSE(s.contaminatedDelivered);
   mission->OnUnloaded(ambulance, walker);
@@ -910,16 +868,16 @@ TEST_F(Kalen02Test, WreckedVehiclesAskForReplacementsAndTheLastAmbulanceCountsOn
   // The 8 and 200 rule, twice.
   for (int round = 0; round < 2; ++round) {
     mission->hints.clear();
-    EXPECT_TRUE(mission->GetVehicleLabel(AddVehicle("tlf", 8)).IsEmpty());
+    EXPECT_TRUE(mission->GetVehicleLabel(AddTypedVehicle("tlf", 8)).IsEmpty());
     EXPECT_TRUE(mission->hints.empty()) << round;
-    mission->GetVehicleLabel(AddVehicle("gtf", 200));
+    mission->GetVehicleLabel(AddTypedVehicle("gtf", 200));
     EXPECT_EQ(mission->hints, std::vector<std::string>{"M02_tvkalen_hint_nachschub00"}) << round;
     EXPECT_EQ(mission->GetSupplyCount(8), 0);
     EXPECT_EQ(mission->GetSupplyCount(200), 0);
   }
   // The last ambulance: not counted while someone lies injured.
-  auto* rtw = AddVehicle("rtw", 24);
-  auto* rhc = AddVehicle("rhc", 22);
+  auto* rtw = AddTypedVehicle("rtw", 24);
+  auto* rhc = AddTypedVehicle("rhc", 22);
   EPerson* hurt = AddPerson("hurt", PRT_CIVILIAN);
   hurt->mInjuryState = 1;
   mission->hints.clear();
