@@ -10,21 +10,15 @@
 #include <utility>
 #include <vector>
 
-#include "audio/music.h"
 #include "baselib/archive.h"
-#include "baselib/devices.h"
 #include "game/actions/action.h"
 #include "game/actions/anim_actions.h"
 #include "game/actors/virtual_object.h"
-#include "game/commands/command.h"
 #include "game/mission_scripts/mission03.h"
-#include "game/mission_scripts/mission_scripts.h"
 #include "game/missions/mission_achievements.h"
 #include "game/missions/mission_factory.h"
 #include "game/missions/mission_record.h"
 #include "game/objects/generic_object_flags.h"
-#include "game/objects/person_prototype.h"
-#include "game/objects/vehicle_prototype.h"
 #include "game/persons/person.h"
 #include "game/persons/person_role.h"
 #include "game/scene/escene.h"
@@ -34,11 +28,13 @@
 #include "game/vehicles/function_blf.h"
 #include "game/vehicles/vehicle.h"
 #include "tests/game/missions/mission_fixture.h"
+#include "tests/game/missions/mission_script_fixture.h"
 #include "tests/support/temp_tree.h"
 
 namespace {
 
 using missiontest::MissionFixture;
+using missiontest::MissionScriptFixture;
 
 // Records the supervisor's hints and messages.
 class Mission03Host final : public SessionHost {
@@ -67,41 +63,18 @@ class SoundMission03 final : public EMission03 {
   void StopSound(int32_t handle) override { stopped.push_back(handle); }
 };
 
-class Mission03Test : public MissionFixture {
+class Mission03Test : public MissionScriptFixture {
  protected:
   void SetUp() override {
     MissionFixture::SetUp();
     SetSessionHost(&host);
-    EPerson::RegisterClass();
-    EVehicle::RegisterClass();
-    commands = std::make_unique<ECommandRegistry>();
-    for (const char* name : {"Extinguish", "Repair", "Heal"}) new ECommand(name);
-    RegisterMissionScripts();
-    MusicPlayer::Create();
-    device = std::make_unique<FSDeviceLocal>();
+    SetUpScripts({"Extinguish", "Repair", "Heal"});
   }
   void TearDown() override {
-    game_.reset();
-    scene_.reset();
-    RegisterMissionCreator(EMission03::kMissionNumber, nullptr);
-    RegisterMissionCreator(0, nullptr);
-    MusicPlayer::Destroy();
-    device.reset();
-    commands.reset();
-    prototypes.clear();
-    vehiclePrototypes.clear();
+    TearDownScripts(EMission03::kMissionNumber);
     MissionFixture::TearDown();
   }
 
-  EPerson* AddPerson(const char* name, int32_t role) {
-    auto prototype =
-        std::make_unique<PersonPrototype>(BLWString(u"Persons"), BLWString(u"test"), BLWString(u"test.zqp"));
-    prototype->mRole = role;
-    auto* person = static_cast<EPerson*>(scene_->AddActor(new EPerson(prototype.get()), false));
-    person->SetName(BLString(name).ToWide());
-    prototypes.push_back(std::move(prototype));
-    return person;
-  }
   // A new empty map and game in place of the present ones (the game takes the mission along).
   void NewMap() {
     game_.reset();
@@ -109,16 +82,6 @@ class Mission03Test : public MissionFixture {
     scene_ = std::make_unique<EScene>(false);
     game_ = std::make_unique<Game>();
     SetSessionHost(&host);
-  }
-  EVehicle* AddVehicle(const char* name, int32_t type) {
-    auto prototype = std::make_unique<VehiclePrototype>(BLWString(u"Vehicles"), BLWString(u"testcar"),
-                                                        BLWString(u"testcar.zqp"));
-    prototype->mTaskType = type;
-    prototype->mMaterial = "Car";
-    auto* vehicle = static_cast<EVehicle*>(scene_->AddActor(new EVehicle(prototype.get()), false));
-    vehicle->SetName(BLString(name).ToWide());
-    vehiclePrototypes.push_back(std::move(prototype));
-    return vehicle;
   }
   // A hidden vehicle of the type waiting to be sent in as a reserve.
   EVehicle* AddWaiting(int32_t type) {
@@ -189,6 +152,7 @@ class Mission03Test : public MissionFixture {
     return mission;
   }
 
+  // The mission's record in the archive version, written to or read from the file.
   static bool Save(EMission& mission, const std::string& file, int32_t version) {
     BLArchive out;
     if (!out.OpenWrite(file.c_str(), nullptr, 0, BLFM_WRITE)) return false;
@@ -232,10 +196,6 @@ class Mission03Test : public MissionFixture {
   }
 
   Mission03Host host;
-  std::unique_ptr<ECommandRegistry> commands;
-  std::unique_ptr<FSDeviceLocal> device;
-  std::vector<std::unique_ptr<PersonPrototype>> prototypes;
-  std::vector<std::unique_ptr<VehiclePrototype>> vehiclePrototypes;
   EPerson* doctor = nullptr;
   EPerson* paramedic = nullptr;
   EPerson* dogLeader = nullptr;

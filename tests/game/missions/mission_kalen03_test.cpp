@@ -9,17 +9,14 @@
 #include <string>
 #include <vector>
 
-#include "audio/music.h"
 #include "baselib/archive.h"
 #include "baselib/devices.h"
 #include "baselib/filesystem.h"
 #include "game/actions/bomb_actions.h"
 #include "game/actions/small_actions.h"
 #include "game/actions/use_action.h"
-#include "game/commands/command.h"
 #include "game/actors/virtual_object.h"
 #include "game/mission_scripts/mission_kalen03.h"
-#include "game/mission_scripts/mission_scripts.h"
 #include "game/missions/mission_achievements.h"
 #include "game/missions/mission_factory.h"
 #include "game/missions/mission_services.h"
@@ -33,11 +30,13 @@
 #include "game/session/game.h"
 #include "game/session/session_cvars.h"
 #include "tests/game/missions/mission_fixture.h"
+#include "tests/game/missions/mission_script_fixture.h"
 #include "tests/support/temp_tree.h"
 
 namespace {
 
 using missiontest::MissionFixture;
+using missiontest::MissionScriptFixture;
 
 // The mission with its hints and supervisor messages recorded.
 class RecordingKalen03 final : public EMissionKalen03 {
@@ -95,48 +94,32 @@ class Kalen03Host final : public SessionHost {
   double GetTimerSeconds() const override { return 10.0; }
 };
 
-class Kalen03Test : public MissionFixture {
+class Kalen03Test : public MissionScriptFixture {
  protected:
   void SetUp() override {
     MissionFixture::SetUp();
     SetSessionHost(&host);
-    EPerson::RegisterClass();
-    VirtualObject::RegisterClass();
-    RegisterMissionScripts();
-    MusicPlayer::Create();
+    SetUpScripts({"Repair", "Extinguish"});
     SetMissionAchievements(&achievements);
-    device = std::make_unique<FSDeviceLocal>();
-    // The persons' commands are the registry's; the scene and its persons go before it.
-    commands = std::make_unique<ECommandRegistry>();
-    for (const char* name : {"Repair", "Extinguish"}) new ECommand(name);
   }
   void TearDown() override {
     SetMissionAchievements(nullptr);
-    game_.reset();
-    scene_.reset();
-    commands.reset();
-    RegisterMissionCreator(EMissionKalen03::kMissionNumber, nullptr);
-    RegisterMissionCreator(0, nullptr);
-    MusicPlayer::Destroy();
+    TearDownScripts(EMissionKalen03::kMissionNumber);
     zq_gamespeed.SetFloat(1.0f);
     base.reset();
-    device.reset();
     if (!folder.empty()) testsupport::RemoveTree(folder);
-    prototypes.clear();
     MissionFixture::TearDown();
   }
 
-  PersonPrototype* Prototype(const char* name, int32_t role) {
-    auto prototype = std::make_unique<PersonPrototype>(BLWString(u"Persons"), BLString(name).ToWide(),
+  // A person of the class and the role made from a prototype of the name, such as a worker's.
+  template <class Person = EPerson>
+  Person* AddPrototypedPerson(const char* name, int32_t role, const char* prototypeName = "test") {
+    auto prototype = std::make_unique<PersonPrototype>(BLWString(u"Persons"), BLString(prototypeName).ToWide(),
                                                        BLWString(u"test.zqp"));
     prototype->mRole = role;
-    prototypes.push_back(std::move(prototype));
-    return prototypes.back().get();
-  }
-  template <class Person = EPerson>
-  Person* AddPerson(const char* name, int32_t role, const char* prototypeName = "test") {
-    auto* person = static_cast<Person*>(scene_->AddActor(new Person(Prototype(prototypeName, role)), false));
+    auto* person = static_cast<Person*>(scene_->AddActor(new Person(prototype.get()), false));
     person->SetName(BLString(name).ToWide());
+    prototypes.push_back(std::move(prototype));
     return person;
   }
   BurningUnit* AddBurning(const char* name, bool burning) {
@@ -172,20 +155,6 @@ class Kalen03Test : public MissionFixture {
     return (folder / name).string();
   }
 
-  static bool Save(EMission& mission, const std::string& file) {
-    BLArchive out;
-    if (!out.OpenWrite(file.c_str(), nullptr, 0, BLFM_WRITE)) return false;
-    out.SetVersion(static_cast<int32_t>(RecordVersion::kSceneArchive));
-    const bool saved = mission.SerializeTo(out);
-    return out.Close() && saved;
-  }
-  static bool Load(EMission& mission, const std::string& file) {
-    BLArchive in;
-    if (!in.OpenRead(file.c_str(), nullptr, nullptr, BLFM_READ, false)) return false;
-    in.SetVersion(static_cast<int32_t>(RecordVersion::kSceneArchive));
-    return mission.SerializeFrom(in);
-  }
-
   static void EndIntro(EMissionKalen03& mission) {
     mission.OnCameraMoveFinished();
     ASSERT_EQ(mission.GetState().stage, EMissionKalen03::kStageNone);
@@ -193,10 +162,7 @@ class Kalen03Test : public MissionFixture {
 
   Kalen03Host host;
   Kalen03Achievements achievements;
-  std::unique_ptr<FSDeviceLocal> device;
   std::unique_ptr<FSDeviceBase> base;
-  std::unique_ptr<ECommandRegistry> commands;
-  std::vector<std::unique_ptr<PersonPrototype>> prototypes;
   testsupport::fs::path folder;
 };
 
@@ -319,8 +285,8 @@ TEST_F(Kalen03Test, TheRuleTableSortsTheObjectsAndTheConvoyComesInByteOrder) {
   EPerson* engineer3 = AddPerson("e3", PRT_SQUAD);
   for (EPerson* engineer : {engineer1, engineer2, engineer3}) engineer->AddCommand("Repair", true);
   EPerson* extremist = AddPerson("extremist03", PRT_GANGSTER);
-  EPerson* worker = AddPerson("gazer", PRT_CIVILIAN, "Civil Worker 02_a");
-  EPerson* notWorker = AddPerson("civil", PRT_CIVILIAN, "Civil Worker 04");
+  EPerson* worker = AddPrototypedPerson("gazer", PRT_CIVILIAN, "Civil Worker 02_a");
+  EPerson* notWorker = AddPrototypedPerson("civil", PRT_CIVILIAN, "Civil Worker 04");
   EPerson* injured = AddPerson("s2_driver", PRT_CIVILIAN);
   injured->mInjuredLifeDrain = 2.5f;
   EPerson* terrorist = AddPerson("cutscene_terrorist", PRT_GANGSTER);
@@ -541,8 +507,8 @@ TEST_F(Kalen03Test, ObjectiveThreeFollowsTheInjuredAndTheFiveProgressStepsMakeOn
 // --- Scoring hooks --------------------------------------------------------------------------
 
 TEST_F(Kalen03Test, AShotOnACivilWorkerPlaysHintEightOnceAndInjuresWithTheTunedDamage) {
-  auto* worker = AddPerson<RecordingPerson>("worker01", PRT_CIVILIAN, "Civil Worker 01");
-  auto* other = AddPerson<RecordingPerson>("passer", PRT_CIVILIAN);
+  auto* worker = AddPrototypedPerson<RecordingPerson>("worker01", PRT_CIVILIAN, "Civil Worker 01");
+  auto* other = AddPrototypedPerson<RecordingPerson>("passer", PRT_CIVILIAN);
   auto* shooter = AddUnit(AK_PERSON, "shooter", 0, 0);
   RecordingKalen03* mission = Start();
   mission->GetState().damageAgainstWorker = 42.0f;
@@ -599,8 +565,8 @@ TEST_F(Kalen03Test, WaveVehiclesWaitForTheirPhaseAndOutsideACutSceneTakeOneMoreR
 
 TEST_F(Kalen03Test, InjuriesCountWorkersAndSendTheReplacementAmbulanceOnce) {
   MountTuning(ShippedTuning());
-  auto* worker1 = AddPerson("worker01", PRT_CIVILIAN, "Civil Worker 01");
-  auto* worker2 = AddPerson("worker02", PRT_CIVILIAN, "Civil Worker 03");
+  auto* worker1 = AddPrototypedPerson("worker01", PRT_CIVILIAN, "Civil Worker 01");
+  auto* worker2 = AddPrototypedPerson("worker02", PRT_CIVILIAN, "Civil Worker 03");
   auto* firefighter = AddPerson("ff", PRT_SQUAD);
   firefighter->AddCommand("Extinguish", true);
   RecordingKalen03* mission = Start();
@@ -775,7 +741,7 @@ TEST_F(Kalen03Test, TheCountdownsEndFliesToTheNearestArmedShownBombInSlowMotionA
   EXPECT_EQ(mission->GetFailReasonText().ToNarrow(), BLString("M03_tvkalen_fail08"));
   EXPECT_EQ(mission->GetSupervisorFailText().ToNarrow(), BLString("M03_tvkalen_superv_fail05"));
   // Injuries during it count for nothing.
-  EPerson* worker = AddPerson("worker", PRT_CIVILIAN, "Civil Worker 01");
+  EPerson* worker = AddPrototypedPerson("worker", PRT_CIVILIAN, "Civil Worker 01");
   mission->OnPersonInjured(worker);
   EXPECT_EQ(s.injuredWorkers, 0);
   (void)far;
