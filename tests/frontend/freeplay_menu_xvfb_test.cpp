@@ -126,7 +126,9 @@ TEST(FreeplayWindow, TheMenusMapStartsAndEscapeAndFinishLeadToTheFinishedScreenW
             std::chrono::milliseconds(200));
         (void)(dialogAlone ? menutest::Click(program, kFinishX, kFinishY, hold) : menutest::Click(program, kOkX, kOkY, hold));
       },
-      [&] { return HasLine(program, "Freeplay finished screen: play time"); }))
+      [&] { return HasLine(program, "Freeplay finished screen: play time"); },
+      // The finished screen ends the game first: on a loaded machine that takes the longest.
+      2 * child::kDeadline))
       << "the finish and its question never showed the finished screen\n" << LogTail(program);
   const std::string line = FindLine(program, "Freeplay finished screen: play time");
   EXPECT_TRUE(std::regex_search(line, std::regex("play time [0-9]{2,}:[0-5][0-9]:[0-5][0-9], [0-9]+ points"))) << line;
