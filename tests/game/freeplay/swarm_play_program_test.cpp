@@ -44,7 +44,15 @@ TEST_P(SwarmPlayProgram, TheKindStartsOnTheDemoMapAndEndsAsPlayed) {
   EXPECT_TRUE(sawStart) << play.kind;
   EXPECT_EQ(sawSolved, play.end == SwarmEnd::kSolved) << play.kind;
   EXPECT_EQ(sawFailed, play.end == SwarmEnd::kFailed) << play.kind;
-  EXPECT_TRUE(run.errors.empty()) << ::testing::PrintToString(run.errors);
+  // A test map has no loading picture of its own: the loading screen's look-ups of the plain
+  // freeplay picture are its only reports.
+  std::vector<std::string> errors;
+  for (const std::string& line : run.errors) {
+    const bool loadingPicture = line.rfind("?BLFileSystem::Open(\"base:gui/loading/bg_", 0) == 0 ||
+                                line.rfind("?BLFileSystem::Open(\"base:basedata/bg_", 0) == 0;
+    if (!(loadingPicture && std::string(play.script).rfind("fp_", 0) == 0)) errors.push_back(line);
+  }
+  EXPECT_TRUE(errors.empty()) << ::testing::PrintToString(errors);
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, SwarmPlayProgram,
