@@ -3,7 +3,9 @@
 // case: the prisoners of a jailbreak found by the police drone, caught and driven off before the
 // time runs out, and a prisoner who reaches the end of his escape path, which loses the
 // jailbreak; the walkers stung by a killer bee swarm, alone and in the multiplayer form, treated
-// and taken away once the swarms have passed, which solves the event with its point.
+// and taken away once the swarms have passed, which solves the event with its point; and, on the
+// killer bees' own test map, the swarm that stings a civilian and leaves the map at its path's
+// end, which ends its observer while the event waits for the rescue.
 #include <gtest/gtest.h>
 
 #include <ostream>
@@ -14,10 +16,13 @@
 
 namespace {
 
+// How the play leaves the event: solved, failed, or still open once the swarm has left.
+enum class SwarmEnd { kSolved, kFailed, kOpen };
+
 struct SwarmPlay {
   const char* script;
   const char* kind;
-  bool solved;
+  SwarmEnd end;
 };
 
 std::ostream& operator<<(std::ostream& out, const SwarmPlay& play) { return out << play.script; }
@@ -37,19 +42,29 @@ TEST_P(SwarmPlayProgram, TheKindStartsOnTheDemoMapAndEndsAsPlayed) {
     sawFailed = sawFailed || line.find(std::string("failed ") + play.kind) != std::string::npos;
   }
   EXPECT_TRUE(sawStart) << play.kind;
-  EXPECT_EQ(sawSolved, play.solved) << play.kind;
-  EXPECT_EQ(sawFailed, !play.solved) << play.kind;
-  EXPECT_TRUE(run.errors.empty()) << ::testing::PrintToString(run.errors);
+  EXPECT_EQ(sawSolved, play.end == SwarmEnd::kSolved) << play.kind;
+  EXPECT_EQ(sawFailed, play.end == SwarmEnd::kFailed) << play.kind;
+  // A test map has no loading picture of its own: the loading screen's look-ups of the plain
+  // freeplay picture are its only reports.
+  std::vector<std::string> errors;
+  for (const std::string& line : run.errors) {
+    const bool loadingPicture = line.rfind("?BLFileSystem::Open(\"base:gui/loading/bg_", 0) == 0 ||
+                                line.rfind("?BLFileSystem::Open(\"base:basedata/bg_", 0) == 0;
+    if (!(loadingPicture && std::string(play.script).rfind("fp_", 0) == 0)) errors.push_back(line);
+  }
+  EXPECT_TRUE(errors.empty()) << ::testing::PrintToString(errors);
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, SwarmPlayProgram,
-                         ::testing::Values(SwarmPlay{"swarm_jailbreak.play", "EFPJailbreak", true},
-                                           SwarmPlay{"swarm_jailbreak_escape.play", "EFPJailbreak", false},
-                                           SwarmPlay{"swarm_killerbees.play", "EFPKillerBees", true},
-                                           SwarmPlay{"swarm_mpkillerbees.play", "EMPKillerBees", true}),
+                         ::testing::Values(SwarmPlay{"swarm_jailbreak.play", "EFPJailbreak", SwarmEnd::kSolved},
+                                           SwarmPlay{"swarm_jailbreak_escape.play", "EFPJailbreak", SwarmEnd::kFailed},
+                                           SwarmPlay{"swarm_killerbees.play", "EFPKillerBees", SwarmEnd::kSolved},
+                                           SwarmPlay{"swarm_mpkillerbees.play", "EMPKillerBees", SwarmEnd::kSolved},
+                                           SwarmPlay{"fp_bees.play", "EFPKillerBees", SwarmEnd::kOpen}),
                          [](const ::testing::TestParamInfo<SwarmPlay>& kind) {
                            std::string name = kind.param.script;
-                           name = name.substr(6, name.find('.') - 6);
+                           const size_t from = name.find('_') + 1;
+                           name = name.substr(from, name.find('.') - from);
                            std::string out;
                            for (char c : name)
                              if (c != '_') out += c;
