@@ -38,6 +38,24 @@ class RecordingKalen04 final : public EMissionKalen04 {
   std::vector<std::string> hints;
 };
 
+class Kalen04Achievements final : public MissionAchievements {
+ public:
+  bool IsAchieved(int32_t index) const override {
+    return std::find(unlocked.begin(), unlocked.end(), index) != unlocked.end();
+  }
+  void Unlock(int32_t index) override { unlocked.push_back(index); }
+  void ShowPopup(int32_t index) override { popups.push_back(index); }
+  bool IsPopupShown() const override { return popup; }
+  std::vector<int32_t> unlocked;
+  std::vector<int32_t> popups;
+  bool popup = false;
+};
+
+class Kalen04Host final : public SessionHost {
+ public:
+  double GetTimerSeconds() const override { return 10.0; }
+};
+
 class Kalen04MissionHost final : public MissionHost {
  public:
   void OnMissionCreated(EMission* mission) override {
@@ -102,9 +120,9 @@ class Kalen04Test : public MissionScriptFixture {
     for (Actor* actor : actors) scene_->RemoveActor(actor);
   }
 
-  missiontest::RecordingSessionHost host;
+  Kalen04Host host;
   Kalen04MissionHost missionHost;
-  missiontest::RecordingAchievements achievements;
+  Kalen04Achievements achievements;
 };
 
 // Persons named "BB" and "BA" with the numbers, in that order; their identifiers.
