@@ -101,16 +101,6 @@ class SquareTraceWorld final : public SceneWorld {
   std::vector<Body> bodies;
 };
 
-// The player's achievements, recording each unlock.
-class RecordingAchievements final : public MissionAchievements {
- public:
-  bool IsAchieved(int32_t index) const override {
-    return std::find(unlocked.begin(), unlocked.end(), index) != unlocked.end();
-  }
-  void Unlock(int32_t index) override { unlocked.push_back(index); }
-  std::vector<int32_t> unlocked;
-};
-
 class Mission02Test : public MissionScriptFixture {
  protected:
   void SetUp() override {
@@ -263,7 +253,7 @@ class Mission02Test : public MissionScriptFixture {
 
   Mission02Host host;
   SquareTraceWorld world;
-  RecordingAchievements achievements;
+  missiontest::RecordingAchievements achievements;
   std::vector<std::unique_ptr<eng::ModelEntity>> entities;
   std::vector<EGenericObject*> traced;
   EGenericObject* catHouse = nullptr;

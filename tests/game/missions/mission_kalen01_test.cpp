@@ -61,28 +61,6 @@ class RecordingKalen01 final : public EMissionKalen01 {
   void ShowUnitHelp(const char* prototype) override { helpPages.emplace_back(prototype); }
 };
 
-// The player's achievements with a popup that stays shown while `popup` is set.
-class Kalen01Achievements final : public MissionAchievements {
- public:
-  bool IsAchieved(int32_t index) const override {
-    for (int32_t unlockedIndex : unlocked)
-      if (unlockedIndex == index) return true;
-    return false;
-  }
-  void Unlock(int32_t index) override { unlocked.push_back(index); }
-  void ShowPopup(int32_t index) override { popups.push_back(index); }
-  bool IsPopupShown() const override { return popup; }
-  std::vector<int32_t> unlocked;
-  std::vector<int32_t> popups;
-  bool popup = false;
-};
-
-// Records the derrick page and the progress window the mission asks for.
-class Kalen01Host final : public SessionHost {
- public:
-  double GetTimerSeconds() const override { return 10.0; }
-};
-
 // Records the reinforcements and supervisor messages, and gives the application clock; the
 // game owns the missions made, as with the session's own host.
 class Kalen01MissionHost final : public MissionHost {
@@ -169,9 +147,9 @@ class Kalen01Test : public MissionScriptFixture {
     ASSERT_EQ(mission.GetState().cutscenePhase, EMissionKalen01::kPhaseNone);
   }
 
-  Kalen01Host host;
+  missiontest::RecordingSessionHost host;
   Kalen01MissionHost missionHost;
-  Kalen01Achievements achievements;
+  missiontest::RecordingAchievements achievements;
   bool droneHint = true;
 };
 

@@ -43,19 +43,6 @@ class RecordingKalen02 final : public EMissionKalen02 {
   std::vector<std::string> hints;
 };
 
-class Kalen02Achievements final : public MissionAchievements {
- public:
-  bool IsAchieved(int32_t index) const override {
-    return std::find(unlocked.begin(), unlocked.end(), index) != unlocked.end();
-  }
-  void Unlock(int32_t index) override { unlocked.push_back(index); }
-  void ShowPopup(int32_t index) override { popups.push_back(index); }
-  bool IsPopupShown() const override { return popup; }
-  std::vector<int32_t> unlocked;
-  std::vector<int32_t> popups;
-  bool popup = false;
-};
-
 // Records the supervisor's messages.
 class Kalen02Host final : public SessionHost {
  public:
@@ -184,7 +171,7 @@ class Kalen02Test : public MissionScriptFixture {
 
   Kalen02Host host;
   Kalen02FrontEnd frontEnd;
-  Kalen02Achievements achievements;
+  missiontest::RecordingAchievements achievements;
   std::unique_ptr<FSDeviceBase> base;
   testsupport::fs::path folder;
 };

@@ -74,26 +74,6 @@ class BurningUnit final : public missiontest::NamedUnit {
   bool burning = false;
 };
 
-class Kalen03Achievements final : public MissionAchievements {
- public:
-  bool IsAchieved(int32_t index) const override {
-    for (int32_t unlockedIndex : unlocked)
-      if (unlockedIndex == index) return true;
-    return false;
-  }
-  void Unlock(int32_t index) override { unlocked.push_back(index); }
-  void ShowPopup(int32_t index) override { popups.push_back(index); }
-  bool IsPopupShown() const override { return popup; }
-  std::vector<int32_t> unlocked;
-  std::vector<int32_t> popups;
-  bool popup = false;
-};
-
-class Kalen03Host final : public SessionHost {
- public:
-  double GetTimerSeconds() const override { return 10.0; }
-};
-
 class Kalen03Test : public MissionScriptFixture {
  protected:
   void SetUp() override {
@@ -160,8 +140,8 @@ class Kalen03Test : public MissionScriptFixture {
     ASSERT_EQ(mission.GetState().stage, EMissionKalen03::kStageNone);
   }
 
-  Kalen03Host host;
-  Kalen03Achievements achievements;
+  missiontest::RecordingSessionHost host;
+  missiontest::RecordingAchievements achievements;
   std::unique_ptr<FSDeviceBase> base;
   testsupport::fs::path folder;
 };

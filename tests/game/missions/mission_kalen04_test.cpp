@@ -38,24 +38,6 @@ class RecordingKalen04 final : public EMissionKalen04 {
   std::vector<std::string> hints;
 };
 
-class Kalen04Achievements final : public MissionAchievements {
- public:
-  bool IsAchieved(int32_t index) const override {
-    return std::find(unlocked.begin(), unlocked.end(), index) != unlocked.end();
-  }
-  void Unlock(int32_t index) override { unlocked.push_back(index); }
-  void ShowPopup(int32_t index) override { popups.push_back(index); }
-  bool IsPopupShown() const override { return popup; }
-  std::vector<int32_t> unlocked;
-  std::vector<int32_t> popups;
-  bool popup = false;
-};
-
-class Kalen04Host final : public SessionHost {
- public:
-  double GetTimerSeconds() const override { return 10.0; }
-};
-
 class Kalen04MissionHost final : public MissionHost {
  public:
   void OnMissionCreated(EMission* mission) override {
@@ -120,9 +102,9 @@ class Kalen04Test : public MissionScriptFixture {
     for (Actor* actor : actors) scene_->RemoveActor(actor);
   }
 
-  Kalen04Host host;
+  missiontest::RecordingSessionHost host;
   Kalen04MissionHost missionHost;
-  Kalen04Achievements achievements;
+  missiontest::RecordingAchievements achievements;
 };
 
 // Persons named "BB" and "BA" with the numbers, in that order; their identifiers.

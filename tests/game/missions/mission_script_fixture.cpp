@@ -18,6 +18,12 @@
 
 namespace missiontest {
 
+bool RecordingAchievements::IsAchieved(int32_t index) const {
+  for (int32_t unlockedIndex : unlocked)
+    if (unlockedIndex == index) return true;
+  return false;
+}
+
 MissionScriptFixture::MissionScriptFixture() = default;
 MissionScriptFixture::~MissionScriptFixture() = default;
 

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "game/missions/mission_achievements.h"
 #include "tests/game/missions/mission_fixture.h"
 
 class ECommandRegistry;
@@ -20,6 +21,19 @@ class PersonPrototype;
 class VehiclePrototype;
 
 namespace missiontest {
+
+// Records the achievements a mission unlocks and the popups it shows; `popup` is the answer to
+// whether one still shows.
+class RecordingAchievements final : public MissionAchievements {
+ public:
+  bool IsAchieved(int32_t index) const override;
+  void Unlock(int32_t index) override { unlocked.push_back(index); }
+  void ShowPopup(int32_t index) override { popups.push_back(index); }
+  bool IsPopupShown() const override { return popup; }
+  std::vector<int32_t> unlocked;
+  std::vector<int32_t> popups;
+  bool popup = false;
+};
 
 class MissionScriptFixture : public MissionFixture {
  protected:
