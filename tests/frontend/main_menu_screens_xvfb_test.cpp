@@ -359,12 +359,14 @@ TEST(MainMenuScreensWindow, TheCampaignButtonShowsTheOpenMissionsAndADoubleClick
     for (size_t i = log.size() > 15 ? log.size() - 15 : 0; i < log.size(); ++i) tail += log[i] + "\n";
     FAIL() << "the double click started no mission; the log ends:\n" << tail;
   }
-  // The start's page once the menus have gone and the picture has come to rest.
+  // The start's page once the menus have gone, on two pictures in a row. The pictures themselves
+  // need not come to rest: once loaded, the mission's map moves (water, smoke, the camera's
+  // opening flight), so only the menus' absence is asked to hold.
   const auto menusGone = [&](const Shot& s) {
     return !listShown(s) && !MenuShown(s) && s.WhiteIn(kHighscoresCaption) < 20;
   };
   Shot start;
-  ASSERT_TRUE(CaptureSettled(program, start, menusGone, [](const Shot& s) { return s.rgb; }))
+  ASSERT_TRUE(CaptureSettled(program, start, menusGone, [&](const Shot& s) { return menusGone(s); }))
       << "the campaign menu stayed";
   EXPECT_TRUE(start.Save("campaign_mission_start.png"));
   int status = 0;
