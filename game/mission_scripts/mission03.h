@@ -154,12 +154,10 @@ class EMission03 : public EMission {
   void OnObjectUsed(EGenericObject* user, EGenericObject* object) override;
   void OnCraneLiftEnd(EGenericObject* object) override;
   void OnPullEnd(EGenericObject* object) override;
-  void OnObjectDestroyed(EGenericObject* object) override;
-  void OnObjectExploded(EGenericObject* object) override;
   // The fire model reports the burn states by these: half burnt is the hotel's warning, burnt
   // down its collapse.
-  void OnObjectHalfBurned(EGenericObject* object) override { OnObjectDestroyed(object); }
-  void OnObjectBurnedDown(EGenericObject* object) override { OnObjectExploded(object); }
+  void OnObjectDestroyed(EGenericObject* object) override;
+  void OnObjectExploded(EGenericObject* object) override;
   void OnCameraMoveFinished() override;
   void OnLetterboxEnd() override;
   bool OnCutsceneEnd() override;

@@ -468,9 +468,10 @@ class EMission {
   virtual void OnVehicleDamaged(EGenericObject* vehicle) { (void)vehicle; }
   // 100. The helicopter lift action and the freeplay tree event.
   virtual void OnCarLifted(EGenericObject* object) { (void)object; }
-  // 101. An object's damage state became 2.
+  // 101. An object's burn state became 2 (half burnt).
   virtual void OnObjectDestroyed(EGenericObject* object) { (void)object; }
-  // 102. An object exploded (damage state 4).
+  // 102. An object's burn state became 4: it burnt down or exploded. OnObjectBurnedDown comes
+  // first, at the same moment.
   virtual void OnObjectExploded(EGenericObject* object) { (void)object; }
   // 103. The load-up action: a loader took the object on board.
   virtual void OnLoadedUp(EGenericObject* object) { (void)object; }
@@ -635,8 +636,7 @@ class EMission {
     (void)source;
     (void)kind;
   }
-  // An object became half burned, or burned down (also by an explosion).
-  virtual void OnObjectHalfBurned(EGenericObject* object) { (void)object; }
+  // An object burned down (also by an explosion); OnObjectExploded follows it.
   virtual void OnObjectBurnedDown(EGenericObject* object) { (void)object; }
   // A state the mission forces on the drone-scan sign of the object (0: none; 1 to 4 as the sign's
   // own states: cool, warming, hot, heating person, burning).

@@ -39,6 +39,12 @@ namespace {
 
 EMission* InGameMission() { return EGenericObject::InGame() ? GetSceneGameSession().GetMission() : nullptr; }
 
+// Burnt down, by fire or by an explosion: the mission hears it under both its names.
+void ReportBurnedDown(EMission& mission, EGenericObject* object) {
+  mission.OnObjectBurnedDown(object);
+  mission.OnObjectExploded(object);
+}
+
 // A prototype's wide name in the ANSI code page, at most 1024 bytes.
 BLString NarrowName(const BLWString& name) {
   BLString narrow = name.ToNarrow();
@@ -361,11 +367,11 @@ void EGenericObject::BurnTick() {
     const float count = static_cast<float>(active);
     if (mObjectState == 1 && energy < 0.5f * count) {
       SetBurnState(2, false);
-      if (EMission* mission = InGameMission()) mission->OnObjectHalfBurned(this);
+      if (EMission* mission = InGameMission()) mission->OnObjectDestroyed(this);
     } else if (mObjectState == 2 && energy <= 0.005f * count) {
       SetBurnState(4, false);
       indoor = false;
-      if (EMission* mission = InGameMission()) mission->OnObjectBurnedDown(this);
+      if (EMission* mission = InGameMission()) ReportBurnedDown(*mission, this);
     }
     if (mObjectState == 4) energy = 0.0f;
     // Without an active fire object there is nothing to darken by (and nothing to divide by).
@@ -407,7 +413,7 @@ bool EGenericObject::PlayExplosionSound() {
     }
   }
   SetBurnState(4, false);
-  if (mission != nullptr) mission->OnObjectBurnedDown(this);
+  if (mission != nullptr) ReportBurnedDown(*mission, this);
   GetObjectSounds().PlayOnce(ExplosionSoundFile(totalForce, BLRand15()).GetText(), mPosition);
   return true;
 }

@@ -256,7 +256,11 @@ TEST_F(ObjectModel, BurnTickFollowsTheEnergyOfTheActiveFireObjects) {
   for (size_t k = 0; k < 4; ++k) FireOf(*crate, k)->mEnergy = 0.01f / 4.0f;
   crate->BurnTick();
   EXPECT_EQ(crate->mObjectState, 4);
-  EXPECT_EQ(mission_.calls.back(), "burneddown");
+  // Burnt down is heard as both: the freeplay's clean-up and the missions' collapses go by it.
+  ASSERT_GE(mission_.calls.size(), 2u);
+  EXPECT_EQ(mission_.calls[mission_.calls.size() - 2], "burneddown");
+  EXPECT_EQ(mission_.calls.back(), "exploded");
+  EXPECT_EQ(mission_.Count("exploded"), 1);
 }
 
 TEST_F(ObjectModel, BurnTickWithoutActiveFireObjectsKeepsTheDarkening) {
@@ -296,7 +300,9 @@ TEST_F(ObjectModel, ExplosionSoundTableAndTheMissionsVeto) {
   EXPECT_TRUE(crate->PlayExplosionSound());
   EXPECT_EQ(crate->mObjectState, 4);
   EXPECT_EQ(FireOf(*crate, 0)->mEnergy, 0.0f);
-  EXPECT_EQ(mission_.calls.back(), "burneddown");
+  ASSERT_GE(mission_.calls.size(), 2u);
+  EXPECT_EQ(mission_.calls[mission_.calls.size() - 2], "burneddown");
+  EXPECT_EQ(mission_.calls.back(), "exploded");
 }
 
 // --- Techniques ------------------------------------------------------------------------------

@@ -45,13 +45,17 @@ class Mission : public EMission {
     calls.push_back(std::string("counter:") + name + ":" + std::to_string(amount));
     if (printCounters) BLConsolePrintf("%s: %d", name, counters[name]);
   }
-  void OnObjectHalfBurned(EGenericObject* object) override {
+  void OnObjectDestroyed(EGenericObject* object) override {
     (void)object;
     calls.push_back("halfburned");
   }
   void OnObjectBurnedDown(EGenericObject* object) override {
     (void)object;
     calls.push_back("burneddown");
+  }
+  void OnObjectExploded(EGenericObject* object) override {
+    (void)object;
+    calls.push_back("exploded");
   }
   bool IsExplosionAllowed(EGenericObject* object) override {
     (void)object;
