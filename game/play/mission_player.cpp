@@ -20,6 +20,7 @@
 #include "baselib/rand15.h"
 #include "game/actions/action.h"
 #include "game/actions/extinguish_actions.h"
+#include "game/actors/virtual_object.h"
 #include "game/commands/command.h"
 #include "game/commands/rescue_terms.h"
 #include "game/commands/vehicle_handle.h"
@@ -422,6 +423,8 @@ bool PlayerConditionKnown(const std::vector<std::string>& words) {
   if (kind == "fires")
     return words.size() == 5 && words[1] == "of" && PlayerIsOperator(words[3]) && PlayerNumber(words[4], number);
   if (kind == "gui") return words.size() == 4 && PlayerIsOperator(words[2]) && PlayerNumber(words[3], number);
+  if (kind == "named")
+    return words.size() == 6 && words[2] == "in" && PlayerIsOperator(words[4]) && PlayerNumber(words[5], number);
   if (kind == "actor") {
     if (words.size() < 3) return false;
     const std::string& state = words.back();
@@ -991,6 +994,25 @@ bool MissionPlayer::Holds(const std::vector<std::string>& words, std::string& wh
     PlayerNumber(words.back(), number);
     why = name + " has life " + std::to_string(static_cast<int>(person->mLife));
     return PlayerCompare(person->mLife, words[words.size() - 2], number);
+  }
+  if (kind == "named") {
+    // named NAME in ZONE OP N: the shown objects of the name whose box centre lies in the zone.
+    const EScene* scene = EScene::Get();
+    const auto* zone = scene != nullptr ? dynamic_cast<const VirtualObject*>(scene->FindVirtualObjectByName(words[3].c_str()))
+                                        : nullptr;
+    if (zone == nullptr) {
+      why = "no zone " + words[3];
+      return false;
+    }
+    int inside = 0;
+    for (auto* node = scene->mGenericObjects.First(); node != nullptr; node = scene->mGenericObjects.Next(node)) {
+      const auto* object = static_cast<const EGenericObject*>(node->mValue);
+      if (object->IsHidden() || BLAnsiCompareNoCase(object->GetName().GetText(), words[1].c_str()) != 0) continue;
+      if (zone->ContainsObject(object->GetId())) ++inside;
+    }
+    PlayerNumber(words[5], number);
+    why = std::to_string(inside) + " " + words[1] + " in " + words[3];
+    return PlayerCompare(inside, words[4], number);
   }
   if (kind == "gui") {
     double value = 0.0;

@@ -109,7 +109,8 @@
 // now, with no action or one that may be interrupted; no walk or drive running; moving along a
 // map path),
 // "actor SEL life OP N" (a person's life), "achievement N" (unlocked and its popup shown),
-// "gui NAME OP N" (a value the GUI reports, such as "thermal.persons"), "time OP SECONDS" (the
+// "gui NAME OP N" (a value the GUI reports, such as "thermal.persons"), "named NAME in ZONE OP N"
+// (the shown objects of the name, one word, whose centre lies in the map zone), "time OP SECONDS" (the
 // game time the session's ticks have run: a "run" counts frames, and a paused game, such as
 // under an achievement's popup, runs no ticks in them), and for freeplay
 // "observer CLASS present|gone", "event KIND finished ok|failed|announced", "event KIND

@@ -4210,6 +4210,8 @@ int WritePrototypeModels(const std::string& dir, const char* stampPath) {
       {"Objects/Misc/crate", {90, 90, 90}, 0.66f, 0.47f, 0.25f},
       {"Objects/Misc/crate_hbrnd", {90, 70, 90}, 0.36f, 0.26f, 0.16f},
       {"Objects/Misc/crate_fbrnd", {80, 30, 80}, 0.09f, 0.08f, 0.07f},
+      // The building site's stone block a crane lifts from stack to stack: grey, cut square.
+      {"Objects/Misc/stoneblock01", {120, 70, 90}, 0.56f, 0.55f, 0.52f},
       // The signal buoy a diver leaves above a sunken wreck: a red float.
       {"Objects/Misc/buoy01", {50, 80, 50}, 0.85f, 0.2f, 0.1f},
       // The three medals the medal reward screen turns in its preview: upright plates.

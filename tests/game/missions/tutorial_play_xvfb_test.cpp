@@ -2,9 +2,12 @@
 // in the zoom lesson shows the objectives window over the top of the scene, which the picture
 // "cutscene" of the fire cut-scene (the HUD put away behind the cinema bars) does not; and
 // tutorial_win.play: with "Street_Heli" selected the landing marker shows and pulses ("landing",
-// "landing_high"), where before the selection ("arrived") the ground lay bare.
+// "landing_high"), where before the selection ("arrived") the ground lay bare; and
+// tutorial_cranes.play: a crane of the background swings a stone on its hook over to the other
+// stack ("cranes").
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -90,6 +93,44 @@ TEST(TutorialPlayWindow, TheSelectedLessonHelicopterShowsItsLandingMarkerPulsing
   EXPECT_GT(WaterPixels(landing), WaterPixels(arrived) + 2000) << "no landing marker by the selected helicopter";
   EXPECT_GT(ChangedPixels(landing, high, kSceneLeft, kSceneTop, kSceneRight, kSceneBottom, 24), 500)
       << "the landing marker does not pulse";
+}
+
+// The stone-grey pixels of a rectangle: channels within 40 of each other (the sun warms the grey),
+// green not above red, neither dark nor white (the grass is green, the crane blue and yellow, the
+// HUD's windows dark).
+int StonePixels(const eng::Image& picture, int x0, int y0, int x1, int y1) {
+  int stone = 0;
+  for (int y = y0; y < y1; ++y)
+    for (int x = x0; x < x1; ++x) {
+      const eng::Color p = picture.GetPixel(x, y);
+      const int high = std::max({p.r, p.g, p.b}), low = std::min({p.r, p.g, p.b});
+      const int mean = (p.r + p.g + p.b) / 3;
+      if (high - low < 40 && p.g <= p.r + 8 && mean > 90 && mean < 230) ++stone;
+    }
+  return stone;
+}
+
+TEST(TutorialPlayWindow, TheCraneSwingsAStoneOnItsHookOverToTheOtherStack) {
+  const std::filesystem::path output = std::filesystem::path(ZUN_TEST_OUTPUT) / "tutorial_crane_shots";
+  const apptest::PlayWindowRun run =
+      apptest::PlayScriptInWindow(child::GameProgram(ZUN_BINARY), std::string(ZUN_PLAY_DIR) + "/tutorial_cranes.play",
+                                  output, 8 * child::kDeadline, apptest::kPlayDrawInterval, 5000);
+  ASSERT_TRUE(run.exited) << run.logTail;
+  ASSERT_EQ(run.code, 0) << run.logTail;
+  const eng::Image lift = apptest::ReadPlayPicture(output / "cranes_lift.png");
+  const eng::Image carried = apptest::ReadPlayPicture(output / "cranes.png");
+  for (const eng::Image* picture : {&lift, &carried}) {
+    ASSERT_EQ(picture->GetWidth(), 800);
+    ASSERT_EQ(picture->GetHeight(), 600);
+  }
+  // The camera stands over the crane in the middle of the picture; its right stack's place lies
+  // up and to the right of the cab. Bare grass there while the stone is lifted on the left; the
+  // stone on the hook over it once the arm has swung.
+  constexpr int kLeft = 445, kTop = 160, kRight = 545, kBottom = 225;
+  const int before = StonePixels(lift, kLeft, kTop, kRight, kBottom);
+  const int after = StonePixels(carried, kLeft, kTop, kRight, kBottom);
+  EXPECT_LT(before, 40) << "a stone stands over the right stack before the first one got there";
+  EXPECT_GT(after, 150) << "no stone on the crane's hook over the right stack (" << before << " before)";
 }
 
 }  // namespace
