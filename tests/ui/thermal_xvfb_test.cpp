@@ -1,8 +1,9 @@
 // guilab's thermal camera and supervisor message in the whole HUD, drawn in a window on a
 // virtual display. The drone takes off over civilians and a patrol car: its page opens by
 // itself at the right edge and shows the green heat picture, warm shapes over a dark ground.
-// A supervisor message plays its video (the generated colour bars) in the window at the lower
-// right. The pictures are kept in the build tree (tests/thermal_*.png).
+// A supervisor message plays its video (the officer of the operations centre talking) in the
+// window at the lower right. The pictures are kept in the build tree (tests/thermal_*.png).
+#include <algorithm>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -58,16 +59,21 @@ TEST(ThermalWindow, ASupervisorMessageShowsItsVideoInTheWindow) {
   const eng::Image shot = ThermalShot("supervisor", 120);
   ASSERT_EQ(shot.GetWidth(), 1024);
   int samples = 0;
-  // The clip's bars: saturated red, blue and yellow side by side.
-  const int red = ThermalShotCount(
-      shot, kThermalShotVideo, [](const eng::Color& c) { return c.r > 170 && c.g < 70 && c.b < 70; }, samples);
-  const int blue = ThermalShotCount(
-      shot, kThermalShotVideo, [](const eng::Color& c) { return c.b > 170 && c.r < 70 && c.g < 70; }, samples);
-  const int yellow = ThermalShotCount(
-      shot, kThermalShotVideo, [](const eng::Color& c) { return c.r > 170 && c.g > 170 && c.b < 70; }, samples);
-  EXPECT_GT(red, samples / 20) << red << " of " << samples;
-  EXPECT_GT(blue, samples / 20) << blue << " of " << samples;
-  EXPECT_GT(yellow, samples / 20) << yellow << " of " << samples;
+  // The clip's officer: a face in skin tones before the dark wall, the centre's teal wall map
+  // beside it, and no test pattern's saturated bars.
+  const int skin = ThermalShotCount(
+      shot, kThermalShotVideo,
+      [](const eng::Color& c) { return c.r > 170 && c.r > c.g + 20 && c.g > c.b + 10 && c.b > 90; }, samples);
+  const int map = ThermalShotCount(
+      shot, kThermalShotVideo,
+      [](const eng::Color& c) { return c.g > c.r + 30 && c.b > c.r + 40 && c.r < 80 && c.g > 60; }, samples);
+  const int bars = ThermalShotCount(
+      shot, kThermalShotVideo,
+      [](const eng::Color& c) { return (c.r > 200) + (c.g > 200) + (c.b > 200) >= 1 && std::min({c.r, c.g, c.b}) < 40; },
+      samples);
+  EXPECT_GT(skin, samples / 40) << skin << " of " << samples;
+  EXPECT_GT(map, samples / 20) << map << " of " << samples;
+  EXPECT_LT(bars, samples / 40) << bars << " of " << samples;
 }
 
 }  // namespace

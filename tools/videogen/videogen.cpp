@@ -10,11 +10,14 @@
 //   ROOT      "media", "lang" or "test": which of the three folders the path lies below
 //   WIDTH, HEIGHT  the picture's size (0 0: no picture); FORMAT 420, 422 or 444 (chroma layout)
 //   SOUND     "none", "mono" or "stereo" (44100 Hz; 22050 Hz for mono); TONE its sine in Hz
-//   PATTERN   0..2: the colour order of the bars
+//   PATTERN   0..2: the colour order of the bars; 10..12: the supervisor talking, in one of
+//             three looks
 //
-// The picture: eight colour bars, a white square crossing the picture once per second, and the
-// frame's number in binary along the top edge (eight blocks, white for a set bit, the lowest
-// bit first), so that tests can read which frame a decoded picture is. The output depends only
+// The test picture: eight colour bars, a white square crossing the picture once per second, and
+// the frame's number in binary along the top edge (eight blocks, white for a set bit, the lowest
+// bit first), so that tests can read which frame a decoded picture is. The supervisor's picture:
+// an officer of the operations centre with a headset, head and shoulders before the centre's
+// wall map and desk, talking (the mouth opens and closes, the eyes blink). The output depends only
 // on the clip list: fixed stream serial numbers and no randomness. Writes the stamp file when
 // everything is done.
 #include <ogg/ogg.h>
@@ -102,10 +105,92 @@ bool RowCrossesSquare(const FrameLayout& layout, int y) {
   return y >= layout.squareY && y < layout.squareY + layout.side;
 }
 
+constexpr int kFirstSupervisorPattern = 10;
+bool IsSupervisorPattern(int pattern) { return pattern >= kFirstSupervisorPattern && pattern < kFirstSupervisorPattern + 3; }
+
+bool InEllipse(double x, double y, double cx, double cy, double rx, double ry) {
+  const double dx = (x - cx) / rx, dy = (y - cy) / ry;
+  return dx * dx + dy * dy <= 1.0;
+}
+
+// Distance of the point from the segment (ax, ay)-(bx, by).
+double SegmentDistance(double x, double y, double ax, double ay, double bx, double by) {
+  const double vx = bx - ax, vy = by - ay;
+  const double t = std::clamp(((x - ax) * vx + (y - ay) * vy) / (vx * vx + vy * vy), 0.0, 1.0);
+  const double dx = x - (ax + t * vx), dy = y - (ay + t * vy);
+  return std::sqrt(dx * dx + dy * dy);
+}
+
+// The supervisor's picture: (u, v) the pixel's place in the picture, 0..1 from the top left, the
+// aspect kept by measuring both in the picture's height.
+void SupervisorColour(const Clip& clip, int index, int px, int py, int& r, int& g, int& b) {
+  struct Look {
+    int uniform[3], skin[3], hair[3];
+  };
+  static const Look kLooks[3] = {{{28, 44, 92}, {226, 184, 152}, {70, 46, 30}},
+                                 {{150, 32, 30}, {196, 146, 112}, {28, 24, 22}},
+                                 {{38, 72, 48}, {232, 196, 168}, {196, 160, 90}}};
+  const Look& look = kLooks[clip.pattern - kFirstSupervisorPattern];
+  const double h = static_cast<double>(clip.height);
+  const double x = px / h, y = py / h;
+  const double width = clip.width / h;
+  const double cx = width * 0.42;
+  const auto set = [&](const int c[3]) { r = c[0], g = c[1], b = c[2]; };
+  const auto rgb = [&](int rr, int gg, int bb) { r = rr, g = gg, b = bb; };
+  // The talk: the mouth's opening follows two slow waves, closed for a moment now and then; the
+  // eyes shut for two frames every three seconds.
+  const double t = static_cast<double>(index) / clip.fps;
+  const double talk = std::max(0.0, std::sin(t * 9.0) * 0.6 + std::sin(t * 4.3 + 1.0) * 0.5);
+  const bool blink = index % (clip.fps * 3) < 2;
+  // The headset: a band over the head, an ear piece and the microphone's boom to the mouth.
+  const double headY = 0.40, headRx = 0.15, headRy = 0.20;
+  if (SegmentDistance(x, y, cx - headRx - 0.01, headY + 0.02, cx - 0.05, headY + 0.15) < 0.012) return rgb(30, 30, 32);
+  if (InEllipse(x, y, cx - headRx, headY + 0.01, 0.035, 0.05)) return rgb(36, 36, 40);
+  if (std::fabs(std::hypot((x - cx) / headRx, (y - headY) / headRy) - 1.04) < 0.05 && y < headY) return rgb(40, 40, 44);
+  if (InEllipse(x, y, cx, headY, headRx, headRy)) {
+    // Hair over the top of the head, the face below it.
+    if (y < headY - headRy * 0.45 || (y < headY - headRy * 0.1 && std::fabs(x - cx) > headRx * 0.82)) return set(look.hair);
+    const double eyeY = headY - 0.01;
+    for (const double side : {-1.0, 1.0}) {
+      const double ex = cx + side * 0.055;
+      if (blink ? (std::fabs(y - eyeY) < 0.006 && std::fabs(x - ex) < 0.022) : InEllipse(x, y, ex, eyeY, 0.018, 0.014))
+        return rgb(40, 30, 28);
+      if (std::fabs(y - (eyeY - 0.04)) < 0.006 && std::fabs(x - ex) < 0.026) return set(look.hair);  // the brows
+    }
+    if (InEllipse(x, y, cx, headY + 0.11, 0.05, 0.008 + 0.03 * talk)) return rgb(110, 36, 36);
+    if (std::fabs(x - cx) < 0.012 && y > eyeY + 0.02 && y < headY + 0.07) {
+      return rgb(look.skin[0] * 9 / 10, look.skin[1] * 9 / 10, look.skin[2] * 9 / 10);  // the nose's shade
+    }
+    return set(look.skin);
+  }
+  // The neck, the shirt's collar and the uniform's shoulders.
+  if (std::fabs(x - cx) < 0.06 && y > headY + 0.12 && y < headY + 0.30) return set(look.skin);
+  const double shoulderY = headY + 0.26;
+  if (y > shoulderY && InEllipse(x, y, cx, shoulderY + 0.42, 0.40, 0.45)) {
+    if (std::fabs(x - cx) < 0.07 - (y - shoulderY) * 0.25 && y < shoulderY + 0.16) return rgb(226, 228, 232);
+    if (std::fabs(x - (cx + 0.22)) < 0.05 && std::fabs(y - (shoulderY + 0.22)) < 0.03) return rgb(212, 180, 60);  // badge
+    return set(look.uniform);
+  }
+  // The desk in front, the wall map behind: streets in light lines on a dark teal field.
+  if (y > 0.90) return rgb(92, 94, 100);
+  const double mapLeft = width * 0.64, mapRight = width * 0.96;
+  if (x > mapLeft && x < mapRight && y > 0.08 && y < 0.52) {
+    const double mx = (x - mapLeft) * 9.0, my = (y - 0.08) * 9.0;
+    if (std::fabs(mx - std::round(mx)) < 0.06 || std::fabs(my - std::round(my) + 0.3 * std::sin(mx)) < 0.05)
+      return rgb(150, 190, 200);
+    if (InEllipse(x, y, mapLeft + (mapRight - mapLeft) * (0.3 + 0.1 * std::sin(t)), 0.3, 0.02, 0.02))
+      return rgb(230, 60, 40);  // an incident's mark, moving slowly
+    return rgb(30, 82, 96);
+  }
+  const int shade = static_cast<int>(12.0 * y);
+  return rgb(44 - shade, 56 - shade, 74 - shade);
+}
+
 // The colour of a picture pixel in frame `index`.
 void PatternColour(const Clip& clip, const FrameLayout& layout, int index, int x, int y, int& r, int& g, int& b) {
   static const int kBars[8][3] = {{235, 235, 235}, {235, 235, 16}, {16, 235, 235}, {16, 235, 16},
                                   {235, 16, 235},  {235, 16, 16},  {16, 16, 235},  {16, 16, 16}};
+  if (IsSupervisorPattern(clip.pattern)) return SupervisorColour(clip, index, x, y, r, g, b);
   if (RowCrossesBlocks(layout, y) && x < layout.blockWidth * 8) {
     const int bit = x / layout.blockWidth;
     const int value = ((index >> bit) & 1) != 0 ? 255 : 0;
@@ -212,10 +297,12 @@ bool EncodeVideoPages(const Clip& clip, std::vector<Page>& headers, std::vector<
     const FrameLayout layout = LayoutOf(clip, index);
     PlaneRow rows[4];
     bool made[4] = {false, false, false, false};
+    // The supervisor's rows all differ: each is made on its own.
+    const bool everyRow = IsSupervisorPattern(clip.pattern);
     for (int y = 0; y < clip.height; ++y) {
       const int kind = (RowCrossesBlocks(layout, y) ? 1 : 0) | (RowCrossesSquare(layout, y) ? 2 : 0);
       PlaneRow& row = rows[kind];
-      if (!made[kind]) {
+      if (!made[kind] || everyRow) {
         MakeRow(clip, layout, index, y, hShift, row);
         made[kind] = true;
       }
