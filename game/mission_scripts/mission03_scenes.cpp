@@ -33,8 +33,11 @@ constexpr int32_t kM03UseApproach = 37;
 constexpr float kM03UnitsPerMetre = 50.0f;
 constexpr float kM03CollapseImpulse = 50000.0f;
 constexpr float kM03CollapseLift = 1000.0f;
-constexpr float kM03CollapseShakeStrength = 10000.0f;
-constexpr float kM03CollapseShakeSeconds = 10.0f;
+// The collapse trembles the camera by up to 10 units until its fifth phase stops the shake: the
+// shake runs "for ever" (10000 s) and phase 5 ends it. A strength of 10000 would throw the camera
+// up to 10000 units off the scene every frame, and the player would see none of the collapse.
+constexpr float kM03CollapseShakeStrength = 10.0f;
+constexpr float kM03CollapseShakeSeconds = 10000.0f;
 
 constexpr const char* kM03GasArea = "gasdamagearea";
 constexpr const char* kM03PowerArea = "electrodamagearea";

@@ -141,7 +141,8 @@ constexpr const char* kPlayerPersonKinds[] = {"firefighter", "firefighter withou
                                               "dog leader",  "rescue dog",
                                               "policeman",   "policeman without handcuffs",
                                               "policeman with handcuffs", "idle policeman with handcuffs",
-                                              "sharpshooter"};
+                                              "sharpshooter",  "contaminated person",
+                                              "injured person"};
 
 bool PlayerIsPersonKind(const std::string& kind) {
   for (const char* known : kPlayerPersonKinds) {
@@ -200,6 +201,10 @@ bool PlayerIsOfKind(EGenericObject& object, const std::string& kind) {
       return person->IsPoliceman() && (person->GetEquipment() & EQUIP_HANDCUFFS) != 0 &&
              person->GetCurrentAction() == nullptr && person->GetPartnerId() == -1 && person->GetCompanion() == nullptr;
     if (kind == "sharpshooter") return person->IsSharpShooter();
+    // Any person, civilian or unit, that a doctor still has to see: the sick of an illness
+    // spreading among persons who share one name.
+    if (kind == "contaminated person") return person->IsContaminated();
+    if (kind == "injured person") return person->GetInjuryState() >= 1;
     return false;
   }
   const EVehicle* vehicle = ToVehicle(&object);

@@ -139,4 +139,31 @@ TEST(Mission02PlayProgram, TheFireReachesTheHouseThatExplodesAndLeavesTheRuin) {
   EXPECT_LT(station, house);
 }
 
+// Won by a player's orders: an evacuation, the cat fetched and every sick person healed while the
+// fire reaches a library. Only then does the final cut-scene begin (after the last objective is
+// solved); the first convoy vehicle plays "HINT_M02_23" once, and the mission succeeds with
+// nobody hurt on the way and never a failure.
+TEST(Mission02PlayProgram, APlayerWinsTheMissionThroughTheConvoyFinale) {
+  const Mission02PlayRun run = missionplay::RunPlay(std::string(ZUN_PLAY_DIR) + "/mission02_win.play", 12000);
+  EXPECT_EQ(run.code, 0);
+  ASSERT_FALSE(run.lines.empty());
+  EXPECT_EQ(run.lines.back(), "PLAY PASSED");
+  const std::vector<std::string> events = Mission02Events(run);
+  const auto library = std::find(events.begin(), events.end(), "objective M02_OBJECTIVE_03 solved");
+  const auto finale = std::find(library, events.end(), "cutscene on");
+  const auto convoy = std::find(events.begin(), events.end(), "hint HINT_M02_23");
+  const auto won = std::find(events.begin(), events.end(), "result 1");
+  ASSERT_NE(library, events.end());
+  ASSERT_NE(finale, events.end());
+  ASSERT_NE(convoy, events.end());
+  ASSERT_NE(won, events.end());
+  EXPECT_LT(finale, convoy);
+  EXPECT_LT(convoy, won);
+  EXPECT_EQ(std::count(events.begin(), events.end(), "cutscene on"), 2);
+  EXPECT_EQ(std::count(events.begin(), events.end(), "hint HINT_M02_23"), 1);
+  EXPECT_EQ(std::count(events.begin(), events.end(), "achievement 3"), 1);
+  EXPECT_EQ(std::count(events.begin(), events.end(), "hint HINT_M02_15"), 0);
+  EXPECT_EQ(std::count_if(events.begin(), events.end(), [](const std::string& e) { return e.rfind("fail ", 0) == 0; }), 0);
+}
+
 }  // namespace

@@ -22,9 +22,11 @@ constexpr int kCatSceneLeft = 0, kCatSceneTop = 170, kCatSceneRight = 600, kCatS
 // How far from a ginger pixel a red one counts as beside it.
 constexpr int kCatBeside = 12;
 
-// The cat's ginger fur, lit or in shade.
+// The cat's ginger fur, lit or in shade. The ladder's yellow stabilisers in shade, beside its red
+// body, come as orange but carry far less blue.
 bool Ginger(const eng::Color& c) {
-  return c.r > 150 && c.g >= 90 && c.g <= 175 && c.b < 90 && c.r - c.g >= 40 && c.r - c.g <= 120;
+  return c.r > 150 && c.g >= 90 && c.g <= 175 && c.b < 90 && c.b * 7 >= c.g && c.r - c.g >= 40 &&
+         c.r - c.g <= 120;
 }
 // The basket's and the firefighter's bright red (the tree's trunk and the cat's dark stripes are
 // darker or far less saturated).

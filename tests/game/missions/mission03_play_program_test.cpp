@@ -3,8 +3,9 @@
 // the campaign, its three objectives are added at the intro's end, the units cut off beyond the
 // gap and in the blocked area refuse the selection while the squad takes it, and the mission runs
 // on; the hotel left to burn (play/mission03_hotel.play): the cabin falls, the hotel collapses in
-// its cut-scene and the ruin takes its place; and the loss (play/mission03_lose.play): both
-// doctors hurt by the gas fail the mission.
+// its cut-scene and the ruin takes its place; the loss (play/mission03_lose.play): both
+// doctors hurt by the gas fail the mission; and the gas switched off by the engineer
+// (play/mission03_gas_off.play), after which the doctor walks through its area unhurt.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -42,6 +43,17 @@ TEST(Mission03PlayProgram, BothDoctorsHurtByTheGasFailTheMission) {
   EXPECT_EQ(run.lines.back(), "PLAY PASSED");
   const std::vector<std::string> events = missionplay::Events(run);
   EXPECT_NE(std::find(events.begin(), events.end(), "hint HINT_M03_06"), events.end());
+}
+
+// The map's gas switch takes the engineer's "Use": once it is used the gas does no harm, so the
+// doctor crosses the pipe's area unhurt and the gas hint never plays.
+TEST(Mission03PlayProgram, TheEngineerSwitchesTheGasOffAndTheDoctorCrossesItsAreaUnhurt) {
+  const missionplay::Run run = missionplay::RunPlay(std::string(ZUN_PLAY_DIR) + "/mission03_gas_off.play", 8000);
+  EXPECT_EQ(run.code, 0);
+  ASSERT_FALSE(run.lines.empty());
+  EXPECT_EQ(run.lines.back(), "PLAY PASSED");
+  const std::vector<std::string> events = missionplay::Events(run);
+  EXPECT_EQ(std::find(events.begin(), events.end(), "hint HINT_M03_06"), events.end());
 }
 
 }  // namespace

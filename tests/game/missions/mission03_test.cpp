@@ -16,6 +16,7 @@
 #include "game/actors/virtual_object.h"
 #include "game/mission_scripts/mission03.h"
 #include "game/missions/mission_achievements.h"
+#include "game/missions/game_camera.h"
 #include "game/missions/mission_factory.h"
 #include "game/missions/mission_record.h"
 #include "game/objects/generic_object_flags.h"
@@ -985,11 +986,19 @@ TEST_F(Mission03Test, TheHotelCollapseKillsOnlyThePersonsInItsAreaBurnsOutItsVeh
       EXPECT_FALSE(collapse->IsHidden());
     }
     mission->OnCameraMoveFinished();
+    // The collapse trembles the camera, a few units at most, from the first phase until the fifth
+    // stops it: a stronger shake would throw the camera off the scene.
+    const GameCamera* camera = mission->GetCameraController();
+    ASSERT_NE(camera, nullptr);
+    EXPECT_TRUE(camera->IsShaking());
+    EXPECT_LE(camera->GetShakeStrength(), 20.0f);
     for (int phase = 1; phase <= 5; ++phase) {
       const std::string timer = "Timer_CSPhase" + std::to_string(phase);
       ASSERT_TRUE(mission->GetTimers().IsRunning(timer.c_str())) << timer;
+      EXPECT_EQ(camera->IsShaking(), phase <= 4) << "before " << timer;
       mission->OnTimer(timer.c_str(), 0.0f);
     }
+    EXPECT_FALSE(camera->IsShaking());
     EXPECT_FALSE(s.hotelCutsceneRunning) << "the cut-scene ends";
     mission->OnLetterboxEnd();
     EXPECT_EQ(scene_->FindGenericObject(insideId), nullptr) << "killed and taken away";

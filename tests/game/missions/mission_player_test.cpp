@@ -318,6 +318,38 @@ TEST_F(MissionPlayerTest, SelectorsFindTheNearestUnitOfTheirKindAndActorConditio
   for (EPerson* person : {far, near}) person->RemoveAllCommands();
 }
 
+// The patients' kinds look past the healthy whatever their names: of persons who share one name
+// (the sick of an illness), "nearest contaminated person" takes the nearest one that carries a
+// contamination and "nearest injured person" the nearest hurt one; once healed, none is left.
+TEST_F(MissionPlayerTest, PatientKindsFindTheNearestSickOrHurtPersonAmongNamesakes) {
+  NewSandbox();
+  AddUnit(AK_OBJECT, "hydrant", 0.0f, 0.0f);
+  EPerson* healthy = AddPerson("ill");
+  EPerson* sick = AddPerson("ill");
+  EPerson* hurt = AddPerson("ill");
+  healthy->SetPosition(50.0f, 0.0f, 0.0f);
+  sick->SetPosition(300.0f, 0.0f, 0.0f);
+  hurt->SetPosition(600.0f, 0.0f, 0.0f);
+  for (EPerson* person : {healthy, sick, hurt}) person->mPlayerUnit = true;
+  sick->Contaminate(2);
+  hurt->Injure(0, true, -1);
+  struct Case {
+    const char* script;
+    EPerson* chosen;
+  };
+  for (const Case& c : {Case{"select nearest contaminated person to hydrant\n", sick},
+                        Case{"select nearest injured person to hydrant\n", hurt}}) {
+    scene_->DeselectAll(false);
+    std::unique_ptr<MissionPlayer> player = Play(c.script, 10);
+    EXPECT_TRUE(player->HasPassed()) << c.script << player->GetFailure();
+    ASSERT_NE(scene_->GetSelection().GetHead(), nullptr) << c.script;
+    EXPECT_EQ(scene_->GetSelection().GetHead()->mValue, c.chosen) << c.script;
+  }
+  sick->Decontaminate(2);
+  std::unique_ptr<MissionPlayer> player = Play("select nearest contaminated person to hydrant\n", 10);
+  EXPECT_EQ(player->GetFailure(), "line 1: select nearest contaminated person to hydrant (no such unit)");
+}
+
 // A patient aboard an ambulance is where that ambulance is: "nearest RTW to PATIENT" names the one
 // carrying it (which is sent home next), not another parked by the spot it was carried from, and
 // a patient lying on the ground still names the ambulance nearest to it.
