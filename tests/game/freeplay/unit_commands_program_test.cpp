@@ -56,9 +56,6 @@ constexpr PendingUnit kPendingUnits[] = {
             "with a transporter that set its boat into the water first, the walk takes that crewless boat for "
             "the unit; its diver's Lift asks for a drowning person, and its firefighter, set ashore at the "
             "jetty, finds no fire left for Extinguish and Cool"},
-    {"TFMB", "sent to the harbour slip, it sets its boat into the water and takes it up again, but its "
-             "firefighter's DriveAwayPerson takes the nearest passer-by, the track walker standing by the rails, "
-             "whom nothing lets go again, so Pull never passes its caller test"},
 };
 
 // The units prepared for as a player would before they are ordered, since what their commands
