@@ -9,6 +9,7 @@
 #include "baselib/codepage.h"
 #include "game/actions/action.h"
 #include "game/actions/action_list.h"
+#include "game/actions/link_actions.h"
 #include "game/actions/move_action.h"
 #include "game/actions/return_actions.h"
 #include "game/commands/command.h"
@@ -224,8 +225,11 @@ void MovePushCleanUp(GenericObject& unit) {
     unit.PushActionUnloadPerson(APM_APPEND);
     return;
   }
+  // The led person walks along until the move ends and is let go there: the handle's unlink order
+  // would release him at once, leave him standing in the mover's way and hold the mover still.
   const Person companion = person.GetCompanion();
-  if (companion.IsValid() && companion.IsLinked()) unit.PushActionUnlinkPerson(APM_APPEND);
+  if (companion.IsValid() && companion.IsLinked())
+    unit.GetGenericObject()->PushAction<EActionUnlinkPerson>(APM_APPEND);
 }
 
 class MoveToCommand : public ECommand {

@@ -565,14 +565,11 @@ bool CommandWalk::PutAway(Unit& unit, const Recorder& record) {
   return false;
 }
 
-bool CommandWalk::BringAshore(Unit& unit, const Recorder& record) {
+bool CommandWalk::MoveAround(Unit& unit, EGenericObject& caller, const std::string& why, const Recorder& record) {
   Game* game = Game::Get();
   EScene* scene = EScene::Get();
-  EGenericObject* caller = WalkFind(unit.id);
   ECommand* move = ECommandRegistry::Find("MoveTo");
-  if (game == nullptr || scene == nullptr || move == nullptr || caller == nullptr || !unit.person ||
-      !caller->mInWater || caller->GetCarriedPersonID() == -1 || caller->GetCarriedPersonID() == unit.broughtAshore ||
-      caller->GetCurrentAction() != nullptr || !caller->HasCommand("MoveTo") || !WalkSelect(*caller))
+  if (game == nullptr || scene == nullptr || move == nullptr || !caller.HasCommand("MoveTo") || !WalkSelect(caller))
     return false;
   CommandPanel& panel = game->GetCommandPanel();
   constexpr float kTurn = 6.28318530718f;
@@ -580,17 +577,16 @@ bool CommandWalk::BringAshore(Unit& unit, const Recorder& record) {
     const float radius = kWalkRingStep * static_cast<float>(ring);
     for (int32_t direction = 0; direction < kWalkDirections; ++direction) {
       const float angle = kTurn * static_cast<float>(direction) / static_cast<float>(kWalkDirections);
-      const float x = caller->mPosition.x + radius * std::cos(angle);
-      const float y = caller->mPosition.y + radius * std::sin(angle);
+      const float x = caller.mPosition.x + radius * std::cos(angle);
+      const float y = caller.mPosition.y + radius * std::sin(angle);
       const float z = scene->mGrid.GetGroundHeight(eng::Vec3{x, y, kWalkGroundSearchHeight});
       if (scene->mGrid.IsInVirtualObjectArea(x, y, z, true)) continue;
       panel.SetTargetPosition(eng::Vec4{x, y, z, 1.0f});
       if (!game->IssueCommand(move, nullptr, 0, false, false)) continue;
-      unit.broughtAshore = caller->GetCarriedPersonID();
-      record("MoveTo of " + unit.label + ": given again, to bring the person he carries ashore");
+      record("MoveTo of " + unit.label + ": given again, " + why);
       unit.current = "MoveTo";
       unit.actor = unit.id;
-      unit.pushed = caller->GetCurrentAction() != nullptr;
+      unit.pushed = caller.GetCurrentAction() != nullptr;
       unit.actedAtOnce = false;
       unit.starting = true;
       unit.ticks = 0;
@@ -598,6 +594,30 @@ bool CommandWalk::BringAshore(Unit& unit, const Recorder& record) {
     }
   }
   return false;
+}
+
+bool CommandWalk::BringAshore(Unit& unit, const Recorder& record) {
+  EGenericObject* caller = WalkFind(unit.id);
+  if (caller == nullptr || !unit.person || !caller->mInWater || caller->GetCarriedPersonID() == -1 ||
+      caller->GetCarriedPersonID() == unit.broughtAshore || caller->GetCurrentAction() != nullptr)
+    return false;
+  const int32_t carried = caller->GetCarriedPersonID();
+  if (!MoveAround(unit, *caller, "to bring the person he carries ashore", record)) return false;
+  unit.broughtAshore = carried;
+  return true;
+}
+
+bool CommandWalk::LetGo(Unit& unit, const Recorder& record) {
+  EGenericObject* caller = WalkFind(unit.id);
+  EGenericObject* companion = caller != nullptr ? caller->GetCompanion() : nullptr;
+  const EPerson* led = companion != nullptr ? ToPerson(companion) : nullptr;
+  if (caller == nullptr || !unit.person || led == nullptr || !led->IsLinked() || companion->GetId() == unit.letGo ||
+      caller->GetCurrentAction() != nullptr || caller->HasCommand("ReleaseArrested"))
+    return false;
+  const int32_t id = companion->GetId();
+  if (!MoveAround(unit, *caller, "to let go the person he leads", record)) return false;
+  unit.letGo = id;
+  return true;
 }
 
 bool CommandWalk::SetDownAshore(Unit& unit, const Recorder& record) {
@@ -807,6 +827,8 @@ bool CommandWalk::Frame(const Recorder& record, std::string& failure) {
           name = unit.last.erase(name);
         }
       }
+    } else if (!mFinal && LetGo(unit, record)) {
+      progress = true;
     } else {
       unit.retry = kRetryTicks;
       unit.stuck = true;

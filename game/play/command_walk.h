@@ -47,6 +47,8 @@
 #include <utility>
 #include <vector>
 
+class EGenericObject;
+
 class CommandWalk {
  public:
   // Writes a transcript line ("EmptyCar of LF lf01: EActionEmptyCar started").
@@ -104,6 +106,8 @@ class CommandWalk {
     bool putAway = false;
     // The person it carried out of the water and was sent ashore with, -1 none.
     int32_t broughtAshore = -1;
+    // The person it led and was sent on with a move to let go, -1 none.
+    int32_t letGo = -1;
     // The commands of the skip tables that the unit offers, each with the reason it is not given.
     std::vector<std::pair<std::string, const char*>> skipped;
     // The commands offered only by their caller test whose test passed at least once.
@@ -113,6 +117,13 @@ class CommandWalk {
   // A person who carries another one in the water, where he cannot set him down: sent ashore once,
   // to the nearest ground around him out of the water, as a player sends a diver. True when given.
   bool BringAshore(Unit& unit, const Recorder& record);
+  // A person who leads another one and finds nothing left to give with him in tow (a fire fighter
+  // who led a passer-by away, without a release order of his own): sent on once with a move, at
+  // whose end he lets the led person go, as a player does. True when given.
+  bool LetGo(Unit& unit, const Recorder& record);
+  // Gives the unit a move to the nearest ground around it out of the water; `why` ends the
+  // recorded line. True when given.
+  bool MoveAround(Unit& unit, EGenericObject& caller, const std::string& why, const Recorder& record);
   // The way ashore ends in setting the carried person down (the move's own clean-up): that person's
   // UnloadPerson is seen given once its action starts. True when seen.
   bool SetDownAshore(Unit& unit, const Recorder& record);

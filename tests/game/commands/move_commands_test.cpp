@@ -417,6 +417,8 @@ TEST_F(MoveCommandScene, FireFightersPutDownOrReleaseWhoTheyHold) {
   led->SetLinked(true, fighter);
   ASSERT_TRUE(Give("MoveTo", fighter, nullptr, field));
   EXPECT_EQ(NamesOf(*fighter).back(), "EActionUnlinkPerson");
+  EXPECT_TRUE(led->IsLinked()) << "the led person walks along until the move has ended";
+  EXPECT_EQ(fighter->mCompanionID, led->GetId());
   fighter->ClearActions();
 
   // A doctor (squad class 12) keeps whom it leads.

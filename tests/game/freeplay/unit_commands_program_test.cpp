@@ -49,16 +49,16 @@ struct PendingUnit {
 constexpr PendingUnit kPendingUnits[] = {
     {"DLK", "with a ladder parked at the small house before its window person appears, Save, Deinstall, "
             "Install, EnterBasket, the basket's moves and the firefighter's jump pad start, but his basket "
-            "cannon's Extinguish, Cool and StopUseCannon find no target: set up at the small house the ladder "
-            "supports it, which does not burn, and it sets itself up where it stands only far from the fire"},
-    {"FMB", "sent to the harbour's buoy, it starts its own commands but Drop, which finds nothing to set down "
-            "after its PickUp of the flotsam (its ShipUpWater waits for a transporter that set its boat down); "
-            "with a transporter that set its boat into the water first, the walk takes that crewless boat for "
-            "the unit; its diver's Lift asks for a drowning person, and its firefighter, set ashore at the "
-            "jetty, finds no fire left for Extinguish and Cool"},
-    {"TFMB", "sent to the harbour slip, it sets its boat into the water and takes it up again, but its "
-             "firefighter's DriveAwayPerson takes the nearest passer-by, the track walker standing by the rails, "
-             "whom nothing lets go again, so Pull never passes its caller test"},
+            "cannon's Extinguish, Cool and StopUseCannon find no target: a firefighter gets into the basket "
+            "only of a ladder set up at a house with persons inside, and sprays from it only while that house "
+            "burns inside; the one house a ladder sets up at (no ground entrance, a rescue link) is the small "
+            "house, which no fire of the walk sets alight"},
+    {"FMB", "prepared with a forest fire and a drowning person and sent to the harbour's flotsam, its diver "
+            "lifts the person and brings him ashore and its firefighter's commands start, but Drop finds "
+            "nothing to set down: a move clicked on the harbour's water is refused (a point in an area open "
+            "to boats counts as a zone area, where no move goes), so its MoveTo takes the nearest object that "
+            "passes, the sunk car's bubbles in the lake, and the boat drives over land into the lake; there "
+            "its PickUp takes its own firefighter, who stepped out into the water, and the flotsam stays"},
 };
 
 // The units prepared for as a player would before they are ordered, since what their commands
@@ -89,7 +89,9 @@ constexpr PendingUnit kPendingUnits[] = {
 // to the slip on its bank, where it sets its boat into the water. The fire-fighting boat's monitor
 // reaches the town's fires from the harbour and puts them out while its crew works, so a forest
 // fire in the west, beyond its reach, is left for its own Extinguish; its diver lifts a person
-// drowning in the lake. Every other unit goes to the fire.
+// drowning in the lake. The fire boat is prepared for alike (its firefighter, set ashore, finds the
+// forest fire for his extinguisher, its diver the drowning person) and goes to the harbour's
+// flotsam. Every other unit goes to the fire.
 struct UnitPreparation {
   const char* id;
   const char* lines;
@@ -153,7 +155,11 @@ constexpr UnitPreparation kUnitPreparations[] = {
      "trigger EFPEventSuicideDrowning hidden within 60\n"
      "until event EFPEventSuicideDrowning active within 240\n",
      "harbour buoy"},
-    {"FMB", "", "harbour buoy"},
+    {"FMB",
+     "trigger EFPForestFire within 5\n"
+     "trigger EFPEventSuicideDrowning hidden within 60\n"
+     "until event EFPEventSuicideDrowning active within 240\n",
+     "harbour flotsam"},
     {"LFKF", "order FIREPLANE near walker\nrun 60\n", "tagged fire of EFPRandomFire"},
     {"PHC", kPatrolCarAtTheFire, "tagged fire of EFPRandomFire"},
     {"SEKDF", kPatrolCarAtTheFire, "tagged fire of EFPRandomFire"},
