@@ -1,7 +1,9 @@
 // The program itself, headless with one tick a frame, plays the extended edition's first mission
 // from its campaign entry. Its loss (play/missiond01_lose.play): nobody fights the fires, the
 // storage houses set each other alight until the tuning's limit of burning houses is reached,
-// and the mission fails with that reason, the fire hints having played once each.
+// and the mission fails with that reason, the fire hints having played once each. Its terminals
+// (play/missiond01_terminals.play): the engineers use the three terminals and solve the fourth
+// objective.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -31,6 +33,27 @@ TEST(MissionD01PlayProgram, TheFiresLeftAloneSpreadToTheBurningHousesLimitAndFai
                                 "objective M01D_OBJECTIVE_03", "objective M01D_OBJECTIVE_04"})
     EXPECT_EQ(std::count(events.begin(), events.end(), objective), 1) << objective;
   EXPECT_EQ(std::count(events.begin(), events.end(), "objective M01D_OBJECTIVE_02 solved"), 0);
+}
+
+}  // namespace
+
+namespace {
+
+const std::string kMissionD01TerminalsScript = std::string(ZUN_PLAY_DIR) + "/missiond01_terminals.play";
+
+TEST(MissionD01PlayProgram, TheEngineersUseTheThreeTerminalsAndSolveTheFourthObjective) {
+  const missionplay::Run run = missionplay::RunPlay(kMissionD01TerminalsScript, 6000);
+  EXPECT_EQ(run.code, 0);
+  ASSERT_FALSE(run.lines.empty());
+  EXPECT_EQ(run.lines.back(), "PLAY PASSED");
+  const std::vector<std::string> events = missionplay::Events(run);
+  const auto off = std::find(events.begin(), events.end(), "cutscene off");
+  const auto solved = std::find(events.begin(), events.end(), "objective M01D_OBJECTIVE_04 solved");
+  ASSERT_NE(off, events.end());
+  ASSERT_NE(solved, events.end());
+  EXPECT_LT(off - events.begin(), solved - events.begin()) << "solved only once the terminals were used";
+  EXPECT_EQ(std::count(events.begin(), events.end(), "objective M01D_OBJECTIVE_04 solved"), 1);
+  EXPECT_EQ(std::count(events.begin(), events.end(), "message HINT_M01D_OBJ_04"), 1);
 }
 
 }  // namespace
