@@ -12,6 +12,8 @@
 #include <vector>
 
 #include "baselib/archive.h"
+#include "baselib/devices.h"
+#include "baselib/filesystem.h"
 #include "game/actions/action.h"
 #include "game/actors/virtual_object.h"
 #include "game/mission_scripts/mission_d01.h"
@@ -229,6 +231,55 @@ TEST_F(D01Test, WithoutTheTuningFileTheStartKeepsTheDefaultsCountsTheSquadAndFin
   EXPECT_TRUE(s.objectivesCreated);
   EXPECT_EQ(s.injuredAtStart, 2);
   EXPECT_EQ(mission->GetObjectives().GetCount(), 4);
+}
+
+TEST_F(D01Test, TheShippedTuningFileNamesEveryKeyAndAMissingKeyOfAnOpenedFileReadsZero) {
+  AddSquad();
+  struct Case {
+    const char* what;
+    std::string text;
+  };
+  const Case cases[] = {
+      {"the shipped file", testsupport::ReadBytes(std::string(ZUN_SOURCE_DIR) + "/media/Tables/missions/missiond01.xml")},
+      {"a file of two keys",
+       "<missioninfo><UseTerminalTimeDuration value=\"7.5\"/><SupplyCounterEngineer value=\"3\"/></missioninfo>"},
+  };
+  ASSERT_FALSE(cases[0].text.empty());
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const testsupport::fs::path folder = testsupport::MakeTempFolder("zun-missiond01");
+    ASSERT_FALSE(folder.empty());
+    const testsupport::fs::path data = folder / "data";
+    testsupport::WriteBytes(data / "specs" / "missions" / "missiond01.xml", c.text);
+    {
+      FSDeviceBase base;
+      ASSERT_TRUE(BLFileSystem::Mount(u"base:", testsupport::U16(data.string() + "/").c_str()));
+      auto* mission = new RecordingD01();
+      mission->StartMission();
+      const EMissionD01::State defaults;
+      const EMissionD01::State& s = mission->GetState();
+      if (&c == &cases[0]) {
+        // Every key is read: the values the map is sized for, the others as the defaults.
+        EXPECT_EQ(s.burningHousesLimit, 5);
+        EXPECT_EQ(s.hint10Threshold, 3);
+        EXPECT_EQ(s.hint11Threshold, 4);
+        EXPECT_EQ(s.deadCiviliansLimit, defaults.deadCiviliansLimit);
+        EXPECT_EQ(s.deadSquadLimit, defaults.deadSquadLimit);
+        EXPECT_EQ(s.hint17Threshold, defaults.hint17Threshold);
+        for (int i = 0; i < EMissionD01::kHintTimeCount; ++i) EXPECT_FLOAT_EQ(s.hintTimes[i], defaults.hintTimes[i]) << i;
+        for (int i = 0; i < EMissionD01::kSupplyCount; ++i) EXPECT_EQ(s.supply[i], defaults.supply[i]) << i;
+        EXPECT_FLOAT_EQ(s.firePlaneRecharge, defaults.firePlaneRecharge);
+        EXPECT_FLOAT_EQ(s.introCameraSpeed, defaults.introCameraSpeed);
+        EXPECT_FLOAT_EQ(s.terminalUseTime, defaults.terminalUseTime);
+      } else {
+        EXPECT_FLOAT_EQ(s.terminalUseTime, 7.5f);
+        EXPECT_EQ(s.supply[EMissionD01::kSupplyEngineer], 3);
+        EXPECT_EQ(s.burningHousesLimit, 0);
+        EXPECT_FLOAT_EQ(s.firePlaneRecharge, 0.0f);
+      }
+    }
+    testsupport::RemoveTree(folder);
+  }
 }
 
 TEST_F(D01Test, EveryoneButHazmatFirefightersInTheChemicalAreaIsContaminatedOnceAndCounted) {
