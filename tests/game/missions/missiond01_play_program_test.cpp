@@ -3,7 +3,8 @@
 // storage houses set each other alight until the tuning's limit of burning houses is reached,
 // and the mission fails with that reason, the fire hints having played once each. Its terminals
 // (play/missiond01_terminals.play): the engineers use the three terminals and solve the fourth
-// objective.
+// objective. Its fires (play/missiond01_fires.play): the fire engine driven up to the storage
+// houses puts them out before they reach the limit and solves the second objective.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -54,6 +55,24 @@ TEST(MissionD01PlayProgram, TheEngineersUseTheThreeTerminalsAndSolveTheFourthObj
   EXPECT_LT(off - events.begin(), solved - events.begin()) << "solved only once the terminals were used";
   EXPECT_EQ(std::count(events.begin(), events.end(), "objective M01D_OBJECTIVE_04 solved"), 1);
   EXPECT_EQ(std::count(events.begin(), events.end(), "message HINT_M01D_OBJ_04"), 1);
+}
+
+}  // namespace
+
+namespace {
+
+const std::string kMissionD01FiresScript = std::string(ZUN_PLAY_DIR) + "/missiond01_fires.play";
+
+TEST(MissionD01PlayProgram, TheFireEngineDrivenToTheStorageHousesPutsTheirFiresOutBeforeTheLimit) {
+  const missionplay::Run run = missionplay::RunPlay(kMissionD01FiresScript, 6000);
+  EXPECT_EQ(run.code, 0);
+  ASSERT_FALSE(run.lines.empty());
+  EXPECT_EQ(run.lines.back(), "PLAY PASSED");
+  const std::vector<std::string> events = missionplay::Events(run);
+  EXPECT_EQ(std::count(events.begin(), events.end(), "objective M01D_OBJECTIVE_02 solved"), 1);
+  EXPECT_EQ(std::count(events.begin(), events.end(), "result 2"), 0);
+  // The fires never spread as far as the hint of the fire getting out of control.
+  EXPECT_EQ(std::count(events.begin(), events.end(), "hint HINT_M01D_11"), 0);
 }
 
 }  // namespace
