@@ -4,6 +4,7 @@
 #include "game/mission_scripts/mission01.h"
 #include "game/mission_scripts/mission02.h"
 #include "game/mission_scripts/mission03.h"
+#include "game/mission_scripts/mission_d01.h"
 #include "game/mission_scripts/mission_kalen01.h"
 #include "game/mission_scripts/mission_kalen02.h"
 #include "game/mission_scripts/mission_kalen03.h"
@@ -23,6 +24,7 @@ EMission* MakeMissionKalen01() { return new EMissionKalen01(); }
 EMission* MakeMissionKalen02() { return new EMissionKalen02(); }
 EMission* MakeMissionKalen03() { return new EMissionKalen03(); }
 EMission* MakeMissionKalen04() { return new EMissionKalen04(); }
+EMission* MakeMissionD01() { return new EMissionD01(); }
 
 }  // namespace
 
@@ -36,5 +38,6 @@ void RegisterMissionScripts() {
   RegisterMissionCreator(EMissionKalen02::kMissionNumber, &MakeMissionKalen02);
   RegisterMissionCreator(EMissionKalen03::kMissionNumber, &MakeMissionKalen03);
   RegisterMissionCreator(EMissionKalen04::kMissionNumber, &MakeMissionKalen04);
+  RegisterMissionCreator(EMissionD01::kMissionNumber, &MakeMissionD01);
   RegisterFreeplayController();
 }

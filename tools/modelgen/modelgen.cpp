@@ -4214,6 +4214,10 @@ int WritePrototypeModels(const std::string& dir, const char* stampPath) {
       {"Objects/Misc/stoneblock01", {120, 70, 90}, 0.56f, 0.55f, 0.52f},
       // The signal buoy a diver leaves above a sunken wreck: a red float.
       {"Objects/Misc/buoy01", {50, 80, 50}, 0.85f, 0.2f, 0.1f},
+      // A laboratory's control terminal, a grey console that burns down through its three models.
+      {"Objects/Misc/terminal01", {80, 130, 50}, 0.55f, 0.6f, 0.66f},
+      {"Objects/Misc/terminal01_hbrnd", {80, 100, 50}, 0.3f, 0.3f, 0.32f},
+      {"Objects/Misc/terminal01_fbrnd", {70, 40, 45}, 0.09f, 0.08f, 0.08f},
       // The three medals the medal reward screen turns in its preview: upright plates.
       {"Objects/Misc/medal_gold", {60, 60, 6}, 0.9f, 0.72f, 0.16f},
       {"Objects/Misc/medal_silver", {60, 60, 6}, 0.75f, 0.76f, 0.8f},
