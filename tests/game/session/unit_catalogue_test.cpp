@@ -884,6 +884,7 @@ const ShippedMap kShippedMaps[] = {
     {"missions/tutorial.xml", 20}, {"missions/missionzkq_01.xml", 16}, {"missions/mission03.xml", 3},
     {"missions/missionzkq_02.xml", 17},
     {"missions/missionzkq_03.xml", 18}, {"missions/missionzkq_04.xml", 19},
+    {"missions/mission04.xml", 4},
 };
 
 // The engines that stand on a map as props beside the firefighters the map places for them: no
@@ -891,6 +892,8 @@ const ShippedMap kShippedMaps[] = {
 const std::pair<const char*, const char*> kCrewlessProps[] = {
     {"default.xml", "fire engine"},
     {"missions/sandbox.xml", "fire engine"},
+    // The winter rescue's evacuation bus waits in the village for the civilians; no unit orders it.
+    {"missions/mission04.xml", "evacuation bus"},
 };
 
 TEST_F(UnitCatalogueTest, EverySquadVehicleOfTheShippedMapsBringsTheCrewOfItsUnit) {
