@@ -5,8 +5,8 @@
 // loader clears them, and the units behind them cannot be selected until then. Civilians are
 // put into evacuation transports, which leave once the last one is aboard and come back later.
 // Lost doctors and paramedics, police officers or the dog handler bring reserve units. Snow
-// falls at the start and fades out over a tuned time. Wolves roam the forest; their steps are
-// the entry points under "Wolves" below.
+// falls at the start and fades out over a tuned time. Wolves roam the forest in packs, and a
+// civilian who walks into a trap trigger draws a wolf out of its spawn point.
 //
 // Named objects are held by identifier and looked up on use: an object that is gone only skips
 // the step that needs it. The saved progress is one record (State::Visit, shared by the save
@@ -196,15 +196,20 @@ class EMission04 : public EMission {
   void OpenZone(const char16_t* zone);
   void ReleaseBlockedObjects(const char16_t* zone);
 
-  // Wolves: the steps and hooks of the roaming and trap wolves. The wolves are registered here
-  // (the roaming ones at the start, a trap wolf when its spawn point makes it) and the wolf
-  // cut-scene runs for the first trap wolf; their attacks, safe zones and deaths are to come.
+  // Wolves (mission04_wolves.cpp): the roaming wolves registered at the start, the trap wolves
+  // when their spawn point makes them; the two steps of every tick; the wolf cut-scene for the
+  // first trap wolf.
   void AddRoamingWolf(EPerson& wolf);
-  void AddTrapWolf(EPerson& wolf, int32_t spawnPoint);
   void UpdateRoamingWolves();
   void UpdateTrapWolves();
   void StartWolfCutscene(int trap);
   void EndWolfCutscene();
+  // A person the wolves may attack.
+  bool IsWolfVictim(const EPerson& person) const;
+  // The shared howl timers of the roaming and of the trap wolves: members of the mission (a new
+  // game starts with fresh ones), not stored.
+  float GetRoamingHowlTimer() const { return mRoamingHowlTimer; }
+  float GetTrapHowlTimer() const { return mTrapHowlTimer; }
 
   State& GetState() { return mState; }
   const State& GetState() const { return mState; }
@@ -215,6 +220,10 @@ class EMission04 : public EMission {
   virtual float GetSceneSnowfall() const;
   virtual float GetTickSeconds() const;
   virtual bool IsGermanLanguage() const;
+  // Whether the sound registry plays sounds now, the wolves' 3D sounds and their random draws.
+  virtual bool AreSoundsOn() const;
+  virtual void PlayWolfSound(const char16_t* url, const eng::Vec3& position);
+  virtual int Random();
 
  private:
   void ReadTuning();
@@ -233,6 +242,24 @@ class EMission04 : public EMission {
   void CountCasualty(EPerson& person);
   void CheckReserves(EPerson& person);
   static void SetMusicLevel(float level);
+  // The last civilian, the last squad member that is no dog and the last rescue dog among the
+  // victims near the wolf (-1: none).
+  struct Victims {
+    int32_t civilian = -1;
+    int32_t squad = -1;
+    int32_t dog = -1;
+  };
+  Victims FindVictims(EPerson& wolf) const;
+  void AttackVictim(EPerson& wolf, EPerson& victim);
+  // The dog's handler calls it back (or the dog runs to the handler's vehicle), and the wolf
+  // attacks it.
+  void DefendDog(EPerson& wolf, EPerson& dog, bool trap);
+  bool BarkAtVehicles(EPerson& wolf);
+  void Howl(float& timer, EPerson& wolf);
+  // The safe zone sends the wolf home, with its whole pack.
+  void SendWolvesHome(int32_t wolfId);
 
   State mState;
+  float mRoamingHowlTimer = 0.0f;
+  float mTrapHowlTimer = 0.0f;
 };

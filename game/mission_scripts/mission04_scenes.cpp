@@ -1,5 +1,5 @@
 // EMission04's timed hints and freeze countdown, the cut-scenes, the dog teams, the evacuation
-// transports, the snowfall, the snowbank clearing and the wolves' entry points.
+// transports, the snowfall and the snowbank clearing.
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -281,13 +281,6 @@ float EMission04::GetTickSeconds() const { return GetSceneGameSession().GetTickL
 // Dog teams
 // =============================================================================================
 
-int32_t EMission04::OnActionStart(const char* className, EActionInfo* info) {
-  // The wolves' attack hints hang here.
-  (void)className;
-  (void)info;
-  return 0;
-}
-
 int32_t EMission04::OnActionEnd(const char* className, EActionInfo* info) {
   if (className == nullptr || info == nullptr) return 0;
   State& s = mState;
@@ -377,43 +370,3 @@ void EMission04::ReleaseBlockedObjects(const char16_t* zone) {
     blocked.erase(blocked.begin() + static_cast<std::ptrdiff_t>(i));
   }
 }
-
-// =============================================================================================
-// Wolves
-// =============================================================================================
-
-void EMission04::AddRoamingWolf(EPerson& wolf) {
-  RoamingWolf entry;
-  entry.home = eng::Vec3{wolf.mPosition.x, wolf.mPosition.y, wolf.mPosition.z};
-  entry.name = wolf.GetWideName();
-  entry.wolf = wolf.GetId();
-  mState.roamingWolves.push_back(entry);
-}
-
-void EMission04::AddTrapWolf(EPerson& wolf, int32_t spawnPoint) {
-  TrapWolf entry;
-  entry.spawnPoint = spawnPoint;
-  entry.wolf = wolf.GetId();
-  entry.position = eng::Vec3{wolf.mPosition.x, wolf.mPosition.y, wolf.mPosition.z};
-  mState.trapWolves.push_back(entry);
-  for (int i = 0; i < 5; ++i)
-    if (mState.wolfSpawnPoints[i] == spawnPoint && spawnPoint != -1) StartWolfCutscene(i + 1);
-}
-
-void EMission04::UpdateRoamingWolves() {}
-
-void EMission04::UpdateTrapWolves() {}
-
-void EMission04::OnTrigger(const char* triggerName, EGenericObject* object) {
-  (void)triggerName;
-  (void)object;
-}
-
-int32_t EMission04::OnPathEnd(Actor* path, EGenericObject* object) { return EMission::OnPathEnd(path, object); }
-
-void EMission04::OnPersonSpawned(EGenericObject* person, const char16_t* pathName) {
-  (void)person;
-  (void)pathName;
-}
-
-void EMission04::OnPersonDied(EPerson* person) { (void)person; }

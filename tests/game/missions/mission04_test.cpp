@@ -58,6 +58,16 @@ class SnowMission04 final : public EMission04 {
   void SetSnowfall(float intensity, bool visible) override { snowfall.emplace_back(intensity, visible); }
   float GetSceneSnowfall() const override { return sceneSnow; }
   float GetTickSeconds() const override { return tick; }
+  bool AreSoundsOn() const override { return soundsOn; }
+  void PlayWolfSound(const char16_t* url, const eng::Vec3& position) override {
+    (void)position;
+    sounds.push_back(BLWString(url).ToNarrow().GetText());
+  }
+  int Random() override { return 0; }
+
+ public:
+  bool soundsOn = false;
+  std::vector<std::string> sounds;
 };
 
 class Mission04Test : public MissionScriptFixture {
@@ -561,6 +571,105 @@ TEST_F(Mission04Test, TheHandlerTakesTheDogOutOfHisVehicleAndItsHintsEndWhenHeRe
   mission->OnActionEnd("EActionDogDig", &dig);
   mission->OnActionEnd("EActionDogDig", &dig);
   EXPECT_EQ(Count("HINT_M04_12"), 1u);
+}
+
+// --- Wolves ------------------------------------------------------------------------------------
+
+TEST_F(Mission04Test, APackAttacksTogetherAndOnlyAVictimTheTestAccepts) {
+  struct Case {
+    const char* what;
+    int role;  // of the person near the first wolf
+    bool injured;
+    bool attacked;
+  };
+  for (const Case& c : {Case{"a civilian", PRT_CIVILIAN, false, true}, Case{"a squad member", PRT_SQUAD, false, true},
+                        Case{"an injured civilian", PRT_CIVILIAN, true, false}}) {
+    SCOPED_TRACE(c.what);
+    BuildSquad();
+    EPerson* first = AddPerson("WR1", PRT_ANIMAL);
+    EPerson* second = AddPerson("WR1", PRT_ANIMAL);
+    EPerson* other = AddPerson("WR2", PRT_ANIMAL);
+    Place(first, 3000.0f, 3000.0f);
+    Place(second, 3500.0f, 3000.0f);
+    Place(other, 3100.0f, 3500.0f);
+    EPerson* victim = AddPerson("walker", c.role);
+    Place(victim, 3100.0f, 3000.0f);
+    if (c.injured) victim->mInjuryState = 1;
+    for (EPerson* person : {shooter, sharpShooter, doctor, paramedic, handler}) Place(person, -3000.0f, -3000.0f);
+    SnowMission04* mission = Start();
+    ASSERT_EQ(mission->GetState().roamingWolves.size(), 3u);
+    EXPECT_EQ(mission->IsWolfVictim(*victim), !c.injured);
+    mission->UpdateRoamingWolves();
+    EXPECT_EQ(first->HasAction("EActionWolfAttack"), c.attacked);
+    EXPECT_EQ(second->HasAction("EActionWolfAttack"), c.attacked) << "the pack goes along, though far away";
+    EXPECT_FALSE(other->HasAction("EActionWolfAttack")) << "another pack out of reach is not drawn in";
+    NewMap();
+  }
+}
+
+TEST_F(Mission04Test, TrapsFireOnceForAnUnhurtCivilianAndTheSafeZoneAndDangerAreaKeepTheFreezeList) {
+  BuildSquad();
+  auto* ws2 = static_cast<SpawnPoint*>(scene_->AddActor(new SpawnPoint(), false));
+  ws2->SetName(BLWString(u"WS2"));
+  EPerson* walker = AddPerson("Unnamed", PRT_CIVILIAN);
+  EPerson* hurt = AddPerson("hurt", PRT_CIVILIAN);
+  hurt->mInjuryState = 1;
+  EPerson* roof = AddPerson("T", PRT_CIVILIAN);
+  SnowMission04* mission = Start();
+  const EMission04::State& s = mission->GetState();
+  EXPECT_FALSE(ws2->mActive);
+  mission->OnTrigger("TW2", hurt);
+  mission->OnTrigger("TW2", doctor);
+  EXPECT_TRUE(s.trapWolves.empty()) << "neither an injured civilian nor a squad member fires a trap";
+  mission->OnTrigger("tw2", walker);
+  mission->OnTrigger("TW2", walker);
+  ASSERT_EQ(s.trapWolves.size(), 1u);
+  EXPECT_TRUE(ws2->mActive);
+  EXPECT_EQ(s.trapWolves[0].target, walker->GetId());
+  EXPECT_EQ(s.trapWolves[0].spawnPoint, ws2->GetId());
+  // The spawn point's wolf takes the entry and starts the cut-scene; a non-animal changes nothing.
+  EPerson* stranger = AddPerson("stranger", PRT_CIVILIAN);
+  mission->OnPersonSpawned(stranger, u"WP1");
+  EXPECT_EQ(s.trapWolves[0].wolf, -1);
+  EPerson* wolf = AddPerson("WP2", PRT_ANIMAL);
+  mission->OnPersonSpawned(wolf, u"WP2");
+  EXPECT_EQ(s.trapWolves[0].wolf, wolf->GetId());
+  EXPECT_FALSE(ws2->mActive);
+  EXPECT_TRUE(wolf->HasFlag(OF_SHOOTABLE));
+  EXPECT_TRUE(s.wolfCutscenePlayed) << "the first registration plays the wolf cut-scene (from the stranger's WP1)";
+  // A dead trap wolf re-arms its spawn point with an entry that has no victim.
+  mission->OnPersonDied(wolf);
+  ASSERT_EQ(s.trapWolves.size(), 1u);
+  EXPECT_EQ(s.trapWolves[0].wolf, -1);
+  EXPECT_EQ(s.trapWolves[0].target, -1);
+  EXPECT_EQ(s.trapWolves[0].spawnPoint, ws2->GetId());
+  EXPECT_TRUE(ws2->mActive);
+  // The safe zone takes a person off the freeze list; the danger area puts a civilian on it once.
+  ASSERT_EQ(s.endangered, std::vector<int32_t>{roof->GetId()});
+  mission->OnTrigger("nowolf", roof);
+  EXPECT_TRUE(s.endangered.empty());
+  mission->OnTrigger("dangerousAreaBegins", walker);
+  mission->OnTrigger("dangerousAreaBegins", walker);
+  mission->OnTrigger("dangerousAreaBegins", doctor);
+  EXPECT_EQ(s.endangered, std::vector<int32_t>{walker->GetId()}) << "an unhurt squad member is not endangered";
+}
+
+TEST_F(Mission04Test, HowlTimersBelongToTheMissionAndStayBelowZeroWhileSoundsAreOff) {
+  BuildSquad();
+  for (float x : {3000.0f, 3500.0f, 4000.0f}) Place(AddPerson("WR3", PRT_ANIMAL), x, 3000.0f);
+  SnowMission04* mission = Start();
+  mission->tick = 0.05f;
+  mission->UpdateRoamingWolves();
+  EXPECT_FLOAT_EQ(mission->GetRoamingHowlTimer(), -0.15f) << "each eligible wolf lowers the shared timer";
+  EXPECT_TRUE(mission->sounds.empty());
+  mission->soundsOn = true;
+  mission->UpdateRoamingWolves();
+  ASSERT_EQ(mission->sounds.size(), 1u);
+  EXPECT_EQ(mission->sounds[0], "mod:Audio/FX/Animals/wolf04.WAV");
+  EXPECT_GT(mission->GetRoamingHowlTimer(), 14.0f);
+  auto* fresh = new SnowMission04();
+  EXPECT_FLOAT_EQ(fresh->GetRoamingHowlTimer(), 0.0f) << "a new game does not inherit the timers";
+  EXPECT_FLOAT_EQ(fresh->GetTrapHowlTimer(), 0.0f);
 }
 
 // --- Save data ---------------------------------------------------------------------------------
