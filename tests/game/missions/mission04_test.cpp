@@ -654,6 +654,38 @@ TEST_F(Mission04Test, TrapsFireOnceForAnUnhurtCivilianAndTheSafeZoneAndDangerAre
   EXPECT_EQ(s.endangered, std::vector<int32_t>{walker->GetId()}) << "an unhurt squad member is not endangered";
 }
 
+TEST_F(Mission04Test, AnAttackedDogIsCalledBackByItsHandlerOrRunsToHisVehicle) {
+  struct Case {
+    const char* what;
+    bool handlerInVehicle;
+  };
+  for (const Case& c : {Case{"the handler stands unhurt nearby", false}, Case{"the handler sits hurt in his car", true}}) {
+    SCOPED_TRACE(c.what);
+    BuildSquad();
+    EPerson* dog = AddPerson("dog", PRT_SQUAD);
+    dog->GetRole()->mIsRescueDog = true;
+    EPerson* wolf = AddPerson("WR1", PRT_ANIMAL);
+    EVehicle* car = AddVehicle("dogcar", EMission04::kTypeDogReserve, 1, 1);
+    Place(wolf, 3000.0f, 3000.0f);
+    Place(dog, 3100.0f, 3000.0f);
+    Place(handler, 3600.0f, 3000.0f);
+    Place(car, 2000.0f, 3000.0f);
+    for (EPerson* person : {shooter, sharpShooter, doctor, paramedic}) Place(person, -3000.0f, -3000.0f);
+    SnowMission04* mission = Start();
+    mission->GetState().dogTeams.push_back({dog->GetId(), handler->GetId()});
+    if (c.handlerInVehicle) {
+      handler->mInjuryState = 1;
+      handler->SetVehicleId(car->GetId());
+    }
+    mission->UpdateRoamingWolves();
+    EXPECT_TRUE(wolf->HasAction("EActionWolfAttack"));
+    EXPECT_TRUE(wolf->HasAction("EActionWait")) << "the wolf waits after biting the dog";
+    EXPECT_EQ(handler->HasAction("EActionCallDog"), !c.handlerInVehicle);
+    EXPECT_EQ(dog->HasActions(), c.handlerInVehicle);
+    NewMap();
+  }
+}
+
 TEST_F(Mission04Test, HowlTimersBelongToTheMissionAndStayBelowZeroWhileSoundsAreOff) {
   BuildSquad();
   for (float x : {3000.0f, 3500.0f, 4000.0f}) Place(AddPerson("WR3", PRT_ANIMAL), x, 3000.0f);
