@@ -440,8 +440,9 @@ void EMission04::OnPersonInjured(EPerson* person) {
   State& s = mState;
   const char16_t* name = person->GetWideName().GetText();
   if (const int kind = Mission04UnitKind(*person); kind >= 0) --s.units[kind];
-  if (mission_names::Equals(names::kPersonPOnHouse, name) || mission_names::Equals(names::kPersonT, name) ||
-      mission_names::Equals(names::kPersonUnnamed, name))
+  if (person->GetRoleType() == PRT_CIVILIAN &&
+      (mission_names::Equals(names::kPersonPOnHouse, name) || mission_names::Equals(names::kPersonT, name) ||
+       mission_names::Equals(names::kPersonUnnamed, name)))
     --s.civiliansToEvacuate;
   if (mission_names::HasPrefix(name, names::kPrefixWR)) {
     person->ClearActions();

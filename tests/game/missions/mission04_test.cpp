@@ -505,11 +505,16 @@ TEST_F(Mission04Test, TheTransportsLeaveOnceTheLastCivilianIsAboardAndTheSnowFad
   BuildSquad();
   EPerson* roof = AddPerson("pOnHouse", PRT_CIVILIAN);
   EPerson* walker = AddPerson("Unnamed", PRT_CIVILIAN);
+  EPerson* casualty = AddPerson("Unnamed", PRT_CIVILIAN);
   EVehicle* loaded = AddVehicle("bus", EMission04::kTypeEvacuation, 0, 4);
   EVehicle* empty = AddVehicle("bus2", EMission04::kTypeEvacuation, 0, 4);
   SnowMission04* mission = Start();
   mission->sceneSnow = 0.0f;
   const EMission04::State& s = mission->GetState();
+  EXPECT_EQ(s.civiliansToEvacuate, 3);
+  // A civilian casualty no longer waits for the transport; a squad member of the name counts not.
+  mission->OnPersonInjured(casualty);
+  mission->OnPersonInjured(AddPerson("Unnamed", PRT_SQUAD));
   EXPECT_EQ(s.civiliansToEvacuate, 2);
   ASSERT_TRUE(loaded->AddTransported(roof));
   mission->OnFollowerPutInCar(roof);
