@@ -13,6 +13,7 @@
 #include "baselib/devices.h"
 #include "baselib/filesystem.h"
 #include "game/actions/action.h"
+#include "game/actors/path.h"
 #include "game/actors/spawn_point.h"
 #include "game/actors/virtual_object.h"
 #include "game/mission_scripts/mission04.h"
@@ -689,6 +690,53 @@ TEST_F(Mission04Test, AnAttackedDogIsCalledBackByItsHandlerOrRunsToHisVehicle) {
     EXPECT_EQ(dog->HasActions(), c.handlerInVehicle);
     NewMap();
   }
+}
+
+TEST_F(Mission04Test, ASafeZoneSendsThePackHomeForThreeSecondsAndATrapWolfGoesForItsVictimAtThePathEnd) {
+  BuildSquad();
+  EPerson* first = AddPerson("WR1", PRT_ANIMAL);
+  EPerson* second = AddPerson("WR1", PRT_ANIMAL);
+  Place(first, 3000.0f, 3000.0f);
+  Place(second, 3600.0f, 3000.0f);
+  for (EPerson* person : {shooter, sharpShooter, doctor, paramedic, handler}) Place(person, -3000.0f, -3000.0f);
+  SnowMission04* mission = Start();
+  const EMission04::State& s = mission->GetState();
+  mission->OnTrigger("NOWOLF", first);
+  ASSERT_EQ(s.roamingWolves.size(), 2u);
+  EXPECT_TRUE(s.roamingWolves[0].returning && s.roamingWolves[1].returning) << "the whole pack goes home";
+  EXPECT_TRUE(second->HasActions());
+  // On its way home a victim comes near: ignored until the cool-down has passed.
+  first->ClearActions();
+  EPerson* walker = AddPerson("walker", PRT_CIVILIAN);
+  Place(walker, 3100.0f, 3000.0f);
+  mission->tick = 1.0f;
+  mission->UpdateRoamingWolves();
+  EXPECT_FALSE(first->HasAction("EActionWolfAttack"));
+  mission->tick = 2.5f;
+  mission->UpdateRoamingWolves();
+  EXPECT_FALSE(s.roamingWolves[0].returning);
+  EXPECT_TRUE(first->HasAction("EActionWolfAttack"));
+
+  // A trap wolf at the end of its path goes for the civilian who fired the trap.
+  auto* ws1 = static_cast<SpawnPoint*>(scene_->AddActor(new SpawnPoint(), false));
+  ws1->SetName(BLWString(u"WS1"));
+  mission->GetState().wolfSpawnPoints[0] = ws1->GetId();
+  mission->OnTrigger("TW1", walker);
+  EPerson* trapWolf = AddPerson("trapwolf", PRT_ANIMAL);
+  Place(trapWolf, 3300.0f, 3000.0f);
+  mission->OnPersonSpawned(trapWolf, u"wp1");
+  ASSERT_EQ(s.trapWolves.size(), 1u);
+  EXPECT_EQ(s.trapWolves[0].wolf, trapWolf->GetId());
+  auto* path = static_cast<EPath*>(scene_->AddActor(new EPath(), false));
+  path->SetName(BLWString(u"WP1"));
+  auto* other = static_cast<EPath*>(scene_->AddActor(new EPath(), false));
+  other->SetName(BLWString(u"road"));
+  EXPECT_EQ(mission->OnPathEnd(other, trapWolf), 0);
+  EXPECT_FLOAT_EQ(s.trapWolves[0].position.x, 0.0f) << "another path's end is none of the trap's";
+  EXPECT_EQ(mission->OnPathEnd(path, trapWolf), 0);
+  EXPECT_FLOAT_EQ(s.trapWolves[0].position.x, 3300.0f);
+  EXPECT_TRUE(trapWolf->HasAction("EActionWolfAttack"));
+  EXPECT_TRUE(trapWolf->HasAction("EActionWait"));
 }
 
 TEST_F(Mission04Test, HowlTimersBelongToTheMissionAndStayBelowZeroWhileSoundsAreOff) {
