@@ -423,7 +423,8 @@ bool PlayerConditionKnown(const std::vector<std::string>& words) {
   if (kind == "timer") return words.size() == 3 && (words[2] == "running" || words[2] == "stopped");
   if (kind == "counter")
     return words.size() >= 4 && PlayerIsOperator(words[words.size() - 2]) && PlayerNumber(words.back(), number);
-  if (kind == "rain") return words.size() == 3 && PlayerIsOperator(words[1]) && PlayerNumber(words[2], number);
+  if (kind == "rain" || kind == "snow")
+    return words.size() == 3 && PlayerIsOperator(words[1]) && PlayerNumber(words[2], number);
   if (kind == "achievement") return words.size() == 2 && PlayerNumber(words[1], number);
   if (kind == "fires")
     return words.size() == 5 && words[1] == "of" && PlayerIsOperator(words[3]) && PlayerNumber(words[4], number);
@@ -979,14 +980,18 @@ bool MissionPlayer::Holds(const std::vector<std::string>& words, std::string& wh
     why = "timer " + words[1] + (running ? " running" : " not running");
     return false;
   }
-  if (kind == "rain") {
+  if (kind == "rain" || kind == "snow") {
     const EScene* scene = EScene::Get();
-    const double rain = scene != nullptr && scene->mRain != nullptr ? scene->mRain->GetIntensity() : 0.0;
+    double value = 0.0;
+    if (scene != nullptr && kind == "rain" && scene->mRain != nullptr) value = scene->mRain->GetIntensity();
+    // The snowfall counts only while it is shown.
+    if (scene != nullptr && kind == "snow" && scene->mSnow != nullptr && scene->mSnow->IsVisible())
+      value = scene->mSnow->GetIntensity();
     PlayerNumber(words[2], number);
     char seen[64];
-    std::snprintf(seen, sizeof(seen), "rain is %.4f", rain);
+    std::snprintf(seen, sizeof(seen), "%s is %.4f", kind.c_str(), value);
     why = seen;
-    return PlayerCompare(rain, words[1], number);
+    return PlayerCompare(value, words[1], number);
   }
   if (kind == "actor" && PlayerIsActorLife(words)) {
     const std::vector<std::string> selector(words.begin() + 1, words.end() - 3);

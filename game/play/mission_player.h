@@ -100,7 +100,7 @@
 // Conditions: "result N", "mission N" (the running mission's campaign index), "hint ID",
 // "message NAME", "objective ID present|solved", "cutscene on|off", "timer NAME running|stopped" (a named timer of the mission),
 // "sound URL playing" (a slot of the sound registry plays the sample of the url), "counter NAME OP N",
-// "rain OP X" (OP one of < <= == >= > !=; NAME may hold spaces), "actor SEL hidden|shown|gone|burning|injured|burnt|intact" (shown: found and not
+// "rain OP X", "snow OP X" (the shown snowfall; OP one of < <= == >= > !=; NAME may hold spaces), "actor SEL hidden|shown|gone|burning|injured|burnt|intact" (shown: found and not
 // hidden, such as a passenger out of his car again; burnt: burnt out; intact: neither burnt at
 // all nor burning nor a wreck), "actor SEL wrecked" (a vehicle made a wreck), "actor SEL found" (a person a rescue dog has found: a
 // missing person the dog uncovered), "actor SEL present|idle|landed|loaded" (found;

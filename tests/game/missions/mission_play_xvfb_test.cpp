@@ -2,7 +2,9 @@
 // zun_xvfb_run) plays sandbox_rain_shot.play: with the rain stopped it takes the picture "dry",
 // with the rain raised by F2 to its full strength the picture "rain", both into the test's output
 // folder, and ends 0. The rain's light streaks change the scene: many of its pixels differ
-// clearly from the dry picture, and many are brighter in every channel.
+// clearly from the dry picture, and many are brighter in every channel. The winter rescue's start
+// (mission04_start.play) takes the picture "snow" while the snow still falls after the intro and
+// "clear" from the same camera once it has faded out: the white flakes brighten many pixels.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -45,6 +47,34 @@ TEST(MissionPlayWindow, TheRainShotAfterF2ShowsTheRain) {
   }
   EXPECT_GT(changed, total / 50) << "the rain left the scene as it was";
   EXPECT_GT(brighter, total / 300) << "no light streaks of rain";
+}
+
+TEST(MissionPlayWindow, TheSnowShotOfTheWinterRescueShowsTheSnowfall) {
+  const std::filesystem::path output = std::filesystem::path(ZUN_TEST_OUTPUT) / "play_shots_mission04";
+  const apptest::PlayWindowRun run =
+      apptest::PlayScriptInWindow(child::GameProgram(ZUN_BINARY), std::string(ZUN_PLAY_DIR) + "/mission04_start.play", output);
+  ASSERT_TRUE(run.exited) << run.logTail;
+  ASSERT_EQ(run.code, 0) << run.logTail;
+
+  const eng::Image snow = apptest::ReadPlayPicture(output / "snow.png");
+  const eng::Image clear = apptest::ReadPlayPicture(output / "clear.png");
+  ASSERT_EQ(snow.GetWidth(), clear.GetWidth());
+  ASSERT_EQ(snow.GetHeight(), clear.GetHeight());
+  ASSERT_GE(snow.GetHeight(), 420);
+  // Within the scene below the top bar and above the bottom panels: pixels the flakes made
+  // brighter by more than 24 levels in every channel. The snow still falls at some three
+  // quarters of its strength there; its flakes brighten some 0.3 % of the pixels.
+  int brighter = 0;
+  int total = 0;
+  for (int y = 40; y < 420; ++y) {
+    for (int x = 0; x < 770; ++x) {
+      const eng::Color a = clear.GetPixel(x, y);
+      const eng::Color b = snow.GetPixel(x, y);
+      ++total;
+      if (b.r - a.r > 24 && b.g - a.g > 24 && b.b - a.b > 24) ++brighter;
+    }
+  }
+  EXPECT_GT(brighter, total / 600) << "no snowflakes in the snow picture";
 }
 
 }  // namespace

@@ -885,6 +885,7 @@ const ShippedMap kShippedMaps[] = {
     {"missions/missionzkq_02.xml", 17},
     {"missions/missionzkq_03.xml", 18}, {"missions/missionzkq_04.xml", 19},
     {"missions/missiond01.xml", 13},
+    {"missions/mission04.xml", 4},
 };
 
 // The engines that stand on a map as props beside the firefighters the map places for them: no
@@ -892,6 +893,8 @@ const ShippedMap kShippedMaps[] = {
 const std::pair<const char*, const char*> kCrewlessProps[] = {
     {"default.xml", "fire engine"},
     {"missions/sandbox.xml", "fire engine"},
+    // The winter rescue's evacuation bus waits in the village for the civilians; no unit orders it.
+    {"missions/mission04.xml", "evacuation bus"},
 };
 
 TEST_F(UnitCatalogueTest, EverySquadVehicleOfTheShippedMapsBringsTheCrewOfItsUnit) {
