@@ -303,5 +303,9 @@ class EMissionKalen04 : public EMission {
   std::vector<int32_t> mCandidatesBA;
   BLRandom mRandom;
   bool mRandomSeeded = false;
+  // The zone's contents and what the units cool or extinguish, this tick (kept to spare their
+  // allocations each tick).
+  std::vector<Actor*> mZoneContents;
+  std::vector<int32_t> mTendedTargets;
   bool mProgressWindowOpened = false;
 };

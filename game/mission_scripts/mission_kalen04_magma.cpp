@@ -4,7 +4,6 @@
 // calm and aggressive by the number of units cooling it, the damage an aggressive pool does in
 // its zone, and the magma objects that ignite again while nobody cools them.
 #include <algorithm>
-#include <unordered_set>
 
 #include "audio/music.h"
 #include "audio/soundsystem.h"
@@ -290,7 +289,9 @@ void EMissionKalen04::UpdateAggressivePool() {
   // 1. What stands in the zone.
   if (VirtualObject* zone = Kalen04MagmaZone(s.magmaZone)) {
     zone->CheckObjects(kKalen04MagmaKinds);
-    const std::vector<Actor*> found = zone->GetFoundObjects();
+    // A copy: what the damage sets off may ask the zone again.
+    std::vector<Actor*>& found = mZoneContents;
+    found.assign(zone->GetFoundObjects().begin(), zone->GetFoundObjects().end());
     const float ticks = Kalen04MagmaTicksPerSecond();
     for (Actor* actor : found) {
       if (EPerson* person = ToPerson(actor)) {
@@ -323,17 +324,18 @@ void EMissionKalen04::UpdateAggressivePool() {
     }
   }
   // 2. What every unit cools or extinguishes now.
-  std::unordered_set<int32_t> targets;
-  for (const ActorRegistry* registry : {&scene->mVehicles, &scene->mPersons}) {
-    for (auto* node = registry->First(); node != nullptr; node = registry->Next(node)) {
-      EGenericObject* unit = node->mValue != nullptr ? scene->FindGenericObject(node->mValue->GetId()) : nullptr;
-      EAction* action = unit != nullptr ? unit->GetCurrentAction() : nullptr;
-      if (action == nullptr) continue;
-      if (Kalen04MagmaIsClass(action->GetName(), "EActionCool") ||
-          Kalen04MagmaIsClass(action->GetName(), "EActionExtinguish"))
-        targets.insert(Kalen04MagmaTarget(action));
-    }
-  }
+  std::vector<int32_t>& targets = mTendedTargets;
+  targets.clear();
+  const auto collect = [&targets](EGenericObject* unit) {
+    EAction* action = unit != nullptr ? unit->GetCurrentAction() : nullptr;
+    if (action == nullptr) return;
+    if (Kalen04MagmaIsClass(action->GetName(), "EActionCool") || Kalen04MagmaIsClass(action->GetName(), "EActionExtinguish"))
+      targets.push_back(Kalen04MagmaTarget(action));
+  };
+  for (auto* node = scene->mVehicles.First(); node != nullptr; node = scene->mVehicles.Next(node))
+    collect(ToVehicle(node->mValue));
+  for (auto* node = scene->mPersons.First(); node != nullptr; node = scene->mPersons.Next(node))
+    collect(ToPerson(node->mValue));
   // 3. A magma object nobody tends ignites again once its cooldown ran out.
   const float step = GetMissionHost().GetTickLength();
   if (s.magmaCooldowns.size() < s.magmaObjects.size()) s.magmaCooldowns.resize(s.magmaObjects.size(), 0.0f);
@@ -341,7 +343,7 @@ void EMissionKalen04::UpdateAggressivePool() {
     EGenericObject* object = Kalen04MagmaObject(s.magmaObjects[i]);
     if (object == nullptr || object->IsBurning()) continue;
     float& cooldown = s.magmaCooldowns[i];
-    if (targets.count(s.magmaObjects[i]) != 0) {
+    if (std::find(targets.begin(), targets.end(), s.magmaObjects[i]) != targets.end()) {
       cooldown = mIgniteCooldown;
     } else if (cooldown > 0.0f) {
       cooldown -= step;
