@@ -1,7 +1,9 @@
 // The program itself, headless with one tick a frame, plays the current edition's fourth campaign
 // mission's start (play/kalen04_start.play) through ZUN_PLAY_SCRIPT: the mission starts from its
 // campaign entry on its map, the derrick window opens at 0 %, only the chosen trapped persons
-// stay, and the intro's flights play to their end with the first two objectives listed.
+// stay, and the intro's flights play to their end with the first two objectives listed; then
+// play/kalen04_cranes.play: the two cranes drive to the debris and free the four trapped persons,
+// which solves objective 1 once with its supervisor message.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -13,6 +15,7 @@
 namespace {
 
 const std::string kKalen04Script = std::string(ZUN_PLAY_DIR) + "/kalen04_start.play";
+const std::string kKalen04CranesScript = std::string(ZUN_PLAY_DIR) + "/kalen04_cranes.play";
 
 TEST(Kalen04PlayProgram, OnlyTheChosenTrappedPersonsStayAndTheIntroEndsWithTheObjectives) {
   const missionplay::Run run = missionplay::RunPlay(kKalen04Script);
@@ -28,6 +31,18 @@ TEST(Kalen04PlayProgram, OnlyTheChosenTrappedPersonsStayAndTheIntroEndsWithTheOb
   // Listed once each, neither solved: the trapped persons wait under their debris.
   EXPECT_EQ(std::count(events.begin(), events.end(), "objective MX04_OBJECTIVE_01"), 1);
   EXPECT_EQ(std::count(events.begin(), events.end(), "objective MX04_OBJECTIVE_02"), 1);
+}
+
+TEST(Kalen04PlayProgram, TheCranesFreeTheTrappedPersonsAndSolveTheFirstObjectiveOnce) {
+  const missionplay::Run run = missionplay::RunPlay(kKalen04CranesScript, 8000);
+  EXPECT_EQ(run.code, 0);
+  ASSERT_FALSE(run.lines.empty());
+  EXPECT_EQ(run.lines.back(), "PLAY PASSED");
+  const std::vector<std::string> events = missionplay::Events(run);
+  EXPECT_EQ(std::count(events.begin(), events.end(), "objective MX04_OBJECTIVE_01 solved"), 1);
+  EXPECT_EQ(std::count(events.begin(), events.end(), "message M04_tvkalen_superv_obj01"), 1);
+  EXPECT_EQ(std::count(events.begin(), events.end(), "objective MX04_OBJECTIVE_02 solved"), 0)
+      << "the freed persons still wait for care";
 }
 
 }  // namespace
