@@ -4208,6 +4208,17 @@ bool WriteMagmaPool(const std::string& path) {
   return model.Write(path, "magmapool01");
 }
 
+// "Objects/Misc/magmarock01": a lump of molten rock 140 across thrown up from the pool, black
+// crust with glowing cracks.
+bool WriteMagmaRock(const std::string& path) {
+  GameModel model;
+  const int crust = model.Paint("magmarock01 crust", 0.1f, 0.08f, 0.07f, 0.9f);
+  const int glow = model.Paint("magmarock01 glow", 1.0f, 0.4f, 0.05f, 0.3f);
+  model.Ball(crust, {0, 0, 40}, {70, 60, 42}, 0.3f);
+  model.Ball(glow, {10, -5, 12}, {62, 52, 14}, 0.1f);
+  return model.Write(path, "magmarock01");
+}
+
 // "Objects/Misc/earthcrack01": the ground torn open, 1200 long along x: two dark ridges of
 // thrown-up earth beside a jagged glowing rift.
 bool WriteEarthCrack(const std::string& path) {
@@ -4335,7 +4346,8 @@ int WritePrototypeModels(const std::string& dir, const char* stampPath) {
   // What hangs from the helicopters' ropes.
   ok = ok && WriteRescueParts(dir);
   // The drilling site's magma pool and the crack that opens before it erupts.
-  ok = ok && WriteMagmaPool(dir + "/Objects/Misc/magmapool01.glb") && WriteEarthCrack(dir + "/Objects/Misc/earthcrack01.glb");
+  ok = ok && WriteMagmaPool(dir + "/Objects/Misc/magmapool01.glb") && WriteEarthCrack(dir + "/Objects/Misc/earthcrack01.glb") &&
+       WriteMagmaRock(dir + "/Objects/Misc/magmarock01.glb");
   // The vehicles' wreck.
   std::filesystem::create_directories(dir + "/Objects/Wrecks", error);
   ok = ok && WriteWreck(dir + "/Objects/Wrecks/wreck01.glb");
