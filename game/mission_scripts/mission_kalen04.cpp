@@ -423,27 +423,6 @@ void EMissionKalen04::Tick() {
   GetMissionHost().ShowDerrickProgress(mState.progress);
 }
 
-void EMissionKalen04::UpdateMagmaPool() {
-  // Outside the magma phase the repeating eruption effect stays stopped.
-  if (!mState.magmaPhase && mTimers.IsRunning("startparticlehigh")) mTimers.Stop("startparticlehigh");
-}
-
-void EMissionKalen04::SetMagmaPoolSound(bool hot, bool visible) {
-  (void)hot;
-  EScene* scene = EScene::Get();
-  if (scene == nullptr) return;
-  // The pool's sound area: hidden, its sound is not heard (the hot and the cold loop come with
-  // the pool's behaviour).
-  for (auto* node = scene->mAmbientPolygons.First(); node != nullptr; node = scene->mAmbientPolygons.Next(node)) {
-    Actor* actor = node->mValue;
-    if (actor == nullptr || !Kalen04SameName(actor->GetName().GetText(), "ambient_magmapool")) continue;
-    if (visible)
-      actor->Show();
-    else
-      actor->Hide();
-  }
-}
-
 void EMissionKalen04::StartFlight(int flight, bool withCutscene) {
   EMissionCameraFlight run = mState.flights[flight];
   run.Start(withCutscene);
@@ -471,27 +450,6 @@ void EMissionKalen04::StartMagmaCutscene() {
   if (GameCamera* camera = GetCameraController()) camera->BeginCutscene(true, false);
   StartFlight(kFlightMagmaPoolGoto, true);
   mState.cutsceneState = kStateMagmaPoolGoto;
-}
-
-void EMissionKalen04::StartEruption() {
-  StartFlight(kFlightMagmaPool, false);
-  mState.cutsceneState = kStateMagmaPool;
-  mState.magmaPhase = true;
-}
-
-void EMissionKalen04::EndMagmaCutscene() {
-  State& s = mState;
-  EndLetterbox(0.0f);
-  if (GameCamera* camera = GetCameraController()) camera->EndCutscene(false, 0.0f);
-  s.cutsceneState = kStateNone;
-  GetMissionHost().ShowMouseCursor();
-  s.poolAggressive = true;
-  if (EGenericObject* pool = Kalen04Object(s.magmaPool)) pool->mTraceAccuracy = 2;
-  if (EGenericObject* crack = Kalen04Object(s.earthCrack)) crack->mTraceAccuracy = 0;
-  SetMagmaPoolSound(true, true);
-  mTimers.Restart("M04_tvkalen_hint05");
-  mTimers.Restart("M04_tvkalen_hint11");
-  PlaySupervisorMessage("M04_tvkalen_superv_obj03");
 }
 
 void EMissionKalen04::OnTimer(const char* name, float seconds) {
@@ -525,6 +483,8 @@ void EMissionKalen04::OnTimer(const char* name, float seconds) {
       s.flags[kFlagRopeLiftDone] = true;
       PlayHint("M04_tvkalen_hint11");
     }
+  } else {
+    OnEruptionTimer(name);
   }
 }
 

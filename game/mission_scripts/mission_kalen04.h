@@ -20,6 +20,7 @@
 
 #include "baselib/blstring.h"
 #include "baselib/random.h"
+#include "engine/math.h"
 #include "game/missions/mission.h"
 #include "game/missions/mission_services.h"
 
@@ -201,17 +202,50 @@ class EMissionKalen04 : public EMission {
   void AddObjectives();
   void RegisterSupplyHints();
 
-  // The cut-scenes' entry points. The magma pool's behaviour in the zone (damage, cooling,
-  // run-away civilians, eruption effects) hangs off StartEruption, EndMagmaCutscene and
-  // UpdateMagmaPool.
+  // The cut-scenes: the intro ends with the objectives; the magma cut-scene's first flight ends
+  // in the eruption, its second in the magma phase with an aggressive pool.
   void EndIntro();
   void StartMagmaCutscene();
   void StartEruption();
   void EndMagmaCutscene();
-  // The magma pool's work of one tick (nothing outside the magma phase).
+  // The magma work of one tick: the aggressive pool's damage (only outside cut-scenes), the
+  // cooling, and the next run-away worker's release timer.
   void UpdateMagmaPool();
-  // Shows or hides the pool's ambient polygon; `hot` picks the raging or the calm loop.
+  // Fewer than two units cooling the pool: a calm pool flares up after "TimeMagmapoolWeakToAggressiv"
+  // seconds; two or more cooling without a break calm an aggressive pool after
+  // "TimeMagmapoolAggressivToWeak". At most one unit that stopped cooling leaves the list a tick.
+  void UpdateCooling();
+  // Everything the aggressive pool does in its zone in one tick.
+  void UpdateAggressivePool();
+  // The low effects whose particles ended start again.
+  void RestartLowEffects();
+  // One worker of the run-away list, picked by the mission's generator, starts to flee.
+  void ReleaseRunaway();
+  // A flare: one high effect whose particles ended, picked by the mission's generator in up to
+  // 100 tries, starts again.
+  void StartHighEffect();
+  // The high effect the flare would start (-1 when 100 tries found none).
+  int32_t PickHighEffect();
+  // Shows the pool's ambient polygon with the hot or the cold loop, or hides it.
   void SetMagmaPoolSound(bool hot, bool visible);
+  // The camera's shake offset at the application time (none before the shake started).
+  eng::Vec3 ShakeOffsetAt(double now) const;
+
+  // Hooks of the magma phase.
+  void OnCameraUpdate(ESceneCamera* camera) override;
+  // A unit that starts to cool the pool joins the cooling units; always 0.
+  int32_t OnActionStart(const char* className, EActionInfo* info) override;
+  // Always true; the first destroyed magma object of an aggressive pool plays a hint.
+  bool IsDestructionAllowed(EGenericObject* object) override;
+  // The held-back vehicles stay hidden until the magma phase runs outside cut-scenes.
+  bool IsShowAllowed(int32_t objectId) override;
+  // For the drone-scan sign: 1 calm, 3 aggressive for the magma objects and what stands in the
+  // zone (0 for persons in an aggressive zone and for everything else).
+  int32_t GetEntryPointState(int32_t id) override;
+  // Flights to the pool keep 1200 units away.
+  bool OverrideFlightTarget(EGenericObject* object, float& tolerance) override;
+  // The pool takes commands that would refuse it.
+  bool IsCommandTargetAllowed(EGenericObject* unit, EGenericObject* target, int32_t value) override;
 
   // The fail reason of the set fail flags: the last set one in table order wins.
   int32_t CurrentFailReason() const;
@@ -241,6 +275,8 @@ class EMissionKalen04 : public EMission {
   void StartFlight(int flight, bool withCutscene);
   void AddProgress(int32_t points);
   void PlayHintOnce(int flag, const char* hint);
+  // The eruption's timers, the flare and the run-away release (false: not one of them).
+  bool OnEruptionTimer(const char* name);
   // Puts the magma pool into the scene grid (and, in the magma phase, gives it trace detail 2).
   void EnterPoolIntoGrid();
 
@@ -267,5 +303,9 @@ class EMissionKalen04 : public EMission {
   std::vector<int32_t> mCandidatesBA;
   BLRandom mRandom;
   bool mRandomSeeded = false;
+  // The zone's contents and what the units cool or extinguish, this tick (kept to spare their
+  // allocations each tick).
+  std::vector<Actor*> mZoneContents;
+  std::vector<int32_t> mTendedTargets;
   bool mProgressWindowOpened = false;
 };

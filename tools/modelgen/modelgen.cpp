@@ -4185,6 +4185,60 @@ bool WriteStreetTrafficLight(const std::string& path) {
   return model.Write(path, "trafficlight01");
 }
 
+// "Objects/Misc/magmapool01": a pool of molten rock 1000 across: a rim of dark, cooled rock
+// around a glowing orange surface whose middle burns yellow, with black crusts drifting on it.
+bool WriteMagmaPool(const std::string& path) {
+  GameModel model;
+  const int rock = model.Paint("magmapool01 rock", 0.13f, 0.11f, 0.1f, 0.95f);
+  const int lava = model.Paint("magmapool01 lava", 1.0f, 0.38f, 0.04f, 0.3f);
+  const int core = model.Paint("magmapool01 core", 1.0f, 0.82f, 0.28f, 0.2f);
+  const int crust = model.Paint("magmapool01 crust", 0.08f, 0.06f, 0.05f, 0.9f);
+  model.Upright(rock, 0, 0, 0, 40, 560, 510, 24);
+  model.Upright(lava, 0, 0, 0, 46, 480, 480, 24);
+  model.Upright(core, 30, -20, 0, 50, 230, 200, 18);
+  const struct {
+    float x, y, rx, ry;
+  } crusts[] = {{-260, 140, 70, 45}, {220, 250, 55, 35}, {310, -180, 80, 50}, {-150, -300, 60, 40}, {-350, -60, 40, 30}};
+  for (const auto& c : crusts) model.Ball(crust, {c.x, c.y, 48}, {c.rx, c.ry, 8}, 0.25f);
+  // Rocks thrown up on the rim.
+  for (int k = 0; k < 10; ++k) {
+    const float a = 2.0f * kPi * static_cast<float>(k) / 10.0f + 0.3f;
+    model.Ball(rock, {545 * std::cos(a), 545 * std::sin(a), 30}, {45, 35, 30}, 0.3f);
+  }
+  return model.Write(path, "magmapool01");
+}
+
+// "Objects/Misc/magmarock01": a lump of molten rock 140 across thrown up from the pool, black
+// crust with glowing cracks.
+bool WriteMagmaRock(const std::string& path) {
+  GameModel model;
+  const int crust = model.Paint("magmarock01 crust", 0.1f, 0.08f, 0.07f, 0.9f);
+  const int glow = model.Paint("magmarock01 glow", 1.0f, 0.4f, 0.05f, 0.3f);
+  model.Ball(crust, {0, 0, 40}, {70, 60, 42}, 0.3f);
+  model.Ball(glow, {10, -5, 12}, {62, 52, 14}, 0.1f);
+  return model.Write(path, "magmarock01");
+}
+
+// "Objects/Misc/earthcrack01": the ground torn open, 1200 long along x: two dark ridges of
+// thrown-up earth beside a jagged glowing rift.
+bool WriteEarthCrack(const std::string& path) {
+  GameModel model;
+  const int earth = model.Paint("earthcrack01 earth", 0.24f, 0.18f, 0.13f, 0.95f);
+  const int glow = model.Paint("earthcrack01 glow", 1.0f, 0.42f, 0.06f, 0.3f);
+  const float zig[] = {0, 30, -25, 40, -10, 35, -30, 20, 0};
+  const int parts = static_cast<int>(sizeof(zig) / sizeof(zig[0])) - 1;
+  for (int i = 0; i < parts; ++i) {
+    const float x0 = -600.0f + 1200.0f * static_cast<float>(i) / static_cast<float>(parts);
+    const float x1 = -600.0f + 1200.0f * static_cast<float>(i + 1) / static_cast<float>(parts);
+    const float y = 0.5f * (zig[i] + zig[i + 1]);
+    const float width = 22.0f + 8.0f * static_cast<float>(i % 3);
+    model.Box(glow, {x0, y - width, 0}, {x1, y + width, 4});
+    model.Box(earth, {x0, y - width - 70, 0}, {x1, y - width, 28 + 6.0f * static_cast<float>(i % 2)});
+    model.Box(earth, {x0, y + width, 0}, {x1, y + width + 70, 24 + 8.0f * static_cast<float>((i + 1) % 2)});
+  }
+  return model.Write(path, "earthcrack01");
+}
+
 // The models of the bundled prototypes, under `dir` ("Models/" of the media folder), in the
 // folders their prototypes name: the intact, half burned ("_hbrnd") and fully burned
 // ("_fbrnd") states, the empty stand-in, the persons' default animation set (the figure's
@@ -4297,6 +4351,9 @@ int WritePrototypeModels(const std::string& dir, const char* stampPath) {
   ok = ok && WriteVehicleModels(dir);
   // What hangs from the helicopters' ropes.
   ok = ok && WriteRescueParts(dir);
+  // The drilling site's magma pool and the crack that opens before it erupts.
+  ok = ok && WriteMagmaPool(dir + "/Objects/Misc/magmapool01.glb") && WriteEarthCrack(dir + "/Objects/Misc/earthcrack01.glb") &&
+       WriteMagmaRock(dir + "/Objects/Misc/magmarock01.glb");
   // The vehicles' wreck.
   std::filesystem::create_directories(dir + "/Objects/Wrecks", error);
   ok = ok && WriteWreck(dir + "/Objects/Wrecks/wreck01.glb");

@@ -1,7 +1,11 @@
 // The program itself, headless with one tick a frame, plays the current edition's fourth campaign
 // mission's start (play/kalen04_start.play) through ZUN_PLAY_SCRIPT: the mission starts from its
 // campaign entry on its map, the derrick window opens at 0 %, only the chosen trapped persons
-// stay, and the intro's flights play to their end with the first two objectives listed.
+// stay, and the intro's flights play to their end with the first two objectives listed; then
+// play/kalen04_cranes.play: the two cranes drive to the debris and free the four trapped persons,
+// which solves objective 1 once with its supervisor message; and play/kalen04_lose.play: the
+// four persons cared for, the magma cut-scene shows the eruption, and with nobody cooling the
+// pool its burning rocks set the trees alight until the fires fail the mission.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -13,6 +17,8 @@
 namespace {
 
 const std::string kKalen04Script = std::string(ZUN_PLAY_DIR) + "/kalen04_start.play";
+const std::string kKalen04CranesScript = std::string(ZUN_PLAY_DIR) + "/kalen04_cranes.play";
+const std::string kKalen04LoseScript = std::string(ZUN_PLAY_DIR) + "/kalen04_lose.play";
 
 TEST(Kalen04PlayProgram, OnlyTheChosenTrappedPersonsStayAndTheIntroEndsWithTheObjectives) {
   const missionplay::Run run = missionplay::RunPlay(kKalen04Script);
@@ -28,6 +34,38 @@ TEST(Kalen04PlayProgram, OnlyTheChosenTrappedPersonsStayAndTheIntroEndsWithTheOb
   // Listed once each, neither solved: the trapped persons wait under their debris.
   EXPECT_EQ(std::count(events.begin(), events.end(), "objective MX04_OBJECTIVE_01"), 1);
   EXPECT_EQ(std::count(events.begin(), events.end(), "objective MX04_OBJECTIVE_02"), 1);
+}
+
+TEST(Kalen04PlayProgram, TheCranesFreeTheTrappedPersonsAndSolveTheFirstObjectiveOnce) {
+  const missionplay::Run run = missionplay::RunPlay(kKalen04CranesScript, 8000);
+  EXPECT_EQ(run.code, 0);
+  ASSERT_FALSE(run.lines.empty());
+  EXPECT_EQ(run.lines.back(), "PLAY PASSED");
+  const std::vector<std::string> events = missionplay::Events(run);
+  EXPECT_EQ(std::count(events.begin(), events.end(), "objective MX04_OBJECTIVE_01 solved"), 1);
+  EXPECT_EQ(std::count(events.begin(), events.end(), "message M04_tvkalen_superv_obj01"), 1);
+  EXPECT_EQ(std::count(events.begin(), events.end(), "objective MX04_OBJECTIVE_02 solved"), 0)
+      << "the freed persons still wait for care";
+}
+
+TEST(Kalen04PlayProgram, NobodyCoolingThePoolLetsItsFiresFailTheMissionAfterTheEruption) {
+  const missionplay::Run run = missionplay::RunPlay(kKalen04LoseScript, 16000);
+  EXPECT_EQ(run.code, 0);
+  ASSERT_FALSE(run.lines.empty());
+  EXPECT_EQ(run.lines.back(), "PLAY PASSED");
+  const std::vector<std::string> events = missionplay::Events(run);
+  // The intro's cut-scene and the magma cut-scene, then the pool turns aggressive (its message)
+  // and the fires' objective comes with the first burning rock.
+  EXPECT_EQ(std::count(events.begin(), events.end(), "cutscene on"), 2);
+  const auto erupted = std::find(events.begin(), events.end(), "message M04_tvkalen_superv_obj03");
+  const auto fires = std::find(events.begin(), events.end(), "objective MX04_OBJECTIVE_03");
+  const auto failed = std::find(events.begin(), events.end(), "fail M04_tvkalen_fail05");
+  ASSERT_NE(erupted, events.end());
+  ASSERT_NE(fires, events.end());
+  ASSERT_NE(failed, events.end()) << "the mission fails for its fires";
+  EXPECT_LT(erupted - events.begin(), failed - events.begin());
+  EXPECT_EQ(std::count(events.begin(), events.end(), "hint M04_tvkalen_hint09"), 0) << "the pool never calmed";
+  EXPECT_EQ(std::count(events.begin(), events.end(), "result 2"), 1);
 }
 
 }  // namespace

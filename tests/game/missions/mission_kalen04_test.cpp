@@ -13,16 +13,24 @@
 #include "baselib/archive.h"
 #include "baselib/devices.h"
 #include "baselib/filesystem.h"
+#include "game/actions/extinguish_actions.h"
+#include "game/actions/small_actions.h"
+#include "game/actors/ambient_polygon.h"
+#include "game/actors/virtual_object.h"
 #include "game/mission_scripts/mission_kalen04.h"
 #include "game/mission_scripts/mission_scripts.h"
 #include "game/missions/mission_achievements.h"
 #include "game/missions/mission_factory.h"
 #include "game/missions/mission_host.h"
+#include "game/missions/named_timers.h"
 #include "game/objects/generic_object_flags.h"
 #include "game/persons/person.h"
 #include "game/persons/person_role.h"
 #include "game/scene/escene.h"
+#include "game/scene/polygon.h"
+#include "game/scene/scene_grid.h"
 #include "game/session/game.h"
+#include "game/session/session_cvars.h"
 #include "game/vehicles/vehicle.h"
 #include "tests/game/missions/mission_script_fixture.h"
 #include "tests/support/temp_tree.h"
@@ -30,12 +38,15 @@
 namespace {
 
 using missiontest::MissionScriptFixture;
+using missiontest::NamedUnit;
 
 class RecordingKalen04 final : public EMissionKalen04 {
  public:
   void PlayHint(const char* textId) override { hints.emplace_back(textId); }
   int Count(const char* hint) const { return static_cast<int>(std::count(hints.begin(), hints.end(), hint)); }
+  void OnObjectBurnedDown(EGenericObject* object) override { burnedDown.push_back(object); }
   std::vector<std::string> hints;
+  std::vector<EGenericObject*> burnedDown;
 };
 
 class Kalen04MissionHost final : public MissionHost {
@@ -51,6 +62,7 @@ class Kalen04MissionHost final : public MissionHost {
   void QueueSupervisorMessage(const BLWString& name) override { messages.emplace_back(name.ToNarrow().GetText()); }
   void ShowDerrickProgress(int32_t percent) override { derrick = percent; }
   void ShowKalenProgress(int32_t stage) override { progressPages.push_back(stage); }
+  double GetApplicationSeconds() const override { return appSeconds; }
   int Dispatched(int32_t type) const {
     return static_cast<int>(std::count(dispatched.begin(), dispatched.end(), type));
   }
@@ -58,6 +70,7 @@ class Kalen04MissionHost final : public MissionHost {
   std::vector<std::string> messages;
   std::vector<int32_t> progressPages;
   int32_t derrick = -1;
+  double appSeconds = 0.0;
 };
 
 class Kalen04Test : public MissionScriptFixture {
@@ -66,6 +79,7 @@ class Kalen04Test : public MissionScriptFixture {
     MissionFixture::SetUp();
     SetSessionHost(&host);
     SetMissionHost(&missionHost);
+    AmbientPolygon::RegisterClass();
     SetUpScripts({"Extinguish"});
     SetMissionAchievements(&achievements);
   }
@@ -666,6 +680,478 @@ TEST_F(Kalen04Test, TheTunedReIgnitionCountdownOutlivesALoadAndTheUntunedValuesS
   ASSERT_TRUE(Load(*loaded, file));
   EXPECT_FLOAT_EQ(loaded->GetIgniteCooldown(), 25.0f) << "the tuned value, not the construction's";
   testsupport::RemoveTree(folder);
+}
+
+// =============================================================================================
+// The magma phase
+// =============================================================================================
+
+// Counts the ignitions a magma object is asked for.
+class IgnitionCounter final : public EGenericObject {
+ public:
+  IgnitionCounter() : EGenericObject(AK_OBJECT) {}
+  void IgniteHeatedFireObjects() override { ++ignitions; }
+  int ignitions = 0;
+};
+
+// The pool in the middle of its zone (0..1000 square), the magma phase running outside
+// cut-scenes with an aggressive pool.
+class Kalen04MagmaTest : public Kalen04Test {
+ protected:
+  static constexpr float kZoneSize = 1000.0f;
+
+  template <typename Unit>
+  static Unit* Place(Unit* unit, float x, float y, float z = 0.0f) {
+    unit->mPosition = eng::Vec3{x, y, z};
+    SceneGrid* grid = Actor::GetSceneGrid();
+    if (grid != nullptr) grid->RemoveObject(unit, true);
+    unit->SetBox({x - 10.0f, y - 10.0f, z}, {x + 10.0f, y + 10.0f, z + 50.0f});
+    unit->SetBounds(eng::Vec4{x, y, z + 25.0f, 1.0f}, 30.0f, 15.0f, 0.0f);
+    if (grid != nullptr) grid->AddObject(unit);
+    return unit;
+  }
+
+  VirtualObject* AddZone(const char* name, float size) {
+    auto* made = static_cast<VirtualObject*>(scene_->CreateVirtualObject());
+    made->SetName(BLString(name).ToWide());
+    Polygon square;
+    square.AddPoint(0.0f, 0.0f, 0.0f, false);
+    square.AddPoint(size, 0.0f, 0.0f, false);
+    square.AddPoint(size, size, 0.0f, false);
+    square.AddPoint(0.0f, size, 0.0f, false);
+    made->SetPolygon(square);
+    return made;
+  }
+
+  IgnitionCounter* AddMagmaObject(float x, float y) {
+    auto* object = static_cast<IgnitionCounter*>(scene_->AddActor(new IgnitionCounter(), false));
+    object->SetName(u"obj_magma");
+    object->SetFlag(OF_COOLABLE);
+    return Place(object, x, y);
+  }
+
+  // Objects made before this call are collected by name; `aggressive` starts the pool so.
+  RecordingKalen04* StartMagma(bool aggressive = true) {
+    pool = AddUnit(AK_OBJECT, "magmapool", 500.0f, 500.0f);
+    pool->SetFlag(OF_COOLABLE);
+    zone = AddZone("magmapoolarena", kZoneSize);
+    ambient = scene_->CreateAmbientPolygon();
+    ambient->SetName(u"Ambient_MagmaPool");
+    RecordingKalen04* mission = Start();
+    EndIntro(*mission);
+    EMissionKalen04::State& s = mission->GetState();
+    s.magmaPhase = true;
+    s.poolAggressive = aggressive;
+    s.aggressiveToWeak = 1.0f;
+    s.weakToAggressive = 2.0f;
+    return mission;
+  }
+
+  // A unit outside the zone that cools the pool (announced as the action list would).
+  EPerson* AddCooler(EMissionKalen04& mission, const char* name, float x) {
+    EPerson* unit = Place(AddPerson(name, PRT_SQUAD), x, 2000.0f);
+    EAction* cool = unit->PushAction<EActionCool>(APM_APPEND, pool);
+    EXPECT_NE(cool, nullptr);
+    if (cool != nullptr) {
+      EActionInfo info;
+      cool->GetInfo(info);
+      EXPECT_EQ(mission.OnActionStart(cool->GetName(), &info), 0);
+    }
+    return unit;
+  }
+
+  static void StopCooling(EGenericObject& unit) { unit.PushAction<EActionWait>(APM_REPLACE, 100.0f); }
+
+  static int Ticks(float seconds) { return static_cast<int>(seconds * static_cast<float>(zq_tickspersecond.GetInt())); }
+
+  // Ticks until the pool's state flips, at most `limit` ticks; the ticks it took (limit + 1: never).
+  static int TicksUntilFlip(EMissionKalen04& mission, int limit) {
+    const bool before = mission.GetState().poolAggressive;
+    for (int tick = 1; tick <= limit; ++tick) {
+      mission.UpdateMagmaPool();
+      if (mission.GetState().poolAggressive != before) return tick;
+    }
+    return limit + 1;
+  }
+
+  const AmbientPolygon* Ambient() const { return dynamic_cast<const AmbientPolygon*>(ambient); }
+
+  NamedUnit* pool = nullptr;
+  VirtualObject* zone = nullptr;
+  Actor* ambient = nullptr;
+};
+
+TEST_F(Kalen04MagmaTest, OnlyTwoUnitsCoolingWithoutABreakCalmThePoolAndACalmPoolWithOneFlaresUpAgain) {
+  NamedUnit* low = AddUnit(AK_OBJECT, "fx_magma_low01", 3000.0f, 0.0f);
+  RecordingKalen04* mission = StartMagma();
+  EMissionKalen04::State& s = mission->GetState();
+  ENamedTimers& timers = mission->GetTimers();
+  ASSERT_EQ(s.lowEffects.size(), 1u);
+  const int calmTicks = Ticks(s.aggressiveToWeak);
+  // Nobody cools: the reminder runs.
+  mission->UpdateMagmaPool();
+  EXPECT_TRUE(timers.IsRunning("M04_tvkalen_hint05"));
+  // One unit never calms it; the reminder stops and may play again later.
+  s.flags[EMissionKalen04::kFlagCoolingReminder] = true;
+  EPerson* first = AddCooler(*mission, "first", 2000.0f);
+  EXPECT_EQ(TicksUntilFlip(*mission, calmTicks * 5), calmTicks * 5 + 1);
+  EXPECT_FLOAT_EQ(s.coolingTime, 0.0f);
+  EXPECT_FALSE(timers.IsRunning("M04_tvkalen_hint05"));
+  EXPECT_FALSE(s.flags[EMissionKalen04::kFlagCoolingReminder]);
+  // Two units, but the second stops for one tick just before the end: the time starts anew.
+  EPerson* second = AddCooler(*mission, "second", 2100.0f);
+  EXPECT_EQ(s.coolingUnits.size(), 2u);
+  EXPECT_EQ(TicksUntilFlip(*mission, calmTicks - 2), calmTicks - 1);
+  StopCooling(*second);
+  mission->UpdateMagmaPool();
+  EXPECT_EQ(s.coolingUnits.size(), 1u) << "the unit that stopped leaves the list";
+  EXPECT_FLOAT_EQ(s.coolingTime, 0.0f);
+  EXPECT_TRUE(s.poolAggressive);
+  second->ClearActions();
+  EXPECT_EQ(s.coolingUnits.size(), 1u);
+  second = AddCooler(*mission, "second", 2200.0f);
+  const int took = TicksUntilFlip(*mission, calmTicks * 2);
+  EXPECT_GE(took, calmTicks);
+  EXPECT_LE(took, calmTicks + 1);
+  EXPECT_FALSE(s.poolAggressive);
+  EXPECT_EQ(mission->Count("M04_tvkalen_hint09"), 1);
+  EXPECT_TRUE(low->IsHidden()) << "the low effects go out";
+  EXPECT_FALSE(timers.IsRunning("startparticlehigh"));
+  ASSERT_NE(Ambient(), nullptr);
+  EXPECT_EQ(Ambient()->mSoundName.ToNarrow(), BLString("magmapool_cold.wav"));
+  EXPECT_FALSE(ambient->IsHidden());
+  // Calm with one unit left: it flares up after its time.
+  StopCooling(*second);
+  const int flareTicks = Ticks(s.weakToAggressive);
+  const int flared = TicksUntilFlip(*mission, flareTicks * 2);
+  EXPECT_GE(flared, flareTicks);
+  EXPECT_LE(flared, flareTicks + 2);
+  EXPECT_EQ(s.coolingUnits, std::vector<int32_t>{first->GetId()});
+  EXPECT_EQ(mission->Count("M04_tvkalen_hint10"), 1);
+  EXPECT_FALSE(low->IsHidden());
+  EXPECT_TRUE(timers.IsRunning("startparticlehigh"));
+  EXPECT_EQ(Ambient()->mSoundName.ToNarrow(), BLString("magmapool_hot.wav"));
+}
+
+TEST_F(Kalen04MagmaTest, ACoolingUnitJoinsOnceAndOnlyForThePoolAndAGoneUnitStaysListed) {
+  NamedUnit* other = AddUnit(AK_OBJECT, "shed", 4000.0f, 0.0f);
+  other->SetFlag(OF_COOLABLE);
+  RecordingKalen04* mission = StartMagma();
+  EMissionKalen04::State& s = mission->GetState();
+  EPerson* unit = AddCooler(*mission, "cooler", 2000.0f);
+  EActionInfo again;
+  unit->GetCurrentAction()->GetInfo(again);
+  EXPECT_EQ(mission->OnActionStart("EActionCool", &again), 0);
+  EXPECT_EQ(s.coolingUnits.size(), 1u) << "listed once";
+  EActionInfo shed;
+  shed.owner = AddPerson("shedcooler", PRT_SQUAD);
+  shed.SetInt(1, other->GetId());
+  EXPECT_EQ(mission->OnActionStart("EActionCool", &shed), 0);
+  shed.SetInt(1, pool->GetId());
+  EXPECT_EQ(mission->OnActionStart("EActionExtinguish", &shed), 0);
+  EXPECT_EQ(s.coolingUnits.size(), 1u) << "other targets and classes do not count";
+  s.coolingUnits.push_back(987654);
+  mission->UpdateMagmaPool();
+  EXPECT_EQ(s.coolingUnits.size(), 2u) << "a unit that is gone is skipped and stays";
+}
+
+TEST_F(Kalen04MagmaTest, AMagmaObjectKeptCooledNeverReignitesAndOneLeftAloneReignitesEveryCooldown) {
+  IgnitionCounter* alone = AddMagmaObject(3000.0f, 0.0f);
+  IgnitionCounter* cooled = AddMagmaObject(3100.0f, 0.0f);
+  IgnitionCounter* extinguished = AddMagmaObject(3200.0f, 0.0f);
+  RecordingKalen04* mission = StartMagma();
+  ASSERT_EQ(mission->GetState().magmaObjects.size(), 3u);
+  EPerson* cooler = Place(AddPerson("cooler", PRT_SQUAD), 2500.0f, 2500.0f);
+  ASSERT_NE(cooler->PushAction<EActionCool>(APM_APPEND, cooled), nullptr);
+  EPerson* hose = Place(AddPerson("hose", PRT_SQUAD), 2600.0f, 2500.0f);
+  ASSERT_NE(hose->PushAction<EActionExtinguish>(APM_APPEND, extinguished, 1.0f), nullptr);
+  const float cooldown = mission->GetIgniteCooldown();
+  // One ignition at once (no cooldown yet), then one each cooldown and the tick that finds it
+  // run out.
+  for (int i = 0; i < Ticks(cooldown) * 3 + 10; ++i) mission->UpdateMagmaPool();
+  EXPECT_EQ(cooled->ignitions, 0);
+  EXPECT_EQ(extinguished->ignitions, 0);
+  EXPECT_EQ(alone->ignitions, 4);
+  // Left alone, the cooled object waits one whole cooldown first.
+  cooler->ClearActions();
+  for (int i = 0; i < Ticks(cooldown) - 2; ++i) mission->UpdateMagmaPool();
+  EXPECT_EQ(cooled->ignitions, 0);
+  for (int i = 0; i < 8; ++i) mission->UpdateMagmaPool();
+  EXPECT_EQ(cooled->ignitions, 1);
+}
+
+TEST_F(Kalen04MagmaTest, ThePoolInjuresUnhurtPersonsOnceAndSparesDogsTheInjuredAndThoseOutside) {
+  struct Case {
+    const char* name;
+    int32_t role;
+    bool dog;
+    int injury;
+    float x;
+    bool hurt;
+  };
+  const Case cases[] = {
+      {"worker", PRT_CIVILIAN, false, 0, 300.0f, true},
+      {"firefighter", PRT_SQUAD, false, 0, 400.0f, true},
+      {"medic", PRT_SQUAD, false, 0, 450.0f, true},
+      {"dog", PRT_SQUAD, true, 0, 600.0f, false},
+      {"injured", PRT_CIVILIAN, false, 1, 700.0f, false},
+      {"outside", PRT_CIVILIAN, false, 0, 1500.0f, false},
+  };
+  std::vector<EPerson*> persons;
+  for (const Case& c : cases) {
+    EPerson* person = Place(AddPerson(c.name, c.role), c.x, 500.0f);
+    if (c.dog) person->GetRole()->mIsRescueDog = true;
+    person->mInjuryState = c.injury;
+    person->mLife = person->mMaxLife;
+    persons.push_back(person);
+  }
+  RecordingKalen04* mission = StartMagma();
+  for (int tick = 0; tick < 3; ++tick) mission->UpdateMagmaPool();
+  for (size_t i = 0; i < persons.size(); ++i) {
+    const Case& c = cases[i];
+    SCOPED_TRACE(c.name);
+    EPerson* person = persons[i];
+    if (c.hurt) {
+      EXPECT_GE(person->GetInjuryState(), 1);
+      EXPECT_GE(person->mLife, person->mMaxLife * 0.5f);
+      EXPECT_LE(person->mLife, person->mMaxLife * 0.7f);
+    } else {
+      EXPECT_EQ(person->GetInjuryState(), c.injury);
+      EXPECT_FLOAT_EQ(person->mLife, person->mMaxLife) << "not hurt again";
+    }
+  }
+  EXPECT_EQ(mission->Count("M04_tvkalen_hint08"), 1) << "two squad members, one hint";
+}
+
+TEST_F(Kalen04MagmaTest, VehiclesBurnATenthASecondExceptHighHelicoptersAndTheFourFireEngines) {
+  struct Case {
+    const char* name;
+    int32_t type;
+    float height;
+    bool hurt;
+  };
+  const Case cases[] = {
+      {"ambulance", 24, 0.0f, true},       {"crane", 1, 0.0f, true},
+      {"heli on the ground", 22, 0.0f, true}, {"heli hovering low", 22, 14.0f, true},
+      {"heli up high", 22, 200.0f, false}, {"LF", 9, 0.0f, false},
+      {"LPF", 11, 0.0f, false},            {"LFKF", 201, 0.0f, false},
+      {"FWD", 411, 0.0f, false},
+  };
+  std::vector<EVehicle*> vehicles;
+  float x = 100.0f;
+  for (const Case& c : cases) {
+    EVehicle* vehicle = Place(AddVehicle(c.name, c.type), x, 500.0f, c.height);
+    x += 90.0f;
+    vehicle->mMaxEnergy = 1000.0f;
+    vehicle->mEnergy = 1000.0f;
+    vehicles.push_back(vehicle);
+  }
+  RecordingKalen04* mission = StartMagma();
+  const int ticks = zq_tickspersecond.GetInt();
+  for (int tick = 0; tick < ticks; ++tick) mission->UpdateMagmaPool();
+  for (size_t i = 0; i < vehicles.size(); ++i) {
+    SCOPED_TRACE(cases[i].name);
+    EXPECT_EQ(vehicles[i]->IsHelicopter(), cases[i].type == 22);
+    if (cases[i].hurt)
+      EXPECT_NEAR(vehicles[i]->GetEnergy(), 900.0f, 1.0f) << "a tenth in one second";
+    else
+      EXPECT_FLOAT_EQ(vehicles[i]->GetEnergy(), 1000.0f);
+  }
+}
+
+TEST_F(Kalen04MagmaTest, AVehicleBurnedToNothingCountsForSupplyAndExplodesWithOneHint) {
+  EVehicle* first = Place(AddVehicle("tlf", 8), 400.0f, 500.0f);
+  EVehicle* second = Place(AddVehicle("gtf", 200), 600.0f, 500.0f);
+  for (EVehicle* vehicle : {first, second}) {
+    vehicle->mMaxEnergy = 1000.0f;
+    vehicle->mEnergy = 1.0f;
+  }
+  RecordingKalen04* mission = StartMagma();
+  for (int tick = 0; tick < 5; ++tick) mission->UpdateMagmaPool();
+  EXPECT_EQ(mission->Count("M04_tvkalen_hint07"), 1);
+  EXPECT_EQ(missionHost.Dispatched(8), 1) << "both lost engines counted once each, for one supply engine";
+  EXPECT_EQ(mission->GetSupplyCount(8) + mission->GetSupplyCount(200), 0);
+  std::vector<EGenericObject*> exploded = mission->burnedDown;
+  std::sort(exploded.begin(), exploded.end());
+  std::vector<EGenericObject*> both{first, second};
+  std::sort(both.begin(), both.end());
+  EXPECT_EQ(exploded, both) << "each explodes once";
+}
+
+TEST_F(Kalen04MagmaTest, DuringACutSceneNeitherTheCoolingNorTheDamageAdvances) {
+  EPerson* worker = Place(AddPerson("worker", PRT_CIVILIAN), 300.0f, 500.0f);
+  IgnitionCounter* magma = AddMagmaObject(3000.0f, 0.0f);
+  RecordingKalen04* mission = StartMagma();
+  EMissionKalen04::State& s = mission->GetState();
+  AddCooler(*mission, "first", 2000.0f);
+  AddCooler(*mission, "second", 2100.0f);
+  mission->GetTimers().Restart("startparticlehigh");
+  s.cutsceneState = EMissionKalen04::kStateMagmaPool;
+  for (int tick = 0; tick < Ticks(s.aggressiveToWeak) * 3; ++tick) mission->UpdateMagmaPool();
+  EXPECT_TRUE(s.poolAggressive);
+  EXPECT_FLOAT_EQ(s.coolingTime, 0.0f);
+  EXPECT_EQ(worker->GetInjuryState(), 0);
+  EXPECT_EQ(magma->ignitions, 0);
+  EXPECT_FALSE(mission->GetTimers().IsRunning("startparticlehigh")) << "the flares stop";
+  s.cutsceneState = EMissionKalen04::kStateNone;
+  mission->UpdateMagmaPool();
+  EXPECT_EQ(worker->GetInjuryState(), 1);
+  EXPECT_GT(s.coolingTime, 0.0f);
+}
+
+TEST_F(Kalen04MagmaTest, TheHookTablesAnswerForThePoolTheMagmaObjectsAndTheZone) {
+  IgnitionCounter* magma = AddMagmaObject(300.0f, 300.0f);
+  NamedUnit* inZone = Place(AddUnit(AK_OBJECT, "barrel", 0.0f, 0.0f), 600.0f, 600.0f);
+  NamedUnit* outside = Place(AddUnit(AK_OBJECT, "shed", 0.0f, 0.0f), 3000.0f, 3000.0f);
+  EPerson* person = Place(AddPerson("worker", PRT_CIVILIAN), 700.0f, 700.0f);
+  EVehicle* held = AddVehicle("s2", 8);
+  held->mStartDelay = 7.0f;
+  RecordingKalen04* mission = StartMagma(false);
+  EMissionKalen04::State& s = mission->GetState();
+  ASSERT_EQ(s.heldBack.size(), 1u);
+  struct EntryCase {
+    const char* what;
+    int32_t id;
+    int calm;
+    int aggressive;
+  };
+  const EntryCase entries[] = {
+      {"magma object", magma->GetId(), 1, 3}, {"object in the zone", inZone->GetId(), 1, 3},
+      {"person in the zone", person->GetId(), 1, 0}, {"object outside", outside->GetId(), 0, 0},
+      {"no object", -1, 0, 0}, {"unknown id", 99999, 0, 0},
+  };
+  for (const EntryCase& c : entries) {
+    SCOPED_TRACE(c.what);
+    s.poolAggressive = false;
+    EXPECT_EQ(mission->GetEntryPointState(c.id), c.calm);
+    s.poolAggressive = true;
+    EXPECT_EQ(mission->GetEntryPointState(c.id), c.aggressive);
+  }
+  // Flights to the pool and the pool as a target; nothing else.
+  struct TargetCase {
+    EGenericObject* object;
+    bool pool;
+  };
+  const TargetCase targets[] = {{pool, true}, {magma, false}, {inZone, false}, {nullptr, false}};
+  for (const TargetCase& c : targets) {
+    float tolerance = 5.0f;
+    EXPECT_EQ(mission->OverrideFlightTarget(c.object, tolerance), c.pool);
+    EXPECT_FLOAT_EQ(tolerance, c.pool ? 1200.0f : 5.0f);
+    EXPECT_EQ(mission->IsCommandTargetAllowed(person, c.object, 0), c.pool);
+  }
+  // A held-back vehicle waits for the magma phase outside cut-scenes, then gets its delay first.
+  EXPECT_TRUE(mission->IsShowAllowed(inZone->GetId()));
+  s.cutsceneState = EMissionKalen04::kStateMagmaPool;
+  EXPECT_FALSE(mission->IsShowAllowed(held->GetId()));
+  EXPECT_EQ(s.heldBack.size(), 1u);
+  s.cutsceneState = EMissionKalen04::kStateNone;
+  EXPECT_FALSE(mission->IsShowAllowed(held->GetId()));
+  EXPECT_TRUE(s.heldBack.empty());
+  EXPECT_TRUE(held->HasAction("EActionWait"));
+  EXPECT_TRUE(mission->IsShowAllowed(held->GetId())) << "its next request shows it";
+  // The first destroyed magma object of an aggressive pool plays its hint once.
+  s.poolAggressive = true;
+  EXPECT_TRUE(mission->IsDestructionAllowed(inZone));
+  EXPECT_EQ(mission->Count("M04_tvkalen_hint06"), 0);
+  EXPECT_TRUE(mission->IsDestructionAllowed(magma));
+  EXPECT_TRUE(mission->IsDestructionAllowed(magma));
+  EXPECT_EQ(mission->Count("M04_tvkalen_hint06"), 1);
+}
+
+TEST_F(Kalen04MagmaTest, RunawayWorkersLeaveOneAtATimeWithDelaysBetweenTheBounds) {
+  std::vector<EPerson*> workers;
+  for (int i = 0; i < 3; ++i) workers.push_back(Place(AddPerson("runaway", PRT_CIVILIAN), 3000.0f + 50.0f * i, 0.0f));
+  RecordingKalen04* mission = StartMagma();
+  EMissionKalen04::State& s = mission->GetState();
+  ENamedTimers& timers = mission->GetTimers();
+  ASSERT_EQ(s.runaway.size(), 3u);
+  s.runawayMin = 2.0f;
+  s.runawayMax = 5.0f;
+  for (size_t left = 3; left > 0; --left) {
+    mission->UpdateMagmaPool();
+    EXPECT_TRUE(timers.IsRunning("runaway"));
+    const float delay = timers.AddTime("runaway", 0.0f);
+    EXPECT_GE(delay, 2.0f);
+    EXPECT_LE(delay, 5.0f);
+    // A running release timer is left alone.
+    timers.Update(*mission, 500);
+    mission->UpdateMagmaPool();
+    EXPECT_FLOAT_EQ(timers.GetElapsed("runaway"), 0.5f);
+    timers.Stop("runaway");
+    mission->OnTimer("runaway", 0.0f);
+    EXPECT_EQ(s.runaway.size(), left - 1);
+    int escaping = 0;
+    for (EPerson* worker : workers) escaping += worker->GetRole()->IsEscaping() ? 1 : 0;
+    EXPECT_EQ(escaping, static_cast<int>(4 - left));
+  }
+  mission->UpdateMagmaPool();
+  EXPECT_FALSE(timers.IsRunning("runaway")) << "nobody left to release";
+}
+
+TEST_F(Kalen04MagmaTest, SeededFlareTriesInOneTickPickDifferentObjectsAndTheShakeWaitsForItsTimer) {
+  NamedUnit* flare = AddUnit(AK_OBJECT, "fx_magma_high01", 3000.0f, 0.0f);
+  RecordingKalen04* mission = StartMagma();
+  EMissionKalen04::State& s = mission->GetState();
+  ASSERT_EQ(s.highEffects.size(), 1u);
+  // Nine entries of objects that are gone, one that is there: the tries must not all repeat the
+  // first draw.
+  for (int32_t gone = 0; gone < 9; ++gone) s.highEffects.insert(s.highEffects.begin(), 900000 + gone);
+  for (uint32_t seed = 1; seed <= 20; ++seed) {
+    mission->SeedRandom(seed);
+    EXPECT_EQ(mission->PickHighEffect(), flare->GetId()) << "seed " << seed;
+  }
+  s.highEffects.resize(9);
+  EXPECT_EQ(mission->PickHighEffect(), -1) << "100 failed tries give up";
+  // The shake: before its timer fires the start holds the delay; an earlier clock adds nothing.
+  s.shakeStart = 30.0f;
+  s.shakeDuration = 4.0f;
+  s.shakePower = 20.0f;
+  struct ShakeCase {
+    double now;
+    bool moves;
+  };
+  const ShakeCase shakes[] = {{5.0, false}, {29.9, false}, {30.5, true}, {33.9, true}, {34.0, false}, {100.0, false}};
+  for (const ShakeCase& c : shakes) {
+    const eng::Vec3 offset = mission->ShakeOffsetAt(c.now);
+    const float size = std::abs(offset.x) + std::abs(offset.y) + std::abs(offset.z);
+    EXPECT_EQ(size > 0.0f, c.moves) << c.now;
+    const float amplitude = c.moves ? (4.0f - static_cast<float>(c.now - 30.0)) * 20.0f / 4.0f : 0.0f;
+    EXPECT_LE(std::abs(offset.x), amplitude + 1e-3f) << c.now;
+  }
+  missionHost.appSeconds = 50.0;
+  mission->OnTimer("camerashaketimer", 0.0f);
+  EXPECT_FLOAT_EQ(s.shakeStart, 50.0f) << "the timer's expiry starts the shake";
+}
+
+TEST_F(Kalen04MagmaTest, TheEruptionOpensTheCrackStartsItsTimersAndItsListsComeUpInTurn) {
+  NamedUnit* crack = AddUnit(AK_OBJECT, "earthcrack", 3000.0f, 0.0f);
+  NamedUnit* effect = AddUnit(AK_OBJECT, "fx_action2", 3100.0f, 0.0f);
+  RecordingKalen04* mission = StartMagma();
+  EMissionKalen04::State& s = mission->GetState();
+  ENamedTimers& timers = mission->GetTimers();
+  s.magmaPhase = false;
+  s.poolAggressive = false;
+  s.cutsceneState = EMissionKalen04::kStateMagmaPoolGoto;
+  effect->Hide();
+  mission->OnCameraMoveFinished();
+  EXPECT_EQ(s.cutsceneState, EMissionKalen04::kStateMagmaPool);
+  EXPECT_TRUE(s.magmaPhase);
+  EXPECT_TRUE(crack->IsCurrentAction("EActionWait") || crack->HasAction("EActionWait"));
+  EXPECT_TRUE(crack->HasAction("EActionSwitchAnim"));
+  for (const char* name : {"action1", "action5", "runaway", "camerashaketimer", "CutsceneMagmapool_Startfountain",
+                           "actionsound1", "actionsound4"})
+    EXPECT_TRUE(timers.IsRunning(name)) << name;
+  mission->OnTimer("action2", 0.0f);
+  EXPECT_FALSE(effect->IsHidden());
+  // The magma cut-scene ends: aggressive pool, hot sound, the trace detail of pool and crack.
+  mission->OnCameraMoveFinished();
+  mission->OnTimer("CutsceneMagmapool_camerawait", 0.0f);
+  EXPECT_TRUE(s.poolAggressive);
+  EXPECT_EQ(pool->mTraceAccuracy, 2);
+  EXPECT_EQ(crack->mTraceAccuracy, 0);
+  ASSERT_NE(Ambient(), nullptr);
+  EXPECT_FALSE(ambient->IsHidden());
+  EXPECT_EQ(Ambient()->mSoundName.ToNarrow(), BLString("magmapool_hot.wav"));
 }
 
 }  // namespace
