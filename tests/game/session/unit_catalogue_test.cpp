@@ -884,6 +884,7 @@ const ShippedMap kShippedMaps[] = {
     {"missions/tutorial.xml", 20}, {"missions/missionzkq_01.xml", 16}, {"missions/mission03.xml", 3},
     {"missions/missionzkq_02.xml", 17},
     {"missions/missionzkq_03.xml", 18}, {"missions/missionzkq_04.xml", 19},
+    {"missions/mission05.xml", 5},
 };
 
 // The engines that stand on a map as props beside the firefighters the map places for them: no

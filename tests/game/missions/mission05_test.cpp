@@ -1,0 +1,405 @@
+// The fifth campaign mission (number 5) on a small harbour built in code: its failure table, the
+// end check with achievement 5, the shared diver reserve, the drowning persons at the hint
+// trigger, the objectives' counts with the removal correction, the new-unit hints by language,
+// the rain's fade, and the save record with its two splash effects made again after a load.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "baselib/archive.h"
+#include "baselib/cvar.h"
+#include "game/actors/virtual_object.h"
+#include "game/mission_scripts/mission05.h"
+#include "game/missions/mission_achievements.h"
+#include "game/missions/mission_factory.h"
+#include "game/missions/objective_list.h"
+#include "game/persons/person.h"
+#include "game/persons/person_role.h"
+#include "game/scene/escene.h"
+#include "game/scene/weather.h"
+#include "game/session/game.h"
+#include "game/vehicles/vehicle.h"
+#include "particles/particle_effect.h"
+#include "particles/particle_manager.h"
+#include "tests/game/missions/mission_fixture.h"
+#include "tests/game/missions/mission_script_fixture.h"
+#include "tests/support/temp_tree.h"
+
+namespace {
+
+using missiontest::MissionFixture;
+using missiontest::MissionScriptFixture;
+
+// Records the hints and the supervisor messages apart.
+class Mission05Host final : public SessionHost {
+ public:
+  double GetTimerSeconds() const override { return 10.0; }
+  void PlaySupervisorHint(const BLWString& textId, const BLWString& voiceFile) override {
+    (void)voiceFile;
+    hints.push_back(textId.ToNarrow().GetText());
+  }
+  void QueueSupervisorMessage(const BLWString& name) override { messages.push_back(name.ToNarrow().GetText()); }
+  std::vector<std::string> hints;
+  std::vector<std::string> messages;
+};
+
+class Mission05Test : public MissionScriptFixture {
+ protected:
+  void SetUp() override {
+    MissionFixture::SetUp();
+    SetSessionHost(&host);
+    SetUpScripts({"Dive", "UseShears"});
+    SetMissionAchievements(&achievements);
+    ParticleManager::Create();
+  }
+  void TearDown() override {
+    ParticleManager::Destroy();
+    SetMissionAchievements(nullptr);
+    TearDownScripts(EMission05::kMissionNumber);
+    MissionFixture::TearDown();
+  }
+
+  // A diver (unless left out), one multi-purpose boat and a sunken car that nobody recovers.
+  void BuildHarbour(bool withDiver = true) {
+    if (withDiver) {
+      diver = AddPerson("diver", PRT_SQUAD);
+      diver->GetRole()->mIsDiver = true;
+    }
+    fmb = AddVehicle("FMB", EMission05::kTypeFMB);
+    AddVehicle("sunkencar1", 30);
+  }
+  // A hidden vehicle of the type waiting to be sent in as a reserve.
+  EVehicle* AddWaiting(int32_t type) {
+    EVehicle* vehicle = AddVehicle(("waiting" + std::to_string(type)).c_str(), type);
+    vehicle->mNoAutoDeploy = true;
+    vehicle->Hide();
+    return vehicle;
+  }
+  static bool Dispatched(EVehicle& vehicle) { return vehicle.GetActionList().GetCount() > 0; }
+
+  // The mission started, and with `throughIntro` its intro flight ended (the objectives added).
+  EMission05* Start(bool throughIntro = true) {
+    auto* mission = new EMission05();
+    mission->StartMission();
+    if (throughIntro) mission->OnCameraMoveFinished();
+    return mission;
+  }
+  size_t Count(const std::string& hint) const { return std::count(host.hints.begin(), host.hints.end(), hint); }
+
+  VirtualObject* AddZone(const char* name, float x0, float y0, float size) {
+    auto* zone = static_cast<VirtualObject*>(scene_->AddActor(new VirtualObject(), false));
+    zone->SetName(BLString(name).ToWide());
+    zone->mPolygon->mRecordUndo = false;
+    for (const eng::Vec3& p : {eng::Vec3{x0, y0, 0.0f}, eng::Vec3{x0 + size, y0, 0.0f},
+                               eng::Vec3{x0 + size, y0 + size, 0.0f}, eng::Vec3{x0, y0 + size, 0.0f}})
+      zone->mPolygon->AddPoint(p, false);
+    zone->mHeight = 400.0f;
+    zone->Refresh();
+    return zone;
+  }
+
+  Mission05Host host;
+  missiontest::RecordingAchievements achievements;
+  EPerson* diver = nullptr;
+  EVehicle* fmb = nullptr;
+};
+
+// --- Failure and success -------------------------------------------------------------------
+
+TEST_F(Mission05Test, TheFailuresComeInTheirOrderAndAWreckedLastBoatFailsThoughItsTransporterIsSent) {
+  struct Case {
+    const char* what;
+    bool diver;
+    int32_t civilDeaths;
+    bool wreckBoat;
+    int32_t reason;
+    const char* reasonText;
+  };
+  const Case cases[] = {
+      {"no diver on the map", false, 0, false, 1, "TOO_MANY_UNITS_INJURED"},
+      {"no diver outranks the deaths", false, 8, true, 1, "TOO_MANY_UNITS_INJURED"},
+      {"eight civilians dead", true, 8, true, 2, "TOO_MANY_DIED"},
+      {"seven civilians dead and the boat wrecked", true, 7, true, 3, "TOO_MANY_SQUAD_VEHICLES_DESTROYED"},
+      {"seven civilians dead", true, 7, false, 0, "UNKNOWN"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    BuildHarbour(c.diver);
+    EVehicle* transporter = AddWaiting(EMission05::kTypeTFMB);
+    std::unique_ptr<EMission05> mission(Start(false));
+    // Nothing is decided before the intro has ended.
+    EXPECT_EQ(mission->UpdateObjectives(), 0);
+    mission->OnCameraMoveFinished();
+    mission->SetCounter("Civil deaths", c.civilDeaths);
+    if (c.wreckBoat) {
+      mission->OnVehicleWrecked(fmb);
+      EXPECT_TRUE(Dispatched(*transporter));
+      EXPECT_EQ(Count("HINT_M05_SUPPLY_02"), 1u);
+    }
+    EXPECT_EQ(mission->UpdateObjectives(), c.reason == 0 ? 0 : 2);
+    EXPECT_EQ(mission->GetState().failReason, c.reason);
+    EXPECT_EQ(mission->GetFailReasonText(), BLWString(c.reasonText).ToWide());
+    mission.reset();
+    game_.reset();
+    scene_.reset();
+    scene_ = std::make_unique<EScene>(false);
+    game_ = std::make_unique<Game>();
+    SetSessionHost(&host);
+    host.hints.clear();
+  }
+}
+
+TEST_F(Mission05Test, TheEndCheckWinsAtOnceAfterALossOrWithTheAchievementHeldElseWaitsForItsPopup) {
+  struct Case {
+    const char* what;
+    int32_t personsLost;
+    int32_t diversLost;
+    bool achievedBefore;
+    bool waitsForPopup;
+  };
+  const Case cases[] = {
+      {"a person lost in the whirlpool", 1, 0, false, false},
+      {"a diver lost in the whirlpool", 0, 1, false, false},
+      {"nobody lost, achievement 5 new", 0, 0, false, true},
+      {"nobody lost, achievement 5 held", 0, 0, true, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    achievements.unlocked.clear();
+    achievements.popups.clear();
+    if (c.achievedBefore) achievements.unlocked.push_back(EMission05::kAchievement);
+    BuildHarbour();
+    std::unique_ptr<EMission05> mission(Start());
+    mission->GetState().personsLost = c.personsLost;
+    mission->GetState().diversLostInWhirlpool = c.diversLost;
+    // The sunken car stays in the water: objectives 01 and 03 are not required.
+    if (!c.waitsForPopup) {
+      EXPECT_EQ(mission->UpdateObjectives(), 1);
+      EXPECT_TRUE(achievements.popups.empty());
+    } else {
+      EXPECT_EQ(mission->UpdateObjectives(), 0);
+      EXPECT_EQ(mission->UpdateObjectives(), 0);
+      EXPECT_EQ(achievements.unlocked, std::vector<int32_t>{EMission05::kAchievement});
+      EXPECT_EQ(achievements.popups, std::vector<int32_t>{EMission05::kAchievement});
+      mission->OnAchievementsShown();
+      EXPECT_EQ(mission->UpdateObjectives(), 1);
+    }
+    EXPECT_FALSE(mission->GetObjectives().IsSolved(EMission05::kObjective01));
+    mission.reset();
+    game_.reset();
+    scene_.reset();
+    scene_ = std::make_unique<EScene>(false);
+    game_ = std::make_unique<Game>();
+    SetSessionHost(&host);
+  }
+}
+
+// --- Reserves ------------------------------------------------------------------------------
+
+TEST_F(Mission05Test, DiverInjuriesAndDeathsShareOneReserveThatComesOnce) {
+  struct Case {
+    const char* what;
+    bool firstDies;
+  };
+  for (const Case& c : {Case{"injured first", false}, Case{"dead first", true}}) {
+    SCOPED_TRACE(c.what);
+    BuildHarbour();
+    EPerson* second = AddPerson("diver 2", PRT_SQUAD);
+    second->GetRole()->mIsDiver = true;
+    EVehicle* rw = AddWaiting(EMission05::kTypeRW);
+    EVehicle* rw2 = AddWaiting(EMission05::kTypeRW);
+    std::unique_ptr<EMission05> mission(Start());
+    if (c.firstDies)
+      mission->OnPersonDied(diver);
+    else
+      mission->OnPersonInjured(diver);
+    EXPECT_EQ(Count("HINT_M03D_SUPPLY_11"), 1u);
+    EXPECT_TRUE(Dispatched(*rw));
+    // The first diver's hook ends with the reserve: no squad-injury hint yet.
+    EXPECT_EQ(Count("HINT_M05_00"), 0u);
+    mission->OnPersonInjured(second);
+    mission->OnPersonDied(second);
+    EXPECT_EQ(Count("HINT_M03D_SUPPLY_11"), 1u);
+    EXPECT_FALSE(Dispatched(*rw2));
+    EXPECT_EQ(Count("HINT_M05_00"), 1u);
+    EXPECT_EQ(mission->GetState().diversUnhurt, c.firstDies ? 1 : 0);
+    EXPECT_EQ(mission->GetState().diversAlive, c.firstDies ? 0 : 1);
+    mission.reset();
+    game_.reset();
+    scene_.reset();
+    scene_ = std::make_unique<EScene>(false);
+    game_ = std::make_unique<Game>();
+    SetSessionHost(&host);
+    host.hints.clear();
+  }
+}
+
+// --- Triggers and hints --------------------------------------------------------------------
+
+TEST_F(Mission05Test, ADrowningPersonAtTheHintTriggerIsListedOnceAndOnlyDrowningPersonsCount) {
+  BuildHarbour();
+  EPerson* first = AddPerson("drifting", PRT_DROWNING);
+  EPerson* second = AddPerson("drifting 2", PRT_DROWNING);
+  EPerson* swimmer = AddPerson("civilian", PRT_CIVILIAN);
+  std::unique_ptr<EMission05> mission(Start());
+  for (int i = 0; i < 2; ++i) mission->OnTrigger("hint_08a_trigger", first);
+  mission->OnTrigger("HINT_08A_TRIGGER", swimmer);
+  mission->OnTrigger("hint_08a_trigger", second);
+  mission->OnTrigger("hint_08a_trigger", second);
+  EXPECT_EQ(mission->GetState().triggeredDrowning, (std::vector<int32_t>{first->GetId(), second->GetId()}));
+  EXPECT_EQ(Count("HINT_M05_08a"), 1u);
+  EXPECT_EQ(Count("HINT_M05_08b"), 1u);
+}
+
+TEST_F(Mission05Test, TheNewUnitHintsFollowTheLanguageAndComeOnce) {
+  struct Case {
+    const char16_t* language;
+    std::vector<std::string> hints;
+    std::vector<std::string> messages;
+  };
+  const Case cases[] = {
+      {u"de", {}, {"HINT_M05_NEW_UNIT_01"}},
+      {u"en", {"HINT_M05_NEW_UNIT_01", "HINT_M05_NEW_UNIT_02", "HINT_M05_NEW_UNIT_03"}, {}},
+  };
+  const BLWString before = s_language.GetWString();
+  for (const Case& c : cases) {
+    s_language.SetWString(BLWString(c.language));
+    std::unique_ptr<EMission05> mission(Start());
+    host.hints.clear();
+    host.messages.clear();
+    mission->OnCutsceneEnd();
+    mission->OnCutsceneEnd();
+    EXPECT_EQ(host.hints, c.hints);
+    EXPECT_EQ(host.messages, c.messages);
+  }
+  s_language.SetWString(before);
+}
+
+// --- Objectives ----------------------------------------------------------------------------
+
+TEST_F(Mission05Test, TheInjuredObjectiveCountsTheRemovalCorrectionOnceAndTheDrowningObjectiveCloses) {
+  BuildHarbour();
+  AddPerson("ertrunkener01", PRT_DROWNING);
+  std::unique_ptr<EMission05> mission(Start(false));
+  // A new mission starts without a correction.
+  EXPECT_EQ(mission->GetRemovalCorrection(), 0);
+  mission->OnCameraMoveFinished();
+  EMission05::State& s = mission->GetState();
+  EXPECT_EQ(s.personsToRescue, 1);
+  EObjectiveList& objectives = mission->GetObjectives();
+  // One hurt person waits, but the mission itself hurt him: the objective counts him cared for.
+  mission->SetCounter("Person injuries", 1);
+  mission->SetCounter("Injured Persons", 1);
+  mission->AddRemovalCorrection(1);
+  mission->UpdateObjectives();
+  EXPECT_TRUE(objectives.IsSolved(EMission05::kObjective04));
+  EXPECT_EQ(mission->GetRemovalCorrection(), 0);
+  EXPECT_EQ(std::count(host.messages.begin(), host.messages.end(), "HINT_M05_OBJ_02a"), 1);
+  // Without the correction he is one to care for again.
+  mission->UpdateObjectives();
+  EXPECT_FALSE(objectives.IsSolved(EMission05::kObjective04));
+  EXPECT_EQ(std::count(host.messages.begin(), host.messages.end(), "HINT_M05_OBJ_02b"), 1);
+  // The drowning objective stays while someone is to be rescued, and goes once everyone to
+  // rescue is lost.
+  mission->SetCounter("Drowning", 1);
+  mission->UpdateObjectives();
+  EXPECT_FALSE(s.drowningClosed);
+  mission->SetCounter("Drowning", 0);
+  s.personsLost = 1;
+  mission->UpdateObjectives();
+  EXPECT_TRUE(s.drowningClosed);
+  EXPECT_EQ(objectives.Find(EMission05::kObjective06), nullptr);
+}
+
+// --- Rain ----------------------------------------------------------------------------------
+
+TEST_F(Mission05Test, TheRainFadesOverItsDurationAndADurationOfZeroEndsItAtOnce) {
+  struct Case {
+    float duration;
+    bool finished;
+  };
+  for (const Case& c : {Case{0.0f, true}, Case{60.0f, false}}) {
+    SCOPED_TRACE(c.duration);
+    scene_->mRain->SetIntensity(0.8f);
+    std::unique_ptr<EMission05> mission(Start());
+    EMission05::State& s = mission->GetState();
+    EXPECT_FLOAT_EQ(s.rainStart, 0.8f);
+    s.rainDuration = c.duration;
+    mission->Tick();
+    EXPECT_EQ(s.rainFinished, c.finished);
+    if (c.finished) {
+      EXPECT_FLOAT_EQ(scene_->mRain->GetIntensity(), 0.0f);
+    } else {
+      EXPECT_GT(scene_->mRain->GetIntensity(), 0.0f);
+      EXPECT_LT(scene_->mRain->GetIntensity(), 0.8f);
+    }
+  }
+}
+
+// --- Save data -----------------------------------------------------------------------------
+
+TEST_F(Mission05Test, ASaveWithBothSplashesLoadsWithTwoNewEffectsAndSavesAgainToTheSameBytes) {
+  BuildHarbour();
+  VirtualObject* whirlpool = AddZone("strudel", 1000.0f, 2000.0f, 400.0f);
+  EVehicle* boat = AddVehicle("FLB", EMission05::kTypeFLB);
+  boat->mPosition = {300.0f, 400.0f, 0.0f};
+  std::unique_ptr<EMission05> mission(Start());
+  EMission05::State& s = mission->GetState();
+  EXPECT_EQ(s.whirlpool, whirlpool->GetId());
+  s.collisionBoat = boat->GetId();
+  s.collisionBoatRecorded = true;
+  s.sunkenCars.push_back({77, BLWString(u"sunkencar9"), 78, true});
+  s.shipPersons.push_back({79, BLWString(u"SCHIFFertrunkener2")});
+  s.highrisePersons.push_back({80, 81});
+  s.rainIntensity = 0.25f;
+  ASSERT_NE(mission->GetCapturedSplash().Create(), nullptr);
+  ASSERT_NE(mission->GetCollisionSplash().Create(), nullptr);
+  mission->AddRemovalCorrection(2);
+
+  const testsupport::fs::path folder = testsupport::MakeTempFolder("zun-mission05");
+  ASSERT_FALSE(folder.empty());
+  const std::string first = (folder / "first").string();
+  const std::string again = (folder / "again").string();
+  ASSERT_TRUE(Save(*mission, first));
+  EXPECT_TRUE(s.capturedSplashRunning);
+  EXPECT_TRUE(s.collisionSplashRunning);
+
+  std::unique_ptr<EMission05> loaded(static_cast<EMission05*>(CreateMission(EMission05::kMissionNumber)));
+  ASSERT_NE(loaded, nullptr);
+  ASSERT_TRUE(Load(*loaded, first));
+  EXPECT_EQ(loaded->GetRemovalCorrection(), 0);
+  EXPECT_FLOAT_EQ(scene_->mRain->GetIntensity(), 0.25f);
+  const ParticleEffect* captured = loaded->GetCapturedSplash().Get();
+  const ParticleEffect* collision = loaded->GetCollisionSplash().Get();
+  ASSERT_NE(captured, nullptr);
+  ASSERT_NE(collision, nullptr);
+  EXPECT_NE(captured, mission->GetCapturedSplash().Get());
+  const eng::Vec4 centre = whirlpool->GetCenter();
+  EXPECT_FLOAT_EQ(captured->GetPosition().x, centre.x);
+  EXPECT_FLOAT_EQ(captured->GetPosition().y, centre.y);
+  EXPECT_FLOAT_EQ(collision->GetPosition().x, 300.0f);
+  EXPECT_FLOAT_EQ(collision->GetPosition().y, 400.0f);
+  const EMission05::State& l = loaded->GetState();
+  ASSERT_EQ(l.sunkenCars.size(), 2u);
+  EXPECT_EQ(l.sunkenCars[1].name, BLWString(u"sunkencar9"));
+  EXPECT_TRUE(l.sunkenCars[1].ashore);
+  ASSERT_EQ(l.shipPersons.size(), 1u);
+  EXPECT_EQ(l.shipPersons[0].name, BLWString(u"SCHIFFertrunkener2"));
+  EXPECT_EQ(l.highrisePersons.size(), 1u);
+  EXPECT_TRUE(l.objectivesCreated);
+  ASSERT_TRUE(Save(*loaded, again));
+  EXPECT_EQ(testsupport::ReadBytes(first), testsupport::ReadBytes(again));
+
+  // A record cut short fails and leaves the running mission as it was.
+  const std::string bytes = testsupport::ReadBytes(first);
+  testsupport::WriteBytes(folder / "cut", bytes.substr(0, bytes.size() - 4));
+  loaded->GetState().carDives = 9;
+  EXPECT_FALSE(Load(*loaded, (folder / "cut").string()));
+  EXPECT_EQ(loaded->GetState().carDives, 9);
+  testsupport::RemoveTree(folder);
+}
+
+}  // namespace
