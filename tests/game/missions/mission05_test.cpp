@@ -11,6 +11,7 @@
 
 #include "baselib/archive.h"
 #include "baselib/cvar.h"
+#include "baselib/devices.h"
 #include "game/actors/virtual_object.h"
 #include "game/mission_scripts/mission05.h"
 #include "game/missions/mission_achievements.h"
@@ -80,7 +81,8 @@ class Mission05Test : public MissionScriptFixture {
   }
   static bool Dispatched(EVehicle& vehicle) { return vehicle.GetActionList().GetCount() > 0; }
 
-  // The mission started, and with `throughIntro` its intro flight ended (the objectives added).
+  // The mission started (the session owns it), and with `throughIntro` its intro flight ended
+  // (the objectives added).
   EMission05* Start(bool throughIntro = true) {
     auto* mission = new EMission05();
     mission->StartMission();
@@ -129,7 +131,7 @@ TEST_F(Mission05Test, TheFailuresComeInTheirOrderAndAWreckedLastBoatFailsThoughI
     SCOPED_TRACE(c.what);
     BuildHarbour(c.diver);
     EVehicle* transporter = AddWaiting(EMission05::kTypeTFMB);
-    std::unique_ptr<EMission05> mission(Start(false));
+    EMission05* mission = Start(false);
     // Nothing is decided before the intro has ended.
     EXPECT_EQ(mission->UpdateObjectives(), 0);
     mission->OnCameraMoveFinished();
@@ -141,8 +143,7 @@ TEST_F(Mission05Test, TheFailuresComeInTheirOrderAndAWreckedLastBoatFailsThoughI
     }
     EXPECT_EQ(mission->UpdateObjectives(), c.reason == 0 ? 0 : 2);
     EXPECT_EQ(mission->GetState().failReason, c.reason);
-    EXPECT_EQ(mission->GetFailReasonText(), BLWString(c.reasonText).ToWide());
-    mission.reset();
+    EXPECT_EQ(mission->GetFailReasonText(), BLString(c.reasonText).ToWide());
     game_.reset();
     scene_.reset();
     scene_ = std::make_unique<EScene>(false);
@@ -172,7 +173,7 @@ TEST_F(Mission05Test, TheEndCheckWinsAtOnceAfterALossOrWithTheAchievementHeldEls
     achievements.popups.clear();
     if (c.achievedBefore) achievements.unlocked.push_back(EMission05::kAchievement);
     BuildHarbour();
-    std::unique_ptr<EMission05> mission(Start());
+    EMission05* mission = Start();
     mission->GetState().personsLost = c.personsLost;
     mission->GetState().diversLostInWhirlpool = c.diversLost;
     // The sunken car stays in the water: objectives 01 and 03 are not required.
@@ -188,7 +189,6 @@ TEST_F(Mission05Test, TheEndCheckWinsAtOnceAfterALossOrWithTheAchievementHeldEls
       EXPECT_EQ(mission->UpdateObjectives(), 1);
     }
     EXPECT_FALSE(mission->GetObjectives().IsSolved(EMission05::kObjective01));
-    mission.reset();
     game_.reset();
     scene_.reset();
     scene_ = std::make_unique<EScene>(false);
@@ -211,7 +211,7 @@ TEST_F(Mission05Test, DiverInjuriesAndDeathsShareOneReserveThatComesOnce) {
     second->GetRole()->mIsDiver = true;
     EVehicle* rw = AddWaiting(EMission05::kTypeRW);
     EVehicle* rw2 = AddWaiting(EMission05::kTypeRW);
-    std::unique_ptr<EMission05> mission(Start());
+    EMission05* mission = Start();
     if (c.firstDies)
       mission->OnPersonDied(diver);
     else
@@ -227,7 +227,6 @@ TEST_F(Mission05Test, DiverInjuriesAndDeathsShareOneReserveThatComesOnce) {
     EXPECT_EQ(Count("HINT_M05_00"), 1u);
     EXPECT_EQ(mission->GetState().diversUnhurt, c.firstDies ? 1 : 0);
     EXPECT_EQ(mission->GetState().diversAlive, c.firstDies ? 0 : 1);
-    mission.reset();
     game_.reset();
     scene_.reset();
     scene_ = std::make_unique<EScene>(false);
@@ -244,7 +243,7 @@ TEST_F(Mission05Test, ADrowningPersonAtTheHintTriggerIsListedOnceAndOnlyDrowning
   EPerson* first = AddPerson("drifting", PRT_DROWNING);
   EPerson* second = AddPerson("drifting 2", PRT_DROWNING);
   EPerson* swimmer = AddPerson("civilian", PRT_CIVILIAN);
-  std::unique_ptr<EMission05> mission(Start());
+  EMission05* mission = Start();
   for (int i = 0; i < 2; ++i) mission->OnTrigger("hint_08a_trigger", first);
   mission->OnTrigger("HINT_08A_TRIGGER", swimmer);
   mission->OnTrigger("hint_08a_trigger", second);
@@ -267,9 +266,9 @@ TEST_F(Mission05Test, TheNewUnitHintsFollowTheLanguageAndComeOnce) {
   const BLWString before = s_language.GetWString();
   for (const Case& c : cases) {
     s_language.SetWString(BLWString(c.language));
-    std::unique_ptr<EMission05> mission(Start());
     host.hints.clear();
     host.messages.clear();
+    EMission05* mission = Start();
     mission->OnCutsceneEnd();
     mission->OnCutsceneEnd();
     EXPECT_EQ(host.hints, c.hints);
@@ -283,7 +282,7 @@ TEST_F(Mission05Test, TheNewUnitHintsFollowTheLanguageAndComeOnce) {
 TEST_F(Mission05Test, TheInjuredObjectiveCountsTheRemovalCorrectionOnceAndTheDrowningObjectiveCloses) {
   BuildHarbour();
   AddPerson("ertrunkener01", PRT_DROWNING);
-  std::unique_ptr<EMission05> mission(Start(false));
+  EMission05* mission = Start(false);
   // A new mission starts without a correction.
   EXPECT_EQ(mission->GetRemovalCorrection(), 0);
   mission->OnCameraMoveFinished();
@@ -324,7 +323,7 @@ TEST_F(Mission05Test, TheRainFadesOverItsDurationAndADurationOfZeroEndsItAtOnce)
   for (const Case& c : {Case{0.0f, true}, Case{60.0f, false}}) {
     SCOPED_TRACE(c.duration);
     scene_->mRain->SetIntensity(0.8f);
-    std::unique_ptr<EMission05> mission(Start());
+    EMission05* mission = Start();
     EMission05::State& s = mission->GetState();
     EXPECT_FLOAT_EQ(s.rainStart, 0.8f);
     s.rainDuration = c.duration;
@@ -342,11 +341,21 @@ TEST_F(Mission05Test, TheRainFadesOverItsDurationAndADurationOfZeroEndsItAtOnce)
 // --- Save data -----------------------------------------------------------------------------
 
 TEST_F(Mission05Test, ASaveWithBothSplashesLoadsWithTwoNewEffectsAndSavesAgainToTheSameBytes) {
+  // A splash effect that keeps running, in a data folder of its own.
+  const testsupport::fs::path folder = testsupport::MakeTempFolder("zun-mission05");
+  ASSERT_FALSE(folder.empty());
+  const testsupport::fs::path data = folder / "data";
+  testsupport::WriteBytes(data / "Emitters" / "splash.xml",
+                          "<?xml version=\"1.0\" ?><effect version=\"0.1\"><layer><birthrate value=\"10.0\" />"
+                          "<lifetime time=\"1.0\" variation=\"0.0\" /><Type Type=\"1\" /><Enabled Enabled=\"1\" />"
+                          "</layer></effect>");
+  FSDeviceBase base;
+  ASSERT_TRUE(BLFileSystem::Mount(u"base:", testsupport::U16(data.string() + "/").c_str()));
   BuildHarbour();
   VirtualObject* whirlpool = AddZone("strudel", 1000.0f, 2000.0f, 400.0f);
   EVehicle* boat = AddVehicle("FLB", EMission05::kTypeFLB);
   boat->mPosition = {300.0f, 400.0f, 0.0f};
-  std::unique_ptr<EMission05> mission(Start());
+  EMission05* mission = Start();
   EMission05::State& s = mission->GetState();
   EXPECT_EQ(s.whirlpool, whirlpool->GetId());
   s.collisionBoat = boat->GetId();
@@ -359,15 +368,14 @@ TEST_F(Mission05Test, ASaveWithBothSplashesLoadsWithTwoNewEffectsAndSavesAgainTo
   ASSERT_NE(mission->GetCollisionSplash().Create(), nullptr);
   mission->AddRemovalCorrection(2);
 
-  const testsupport::fs::path folder = testsupport::MakeTempFolder("zun-mission05");
-  ASSERT_FALSE(folder.empty());
   const std::string first = (folder / "first").string();
   const std::string again = (folder / "again").string();
   ASSERT_TRUE(Save(*mission, first));
   EXPECT_TRUE(s.capturedSplashRunning);
   EXPECT_TRUE(s.collisionSplashRunning);
 
-  std::unique_ptr<EMission05> loaded(static_cast<EMission05*>(CreateMission(EMission05::kMissionNumber)));
+  // The session's next mission takes the place of this one.
+  auto* loaded = static_cast<EMission05*>(CreateMission(EMission05::kMissionNumber));
   ASSERT_NE(loaded, nullptr);
   ASSERT_TRUE(Load(*loaded, first));
   EXPECT_EQ(loaded->GetRemovalCorrection(), 0);
@@ -376,7 +384,6 @@ TEST_F(Mission05Test, ASaveWithBothSplashesLoadsWithTwoNewEffectsAndSavesAgainTo
   const ParticleEffect* collision = loaded->GetCollisionSplash().Get();
   ASSERT_NE(captured, nullptr);
   ASSERT_NE(collision, nullptr);
-  EXPECT_NE(captured, mission->GetCapturedSplash().Get());
   const eng::Vec4 centre = whirlpool->GetCenter();
   EXPECT_FLOAT_EQ(captured->GetPosition().x, centre.x);
   EXPECT_FLOAT_EQ(captured->GetPosition().y, centre.y);
