@@ -8,8 +8,8 @@
 //
 // This file holds the set-up (tuning, the lookup of the named map objects), the objectives, the
 // timed hints, the cut-scenes, the rain fade, the sunken cars, the damage hooks with their three
-// reserve counters and the save data. The incidents (the sinking, the jumps, the whirlpool, the
-// collision and the high-rise fire) enter through the operations named in "Incidents" below.
+// reserve counters and the save data; mission05_incidents.cpp the incidents (the sinking, the
+// jumps, the whirlpool's path ends, the collision and the high-rise fire).
 //
 // Named objects are held by identifier and looked up on every use: an object that is gone, or
 // was never on the map, only skips the step that needs it. The saved progress is one record
@@ -261,8 +261,8 @@ class EMission05 : public EMission {
   // Always true (the high-rise's injury waves start here).
   bool IsIgnitionAllowed(EGenericObject* object, Actor* fireObject) override;
 
-  // Incidents: the game's callers of these hooks reach the operations below, which the
-  // incidents fill in; until then each answers the default.
+  // Incidents: the jumps and the high-rise waves' tags, the drift and whirlpool path ends, the
+  // colliding ship's moves and the high-rise parts burned down.
   int32_t OnTag(EGenericObject* unit, const char* tag) override;
   int32_t OnPathEnd(Actor* path, EGenericObject* object) override;
   int32_t OnMoveCollision(EGenericObject* mover, EGenericObject* obstacle, int32_t step) override;
@@ -286,10 +286,28 @@ class EMission05 : public EMission {
 
   // Incidents, called from the tick, the timers and the hooks above.
   void StartShipSinking();
+  // The tick's incident steps: the sinking ship (with its jump phase) and the collision boat.
   void UpdateIncidents();
+  void UpdateShipSinking();
+  void UpdateCollisionBoat();
+  // Whether the person stands on the sinking ship (within its footprint).
+  bool StandsOnShip(const EGenericObject& person) const;
+  void JumpIntoWater(EPerson& person);
+  // The end of the whirlpool's path: the person dies, booked by role as lost.
+  void DrownInWhirlpool(EPerson& person);
+  // Ignites the last fire object of the object that can still burn and does not.
+  static void IgniteOneFireObject(EGenericObject* object);
   void OnCollisionTimer();
+  void OnExplosionTrigger();
+  // The persons aboard a boat that went down: their deaths booked by role, then removed.
+  void BookCasualties(EVehicle& boat);
   void StartHighriseInjuryWave(int32_t house);
   void StartHighriseDeathWave(int32_t house);
+  bool IsHighrisePerson(int32_t id) const;
+  bool IsShipPerson(int32_t id) const;
+  // The rope, evacuation, pick-up and jump bookkeeping of the action hooks.
+  int32_t OnIncidentActionStart(const char* className, EActionInfo& info);
+  void OnIncidentActionEnd(const char* className, EActionInfo& info);
 
   // The persons the mission removed or hurt since the last objective update; the objective
   // update reads and resets it. Not stored: 0 at construction and after a load.
@@ -297,6 +315,7 @@ class EMission05 : public EMission {
   void AddRemovalCorrection(int32_t count) { mRemovalCorrection += count; }
   // The water-splash effects started by jumps (not stored).
   void AddWaterSplash(std::unique_ptr<OwnedEffect> effect) { mWaterSplashes.push_back(std::move(effect)); }
+  size_t GetWaterSplashCount() const { return mWaterSplashes.size(); }
 
   State& GetState() { return mState; }
   const State& GetState() const { return mState; }

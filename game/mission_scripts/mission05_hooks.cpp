@@ -199,6 +199,8 @@ void EMission05::OnTrigger(const char* triggerName, EGenericObject* object) {
     }
   } else if (mission_names::Equals(mission05::kTriggerCutscene01trigger, triggerName)) {
     if (object->GetId() == s.collidingShip && s.collidingShip != -1 && !s.shipCutsceneStarted) BeginShipCutscene();
+  } else if (mission_names::Equals(mission05::kTriggerExplosion01, triggerName)) {
+    if (object->GetId() == s.collidingShip && s.collidingShip != -1) OnExplosionTrigger();
   }
 }
 
@@ -244,6 +246,8 @@ int32_t EMission05::OnActionStart(const char* className, EActionInfo* info) {
     if (s.shipCutsceneStarted && type == kTypeFLB) s.flbExtinguishing = true;
   } else if (Mission05IsClass(className, "EActionInstall")) {
     if (type == kTypeBLF) s.installationStarted = true;
+  } else {
+    return OnIncidentActionStart(className, *info);
   }
   return 0;
 }
@@ -280,6 +284,8 @@ int32_t EMission05::OnActionEnd(const char* className, EActionInfo* info) {
       s.sunkenCars.erase(car);
       break;
     }
+  } else {
+    OnIncidentActionEnd(className, *info);
   }
   return 0;
 }
@@ -381,48 +387,4 @@ bool EMission05::IsIgnitionAllowed(EGenericObject* object, Actor* fireObject) {
     StartHighriseInjuryWave(id);
   }
   return true;
-}
-
-// =============================================================================================
-// Incidents
-// =============================================================================================
-
-// The incidents' work lives behind these entry points: the cargo ship's sinking and the jumps,
-// the whirlpool's pull on persons, divers and boats, the colliding ship's collision and the
-// high-rise fire's injury and death waves. Until they are filled in, the hooks answer the
-// defaults the mission gives every other path, tag and collision.
-
-void EMission05::StartShipSinking() { mState.shipSinking = true; }
-
-void EMission05::UpdateIncidents() {}
-
-void EMission05::OnCollisionTimer() {}
-
-void EMission05::StartHighriseInjuryWave(int32_t house) { (void)house; }
-
-void EMission05::StartHighriseDeathWave(int32_t house) { (void)house; }
-
-int32_t EMission05::OnTag(EGenericObject* unit, const char* tag) {
-  (void)unit;
-  (void)tag;
-  return 1;
-}
-
-int32_t EMission05::OnPathEnd(Actor* path, EGenericObject* object) {
-  (void)path;
-  (void)object;
-  return 0;
-}
-
-int32_t EMission05::OnMoveCollision(EGenericObject* mover, EGenericObject* obstacle, int32_t step) {
-  (void)mover;
-  (void)obstacle;
-  (void)step;
-  return 0;
-}
-
-void EMission05::OnObjectExploded(EGenericObject* object) {
-  if (object == nullptr) return;
-  const int32_t id = object->GetId();
-  if (id != -1 && (id == mState.highriseA3 || id == mState.highriseB3)) StartHighriseDeathWave(id);
 }

@@ -409,4 +409,216 @@ TEST_F(Mission05Test, ASaveWithBothSplashesLoadsWithTwoNewEffectsAndSavesAgainTo
   testsupport::RemoveTree(folder);
 }
 
+// --- Incidents -----------------------------------------------------------------------------
+
+TEST_F(Mission05Test, TheShipSinksByItsSpeedStopsItsSmokeAndTakesTheObjectiveAtItsDepth) {
+  BuildHarbour();
+  missiontest::NamedUnit* ship = AddUnit(AK_OBJECT, "sinkingShip", 1000.0f, 1000.0f);
+  missiontest::NamedUnit* smoke = AddUnit(AK_OBJECT, "schiffeffekt", 1000.0f, 1000.0f);
+  EPerson* aboard = AddPerson("SCHIFFertrunkener2", PRT_CIVILIAN);
+  EPerson* lifted = AddPerson("SCHIFFertrunkener1", PRT_CIVILIAN);
+  EPerson* drowning = AddPerson("SCHIFFertrunkener3", PRT_DROWNING);
+  for (EPerson* person : {aboard, lifted, drowning}) person->mPosition = {1000.0f, 1000.0f, 0.0f};
+  EMission05* mission = Start();
+  EMission05::State& s = mission->GetState();
+  EXPECT_EQ(s.sinkingShip, ship->GetId());
+  EXPECT_EQ(s.shipEffects, std::vector<int32_t>{smoke->GetId()});
+  ASSERT_NE(mission->GetObjectives().Find(EMission05::kObjective05), nullptr);
+  s.lastRopeLifted = lifted->GetId();
+  mission->OnTimer("SinkingShipTime", 0.0f);
+  const float start = ship->mHeightOffset;
+  // Twenty ticks are one second of game time: the ship goes down by its speed.
+  for (int i = 0; i < 20; ++i) mission->Tick();
+  EXPECT_NEAR(ship->mHeightOffset, start - s.shipSinkingSpeed, 0.01f);
+  EXPECT_TRUE(s.jumpPhaseStarted);
+  // The persons on board wait, then jump; the one lifted off does not. The one already in the
+  // water is not taken down with the ship.
+  EXPECT_TRUE(aboard->HasActionTag("jumpIntoWater"));
+  EXPECT_FALSE(lifted->HasActionTag("jumpIntoWater"));
+  EXPECT_FLOAT_EQ(drowning->mHeightOffset, 0.0f);
+  EXPECT_FLOAT_EQ(lifted->mHeightOffset, 0.0f);
+  EXPECT_LT(aboard->mHeightOffset, 0.0f);
+  ship->SetHeightOffset(-1099.5f);
+  mission->Tick();
+  EXPECT_TRUE(s.shipEffectsStopped);
+  ship->SetHeightOffset(-1250.0f);
+  mission->Tick();
+  EXPECT_TRUE(s.shipSunk);
+  EXPECT_FALSE(s.shipSinking);
+  EXPECT_EQ(mission->GetObjectives().Find(EMission05::kObjective05), nullptr);
+}
+
+TEST_F(Mission05Test, TheWhirlpoolsPathEndsBookDiversAndOthersApartAndHandCaughtBoatsOn) {
+  struct Case {
+    const char* what;
+    bool diver;
+    int32_t lost;
+    int32_t diversLost;
+    int32_t correction;
+  };
+  for (const Case& c : {Case{"a diver", true, 0, 1, 0}, Case{"a drowning person", false, 1, 0, 1}}) {
+    SCOPED_TRACE(c.what);
+    BuildHarbour();
+    EPerson* victim = c.diver ? diver : AddPerson("ertrunkener01", PRT_DROWNING);
+    missiontest::NamedUnit* path = AddUnit(AK_OBJECT, "strudel", 0.0f, 0.0f);
+    EMission05* mission = Start();
+    EXPECT_EQ(mission->OnPathEnd(path, victim), 1);
+    const EMission05::State& s = mission->GetState();
+    EXPECT_EQ(s.personsLost, c.lost);
+    EXPECT_EQ(s.diversLostInWhirlpool, c.diversLost);
+    EXPECT_EQ(mission->GetRemovalCorrection(), c.correction);
+    EXPECT_EQ(s.divers.empty(), c.diver);
+    EXPECT_LE(victim->mLife, 0.0f);
+    EXPECT_EQ(mission->GetCounter(c.diver ? "Squad deaths" : "Civil deaths"), 1);
+    game_.reset();
+    scene_.reset();
+    scene_ = std::make_unique<EScene>(false);
+    game_ = std::make_unique<Game>();
+    SetSessionHost(&host);
+  }
+  BuildHarbour();
+  EVehicle* unloaded = AddVehicle("unloaded", EMission05::kTypeFMB);
+  EVehicle* other = AddVehicle("other", EMission05::kTypeFMB);
+  missiontest::NamedUnit* boatPath = AddUnit(AK_OBJECT, "STRUDEL_FMB", 0.0f, 0.0f);
+  EMission05* mission = Start();
+  mission->OnBoatUnloaded(unloaded);
+  mission->OnBoatUnloaded(unloaded);
+  EXPECT_EQ(mission->GetState().unloadedBoats, std::vector<int32_t>{unloaded->GetId()});
+  EXPECT_EQ(mission->OnPathEnd(boatPath, other), 0);
+  EXPECT_EQ(mission->OnPathEnd(boatPath, unloaded), 3);
+  EXPECT_TRUE(mission->GetState().unloadedBoats.empty());
+  EXPECT_EQ(mission->GetState().caughtBoats, std::vector<int32_t>{unloaded->GetId()});
+}
+
+TEST_F(Mission05Test, TheCollidingShipPassesUntilItRamsABoatAndStopsAfterwards) {
+  struct Case {
+    const char* what;
+    int32_t obstacleType;  // -1: a plain object
+    int32_t answer;
+    float timer;           // the collision timer's seconds, 0 for none
+  };
+  const Case cases[] = {
+      {"a plain object before the collision", -1, 1, 0.0f},
+      {"a car", 30, 0, 0.0f},
+      {"a fire-fighting boat", EMission05::kTypeFLB, 1, 3.0f},
+      {"a multi-purpose boat", EMission05::kTypeFMB, 1, 1.0f},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    BuildHarbour();
+    EVehicle* ship = AddVehicle("collidingShip", 0);
+    EGenericObject* obstacle =
+        c.obstacleType < 0 ? static_cast<EGenericObject*>(AddUnit(AK_OBJECT, "rock", 0.0f, 0.0f))
+                           : AddVehicle("obstacle", c.obstacleType);
+    EMission05* mission = Start();
+    EXPECT_EQ(mission->OnMoveCollision(ship, obstacle, 0), c.answer);
+    EXPECT_EQ(mission->OnMoveCollision(fmb, obstacle, 0), 0) << "any other mover";
+    const EMission05::State& s = mission->GetState();
+    EXPECT_EQ(s.collisionBoatRecorded, c.timer > 0.0f);
+    EXPECT_FLOAT_EQ(mission->GetTimers().AddTime("CSCWB", 0.0f), c.timer > 0.0f ? c.timer : -1.0f);
+    if (c.timer > 0.0f) {
+      mission->OnTimer("CSCWB", c.timer);
+      EXPECT_TRUE(s.collisionHappened);
+      EXPECT_TRUE(s.explosionDone);
+      EXPECT_EQ(mission->OnMoveCollision(ship, AddUnit(AK_OBJECT, "quay", 0.0f, 0.0f), 0), 4);
+      // The explosion trigger stays quiet after the collision.
+      mission->OnTrigger("explosion01", ship);
+      EXPECT_FALSE(mission->GetCameraController()->IsShaking());
+    } else {
+      mission->OnTrigger("explosion01", ship);
+      EXPECT_TRUE(mission->GetCameraController()->IsShaking());
+    }
+    game_.reset();
+    scene_.reset();
+    scene_ = std::make_unique<EScene>(false);
+    game_ = std::make_unique<Game>();
+    SetSessionHost(&host);
+  }
+}
+
+TEST_F(Mission05Test, ACollisionBoatSinksToTheDepthOfItsTypeAndItsCrewIsBookedByRole) {
+  struct Case {
+    int32_t type;
+    float depth;
+    float speed;
+  };
+  for (const Case& c : {Case{EMission05::kTypeFLB, -1350.0f, 15.0f}, Case{EMission05::kTypeFMB, -1150.0f, 10.0f}}) {
+    SCOPED_TRACE(c.type);
+    BuildHarbour();
+    EVehicle* boat = AddVehicle("rammed", c.type, 2);
+    const int32_t boatId = boat->GetId();
+    EPerson* crew = AddPerson("crew", PRT_SQUAD);
+    EPerson* guest = AddPerson("guest", PRT_CIVILIAN);
+    boat->mPassengers = {crew->GetId(), guest->GetId()};
+    EMission05* mission = Start();
+    EMission05::State& s = mission->GetState();
+    s.collisionHappened = true;
+    s.collisionBoat = boat->GetId();
+    boat->SetHeightOffset(c.depth + 1.0f);
+    mission->Tick();
+    EXPECT_NEAR(boat->mHeightOffset, c.depth + 1.0f - c.speed / 20.0f, 0.001f);
+    EXPECT_NE(mission->GetCollisionSplash().Get(), nullptr);
+    // Under the depth the next tick books the boat and takes it away (the boat is gone then).
+    int ticks = 0;
+    for (; ticks < 10 && s.collisionBoat != -1; ++ticks) mission->Tick();
+    EXPECT_EQ(ticks, c.speed / 20.0f >= 1.0f ? 1 : 2);
+    EXPECT_EQ(s.collisionBoat, -1);
+    EXPECT_EQ(scene_->FindVehicle(boatId), nullptr);
+    EXPECT_EQ(mission->GetCounter("Squad deaths"), 1);
+    EXPECT_EQ(mission->GetCounter("Civil deaths"), 1);
+    EXPECT_EQ(mission->GetCounter("Person deaths"), 2);
+    EXPECT_EQ(s.personsLost, 2);
+    game_.reset();
+    scene_.reset();
+    scene_ = std::make_unique<EScene>(false);
+    game_ = std::make_unique<Game>();
+    SetSessionHost(&host);
+  }
+}
+
+TEST_F(Mission05Test, TheHighRiseWavesComeOncePerPartSpareTheEvacuatedAndBothPartsDownTakeTheObjective) {
+  BuildHarbour();
+  missiontest::NamedUnit* a3 = AddUnit(AK_HOUSE, "hochhausapart3", 0.0f, 0.0f);
+  missiontest::NamedUnit* b3 = AddUnit(AK_HOUSE, "hochhausbpart3", 100.0f, 0.0f);
+  EPerson* inA = AddPerson("highriseAp", PRT_CIVILIAN);
+  EPerson* inB = AddPerson("highriseBp", PRT_CIVILIAN);
+  EPerson* fetched = AddPerson("highriseBp", PRT_CIVILIAN);
+  EMission05* mission = Start();
+  EMission05::State& s = mission->GetState();
+  ASSERT_EQ(s.highrisePersons.size(), 3u);
+  EActionInfo rope;
+  rope.SetInt(1, fetched->GetId());
+  EXPECT_EQ(mission->OnActionStart("EActionLiftWithRope", &rope), 0);
+  EXPECT_EQ(s.evacuatedPerson, fetched->GetId());
+  for (int i = 0; i < 2; ++i) EXPECT_TRUE(mission->IsIgnitionAllowed(b3, nullptr));
+  EXPECT_TRUE(s.highriseB3WaveStarted);
+  EXPECT_FALSE(s.highriseA3WaveStarted);
+  EXPECT_EQ(inB->GetActionList().GetCount(), 2) << "one wait and one tag, once";
+  EXPECT_TRUE(inB->HasActionTag("becomeInjured"));
+  EXPECT_FALSE(inA->HasActionTag("becomeInjured"));
+  EXPECT_FALSE(fetched->HasActionTag("becomeInjured"));
+  // The tag hurts the person once, counted as the mission's own doing.
+  EXPECT_EQ(mission->OnTag(inB, "becomeInjured"), 1);
+  EXPECT_EQ(mission->GetRemovalCorrection(), 1);
+  EXPECT_EQ(mission->OnTag(inB, "becomeInjured"), 1);
+  EXPECT_EQ(mission->GetRemovalCorrection(), 1);
+  // Burned down: the death waves, their hint once, and objective 07 goes with both parts.
+  mission->OnObjectBurnedDown(b3);
+  EXPECT_TRUE(inB->HasActionTag("becomeDead"));
+  EXPECT_FALSE(fetched->HasActionTag("becomeDead"));
+  ASSERT_NE(mission->GetObjectives().Find(EMission05::kObjective07), nullptr);
+  mission->OnObjectBurnedDown(a3);
+  EXPECT_TRUE(inA->HasActionTag("becomeDead"));
+  EXPECT_EQ(Count("HINT_M05_15"), 1u);
+  EXPECT_EQ(mission->GetObjectives().Find(EMission05::kObjective07), nullptr);
+  // The fetched person let down by the rope helicopter leaves the list.
+  EActionInfo letDown;
+  letDown.owner = AddVehicle("BH", EMission05::kTypeRopeHelicopter);
+  mission->OnActionEnd("EActionLiftWithRope", &rope);
+  EXPECT_TRUE(s.ropeRescue);
+  mission->OnActionEnd("EActionLetDownOnRope", &letDown);
+  EXPECT_EQ(s.highrisePersons.size(), 2u);
+  EXPECT_EQ(s.lastRopeLifted, -1);
+}
+
 }  // namespace
