@@ -289,6 +289,10 @@ class EMission05 : public EMission {
   // The tick's incident steps: the sinking ship (with its jump phase) and the collision boat.
   void UpdateIncidents();
   void UpdateShipSinking();
+  // The whirlpool pulls and captures the unloaded boats and the divers; the caught boats sink.
+  void UpdateWhirlpoolBoats();
+  void UpdateWhirlpoolDivers();
+  void UpdateCaughtBoats();
   void UpdateCollisionBoat();
   // Whether the person stands on the sinking ship (within its footprint).
   bool StandsOnShip(const EGenericObject& person) const;

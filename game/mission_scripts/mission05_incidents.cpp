@@ -3,8 +3,11 @@
 // the casualty booking of a sunk boat, and the high-rise fire's injury and death waves with the
 // rope and evacuation bookkeeping. Per-second speeds use the tick length, so that the speeds are
 // the same whatever the frame rate.
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <memory>
+#include <vector>
 
 #include "audio/soundsystem.h"
 #include "baselib/codepage.h"
@@ -36,6 +39,7 @@ constexpr uint32_t kM05DrownedBit = 0x80000000u;
 // Heights of the sinking.
 constexpr float kM05ShipEffectsDepth = -1100.0f;
 constexpr float kM05ShipSunkDepth = -1250.0f;
+constexpr float kM05CaughtBoatDepth = -1150.0f;
 
 bool M05IsClass(const char* className, const char* name) {
   return className != nullptr && std::strcmp(className, name) == 0;
@@ -70,7 +74,125 @@ BLString M05PathName(Actor* path) { return path != nullptr ? path->GetName() : B
 void EMission05::UpdateIncidents() {
   State& s = mState;
   if (s.shipSinking) UpdateShipSinking();
+  UpdateWhirlpoolBoats();
+  UpdateWhirlpoolDivers();
+  UpdateCaughtBoats();
   if (s.collisionHappened && s.collisionBoat != -1) UpdateCollisionBoat();
+}
+
+// =============================================================================================
+// The whirlpool
+// =============================================================================================
+
+void EMission05::UpdateWhirlpoolBoats() {
+  State& s = mState;
+  EScene* scene = EScene::Get();
+  Actor* whirlpool = scene != nullptr && s.whirlpool != -1 ? scene->FindActor(s.whirlpool) : nullptr;
+  if (s.unloadedBoats.empty() || whirlpool == nullptr) return;
+  const eng::Vec4 c4 = whirlpool->GetCenter();
+  const eng::Vec3 centre{c4.x, c4.y, c4.z};
+  const float seconds = M05TickSeconds();
+  for (int32_t id : std::vector<int32_t>(s.unloadedBoats)) {
+    EVehicle* boat = M05Vehicle(id);
+    if (boat == nullptr) continue;
+    const eng::Vec3 position = boat->mPosition;
+    const float dx = centre.x - position.x;
+    const float dy = centre.y - position.y;
+    const float d = std::sqrt(dx * dx + dy * dy);
+    // 1. Captured: the boat goes on the whirlpool's boat path.
+    if (d < s.innerRadiusFMB && boat->mPlacement != 0) {
+      PlayHintOnce(kBoatCaptureHintDone, "HINT_M05_11");
+      boat->ClearActions();
+      boat->SetPlacement(0);
+      boat->SetControllable(false, false);
+      boat->SetPathByNameW(mission05::kPathStrudelFMB.wide, true, 0.0f);
+      boat->SetPathSpeed(s.capturedBoatPathSpeed, s.capturedBoatPathAcceleration);
+      continue;
+    }
+    // 2. Pulled: the idle boat turns towards the centre and drifts to it.
+    if (d >= s.outerRadiusFMB || boat->HasActions() || d <= 0.0f) continue;
+    PlayHintOnce(kBoatDriftHintDone, "HINT_M05_10");
+    eng::Mat3 rotation = boat->mRotation;
+    const float m = std::max(d - s.innerRadiusFMB, 1.0f);
+    if (m > 20.0f && seconds > 0.0f && s.driftSpeedFMB > 0.0f) {
+      const float frames = std::max((m / s.driftSpeedFMB) / seconds, 1.0f);
+      const eng::Vec4 side = boat->GetSideAxis();
+      const float sideLength = std::sqrt(side.x * side.x + side.y * side.y + side.z * side.z);
+      if (sideLength > 0.0f) {
+        const float cosine = std::clamp((dx * side.x + dy * side.y) / (d * sideLength), -1.0f, 1.0f);
+        const float angle = std::acos(cosine) * 180.0f / 3.14159265f;
+        if (angle >= 2.0f) {
+          eng::Vec3 euler = eng::MatrixToEuler(rotation);
+          euler.x -= angle / frames;
+          rotation = eng::EulerToMatrix(euler);
+        }
+      }
+    }
+    const float step = s.driftSpeedFMB * seconds;
+    boat->MoveStep({position.x + dx / d * step, position.y + dy / d * step, position.z}, rotation, true);
+  }
+}
+
+void EMission05::UpdateWhirlpoolDivers() {
+  State& s = mState;
+  EScene* scene = EScene::Get();
+  Actor* whirlpool = scene != nullptr && s.whirlpool != -1 ? scene->FindActor(s.whirlpool) : nullptr;
+  if (s.divers.empty() || whirlpool == nullptr) return;
+  const eng::Vec4 centre = whirlpool->GetCenter();
+  for (int32_t id : std::vector<int32_t>(s.divers)) {
+    EPerson* diver = M05Person(id);
+    if (diver == nullptr || diver->HasActions()) continue;
+    const eng::Vec3 position = diver->mPosition;
+    const float dx = centre.x - position.x;
+    const float dy = centre.y - position.y;
+    const float d = std::sqrt(dx * dx + dy * dy);
+    if (d < s.innerRadiusFMB && diver->mPlacement != 0) {
+      diver->ClearActions();
+      diver->SetPlacement(0);
+      diver->SetControllable(false, false);
+      diver->SetFlag(kM05DrownedBit);
+      diver->SetPathByNameW(mission05::kPathStrudel.wide, true, 0.0f);
+      diver->SetPathSpeed(s.whirlPathSpeed, s.whirlPathAcceleration);
+    } else if (d < s.outerRadiusFMB && d > 0.0f) {
+      // The divers drift by the pull speed each tick.
+      const float step = s.driftSpeedFMB;
+      diver->MoveStep({position.x + dx / d * step, position.y + dy / d * step, position.z}, diver->mRotation, true);
+    }
+  }
+}
+
+void EMission05::UpdateCaughtBoats() {
+  State& s = mState;
+  const float seconds = M05TickSeconds();
+  for (int32_t id : std::vector<int32_t>(s.caughtBoats)) {
+    EVehicle* boat = M05Vehicle(id);
+    if (boat == nullptr) continue;
+    if (boat->mHeightOffset > kM05CaughtBoatDepth) {
+      // 1. It sinks, tips forward and turns, in its splash.
+      boat->SetHeightOffset(boat->mHeightOffset - s.sinkingSpeedFMB * seconds);
+      eng::Vec3 euler = eng::MatrixToEuler(boat->mRotation);
+      euler.y = std::max(euler.y - s.sinkingPitchSpeed * seconds, -90.0f);
+      // The turn keeps its fractions: cut to whole degrees each tick, a slow turn would never move.
+      euler.x = std::fmod(euler.x + s.sinkingRotationSpeed * seconds, 360.0f);
+      euler.z = std::fmod(euler.z + s.sinkingRotationSpeed * seconds, 360.0f);
+      boat->SetRotation(eng::EulerToMatrix(euler));
+      ParticleEffect* splash = mCapturedSplash.Get();
+      if (splash == nullptr) splash = mCapturedSplash.Create();
+      if (splash != nullptr) {
+        if (splash->IsFinished()) splash->Restart();
+        splash->SetPosition(boat->mPosition);
+      }
+      continue;
+    }
+    // 2. The first boat at the depth ends the pass: at most one boat finishes a tick.
+    if (ParticleEffect* splash = mCapturedSplash.Get()) splash->Stop();
+    BookCasualties(*boat);
+    s.caughtBoats.erase(std::find(s.caughtBoats.begin(), s.caughtBoats.end(), id));
+    OnVehicleWrecked(boat);
+    AddToCounterByName("Burnt Vehicles", 1);
+    if (EScene* scene = EScene::Get()) scene->RemoveActor(boat);
+    return;
+  }
 }
 
 void EMission05::StartShipSinking() { mState.shipSinking = true; }

@@ -621,4 +621,36 @@ TEST_F(Mission05Test, TheHighRiseWavesComeOncePerPartSpareTheEvacuatedAndBothPar
   EXPECT_EQ(s.lastRopeLifted, -1);
 }
 
+TEST_F(Mission05Test, TheWhirlpoolCapturesNearBoatsPullsDiversAndSinksOneCaughtBoatATick) {
+  BuildHarbour();
+  AddZone("strudel", 4900.0f, 4900.0f, 200.0f);
+  EVehicle* near = AddVehicle("near", EMission05::kTypeFMB);
+  near->mPosition = {5000.0f, 4500.0f, 0.0f};
+  near->mPlacement = 3;
+  diver->mPosition = {5000.0f, 4000.0f, 0.0f};
+  diver->mPlacement = 3;
+  EVehicle* first = AddVehicle("caught 1", EMission05::kTypeFMB);
+  EVehicle* second = AddVehicle("caught 2", EMission05::kTypeFMB);
+  const int32_t firstId = first->GetId();
+  const int32_t secondId = second->GetId();
+  EMission05* mission = Start();
+  EMission05::State& s = mission->GetState();
+  mission->OnBoatUnloaded(near);
+  s.caughtBoats = {firstId, secondId};
+  for (EVehicle* boat : {first, second}) boat->SetHeightOffset(-1149.9f);
+  mission->Tick();
+  // Within the inner radius the boat is captured, the diver (outside it) drifts a step closer.
+  EXPECT_EQ(near->mPlacement, 0);
+  EXPECT_EQ(Count("HINT_M05_11"), 1u);
+  EXPECT_NEAR(diver->mPosition.y, 4000.0f + s.driftSpeedFMB, 0.01f);
+  // Both caught boats went below the depth; one finishes per tick.
+  EXPECT_EQ(s.caughtBoats.size(), 2u);
+  mission->Tick();
+  EXPECT_EQ(s.caughtBoats, std::vector<int32_t>{secondId});
+  EXPECT_EQ(scene_->FindVehicle(firstId), nullptr);
+  mission->Tick();
+  EXPECT_TRUE(s.caughtBoats.empty());
+  EXPECT_EQ(mission->GetCounter("Burnt Vehicles"), 2);
+}
+
 }  // namespace
