@@ -62,6 +62,13 @@ EVehicle* M05Vehicle(int32_t id) {
 
 float M05TickSeconds() { return GetMissionHost().GetTickLength(); }
 
+// Kills the person with the mission booking the death itself: the person's own dying step, which
+// would count the death a second time (and tell the mission of it again), is skipped.
+void M05KillBookedByMission(EPerson& person) {
+  person.Kill(0, -1);
+  person.mInjuryState = 3;
+}
+
 // The path's name as narrow text.
 BLString M05PathName(Actor* path) { return path != nullptr ? path->GetName() : BLString(); }
 
@@ -273,7 +280,7 @@ int32_t EMission05::OnTag(EGenericObject* unit, const char* tag) {
     }
   } else if (std::strcmp(tag, kM05TagDead) == 0) {
     if (person->GetInjuryState() != 3) {
-      person->Kill(0, -1);
+      M05KillBookedByMission(*person);
       person->SetFlag(kM05DrownedBit);
       if (person->IsInterruptible()) person->PushAction<EActionDisappear>(APM_REPLACE, 5.0f, 0.0f, true);
       AddToCounterByName("Person deaths", 1);
@@ -356,19 +363,22 @@ void EMission05::DrownInWhirlpool(EPerson& person) {
     diver = true;
     break;
   }
+  // An unhurt person's fatal injury may be counted by the person's own injury step already.
   const bool unhurt = person.GetInjuryState() <= 0;
-  person.Kill(0, -1);
+  const int32_t injuriesBefore = GetCounter("Person injuries");
+  M05KillBookedByMission(person);
+  const bool injuryCounted = GetCounter("Person injuries") != injuriesBefore;
   OnPersonDied(&person);
   const int role = person.GetRoleType();
   if (role == PRT_CIVILIAN || role == PRT_DROWNING) {
-    if (unhurt) {
+    if (unhurt && !injuryCounted) {
       AddToCounterByName("Civil injuries", 1);
       AddToCounterByName("Person injuries", 1);
     }
     AddToCounterByName("Civil deaths", 1);
     AddToCounterByName("Person deaths", 1);
   } else if (role == PRT_SQUAD) {
-    if (unhurt) {
+    if (unhurt && !injuryCounted) {
       AddToCounterByName("Squad injuries", 1);
       AddToCounterByName("Person injuries", 1);
     }

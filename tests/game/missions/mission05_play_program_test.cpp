@@ -1,7 +1,8 @@
 // The program itself, headless with one tick a frame, plays the fifth campaign mission's start
 // (play/mission05_start.play) through ZUN_PLAY_SCRIPT: the mission starts from its campaign entry
 // on the harbour in the rain, the intro flies in a cut-scene, the five objectives are listed at
-// its end and the rain fades out.
+// its end and the rain fades out; and the mission left to itself (play/mission05_drowned.play):
+// the ship sinks, its crew jumps, the drowning drift into the whirlpool and the mission fails.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -28,6 +29,24 @@ TEST(Mission05PlayProgram, TheIntroFliesTheObjectivesAppearAndTheRainFadesOut) {
     EXPECT_EQ(std::count(events.begin(), events.end(), objective), 1) << objective;
   // The introduction's end gives the new-unit hints.
   EXPECT_NE(std::find(events.begin(), events.end(), "hint HINT_M05_NEW_UNIT_01"), events.end());
+}
+
+TEST(Mission05PlayProgram, LeftToItselfTheShipSinksItsCrewDriftsIntoTheWhirlpoolAndTheMissionFails) {
+  const missionplay::Run run = missionplay::RunPlay(std::string(ZUN_PLAY_DIR) + "/mission05_drowned.play", 16000);
+  EXPECT_EQ(run.code, 0);
+  ASSERT_FALSE(run.lines.empty());
+  EXPECT_EQ(run.lines.back(), "PLAY PASSED");
+  const std::vector<std::string> events = missionplay::Events(run);
+  std::vector<size_t> order;
+  for (const char* event : {"hint HINT_M05_12", "hint HINT_M05_07", "hint HINT_M05_08a", "hint HINT_M05_09",
+                            "fail TOO_MANY_DIED"}) {
+    const auto found = std::find(events.begin(), events.end(), event);
+    ASSERT_NE(found, events.end()) << event;
+    order.push_back(static_cast<size_t>(found - events.begin()));
+  }
+  EXPECT_TRUE(std::is_sorted(order.begin(), order.end()));
+  // Each drowning person is announced at the trigger once: one first hint.
+  EXPECT_EQ(std::count(events.begin(), events.end(), "hint HINT_M05_08a"), 1);
 }
 
 }  // namespace
