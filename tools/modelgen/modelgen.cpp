@@ -4293,6 +4293,8 @@ int WritePrototypeModels(const std::string& dir, const char* stampPath) {
       {"Objects/Misc/meteor01", {110, 90, 110}, 0.22f, 0.17f, 0.14f},
       {"Objects/Misc/meteor02", {80, 65, 80}, 0.26f, 0.19f, 0.15f},
       {"Objects/Misc/meteorburn01", {180, 45, 180}, 0.12f, 0.1f, 0.09f},
+      // The cargo ship that sinks in the harbour: a dark hull its crew stands on.
+      {"Objects/Misc/cargoship01", {800, 260, 800}, 0.2f, 0.22f, 0.26f},
   };
   std::error_code error;
   bool ok = true;

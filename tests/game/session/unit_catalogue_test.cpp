@@ -886,6 +886,7 @@ const ShippedMap kShippedMaps[] = {
     {"missions/missionzkq_03.xml", 18}, {"missions/missionzkq_04.xml", 19},
     {"missions/missiond01.xml", 13},
     {"missions/mission04.xml", 4},
+    {"missions/mission05.xml", 5},
 };
 
 // The engines that stand on a map as props beside the firefighters the map places for them: no

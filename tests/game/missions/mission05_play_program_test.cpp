@@ -1,0 +1,52 @@
+// The program itself, headless with one tick a frame, plays the fifth campaign mission's start
+// (play/mission05_start.play) through ZUN_PLAY_SCRIPT: the mission starts from its campaign entry
+// on the harbour in the rain, the intro flies in a cut-scene, the five objectives are listed at
+// its end and the rain fades out; and the mission left to itself (play/mission05_drowned.play):
+// the ship sinks, its crew jumps, the drowning drift into the whirlpool and the mission fails.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "tests/game/missions/mission_play_run.h"
+
+namespace {
+
+TEST(Mission05PlayProgram, TheIntroFliesTheObjectivesAppearAndTheRainFadesOut) {
+  const missionplay::Run run = missionplay::RunPlay(std::string(ZUN_PLAY_DIR) + "/mission05_start.play");
+  EXPECT_EQ(run.code, 0);
+  ASSERT_FALSE(run.lines.empty());
+  EXPECT_EQ(run.lines.back(), "PLAY PASSED");
+  const std::vector<std::string> events = missionplay::Events(run);
+  const auto on = std::find(events.begin(), events.end(), "cutscene on");
+  const auto listed = std::find(events.begin(), events.end(), "objective M05_OBJECTIVE_04");
+  ASSERT_NE(on, events.end());
+  ASSERT_NE(listed, events.end());
+  EXPECT_LT(on - events.begin(), listed - events.begin());
+  for (const char* objective : {"objective M05_OBJECTIVE_01", "objective M05_OBJECTIVE_05", "objective M05_OBJECTIVE_06",
+                                "objective M05_OBJECTIVE_07"})
+    EXPECT_EQ(std::count(events.begin(), events.end(), objective), 1) << objective;
+  // The introduction's end gives the new-unit hints.
+  EXPECT_NE(std::find(events.begin(), events.end(), "hint HINT_M05_NEW_UNIT_01"), events.end());
+}
+
+TEST(Mission05PlayProgram, LeftToItselfTheShipSinksItsCrewDriftsIntoTheWhirlpoolAndTheMissionFails) {
+  const missionplay::Run run = missionplay::RunPlay(std::string(ZUN_PLAY_DIR) + "/mission05_drowned.play", 16000);
+  EXPECT_EQ(run.code, 0);
+  ASSERT_FALSE(run.lines.empty());
+  EXPECT_EQ(run.lines.back(), "PLAY PASSED");
+  const std::vector<std::string> events = missionplay::Events(run);
+  std::vector<size_t> order;
+  for (const char* event : {"hint HINT_M05_12", "hint HINT_M05_07", "hint HINT_M05_08a", "hint HINT_M05_09",
+                            "fail TOO_MANY_DIED"}) {
+    const auto found = std::find(events.begin(), events.end(), event);
+    ASSERT_NE(found, events.end()) << event;
+    order.push_back(static_cast<size_t>(found - events.begin()));
+  }
+  EXPECT_TRUE(std::is_sorted(order.begin(), order.end()));
+  // Each drowning person is announced at the trigger once: one first hint.
+  EXPECT_EQ(std::count(events.begin(), events.end(), "hint HINT_M05_08a"), 1);
+}
+
+}  // namespace
