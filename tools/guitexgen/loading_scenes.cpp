@@ -1176,12 +1176,13 @@ void RegionMap(Canvas& c, float px, float py) {
   constexpr uint32_t kSeed = 700;
   c.Each(0, 0, 128, 96, [&](float x, float y, C& out) {
     const float n = texgen::ValueNoise(x / 12.0f, y / 12.0f, 64, kSeed) * 0.6f + texgen::ValueNoise(x / 4.0f, y / 4.0f, 64, kSeed + 1) * 0.4f;
-    const float coast = x * 0.9f + (96.0f - y) * 0.6f - 20.0f + n * 18.0f;
+    const float coast = x * 1.2f + (96.0f - y) * 0.15f - 6.0f + n * 14.0f;
     if (coast < 10.0f) {
       out = Mix(Rgb(20, 46, 80), Rgb(40, 80, 120), std::clamp(coast / 10.0f + 0.5f, 0.0f, 1.0f));
     } else {
       out = Mix(Rgb(70, 100, 56), Rgb(150, 140, 96), n);
-      if (coast < 13.0f) out = Rgb(200, 186, 140);
+      if (texgen::ValueNoise(x / 5.0f, y / 5.0f, 64, kSeed + 2) * 0.7f + n * 0.3f > 0.62f) out = Mix(out, Rgb(30, 70, 36), 0.7f);  // forests
+      if (coast < 12.5f) out = Rgb(200, 186, 140);
     }
   });
   for (float x = 0; x < 128; x += 0.4f) {  // the river from the hills down to the sea
