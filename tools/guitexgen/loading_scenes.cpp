@@ -1,5 +1,5 @@
 // The loading pictures are drawn on a canvas a few times the picture's size in each direction
-// (three times, twice for the large backgrounds) and averaged down, so that edges come out smooth. Every shape is given in the coordinates of a
+// (twice) and averaged down, so that edges come out smooth. Every shape is given in the coordinates of a
 // 128 x 96 design frame (whatever the picture's size) and blended over what lies below it.
 // The four animated frames of a scene are one loop: a shape that moves takes its place from the
 // loop's phase (0, 1/4, 1/2, 3/4), so that the fourth picture leads back into the first.
@@ -8,7 +8,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <functional>
 #include <initializer_list>
 #include <vector>
 
@@ -35,7 +34,7 @@ float Rand(int a, int b, uint32_t seed) { return static_cast<float>(Hash(a, b, s
 class Canvas {
  public:
   Canvas(int width, int height, int frame)
-      : mSub(width >= 400 ? 2 : 3), mW(width * mSub), mH(height * mSub), mFrame(frame),
+      : mSub(2), mW(width * mSub), mH(height * mSub), mFrame(frame),
         mPixels(static_cast<size_t>(mW) * static_cast<size_t>(mH), C{0, 0, 0}) {
     mSx = static_cast<float>(mW) / kDesignW;
     mSy = static_cast<float>(mH) / kDesignH;
@@ -52,7 +51,8 @@ class Canvas {
   bool Blink(int which = 0) const { return ((mFrame + which) & 1) == 0; }
 
   // Calls `paint(x, y, colour)` for every sample in the design box; the colour it leaves is kept.
-  void Each(float x0, float y0, float x1, float y1, const std::function<void(float, float, C&)>& paint) {
+  template <typename Paint>
+  void Each(float x0, float y0, float x1, float y1, const Paint& paint) {
     const int sx0 = std::max(0, static_cast<int>(std::floor(x0 * mSx)));
     const int sy0 = std::max(0, static_cast<int>(std::floor(y0 * mSy)));
     const int sx1 = std::min(mW, static_cast<int>(std::ceil(x1 * mSx)));
@@ -65,7 +65,8 @@ class Canvas {
   }
 
   // Blends `colour` at `alpha` over every sample `inside` says belongs to the shape.
-  void Shape(float x0, float y0, float x1, float y1, C colour, float alpha, const std::function<bool(float, float)>& inside) {
+  template <typename Inside>
+  void Shape(float x0, float y0, float x1, float y1, C colour, float alpha, const Inside& inside) {
     Each(x0, y0, x1, y1, [&](float x, float y, C& c) {
       if (inside(x, y)) c = Mix(c, colour, alpha);
     });
@@ -149,6 +150,12 @@ class Canvas {
       const float u = x / kDesignW - 0.5f, v = y / kDesignH - 0.5f;
       c = Scale(c, 1.0f - strength * std::min(1.0f, (u * u + v * v) * 2.2f));
     });
+  }
+
+  // The samples as they stand, and a copy of them put back (of a canvas of the same size).
+  const std::vector<C>& Samples() const { return mPixels; }
+  void SetSamples(const std::vector<C>& samples) {
+    if (samples.size() == mPixels.size()) mPixels = samples;
   }
 
   void Store(texgen::Picture& picture) const {
@@ -1170,18 +1177,17 @@ void Town(Canvas& c, int number) {
   c.Vignette(0.45f);
 }
 
-// The campaign's region seen from above: land and hills, the coast in the west and south, a river
-// and roads between the towns; a ring marks the mission's place (x, y in the page's screen).
-void RegionMap(Canvas& c, float px, float py) {
-  constexpr uint32_t kSeed = 700;
+// The campaign's region seen from above: land and hills, forests, the coast in the west, a river
+// and roads between the towns.
+void RegionMapLand(Canvas& c, uint32_t seed) {
   c.Each(0, 0, 128, 96, [&](float x, float y, C& out) {
-    const float n = texgen::ValueNoise(x / 12.0f, y / 12.0f, 64, kSeed) * 0.6f + texgen::ValueNoise(x / 4.0f, y / 4.0f, 64, kSeed + 1) * 0.4f;
+    const float n = texgen::ValueNoise(x / 12.0f, y / 12.0f, 64, seed) * 0.6f + texgen::ValueNoise(x / 4.0f, y / 4.0f, 64, seed + 1) * 0.4f;
     const float coast = x * 1.2f + (96.0f - y) * 0.15f - 6.0f + n * 14.0f;
     if (coast < 10.0f) {
       out = Mix(Rgb(20, 46, 80), Rgb(40, 80, 120), std::clamp(coast / 10.0f + 0.5f, 0.0f, 1.0f));
     } else {
       out = Mix(Rgb(70, 100, 56), Rgb(150, 140, 96), n);
-      if (texgen::ValueNoise(x / 5.0f, y / 5.0f, 64, kSeed + 2) * 0.7f + n * 0.3f > 0.62f) out = Mix(out, Rgb(30, 70, 36), 0.7f);  // forests
+      if (texgen::ValueNoise(x / 5.0f, y / 5.0f, 64, seed + 2) * 0.7f + n * 0.3f > 0.62f) out = Mix(out, Rgb(30, 70, 36), 0.7f);  // forests
       if (coast < 12.5f) out = Rgb(200, 186, 140);
     }
   });
@@ -1193,10 +1199,22 @@ void RegionMap(Canvas& c, float px, float py) {
   for (int i = 0; i < 6; ++i) {
     for (int j = i + 1; j < 6; j += 2) c.Line(towns[i][0], towns[i][1], towns[j][0], towns[j][1], 0.5f, Rgb(200, 190, 150), 0.8f);
     c.Ellipse(towns[i][0], towns[i][1], 3, 2.4f, Rgb(150, 130, 120));
-    for (int k = 0; k < 6; ++k) c.Rect(towns[i][0] - 2 + Rand(k, i, kSeed) * 4, towns[i][1] - 1.6f + Rand(k, i + 9, kSeed) * 3, towns[i][0] - 1.2f + Rand(k, i, kSeed) * 4, towns[i][1] - 1.0f + Rand(k, i + 9, kSeed) * 3, Rgb(190, 90, 70));
+    for (int k = 0; k < 6; ++k) c.Rect(towns[i][0] - 2 + Rand(k, i, seed) * 4, towns[i][1] - 1.6f + Rand(k, i + 9, seed) * 3, towns[i][0] - 1.2f + Rand(k, i, seed) * 4, towns[i][1] - 1.0f + Rand(k, i + 9, seed) * 3, Rgb(190, 90, 70));
   }
   for (float x = 0; x < 128; x += 8) c.Line(x, 0, x, 96, 0.2f, Rgb(230, 230, 210), 0.25f);  // the map's grid
   for (float y = 0; y < 96; y += 8) c.Line(0, y, 128, y, 0.2f, Rgb(230, 230, 210), 0.25f);
+}
+
+// The region map with a ring at the mission's place (x, y in the page's screen).
+void RegionMap(Canvas& c, float px, float py) {
+  // The map is the same for every mission: it is painted once and copied for the others.
+  static std::vector<C> painted;
+  if (painted.size() == c.Samples().size()) {
+    c.SetSamples(painted);
+  } else {
+    RegionMapLand(c, 700);
+    painted = c.Samples();
+  }
   if (px >= 0 && py >= 0) {
     const float mx = px * kDesignW / 1024.0f, my = py * kDesignH / 768.0f;
     c.Glow(mx, my, 12, Rgb(255, 200, 120), 0.35f);
