@@ -199,7 +199,7 @@ const C kSteel = Rgb(150, 154, 160);
 // ---------------------------------------------------------------------------------------------
 // Sky, ground and weather
 
-enum class Sky { kDay, kDusk, kNight, kRain, kSmoky };
+enum class Sky { kDay, kDusk, kNight, kRain, kSmoky, kSnow };
 
 void PaintSky(Canvas& c, Sky sky, float horizon, uint32_t seed) {
   C top, bottom;
@@ -209,6 +209,7 @@ void PaintSky(Canvas& c, Sky sky, float horizon, uint32_t seed) {
     case Sky::kNight: top = Rgb(8, 10, 28), bottom = Rgb(34, 40, 76); break;
     case Sky::kRain: top = Rgb(70, 76, 86), bottom = Rgb(130, 136, 144); break;
     case Sky::kSmoky: top = Rgb(60, 44, 40), bottom = Rgb(170, 110, 70); break;
+    case Sky::kSnow: top = Rgb(132, 142, 160), bottom = Rgb(206, 212, 224); break;
   }
   c.Gradient(0, 0, kDesignW, horizon, top, bottom);
   if (sky == Sky::kNight) {
@@ -222,14 +223,17 @@ void PaintSky(Canvas& c, Sky sky, float horizon, uint32_t seed) {
   } else {
     // Clouds drift slowly to the right through the loop.
     const float drift = c.Phase() * 8.0f;
-    const C cloud = sky == Sky::kDay ? Rgb(244, 246, 250) : sky == Sky::kDusk ? Rgb(240, 170, 140) : Rgb(96, 100, 108);
+    const C cloud = sky == Sky::kDay    ? Rgb(244, 246, 250)
+                    : sky == Sky::kDusk ? Rgb(240, 170, 140)
+                    : sky == Sky::kSnow ? Rgb(176, 182, 196)
+                                        : Rgb(96, 100, 108);
     for (int i = 0; i < 6; ++i) {
       float x = Rand(i, 7, seed) * 150.0f - 10.0f + drift;
       const float y = 4.0f + Rand(i, 8, seed) * horizon * 0.45f;
       const float w = 8.0f + Rand(i, 9, seed) * 10.0f;
       for (int k = 0; k < 4; ++k)
         c.Ellipse(x + static_cast<float>(k) * w * 0.3f, y - (k == 1 || k == 2 ? 1.5f : 0.0f), w * 0.35f, w * 0.18f, cloud,
-                  sky == Sky::kRain ? 0.8f : 0.55f);
+                  sky == Sky::kRain || sky == Sky::kSnow ? 0.8f : 0.55f);
     }
   }
 }
@@ -241,6 +245,20 @@ void PaintRain(Canvas& c, float alpha, uint32_t seed) {
     const float x = Rand(i, 11, seed) * 140.0f - 6.0f;
     const float y = std::fmod(Rand(i, 12, seed) * 96.0f + fall, 96.0f) - 2.0f;
     c.Line(x, y, x - 1.5f, y + 5.0f, 0.35f, Rgb(200, 210, 225), alpha);
+  }
+}
+
+// Snow: flakes of a few sizes drifting down and swaying. The flakes lie in two bands of 48 rows
+// each, and each band moves down its own height through the loop, so that the fourth picture
+// leads back into the first.
+void PaintSnow(Canvas& c, float alpha, uint32_t seed) {
+  const float fall = c.Phase() * 48.0f;
+  for (int i = 0; i < 90; ++i) {
+    const float size = 0.3f + Rand(i, 13, seed) * 0.5f;
+    const float sway = std::sin(2.0f * kPi * c.Phase() + Rand(i, 14, seed) * 6.28f) * 1.2f;
+    const float x = Rand(i, 11, seed) * 132.0f - 2.0f + sway;
+    const float y = std::fmod(Rand(i, 12, seed) * 48.0f + fall, 48.0f);
+    for (const float band : {0.0f, 48.0f}) c.Ellipse(x, y + band, size, size, Rgb(250, 252, 255), alpha);
   }
 }
 
@@ -504,9 +522,10 @@ void PaintHelicopter(Canvas& c, float x, float y, float s, C body, C stripe) {
   c.Ellipse(x + 2 * s, y - 4 * s, 9 * s, 0.6f * s, Rgb(40, 40, 44), 0.25f);
 }
 
-// A ship in the water at `water`; `sink` (0..1) sinks its stern, tilting it.
-void PaintShip(Canvas& c, float x, float water, float length, C hull, float sink) {
-  Pose p{x, water, length / 20.0f, false, -sink * 0.35f};
+// A ship in the water at `water`, its bow to the right unless `flip`; `sink` (0..1) sinks its
+// stern, tilting it.
+void PaintShip(Canvas& c, float x, float water, float length, C hull, float sink, bool flip = false) {
+  Pose p{x, water, length / 20.0f, flip, -sink * 0.35f};
   c.Poly(Place(p, {0, 2, 20, 2, 21, -3, 0, -3}), hull);
   c.Poly(Place(p, {0, -2.4f, 21, -2.4f, 21, -3, 0, -3}), kWhite);
   c.Poly(Place(p, {2, -3, 8, -3, 8, -7, 2, -7}), kWhite);
@@ -521,6 +540,105 @@ void PaintBoat(Canvas& c, float x, float water, float s, C hull) {
   c.Rect(x - 1.4f * s, water - 3.4f * s, x + 1.4f * s, water - 2.5f * s, kGlass);
   c.Line(x - 6 * s, water + 1.0f * s, x - 12 * s, water + 1.0f * s, 0.6f * s, Rgb(230, 240, 250), 0.6f);
   if (c.Blink()) c.Glow(x, water - 4.4f * s, 4 * s, kBlue, 0.8f);
+}
+
+// A wolf standing on `base`, facing right unless `flip`; `stride` swings its legs. With brown fur
+// it is a search dog.
+void PaintWolf(Canvas& c, float x, float base, float s, bool flip, float stride, C fur) {
+  const float d = flip ? -1.0f : 1.0f;
+  const C dark = Scale(fur, 0.6f);
+  for (int k = 0; k < 4; ++k) {
+    const float lx = x + d * (-2.4f + static_cast<float>(k) * 1.6f) * s;
+    const float swing = ((k & 1) != 0 ? stride : -stride) * s;
+    c.Line(lx, base - 2.4f * s, lx + swing * d, base, 0.55f * s, dark);
+  }
+  c.Line(x - d * 2.8f * s, base - 3.4f * s, x - d * 5.2f * s, base - 2.0f * s, 0.8f * s, fur);  // the tail
+  c.Ellipse(x, base - 3.0f * s, 3.2f * s, 1.3f * s, fur);
+  c.Ellipse(x, base - 2.4f * s, 2.4f * s, 0.6f * s, Mix(fur, kWhite, 0.4f), 0.7f);
+  c.Ellipse(x + d * 3.4f * s, base - 4.1f * s, 1.2f * s, 1.0f * s, fur);
+  c.Poly({x + d * 4.2f * s, base - 4.5f * s, x + d * 5.9f * s, base - 3.7f * s, x + d * 4.2f * s, base - 3.4f * s}, fur);
+  c.Poly({x + d * 3.0f * s, base - 4.8f * s, x + d * 3.4f * s, base - 6.2f * s, x + d * 3.9f * s, base - 4.8f * s}, dark);
+}
+
+// A wheel loader with its bucket raised by `lift`, the bucket to the right unless the pose's flip.
+void PaintWheelLoader(Canvas& c, const Pose& p, float lift) {
+  const C body = Rgb(236, 176, 30);
+  c.Poly(Place(p, {0, -3, 12, -3, 12, -8.5f, 2, -8.5f, 0, -6.5f}), body);
+  c.Poly(Place(p, {5, -8.5f, 11, -8.5f, 11, -15, 6, -15}), body);
+  c.Poly(Place(p, {6.8f, -9.4f, 10.2f, -9.4f, 10.2f, -14, 7.3f, -14}), kGlass);
+  c.Poly(Place(p, {4.5f, -15, 11.6f, -15, 11.6f, -16, 4.5f, -16}), Rgb(60, 60, 64));
+  const std::vector<float> a = Place(p, {11, -8}), b = Place(p, {18, -4 - lift});
+  c.Line(a[0], a[1], b[0], b[1], 1.3f * p.scale, Scale(body, 0.8f));
+  c.Poly(Place(p, {16, -0.8f - lift, 22.5f, -0.8f - lift, 22.5f, -6 - lift, 18, -7.5f - lift}), Rgb(70, 70, 74));
+  for (const float lx : {3.5f, 14.5f}) {
+    const std::vector<float> at = Place(p, {lx, -2.6f});
+    c.Ellipse(at[0], at[1], 2.6f * p.scale, 2.6f * p.scale, kTyre);
+    c.Ellipse(at[0], at[1], 1.1f * p.scale, 1.1f * p.scale, Rgb(200, 160, 40));
+  }
+  const std::vector<float> beacon = Place(p, {8, -16.6f});
+  c.Ellipse(beacon[0], beacon[1], 0.6f * p.scale, 0.5f * p.scale, c.Blink() ? Rgb(255, 170, 40) : Rgb(120, 70, 20));
+  if (c.Blink()) c.Glow(beacon[0], beacon[1], 5.0f * p.scale, Rgb(255, 150, 30), 0.7f);
+}
+
+// A coach for taking people away: a long white body, a row of windows, a blue band, a light bar.
+void PaintCoach(Canvas& c, const Pose& p) {
+  c.Poly(Place(p, {0, -1.5f, 20, -1.5f, 20, -10.5f, 19, -11.5f, 0, -11.5f}), kWhite);
+  c.Poly(Place(p, {0, -4.4f, 20, -4.4f, 20, -3.4f, 0, -3.4f}), Rgb(40, 80, 170));
+  for (float x = 1.2f; x < 16.0f; x += 3.0f) c.Poly(Place(p, {x, -6.5f, x + 2.4f, -6.5f, x + 2.4f, -10, x, -10}), kGlass);
+  c.Poly(Place(p, {17, -5, 19.6f, -5, 19.6f, -10.4f, 17, -10.4f}), kGlass);
+  LightBar(c, p, 18, -11.9f, c.Blink());
+  Wheel(c, p, 3.5f);
+  Wheel(c, p, 16.5f);
+}
+
+// A firefighter in a protective suit: a broad suit, a hood with a dark visor, a breathing set.
+void PaintHazmat(Canvas& c, float x, float base, C suit, float h = 6.0f) {
+  c.Rect(x - h * 0.2f, base - h * 0.78f, x + h * 0.2f, base, suit);
+  c.Rect(x - h * 0.2f, base - h * 0.78f, x - h * 0.08f, base, Scale(suit, 0.8f));
+  c.Ellipse(x, base - h * 0.86f, h * 0.18f, h * 0.17f, suit);
+  c.Rect(x - h * 0.02f, base - h * 0.92f, x + h * 0.16f, base - h * 0.82f, Rgb(30, 40, 50));
+}
+
+// A person lying on the ground, the head to the right.
+void PaintLyingPerson(Canvas& c, float x, float base, C coat, float h = 5.0f) {
+  c.Rect(x - h * 0.5f, base - h * 0.22f, x + h * 0.3f, base, coat);
+  c.Ellipse(x + h * 0.45f, base - h * 0.13f, h * 0.14f, h * 0.14f, Rgb(230, 190, 150));
+}
+
+// A person in the water up to the shoulders, arms waving in turn, a ring of spray round it.
+void PaintDrowning(Canvas& c, float x, float water, float s, C coat, int which) {
+  const bool up = c.Blink(which);
+  c.Ellipse(x, water + 0.4f * s, 3.2f * s, 0.8f * s, Rgb(230, 240, 248), 0.55f);
+  c.Rect(x - 0.9f * s, water - 1.2f * s, x + 0.9f * s, water + 0.2f * s, coat);
+  c.Ellipse(x, water - 2.0f * s, 0.8f * s, 0.8f * s, Rgb(230, 190, 150));
+  c.Line(x - 0.8f * s, water - 1.0f * s, x - (up ? 2.2f : 1.6f) * s, water - (up ? 4.4f : 3.0f) * s, 0.5f * s, coat);
+  c.Line(x + 0.8f * s, water - 1.0f * s, x + (up ? 1.6f : 2.2f) * s, water - (up ? 3.0f : 4.4f) * s, 0.5f * s, coat);
+  for (int k = 0; k < 3; ++k) {
+    const float a = static_cast<float>(k) * 2.1f + c.Phase() * 6.28f;
+    c.Ellipse(x + std::cos(a) * 2.4f * s, water - 0.2f * s - std::fabs(std::sin(a)) * 0.8f * s, 0.4f * s, 0.3f * s, kWhite, 0.8f);
+  }
+}
+
+// Bubbles rising from (x, y) towards the surface at `water`, one place further each frame.
+void PaintBubbles(Canvas& c, float x, float y, float water, uint32_t seed) {
+  for (int k = 0; k < 5; ++k) {
+    const float t = std::fmod(static_cast<float>(k) / 5.0f + c.Phase(), 1.0f);
+    const float by = y + (water - y) * t;
+    c.Ellipse(x + (Rand(k, 1, seed) - 0.5f) * 2.0f, by, 0.5f, 0.5f, Rgb(220, 236, 246), 0.7f);
+  }
+}
+
+// A fire-fighting plane at (x, y) flying to the right, its tank opened by `dropping`.
+void PaintFirePlane(Canvas& c, float x, float y, bool dropping) {
+  c.Poly({x - 9, y, x + 8, y - 1, x + 10, y + 1, x - 8, y + 2}, kWhite);
+  c.Poly({x - 9, y + 0.6f, x + 9, y - 0.2f, x + 9.6f, y + 0.8f, x - 8.6f, y + 1.4f}, kFireRed);
+  c.Poly({x - 2, y + 0.5f, x + 3, y + 0.5f, x - 1, y + 6, x - 4, y + 6}, Rgb(210, 210, 214));
+  c.Poly({x - 9, y, x - 7, y - 5, x - 5.5f, y}, kFireRed);
+  c.Rect(x + 5, y - 0.6f, x + 7.5f, y + 0.4f, kGlass);
+  if (!dropping) return;
+  for (int k = 0; k < 7; ++k)
+    c.Ellipse(x - 2 - static_cast<float>(k) * 2.2f, y + 3 + static_cast<float>(k) * 2.4f, 1.4f + static_cast<float>(k) * 0.6f,
+              1.0f + static_cast<float>(k) * 0.5f, Rgb(220, 232, 244), 0.55f);
 }
 
 // A floodlight mast with its beam down to (tx, ty).
@@ -615,67 +733,175 @@ void Flood(Canvas& c) {
   PaintRain(c, 0.35f, 3);
 }
 
-// The chemical plant: tanks, pipes and chimneys, a leak under a yellow-green cloud, a fire, a
-// decontamination truck.
-void ChemicalPlant(Canvas& c) {
-  PaintSky(c, Sky::kDusk, 50, 4);
-  c.Rect(0, 50, 128, 96, Rgb(120, 118, 110));
+// The winter rescue: a snowed-in village below the forest in falling snow, a snowbank across the
+// road with a car buried in it, a wheel loader clearing it, a person buried under the snow found
+// by a search dog, wolves at the forest's edge and an evacuation coach waiting.
+void WinterRescue(Canvas& c) {
+  PaintSky(c, Sky::kSnow, 46, 41);
+  c.Poly({0, 48, 22, 38, 46, 44, 78, 32, 104, 40, 128, 36, 128, 58, 0, 58}, Rgb(214, 222, 234));  // the hills
+  c.Poly({0, 52, 30, 44, 60, 50, 90, 42, 128, 48, 128, 61, 0, 61}, Rgb(196, 206, 222));
+  for (int i = 0; i < 22; ++i) {
+    const float x = Rand(i, 1, 41) * 70.0f - 4.0f, base = 54 + Rand(i, 2, 41) * 8, h = 9 + Rand(i, 3, 41) * 7;
+    PaintPine(c, x, base, h, Rgb(34, 66, 52));
+    c.Poly({x, base - h, x + h * 0.12f, base - h * 0.78f, x - h * 0.12f, base - h * 0.78f}, Rgb(240, 244, 250));  // snow on the top
+    c.Rect(x - h * 0.3f, base - h * 0.4f, x + h * 0.3f, base - h * 0.36f, Rgb(236, 240, 248), 0.8f);
+  }
+  PaintHouse(c, 82, 60.5f, 16, 14, Rgb(190, 150, 120), Rgb(240, 244, 250), true, 0.6f, 411);
+  PaintHouse(c, 101, 60.5f, 20, 17, Rgb(200, 190, 170), Rgb(236, 240, 248), true, 0.7f, 412);
+  c.Gradient(0, 60, 128, 96, Rgb(214, 222, 236), Rgb(246, 248, 252));  // the snowfield
+  for (int i = 0; i < 12; ++i) c.Ellipse(Rand(i, 4, 41) * 128, 64 + Rand(i, 5, 41) * 30, 6 + Rand(i, 6, 41) * 8, 1.0f, Rgb(170, 184, 210), 0.35f);
+  c.Poly({66, 62, 74, 62, 98, 96, 72, 96}, Rgb(170, 176, 188));  // the cleared road
+  c.Poly({68, 62, 72, 62, 86, 96, 82, 96}, Rgb(150, 156, 170), 0.5f);
+  // The snowbank across the road, a car's roof and a side window showing out of it.
+  PaintCar(c, Pose{80, 78, 1.3f, true, 0.05f}, Rgb(170, 40, 40));
+  c.Ellipse(80, 78, 19, 6.5f, Rgb(236, 240, 248));
+  c.Ellipse(80, 76, 15, 4.0f, Rgb(250, 252, 255));
+  c.Ellipse(80, 81, 18, 2.0f, Rgb(180, 192, 214), 0.5f);
+  c.Poly(Place(Pose{80, 78, 1.3f, true, 0.05f}, {6, -6, 12, -6, 11.5f, -8, 6.5f, -8}), Rgb(170, 40, 40));
+  // The wheel loader pushing at the bank, its bucket lifting and lowering through the loop.
+  PaintWheelLoader(c, Pose{52, 84, 1.3f}, 1.5f + 1.5f * c.Wave(0));
+  c.Ellipse(82 - 16, 82, 3.5f, 1.6f, Rgb(250, 252, 255), 0.9f);
+  // The buried person: a hand and a cap out of a mound, the dog digging, a rescuer with a probe.
+  c.Ellipse(22, 88, 9, 3.0f, Rgb(244, 246, 252));
+  c.Ellipse(22, 89.5f, 9, 1.2f, Rgb(180, 192, 214), 0.5f);
+  c.Ellipse(21, 85.6f, 1.3f, 0.9f, Rgb(200, 40, 40));
+  c.Line(24, 86, 25.5f + c.Wave(0) * 0.6f, 82.5f, 0.6f, Rgb(230, 190, 150));
+  PaintWolf(c, 33, 90, 0.9f, true, 0.6f * c.Wave(0, 2), Rgb(150, 100, 56));
+  for (int k = 0; k < 3; ++k) c.Ellipse(28.5f + static_cast<float>(k) * 0.8f, 86.5f - std::fabs(c.Wave(static_cast<float>(k), 2)) * 2.0f, 0.6f, 0.5f, kWhite, 0.9f);
+  PaintPerson(c, 11, 92, kFireRed, 6);
+  c.Line(12.5f, 87, 17, 90.5f, 0.3f, kSteel);
+  // Wolves coming out of the forest, a step further each quarter of the loop.
   for (int i = 0; i < 3; ++i) {
-    const float x = 6.0f + static_cast<float>(i) * 11.0f;
-    c.Rect(x, 20, x + 4, 56, Rgb(150, 140, 130));
-    c.Rect(x, 24, x + 4, 26, kFireRed);
-    PaintSmoke(c, x + 2, 17, 3.0f, Rgb(200, 196, 190), 0.8f, 40 + static_cast<uint32_t>(i), 6);
+    const float x = 8.0f + static_cast<float>(i) * 9.0f + c.Phase() * 3.0f, base = 66.0f + static_cast<float>(i % 2) * 3.0f;
+    PaintWolf(c, x, base, 1.0f, false, 0.7f * c.Wave(static_cast<float>(i), 2), Rgb(116, 118, 126));
   }
-  PaintTank(c, 44, 66, 18, 22, Rgb(210, 210, 204));
-  PaintTank(c, 66, 64, 14, 18, Rgb(196, 196, 190));
-  PaintTank(c, 84, 62, 20, 26, Rgb(216, 216, 210));
-  c.Line(40, 50, 110, 50, 1.2f, Rgb(170, 120, 60));
-  c.Line(40, 53, 110, 53, 1.0f, Rgb(120, 130, 150));
-  c.Rect(106, 36, 126, 62, Rgb(140, 146, 150));  // the hall
-  c.Rect(106, 34, 126, 36, Rgb(90, 96, 100));
-  // The leak: a poisonous cloud welling up from the middle tank.
-  for (int k = 0; k < 7; ++k) {
-    const float t = static_cast<float>(k) + c.Phase();
-    c.Ellipse(72 + t * 5.0f, 50 - t * 2.5f, 5 + t * 2.0f, 3 + t * 1.2f, Rgb(190, 210, 60), 0.35f * (1.0f - t / 8.0f));
-  }
-  PaintFire(c, 58, 66, 8.0f, 44);
-  PaintSmoke(c, 58, 54, 5.0f, kSmoke, 0.3f, 45, 7);
-  c.Rect(0, 70, 128, 96, Rgb(90, 90, 92));
-  c.Rect(0, 70, 128, 71, Rgb(230, 200, 40));
-  for (float x = 0; x < 128; x += 6) c.Rect(x, 70, x + 3, 71, Rgb(30, 30, 30));
-  Pose dekon{36, 88, 1.6f};
-  PaintTruck(c, dekon, kFireRed, kFireRed);
-  c.Poly({28, 72, 32, 76, 28, 80, 24, 76}, kYellow);
-  PaintFireEngine(c, Pose{94, 90, 1.6f, true});
-  PaintPerson(c, 62, 86, Rgb(230, 200, 40), 6);
-  PaintPerson(c, 68, 87, Rgb(230, 200, 40), 6);
+  PaintCoach(c, Pose{112, 94, 1.4f, true});
+  PaintSnow(c, 0.85f, 41);
 }
 
-// The stadium at night: the stands under floodlights, crowds, smoke from a flare, an ambulance and
-// a police car at the gate.
-void Stadium(Canvas& c) {
-  PaintSky(c, Sky::kNight, 54, 5);
-  c.Poly({4, 62, 20, 34, 108, 34, 124, 62}, Rgb(70, 76, 90));
-  c.Poly({14, 62, 26, 42, 102, 42, 114, 62}, Rgb(46, 120, 60));  // the pitch
-  for (int i = 0; i < 260; ++i) {
-    const float t = Rand(i, 1, 5);
-    const float x = 20 + t * 88, y = 35 + Rand(i, 2, 5) * 6;
-    const C colours[4] = {Rgb(210, 40, 40), Rgb(230, 230, 230), Rgb(40, 80, 200), Rgb(230, 200, 40)};
-    const bool wave = std::fabs(t - c.Phase()) < 0.1f;
-    c.Rect(x, y - (wave ? 0.8f : 0.0f), x + 0.6f, y + 0.7f - (wave ? 0.8f : 0.0f), colours[Hash(i, 3, 5) % 4], 0.9f);
+// A harbour in the rain: a ship sinking by the stern with people on its deck, the ship that rammed
+// it, a high-rise burning by the water, fire boats, divers by the sunken cars.
+void HarbourInRain(Canvas& c) {
+  PaintSky(c, Sky::kRain, 47, 42);
+  for (int i = 0; i < 14; ++i) {  // the far shore's town, grey in the rain
+    const float x = 34.0f + static_cast<float>(i) * 7.0f, h = 3 + Rand(i, 1, 42) * 8;
+    c.Rect(x, 44 - h, x + 6.2f, 46, Rgb(104, 110, 118));
   }
-  c.Rect(64, 42, 64.4f, 62, Rgb(220, 230, 220), 0.6f);
-  c.Ellipse(64, 52, 6, 3, Rgb(220, 230, 220), 0.0f);
-  PaintFloodlight(c, 8, 62, 44, 40, 56, 0.35f);
-  PaintFloodlight(c, 120, 62, 44, 88, 56, 0.35f);
-  PaintFloodlight(c, 30, 34, 22, 50, 50, 0.2f);
-  PaintFloodlight(c, 98, 34, 22, 78, 50, 0.2f);
-  PaintSmoke(c, 86, 36, 3.0f, Rgb(200, 60, 60), 0.6f, 51, 7);
-  c.Glow(86, 37, 6, Rgb(255, 80, 60), 0.8f);
-  c.Rect(0, 62, 128, 96, Rgb(50, 52, 58));
-  PaintAmbulance(c, Pose{34, 88, 1.6f});
-  PaintPoliceCar(c, Pose{92, 88, 1.5f, true});
-  for (int i = 0; i < 12; ++i) PaintPerson(c, 54 + Rand(i, 1, 9) * 22, 78 + Rand(i, 2, 9) * 8, Rgb(60 + static_cast<int>(Hash(i, 3, 9) % 150), 60, 80), 5);
+  PaintWater(c, 0, 46, 128, 96, Rgb(20, 34, 48), Rgb(92, 104, 114), 42);
+  // The quay and the burning high-rise on it.
+  c.Rect(0, 56, 36, 62, Rgb(120, 120, 118));
+  c.Rect(0, 62, 36, 64, Rgb(50, 50, 52));
+  c.Rect(6, 8, 26, 56, Rgb(150, 156, 164));
+  c.Rect(22, 8, 26, 56, Rgb(120, 126, 134));
+  c.Rect(5, 6, 27, 8, Rgb(90, 94, 100));
+  for (int row = 0; row < 12; ++row)
+    for (int col = 0; col < 4; ++col) {
+      const float x = 8.0f + static_cast<float>(col) * 4.4f, y = 10.0f + static_cast<float>(row) * 3.8f;
+      const bool burnt = row >= 2 && row <= 5 && col >= 1;
+      c.Rect(x, y, x + 2.6f, y + 2.2f, burnt ? Rgb(40, 26, 20) : Rgb(84, 110, 134));
+    }
+  PaintSmoke(c, 18, 4, 7.0f, kSmoke, 0.6f, 421, 7);
+  PaintFire(c, 17, 20, 7.0f, 422);
+  PaintFire(c, 21, 28, 5.0f, 423);
+  // The sinking ship, tilted by its sunken stern, people on the high bow.
+  const Pose ship{80, 66, 2.0f, false, -0.22f};
+  PaintShip(c, 80, 66, 40, Rgb(130, 34, 30), 0.63f);
+  const C vests[3] = {Rgb(255, 224, 0), Rgb(240, 240, 240), Rgb(255, 224, 0)};
+  for (int i = 0; i < 3; ++i) {
+    const std::vector<float> at = Place(ship, {11.0f + static_cast<float>(i) * 4.2f, -5.5f});
+    PaintPerson(c, at[0], at[1], vests[i], 5);
+  }
+  c.Rect(58, 66, 104, 71, Rgb(60, 72, 84), 0.85f);  // the water closing over the stern
+  for (int k = 0; k < 6; ++k) {
+    const float x = 58.0f + static_cast<float>(k) * 4.0f + c.Wave(static_cast<float>(k)) * 1.0f;
+    c.Ellipse(x, 66.5f, 2.4f, 0.7f, Rgb(220, 232, 240), 0.6f);
+  }
+  // The ship that rammed it, its bow pointing left, backing off through the loop.
+  PaintShip(c, 122 + c.Phase() * 3.0f, 70, 30, Rgb(40, 60, 80), 0.0f, true);
+  // Sunken cars under the surface by the quay, with marker buoys, divers and their bubbles.
+  for (int i = 0; i < 2; ++i) {
+    const float x = 16.0f + static_cast<float>(i) * 22.0f, y = 84.0f + static_cast<float>(i) * 4.0f;
+    c.Ellipse(x, y, 6.5f, 2.0f, Rgb(70, 100, 96), 0.6f);
+    c.Ellipse(x + 0.5f, y - 1.2f, 3.4f, 1.1f, Rgb(110, 40, 40), 0.5f);
+    PaintBubbles(c, x - 2, y, y - 8, 424 + static_cast<uint32_t>(i));
+    c.Line(x + 7, y - 8, x + 7, y - 10.5f, 0.3f, Rgb(60, 60, 60));
+    c.Ellipse(x + 7, y - 8.4f, 1.2f, 1.2f, Rgb(240, 110, 30));
+    const float bob = c.Wave(static_cast<float>(i)) * 0.4f;
+    c.Rect(x + 1.8f, y - 8.2f + bob, x + 2.8f, y - 6.4f + bob, Rgb(240, 200, 30));  // a diver with his tank
+    c.Ellipse(x + 3.4f, y - 7.8f + bob, 1.4f, 1.3f, Rgb(24, 24, 28));
+    c.Rect(x + 3.2f, y - 8.4f + bob, x + 4.8f, y - 7.7f + bob, Rgb(90, 200, 220));
+  }
+  // Fire boats, one cooling the high-rise, one by the sinking ship.
+  PaintBoat(c, 42 + c.Phase() * 3.0f, 72, 2.0f, kFireRed);
+  c.Line(44, 64, 24, 26, 0.7f, Rgb(220, 235, 255), 0.7f);
+  PaintBoat(c, 96 - c.Phase() * 3.0f, 82, 1.8f, kFireRed);
+  PaintRain(c, 0.4f, 42);
+}
+
+// The chemical plant: laboratories and their terminals, a fenced chemical area where people lie
+// contaminated, burning houses under a fire plane's drop, firefighters in protective suits, a
+// decontamination truck with its shower tent.
+void ChemicalPlant(Canvas& c) {
+  PaintSky(c, Sky::kDusk, 46, 43);
+  for (int i = 0; i < 2; ++i) {  // the plant's chimneys and tanks behind
+    const float x = 8.0f + static_cast<float>(i) * 10.0f;
+    c.Rect(x, 18, x + 3, 50, Rgb(150, 140, 130));
+    c.Rect(x, 21, x + 3, 23, kFireRed);
+    PaintSmoke(c, x + 1.5f, 15, 2.6f, Rgb(200, 196, 190), 0.8f, 430 + static_cast<uint32_t>(i), 6);
+  }
+  PaintTank(c, 28, 50, 12, 14, Rgb(200, 200, 196));
+  c.Line(0, 44, 50, 44, 1.0f, Rgb(170, 120, 60));
+  c.Rect(0, 46, 128, 96, Rgb(118, 120, 112));
+  // The laboratories: flat white blocks with a band of windows, one burning.
+  for (int i = 0; i < 2; ++i) {
+    const float x = 42.0f + static_cast<float>(i) * 24.0f;
+    c.Rect(x, 34, x + 20, 56, Rgb(226, 228, 224));
+    c.Rect(x - 0.5f, 32.6f, x + 20.5f, 34, Rgb(110, 116, 120));
+    c.Rect(x + 1.5f, 38, x + 18.5f, 43, i == 1 ? Rgb(40, 30, 26) : Rgb(90, 150, 190));
+    c.Rect(x + 1.5f, 46, x + 18.5f, 50, Rgb(90, 150, 190));
+    c.Rect(x + 8, 50, x + 12, 56, Rgb(80, 90, 100));
+  }
+  PaintSmoke(c, 78, 26, 5.0f, kSmoke, 0.5f, 433, 7);
+  PaintFire(c, 78, 42, 7.0f, 434);
+  // Terminals in front of the laboratories, their screens blinking.
+  for (int i = 0; i < 3; ++i) {
+    const float x = 44.0f + static_cast<float>(i) * 14.0f;
+    c.Rect(x, 58, x + 4, 64, Rgb(70, 76, 84));
+    const bool alarm = i == 1 && c.Blink();
+    c.Rect(x + 0.7f, 59, x + 3.3f, 61, alarm ? Rgb(255, 60, 40) : Rgb(80, 230, 140));
+    c.Glow(x + 2, 60, 3, alarm ? Rgb(255, 60, 40) : Rgb(80, 230, 140), 0.5f);
+  }
+  // The burning houses at the edge of the plant, and the fire plane dropping water over them.
+  PaintHouse(c, 98, 58, 13, 14, Rgb(190, 170, 140), Rgb(120, 50, 40), true, 0.0f, 435, true);
+  PaintHouse(c, 112, 58, 14, 18, Rgb(170, 150, 120), Rgb(100, 44, 34), true, 0.0f, 436, true);
+  PaintSmoke(c, 112, 30, 5.0f, kSmoke, -0.4f, 437, 7);
+  PaintFire(c, 104, 44, 7.0f, 438);
+  PaintFire(c, 118, 38, 8.0f, 439);
+  PaintFirePlane(c, 110 + c.Phase() * 10.0f, 17, true);
+  // The chemical area: a fence round a poisoned yard with people lying and sitting in it.
+  c.Rect(0, 62, 40, 84, Rgb(150, 160, 90), 0.5f);
+  for (int k = 0; k < 6; ++k) {
+    const float t = std::fmod(static_cast<float>(k) / 6.0f + c.Phase() * 0.5f, 1.0f);
+    c.Ellipse(6 + static_cast<float>(k) * 6.0f, 72 - t * 10.0f, 6 + t * 4, 2.5f + t * 2, Rgb(190, 220, 70), 0.3f * (1.0f - t));
+  }
+  for (float x = 0; x < 41; x += 4) c.Line(x, 62, x, 66, 0.4f, Rgb(60, 60, 60));
+  c.Line(0, 63, 40, 63, 0.25f, Rgb(90, 90, 90));
+  c.Line(40, 62, 40, 84, 0.4f, Rgb(60, 60, 60));
+  PaintLyingPerson(c, 10, 74, Rgb(90, 120, 60));
+  PaintLyingPerson(c, 28, 80, Rgb(70, 90, 150));
+  PaintPerson(c, 20, 72, Rgb(140, 60, 60), 4.5f);
+  PaintPerson(c, 33, 70, Rgb(120, 130, 60), 4.5f);
+  // The road in front: the decontamination truck with its tent, firefighters in suits.
+  c.Rect(0, 84, 128, 96, Rgb(86, 86, 90));
+  c.Rect(0, 84, 128, 85, Rgb(230, 200, 40));
+  PaintTruck(c, Pose{66, 95, 1.4f}, kFireRed, Rgb(230, 230, 226));
+  c.Poly({44, 95, 44, 84, 47, 82, 52, 82, 55, 84, 55, 95}, Rgb(240, 200, 40));  // the shower tent
+  c.Rect(47.5f, 87, 51.5f, 95, Rgb(120, 100, 40));
+  PaintHazmat(c, 28, 93, Rgb(220, 210, 60), 7);
+  PaintHazmat(c, 36, 94, Rgb(220, 210, 60), 7);
+  PaintHazmat(c, 92, 94, Rgb(236, 236, 230), 7);
+  c.Line(94, 88, 104, 58, 0.6f, Rgb(210, 230, 255), 0.7f);
+  PaintFireEngine(c, Pose{114, 95, 1.3f, true}, false);
 }
 
 // The container quay of the harbour: stacks of containers, a gantry crane, a ship, a fire among
@@ -866,58 +1092,48 @@ void OldMill(Canvas& c) {
   PaintFireEngine(c, Pose{26, 94, 1.6f});
 }
 
-// The city hospital: the main wing with a red cross, smoke from an upper floor, patients carried
-// out to ambulances, a rescue helicopter on the roof.
-void Hospital(Canvas& c) {
-  PaintSky(c, Sky::kDay, 50, 13);
-  c.Rect(0, 50, 128, 70, Rgb(100, 140, 80));
-  for (int i = 0; i < 5; ++i) PaintTree(c, 4.0f + static_cast<float>(i) * 29.0f, 70, 12, Rgb(60, 110, 50));
-  c.Rect(14, 18, 114, 70, Rgb(226, 226, 220));
-  c.Rect(14, 16, 114, 18, Rgb(150, 150, 150));
-  for (int row = 0; row < 7; ++row)
-    for (int col = 0; col < 14; ++col) {
-      const float x = 18.0f + static_cast<float>(col) * 7.0f, y = 21.0f + static_cast<float>(row) * 6.6f;
-      if (col >= 6 && col <= 7 && row >= 5) continue;
-      c.Rect(x, y, x + 4, y + 3.4f, row == 2 && col > 9 ? Rgb(40, 30, 26) : kGlass);
-    }
-  c.Rect(58, 58, 70, 70, Rgb(120, 150, 170));  // the entrance
-  c.Rect(60, 22, 68, 26, Rgb(210, 30, 30));
-  c.Rect(62, 20, 66, 28, Rgb(210, 30, 30));
-  PaintSmoke(c, 96, 28, 5.0f, kSmoke, 0.5f, 131);
-  PaintFire(c, 96, 37, 5.0f, 132);
-  PaintHelicopter(c, 30, 11, 1.2f, kWhite, Rgb(210, 36, 30));
-  c.Rect(0, 70, 128, 96, Rgb(96, 98, 100));
-  PaintAmbulance(c, Pose{22, 88, 1.5f});
-  PaintAmbulance(c, Pose{106, 90, 1.5f, true});
-  for (int i = 0; i < 3; ++i) {
-    const float x = 50.0f + static_cast<float>(i) * 10.0f + c.Phase() * 3.0f;
-    PaintPerson(c, x, 86, kWhite, 5.5f);
-    c.Rect(x + 0.5f, 83, x + 6.5f, 84.4f, Rgb(240, 240, 240));
-    PaintPerson(c, x + 7, 86, Rgb(236, 120, 40), 5.5f);
-  }
-}
-
-// The gas leak at a residential block: blocks of flats, a gas cloud drifting from a torn street,
-// a barrier and police, an engineers' truck.
-void GasLeak(Canvas& c) {
-  PaintSky(c, Sky::kDay, 48, 14);
-  c.Rect(0, 48, 128, 66, Rgb(96, 130, 80));
-  for (int i = 0; i < 3; ++i) PaintHouse(c, 6.0f + static_cast<float>(i) * 42.0f, 66, 34, 44, i == 1 ? Rgb(200, 196, 180) : Rgb(180, 186, 190), Rgb(90, 90, 96), false, 0.2f, 140 + static_cast<uint32_t>(i));
-  c.Rect(0, 66, 128, 96, Rgb(84, 86, 88));
-  c.Poly({50, 72, 74, 70, 78, 76, 54, 78}, Rgb(60, 50, 40));  // the torn-open street
-  for (int k = 0; k < 8; ++k) {
-    const float t = static_cast<float>(k) + c.Phase();
-    c.Ellipse(62 + t * 4.0f, 72 - t * 3.2f, 4 + t * 1.8f, 2.5f + t * 1.1f, Rgb(220, 236, 110), 0.42f * (1.0f - t / 9.0f));
-  }
-  for (float x = 36; x < 92; x += 5) {
-    c.Rect(x, 82, x + 4, 83.4f, static_cast<int>(x) % 2 ? kFireRed : kWhite);
-    c.Line(x + 0.5f, 83, x + 0.5f, 86, 0.4f, Rgb(60, 60, 60));
-  }
-  PaintPoliceCar(c, Pose{20, 92, 1.5f});
-  PaintTruck(c, Pose{104, 92, 1.5f, true}, Rgb(30, 60, 150), Rgb(30, 60, 150));
-  if (c.Blink()) c.Glow(100, 76, 5, Rgb(255, 170, 30), 0.7f);
-  PaintPerson(c, 54, 80, kYellow, 5);
-  PaintPerson(c, 70, 80, Rgb(40, 60, 50), 5);
+// The harbour rescue at dusk in the rain: the hub on the quay burning, people drowning in the basin,
+// a helicopter letting a rope down to one of them, another on the landing stage, fire boats.
+void HarbourRescue(Canvas& c) {
+  PaintSky(c, Sky::kRain, 48, 44);
+  c.Glow(60, 40, 50, Rgb(255, 110, 40), 0.25f);
+  // The hub: a long hall with a curved glass roof and a tower, burning along its roof.
+  c.Rect(0, 48, 128, 58, Rgb(120, 118, 114));
+  c.Rect(30, 32, 92, 50, Rgb(170, 170, 164));
+  c.Ellipse(61, 32, 31, 7, Rgb(110, 140, 160));
+  c.Rect(30, 32, 92, 34, Rgb(170, 170, 164));
+  for (float x = 34; x < 90; x += 5) c.Line(x, 27.5f + std::fabs(x - 61) * 0.05f, x, 50, 0.3f, Rgb(90, 96, 100));
+  for (int col = 0; col < 11; ++col) c.Rect(33.0f + static_cast<float>(col) * 5.2f, 38, 36.2f + static_cast<float>(col) * 5.2f, 44, col > 3 && col < 8 ? Rgb(40, 26, 20) : Rgb(250, 214, 120));
+  c.Rect(92, 20, 100, 50, Rgb(150, 150, 146));
+  c.Rect(93.5f, 22, 98.5f, 25, Rgb(250, 214, 120));
+  PaintSmoke(c, 58, 18, 8.0f, kSmoke, 0.7f, 441, 8);
+  PaintFire(c, 52, 32, 9.0f, 442);
+  PaintFire(c, 66, 30, 11.0f, 443);
+  PaintFire(c, 60, 42, 5.0f, 444);
+  PaintAmbulance(c, Pose{14, 54, 1.1f});
+  c.Rect(0, 56, 128, 58, Rgb(60, 60, 62));  // the quay's edge
+  // The landing stage with a helicopter standing on it, its rotor turning.
+  PaintWater(c, 0, 58, 128, 96, Rgb(18, 30, 44), Rgb(110, 90, 84), 44);
+  c.Rect(100, 58, 106, 76, Rgb(120, 100, 70));
+  c.Rect(100, 72, 128, 76, Rgb(130, 110, 80));
+  PaintHelicopter(c, 114, 67.5f, 0.9f, Rgb(230, 200, 40), Rgb(40, 40, 44));
+  // The basin: people drowning, a lifebuoy, the rescue helicopter with its rope.
+  PaintDrowning(c, 24, 80, 1.7f, Rgb(200, 60, 40), 0);
+  PaintDrowning(c, 46, 70, 1.4f, Rgb(60, 80, 160), 1);
+  PaintDrowning(c, 70, 88, 1.8f, Rgb(230, 200, 40), 1);
+  PaintDrowning(c, 86, 66, 1.3f, Rgb(90, 160, 90), 0);
+  c.Ellipse(36, 84 + c.Wave(0) * 0.4f, 2.4f, 1.0f, Rgb(240, 120, 30));
+  c.Ellipse(36, 84 + c.Wave(0) * 0.4f, 1.2f, 0.45f, Rgb(30, 44, 56));
+  const float hover = c.Wave(0) * 1.2f;
+  PaintHelicopter(c, 66, 16 + hover, 1.3f, kWhite, Rgb(210, 36, 30));
+  c.Line(68.6f, 22 + hover, 70, 82, 0.3f, Rgb(30, 30, 30));
+  c.Ellipse(70, 76 + hover, 4, 1.0f, Rgb(230, 240, 248), 0.35f);  // the downwash on the water
+  // Fire boats cooling the hub.
+  PaintBoat(c, 16 + c.Phase() * 3.0f, 66, 2.0f, kFireRed);
+  c.Line(18, 58, 50, 34, 0.7f, Rgb(220, 235, 255), 0.7f);
+  PaintBoat(c, 104 - c.Phase() * 3.0f, 88, 2.0f, kFireRed);
+  c.Line(104, 80, 70, 36, 0.7f, Rgb(220, 235, 255), 0.7f);
+  PaintRain(c, 0.4f, 44);
 }
 
 // The festival meadow by the lake: the stage with its lights, tents, a crowd, a tent on fire.
@@ -1233,10 +1449,10 @@ bool Paint(const std::string& name, int frame, float x, float y, texgen::Picture
   Canvas c(picture.width, picture.height, frame);
   using Painter = void (*)(Canvas&);
   static const std::pair<const char*, Painter> kScenes[] = {
-      {"m01", Crossing},        {"m02", OldQuarterFire},  {"m03", Flood},          {"m04", ChemicalPlant},
-      {"m05", Stadium},         {"m06", Harbour},         {"m07", MotorwayBridge},
+      {"m01", Crossing},        {"m02", OldQuarterFire},  {"m03", Flood},          {"m04", WinterRescue},
+      {"m05", HarbourInRain},   {"m06", Harbour},         {"m07", MotorwayBridge},
       {"m08", ForestFire},      {"m09", NightTrain},      {"m10", Airfield},       {"m11", RiverRescue},
-      {"m12", OldMill},         {"m13", Hospital},        {"m14", GasLeak},        {"m15", Festival},
+      {"m12", OldMill},         {"m13", ChemicalPlant},   {"m14", HarbourRescue},  {"m15", Festival},
       {"m16", DrillingPlatform}, {"m17", DiggingSite},    {"m18", DrillingBombs},  {"m19", Magma},
       {"tutorial", TrainingGround},
   };
