@@ -52,7 +52,7 @@ bool Green(const Shot& s, int x, int y) { return s.At(x, y)[1] > s.At(x, y)[0] +
 // In the 1024 x 768 window: the main menu's freeplay button; the loading page's start button;
 // the quit dialog's Continue (green) and finish (red) buttons below it; the question's OK.
 constexpr int kFreeplayX = 90, kFreeplayY = 320;
-constexpr int kStartX = 512, kStartY = 457;
+constexpr int kStartX = 800, kStartY = 634;
 constexpr int kContinueX = 470, kContinueY = 414;
 constexpr int kFinishX = 512, kFinishY = 452;
 constexpr int kOkX = 417, kOkY = 449;

@@ -6,8 +6,12 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstring>
+#include <fstream>
 #include <iterator>
+#include <regex>
 #include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -344,6 +348,89 @@ TEST_F(LoadingScreenTest, TheBackgroundShowsItsFourPicturesInTurnEveryFiveSecond
     Frame(4.0f);
     EXPECT_EQ(Narrow(page->GetMissionPicture()), stem + order[i] + ".dds");
     Frame(1.01f);
+  }
+}
+
+// The shipped pictures: every campaign entry, the tutorial and each freeplay map type find a
+// still background and four animated pictures on the page.
+TEST_F(LoadingScreenTest, EveryPictureThePageCanAskForIsShipped) {
+  std::vector<int32_t> campaign;
+  {
+    std::ifstream in(std::string(ZUN_UI_BUILD_MEDIA) + "/Specs/campaignKalen.xml");
+    ASSERT_TRUE(in) << "the campaign's table";
+    std::stringstream text;
+    text << in.rdbuf();
+    const std::string xml = text.str();
+    const std::regex index("<mission [^>]*index=\"([0-9]+)\"");
+    for (auto it = std::sregex_iterator(xml.begin(), xml.end(), index); it != std::sregex_iterator(); ++it)
+      campaign.push_back(std::stoi((*it)[1].str()));
+  }
+  ASSERT_FALSE(campaign.empty());
+  struct Start {
+    int32_t number, kind;
+  };
+  std::vector<Start> starts;
+  for (const int32_t number : campaign) {
+    // Every campaign entry has its briefing row (the tutorial's is 20).
+    EXPECT_NE(CTrvLoadingScreen::FindMissionRow(number), nullptr) << "campaign entry " << number;
+    fake.campaign.insert(number);
+    starts.push_back({number, -1});
+  }
+  for (int32_t number = 1; number <= 20; ++number)
+    if (CTrvLoadingScreen::FindMissionRow(number) != nullptr && fake.campaign.insert(number).second) starts.push_back({number, -1});
+  for (int32_t type = 1; type <= 5; ++type) starts.push_back({type, 0});
+  for (const Start& start : starts) {
+    SCOPED_TRACE(std::to_string(start.number) + (start.kind == -1 ? " campaign" : " freeplay"));
+    page->Setup(start.number, start.kind, true);
+    EXPECT_NE(static_cast<UIStaticBitmap*>(Child("bmpBackground"))->GetBitmap(), nullptr) << Narrow(page->GetStaticBackground());
+    for (int frame = 1; frame <= 4; ++frame) {
+      EXPECT_EQ(page->GetBackgroundFrame(), frame);
+      EXPECT_NE(static_cast<UIStaticBitmap*>(Child("MissionBackground"))->GetBitmap(), nullptr) << Narrow(page->GetMissionPicture());
+      Frame(5.01f);
+    }
+  }
+}
+
+// The texels of a shipped loading picture (its file below the build's gui/loading, without the
+// header); empty when it cannot be read.
+std::string LoadingPictureTexels(const std::string& name) {
+  std::ifstream in(std::string(ZUN_UI_BUILD_MEDIA) + "/gui/loading/" + name, std::ios::binary);
+  std::stringstream bytes;
+  bytes << in.rdbuf();
+  const std::string file = bytes.str();
+  constexpr size_t kHeader = 128;
+  return file.size() > kHeader ? file.substr(kHeader) : std::string();
+}
+
+// Each mission's animated pictures show a scene of its own, drawn (many colours, not a name on a
+// plain field), its four frames moving.
+TEST(LoadingPictures, EachMissionShowsAPictureOfItsOwnWhoseFourFramesDiffer) {
+  std::vector<std::string> names = {"tutorial"};
+  for (int number = 1; number <= 19; ++number) {
+    char name[8];
+    std::snprintf(name, sizeof(name), "m%02d", number);
+    names.emplace_back(name);
+  }
+  for (int type = 1; type <= 5; ++type) names.push_back("fp" + std::to_string(type));
+  std::vector<std::string> firsts;
+  for (const std::string& name : names) {
+    SCOPED_TRACE(name);
+    std::vector<std::string> frames;
+    for (int frame = 1; frame <= 4; ++frame) {
+      frames.push_back(LoadingPictureTexels("bg_" + name + "_0" + std::to_string(frame) + ".dds"));
+      ASSERT_FALSE(frames.back().empty()) << "frame " << frame;
+    }
+    for (size_t a = 0; a < frames.size(); ++a)
+      for (size_t b = a + 1; b < frames.size(); ++b) EXPECT_NE(frames[a], frames[b]) << "frames " << a + 1 << " and " << b + 1;
+    std::set<uint32_t> colours;
+    for (size_t at = 0; at + 4 <= frames[0].size(); at += 4) {
+      uint32_t texel = 0;
+      std::memcpy(&texel, frames[0].data() + at, 4);
+      colours.insert(texel);
+    }
+    EXPECT_GE(colours.size(), 500u) << "a drawn scene has many colours";
+    for (size_t other = 0; other < firsts.size(); ++other) EXPECT_NE(frames[0], firsts[other]) << "the same as " << names[other];
+    firsts.push_back(frames[0]);
   }
 }
 

@@ -29,11 +29,11 @@ struct Shot : menutest::MenuShot {
   bool Blinking(int x, int y) const { return At(x, y)[2] >= 170 && At(x, y)[0] < 120; }
 };
 
-// The page's box is centred in the 1024 x 768 window: its bar runs from x 242 to 782 on the rows
-// 393 to 413, its start button fills (382, 435) to (642, 479).
-constexpr int kBarRow = 403, kBarLeft = 246, kBarRight = 778;
-constexpr int kButtonX = 512, kButtonY = 457;
-constexpr int kFaceX = 400, kFaceY = 466;
+// The page's panel stands at the lower right of the 1024 x 768 window: its bar runs from x 624
+// to 976 on the rows 570 to 590, its start button fills (670, 612) to (930, 656).
+constexpr int kBarRow = 580, kBarLeft = 628, kBarRight = 972;
+constexpr int kButtonX = 800, kButtonY = 634;
+constexpr int kFaceX = 688, kFaceY = 643;
 
 bool PartFilled(const Shot& s) { return s.Bar(kBarLeft, kBarRow) && s.Track(kBarRight, kBarRow); }
 

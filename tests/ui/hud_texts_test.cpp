@@ -15,6 +15,8 @@
 #include <string>
 #include <vector>
 
+#include "baselib/file.h"
+#include "baselib/filesystem.h"
 #include "baselib/moddevice.h"
 #include "baselib/stringtable.h"
 #include "baselib/xml.h"
@@ -137,6 +139,42 @@ TEST_F(HudTexts, EveryUnitHasItsTextsAndEverySquadPersonAndVehicleItsPortrait) {
     ASSERT_NE(portrait, nullptr) << "no portrait";
     EXPECT_FALSE(portrait->picture.IsEmpty()) << "no picture";
     EXPECT_NE(strings->Find(portrait->nameId), nullptr) << Narrow(portrait->nameId);
+  }
+}
+
+// The bytes of a shipped file named by its URL; empty when it cannot be read.
+std::string HudTextsFileBytes(const BLWString& url) {
+  BLFile* file = BLFileSystem::Open(url.GetText(), BLFM_READ, true);
+  if (file == nullptr) return std::string();
+  std::string bytes(static_cast<size_t>(std::max(0, file->GetSize())), '\0');
+  const int read = bytes.empty() ? 0 : file->Read(bytes.data(), static_cast<int>(bytes.size()));
+  BLFileSystem::Close(file);
+  bytes.resize(static_cast<size_t>(std::max(0, read)));
+  return bytes;
+}
+
+// Every vehicle's browser picture is shipped and shows a vehicle of its own: below the id band
+// (the DXT1 blocks of its rows 16 to 47) no two vehicles' pictures are alike, so none shows a
+// stand-in that others share.
+TEST_F(HudTexts, EveryVehicleOfTheCatalogueHasABrowserPictureOfItsOwn) {
+  EUnitCatalogue catalogue;
+  catalogue.ScanUnits();
+  ASSERT_GT(catalogue.GetVehicles().size(), 10u);
+  constexpr size_t kHeader = 128, kBlockRow = 16 * 8;  // a 64-pixel row of 4 x 4 blocks
+  std::vector<std::pair<std::string, std::string>> arts;
+  for (const auto& unit : catalogue.GetVehicles()) {
+    const std::string id = Narrow(unit->mId);
+    SCOPED_TRACE(id);
+    BLWString folder = unit->mFolder;
+    while (!folder.IsEmpty() && (folder[folder.GetLength() - 1] == u'/' || folder[folder.GetLength() - 1] == u'\\'))
+      folder = folder.Left(folder.GetLength() - 1);
+    for (const char* state : {"on", "ov", "cl", "dis"})
+      EXPECT_FALSE(HudTextsFileBytes(folder + BLWString(u"/browser_") + BLWString(state) + BLWString(u".dds")).empty()) << state;
+    const std::string picture = HudTextsFileBytes(folder + BLWString(u"/browser_on.dds"));
+    ASSERT_EQ(picture.size(), kHeader + 16 * kBlockRow) << "a 64 x 64 DXT1 picture";
+    const std::string art = picture.substr(kHeader + 4 * kBlockRow, 8 * kBlockRow);
+    for (const auto& [other, otherArt] : arts) EXPECT_NE(art, otherArt) << "the same picture as " << other;
+    arts.emplace_back(id, art);
   }
 }
 

@@ -15,9 +15,11 @@
 // name gives "icon_.dds"). Each shows the unit's id on a plate of its department's colour.
 // Beside them the unit info bar's pictures: "big.dds", the unit's portrait (96 x 96, the size the
 // info bar shows it: a person of the unit's trade or a vehicle of its kind, portrait_art.cpp,
-// without text; equipment's shows a figure with its id, as the browsers' pictures do), and for personnel "icon_infobar_on.dds",
+// without text; equipment's shows a figure with its id), and for personnel "icon_infobar_on.dds",
 // "icon_infobar_ov.dds" and "icon_infobar_cl.dds", its seat icons; for a vehicle "info.dds"
-// (128 x 160), its picture in the unit help window.
+// (128 x 160), its picture in the unit help window. The browsers' button pictures of a person or
+// a vehicle ("browser_*", and a vehicle's transport slot pictures "icon_on" and the like) show
+// the same art (a vehicle's below its id on the department's plate).
 //
 //   commandicongen MEDIA_DIR
 //   commandicongen --units UNITS_DIR MEDIA_DIR
@@ -397,6 +399,38 @@ Picture UnitPicture(const std::string& id, const std::string& tag, const std::st
   return picture;
 }
 
+// The browsers' and the transport menu's picture of a person or a vehicle, 64 x 64: a vehicle's
+// id in capitals on a band of the department's plate along the top and below it the vehicle's
+// art from the side, the plate showing beside it; a person's art (the person in the gear of the
+// trade on the department's tint) filling the picture. Equipment keeps its plate picture.
+Picture UnitBrowserPlate(const std::string& id, const std::string& folder) {
+  if (!IsPersonnelFolder(folder) && !IsVehicleFolder(folder)) return UnitPlatePortrait(id, folder);
+  const bool person = IsPersonnelFolder(folder);
+  const int art = person ? kSize - 6 : 52;
+  const int artX = (kSize - art) / 2, artY = person ? 3 : 12;
+  const Rgba plate = DepartmentPlate(folder);
+  const bool light = plate.r > 180;
+  Picture picture;
+  picture.Fill(0, 0, kSize, kSize, Rgba{20, 20, 20, 255});
+  picture.Fill(2, 2, kSize - 2, kSize - 2, plate);
+  const std::vector<uint8_t> pixels = portrait::PortraitArt(id, folder, art);
+  for (int y = 0; y < art; ++y)
+    for (int x = 0; x < art; ++x) {
+      const uint8_t* p = &pixels[(static_cast<size_t>(y) * static_cast<size_t>(art) + static_cast<size_t>(x)) * 4];
+      picture.Set(artX + x, artY + y, Rgba{p[0], p[1], p[2], 255});
+    }
+  if (person) return picture;
+  std::string upper = id;
+  for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  // One line of the id between the frame's sides: as many letters as fit.
+  constexpr size_t kLetters = (kSize - 6) / 6;
+  if (upper.size() > kLetters) upper.resize(kLetters);
+  const Rgba ink = light ? Rgba{20, 20, 20, 255} : Rgba{255, 255, 255, 255};
+  const Rgba shadow = light ? Rgba{255, 255, 255, 255} : Rgba{0, 0, 0, 255};
+  DrawText(picture, upper, 3, 3, kSize - 3, 11, ink, shadow);
+  return picture;
+}
+
 // A vehicle browser's or squad list's button picture of the unit in one state ("on" normal,
 // "ov" mouse over, "cl" pressed, "dis" disabled): the unit's plate picture (`plate`) in a frame of
 // the state's colour; disabled, the plate is greyed.
@@ -448,7 +482,7 @@ int PaintUnitPictures(const fs::path& units, const fs::path& media) {
     // The browsers' button pictures: a vehicle's "browser_on" and so on, a person's
     // "browser_<id>_on" (its portrait names the folder).
     static constexpr const char* kBrowserStates[4] = {"on", "ov", "cl", "dis"};
-    const Picture platePicture = UnitPlatePortrait(id, unitFolder);
+    const Picture platePicture = UnitBrowserPlate(id, unitFolder);
     const bool ordered = IsPersonnelFolder(unitFolder) || IsVehicleFolder(unitFolder);
     for (int state = 0; state < 4 && written && ordered; ++state) {
       const std::string name = IsPersonnelFolder(unitFolder)

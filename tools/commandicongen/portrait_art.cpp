@@ -579,6 +579,17 @@ void Vehicle(Scene& s, const std::string& id, int department) {
     Scene::Flat(s.Line(50, 60, 50, 76, 1, Colour{150, 150, 150}));
     Wheel(s, 22, 80);
     Wheel(s, 78, 80);
+  } else if (id == "NEF") {
+    // The emergency doctor's car: a white estate car with a red stripe and a light bar.
+    s.Polygon({6, 62, 8, 44, 64, 44, 76, 58, 94, 62, 94, 78, 6, 78}, kWhite);
+    s.Polygon({11, 47, 28, 47, 28, 58, 11, 58}, kGlass);
+    s.Polygon({31, 47, 48, 47, 48, 58, 31, 58}, kGlass);
+    s.Polygon({51, 47, 62, 47, 72, 58, 51, 58}, kGlass);
+    Scene::Flat(s.Rect(6, 63, 94, 70, Colour{210, 36, 30}));
+    Scene::Flat(s.Line(49.5f, 60, 49.5f, 76, 1, Colour{150, 150, 150}));
+    s.Rect(30, 40, 50, 44, kBlueLight, 1);
+    Wheel(s, 22, 80);
+    Wheel(s, 78, 80);
   } else if (id == "FLIGHTCAR") {
     // The hostage taker's flight car: a plain dark saloon.
     s.Polygon({6, 62, 24, 58, 34, 44, 66, 44, 78, 58, 94, 62, 94, 78, 6, 78}, Colour{70, 74, 82});

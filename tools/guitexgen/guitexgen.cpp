@@ -9,8 +9,10 @@
 // rounded off (transparent); a further "left" or "right" marks the panel with a triangle in the
 // border's colour pointing that way (the option rows' arrow buttons); "label RRGGBBAA" paints the
 // colour with the file's own name (without its folder and ".dds") drawn in the middle in the
-// second colour, as large as it fits (the loading pictures, which stand for the real ones). Empty
-// lines and lines starting with '#' are skipped.
+// second colour, as large as it fits; "scene NAME FRAME [X Y]" paints a loading page's picture
+// (tools/guitexgen/loading_scenes.h: a mission's scene in one of its four animated frames or its
+// still frame 0, a freeplay town or the region map with the place X, Y marked). Empty lines and
+// lines starting with '#' are skipped.
 //
 // Usage: guitexgen MANIFEST MEDIA_DIR
 #include <algorithm>
@@ -23,6 +25,7 @@
 #include <sstream>
 #include <string>
 
+#include "tools/guitexgen/loading_scenes.h"
 #include "tools/particletexgen/texture_writer.h"
 #include "tools/pixel_font.h"
 
@@ -152,18 +155,22 @@ int main(int argc, char** argv) {
     std::string path, colour, shape;
     int width = 0, height = 0, tipX = -1, tipY = -1;
     const bool hasShape = static_cast<bool>(fields >> path >> width >> height >> colour) && static_cast<bool>(fields >> shape);
-    std::string borderColour, mark;
+    std::string borderColour, mark, sceneName;
+    int sceneFrame = -1;
+    float sceneX = -1.0f, sceneY = -1.0f;
     float border[4] = {0.0f, 0.0f, 0.0f, 0.0f};
     const bool shapeOk = !hasShape || shape == "arrow" ||
                          (shape == "tip" && (fields >> tipX >> tipY) && tipX >= 0 && tipY >= 0 && tipX < width &&
                           tipY < height) ||
                          (shape == "panel" && (fields >> borderColour) && GuiTexColour(borderColour, border) &&
                           (!(fields >> mark) || mark == "left" || mark == "right")) ||
-                         (shape == "label" && (fields >> borderColour) && GuiTexColour(borderColour, border));
+                         (shape == "label" && (fields >> borderColour) && GuiTexColour(borderColour, border)) ||
+                         (shape == "scene" && (fields >> sceneName >> sceneFrame) && sceneFrame >= 0 && sceneFrame <= 4 &&
+                          (!(fields >> sceneX) || (fields >> sceneY)));
     if (path.empty() || colour.empty() || !shapeOk || width < 1 || height < 1 || width > 4096 || height > 4096 ||
         colour.size() != 8 || path.find("..") != std::string::npos) {
       std::fprintf(stderr,
-                   "guitexgen: %s:%d: expected 'PATH WIDTH HEIGHT RRGGBBAA [arrow | tip X Y | panel RRGGBBAA [left | right] | label RRGGBBAA]'\n",
+                   "guitexgen: %s:%d: expected 'PATH WIDTH HEIGHT RRGGBBAA [arrow | tip X Y | panel RRGGBBAA [left | right] | label RRGGBBAA | scene NAME FRAME [X Y]]'\n",
                    argv[1],
                    lineNumber);
       return 1;
@@ -174,6 +181,17 @@ int main(int argc, char** argv) {
       return 1;
     }
     texgen::Picture picture(width, height);
+    if (shape == "scene") {
+      if (!loadingscene::Paint(sceneName, sceneFrame, sceneX, sceneY, picture)) {
+        std::fprintf(stderr, "guitexgen: %s:%d: no scene '%s' with frame %d\n", argv[1], lineNumber, sceneName.c_str(), sceneFrame);
+        return 1;
+      }
+      if (!texgen::WriteDds(media / path, picture)) {
+        std::fprintf(stderr, "guitexgen: cannot write %s\n", (media / path).string().c_str());
+        return 1;
+      }
+      continue;
+    }
     // The label is the file's name without its folder and extension.
     std::string label = path.substr(path.find_last_of('/') == std::string::npos ? 0 : path.find_last_of('/') + 1);
     if (const size_t dot = label.rfind('.'); dot != std::string::npos) label.resize(dot);
