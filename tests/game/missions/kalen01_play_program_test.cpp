@@ -45,7 +45,7 @@ TEST(Kalen01PlayProgram, APlatformLeftBurningFailsTheMissionAfterItsCutScene) {
 
 const std::string kKalen01RescueScript = std::string(ZUN_PLAY_DIR) + "/kalen01_rescue.play";
 
-TEST(Kalen01PlayProgram, TheFiresPutOutAndTheCrewBroughtAshoreLeadToPartTwoWhereAPatientIsCarriedAway) {
+TEST(Kalen01PlayProgram, TheFiresPutOutAndTheCrewBroughtAshoreLeadToPartTwoWhereAPatientIsCarriedIntoTheAmbulance) {
   // About two and a half minutes of play.
   const missionplay::Run run = missionplay::RunPlay(kKalen01RescueScript, 8000);
   EXPECT_EQ(run.code, 0);
