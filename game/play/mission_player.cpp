@@ -436,7 +436,7 @@ bool PlayerConditionKnown(const std::vector<std::string>& words) {
     const std::string& state = words.back();
     if (PlayerIsActorLife(words)) return PlayerSelectorKnown(std::vector<std::string>(words.begin() + 1, words.end() - 3));
     return (state == "hidden" || state == "shown" || state == "gone" || state == "burning" || state == "injured" ||
-            state == "found" || state == "burnt" || state == "intact" || state == "wrecked" ||
+            state == "found" || state == "treated" || state == "burnt" || state == "intact" || state == "wrecked" ||
             PlayerIsUnitState(state)) &&
            PlayerSelectorKnown(std::vector<std::string>(words.begin() + 1, words.end() - 1));
   }
@@ -1065,6 +1065,11 @@ bool MissionPlayer::Holds(const std::vector<std::string>& words, std::string& wh
     if (state == "found") {
       const EPerson* person = ToPerson(actor);
       holds = person != nullptr && person->mSquadFlag;
+    }
+    // A doctor has begun to treat the person: what a paramedic team's lift asks for.
+    if (state == "treated") {
+      const EPerson* person = ToPerson(actor);
+      holds = person != nullptr && person->mTreatMark;
     }
     if (PlayerIsUnitState(state)) holds = PlayerUnitStateHolds(*actor, state);
     why = name + (holds ? " is " : " is not ") + state;

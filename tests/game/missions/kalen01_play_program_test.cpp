@@ -2,7 +2,9 @@
 // mission through ZUN_PLAY_SCRIPT: its start (play/kalen01_start.play), where the mission starts
 // on its map, the derrick window opens at 0 %, the new-unit hint's timer runs and the intro flight
 // plays to its end, after which both objectives are there; and its loss (play/kalen01_lose.play),
-// where the platform is left burning until its time runs out.
+// where the platform is left burning until its time runs out; and its first part played through
+// (play/kalen01_rescue.play): the fires put out, the ship's crew brought ashore by the diver, the
+// hotel's scene and the first patient carried into the ambulance in part two.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -39,6 +41,27 @@ TEST(Kalen01PlayProgram, APlatformLeftBurningFailsTheMissionAfterItsCutScene) {
   EXPECT_EQ(std::vector<std::string>(events.end() - 3, events.end()),
             (std::vector<std::string>{"result 2", "fail M01_tvkalen_fail01", "cutscene off"}));
   EXPECT_NE(std::find(events.begin(), events.end(), "cutscene on"), events.end());
+}
+
+const std::string kKalen01RescueScript = std::string(ZUN_PLAY_DIR) + "/kalen01_rescue.play";
+
+TEST(Kalen01PlayProgram, TheFiresPutOutAndTheCrewBroughtAshoreLeadToPartTwoWhereAPatientIsCarriedIntoTheAmbulance) {
+  // About two and a half minutes of play.
+  const missionplay::Run run = missionplay::RunPlay(kKalen01RescueScript, 8000);
+  EXPECT_EQ(run.code, 0);
+  ASSERT_FALSE(run.lines.empty());
+  EXPECT_EQ(run.lines.back(), "PLAY PASSED");
+  const std::vector<std::string> events = missionplay::Events(run);
+  // The intro, then the hotel's scene with part two's message; the platform never fails.
+  const std::vector<std::string> order = {"cutscene off", "cutscene on", "message M01_tvkalen_superv_obj03",
+                                          "cutscene off"};
+  auto at = events.begin();
+  for (const std::string& event : order) {
+    at = std::find(at, events.end(), event);
+    ASSERT_NE(at, events.end()) << event;
+    ++at;
+  }
+  EXPECT_EQ(std::count(events.begin(), events.end(), "result 2"), 0);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // The data the mission services name: every text id the mission sources name is in one of the
-// string tables that metastrings.xml loads, and every mission soundtrack is in the music
-// player's soundtrack file with pieces the sound tool makes.
+// string tables that metastrings.xml loads, every mission soundtrack is in the music player's
+// soundtrack file with pieces the sound tool makes, and every drowning person a mission map
+// places is in water a diver can swim in.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -84,6 +85,76 @@ TEST(MissionData, MissionSoundtracksAreInTheSoundtrackFileWithGeneratedPieces) {
     ASSERT_FALSE(pieces.empty());
     for (const std::string& piece : pieces) EXPECT_TRUE(made.count(piece)) << piece << " is not made";
   }
+}
+
+// A zone's outline of a map source: the points of its <Point> lines.
+struct MissionDataZone {
+  std::vector<std::pair<double, double>> points;
+  bool Contains(double x, double y) const {
+    bool inside = false;
+    for (size_t i = 0, j = points.size() - 1; i < points.size(); j = i++) {
+      const auto& [xi, yi] = points[i];
+      const auto& [xj, yj] = points[j];
+      if ((yi > y) != (yj > y) && x < (xj - xi) * (y - yi) / (yj - yi) + xi) inside = !inside;
+    }
+    return inside;
+  }
+};
+
+// The zones of the terrain classes a diver swims in ("Water", "Diver") of a map source.
+std::vector<MissionDataZone> MissionDataWaterZones(const std::string& text) {
+  static const std::regex kZone(R"re(<Actor kind="Virtual object"[^>]*class="(Water|Diver)"[^>]*>([\s\S]*?)</Actor>)re");
+  static const std::regex kPoint(R"re(<Point x="(-?[0-9.]+)" y="(-?[0-9.]+)")re");
+  std::vector<MissionDataZone> zones;
+  for (auto it = std::sregex_iterator(text.begin(), text.end(), kZone); it != std::sregex_iterator(); ++it) {
+    MissionDataZone zone;
+    const std::string body = (*it)[2].str();
+    for (auto p = std::sregex_iterator(body.begin(), body.end(), kPoint); p != std::sregex_iterator(); ++p)
+      zone.points.emplace_back(std::stod((*p)[1].str()), std::stod((*p)[2].str()));
+    if (zone.points.size() >= 3) zones.push_back(zone);
+  }
+  return zones;
+}
+
+// A liquid is only the water's look: a person placed in the drowning role outside every zone of a
+// water terrain class is on dry land for the route finder, and a diver sent to fetch it can never
+// swim back with it.
+TEST(MissionData, EveryDrowningPersonOfAMissionMapIsInWaterADiverSwimsIn) {
+  static const std::regex kDrowning(
+      R"re(<Object prototype="[^"]*" name="([^"]*)" x="(-?[0-9.]+)" y="(-?[0-9.]+)"[^>]*role="4")re");
+  size_t persons = 0;
+  for (const auto& entry : fs::directory_iterator(kMissionDataSource / "tools" / "maps" / "missions")) {
+    if (entry.path().extension() != ".xml") continue;
+    const std::string text = MissionDataText(entry.path());
+    const std::vector<MissionDataZone> zones = MissionDataWaterZones(text);
+    for (auto it = std::sregex_iterator(text.begin(), text.end(), kDrowning); it != std::sregex_iterator(); ++it) {
+      ++persons;
+      const double x = std::stod((*it)[2].str());
+      const double y = std::stod((*it)[3].str());
+      bool inWater = false;
+      for (const MissionDataZone& zone : zones) inWater = inWater || zone.Contains(x, y);
+      EXPECT_TRUE(inWater) << entry.path().filename().string() << ": " << (*it)[1].str() << " is on dry land";
+    }
+  }
+  // The first coast mission's ship crew is among them.
+  EXPECT_GE(persons, 3u);
+
+  // The test of a point against an outline, on a pier cut into the sea from its shore.
+  const std::string sea =
+      R"(<Actor kind="Virtual object" name="sea" height="300" class="Water">)"
+      R"(<Point x="0" y="0" z="0"/><Point x="40" y="0" z="0"/><Point x="40" y="30" z="0"/>)"
+      R"(<Point x="30" y="30" z="0"/><Point x="30" y="10" z="0"/><Point x="20" y="10" z="0"/>)"
+      R"(<Point x="20" y="30" z="0"/><Point x="0" y="30" z="0"/></Actor>)"
+      R"(<Actor kind="Virtual object" name="road" height="300" class="Road"><Point x="100" y="100" z="0"/>)"
+      R"(<Point x="200" y="100" z="0"/><Point x="200" y="200" z="0"/></Actor>)";
+  const std::vector<MissionDataZone> seaZones = MissionDataWaterZones(sea);
+  ASSERT_EQ(seaZones.size(), 1u) << "the road is no water";
+  struct Case {
+    double x, y;
+    bool inWater;
+  };
+  const Case cases[] = {{5, 5, true}, {25, 20, false}, {35, 20, true}, {25, 5, true}, {50, 5, false}, {150, 120, false}};
+  for (const Case& c : cases) EXPECT_EQ(seaZones[0].Contains(c.x, c.y), c.inWater) << c.x << " " << c.y;
 }
 
 }  // namespace

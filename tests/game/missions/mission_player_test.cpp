@@ -194,7 +194,8 @@ TEST_F(MissionPlayerTest, TheFirstFailingStepEndsThePlayWithItsLine) {
 
 // The selectors and the unit conditions over three persons beside a hydrant: "nearest KIND to
 // NAME" takes the nearest unit of the kind that is not hidden, "select" makes it the only selected
-// unit, and "actor" tells hidden, shown, gone, burning, injured and found (by a rescue dog) apart.
+// unit, and "actor" tells hidden, shown, gone, burning, injured, found (by a rescue dog) and
+// treated (by a doctor) apart.
 TEST_F(MissionPlayerTest, SelectorsFindTheNearestUnitOfTheirKindAndActorConditionsTellItsState) {
   NewSandbox();
   // The persons' commands are the registry's; they leave the persons before the registry goes.
@@ -262,6 +263,8 @@ TEST_F(MissionPlayerTest, SelectorsFindTheNearestUnitOfTheirKindAndActorConditio
   civil->mInjuryState = 2;
   // The walker was found by a rescue dog; a vehicle or object is never found.
   civil->mSquadFlag = true;
+  // A doctor has begun to treat the walker (what a paramedic team's lift asks for).
+  civil->mTreatMark = true;
 
   struct Case {
     const char* script;
@@ -278,6 +281,9 @@ TEST_F(MissionPlayerTest, SelectorsFindTheNearestUnitOfTheirKindAndActorConditio
       {"expect actor walker found\nexpect actor far ff found\n", "line 2: expect actor far ff found (far ff is not found)"},
       {"expect actor hydrant found\n", "line 1: expect actor hydrant found (hydrant is not found)"},
       {"expect actor nobody found\n", "line 1: expect actor nobody found (no nobody)"},
+      {"expect actor walker treated\nexpect actor far ff treated\n",
+       "line 2: expect actor far ff treated (far ff is not treated)"},
+      {"expect actor hydrant treated\n", "line 1: expect actor hydrant treated (hydrant is not treated)"},
       {"expect actor nobody hidden\n", "line 1: expect actor nobody hidden (no nobody)"},
       {"expect actor nearest firefighter to walker hidden\n",
        "line 1: expect actor nearest firefighter to walker hidden (nearest firefighter to walker is not hidden)"},
