@@ -37,7 +37,8 @@ class EActionMove : public EActionClass<EActionMove> {
   // The collision modes (a map path's "Collision mode").
   enum CollisionMode : uint32_t { kIgnore = 0, kStop = 1, kUseRouteFinder = 2 };
   // The classification bits of CheckCollision.
-  static constexpr int32_t kBitMoving = 1;   // a unit moved by an action (or without a body)
+  static constexpr int32_t kBitMoving = 1;   // a unit moved by an action (or without a body), but
+                                             // to a walker not a person standing idle
   static constexpr int32_t kBitStatic = 2;   // anything else
   static constexpr int32_t kBitAvoids = 4;   // an obstacle that avoids by itself
   // Free way needed before a waiting owner moves on, in seconds.

@@ -266,7 +266,10 @@ int32_t EActionMove::CheckCollision(const eng::Vec3& position, const eng::Mat3& 
     const uint32_t kind = other->GetKind();
     if (squadVehicle && kind == AK_PERSON && GetRouterWorld().GetPersonFacts(other->mID).canBeStartled)
       other->OnStimulus(kStartleEvent, kStartleValue, owner->mID);
-    if ((kind == AK_PERSON || kind == AK_VEHICLE) && other->GetPhysicsMode()) {
+    // A walker goes round a person who stands idle (nothing will move him out of the way) rather
+    // than wait for him as for one on the move.
+    const bool idle = kind == AK_PERSON && owner->GetKind() == AK_PERSON && other->GetCurrentAction() == nullptr;
+    if ((kind == AK_PERSON || kind == AK_VEHICLE) && other->GetPhysicsMode() && !idle) {
       bits |= kBitMoving;
     } else if (action_queries::AvoidsByItself(*other)) {
       bits |= kBitAvoids;

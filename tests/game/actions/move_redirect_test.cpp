@@ -225,6 +225,35 @@ TEST_F(MoveTest, ABlockedVehicleInStopModeBrakesWaitsAndGoesOnAfterFreeWay) {
   EXPECT_GT(car->mPosition.x, stoppedAt);
 }
 
+TEST_F(MoveTest, AWalkerWaitsForAPersonOnTheMoveButGoesRoundOneStandingIdle) {
+  for (const bool busy : {true, false}) {
+    Mover* walker = AddMover(AK_PERSON);
+    walker->mSpeed = 10.0f;
+    Mover* other = AddMover(AK_PERSON, {60.0f, 0.0f, 0.0f});
+    blocking_.blocker = other;
+    if (busy) {
+      ASSERT_NE(other->PushAction<EActionWait>(APM_APPEND, 1000.0f), nullptr);
+    }
+    ASSERT_NE(walker->PushAction<EActionMove>(APM_APPEND, 3000.0f, 0.0f, 0.0f, EActionMove::kUseRouteFinder, 0u),
+              nullptr);
+    EActionMove* move = Move(*walker);
+    ASSERT_NE(move, nullptr);
+    for (int k = 0; k < 3; ++k) walker->GetActionList().Update();
+    if (busy) {
+      // The other is busy and will move on: the way clears by itself.
+      EXPECT_EQ(Move(*walker), move);
+      EXPECT_TRUE(move->IsWaiting());
+    } else {
+      // An idle person stays where he stands: the walker hands its way to a searched route
+      // round him instead of waiting as long as he stands there.
+      EXPECT_NE(Move(*walker), move) << "the walker waits for a person who is not going anywhere";
+    }
+    walker->GetActionList().Clear();
+    other->GetActionList().Clear();
+    blocking_.blocker = nullptr;
+  }
+}
+
 TEST_F(MoveTest, AStraightMoveEndsInTheTickItsDistanceReachesTheLength) {
   Mover* person = AddMover(AK_PERSON);
   person->mSpeed = 10.0f;
