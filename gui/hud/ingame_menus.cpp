@@ -46,6 +46,7 @@ void CTrvFreeplayQuit::OpenQuit() {
   TrvQuitSetAwake(*this, "btnFinishMPClient", multiplayer && !host);
   TrvQuitSetAwake(*this, "btnMainMenu", false);
   if (game != nullptr) game->CancelOrderPlacement();
+  BLConsolePrintf("CTrvFreeplayQuit: opened");
   if (game != nullptr && !multiplayer && !game->IsPaused()) {
     if (gTrvFreeplayQuitPort.pause != nullptr)
       gTrvFreeplayQuitPort.pause(this);
@@ -57,6 +58,7 @@ void CTrvFreeplayQuit::OpenQuit() {
 
 void CTrvFreeplayQuit::CloseQuit() {
   mQuestion = false;
+  BLConsolePrintf("CTrvFreeplayQuit: closed");
   if (gTrvFreeplayQuitPort.resume != nullptr)
     gTrvFreeplayQuitPort.resume();
   else
@@ -88,6 +90,7 @@ bool CTrvFreeplayQuit::HandleEvent(const UIEvent& event) {
     if (gTrvFreeplayQuitPort.ask != nullptr) {
       mQuestion = true;
       gTrvFreeplayQuitPort.ask(this);
+      BLConsolePrintf("CTrvFreeplayQuit: asked whether to finish");
     }
     return true;
   }
@@ -104,8 +107,10 @@ bool CTrvFreeplayQuit::HandleEvent(const UIEvent& event) {
       event.sender != nullptr && event.sender != this) {
     // The question's answer: OK ends the game; Cancel leaves the dialog open over the paused game.
     if (gTrvFreeplayQuitPort.isConfirmed(event, this)) {
+      BLConsolePrintf("CTrvFreeplayQuit: the finish was confirmed");
       Finish();
     } else {
+      BLConsolePrintf("CTrvFreeplayQuit: the finish was cancelled");
       mQuestion = false;
     }
   }

@@ -46,6 +46,27 @@ bool HasLineWithin(testsupport::ProgramWindow& program, const std::string& text,
   }
 }
 
+// The quit dialog's log lines: opened and closed, its question asked, and the answer.
+constexpr const char* kOpened = "CTrvFreeplayQuit: opened";
+constexpr const char* kClosed = "CTrvFreeplayQuit: closed";
+constexpr const char* kAsked = "CTrvFreeplayQuit: asked whether to finish";
+constexpr const char* kConfirmed = "CTrvFreeplayQuit: the finish was confirmed";
+constexpr const char* kCancelled = "CTrvFreeplayQuit: the finish was cancelled";
+
+// The quit dialog's states in the order the log has them.
+std::vector<std::string> QuitStates(const testsupport::ProgramWindow& program) {
+  std::vector<std::string> states;
+  for (const std::string& line : program.Log())
+    for (const char* text : {kOpened, kClosed, kAsked, kConfirmed, kCancelled})
+      if (line.find(text) != std::string::npos) states.emplace_back(text);
+  return states;
+}
+
+std::string QuitState(const testsupport::ProgramWindow& program) {
+  const std::vector<std::string> states = QuitStates(program);
+  return states.empty() ? std::string() : states.back();
+}
+
 bool Red(const Shot& s, int x, int y) { return s.At(x, y)[0] > s.At(x, y)[1] + 40 && s.At(x, y)[0] > s.At(x, y)[2] + 40; }
 bool Green(const Shot& s, int x, int y) { return s.At(x, y)[1] > s.At(x, y)[0] + 30 && s.At(x, y)[1] > s.At(x, y)[2] + 20; }
 
@@ -96,40 +117,51 @@ TEST(FreeplayWindow, TheMenusMapStartsAndEscapeAndFinishLeadToTheFinishedScreenW
 
   // Escape: the quit dialog over the paused game, its finish button red below Continue.
   std::string error;
+  // Escape toggles the dialog: a press a loaded game takes late must not be followed by one that
+  // closes it again, so Escape is pressed only while the log says the dialog is not up.
   const auto escape = [&] {
-    if (x11::Focus(program.Window(), error)) (void)std::system("xdotool key --delay 50 Escape");
+    const std::string state = QuitState(program);
+    if ((state.empty() || state == kClosed) && x11::Focus(program.Window(), error))
+      (void)std::system("xdotool key --delay 50 Escape");
   };
   Shot quit;
   ASSERT_TRUE(program.RepeatUntil(escape, [&] {
-    return menutest::CaptureUntil(program, quit,
+    return HasLineWithin(program, kOpened, std::chrono::milliseconds(4000)) && QuitState(program) == kOpened &&
+           menutest::CaptureUntil(program, quit,
                                   [](const Shot& s) { return Red(s, kFinishX, kFinishY) && Green(s, kContinueX, kContinueY); },
                                   std::chrono::milliseconds(1500));
   })) << "Escape never opened the quit dialog\n" << LogTail(program);
   EXPECT_TRUE(quit.Save("freeplay_quit.png"));
 
-  // Finish, and OK to the question: the finished screen with the game's play time.
-  // The question covers the dialog: the finish button's red goes.
-  Shot asked;
-  ASSERT_TRUE(program.RepeatUntil([&] { (void)menutest::Click(program, kFinishX, kFinishY); }, [&] {
-    return menutest::CaptureUntil(program, asked, [](const Shot& s) { return !Red(s, kFinishX, kFinishY); },
-                                  std::chrono::milliseconds(1000));
-  })) << "the finish button never asked\n" << LogTail(program);
-  // A press the loaded game did not see is repeated, held longer each time; where the dialog
-  // shows again without its question (the red went only under the pointer's hover), Finish is
-  // pressed again first.
-  ASSERT_TRUE(program.RepeatUntil(
-      [&, attempt = 0]() mutable {
-        const double hold = menutest::DoubleClickHold(attempt++);
-        Shot now;
-        const bool dialogAlone = menutest::CaptureUntil(
-            program, now, [](const Shot& s) { return Red(s, kFinishX, kFinishY) && Green(s, kContinueX, kContinueY); },
-            std::chrono::milliseconds(200));
-        (void)(dialogAlone ? menutest::Click(program, kFinishX, kFinishY, hold) : menutest::Click(program, kOkX, kOkY, hold));
-      },
-      [&] { return HasLine(program, "Freeplay finished screen: play time"); },
-      // The finished screen ends the game first: on a loaded machine that takes the longest.
-      2 * child::kDeadline))
-      << "the finish and its question never showed the finished screen\n" << LogTail(program);
+  // Finish, and OK to the question: the finished screen with the game's play time. Each step
+  // follows the dialog's logged state and waits for the game to answer before the next, so that
+  // a press the loaded game takes late is not taken for one it missed: with the dialog closed,
+  // Escape opens it; with it open (or its question cancelled), Finish asks; with the question
+  // asked, OK (held longer each time) confirms.
+  {
+    const auto end = std::chrono::steady_clock::now() + 3 * child::kDeadline;
+    int attempt = 0;
+    while (!HasLine(program, kConfirmed)) {
+      ASSERT_TRUE(std::chrono::steady_clock::now() < end && program.Process().IsRunning())
+          << "the finish and its question were never confirmed\n" << LogTail(program);
+      const size_t before = QuitStates(program).size();
+      const std::string state = QuitState(program);
+      if (state.empty() || state == kClosed) {
+        if (x11::Focus(program.Window(), error)) (void)std::system("xdotool key --delay 50 Escape");
+      } else if (state == kAsked) {
+        (void)menutest::Click(program, kOkX, kOkY, menutest::DoubleClickHold(attempt++));
+      } else {
+        (void)menutest::Click(program, kFinishX, kFinishY);
+      }
+      for (const auto wait = std::chrono::steady_clock::now() + std::chrono::seconds(4);
+           QuitStates(program).size() == before && std::chrono::steady_clock::now() < wait;)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+  }
+  // The finished screen ends the game first: on a loaded machine that takes the longest.
+  ASSERT_TRUE(HasLineWithin(program, "Freeplay finished screen: play time",
+                            std::chrono::duration_cast<std::chrono::milliseconds>(2 * child::kDeadline)))
+      << "the confirmed finish never showed the finished screen\n" << LogTail(program);
   const std::string line = FindLine(program, "Freeplay finished screen: play time");
   EXPECT_TRUE(std::regex_search(line, std::regex("play time [0-9]{2,}:[0-5][0-9]:[0-5][0-9], [0-9]+ points"))) << line;
   Shot finished;
