@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "tests/app/temp_home.h"
@@ -125,12 +126,29 @@ bool FilesShown(const Shot& s) { return s.WhiteIn(kFilesTitle) >= 30 && FilesFra
 
 // Presses Escape until the in-game menu shows (the first presses may come while the game still
 // starts).
+// The in-game menu's logged states in order: true where it opened, false where it closed.
+std::vector<bool> MenuStates(const testsupport::ProgramWindow& program) {
+  std::vector<bool> states;
+  for (const std::string& line : program.Log()) {
+    if (line.find("CTrvMainMenuInGame: opened") != std::string::npos) states.push_back(true);
+    if (line.find("CTrvMainMenuInGame: closed") != std::string::npos) states.push_back(false);
+  }
+  return states;
+}
+
+// Escape toggles the menu: a press a loaded game takes late must not be followed by one that
+// closes it again, so Escape is pressed only while the log says the menu is closed, and each
+// press waits for the game to answer before the next.
 bool OpenMenu(testsupport::ProgramWindow& program, Shot& shot) {
   std::string error;
   for (int attempt = 0; attempt < 20; ++attempt) {
+    const std::vector<bool> states = MenuStates(program);
+    if (!states.empty() && states.back()) return CaptureUntil(program, shot, MenuShown, std::chrono::seconds(20));
     if (!x11::Focus(program.Window(), error)) return false;
     if (std::system("xdotool key --delay 50 Escape") != 0) return false;
-    if (CaptureUntil(program, shot, MenuShown, std::chrono::seconds(3))) return true;
+    for (const auto wait = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+         MenuStates(program).size() == states.size() && std::chrono::steady_clock::now() < wait;)
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
     if (!program.Process().IsRunning()) return false;
   }
   return false;
