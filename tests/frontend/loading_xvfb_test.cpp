@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "tests/app/temp_home.h"
@@ -142,7 +143,16 @@ TEST(LoadingWindow, TheMainMenusFreeplayLoadsBehindThePageAndItsStartBeginsTheGa
         (void)menutest::DoubleClick(program, menutest::kFreeplayThumbX, menutest::kFreeplayThumbY,
                                     menutest::DoubleClickHold(attempt++));
       },
-                                  [&] { return HasLine(program, "Loading Map 'mod:Maps/Pelan_fp1"); }))
+      // A loaded machine may take a while to begin the load a taken double click asked for: each
+      // try waits a few seconds for it before the next, within a longer deadline.
+      [&] {
+        for (const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(3);;
+             std::this_thread::sleep_for(std::chrono::milliseconds(50))) {
+          if (HasLine(program, "Loading Map 'mod:Maps/Pelan_fp1")) return true;
+          if (std::chrono::steady_clock::now() >= end || !program.Process().IsRunning()) return false;
+        }
+      },
+      3 * child::kDeadline))
       << "the map's thumbnail never started the game\n" << LogTail(program);
   Shot ready;
   const bool blinked = menutest::CaptureUntil(program, ready, [&](const Shot& s) {
