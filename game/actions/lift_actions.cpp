@@ -178,7 +178,9 @@ EActionResult EActionLiftPerson::Update() {
         return AR_RUNNING;
     }
   }
-  return AR_RUNNING;
+  // A lifter with none of the lift animations cannot lift: kept running, the uninterruptible lift
+  // would hold him (and the person waiting) for ever.
+  return AR_FAILED;
 }
 
 EActionInfo& EActionLiftPerson::GetInfo(EActionInfo& out) {

@@ -160,6 +160,15 @@ bool OrderRunner::HandleUnloading(const std::string& word, std::istringstream& l
     }
     if (mUnloading == nullptr) mUnloading.reset(new UnloadingWorld());
     mUnloading->swimmers.insert(name);
+    // The runner loads no models: a diver gets the swimming clips of the bundled diver's model,
+    // with which he takes a person he found in tow.
+    if (Prototype* prototype = Find(name)->unit->GetPrototype(); prototype != nullptr && Find(name)->unit->HasCommand("Dive"))
+      for (const char* clip : {"swim", "swimperson", "swimidle", "swimpersonidle"})
+        if (prototype->mAnimations.find(BLString(clip)) == prototype->mAnimations.end()) {
+          AnimationSetting setting;
+          setting.mName = clip;
+          prototype->mAnimations[BLString(clip)] = setting;
+        }
     TickUnloading(*Find(name));
     return true;
   }

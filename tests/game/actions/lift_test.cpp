@@ -174,7 +174,7 @@ TEST_F(Lifting, WhoMayBeLiftedAndByWhom) {
 
 // A diver on land walks up three times and ends without lifting; a swimming diver takes the
 // drowning person in tow (a civilian now); a rescuer lifts the person up and finishes once both
-// animations are done.
+// animations are done; a lifter with none of the lift animations fails.
 TEST_F(Lifting, EachKindOfLifterTakesThePersonItsOwnWay) {
   Prototype* diverKind = Kind({"swimperson"}, {"Dive"});
   EPerson* diver = Lifter(diverKind);
@@ -212,6 +212,17 @@ TEST_F(Lifting, EachKindOfLifterTakesThePersonItsOwnWay) {
   EXPECT_TRUE(unit_actions::IsPlaying(*person, "getinjuredup02"));
   // Carried now: the checks that would fail a carried person no longer run.
   EXPECT_EQ(Step(*rescuer), AR_FINISHED);
+
+  // A lifter with none of the lift animations (a single paramedic) fails at once instead of
+  // holding the uninterruptible lift, and himself, for ever; the person stays where he lies.
+  EPerson* single = Lifter(Kind({"talk"}), {0, 900, 0});
+  EPerson* lying = Injured({50, 900, 0});
+  auto* none = Lift(single, lying);
+  ASSERT_NE(none, nullptr);
+  EXPECT_EQ(none->Update(), AR_FAILED);
+  EXPECT_FALSE(none->IsLifting());
+  EXPECT_EQ(lying->mContainerID, -1);
+  single->ClearActions();
 }
 
 // The stretcher team turns into its carrying variant with the patient hidden inside; a name that
