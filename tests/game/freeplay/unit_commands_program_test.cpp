@@ -48,11 +48,14 @@ struct PendingUnit {
 };
 constexpr PendingUnit kPendingUnits[] = {
     {"DLK", "with a ladder parked at the small house before its window person appears, Save, Deinstall, "
-            "Install, EnterBasket, the basket's moves and the firefighter's jump pad start, but his basket "
-            "cannon's Extinguish, Cool and StopUseCannon find no target: a firefighter gets into the basket "
-            "only of a ladder set up at a house with persons inside, and sprays from it only while that house "
-            "burns inside; the one house a ladder sets up at (no ground entrance, a rescue link) is the small "
-            "house, which no fire of the walk sets alight"},
+            "Install, EnterBasket, the basket's moves, the ladder's own Extinguish and Cool and the "
+            "firefighter's jump cushion start (it blows up below the window and the window person jumps onto "
+            "it), but his basket cannon's Extinguish, Cool and StopUseCannon find no target: a firefighter "
+            "gets into the basket only of a ladder set up at a house with persons inside, and sprays from it "
+            "only while that house burns inside; the one house a ladder sets up at (no ground entrance, a "
+            "rescue link) is the small house, which no fire of the walk sets alight. His PickUp of the "
+            "cushion finds him in the basket once it has blown up (before, it lies packed and is no "
+            "installed jump pad yet)"},
 };
 
 // The units prepared for as a player would before they are ordered, since what their commands
