@@ -235,6 +235,13 @@ void GameScript::SnapToGround(eng::Vec4& point) {
   point.z = scene->mGrid.GetGroundHeight(eng::Vec3{point.x, point.y, point.z + kScriptSnapHeight});
 }
 
+namespace {
+// Water open to divers only: closed to cars, boats and ships.
+bool IsDivingZone(const VirtualTerrainValues& values) {
+  return values.car <= 0.0f && values.boat <= 0.0f && values.ship <= 0.0f && values.diver > 0.0f;
+}
+}  // namespace
+
 bool GameScript::IsInZoneArea(const eng::Vec4& point) {
   EScene* scene = EScene::Get();
   if (scene == nullptr) return false;
@@ -245,8 +252,9 @@ bool GameScript::IsInZoneArea(const eng::Vec4& point) {
   for (const Actor* actor : grid.GetResults()) {
     const VirtualTerrainValues* values = actor->GetVirtualTerrain();
     const Polygon* polygon = actor->GetPolygon();
-    // The first area value is the boat column.
-    if (values != nullptr && values->boat > 0.0f && polygon != nullptr && polygon->Contains(point.x, point.y)) {
+    // A zone is a diving area no boat or ship goes on (the terrain classes "Diver" and "Large
+    // Puddle"): where a diver dives, a move goes nowhere. Open water, open to boats, takes moves.
+    if (values != nullptr && IsDivingZone(*values) && polygon != nullptr && polygon->Contains(point.x, point.y)) {
       inside = true;
       break;
     }

@@ -106,6 +106,8 @@ bool FreeplayPlayIsValue(const std::string& word) {
   if (word == "tutorial") return true;
   // The vehicles burnt out (burn state 4): crashed at a broken crossing, or burnt.
   if (word == "wrecks") return true;
+  // The vehicles put out of action: broken down smoking (a saboteur's work), a wreck, or burnt out.
+  if (word == "wrecked") return true;
   return word == "score" || word == "money" || word == "level" || word == "clock";
 }
 
@@ -789,6 +791,19 @@ bool FreeplayPlayValue(const std::string& name, double& value, std::string& why)
     }
     value = wrecks;
     why = "wrecks is " + std::to_string(wrecks);
+    return true;
+  }
+  if (name == "wrecked" && EFreeplay::Running() != nullptr) {
+    const EScene* scene = EScene::Get();
+    int32_t wrecked = 0;
+    for (auto* node = scene != nullptr ? scene->mVehicles.First() : nullptr; node != nullptr;
+         node = scene->mVehicles.Next(node)) {
+      const auto* vehicle = dynamic_cast<const EGenericObject*>(node->mValue);
+      if (vehicle != nullptr && (vehicle->IsSmokingVehicle() || vehicle->IsWrecked() || vehicle->mObjectState == 4))
+        ++wrecked;
+    }
+    value = wrecked;
+    why = "wrecked is " + std::to_string(wrecked);
     return true;
   }
   if (name == "players" || name == "turn") return FreeplayPlayMatchValue(name, value, why);

@@ -18,7 +18,8 @@
 // a script may name registers its maker here. Main thread only.
 // The comparison "bodies OP N" counts the dead persons lying in the scene; "tutorial OP N" reads
 // the step the freeplay tutorial has come to (false while none runs); "wrecks OP N" counts the
-// vehicles burnt out (burn state 4).
+// vehicles burnt out (burn state 4), "wrecked OP N" the vehicles put out of action (broken down
+// smoking, a wreck or burnt out).
 #pragma once
 
 #include <cstdint>

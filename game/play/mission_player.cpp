@@ -20,6 +20,7 @@
 #include "baselib/rand15.h"
 #include "game/actions/action.h"
 #include "game/actions/extinguish_actions.h"
+#include "game/actors/path.h"
 #include "game/actors/virtual_object.h"
 #include "game/commands/command.h"
 #include "game/commands/rescue_terms.h"
@@ -410,6 +411,17 @@ bool PlayerIsActorLife(const std::vector<std::string>& words) {
          PlayerNumber(words.back(), number);
 }
 
+// The least time off its path that ends an actor's walk along it ("actor SEL paths").
+constexpr double kPlayerPathWalkPause = 4.0;
+
+// "actor SEL paths OP N": the map paths an actor walked one after another while the player
+// asked, N compared with their count.
+bool PlayerIsActorPaths(const std::vector<std::string>& words) {
+  double number = 0.0;
+  return words.size() >= 5 && words[words.size() - 3] == "paths" && PlayerIsOperator(words[words.size() - 2]) &&
+         PlayerNumber(words.back(), number);
+}
+
 // Whether the words make a condition the player knows.
 bool PlayerConditionKnown(const std::vector<std::string>& words) {
   if (words.empty()) return false;
@@ -434,7 +446,8 @@ bool PlayerConditionKnown(const std::vector<std::string>& words) {
   if (kind == "actor") {
     if (words.size() < 3) return false;
     const std::string& state = words.back();
-    if (PlayerIsActorLife(words)) return PlayerSelectorKnown(std::vector<std::string>(words.begin() + 1, words.end() - 3));
+    if (PlayerIsActorLife(words) || PlayerIsActorPaths(words))
+      return PlayerSelectorKnown(std::vector<std::string>(words.begin() + 1, words.end() - 3));
     return (state == "hidden" || state == "shown" || state == "gone" || state == "burning" || state == "injured" ||
             state == "found" || state == "treated" || state == "burnt" || state == "intact" || state == "wrecked" ||
             PlayerIsUnitState(state)) &&
@@ -1005,6 +1018,40 @@ bool MissionPlayer::Holds(const std::vector<std::string>& words, std::string& wh
     why = name + " has life " + std::to_string(static_cast<int>(person->mLife));
     return PlayerCompare(person->mLife, words[words.size() - 2], number);
   }
+  if (kind == "actor" && PlayerIsActorPaths(words)) {
+    // Each time the actor sets out along a map path a walk is noted; walking the path it walked
+    // last once more, after it stopped, spoils the count for good. A walk ends only once the
+    // actor has stood off its path a while: a moment's halt on the way (going round somebody)
+    // goes on with the same walk.
+    const std::vector<std::string> selector(words.begin() + 1, words.end() - 3);
+    const std::string name = PlayerJoin(selector, 0, selector.size());
+    const EGenericObject* actor = PlayerFindActor(selector);
+    PathWalks& walks = mPathWalks[name];
+    const std::string path = actor != nullptr && actor->IsFollowingPath() && actor->mPath != nullptr
+                                 ? actor->mPath->GetName().GetText()
+                                 : std::string();
+    const Game* game = Game::Get();
+    const double now = game != nullptr ? static_cast<double>(game->GetTickCount()) / kPlayerTicksPerSecond : 0.0;
+    if (!path.empty()) {
+      const bool resumed = path == walks.following && now - walks.lastOnPath < kPlayerPathWalkPause;
+      if (!resumed) {
+        if (!walks.walked.empty() && BLAnsiCompareNoCase(walks.walked.back().c_str(), path.c_str()) == 0)
+          walks.repeated = path;
+        walks.walked.push_back(path);
+      }
+      walks.following = path;
+      walks.lastOnPath = now;
+    }
+    std::string list;
+    for (const std::string& walked : walks.walked) list += (list.empty() ? "" : ", ") + walked;
+    if (!walks.repeated.empty()) {
+      why = name + " walked " + walks.repeated + " twice in a row (" + list + ")";
+      return false;
+    }
+    PlayerNumber(words.back(), number);
+    why = name + " walked " + std::to_string(walks.walked.size()) + " paths (" + list + ")";
+    return PlayerCompare(static_cast<double>(walks.walked.size()), words[words.size() - 2], number);
+  }
   if (kind == "named") {
     // named NAME in ZONE OP N: the shown objects of the name whose box centre lies in the zone.
     const EScene* scene = EScene::Get();
@@ -1107,7 +1154,8 @@ bool MissionPlayer::Holds(const std::vector<std::string>& words, std::string& wh
     return PlayerCompare(value, words[3], number);
   }
   if (kind == "bodies" || kind == "markers" || kind == "persons" || kind == "vehicles" || kind == "resident" ||
-      kind == "players" || kind == "turn" || kind == "tutorial" || kind == "wrecks") {
+      kind == "players" || kind == "turn" || kind == "tutorial" || kind == "wrecks" ||
+      kind == "wrecked") {
     double value = 0.0;
     if (!FreeplayPlayValue(kind, value, why)) return false;
     PlayerNumber(words[2], number);

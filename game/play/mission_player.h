@@ -108,7 +108,9 @@
 // "actor SEL equipped|free|standing|following" (carrying equipment besides gloves; taking orders
 // now, with no action or one that may be interrupted; no walk or drive running; moving along a
 // map path),
-// "actor SEL life OP N" (a person's life), "achievement N" (unlocked and its popup shown),
+// "actor SEL life OP N" (a person's life), "actor SEL paths OP N" (the map paths the actor set
+// out along, one after another, while the condition was asked; walking the last one again fails
+// it for good), "achievement N" (unlocked and its popup shown),
 // "gui NAME OP N" (a value the GUI reports, such as "thermal.persons"), "named NAME in ZONE OP N"
 // (the shown objects of the name, one word, whose centre lies in the map zone), "time OP SECONDS" (the
 // game time the session's ticks have run: a "run" counts frames, and a paused game, such as
@@ -322,4 +324,12 @@ class MissionPlayer final : public MissionObserver, public FreeplayObserver {
   int32_t mSelfFightTicks = 0;
   // The objectives seen, by id, with their solved state.
   std::map<std::string, bool> mObjectives;
+  // The map paths walked by the actors an "actor SEL paths" condition asked about, by selector.
+  struct PathWalks {
+    std::vector<std::string> walked;
+    std::string following;  // the path followed last
+    double lastOnPath = -1e9;  // the game time it was last seen following it
+    std::string repeated;   // a path walked twice in a row
+  };
+  mutable std::map<std::string, PathWalks> mPathWalks;
 };

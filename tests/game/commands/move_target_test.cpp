@@ -6,6 +6,7 @@
 // a house; entrance points on the ground.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <filesystem>
 #include <functional>
@@ -58,15 +59,20 @@ class MoveTargetRoutes : public SceneRouteFinder {
   float closedFromX = 20000.0f;
 };
 
-// A virtual object over a square with water terrain values: `boat` makes it a zone area too.
+// A virtual object over a square with the terrain values of the shipped classes: "Water" (open
+// to boats, ships and divers), "Diver" (open to divers only: a diving zone, where no move goes)
+// and "Open ground" (open to every mover).
+enum class MoveTargetArea { kWater, kDiver, kOpenGround };
 class MoveTargetWater : public Actor {
  public:
-  MoveTargetWater(float x0, float y0, float size, bool boat) : Actor(AK_VIRTUAL_OBJECT) {
+  MoveTargetWater(float x0, float y0, float size, MoveTargetArea area) : Actor(AK_VIRTUAL_OBJECT) {
     for (const eng::Vec3& p : {eng::Vec3{x0, y0, 0}, eng::Vec3{x0 + size, y0, 0}, eng::Vec3{x0 + size, y0 + size, 0},
                                eng::Vec3{x0, y0 + size, 0}})
       polygon.AddPoint(p, false);
-    terrain.boat = boat ? 1.0f : 0.0f;
-    terrain.ship = 1.0f;
+    terrain.car = area == MoveTargetArea::kOpenGround ? 1.0f : 0.0f;
+    terrain.boat = area == MoveTargetArea::kDiver ? 0.0f : 1.0f;
+    terrain.ship = terrain.boat;
+    terrain.diver = 1.0f;
     SetBox({x0, y0, -500.0f}, {x0 + size, y0 + size, 500.0f});
   }
   const Polygon* GetPolygon() const override { return &polygon; }
@@ -266,16 +272,24 @@ TEST_F(MoveTargets, TheModeTableForPersonsVehiclesAndTheCasesThatEndAtOnce) {
   used->mConnectorIds[2] = connector->GetId();
   ASSERT_TRUE(Vehicle(crane).IsCraneAtRest());
 
-  // A zone area in the south, water for ships (no zone) in the north-west.
-  auto* zone = static_cast<MoveTargetWater*>(scene->AddActor(new MoveTargetWater(-1000, -9000, 2000, true), false));
+  // A diving zone in the south, water open to boats (no zone) in the north-west, open ground for
+  // every mover in the north-east; the water areas are marked on the grid as the map reader does.
+  auto* zone = static_cast<MoveTargetWater*>(
+      scene->AddActor(new MoveTargetWater(-1000, -9000, 2000, MoveTargetArea::kDiver), false));
   scene->mGrid.AddObject(zone);
-  auto* sea = static_cast<MoveTargetWater*>(scene->AddActor(new MoveTargetWater(-12000, 8000, 3000, false), false));
+  auto* sea = static_cast<MoveTargetWater*>(
+      scene->AddActor(new MoveTargetWater(-12000, 8000, 3000, MoveTargetArea::kWater), false));
   scene->mGrid.AddObject(sea);
-  for (int i = SceneGrid::CellIndex(-12000); i <= SceneGrid::CellIndex(-9000); ++i)
-    for (int j = SceneGrid::CellIndex(8000); j <= SceneGrid::CellIndex(11000); ++j)
-      scene->mGrid.GetVertex(i, j).marks |= GV_WATER;
+  auto* field = static_cast<MoveTargetWater*>(
+      scene->AddActor(new MoveTargetWater(8000, 8000, 2000, MoveTargetArea::kOpenGround), false));
+  scene->mGrid.AddObject(field);
+  for (const auto& [x0, y0, size] : {std::array<float, 3>{-1000, -9000, 2000}, std::array<float, 3>{-12000, 8000, 3000}})
+    for (int i = SceneGrid::CellIndex(x0); i <= SceneGrid::CellIndex(x0 + size); ++i)
+      for (int j = SceneGrid::CellIndex(y0); j <= SceneGrid::CellIndex(y0 + size); ++j)
+        scene->mGrid.GetVertex(i, j).marks |= GV_WATER;
   const eng::Vec3 inZone{0, -8000, 0};
   const eng::Vec3 atSea{-10000, 9000, 0};
+  const eng::Vec3 onTheField{9000, 9000, 0};
   const eng::Vec3 closedGround{kClosedFromX + 500, 0, 0};
 
   const MoveTargetRow rows[] = {
@@ -339,12 +353,15 @@ TEST_F(MoveTargets, TheModeTableForPersonsVehiclesAndTheCasesThatEndAtOnce) {
       {"type 10 outside every water area, on passable ground", fireBoat, kOpenGround, nullptr, 0, MT_NONE, nullptr,
        nullptr},
       {"type 10 on the water", fireBoat, atSea, nullptr, 0, MT_DIRECT, nullptr, nullptr},
+      {"type 10 into a diving zone", fireBoat, inZone, nullptr, 0, MT_NONE, nullptr, nullptr},
+      {"fire engine onto open ground open to boats too", engine, onTheField, nullptr, 0, MT_DIRECT, nullptr, nullptr},
+      {"a person onto open ground open to boats too", outside, onTheField, nullptr, 0, MT_DIRECT, nullptr, nullptr},
       {"tanker with free connectors", tanker, kOpenGround, nullptr, 0, MT_DIRECT, nullptr, nullptr},
       {"tanker with a used connector", usedTanker, kOpenGround, nullptr, 0, MT_NONE, nullptr, nullptr},
       // The cases that end at once.
-      {"a person to a point in a zone area", outside, inZone, nullptr, 0, MT_NONE, nullptr, nullptr},
-      {"a vehicle to a point in a zone area", engine, inZone, nullptr, 0, MT_NONE, nullptr, nullptr},
-      {"a person inside to a point in a zone area", insideA, inZone, nullptr, 0, MT_NONE, nullptr, nullptr},
+      {"a person to a point in a diving zone", outside, inZone, nullptr, 0, MT_NONE, nullptr, nullptr},
+      {"a vehicle to a point in a diving zone", engine, inZone, nullptr, 0, MT_NONE, nullptr, nullptr},
+      {"a person inside to a point in a diving zone", insideA, inZone, nullptr, 0, MT_NONE, nullptr, nullptr},
       {"no caller", nullptr, kOpenGround, nullptr, 0, MT_NONE, nullptr, nullptr},
   };
   for (const MoveTargetRow& row : rows) {

@@ -144,10 +144,12 @@ TEST(DangerPlayProgram, ADogFindsTheDeadMissingPersonAndTheArrestedMurdererSolve
   EXPECT_TRUE(errors.empty()) << ::testing::PrintToString(errors);
 }
 
-// The persons in danger and the culprits on their test map: the track person talked down by an
-// officer leaves the map, solved; the sniper killed by a sharp shooter's aimed shot lies through
-// the dead-person countdown, his body is taken off the map and the event is lost.
-TEST(DangerPlayProgram, TheSuicideMapsTrackPersonIsTalkedDownAndTheShotSniperLosesHisEvent) {
+// The persons in danger and the culprits on their test map: the saboteur wrecks the two fire
+// engines (a count of wrecked vehicles) and is arrested and driven off; the track person talked
+// down by an officer leaves the map, solved; the sniper killed by a sharp shooter's aimed shot
+// lies through the dead-person countdown, his body is taken off the map and the event is lost;
+// the window person jumps unhurt onto the jump cushion, is arrested and driven off, solved.
+TEST(DangerPlayProgram, TheSuicideMapsCulpritsAndPersonsInDangerMeetTheirUnitsOneAfterAnother) {
   FspRun run = FspPlay("fp_suicide.play", kFspPlayDeadline, 16000);
   // The test map has no loading picture of its own: the page shows its plain background.
   std::erase_if(run.errors, [](const std::string& line) {
@@ -156,8 +158,9 @@ TEST(DangerPlayProgram, TheSuicideMapsTrackPersonIsTalkedDownAndTheShotSniperLos
   EXPECT_EQ(run.code, 0) << ::testing::PrintToString(run.play) << ::testing::PrintToString(run.errors);
   ASSERT_FALSE(run.play.empty());
   EXPECT_EQ(run.play.back(), "PLAY PASSED");
-  const std::vector<std::string> expected{"] solved EFPEventSuicideTrack nr 0 points 1", "] started EFPSniper nr 1",
-                                          "] failed EFPSniper nr 1"};
+  const std::vector<std::string> expected{"] started EFPSaboteur nr 0",       "] solved EFPEventSuicideTrack nr 1 points 1",
+                                          "] started EFPSniper nr 2",         "] failed EFPSniper nr 2",
+                                          "] started EFPEventSuicideWindow nr 3", "] solved EFPEventSuicideWindow nr 3 points 1"};
   size_t next = 0;
   for (const std::string& line : run.play)
     if (next < expected.size() && line.find(expected[next]) != std::string::npos) ++next;

@@ -48,17 +48,14 @@ struct PendingUnit {
 };
 constexpr PendingUnit kPendingUnits[] = {
     {"DLK", "with a ladder parked at the small house before its window person appears, Save, Deinstall, "
-            "Install, EnterBasket, the basket's moves and the firefighter's jump pad start, but his basket "
-            "cannon's Extinguish, Cool and StopUseCannon find no target: a firefighter gets into the basket "
-            "only of a ladder set up at a house with persons inside, and sprays from it only while that house "
-            "burns inside; the one house a ladder sets up at (no ground entrance, a rescue link) is the small "
-            "house, which no fire of the walk sets alight"},
-    {"FMB", "prepared with a forest fire and a drowning person and sent to the harbour's flotsam, its diver "
-            "lifts the person and brings him ashore and its firefighter's commands start, but Drop finds "
-            "nothing to set down: a move clicked on the harbour's water is refused (a point in an area open "
-            "to boats counts as a zone area, where no move goes), so its MoveTo takes the nearest object that "
-            "passes, the sunk car's bubbles in the lake, and the boat drives over land into the lake; there "
-            "its PickUp takes its own firefighter, who stepped out into the water, and the flotsam stays"},
+            "Install, EnterBasket, the basket's moves, the ladder's own Extinguish and Cool and the "
+            "firefighter's jump cushion start (it blows up below the window and the window person jumps onto "
+            "it), but his basket cannon's Extinguish, Cool and StopUseCannon find no target: a firefighter "
+            "gets into the basket only of a ladder set up at a house with persons inside, and sprays from it "
+            "only while that house burns inside; the one house a ladder sets up at (no ground entrance, a "
+            "rescue link) is the small house, which no fire of the walk sets alight. His PickUp of the "
+            "cushion finds him in the basket once it has blown up (before, it lies packed and is no "
+            "installed jump pad yet)"},
 };
 
 // The units prepared for as a player would before they are ordered, since what their commands

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -1145,6 +1146,76 @@ TEST_F(TutorialMission, TheDogTakesAnotherPathEveryTimeAndTheBulldozerAndTheDive
   bulldozer->mActionList.Clear();
   EXPECT_EQ(mission->OnPathEnd(pathNamed("Somebody_Path1"), nullptr), 0);
   EXPECT_TRUE(bulldozer->mActionList.IsEmpty());
+}
+
+// A step's first push replaces the list; when the unit's current action may not be interrupted
+// that push alone is refused, and the step's following pushes still queue behind the held action.
+TEST_F(TutorialMission, ARefusedReplacingPushLeavesTheFollowingPushesOfTheStep) {
+  EPerson* dog = AddPerson("Zq_Rescue_Dog");
+  EPerson* leader = AddPerson("Zq_Rescue_Dog_Leader");
+  VirtualObject::RegisterClass();
+  auto* dogPath = static_cast<VirtualObject*>(scene_->CreateVirtualObject());
+  ASSERT_NE(dogPath, nullptr);
+  dogPath->SetName(u"zq_rescue_dog_PATH2");
+  EMissionTutorial* mission = Start();
+  ASSERT_NE(mission, nullptr);
+  BLSeedRand15(11);
+  // The held action heads the list; what each step pushes follows it, without the refused wait.
+  const auto hold = [](EPerson& unit) {
+    unit.mActionList.Clear();
+    EAction* held = unit.PushAction<EActionTag>(APM_APPEND, "held");
+    ASSERT_NE(held, nullptr);
+    held->SetInterruptible(false);
+  };
+  const auto tagAt = [](const EPerson& unit, int index) {
+    auto* tag = const_cast<EActionTag*>(ActionAt<EActionTag>(unit, index));
+    if (tag == nullptr) return std::string("(no tag)");
+    EActionInfo info;
+    const auto* text = static_cast<const char*>(tag->GetInfo(info).GetPointer(1));
+    return text != nullptr ? std::string(text) : std::string();
+  };
+  struct Step {
+    const char* what;
+    EPerson* held;
+    std::function<void()> run;
+    EPerson* unit;
+    std::vector<std::string> classes;  // the unit's list after the step, head first
+  };
+  const Step steps[] = {
+      {"the dog at its path's end, held: no dig wait, the tags and the walk back follow", dog,
+       [&] { EXPECT_EQ(mission->OnPathEnd(dogPath, dog), 0); }, dog,
+       {"EActionTag", "EActionTag", "?", "EActionTag"}},
+      {"the handler sent on while held: no wait first, the sending animation, wait and idle follow", leader,
+       [&] { EXPECT_EQ(mission->OnTag(dog, "sendDog"), 1); }, leader,
+       {"EActionTag", "EActionSwitchAnim", "EActionWait", "EActionSwitchAnim"}},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.what);
+    dog->mActionList.Clear();
+    leader->mActionList.Clear();
+    hold(*step.held);
+    step.run();
+    ASSERT_EQ(step.unit->mActionList.GetCount(), static_cast<int32_t>(step.classes.size()));
+    EXPECT_EQ(tagAt(*step.unit, 0), "held");
+    for (size_t i = 0; i < step.classes.size(); ++i) {
+      if (step.classes[i] == "?") continue;
+      const EAction* action = step.unit->mActionList.GetAt(static_cast<int>(i));
+      ASSERT_NE(action, nullptr) << i;
+      EXPECT_EQ(std::string(action->GetName()), step.classes[i]) << i;
+    }
+  }
+  // The dog's own step: the tag that ends the dig follows the held one, the sending tag is last.
+  dog->mActionList.Clear();
+  hold(*dog);
+  EXPECT_EQ(mission->OnPathEnd(dogPath, dog), 0);
+  EXPECT_EQ(tagAt(*dog, 1), "endDogDig");
+  EXPECT_EQ(tagAt(*dog, dog->mActionList.GetCount() - 1), "sendDog");
+  // The dog is sent on with the handler: its own wait is refused while it is held.
+  leader->mActionList.Clear();
+  hold(*dog);
+  EXPECT_EQ(mission->OnTag(dog, "sendDog"), 1);
+  EXPECT_EQ(dog->mActionList.GetCount(), 1);
+  EXPECT_EQ(leader->mActionList.GetCount(), 4);
 }
 
 // The helicopter shuttles: a rescue helicopter's crew pretends to board, one by one, and the
