@@ -2,7 +2,9 @@
 // from its campaign entry. Its loss (play/missiond02_lose.play): nobody picks up the drowning
 // persons, they weaken in the water, and the first death fails the mission for the dead. Its
 // harbour (play/missiond02_harbour_shot.play, whose pictures are skipped headless): the fire boat
-// comes in, empties at the landing stage while it rains, and the rain fades out after it.
+// comes in, empties at the landing stage while it rains, and the rain fades out after it. Its
+// rescue begun (play/missiond02_rescue.play): the fire boat, free once it has emptied, picks two
+// drowning persons out of the water, and the rescue helicopters land one in each landing zone.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -15,6 +17,7 @@ namespace {
 
 const std::string kMissionD02LoseScript = std::string(ZUN_PLAY_DIR) + "/missiond02_lose.play";
 const std::string kMissionD02HarbourScript = std::string(ZUN_PLAY_DIR) + "/missiond02_harbour_shot.play";
+const std::string kMissionD02RescueScript = std::string(ZUN_PLAY_DIR) + "/missiond02_rescue.play";
 
 TEST(MissionD02PlayProgram, NobodyPicksUpTheDrowningAndTheFirstDeathFailsTheMission) {
   // About nine minutes of play.
@@ -40,6 +43,19 @@ TEST(MissionD02PlayProgram, TheFireBoatEmptiesAtTheLandingStageWhileItRains) {
   ASSERT_FALSE(run.lines.empty());
   EXPECT_EQ(run.lines.back(), "PLAY PASSED");
   const std::vector<std::string> events = missionplay::Events(run);
+  EXPECT_EQ(std::count(events.begin(), events.end(), "result 2"), 0);
+}
+
+TEST(MissionD02PlayProgram, TheFreedFireBoatPicksUpTheDrowningAndTheHelicoptersLandOneInEachZone) {
+  const missionplay::Run run = missionplay::RunPlay(kMissionD02RescueScript, 12000);
+  EXPECT_EQ(run.code, 0);
+  ASSERT_FALSE(run.lines.empty());
+  EXPECT_EQ(run.lines.back(), "PLAY PASSED");
+  const std::vector<std::string> events = missionplay::Events(run);
+  // The boat's last free seat taken plays its hint once; the pick-up keeps the drowning hint
+  // silent.
+  EXPECT_EQ(std::count(events.begin(), events.end(), "hint HINT_M02D_12"), 1);
+  EXPECT_EQ(std::count(events.begin(), events.end(), "hint HINT_M02D_03"), 0);
   EXPECT_EQ(std::count(events.begin(), events.end(), "result 2"), 0);
 }
 
