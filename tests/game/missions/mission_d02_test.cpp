@@ -264,6 +264,14 @@ TEST_F(D02Test, TheShippedTuningFileNamesEveryKeyAndAMissingKeyOfAnOpenedFileRea
         EXPECT_EQ(s.maxPersonsKilled, 0);
         EXPECT_FLOAT_EQ(s.rainStopsAfter, 0.0f);
         EXPECT_FLOAT_EQ(mission->GetHintTime(EMissionD02::kHint03), 0.0f);
+        // Not stored: after a load the FLB losses for a replacement are the constructor's 2.
+        const std::string file = (folder / "save").string();
+        ASSERT_TRUE(Save(*mission, file));
+        auto* loaded = static_cast<EMissionD02*>(CreateMission(EMissionD02::kMissionNumber));
+        ASSERT_NE(loaded, nullptr);
+        ASSERT_TRUE(Load(*loaded, file));
+        EXPECT_EQ(loaded->GetFLBLossesForSupply(), 2);
+        EXPECT_FLOAT_EQ(loaded->GetState().rainFadeOut, 4.5f);
       }
     }
     testsupport::RemoveTree(folder);
