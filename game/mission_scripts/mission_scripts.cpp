@@ -5,6 +5,7 @@
 #include "game/mission_scripts/mission02.h"
 #include "game/mission_scripts/mission03.h"
 #include "game/mission_scripts/mission_d01.h"
+#include "game/mission_scripts/mission_d03.h"
 #include "game/mission_scripts/mission04.h"
 #include "game/mission_scripts/mission05.h"
 #include "game/mission_scripts/mission_kalen01.h"
@@ -29,6 +30,7 @@ EMission* MakeMissionKalen02() { return new EMissionKalen02(); }
 EMission* MakeMissionKalen03() { return new EMissionKalen03(); }
 EMission* MakeMissionKalen04() { return new EMissionKalen04(); }
 EMission* MakeMissionD01() { return new EMissionD01(); }
+EMission* MakeMissionD03() { return new EMissionD03(); }
 
 }  // namespace
 
@@ -45,5 +47,6 @@ void RegisterMissionScripts() {
   RegisterMissionCreator(EMissionKalen03::kMissionNumber, &MakeMissionKalen03);
   RegisterMissionCreator(EMissionKalen04::kMissionNumber, &MakeMissionKalen04);
   RegisterMissionCreator(EMissionD01::kMissionNumber, &MakeMissionD01);
+  RegisterMissionCreator(EMissionD03::kMissionNumber, &MakeMissionD03);
   RegisterFreeplayController();
 }

@@ -4295,6 +4295,9 @@ int WritePrototypeModels(const std::string& dir, const char* stampPath) {
       {"Objects/Misc/meteorburn01", {180, 45, 180}, 0.12f, 0.1f, 0.09f},
       // The cargo ship that sinks in the harbour: a dark hull its crew stands on.
       {"Objects/Misc/cargoship01", {800, 260, 800}, 0.2f, 0.22f, 0.26f},
+      // The cable car over the lake, a red cabin: whole, and with its door cut open.
+      {"Vehicles/Civil/m03d_tram01b", {420, 260, 240}, 0.72f, 0.12f, 0.1f},
+      {"Vehicles/Civil/m03d_tram_01d", {420, 250, 240}, 0.6f, 0.1f, 0.09f},
   };
   std::error_code error;
   bool ok = true;
