@@ -703,12 +703,12 @@ int32_t EMissionD03::OnActionEnd(const char* className, EActionInfo* info) {
     return 0;
   }
   if (std::strcmp(className, "EActionInstall") == 0) {
-    if (info->owner != nullptr && ToPerson(info->owner) == nullptr && info->owner->GetVehicleFunctionType() == 2 &&
-        !s.flags[kDummyPickedUp]) {
+    if (s.flags[kDummyPickedUp]) return 0;
+    // Any installation starts the dummy's hint; the pontoon layer's opens zone 2.
+    mTimers.Add("hint09Timer", 1, s.times[kHint09Time]);
+    mTimers.Restart("hint09Timer");
+    if (info->owner != nullptr && ToPerson(info->owner) == nullptr && info->owner->GetVehicleFunctionType() == 2)
       ReleaseZones(1);
-      mTimers.Add("hint09Timer", 1, s.times[kHint09Time]);
-      mTimers.Restart("hint09Timer");
-    }
     return 0;
   }
   if (std::strcmp(className, "EActionLetDownOnRope") == 0) {

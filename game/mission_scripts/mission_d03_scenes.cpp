@@ -288,7 +288,10 @@ bool EMissionD03::OnSceneTimer(const char* name) {
       effect.LetGo(false);
     } else {
       D03PlaySound(u"mod:Audio/FX/misc/Watersplash03.wav", at);
-      if (ParticleEffect* whirl = mWhirl.Create()) whirl->SetPosition(at);
+      // The whirl lasts until the scene ends; once it has ended (a hold shorter than the splash
+      // delay) nothing would stop it any more, so none is made.
+      if (s.cutscene == kSceneTramHolding)
+        if (ParticleEffect* whirl = mWhirl.Create()) whirl->SetPosition(at);
     }
     return true;
   }

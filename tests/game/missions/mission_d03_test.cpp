@@ -700,15 +700,21 @@ TEST_F(D03Test, TheZonesCloseAtTheStartAndOpenByThePontoonAndTheBulldozer) {
   rope->SetFlag(kBlocked);
   missiontest::NamedUnit* dummy = AddUnit(AK_OBJECT, "S01_DUMMY", 6000.0f, 6000.0f);
   EVehicle* bridge = AddVehicle("BLF", 2);
+  EVehicle* crane = AddVehicle("BKF", 1);
   RecordingD03* mission = Start();
   for (EGenericObject* object : {static_cast<EGenericObject*>(crate1), static_cast<EGenericObject*>(crate2),
                                  static_cast<EGenericObject*>(crate3)})
     EXPECT_TRUE(object->HasFlag(kLock)) << object->GetName().GetText();
   EXPECT_TRUE(rope->HasFlag(kLock));
   EXPECT_FALSE(rope->HasFlag(kBlocked));
+  // Another vehicle's installation starts hint 09's timer and opens nothing.
+  EActionInfo info = Info(crane, nullptr);
+  mission->OnActionEnd("EActionInstall", &info);
+  EXPECT_TRUE(mission->GetTimers().IsRunning("hint09Timer"));
+  EXPECT_TRUE(crate2->HasFlag(kLock));
   // The pontoon releases zone 2; the rope person stays locked inside his rope zone.
   const int32_t site2Id = site2->GetId();
-  EActionInfo info = Info(bridge, nullptr);
+  info = Info(bridge, nullptr);
   mission->OnActionEnd("EActionInstall", &info);
   EXPECT_FALSE(crate2->HasFlag(kLock));
   EXPECT_TRUE(crate1->HasFlag(kLock));
