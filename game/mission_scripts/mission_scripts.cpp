@@ -6,6 +6,7 @@
 #include "game/mission_scripts/mission03.h"
 #include "game/mission_scripts/mission_d01.h"
 #include "game/mission_scripts/mission_d02.h"
+#include "game/mission_scripts/mission_d03.h"
 #include "game/mission_scripts/mission04.h"
 #include "game/mission_scripts/mission05.h"
 #include "game/mission_scripts/mission_kalen01.h"
@@ -31,6 +32,7 @@ EMission* MakeMissionKalen03() { return new EMissionKalen03(); }
 EMission* MakeMissionKalen04() { return new EMissionKalen04(); }
 EMission* MakeMissionD01() { return new EMissionD01(); }
 EMission* MakeMissionD02() { return new EMissionD02(); }
+EMission* MakeMissionD03() { return new EMissionD03(); }
 
 }  // namespace
 
@@ -48,5 +50,6 @@ void RegisterMissionScripts() {
   RegisterMissionCreator(EMissionKalen04::kMissionNumber, &MakeMissionKalen04);
   RegisterMissionCreator(EMissionD01::kMissionNumber, &MakeMissionD01);
   RegisterMissionCreator(EMissionD02::kMissionNumber, &MakeMissionD02);
+  RegisterMissionCreator(EMissionD03::kMissionNumber, &MakeMissionD03);
   RegisterFreeplayController();
 }

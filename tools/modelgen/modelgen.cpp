@@ -4068,6 +4068,69 @@ bool WriteSwayingTree(const std::string& path) {
   return w.Write(path);
 }
 
+// The cable car over the lake ("Vehicles/Civil/m03d_tram01b", and "m03d_tram_01d" with its door
+// cut open): a red cabin 420 long hanging 900 above its place from a hanger and its wheel, with
+// one morph target that drops it onto the water tilted. Its clips "dooropensway" and
+// "doorclosedsway" swing it a little (2 s), "dooropenfall" and "doorclosedfall" drop it (1.5 s)
+// and end in the water.
+bool WriteCableCar(const std::string& path, const char* name, bool doorOpen) {
+  GameModel cabin;
+  const int red = cabin.Paint(name, 0.72f, 0.12f, 0.1f, 0.55f);
+  const int steel = cabin.Paint("m03d_tram steel", 0.35f, 0.36f, 0.38f, 0.4f);
+  const int glass = cabin.Paint("m03d_tram glass", 0.55f, 0.7f, 0.8f, 0.2f);
+  cabin.Box(red, {-210, -120, 900}, {210, 120, 1150});
+  cabin.Box(glass, {-200, -122, 1030}, {200, 122, 1120});
+  if (doorOpen)
+    cabin.Box(steel, {-40, -124, 900}, {40, -121, 1100});
+  else
+    cabin.Box(red, {-40, -124, 910}, {40, -121, 1100});
+  cabin.Box(steel, {-10, -10, 1150}, {10, 10, 1400});
+  cabin.Box(steel, {-40, -15, 1400}, {40, 15, 1440});
+  GltfWriter w;
+  w.Doc()["materials"].push_back(Material(name, 0.72f, 0.12f, 0.1f, 0.55f));
+  w.Doc()["materials"].push_back(Material("m03d_tram steel", 0.35f, 0.36f, 0.38f, 0.4f));
+  w.Doc()["materials"].push_back(Material("m03d_tram glass", 0.55f, 0.7f, 0.8f, 0.2f));
+  json primitives = json::array();
+  for (int material = 0; material < 3; ++material) {
+    const MeshBuilder& mesh = cabin.Mesh(material);
+    if (mesh.positions.empty()) continue;
+    std::vector<float> offsets;
+    for (std::size_t i = 0; i + 2 < mesh.positions.size(); i += 3) {
+      // Dropped by 820, half into the water, and tilted: the higher a point, the further it
+      // leans forward.
+      const float height = mesh.positions[i + 1] - 900.0f;
+      offsets.insert(offsets.end(), {height * 0.35f, -820.0f - height * 0.1f, 0.0f});
+    }
+    json primitive = mesh.Primitive(w, material, false);
+    const int target = w.AddAccessor(offsets.data(), offsets.size() / 3, kFloat, "VEC3", 12, kArrayBuffer, true, 3);
+    primitive["targets"] = json::array({json{{"POSITION", target}}});
+    primitives.push_back(primitive);
+  }
+  w.Doc()["meshes"].push_back({{"name", name}, {"primitives", primitives}, {"weights", {0.0f}}});
+  w.Doc()["nodes"].push_back({{"name", name}, {"mesh", 0}});
+  const std::vector<float> swayTimes = {0.0f, 1.0f, 2.0f};
+  const std::vector<float> swayWeights = {0.0f, 0.04f, 0.0f};
+  const std::vector<float> fallTimes = {0.0f, 1.5f};
+  const std::vector<float> fallWeights = {0.0f, 1.0f};
+  const int swayIn = w.AddAccessor(swayTimes.data(), swayTimes.size(), kFloat, "SCALAR", 4, 0, true, 1);
+  const int swayOut = w.AddAccessor(swayWeights.data(), swayWeights.size(), kFloat, "SCALAR", 4, 0);
+  const int fallIn = w.AddAccessor(fallTimes.data(), fallTimes.size(), kFloat, "SCALAR", 4, 0, true, 1);
+  const int fallOut = w.AddAccessor(fallWeights.data(), fallWeights.size(), kFloat, "SCALAR", 4, 0);
+  json animations = json::array();
+  for (const auto& [clip, input, output] : {std::tuple{"dooropensway", swayIn, swayOut},
+                                            std::tuple{"doorclosedsway", swayIn, swayOut},
+                                            std::tuple{"dooropenfall", fallIn, fallOut},
+                                            std::tuple{"doorclosedfall", fallIn, fallOut}})
+    animations.push_back(
+        json{{"name", clip},
+             {"samplers", json::array({json{{"input", input}, {"output", output}, {"interpolation", "LINEAR"}}})},
+             {"channels", json::array({json{{"sampler", 0}, {"target", {{"node", 0}, {"path", "weights"}}}}})}});
+  w.Doc()["animations"] = animations;
+  w.Doc()["scenes"].push_back({{"nodes", {0}}});
+  w.Doc()["scene"] = 0;
+  return w.Write(path);
+}
+
 // "Objects/Street/hydrant": a red pillar hydrant 70 high: a foot, the barrel, a domed cap with a
 // nut, and two outlets with caps on its sides.
 bool WriteHydrant(const std::string& path) {
@@ -4322,6 +4385,8 @@ int WritePrototypeModels(const std::string& dir, const char* stampPath) {
        WriteTree(dir + "/Objects/Trees/tree01_hbrnd.glb", "tree01_hbrnd", Burn::Half) &&
        WriteTree(dir + "/Objects/Trees/tree01_fbrnd.glb", "tree01_fbrnd", Burn::Full);
   ok = ok && WriteSwayingTree(dir + "/Objects/Trees/tree02.glb") && WriteLog(dir + "/Objects/Trees/log01.glb");
+  ok = ok && WriteCableCar(dir + "/Vehicles/Civil/m03d_tram01b.glb", "m03d_tram01b", false) &&
+       WriteCableCar(dir + "/Vehicles/Civil/m03d_tram_01d.glb", "m03d_tram_01d", true);
   ok = ok && WriteBush(dir + "/Objects/Bushes/bush01.glb", false) &&
        WriteBush(dir + "/Objects/Bushes/destroyedbush.glb", true);
   ok = ok && WriteHydrant(dir + "/Objects/Street/hydrant.glb") && WriteStreetLamp(dir + "/Objects/Street/streetlamp01.glb");

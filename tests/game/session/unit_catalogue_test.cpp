@@ -888,6 +888,7 @@ const ShippedMap kShippedMaps[] = {
     {"missions/mission04.xml", 4},
     {"missions/mission05.xml", 5},
     {"missions/missiond02.xml", 14},
+    {"missions/missiond03.xml", 15},
 };
 
 // The engines that stand on a map as props beside the firefighters the map places for them: no

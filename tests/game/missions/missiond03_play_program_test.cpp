@@ -1,0 +1,57 @@
+// The program itself, headless with one tick a frame, plays the extended edition's third mission
+// from its campaign entry. Its start (play/missiond03_start.play): the opening flight, the three
+// objectives, and the timed hints as their timers expire, each once and in the order of their
+// times. Its loss (play/missiond03_lose.play): nobody helps "W02", whose scene fails the mission.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "tests/game/missions/mission_play_run.h"
+
+namespace {
+
+const std::string kMissionD03StartScript = std::string(ZUN_PLAY_DIR) + "/missiond03_start.play";
+
+TEST(MissionD03PlayProgram, TheOpeningListsTheObjectivesAndTheTimedHintsPlayInTheirOrder) {
+  // About two and a half minutes of play.
+  const missionplay::Run run = missionplay::RunPlay(kMissionD03StartScript, 6000);
+  EXPECT_EQ(run.code, 0);
+  ASSERT_FALSE(run.lines.empty());
+  EXPECT_EQ(run.lines.back(), "PLAY PASSED");
+  const std::vector<std::string> events = missionplay::Events(run);
+  std::vector<ptrdiff_t> at;
+  for (const char* hint : {"hint HINT_M03D_08", "hint HINT_M03D_06", "hint HINT_M03D_13", "hint HINT_M03D_03"}) {
+    EXPECT_EQ(std::count(events.begin(), events.end(), hint), 1) << hint;
+    at.push_back(std::find(events.begin(), events.end(), hint) - events.begin());
+  }
+  EXPECT_TRUE(std::is_sorted(at.begin(), at.end())) << "in the order of their times";
+  for (const char* objective : {"objective M03D_OBJECTIVE_01", "objective M03D_OBJECTIVE_02",
+                                "objective M03D_OBJECTIVE_03"})
+    EXPECT_EQ(std::count(events.begin(), events.end(), objective), 1) << objective;
+  EXPECT_EQ(std::count(events.begin(), events.end(), "result 2"), 0);
+}
+
+}  // namespace
+
+namespace {
+
+const std::string kMissionD03LoseScript = std::string(ZUN_PLAY_DIR) + "/missiond03_lose.play";
+
+TEST(MissionD03PlayProgram, NobodyHelpsW02AndHisSceneFailsTheMissionWithTheFirstReason) {
+  // About five and a half minutes of play.
+  const missionplay::Run run = missionplay::RunPlay(kMissionD03LoseScript, 9000);
+  EXPECT_EQ(run.code, 0);
+  ASSERT_FALSE(run.lines.empty());
+  EXPECT_EQ(run.lines.back(), "PLAY PASSED");
+  const std::vector<std::string> events = missionplay::Events(run);
+  ASSERT_GE(events.size(), 3u);
+  EXPECT_EQ(events[events.size() - 3], "cutscene on") << "W02's scene";
+  EXPECT_EQ(events[events.size() - 2], "result 2");
+  EXPECT_EQ(events.back(), "fail HINT_M03D_FAIL01");
+  // The cable car's fall had its own scene, which ended without a result.
+  EXPECT_EQ(std::count(events.begin(), events.end(), "cutscene off"), 2);
+}
+
+}  // namespace
