@@ -418,11 +418,8 @@ int32_t EMission03::OnActionEnd(const char* className, EActionInfo* info) {
     s.personJumped = true;
     person->ReleaseLock();
     person->SetBehaviour(2);
-    MissionAchievements& achievements = GetMissionAchievements();
-    if (!achievements.IsAchieved(kM03CabinAchievement)) {
-      achievements.Unlock(kM03CabinAchievement);
-      achievements.ShowPopup(kM03CabinAchievement);
-    }
+    // Unlocked and shown through the shared step, so that the mission's observer hears the popup.
+    if (!GetMissionAchievements().IsAchieved(kM03CabinAchievement)) UnlockMissionAchievement(kM03CabinAchievement);
   }
   return 0;
 }

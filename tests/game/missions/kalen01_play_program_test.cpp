@@ -46,8 +46,8 @@ TEST(Kalen01PlayProgram, APlatformLeftBurningFailsTheMissionAfterItsCutScene) {
 const std::string kKalen01RescueScript = std::string(ZUN_PLAY_DIR) + "/kalen01_rescue.play";
 
 TEST(Kalen01PlayProgram, TheFiresPutOutAndTheCrewBroughtAshoreLeadToPartTwoWhereAPatientIsCarriedIntoTheAmbulance) {
-  // About two and a half minutes of play.
-  const missionplay::Run run = missionplay::RunPlay(kKalen01RescueScript, 8000);
+  // About five minutes of play: the ambulance's way home through the west entry and back.
+  const missionplay::Run run = missionplay::RunPlay(kKalen01RescueScript, 12000);
   EXPECT_EQ(run.code, 0);
   ASSERT_FALSE(run.lines.empty());
   EXPECT_EQ(run.lines.back(), "PLAY PASSED");

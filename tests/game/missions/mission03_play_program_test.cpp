@@ -5,7 +5,8 @@
 // on; the hotel left to burn (play/mission03_hotel.play): the cabin falls, the hotel collapses in
 // its cut-scene and the ruin takes its place; the loss (play/mission03_lose.play): both
 // doctors hurt by the gas fail the mission; and the gas switched off by the engineer
-// (play/mission03_gas_off.play), after which the doctor walks through its area unhurt.
+// (play/mission03_gas_off.play), after which the doctor walks through its area unhurt; and the
+// win (play/mission03_win.play), played twice to one transcript.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -54,6 +55,33 @@ TEST(Mission03PlayProgram, TheEngineerSwitchesTheGasOffAndTheDoctorCrossesItsAre
   EXPECT_EQ(run.lines.back(), "PLAY PASSED");
   const std::vector<std::string> events = missionplay::Events(run);
   EXPECT_EQ(std::find(events.begin(), events.end(), "hint HINT_M03_06"), events.end());
+}
+
+// Won by a player's orders: the gas and the power switched off, the cabin's passenger brought
+// down onto the jump pad, the blocking car and both loads lifted, the gap bridged and every
+// injured person treated and driven away by the two ambulances. Objective 1 comes before the
+// win, the jump's achievement shows once, no failure and no hazard hint plays on the way, and a
+// second run gives the same transcript.
+TEST(Mission03PlayProgram, APlayerWinsTheMissionTheSameWayTwice) {
+  const std::string script = std::string(ZUN_PLAY_DIR) + "/mission03_win.play";
+  const missionplay::Run first = missionplay::RunPlay(script, 16000);
+  EXPECT_EQ(first.code, 0);
+  ASSERT_FALSE(first.lines.empty());
+  EXPECT_EQ(first.lines.back(), "PLAY PASSED");
+  const std::vector<std::string> events = missionplay::Events(first);
+  const auto lifted = std::find(events.begin(), events.end(), "objective M03_OBJECTIVE_01 solved");
+  const auto won = std::find(events.begin(), events.end(), "result 1");
+  ASSERT_NE(lifted, events.end());
+  ASSERT_NE(won, events.end());
+  EXPECT_LT(lifted, won);
+  EXPECT_EQ(std::count(events.begin(), events.end(), "achievement 4"), 1);
+  // The cabin never fell, and neither the gas nor the power hurt anyone.
+  for (const char* hint : {"hint HINT_M03_14", "hint HINT_M03_06", "hint HINT_M03_18", "hint HINT_M03_00"})
+    EXPECT_EQ(std::find(events.begin(), events.end(), hint), events.end()) << hint;
+  EXPECT_EQ(std::count_if(events.begin(), events.end(), [](const std::string& e) { return e.rfind("fail ", 0) == 0; }), 0);
+  const missionplay::Run second = missionplay::RunPlay(script, 16000);
+  EXPECT_EQ(second.code, 0);
+  EXPECT_EQ(second.lines, first.lines);
 }
 
 }  // namespace

@@ -157,4 +157,49 @@ TEST(MissionData, EveryDrowningPersonOfAMissionMapIsInWaterADiverSwimsIn) {
   for (const Case& c : cases) EXPECT_EQ(seaZones[0].Contains(c.x, c.y), c.inWater) << c.x << " " << c.y;
 }
 
+// An ambulance sent home hands its patient over only once it is outside the map's inner boundary,
+// and comes back only when it came in through a start entry point: on these maps every start
+// entry point and every road exit lies beyond the inner boundary, and every ambulance that stands
+// on the map at the start names its start entry point.
+TEST(MissionData, AnAmbulanceSentHomeLeavesTheMapAndComesBack) {
+  static const std::regex kInner(R"re(<Inner>([\s\S]*?)</Inner>)re");
+  static const std::regex kPoint(R"re(<Point x="(-?[0-9.]+)" y="(-?[0-9.]+)")re");
+  static const std::regex kWayOut(
+      R"re(<(?:Actor kind="StartEntrypoint" name="[^"]*"|EntryExit exit="1" medium="0") x="(-?[0-9.]+)" y="(-?[0-9.]+)")re");
+  static const std::regex kAmbulance(R"re(<Object prototype="mod:Prototypes/Vehicles/Ambulance/rtw\.zqp"[^>]*>)re");
+  for (const char* map : {"mission01.xml", "mission03.xml", "missionzkq_01.xml", "missionzkq_03.xml"}) {
+    const std::string text = MissionDataText(kMissionDataSource / "tools" / "maps" / "missions" / map);
+    ASSERT_FALSE(text.empty()) << map;
+    std::smatch inner;
+    ASSERT_TRUE(std::regex_search(text, inner, kInner)) << map << " has no inner boundary";
+    MissionDataZone area;
+    const std::string outline = inner[1].str();
+    for (auto p = std::sregex_iterator(outline.begin(), outline.end(), kPoint); p != std::sregex_iterator(); ++p)
+      area.points.emplace_back(std::stod((*p)[1].str()), std::stod((*p)[2].str()));
+    ASSERT_GE(area.points.size(), 3u) << map;
+    size_t waysOut = 0;
+    for (auto it = std::sregex_iterator(text.begin(), text.end(), kWayOut); it != std::sregex_iterator(); ++it) {
+      ++waysOut;
+      EXPECT_FALSE(area.Contains(std::stod((*it)[1].str()), std::stod((*it)[2].str())))
+          << map << ": " << it->str() << " lies inside the map area";
+    }
+    EXPECT_GE(waysOut, 1u) << map;
+    size_t ambulances = 0;
+    for (auto it = std::sregex_iterator(text.begin(), text.end(), kAmbulance); it != std::sregex_iterator(); ++it) {
+      const std::string object = it->str();
+      if (object.find("supply=\"1\"") != std::string::npos) continue;
+      ++ambulances;
+      EXPECT_NE(object.find(" entry=\""), std::string::npos) << map << ": " << object << " never comes back";
+    }
+    EXPECT_GE(ambulances, 1u) << map;
+  }
+
+  // The test of a point against the area, on a square area.
+  MissionDataZone square;
+  square.points = {{-10, -10}, {10, -10}, {10, 10}, {-10, 10}};
+  EXPECT_TRUE(square.Contains(0, 0));
+  EXPECT_FALSE(square.Contains(-11, 0));
+  EXPECT_FALSE(square.Contains(0, 12));
+}
+
 }  // namespace
