@@ -106,6 +106,8 @@ bool FreeplayPlayIsValue(const std::string& word) {
   if (word == "tutorial") return true;
   // The vehicles burnt out (burn state 4): crashed at a broken crossing, or burnt.
   if (word == "wrecks") return true;
+  // The persons carrying a contamination: a play sees an infection spread through a crowd.
+  if (word == "contaminated") return true;
   return word == "score" || word == "money" || word == "level" || word == "clock";
 }
 
@@ -723,6 +725,21 @@ bool FreeplayPlayCountBodies(double& value, std::string& why) {
   return true;
 }
 
+// "contaminated": the scene's persons carrying any contamination.
+bool FreeplayPlayCountContaminated(double& value, std::string& why) {
+  const EScene* scene = EScene::Get();
+  int32_t contaminated = 0;
+  if (scene != nullptr) {
+    for (auto* node = scene->mPersons.First(); node != nullptr; node = scene->mPersons.Next(node)) {
+      const auto* person = dynamic_cast<const EPerson*>(node->mValue);
+      if (person != nullptr && person->IsContaminated()) ++contaminated;
+    }
+  }
+  value = contaminated;
+  why = "contaminated is " + std::to_string(contaminated);
+  return true;
+}
+
 // "persons", "vehicles": the scene's persons and vehicles, whoever they belong to.
 bool FreeplayPlayCountActors(const std::string& name, double& value, std::string& why) {
   const EScene* scene = EScene::Get();
@@ -792,6 +809,7 @@ bool FreeplayPlayValue(const std::string& name, double& value, std::string& why)
     return true;
   }
   if (name == "players" || name == "turn") return FreeplayPlayMatchValue(name, value, why);
+  if (name == "contaminated" && EFreeplay::Running() != nullptr) return FreeplayPlayCountContaminated(value, why);
   if (name == "tutorial") {
     EFreeplay* running = EFreeplay::Running();
     const auto* tutorial = running != nullptr ? dynamic_cast<const EFPObserverTraining*>(

@@ -18,7 +18,7 @@
 // a script may name registers its maker here. Main thread only.
 // The comparison "bodies OP N" counts the dead persons lying in the scene; "tutorial OP N" reads
 // the step the freeplay tutorial has come to (false while none runs); "wrecks OP N" counts the
-// vehicles burnt out (burn state 4).
+// vehicles burnt out (burn state 4); "contaminated OP N" the persons carrying a contamination.
 #pragma once
 
 #include <cstdint>

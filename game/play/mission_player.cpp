@@ -1107,7 +1107,8 @@ bool MissionPlayer::Holds(const std::vector<std::string>& words, std::string& wh
     return PlayerCompare(value, words[3], number);
   }
   if (kind == "bodies" || kind == "markers" || kind == "persons" || kind == "vehicles" || kind == "resident" ||
-      kind == "players" || kind == "turn" || kind == "tutorial" || kind == "wrecks") {
+      kind == "players" || kind == "turn" || kind == "tutorial" || kind == "wrecks" ||
+      kind == "contaminated") {
     double value = 0.0;
     if (!FreeplayPlayValue(kind, value, why)) return false;
     PlayerNumber(words[2], number);
