@@ -6,7 +6,8 @@
 // trees: a crane lifts the trunks, tow trucks take the freed wrecks, the trapped passer-by is
 // treated and carried off, solved with its point; left alone, the trapped passer-by dies and the
 // event is lost. A crashed helicopter's fires are put out and its four parts carried off by tow
-// trucks, solved with its point.
+// trucks, solved with its point. On the storm damage's test map the storm's casualties are
+// pulled from under their debris, treated and taken away, solved with its point.
 #include <gtest/gtest.h>
 
 #include <ostream>
@@ -92,6 +93,14 @@ TEST(FreeplayPowerProgram, TheTumbledTreesAreLiftedTheirWrecksTowedAndTheTrapped
   const PowerRun run = PowerPlay("storm_tumbledtree.play", 40000);
   EXPECT_EQ(run.code, 0) << ::testing::PrintToString(run.play);
   EXPECT_TRUE(PowerSolvedWithPoints(run, "EFPTumbledTree")) << ::testing::PrintToString(run.play);
+}
+
+// The storm damage's test map: the four passers-by hurt under the storm's debris are pulled free,
+// treated and carried away one by one, and the event is solved with its point.
+TEST(FreeplayPowerProgram, TheStormsCasualtiesArePulledFreeTreatedAndTakenAway) {
+  const PowerRun run = PowerPlay("storm_casualties.play", 30000);
+  EXPECT_EQ(run.code, 0) << ::testing::PrintToString(run.play);
+  EXPECT_TRUE(PowerSolvedWithPoints(run, "EFPInjuredPersonAfterStorm")) << ::testing::PrintToString(run.play);
 }
 
 TEST(FreeplayPowerProgram, APasserByTrappedUnderATumbledTreeDiesAndTheEventFails) {
