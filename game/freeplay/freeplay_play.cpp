@@ -108,6 +108,8 @@ bool FreeplayPlayIsValue(const std::string& word) {
   if (word == "wrecks") return true;
   // The vehicles put out of action: broken down smoking (a saboteur's work), a wreck, or burnt out.
   if (word == "wrecked") return true;
+  // The persons carrying a contamination: a play sees an infection spread through a crowd.
+  if (word == "contaminated") return true;
   return word == "score" || word == "money" || word == "level" || word == "clock";
 }
 
@@ -359,13 +361,27 @@ bool FreeplayPlaySwarmWord(const std::vector<std::string>& words) {
   return words.size() == 3 && words[0] == "swarm" && words[1] == "of";
 }
 
+// "debris of KIND": the first shown object whose enabled link names a person tagged with the
+// running event's number; null once every such object was pulled off (its link let go).
+EGenericObject* FreeplayPlayFindDebris(const EFreeplay& controller, EScene& scene, const std::string& kind) {
+  const EFreeplayEvent* event = controller.FindEventByType(kind.c_str());
+  if (event == nullptr || event->GetEventId() < 0) return nullptr;
+  for (auto* node = scene.mObjects.First(); node != nullptr; node = scene.mObjects.Next(node)) {
+    auto* object = dynamic_cast<EGenericObject*>(node->mValue);
+    if (object == nullptr || object->IsHidden() || !object->mLinkEnabled || object->mLinkName.IsEmpty()) continue;
+    const EGenericObject* linked = object->FindLinkedObject();
+    if (linked != nullptr && linked->GetKind() == AK_PERSON && linked->mEventType == event->GetEventId()) return object;
+  }
+  return nullptr;
+}
+
 }  // namespace
 
 bool FreeplayPlaySelectorKnown(const std::vector<std::string>& words) {
   int32_t ordinal = 0;
   if (FreeplayPlayVictimOrdinal(words, ordinal)) return true;
   if (FreeplayPlaySwarmWord(words)) return true;
-  if (words.size() == 3 && (words[0] == "wreck" || words[0] == "bomb")) return words[1] == "of";
+  if (words.size() == 3 && (words[0] == "wreck" || words[0] == "bomb" || words[0] == "debris")) return words[1] == "of";
   if (words.size() == 3) return (FreeplayPlayIsTaggedPersonWord(words[0]) || words[0] == "person") && words[1] == "of";
   if (words.size() == 5) return words[0] == "last" && words[1] == "tagged" && words[2] == "fire" && words[3] == "of";
   return words.size() == 4 && words[0] == "tagged" &&
@@ -379,6 +395,7 @@ EGenericObject* FreeplayPlayFindTagged(const std::vector<std::string>& words) {
   if (FreeplayPlaySwarmWord(words)) return FreeplayPlayFindSwarm(*controller, *scene, words[2]);
   if (words[0] == "wreck") return FreeplayPlayFindWreck(*controller, *scene, words[2]);
   if (words[0] == "bomb") return FreeplayPlayFindBomb(*controller, *scene, words[2]);
+  if (words[0] == "debris") return FreeplayPlayFindDebris(*controller, *scene, words[2]);
   const EFreeplayEvent* event = controller->FindEventByType(words.back().c_str());
   // The person in danger is followed from the trigger on, before the event has a number.
   if (words[0] == "person") {
@@ -725,6 +742,21 @@ bool FreeplayPlayCountBodies(double& value, std::string& why) {
   return true;
 }
 
+// "contaminated": the scene's persons carrying any contamination.
+bool FreeplayPlayCountContaminated(double& value, std::string& why) {
+  const EScene* scene = EScene::Get();
+  int32_t contaminated = 0;
+  if (scene != nullptr) {
+    for (auto* node = scene->mPersons.First(); node != nullptr; node = scene->mPersons.Next(node)) {
+      const auto* person = dynamic_cast<const EPerson*>(node->mValue);
+      if (person != nullptr && person->IsContaminated()) ++contaminated;
+    }
+  }
+  value = contaminated;
+  why = "contaminated is " + std::to_string(contaminated);
+  return true;
+}
+
 // "persons", "vehicles": the scene's persons and vehicles, whoever they belong to.
 bool FreeplayPlayCountActors(const std::string& name, double& value, std::string& why) {
   const EScene* scene = EScene::Get();
@@ -807,6 +839,7 @@ bool FreeplayPlayValue(const std::string& name, double& value, std::string& why)
     return true;
   }
   if (name == "players" || name == "turn") return FreeplayPlayMatchValue(name, value, why);
+  if (name == "contaminated" && EFreeplay::Running() != nullptr) return FreeplayPlayCountContaminated(value, why);
   if (name == "tutorial") {
     EFreeplay* running = EFreeplay::Running();
     const auto* tutorial = running != nullptr ? dynamic_cast<const EFPObserverTraining*>(

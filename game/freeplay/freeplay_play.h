@@ -19,7 +19,7 @@
 // The comparison "bodies OP N" counts the dead persons lying in the scene; "tutorial OP N" reads
 // the step the freeplay tutorial has come to (false while none runs); "wrecks OP N" counts the
 // vehicles burnt out (burn state 4), "wrecked OP N" the vehicles put out of action (broken down
-// smoking, a wreck or burnt out).
+// smoking, a wreck or burnt out); "contaminated OP N" the persons carrying a contamination.
 #pragma once
 
 #include <cstdint>
@@ -58,7 +58,9 @@ int32_t FreeplayPlayObjectId(const std::string& word, std::string& error);
 // became of it;
 // "wreck of KIND" the broken-down car of a running car defect (the accident car of a car
 // accident; of any other kind the first wrecked or burnt-out vehicle tagged with its number);
-// "bomb of KIND" the first bomb of a running bomb threat still in place.
+// "bomb of KIND" the first bomb of a running bomb threat still in place;
+// "debris of KIND" the first object still lying linked on a person tagged with the number (the
+// storm's debris carry no tag of their own: they are found by the person they trap).
 bool FreeplayPlaySelectorKnown(const std::vector<std::string>& words);
 // The actor the selector names; null when the kind has no running event or nothing carries its
 // tag.

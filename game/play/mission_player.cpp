@@ -1155,7 +1155,7 @@ bool MissionPlayer::Holds(const std::vector<std::string>& words, std::string& wh
   }
   if (kind == "bodies" || kind == "markers" || kind == "persons" || kind == "vehicles" || kind == "resident" ||
       kind == "players" || kind == "turn" || kind == "tutorial" || kind == "wrecks" ||
-      kind == "wrecked") {
+      kind == "wrecked" || kind == "contaminated") {
     double value = 0.0;
     if (!FreeplayPlayValue(kind, value, why)) return false;
     PlayerNumber(words[2], number);

@@ -6,7 +6,9 @@
 // trees: a crane lifts the trunks, tow trucks take the freed wrecks, the trapped passer-by is
 // treated and carried off, solved with its point; left alone, the trapped passer-by dies and the
 // event is lost. A crashed helicopter's fires are put out and its four parts carried off by tow
-// trucks, solved with its point.
+// trucks, solved with its point. On the storm damage's test map the storm's casualties, and the
+// disaster's casualties and burning house, are pulled from under their debris, treated and taken
+// away and put out, solved with its point.
 #include <gtest/gtest.h>
 
 #include <ostream>
@@ -93,6 +95,34 @@ TEST(FreeplayPowerProgram, TheTumbledTreesAreLiftedTheirWrecksTowedAndTheTrapped
   EXPECT_EQ(run.code, 0) << ::testing::PrintToString(run.play);
   EXPECT_TRUE(PowerSolvedWithPoints(run, "EFPTumbledTree")) << ::testing::PrintToString(run.play);
 }
+
+// The storm damage's test map: the four passers-by hurt under the storm's debris are pulled free,
+// treated and carried away one by one (and in the disaster the house it set alight put out), and
+// the event is solved with its point.
+struct StormDamagePlay {
+  const char* script;
+  const char* kind;
+};
+
+// A case reads as its kind in the test's listing.
+void PrintTo(const StormDamagePlay& play, std::ostream* out) { *out << play.kind; }
+
+class FreeplayStormDamageProgram : public ::testing::TestWithParam<StormDamagePlay> {};
+
+TEST_P(FreeplayStormDamageProgram, TheCasualtiesArePulledFreeTreatedAndTakenAwaySolvingTheEvent) {
+  const PowerRun run = PowerPlay(GetParam().script, 40000);
+  EXPECT_EQ(run.code, 0) << ::testing::PrintToString(run.play);
+  ASSERT_FALSE(run.play.empty());
+  EXPECT_EQ(run.play.back(), "PLAY PASSED");
+  EXPECT_TRUE(PowerSolvedWithPoints(run, GetParam().kind)) << ::testing::PrintToString(run.play);
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, FreeplayStormDamageProgram,
+                         ::testing::Values(StormDamagePlay{"storm_casualties.play", "EFPInjuredPersonAfterStorm"},
+                                           StormDamagePlay{"storm_disaster.play", "EFPStormDisaster"}),
+                         [](const ::testing::TestParamInfo<StormDamagePlay>& param) {
+                           return std::string(param.param.kind);
+                         });
 
 TEST(FreeplayPowerProgram, APasserByTrappedUnderATumbledTreeDiesAndTheEventFails) {
   const PowerRun run = PowerPlay("storm_tumbledtree_death.play", 30000);

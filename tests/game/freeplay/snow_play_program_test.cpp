@@ -2,7 +2,8 @@
 // map with the draws off and the weather turned to the snowstorm, each as its own case: the
 // persons missing after a snowstorm found by a rescue dog, treated and taken away; the snow
 // chaos's injured taken away, its crashed car towed and its heaps cleared by a wheel loader; each ends
-// solved with its kind's point and without an error line.
+// solved with its kind's point and without an error line. On the ice's test map a skater who
+// broke through the ice and is left there drowns, and the event is lost.
 #include <gtest/gtest.h>
 
 #include <cctype>
@@ -54,5 +55,21 @@ INSTANTIATE_TEST_SUITE_P(Kinds, SnowPlayProgram,
                            }
                            return name;
                          });
+
+// On the ice's test map a skater breaks through the ice and is left in the water: he drowns and
+// the event is lost, without an error line.
+TEST(SnowPlayProgramOnTheIce, ASkaterLeftInTheWaterDrownsAndTheEventFails) {
+  FspRun run = FspPlay("snow_iceskater_drowned.play", kFspPlayDeadline, 16000);
+  EXPECT_EQ(run.code, 0) << ::testing::PrintToString(run.play) << ::testing::PrintToString(run.errors);
+  ASSERT_FALSE(run.play.empty());
+  EXPECT_EQ(run.play.back(), "PLAY PASSED");
+  bool failed = false;
+  for (const std::string& line : run.play) failed = failed || line.find("failed EFPCaveIceSkater nr 0") != std::string::npos;
+  EXPECT_TRUE(failed) << ::testing::PrintToString(run.play);
+  std::vector<std::string> errors;
+  for (const std::string& line : run.errors)
+    if (line.find("/bg_") == std::string::npos) errors.push_back(line);
+  EXPECT_TRUE(errors.empty()) << ::testing::PrintToString(errors);
+}
 
 }  // namespace

@@ -22,6 +22,7 @@
 #include "game/freeplay/destruction_marker_types.h"
 #include "game/freeplay/events/freeplay_event_roster.h"
 #include "game/freeplay/events/storm_events.h"
+#include "game/freeplay/freeplay_play.h"
 #include "game/freeplay/freeplay_observers.h"
 #include "game/freeplay/weather_manager.h"
 #include "game/objects/fire_object.h"
@@ -253,6 +254,36 @@ TEST_F(StormScene, CasualtiesAreUnnamedPassersByEachUnderLinkedPullableDebris) {
     EXPECT_NEAR(degrees, std::round(degrees), 0.01f);
   }
   EXPECT_TRUE(free[0]->GetInjuryState() > 0 || hurt < 6) << "\"unnamed\" is a candidate";
+}
+
+// A play names the debris by the casualty under it: "debris of KIND" is a piece still linked on a
+// person of the run, another once the first was pulled off (its link let go), none when all were;
+// an object linked on a person of no run is never named.
+TEST_F(StormScene, APlayNamesTheDebrisStillLyingOnTheCasualties) {
+  Prototypes();
+  EFPInjuredPersonAfterStorm& event = Casualties();
+  Civilians(6);
+  const std::vector<std::string> selector{"debris", "of", "EFPInjuredPersonAfterStorm"};
+  EXPECT_TRUE(FreeplayPlaySelectorKnown(selector));
+  EXPECT_EQ(FreeplayPlayFindTagged(selector), nullptr) << "no run yet";
+  ASSERT_EQ(Fire(event), 2);
+  EPerson* bystander = Civilian(900.0f, 900.0f);
+  bystander->SetName(BLWString(u"bystander"));
+  auto* stray = new EObject(PrototypeManager::Get()->GetPrototype(BLWString(kStormDebrisFile)));
+  scene->AddActor(stray, false);
+  stray->mLinkName = bystander->GetWideName();
+  stray->mLinkEnabled = true;
+  std::vector<EGenericObject*> named;
+  for (size_t i = 0; i < event.GetEventObjectIds().size(); ++i) {
+    EGenericObject* debris = FreeplayPlayFindTagged(selector);
+    ASSERT_NE(debris, nullptr) << i;
+    EXPECT_NE(debris, stray);
+    EXPECT_EQ(std::count(named.begin(), named.end(), debris), 0) << "a piece pulled off is named again";
+    named.push_back(debris);
+    debris->mLinkEnabled = false;
+  }
+  EXPECT_EQ(FreeplayPlayFindTagged(selector), nullptr);
+  EXPECT_EQ(named.size(), event.GetEventObjectIds().size());
 }
 
 TEST_F(StormScene, TooFewCandidatesOrDebrisThatCannotLoadHurtNobody) {

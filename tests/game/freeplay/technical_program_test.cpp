@@ -228,6 +228,29 @@ std::vector<std::string> TechReports(const TechRun& run) {
   return reports;
 }
 
+// The technical incidents' test map: the hydrant closed, the live box made safe and its shocked
+// civilian treated, the broken power line switched off, the missing person found by a rescue dog,
+// a felled tree lifted off a burning car that is then put out, and the helicopter's crash in
+// flames, one after another without a "?" line but the loading page's, the vehicle doors' and the
+// helicopter crash's supervisor clip, which is not shipped.
+TEST(FreeplayTechnicalProgram, TheTechnicalIncidentsOfTheirTestMapArePlayedThrough) {
+  const TechRun run = TechPlay("fp_technical.play", 24000);
+  EXPECT_EQ(run.code, 0) << ::testing::PrintToString(run.play);
+  ASSERT_FALSE(run.play.empty());
+  EXPECT_EQ(run.play.back(), "PLAY PASSED");
+  for (const char* kind : {"EFPHydrantDamaged", "EFPBrokenPowerLine"})
+    EXPECT_TRUE(TechSolvedWithPoints(run, kind)) << kind << ::testing::PrintToString(run.play);
+  for (const char* kind : {"EFPElectricShock", "EFPMissingPerson", "EFPTumbledTree",
+                           "EFPChopperCrash"})
+    EXPECT_TRUE(TechPlayHas(run, std::string("started ") + kind)) << kind << ::testing::PrintToString(run.play);
+  TechRun onTestMap = run;
+  onTestMap.errors.clear();
+  for (const std::string& line : TechErrorsBesidesLoadingPage(run)) {
+    if (line.find("ID_SUPERV_EVENT_56") == std::string::npos) onTestMap.errors.push_back(line);
+  }
+  EXPECT_TRUE(TechErrorsBesidesDoors(onTestMap).empty()) << ::testing::PrintToString(run.errors);
+}
+
 // Two railway lines on their test map: both trains run on their cycle, the gates of both
 // crossings of each line close before the train and open after it, twice; saved and loaded while
 // the gates are down, they come back down and the play ends as the play without the save does.
