@@ -204,6 +204,10 @@ bool PersonRoleCivilian::SerializeFrom(BLArchive& archive) {
 void PersonRoleCivilian::Update() {
   EPerson* owner = mOwner;
   if (owner == nullptr || owner->IsCurrentAction("EActionWait")) return;
+  // A civilian a doctor cares for (a bitten or infected passer-by, healthy but contaminated)
+  // stands for him until the care ends: its behaviour would clear the doctor's hold and walk it
+  // out of his reach, and the care would fail however often it was begun.
+  if (owner->mTreated) return;
   switch (mBehaviour) {
     case kStroller: GoToWaitingPoint(0); break;
     case kGazer: UpdateGazer(); break;

@@ -189,6 +189,40 @@ TEST_F(Civilians, GazerTargetIsWatchedFromTheRing) {
   }
 }
 
+// A civilian a doctor cares for stands for him: the behaviours that would walk it off (a stroller
+// towards its waiting point, a gazer out to a gazer target's ring) leave the doctor's hold alone
+// while the under-treatment flag is set, and take over again once it is cleared.
+TEST_F(Civilians, APatientUnderADoctorsCareKeepsTheHold) {
+  struct Case {
+    const char* what;
+    int32_t behaviour;
+    int32_t pointType;
+    float x;  // where it stands: inside the stroller's point, off the gazer target's ring
+  };
+  const Case cases[] = {{"stroller", PersonRoleCivilian::kStroller, WaitingPoint::WT_CIVIL_WAIT, 250.0f},
+                        {"gazer", PersonRoleCivilian::kGazer, WaitingPoint::WT_GAZER_TARGET, 900.0f}};
+  const std::vector<std::string> hold{"EActionTurnTo", "EActionNOP"};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    WaitingPoint* point = AddWaitingPoint(c.pointType, {0, 0, 0}, 300.0f);
+    point->SetCatchmentRadius(2000.0f);
+    EPerson* patient = AddCivilian({c.x, 0, 0}, c.behaviour);
+    patient->mContaminated[2] = true;
+    patient->mTreated = true;
+    patient->PushAction<EActionTurnTo>(APM_REPLACE, 950.0f, 0.0f, 0.0f, 0.0f);
+    patient->PushAction<EActionNOP>(APM_APPEND);
+    for (int tick = 0; tick < 5; ++tick) Role(*patient).Update();
+    EXPECT_EQ(ActionNames(*patient), hold);
+    EXPECT_EQ(Role(*patient).GetWaitingPoint(), nullptr);
+    // The care over, the behaviour walks it on as before.
+    patient->mTreated = false;
+    Role(*patient).Update();
+    EXPECT_NE(ActionNames(*patient), hold);
+    scene->RemoveActor(patient);
+    scene->RemoveWaitingPoint(point);
+  }
+}
+
 TEST_F(Civilians, PassengerOfASmokingCarGetsOutAndStrolls) {
   auto* car = static_cast<SmokingCar*>(scene->AddActor(new SmokingCar(), false));
   EPerson* passenger = AddCivilian({0, 0, 0}, PersonRoleCivilian::kTaxiPassenger);

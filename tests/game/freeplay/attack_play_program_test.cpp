@@ -3,8 +3,10 @@
 // arsonist's fire put out and the arsonist, beaten down by the officer sent to arrest him, taken
 // away by an ambulance, the rabid dog shot by the police, and a savage dogs' pack shot by the
 // police before it reaches the person lying injured, each solved with its point; rabid dogs
-// appearing at their hidden placeholder and going for the passers-by around it; and a pack left
-// alone, which mauls its injured target to death and fails.
+// appearing at their hidden placeholder and going for the passers-by around it; rabid dogs shot
+// by the police, the passers-by they infected cured by an emergency doctor and the one lying hurt
+// healed and driven away, solved with its point; and a pack left alone, which mauls its injured
+// target to death and fails.
 #include <gtest/gtest.h>
 
 #include <ostream>
@@ -62,7 +64,7 @@ INSTANTIATE_TEST_SUITE_P(Kinds, AttackPlayProgram,
                                            AttackPlay{"attack_hydrophobia_started.play", "EFPHydrophobia", nullptr},
                                            AttackPlay{"attack_savagedogs.play", "EFPSavageDogs", "solved"},
                                            AttackPlay{"attack_savagedogs_kill.play", "EFPSavageDogs", "failed"},
-                                           AttackPlay{"attack_hydrophobia.play", "EFPHydrophobia", nullptr},
+                                           AttackPlay{"attack_hydrophobia.play", "EFPHydrophobia", "solved"},
                                            AttackPlay{"fp_animals.play", "EFPRabidDog", "solved"}),
                          [](const ::testing::TestParamInfo<AttackPlay>& kind) {
                            std::string name = kind.param.script;

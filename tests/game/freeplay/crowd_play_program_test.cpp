@@ -73,8 +73,9 @@ bool CrowdIsMissingLoadingPicture(const std::string& line) {
 // The crowd kinds on their test maps: on the crowd map a riot gathers in its zone, breaks out and
 // sets the patrol car parked by it alight with its incendiaries, and a brawl starts its fights and
 // goes on while an officer talks to one of its brawlers; on the plunder map the truck stops by the
-// plunderer, is announced, and the plunderers flee from it past the officers sent after them until
-// one gets away, which loses the plunder.
+// plunderer, is announced, and the plunderers flee from it; the patrol on the escape path arrests
+// two of them and puts them into its car (the play checks the car loaded), the others get past it
+// until one gets away, which loses the plunder.
 TEST(CrowdTestMapPlays, TheRiotBurnsTheSquadCarTheBrawlIsTalkedToAndThePlunderGetsAway) {
   const struct {
     const char* script;
