@@ -7,7 +7,9 @@
 // transcript of the play without the save and load. Played to the end by a player
 // (play/mission04_win.play), the buried are found, treated and driven away, the civilians are
 // evacuated and the mission is won with the achievement, twice with one transcript, and saved
-// and loaded once the buried are found with the transcript of the play without it.
+// and loaded once the buried are found with the transcript of the play without it. Civilians led
+// into a trap (play/mission04_trap.play) make its spawn point let a wolf out, and the first trap
+// wolf is shown in the wolf cut-scene, once.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -98,6 +100,17 @@ TEST(Mission04PlayProgram, APlayerRescuesEveryoneAndWinsTwiceAlikeAndThroughASav
   EXPECT_EQ(second.lines, first.lines);
   EXPECT_EQ(reloaded.code, 0);
   EXPECT_EQ(reloaded.lines, first.lines);
+}
+
+TEST(Mission04PlayProgram, CiviliansLedIntoATrapBringOutAWolfShownInTheWolfCutSceneOnce) {
+  const missionplay::Run run = missionplay::RunPlay(std::string(ZUN_PLAY_DIR) + "/mission04_trap.play", 8000);
+  EXPECT_EQ(run.code, 0);
+  ASSERT_FALSE(run.lines.empty());
+  EXPECT_EQ(run.lines.back(), "PLAY PASSED");
+  const std::vector<std::string> events = missionplay::Events(run);
+  // The intro's cut-scene and the wolf's: two of each, in turn.
+  EXPECT_EQ(std::count(events.begin(), events.end(), "cutscene on"), 2);
+  EXPECT_EQ(std::count(events.begin(), events.end(), "cutscene off"), 2);
 }
 
 }  // namespace
