@@ -303,14 +303,19 @@ EActionResult EActionReturnToBase::Continue() {
   // 4. The unloading comes with the equipment actions' work; until its class is registered the
   // factory answers null and the removal goes on.
   std::unique_ptr<EAction> unload(CreateActionByName("EActionUnload"));
+  EAction* queued = nullptr;
   if (unload != nullptr) {
     EActionList::Initializer init;
     init.context = owner;
     init.call = [](void* context, EAction& action) { return action.SetOwner(static_cast<EGenericObject*>(context)); };
-    EActionList::Push(*owner, APM_NEXT, true, std::move(unload), init);
+    queued = EActionList::Push(*owner, APM_NEXT, true, std::move(unload), init);
   }
   // 5. Parked at its start entry point, or off the map.
   if (vehicle != nullptr && vehicle->mStartEntryPointId != -1 && startPoints) return AR_FINISHED;
+  // The removal takes the transported persons out of the scene at once, before the queued
+  // unloading would hand them over: a vehicle that has left the map delivers them first, so that
+  // the mission hears of every person brought to safety.
+  if (queued != nullptr && !owner->IsInMapArea()) queued->Update();
   owner->OnRemove();
   return AR_DONE;
 }

@@ -13,6 +13,7 @@
 #include "game/actions/return_actions.h"
 #include "game/actions/small_actions.h"
 #include "game/actions/towing_actions.h"
+#include "game/actions/visibility_actions.h"
 #include "game/actors/virtual_object.h"
 #include "game/mission_scripts/mission04.h"
 #include "game/missions/game_camera.h"
@@ -235,6 +236,9 @@ void EMission04::SendTransportHome(EVehicle& vehicle) {
   if (!vehicle.mPhysicsMode) vehicle.PushAction<EActionReturnToBase>(APM_REPLACE);
   const float heading = towing::MatrixYawAngle(vehicle.mRotation);
   vehicle.PushAction<EActionWait>(APM_APPEND, vehicle.mRedeployDelay);
+  // Handed over at its base, the transport was hidden off the map: it comes back into view
+  // where it left, as every redeployed vehicle does, before it drives back to its place.
+  vehicle.PushAction<EActionShowIfNotColliding>(APM_APPEND);
   if (vehicle.IsHelicopter())
     vehicle.PushAction<EActionFlyTo>(APM_APPEND, vehicle.mTargetPosition, true, heading);
   else

@@ -1090,7 +1090,14 @@ bool MissionPlayer::Holds(const std::vector<std::string>& words, std::string& wh
     EGenericObject* actor = PlayerFindActor(selector);
     const std::string name = PlayerJoin(selector, 0, selector.size());
     if (state == "gone") {
-      why = actor == nullptr ? name + " is gone" : name + " is there";
+      why = name + " is gone";
+      if (actor != nullptr) {
+        // Where it still stands, for the script's author.
+        char where[80];
+        std::snprintf(where, sizeof where, " is there, at %.0f %.0f %.0f", static_cast<double>(actor->mPosition.x),
+                      static_cast<double>(actor->mPosition.y), static_cast<double>(actor->mPosition.z));
+        why = name + where;
+      }
       return actor == nullptr;
     }
     if (actor == nullptr) {

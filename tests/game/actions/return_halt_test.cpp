@@ -32,6 +32,12 @@ class ReturnMission : public unitactiontest::HintMission {
  public:
   void OnVehicleArrived(EGenericObject* vehicle) override { arrived.push_back(vehicle->GetId()); }
   void OnObjectRemoved(EGenericObject* object) override { removed.push_back(object->GetId()); }
+  // A delivery, with whether the person was still in the scene when the mission heard of it.
+  void OnUnloaded(EGenericObject* vehicle, EGenericObject* unloaded) override {
+    const EScene* scene = EScene::Get();
+    delivered.push_back({vehicle->GetId(), unloaded->GetId(),
+                         scene != nullptr && scene->FindGenericObject(unloaded->GetId()) != nullptr});
+  }
   bool IsVehicleFunctionFlag() override { return landOnArrival; }
   bool MayHalt(EGenericObject* officer, EGenericObject* object) override {
     (void)officer;
@@ -40,6 +46,12 @@ class ReturnMission : public unitactiontest::HintMission {
   }
   std::vector<int32_t> arrived;
   std::vector<int32_t> removed;
+  struct Delivery {
+    int32_t vehicle;
+    int32_t person;
+    bool inScene;
+  };
+  std::vector<Delivery> delivered;
   bool landOnArrival = false;
   int32_t refusedId = -1;
   int haltQuestions = 0;
@@ -389,6 +401,54 @@ TEST_F(ReturnStart, ParkedAtTheStartPointOrRemovedAtTheExit) {
   ASSERT_EQ(mission.removed.size(), 1u);
   EXPECT_EQ(mission.removed[0], leaving->GetId());
   EXPECT_TRUE(leaving->IsHidden());
+}
+
+// A vehicle that leaves the map at an exit and is removed hands its transported persons over
+// first: the mission hears of each while the person is still there, and the removal then finds
+// the seats empty. One that did not get out, or that parks at its start entry point, delivers
+// nobody here.
+TEST_F(ReturnStart, AVehicleRemovedOffTheMapDeliversItsPersonsFirst) {
+  SetMapSquare(2000.0f);
+  AddExit(EntryExitPoint::kMediumLand, EntryExitPoint::kAllSquadVehicles, {3000.0f, 0.0f, 0.0f});
+  struct Case {
+    const char* name;
+    float endX;       // where the drive to the exit ended
+    bool startPoint;  // the vehicle came in through a start entry point
+    size_t deliveries;
+  };
+  const Case cases[] = {
+      {"left the map at the exit", 2990.0f, false, 2},
+      {"stopped on the map", 500.0f, false, 0},
+      {"parked at its start entry point", 2990.0f, true, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    mission.delivered.clear();
+    EVehicle* bus = AddTyped(VT_TLF, {0.0f, 0.0f, 0.0f});
+    bus->SetTransportCapacity(2, true);
+    EPerson* first = AddPersonAt({0.0f, 0.0f, 0.0f});
+    EPerson* second = AddPersonAt({0.0f, 0.0f, 0.0f});
+    ASSERT_TRUE(bus->AddTransported(first));
+    ASSERT_TRUE(bus->AddTransported(second));
+    if (c.startPoint) bus->mStartEntryPointId = AddStartEntryPoint({2990.0f, 0.0f, 0.0f}, {1.0f, 0.0f, 0.0f})->GetId();
+    auto* leave = bus->PushAction<EActionReturnToBase>(APM_APPEND);
+    ASSERT_NE(leave, nullptr);
+    if (leave == nullptr) return;
+    Step(*bus);
+    DropFront(*bus, leave);
+    bus->mPosition = {c.endX, 0.0f, 0.0f};
+    Step(*bus);
+    ASSERT_EQ(mission.delivered.size(), c.deliveries);
+    for (size_t k = 0; k < mission.delivered.size(); ++k) {
+      EXPECT_EQ(mission.delivered[k].vehicle, bus->GetId());
+      EXPECT_EQ(mission.delivered[k].person, (k == 0 ? first : second)->GetId());
+      EXPECT_TRUE(mission.delivered[k].inScene);
+    }
+    if (c.deliveries > 0) {
+      EXPECT_EQ(bus->GetTransportedCount(), 0);
+    }
+    bus->GetActionList().Clear();
+  }
 }
 
 // ---------------------------------------------------------------------------------------------

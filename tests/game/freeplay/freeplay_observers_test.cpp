@@ -635,7 +635,8 @@ TEST_F(FreeplayObservers, PlayScriptsFindWhatAnEventTaggedAndWriteItsEndsDown) {
   game->Update(true);
   EXPECT_FALSE(player.Frame());
   EXPECT_EQ(player.GetFailure(),
-            "line 1: expect actor tagged object of EFPTestTheft gone (tagged object of EFPTestTheft is there)");
+            "line 1: expect actor tagged object of EFPTestTheft gone (tagged object of EFPTestTheft is there, at "
+            "-65500 65500 -65500)");
   const int32_t number = event->GetEventId();
   event->Finish(false, true);
   ASSERT_FALSE(player.GetTranscript().empty());

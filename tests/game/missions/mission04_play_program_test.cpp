@@ -4,7 +4,12 @@
 // snowfall fades out while the mission runs on; and left alone (play/mission04_lose.play) the
 // persons out in the snow freeze at the freeze limit and the mission fails, twice with one
 // transcript, and saved and loaded between the first and the second freeze warning with the
-// transcript of the play without the save and load.
+// transcript of the play without the save and load. Played to the end by a player
+// (play/mission04_win.play), the buried are found, treated and driven away, the civilians are
+// evacuated and the mission is won with the achievement, twice with one transcript, and saved
+// and loaded once the buried are found with the transcript of the play without it. Civilians led
+// into a trap (play/mission04_trap.play) make its spawn point let a wolf out, and the first trap
+// wolf is shown in the wolf cut-scene, once.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -65,6 +70,47 @@ TEST(Mission04PlayProgram, TheLossRunsTwiceAlikeAndASaveAndLoadBetweenTheWarning
   EXPECT_EQ(second.lines, first.lines);
   EXPECT_EQ(reloaded.code, 0);
   EXPECT_EQ(reloaded.lines, first.lines);
+}
+
+TEST(Mission04PlayProgram, APlayerRescuesEveryoneAndWinsTwiceAlikeAndThroughASaveAndLoadOnceTheBuriedAreFound) {
+  const std::string script = std::string(ZUN_PLAY_DIR) + "/mission04_win.play";
+  std::ifstream file(script);
+  std::stringstream text;
+  text << file.rdbuf();
+  std::string halfway = text.str();
+  const std::string marker = "until actor RTW idle within 60";
+  const size_t at = halfway.find(marker);
+  ASSERT_NE(at, std::string::npos);
+  halfway.insert(at, "save found\nload found\n");
+  const std::filesystem::path folder = testsupport::MakeTempFolder("zun-mission04-win");
+  ASSERT_FALSE(folder.empty());
+  std::ofstream(folder / "halfway.play") << halfway;
+  const missionplay::Run first = missionplay::RunPlay(script, 12000);
+  const missionplay::Run second = missionplay::RunPlay(script, 12000);
+  const missionplay::Run reloaded = missionplay::RunPlay((folder / "halfway.play").string(), 12000);
+  testsupport::RemoveTree(folder);
+  EXPECT_EQ(first.code, 0);
+  ASSERT_FALSE(first.lines.empty());
+  EXPECT_EQ(first.lines.back(), "PLAY PASSED");
+  const std::vector<std::string> events = missionplay::Events(first);
+  for (const char* event : {"objective M04_OBJECTIVE_01 solved", "objective M04_OBJECTIVE_03 solved", "achievement 6",
+                            "result 1"})
+    EXPECT_NE(std::find(events.begin(), events.end(), event), events.end()) << event;
+  for (const std::string& event : events) EXPECT_EQ(event.find("fail"), std::string::npos) << event;
+  EXPECT_EQ(second.lines, first.lines);
+  EXPECT_EQ(reloaded.code, 0);
+  EXPECT_EQ(reloaded.lines, first.lines);
+}
+
+TEST(Mission04PlayProgram, CiviliansLedIntoATrapBringOutAWolfShownInTheWolfCutSceneOnce) {
+  const missionplay::Run run = missionplay::RunPlay(std::string(ZUN_PLAY_DIR) + "/mission04_trap.play", 8000);
+  EXPECT_EQ(run.code, 0);
+  ASSERT_FALSE(run.lines.empty());
+  EXPECT_EQ(run.lines.back(), "PLAY PASSED");
+  const std::vector<std::string> events = missionplay::Events(run);
+  // The intro's cut-scene and the wolf's: two of each, in turn.
+  EXPECT_EQ(std::count(events.begin(), events.end(), "cutscene on"), 2);
+  EXPECT_EQ(std::count(events.begin(), events.end(), "cutscene off"), 2);
 }
 
 }  // namespace

@@ -525,6 +525,12 @@ TEST_F(Mission04Test, TheTransportsLeaveOnceTheLastCivilianIsAboardAndTheSnowFad
   mission->OnFollowerPutInCar(walker);
   mission->Tick();
   EXPECT_TRUE(Dispatched(loaded));
+  // Home, the redeployment's wait, back into view where it left, and the drive to its place.
+  std::vector<std::string> queued;
+  const EActionList& list = loaded->GetActionList();
+  for (int k = 0; k < list.GetCount(); ++k) queued.push_back(list.GetAt(k)->GetName());
+  EXPECT_EQ(queued, (std::vector<std::string>{"EActionReturnToBase", "EActionWait", "EActionShowIfNotColliding",
+                                              "EActionFindPath"}));
   EXPECT_FALSE(Dispatched(empty)) << "an empty transport stays";
   EXPECT_EQ(s.civiliansToEvacuate, -1);
   EXPECT_TRUE(s.once[EMission04::kTransportsSent]);

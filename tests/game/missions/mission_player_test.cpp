@@ -277,7 +277,7 @@ TEST_F(MissionPlayerTest, SelectorsFindTheNearestUnitOfTheirKindAndActorConditio
       {"expect actor nobody shown\n", "line 1: expect actor nobody shown (no nobody)"},
       {"expect actor walker injured\nexpect actor walker burning\n",
        "line 2: expect actor walker burning (walker is not burning)"},
-      {"expect actor nobody gone\nexpect actor walker gone\n", "line 2: expect actor walker gone (walker is there)"},
+      {"expect actor nobody gone\nexpect actor walker gone\n", "line 2: expect actor walker gone (walker is there, at 50 0 0)"},
       {"expect actor walker found\nexpect actor far ff found\n", "line 2: expect actor far ff found (far ff is not found)"},
       {"expect actor hydrant found\n", "line 1: expect actor hydrant found (hydrant is not found)"},
       {"expect actor nobody found\n", "line 1: expect actor nobody found (no nobody)"},
