@@ -87,6 +87,37 @@ TEST(MissionData, MissionSoundtracksAreInTheSoundtrackFileWithGeneratedPieces) {
   }
 }
 
+// The hint voices a mission plays are opened from the language data ("lang:", made from
+// tools/soundgen/lang/ into data/lang/any/); a hint voice made into the media folder is heard only
+// where the game opens it there by name ("mod:Audio/FX/Voices/Hints/..."). One made into the media
+// folder under any other name is never found, and its hint plays silent.
+TEST(MissionData, HintVoicesMadeIntoTheMediaFolderAreTheOnesTheGameOpensThere) {
+  std::set<std::string> opened;
+  for (const auto& entry : fs::recursive_directory_iterator(kMissionDataSource / "game")) {
+    if (!entry.is_regular_file()) continue;
+    const std::string extension = entry.path().extension().string();
+    if (extension != ".cpp" && extension != ".h") continue;
+    for (const std::string& name : MissionDataMatches(MissionDataText(entry.path()),
+                                                      std::regex(R"re(mod:/?Audio/FX/Voices/Hints/([A-Za-z0-9_]+\.wav))re")))
+      opened.insert(name);
+  }
+  ASSERT_FALSE(opened.empty());
+  int made = 0;
+  for (const auto& entry : fs::directory_iterator(kMissionDataSource / "tools/soundgen/manifests")) {
+    std::istringstream lines(MissionDataText(entry.path()));
+    std::string line;
+    const std::string folder = "Audio/FX/Voices/Hints/";
+    while (std::getline(lines, line)) {
+      if (line.rfind(folder, 0) != 0) continue;
+      ++made;
+      const std::string name = line.substr(folder.size(), line.find(' ') - folder.size());
+      EXPECT_TRUE(opened.count(name)) << entry.path().filename().string() << " makes " << name
+                                      << " into the media folder, where no hint looks for it";
+    }
+  }
+  EXPECT_GT(made, 0);
+}
+
 // A zone's outline of a map source: the points of its <Point> lines.
 struct MissionDataZone {
   std::vector<std::pair<double, double>> points;
