@@ -113,6 +113,10 @@ bool EMission06::SerializeFrom(BLArchive& archive) {
   State loaded;
   if (!ReadMissionStateAside(*this, archive, loaded)) return false;
   mState = std::move(loaded);
+  // The stored handle belonged to the sound system of the game that was saved: stopping it now
+  // could stop whatever sound has it in this one. It only says that the chant was playing.
+  mChantRestartPending = mState.resistanceSound != -1;
+  mState.resistanceSound = -1;
   return true;
 }
 

@@ -290,14 +290,24 @@ class EMission06 : public EMission {
   // The riot's waves (mission06_riot.cpp).
   void StartDemonstration(EPerson& person, int32_t stagger);
   void StartResistanceSound();
+  // After a load the stored handle only says the chant was playing: the loop starts anew.
+  void RestartResistanceSound();
   void StopResistanceSound();
+  bool IsChantRestartPending() const { return mChantRestartPending; }
   void EscalateRiot();
   void StirDemonstrators(EPerson& centre);
   void DisperseDemonstrators();
   void StartFireRaisers();
   void UpdateMolotovThrowers();
   void SendPlunderVan();
+  // "driveToShop" on the van: on to the target point, or, there, the plunderers out and in.
+  void DriveToShop();
   void EnterShop();
+  // The shop trips: "enterHouse" (in, out with loot, to the van) and "putObjectIntoCar".
+  void EnterHouse(EPerson& plunderer);
+  void PutLootIntoCar(EPerson& plunderer);
+  // A flash grenade thrown by a unit near the plunderers, once they are at the shop.
+  void OnFlashThrown(EGenericObject& thrower);
   void PlunderersFlee(int32_t exceptedId);
   void VanFlees();
   void UpdatePlunderersReturning();
@@ -331,4 +341,6 @@ class EMission06 : public EMission {
   void UpdateObjective5();
 
   State mState;
+  // A loaded record whose chant was playing; the next tick starts the loop anew. Not stored.
+  bool mChantRestartPending = false;
 };

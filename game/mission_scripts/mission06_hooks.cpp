@@ -187,6 +187,8 @@ int32_t EMission06::OnActionEnd(const char* className, EActionInfo* info) {
     } else if (Mission06HookIs(*target, mission06::kObjectFireRiser)) {
       SendPlunderVan();
     }
+  } else if (Mission06IsClass(className, "EActionThrow")) {
+    OnFlashThrown(*unit);
   } else if (Mission06IsClass(className, "EActionThrowMolotov")) {
     OnMolotovThrown(*unit);
   } else if (Mission06IsClass(className, "EActionEnterCar")) {
@@ -196,8 +198,14 @@ int32_t EMission06::OnActionEnd(const char* className, EActionInfo* info) {
 }
 
 int32_t EMission06::OnActionAbort(const char* className, EActionInfo* info) {
-  (void)info;
-  (void)className;
+  const State& s = mState;
+  // The van's drive to the shop broken off during the plunderer cut-scene: the cut-scene still
+  // ends on time.
+  if (info != nullptr && Mission06IsClass(className, "EActionTag") && s.plundererCutsceneStarted && !s.plunderersOut) {
+    const auto* tag = static_cast<const char*>(info->GetPointer(1));
+    if (tag != nullptr && std::strcmp(tag, "driveToShop") == 0)
+      StartTimer(mission06::kTimerCutscene01Waiting.narrow, s.cutscene01WaitingTime);
+  }
   return 0;
 }
 

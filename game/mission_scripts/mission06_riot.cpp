@@ -1,6 +1,7 @@
 // EMission06's riot: the demonstration and its chant, the escalation when the police go for a
 // hooligan, the flash grenade that prevents it, the dissolution once the hooligans are taken,
 // the fire raisers with their molotov cut-scene, and the plunderers' van.
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -10,6 +11,7 @@
 #include "game/actions/anim_actions.h"
 #include "game/actions/small_actions.h"
 #include "game/actions/turn_actions.h"
+#include "game/actions/visibility_actions.h"
 #include "game/mission_scripts/mission06.h"
 #include "game/missions/game_camera.h"
 #include "game/missions/mission_names.h"
@@ -22,7 +24,14 @@ namespace {
 
 constexpr const char* kMission06TagDemonstrate = "letPersonDemonstrate";
 constexpr const char* kMission06TagBeforeMolotov = "beforeMolotov";
+constexpr const char* kMission06TagDriveToShop = "driveToShop";
+constexpr const char* kMission06TagEnterHouse = "enterHouse";
+constexpr const char* kMission06TagPutIntoCar = "putObjectIntoCar";
 constexpr const char* kMission06MessagePool = "MSGPool_M06";
+// The van is at the shop once this near its target point (in the plane).
+constexpr float kMission06VanAtShop = 800.0f;
+// The loot a plunderer carries out of the shop, drawn at random.
+constexpr int32_t kMission06Loot[3] = {0x20000, 0x80000, 0x400000};
 // The reach of the stirring of demonstrators round an arrested hooligan, and of a flash grenade.
 constexpr float kMission06StirRadius = 600.0f;
 constexpr float kMission06FlashReach = 300.0f;
@@ -87,6 +96,15 @@ void EMission06::StartResistanceSound() {
   s.resistanceSound = sounds->PlaySample3D(file.GetText(), first->mPosition.x, first->mPosition.y, first->mPosition.z, true);
 }
 
+void EMission06::RestartResistanceSound() {
+  State& s = mState;
+  mChantRestartPending = false;
+  // The chant only runs before the riot.
+  if (s.once[kRiotEscalated]) return;
+  s.resistanceStarted = false;
+  StartResistanceSound();
+}
+
 void EMission06::StopResistanceSound() {
   State& s = mState;
   if (s.resistanceSound == -1) return;
@@ -98,6 +116,7 @@ void EMission06::Tick() {
   EMission::Tick();
   State& s = mState;
   if (!s.resistanceStarted) StartResistanceSound();
+  if (mChantRestartPending) RestartResistanceSound();
   if ((s.plunderersInShop || s.plunderersFled) && !s.vanFled) UpdatePlunderersReturning();
   if (s.fireRaisersStarted && !s.molotovCars.empty()) UpdateMolotovThrowers();
 }
@@ -110,6 +129,18 @@ int32_t EMission06::OnTag(EGenericObject* unit, const char* tag) {
     return 1;
   }
   if (std::strcmp(tag, kMission06TagBeforeMolotov) == 0) return person != nullptr ? OnBeforeMolotov(*person) : 1;
+  if (std::strcmp(tag, kMission06TagDriveToShop) == 0) {
+    if (unit != nullptr && dynamic_cast<EVehicle*>(unit) != nullptr) DriveToShop();
+    return 1;
+  }
+  if (std::strcmp(tag, kMission06TagEnterHouse) == 0) {
+    if (person != nullptr) EnterHouse(*person);
+    return 1;
+  }
+  if (std::strcmp(tag, kMission06TagPutIntoCar) == 0) {
+    if (person != nullptr) PutLootIntoCar(*person);
+    return 1;
+  }
   return 1;
 }
 
@@ -360,13 +391,93 @@ void EMission06::SendPlunderVan() {
   for (const int32_t id : s.plunderers)
     if (EPerson* plunderer = Mission06RiotPerson(id)) plunderer->PushActionEnterCar(APM_REPLACE, van);
   van->PushAction<EActionWait>(APM_REPLACE, 4.0f);
-  van->PushAction<EActionTag>(APM_APPEND, "driveToShop");
+  van->PushAction<EActionTag>(APM_APPEND, kMission06TagDriveToShop);
+}
+
+void EMission06::DriveToShop() {
+  State& s = mState;
+  EVehicle* van = Mission06RiotVehicle(s.van);
+  EScene* scene = EScene::Get();
+  Actor* target = scene != nullptr ? scene->FindVirtualObjectByName(mission06::kVirtualZielpunktPluenderer.narrow) : nullptr;
+  if (van == nullptr || target == nullptr) return;
+  const eng::Vec4 centre = target->GetCenter();
+  const float dx = centre.x - van->mPosition.x;
+  const float dy = centre.y - van->mPosition.y;
+  if (std::sqrt(dx * dx + dy * dy) > kMission06VanAtShop && !s.vanSent) {
+    van->MoveTo(APM_REPLACE, eng::Vec4{centre.x, centre.y, centre.z, 1.0f});
+    van->PushAction<EActionTag>(APM_APPEND, kMission06TagDriveToShop);
+    s.vanSent = true;
+    return;
+  }
+  if (s.plunderersOut) return;
+  s.plunderersOut = true;
+  for (const int32_t id : s.plunderers)
+    if (EPerson* plunderer = Mission06RiotPerson(id)) plunderer->PushActionLeaveCar(APM_REPLACE, van, -1, -1);
+  EnterShop();
+  StartTimer(mission06::kTimerCutscene01Waiting.narrow, s.cutscene01WaitingTime);
 }
 
 void EMission06::EnterShop() {
   State& s = mState;
   if (s.plunderersInShop) return;
   s.plunderersInShop = true;
+  EScene* scene = EScene::Get();
+  EGenericObject* shop = scene != nullptr && s.shop != -1 ? scene->FindGenericObject(s.shop) : nullptr;
+  if (shop == nullptr || shop->IsBurning()) return;
+  for (size_t i = 0; i < s.plunderers.size(); ++i) {
+    EPerson* plunderer = Mission06RiotPerson(s.plunderers[i]);
+    if (plunderer == nullptr || !Mission06Free(*plunderer)) continue;
+    plunderer->PushAction<EActionWait>(APM_APPEND, static_cast<float>(i));
+    plunderer->MoveToObject(APM_APPEND, shop, 21, 10, 50, 200);
+    plunderer->PushAction<EActionTag>(APM_APPEND, kMission06TagEnterHouse);
+  }
+}
+
+void EMission06::EnterHouse(EPerson& plunderer) {
+  State& s = mState;
+  if (!Mission06Free(plunderer)) return;
+  if (++s.shopTrips == s.plunderOperationsForHint17) PlayHintOnce(kHint17, "HINT_M06_17");
+  plunderer.PushAction<EActionShowHide>(APM_REPLACE, true, false, 0);
+  plunderer.PushAction<EActionWait>(APM_APPEND, s.plundererInHouseTime);
+  plunderer.PushAction<EActionShowHide>(APM_APPEND, false, true, 0x2000);
+  plunderer.SetEquipment(kMission06Loot[BLRand15() % 3]);
+  EVehicle* van = Mission06RiotVehicle(s.van);
+  if (van == nullptr || !Mission06CarUsable(*van)) return;
+  plunderer.MoveToObject(APM_APPEND, van, 4, 0, 50, 200);
+  plunderer.PushAction<EActionTag>(APM_APPEND, kMission06TagPutIntoCar);
+}
+
+void EMission06::PutLootIntoCar(EPerson& plunderer) {
+  State& s = mState;
+  if (s.shopTrips >= s.maxPlunderOperations) {
+    PlayHintOnce(kHint18, "HINT_M06_18");
+    SetMusicLevel(0.4f);
+    PlunderersFlee(-1);
+    return;
+  }
+  EScene* scene = EScene::Get();
+  EGenericObject* shop = scene != nullptr && s.shop != -1 ? scene->FindGenericObject(s.shop) : nullptr;
+  if (shop == nullptr || shop->IsBurning() || !Mission06Free(plunderer)) return;
+  plunderer.ClearEquipment();
+  plunderer.PushAction<EActionWait>(APM_REPLACE, 1.0f);
+  plunderer.MoveToObject(APM_APPEND, shop, 21, 10, 50, 200);
+  plunderer.PushAction<EActionTag>(APM_APPEND, kMission06TagEnterHouse);
+}
+
+void EMission06::OnFlashThrown(EGenericObject& thrower) {
+  State& s = mState;
+  const auto* person = dynamic_cast<const EPerson*>(&thrower);
+  if (!s.plunderersInShop || person == nullptr || person->GetRoleType() != PRT_SQUAD ||
+      person->GetEquipment() != kEquipmentFlashGrenade)
+    return;
+  const eng::Vec3 at{thrower.mPosition.x, thrower.mPosition.y, thrower.mPosition.z};
+  for (const int32_t id : s.plunderers) {
+    const EPerson* plunderer = Mission06RiotPerson(id);
+    if (plunderer != nullptr && Mission06Distance(at, *plunderer) <= kMission06FlashReach) {
+      PlunderersFlee(-1);
+      return;
+    }
+  }
 }
 
 void EMission06::PlunderersFlee(int32_t exceptedId) {

@@ -215,11 +215,18 @@ TEST_F(Mission06Test, AHooliganCountsOnceHurtAtTheUnloadingAndUnhurtAtTheTranspo
   EPerson* demonstrator = AddPerson("demo", PRT_CIVILIAN);
   EXPECT_FALSE(mission->IsCommandTargetSpecial(demonstrator->GetId()));
   EXPECT_TRUE(mission->MayRedirect(nullptr, transport));
-  // Both taken: objective 1 is solved, the demonstration breaks up and the achievement comes.
+  // Both taken: objective 1 is solved and the demonstration breaks up; the hurt hooligan brought
+  // the injured objective, which is solved once his injury has been checked, and cost the
+  // achievement.
+  EXPECT_TRUE(s.objective5Added);
+  EXPECT_FALSE(s.achievementPossible);
+  mission->SetCounter("Injured Persons", 0);
+  EXPECT_EQ(mission->UpdateObjectives(), 0);
+  EXPECT_TRUE(mission->GetObjectives().IsSolved(EMission06::kObjective01));
   EXPECT_EQ(mission->UpdateObjectives(), 1);
   EXPECT_EQ(Messages("HINT_M06_OBJ_01"), 1u);
   EXPECT_EQ(Hints("HINT_M06_09"), 1u);
-  EXPECT_EQ(achievements.unlocked, std::vector<int32_t>{EMission06::kAchievement});
+  EXPECT_TRUE(achievements.unlocked.empty());
 }
 
 // --- Fire and injured objectives -----------------------------------------------------------
@@ -372,6 +379,8 @@ TEST_F(Mission06Test, ASaveRoundTripsToTheSameBytesWithItsCameraStatesListsAndOn
   const std::string first = (folder / "first").string();
   const std::string again = (folder / "again").string();
   ASSERT_TRUE(Save(*mission, first));
+  // The session's next mission takes the place of this one.
+  const EMission06::State saved = s;
 
   auto* loaded = static_cast<EMission06*>(CreateMission(EMission06::kMissionNumber));
   ASSERT_NE(loaded, nullptr);
@@ -379,13 +388,14 @@ TEST_F(Mission06Test, ASaveRoundTripsToTheSameBytesWithItsCameraStatesListsAndOn
   const EMission06::State& l = loaded->GetState();
   EXPECT_EQ(l.cameraState, EMission06::kCameraToMolotov);
   EXPECT_EQ(l.molotovState, EMission06::kMolotovMoving);
-  EXPECT_EQ(l.hooligans, s.hooligans);
-  EXPECT_EQ(l.fireRaisers, s.fireRaisers);
+  EXPECT_EQ(l.hooligans, saved.hooligans);
+  EXPECT_EQ(l.fireRaisers, saved.fireRaisers);
   ASSERT_EQ(l.throwers.size(), 2u);
   EXPECT_EQ(l.throwers[0].car, 7);
   EXPECT_EQ(l.throwers[1].fireRaiser, 42);
   EXPECT_EQ(l.supply[EMission06::kSupplyDestroyedSTW], -1);
-  EXPECT_EQ(l.van, s.van);
+  EXPECT_EQ(l.van, saved.van);
+  EXPECT_TRUE(l.once[EMission06::kHint15]);
   EXPECT_NE(loaded->GetObjectives().Find(EMission06::kObjective01), nullptr);
   ASSERT_TRUE(Save(*loaded, again));
   EXPECT_EQ(testsupport::ReadBytes(first), testsupport::ReadBytes(again));
