@@ -32,7 +32,7 @@ EPerson* Mission06Person(int32_t id) {
   return scene != nullptr && id != -1 ? ToPerson(scene->FindActor(id)) : nullptr;
 }
 
-bool Mission06IsSquad(const EGenericObject& object) { return !object.IsCivil(); }
+bool Mission06IsSquad(const EGenericObject& object) { return object.GetRoleType() == PRT_SQUAD; }
 
 }  // namespace
 
@@ -151,7 +151,7 @@ int32_t EMission06::OnActionStart(const char* className, EActionInfo* info) {
   if (Mission06IsClass(className, "EActionArrestPerson")) {
     EPerson* target = Mission06Person(info->GetInt(1));
     if (target == nullptr) return 0;
-    if (target->IsCivil() && Mission06HookIs(*target, mission06::kPersonRf)) OnHooliganArrestStarted(*target);
+    if (target->GetRoleType() == PRT_CIVILIAN && Mission06HookIs(*target, mission06::kPersonRf)) OnHooliganArrestStarted(*target);
     if (target->GetRoleType() == PRT_GANGSTER && Mission06HookIs(*target, mission06::kObjectPlunderer))
       PlunderersFlee(target->GetId());
   }
@@ -296,8 +296,10 @@ bool EMission06::IsIgnitionAllowed(EGenericObject* object, Actor* fireObject) {
   State& s = mState;
   if (object == nullptr) return true;
   if (Mission06HookIs(*object, mission06::kVehicleMolotovcar)) {
-    std::erase(s.molotovCars, object->GetId());
-    if (!object->IsBurning() && ++s.burningCars == s.burningCarsForHint14) PlayHint("HINT_M06_14");
+    // A car counts once: with its first fire, while it is still listed (a second fire object
+    // of the same car lights before the first is reported burning).
+    const bool listed = std::erase(s.molotovCars, object->GetId()) > 0;
+    if (listed && !object->IsBurning() && ++s.burningCars == s.burningCarsForHint14) PlayHint("HINT_M06_14");
   }
   // The fire objective comes with the first fire of the game itself, never with the fires a map
   // or a savegame brings along while it is read.
@@ -376,7 +378,7 @@ void EMission06::OnPersonHit(EPerson* person, EGenericObject* source, int32_t ty
   (void)source;
   State& s = mState;
   if (person == nullptr) return;
-  if (type == 2 && person->IsCivil() && Mission06HookIs(*person, mission06::kPersonRf)) OnHooliganShot(*person);
+  if (type == 2 && person->GetRoleType() == PRT_CIVILIAN && Mission06HookIs(*person, mission06::kPersonRf)) OnHooliganShot(*person);
   if (type == 2 && person->GetRoleType() == PRT_GANGSTER && Mission06HookIs(*person, mission06::kObjectPlunderer))
     PlunderersFlee(-1);
   // A civilian beaten below the share of its life.

@@ -93,7 +93,10 @@ void EMission06::StartResistanceSound() {
   ESoundSystem* sounds = ESoundSystem::Get();
   if (first == nullptr || sounds == nullptr) return;
   const BLWString file = BLString(kResistanceSound).ToWide();
-  s.resistanceSound = sounds->PlaySample3D(file.GetText(), first->mPosition.x, first->mPosition.y, first->mPosition.z, true);
+  const int handle =
+      sounds->PlaySample3D(file.GetText(), first->mPosition.x, first->mPosition.y, first->mPosition.z, true);
+  // 0: the sound system could not play it.
+  s.resistanceSound = handle != 0 ? handle : -1;
 }
 
 void EMission06::RestartResistanceSound() {
@@ -204,7 +207,7 @@ void EMission06::StirDemonstrators(EPerson& centre) {
   const eng::Vec3 at{centre.mPosition.x, centre.mPosition.y, centre.mPosition.z};
   for (auto* node = scene->mPersons.First(); node != nullptr; node = scene->mPersons.Next(node)) {
     EPerson* person = ToPerson(node->mValue);
-    if (person == nullptr || person == &centre || !person->IsCivil()) continue;
+    if (person == nullptr || person == &centre || person->GetRoleType() != PRT_CIVILIAN) continue;
     if (!Mission06RiotIs(*person, mission06::kPersonDemo) && !Mission06RiotIs(*person, mission06::kObjectDemosign))
       continue;
     if (Mission06Distance(at, *person) > kMission06StirRadius) continue;
@@ -270,7 +273,7 @@ void EMission06::StartFireRaisers() {
     std::vector<size_t> eligible;
     for (size_t i = 0; i < s.demonstrators.size(); ++i) {
       const EPerson* person = Mission06RiotPerson(s.demonstrators[i]);
-      if (person != nullptr && person->IsCivil() && Mission06Free(*person)) eligible.push_back(i);
+      if (person != nullptr && person->GetRoleType() == PRT_CIVILIAN && Mission06Free(*person)) eligible.push_back(i);
     }
     if (eligible.empty()) break;
     const size_t index = eligible[static_cast<size_t>(BLRand15()) % eligible.size()];

@@ -9,7 +9,9 @@
 #include <string>
 #include <vector>
 
+#include "audio/soundsystem.h"
 #include "baselib/devices.h"
+#include "game/actions/action.h"
 #include "game/mission_scripts/mission06.h"
 #include "game/missions/mission_factory.h"
 #include "game/missions/objective_list.h"
@@ -26,6 +28,21 @@ namespace {
 
 using missiontest::MissionFixture;
 using missiontest::MissionScriptFixture;
+
+// Hosts a game with peers, so that every mirrored sound start and stop is reported here.
+class Mission06SoundLink final : public ESoundSessionLink {
+ public:
+  bool IsHostingPeers() const override { return true; }
+  bool IsPeer() const override { return false; }
+  void QueueNetEvent(const ESoundNetEvent& event) override { events.push_back(event); }
+  std::vector<int32_t> Handles(int type) const {
+    std::vector<int32_t> handles;
+    for (const ESoundNetEvent& event : events)
+      if (event.type == type) handles.push_back(event.handle);
+    return handles;
+  }
+  std::vector<ESoundNetEvent> events;
+};
 
 // Records the hints and the supervisor messages apart.
 class Mission06Host final : public SessionHost {
@@ -418,6 +435,283 @@ TEST_F(Mission06Test, ASaveRoundTripsToTheSameBytesWithItsCameraStatesListsAndOn
   EXPECT_FALSE(Load(*loaded, (folder / "cut").string()));
   EXPECT_FALSE(Load(*loaded, (folder / "huge").string()));
   EXPECT_EQ(loaded->GetState().shopTrips, 9);
+  testsupport::RemoveTree(folder);
+}
+
+// --- The riot ------------------------------------------------------------------------------
+
+// An arrest of the target by a police officer, as the action hooks report it.
+EActionInfo Mission06Arrest(EGenericObject* officer, const EGenericObject& target) {
+  EActionInfo info;
+  info.owner = officer;
+  info.SetInt(1, target.GetId());
+  return info;
+}
+
+TEST_F(Mission06Test, AnArrestEscalatesAtItsStartAndReleasesTheFireRaisersAtItsEndWhileAShotDoesBoth) {
+  for (const bool shot : {false, true}) {
+    SCOPED_TRACE(shot ? "a shot" : "an arrest");
+    BuildSquare();
+    AddPerson("demo", PRT_CIVILIAN);
+    AddPerson("demo", PRT_CIVILIAN);
+    AddVehicle("molotovcar01", 0);
+    EPerson* officer = AddPerson("officer", PRT_SQUAD);
+    EMission06* mission = Start();
+    const EMission06::State& s = mission->GetState();
+    EActionInfo arrest = Mission06Arrest(officer, *hooligan);
+    if (shot) {
+      mission->OnPersonHit(hooligan, officer, 2);
+    } else {
+      EXPECT_EQ(mission->OnActionStart("EActionArrestPerson", &arrest), 0);
+      EXPECT_FALSE(s.fireRaisersStarted) << "the start of an arrest only escalates";
+      mission->OnActionEnd("EActionArrestPerson", &arrest);
+    }
+    EXPECT_TRUE(s.once[EMission06::kRiotEscalated]);
+    EXPECT_EQ(hooligan->GetRoleType(), PRT_GANGSTER);
+    EXPECT_EQ(hooligan2->GetRoleType(), PRT_GANGSTER) << "every unhurt hooligan runs";
+    EXPECT_TRUE(s.fireRaisersStarted);
+    EXPECT_EQ(s.fireRaisers.size(), 2u);
+    EXPECT_EQ(s.demonstrators.size(), 1u);
+    EXPECT_EQ(Hints("HINT_M06_TUTORIAL_05"), shot ? 0u : 1u);
+    // Another arrest neither escalates again nor picks more fire raisers.
+    EActionInfo second = Mission06Arrest(officer, *hooligan2);
+    mission->OnActionStart("EActionArrestPerson", &second);
+    mission->OnActionEnd("EActionArrestPerson", &second);
+    EXPECT_EQ(Hints("HINT_M06_10"), 1u);
+    EXPECT_EQ(s.fireRaisers.size(), 2u);
+    Renew();
+  }
+}
+
+TEST_F(Mission06Test, AFlashGrenadeNearARioterBeforeTheRiotPreventsItAndTurnsHimFiveSecondsLater) {
+  struct Case {
+    const char* what;
+    float hooliganDistance;
+    float demonstratorDistance;
+    int turned;  // 0 none, 1 the hooligan, 2 the demonstrator
+  };
+  const Case cases[] = {
+      {"a hooligan within reach", 200.0f, 100.0f, 1},
+      {"only a demonstrator within reach", 500.0f, 250.0f, 2},
+      {"nobody within reach", 400.0f, 350.0f, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EPerson* rf = AddPerson("rf", PRT_CIVILIAN);
+    EPerson* demo = AddPerson("demo", PRT_CIVILIAN);
+    rf->mPosition = {c.hooliganDistance, 0.0f, 0.0f};
+    demo->mPosition = {0.0f, c.demonstratorDistance, 0.0f};
+    EPerson* officer = AddPerson("officer", PRT_SQUAD);
+    EMission06* mission = Start();
+    const EMission06::State& s = mission->GetState();
+    mission->OnFlashExplosion(nullptr, 0.0f, 0.0f, 0.0f);
+    EXPECT_EQ(s.once[EMission06::kRiotEscalated], c.turned != 0);
+    EXPECT_EQ(mission->GetTimers().IsRunning("Timer_FG_Explode"), c.turned != 0);
+    EXPECT_EQ(rf->GetRoleType(), PRT_CIVILIAN) << "nobody turns before the timer";
+    if (c.turned != 0) mission->OnTimer("Timer_FG_Explode", 5.0f);
+    EXPECT_EQ(rf->GetRoleType() == PRT_GANGSTER, c.turned == 1);
+    EXPECT_EQ(demo->GetRoleType() == PRT_GANGSTER, c.turned == 2);
+    EXPECT_EQ(s.flashTarget, -1);
+    // A later arrest starts the riot only when no grenade prevented it.
+    EActionInfo arrest = Mission06Arrest(officer, *rf);
+    if (rf->GetRoleType() == PRT_CIVILIAN) mission->OnActionStart("EActionArrestPerson", &arrest);
+    EXPECT_EQ(Hints("HINT_M06_10"), c.turned == 0 ? 1u : 0u);
+    Renew();
+  }
+}
+
+TEST_F(Mission06Test, TheFireRaisersAreClampedToTheDemonstratorsAndTheChoiceEndsWhenNoneIsEligible) {
+  struct Case {
+    const char* what;
+    int32_t wanted;
+    int demonstrators;
+    int hurt;
+    size_t chosen;
+  };
+  const Case cases[] = {
+      {"more wanted than there are", 5, 3, 0, 3},
+      {"every demonstrator hurt", 2, 3, 3, 0},
+      {"one left to choose", 2, 3, 2, 1},
+      {"no demonstrators at all", 2, 0, 0, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<EPerson*> demos;
+    for (int i = 0; i < c.demonstrators; ++i) demos.push_back(AddPerson("demo", PRT_CIVILIAN));
+    AddVehicle("molotovcar", 0);
+    EMission06* mission = Start();
+    EMission06::State& s = mission->GetState();
+    s.maxFireRaisers = c.wanted;
+    for (int i = 0; i < c.hurt; ++i) demos[static_cast<size_t>(i)]->Injure(0, true, -1);
+    mission->StartFireRaisers();
+    EXPECT_EQ(s.fireRaisers.size(), c.chosen);
+    EXPECT_EQ(s.maxFireRaisers, std::min(c.wanted, c.demonstrators)) << "objective 2's target";
+    for (const int32_t id : s.fireRaisers) {
+      const EPerson* raiser = ToPerson(scene_->FindActor(id));
+      ASSERT_NE(raiser, nullptr);
+      EXPECT_EQ(raiser->GetName(), BLString("FireRiser"));
+      EXPECT_EQ(raiser->GetRoleType(), PRT_GANGSTER);
+    }
+    Renew();
+  }
+}
+
+TEST_F(Mission06Test, TwoIdleThrowersNeverTakeTheSameCarAndABurntCarLeavesTheList) {
+  EPerson* first = AddPerson("FireRiser", PRT_GANGSTER);
+  EPerson* second = AddPerson("FireRiser", PRT_GANGSTER);
+  EVehicle* car = AddVehicle("molotovcar", 0);
+  EVehicle* other = AddVehicle("molotovcar", 0);
+  EMission06* mission = Start();
+  EMission06::State& s = mission->GetState();
+  s.fireRaisersStarted = true;
+  s.throwers = {{first->GetId(), -1}, {second->GetId(), -1}};
+  // One car left: the first thrower takes it, the second waits for another tick.
+  s.molotovCars = {car->GetId()};
+  mission->Tick();
+  EXPECT_EQ(s.throwers[0].car, car->GetId());
+  EXPECT_EQ(s.throwers[1].car, -1);
+  EXPECT_TRUE(second->GetActionList().IsEmpty());
+  EXPECT_FALSE(first->GetActionList().IsEmpty());
+  // A car that caught fire leaves the list once; the fourth burning car would play hint 14.
+  mission->IsIgnitionAllowed(car, nullptr);
+  mission->IsIgnitionAllowed(car, nullptr);
+  EXPECT_TRUE(s.molotovCars.empty());
+  EXPECT_EQ(s.burningCars, 1);
+  // A wrecked car found on the list is dropped, and with the list empty the throwers stand.
+  other->mWreck = true;
+  s.molotovCars = {other->GetId()};
+  first->GetActionList().Clear();
+  mission->Tick();
+  EXPECT_TRUE(s.molotovCars.empty());
+  mission->Tick();
+  EXPECT_TRUE(first->GetActionList().IsEmpty());
+  EXPECT_TRUE(second->GetActionList().IsEmpty());
+  // An exploding molotov car plays its hint once.
+  s.molotovCars = {other->GetId()};
+  mission->IsExplosionAllowed(other);
+  mission->IsExplosionAllowed(other);
+  EXPECT_TRUE(s.molotovCars.empty());
+  EXPECT_EQ(Hints("HINT_M06_16"), 1u);
+}
+
+TEST_F(Mission06Test, TheMolotovTagHoldsTheThrowerUntilTheCameraArrivesAndOnlyTheFirstThrowHasTheCutscene) {
+  EPerson* thrower = AddPerson("FireRiser", PRT_GANGSTER);
+  EPerson* other = AddPerson("FireRiser", PRT_GANGSTER);
+  EVehicle* car = AddVehicle("molotovcar01", 0);
+  car->mPosition = {600.0f, 0.0f, 0.0f};
+  EMission06* mission = Start();
+  const EMission06::State& s = mission->GetState();
+  // A tag not followed by a throw lets the person on at once.
+  other->PushAction<EActionTag>(APM_APPEND, "beforeMolotov");
+  EXPECT_EQ(mission->OnTag(other, "beforeMolotov"), 1);
+  EXPECT_EQ(s.molotovState, EMission06::kMolotovNotYet);
+  other->GetActionList().Clear();
+  thrower->PushAction<EActionTag>(APM_APPEND, "beforeMolotov");
+  ASSERT_NE(thrower->PushActionThrowMolotov(APM_APPEND, eng::Vec4{600.0f, 0.0f, 0.0f, 1.0f}, 10000.0f), nullptr);
+  EXPECT_EQ(mission->OnTag(thrower, "beforeMolotov"), 0);
+  EXPECT_EQ(s.cameraState, EMission06::kCameraToMolotov);
+  EXPECT_EQ(mission->OnTag(thrower, "beforeMolotov"), 0) << "the camera is still on its way";
+  mission->OnCameraMoveFinished();
+  EXPECT_EQ(s.molotovState, EMission06::kMolotovHolding);
+  EXPECT_TRUE(mission->GetTimers().IsRunning("Timer_CutsceneMolotovWaiting"));
+  EXPECT_EQ(mission->OnTag(thrower, "beforeMolotov"), 1);
+  mission->OnTimer("Timer_CutsceneMolotovWaiting", 5.0f);
+  EXPECT_EQ(s.molotovState, EMission06::kMolotovEnded);
+  EXPECT_EQ(s.cameraState, EMission06::kCameraMolotovEnded);
+  // The next throw goes ahead without a cut-scene.
+  other->PushAction<EActionTag>(APM_APPEND, "beforeMolotov");
+  other->PushActionThrowMolotov(APM_APPEND, eng::Vec4{600.0f, 0.0f, 0.0f, 1.0f}, 10000.0f);
+  EXPECT_EQ(mission->OnTag(other, "beforeMolotov"), 1);
+  EXPECT_EQ(s.cameraState, EMission06::kCameraMolotovEnded);
+  // The first throw's end shows the thrower's marker and brings objective 2, once.
+  EActionInfo thrown;
+  thrown.owner = thrower;
+  mission->GetState();
+  mission->GetState().molotovCars = {car->GetId()};
+  mission->OnActionEnd("EActionThrowMolotov", &thrown);
+  mission->OnActionEnd("EActionThrowMolotov", &thrown);
+  EXPECT_EQ(Hints("HINT_M06_15"), 1u);
+  EXPECT_EQ(Messages("HINT_M06_OBJ_02a"), 1u);
+  EXPECT_NE(mission->GetObjectives().Find(EMission06::kObjective02), nullptr);
+}
+
+TEST_F(Mission06Test, ThePlunderersFleeAfterTheirLastTripAndTheVanGoesWhenTheLastOneIsIn) {
+  EPerson* plunderer = AddPerson("plunderer", PRT_GANGSTER);
+  EPerson* plunderer2 = AddPerson("plunderer", PRT_GANGSTER);
+  AddVehicle("pluenderwagen", 0, 5);
+  AddUnit(AK_OBJECT, "shop eingang", 0.0f, -500.0f);
+  EMission06* mission = Start();
+  EMission06::State& s = mission->GetState();
+  s.plunderersInShop = true;
+  for (int trip = 1; trip <= 24; ++trip) {
+    plunderer->GetActionList().Clear();
+    EXPECT_EQ(mission->OnTag(plunderer, "enterHouse"), 1);
+    EXPECT_EQ(Hints("HINT_M06_17"), trip >= 6 ? 1u : 0u) << trip;
+    plunderer->GetActionList().Clear();
+    mission->OnTag(plunderer, "putObjectIntoCar");
+    EXPECT_EQ(s.plunderersFled, trip == 24) << trip;
+  }
+  EXPECT_EQ(Hints("HINT_M06_18"), 1u);
+  EXPECT_EQ(s.plunderersHeadingForVan, 2);
+  // The first one in arms the flight; the last one in makes the van go at once.
+  EActionInfo boarded;
+  boarded.owner = plunderer;
+  mission->OnActionEnd("EActionEnterCar", &boarded);
+  EXPECT_TRUE(s.vanFlightArmed);
+  EXPECT_TRUE(mission->GetTimers().IsRunning("Timer_SPVF"));
+  EXPECT_FALSE(s.vanFled);
+  boarded.owner = plunderer2;
+  mission->OnActionEnd("EActionEnterCar", &boarded);
+  EXPECT_TRUE(s.vanFled);
+  // The end of the van's escape path loses the mission with reason 4.
+  missiontest::NamedUnit* path = AddUnit(AK_PATH, "OutPlundercar", 0.0f, 0.0f);
+  EXPECT_EQ(mission->OnPathEnd(path, nullptr), 0);
+  EXPECT_EQ(mission->UpdateObjectives(), 2);
+  EXPECT_EQ(mission->GetFailReasonText(), BLWString(u"HINT_M06_FAIL04"));
+}
+
+TEST_F(Mission06Test, ASaveDuringTheChantStartsTheLoopAnewAndNeverStopsTheStaleHandle) {
+  const testsupport::fs::path folder = testsupport::MakeTempFolder("zun-mission06-chant");
+  ASSERT_FALSE(folder.empty());
+  const bool made = ESoundSystem::Get() == nullptr;
+  if (made) ESoundSystem::Create()->Reset();
+  Mission06SoundLink link;
+  ESoundSystem::SetSessionLink(&link);
+  BuildSquare();
+  EPerson* officer = AddPerson("officer", PRT_SQUAD);
+  EMission06* mission = Start();
+  mission->Tick();
+  EXPECT_TRUE(mission->GetState().resistanceStarted);
+  // The chant was playing under this game's handle when it was saved.
+  constexpr int32_t kStale = 4242;
+  mission->GetState().resistanceSound = kStale;
+  const std::string file = (folder / "chant").string();
+  ASSERT_TRUE(Save(*mission, file));
+  auto* loaded = static_cast<EMission06*>(CreateMission(EMission06::kMissionNumber));
+  ASSERT_NE(loaded, nullptr);
+  ASSERT_TRUE(Load(*loaded, file));
+  EXPECT_TRUE(loaded->IsChantRestartPending());
+  EXPECT_EQ(loaded->GetState().resistanceSound, -1);
+  loaded->Tick();
+  EXPECT_FALSE(loaded->IsChantRestartPending());
+  EXPECT_TRUE(loaded->GetState().resistanceStarted);
+  // The riot stops the chant: never whatever sound now has the stale handle.
+  EActionInfo arrest = Mission06Arrest(officer, *hooligan);
+  loaded->OnActionStart("EActionArrestPerson", &arrest);
+  const std::vector<int32_t> stopped = link.Handles(kMPStopSample);
+  EXPECT_EQ(std::find(stopped.begin(), stopped.end(), kStale), stopped.end());
+  EXPECT_EQ(loaded->GetState().resistanceSound, -1);
+  // A record saved after the riot began starts no chant again.
+  const std::string after = (folder / "after").string();
+  loaded->GetState().resistanceSound = kStale;
+  ASSERT_TRUE(Save(*loaded, after));
+  auto* again = static_cast<EMission06*>(CreateMission(EMission06::kMissionNumber));
+  ASSERT_TRUE(Load(*again, after));
+  again->Tick();
+  EXPECT_EQ(again->GetState().resistanceSound, -1);
+  EXPECT_TRUE(link.Handles(kMPPlaySample3d).empty()) << "no sound registry in this fixture";
+  ESoundSystem::SetSessionLink(nullptr);
+  if (made) ESoundSystem::Destroy();
   testsupport::RemoveTree(folder);
 }
 
