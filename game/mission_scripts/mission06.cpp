@@ -96,6 +96,7 @@ void EMission06::State::Visit(MissionRecord& record) {
     record.Int(thrower.fireRaiser);
     record.Int(thrower.car);
   }
+  if (!record.IsReading() || record.GetArchive().GetVersion() >= kCameraMoveRecordVersion) record.Float(cameraMoveLeft);
 }
 
 EMission06::EMission06() = default;
@@ -104,6 +105,11 @@ EMission06::~EMission06() = default;
 
 bool EMission06::SerializeTo(BLArchive& archive) {
   if (!EMission::SerializeTo(archive)) return false;
+  State& s = mState;
+  float transition = 0.0f;
+  if (s.cameraState == kCameraToGangster) transition = s.cutscene01TransitionTime;
+  if (s.cameraState == kCameraToMolotov) transition = s.molotovTransitionTime;
+  s.cameraMoveLeft = transition > mCameraMoveElapsed ? transition - mCameraMoveElapsed : 0.0f;
   MissionRecord record(archive, false);
   mState.Visit(record);
   return record.IsGood();
@@ -117,6 +123,12 @@ bool EMission06::SerializeFrom(BLArchive& archive) {
   // could stop whatever sound has it in this one. It only says that the chant was playing.
   mChantRestartPending = mState.resistanceSound != -1;
   mState.resistanceSound = -1;
+  const int32_t camera = mState.cameraState;
+  mCameraResumePending = camera == kCameraIntro || camera == kCameraToGangster || camera == kCameraToMolotov;
+  const float transition = camera == kCameraToGangster ? mState.cutscene01TransitionTime : mState.molotovTransitionTime;
+  // A record without the seconds left (or with more than the whole move) runs the whole move again.
+  const float left = mState.cameraMoveLeft;
+  mCameraMoveElapsed = left > 0.0f && left <= transition ? transition - left : 0.0f;
   return true;
 }
 
@@ -244,6 +256,33 @@ void EMission06::BeginIntro() {
     scene->StartCameraFlight(mission06::kCameraFlightCutscene.narrow, mState.introCameraSpeed * kMission06UnitsPerMetre,
                              0.0f);
   mState.cameraState = kCameraIntro;
+}
+
+void EMission06::ResumeCameraMove() {
+  State& s = mState;
+  mCameraResumePending = false;
+  EScene* scene = EScene::Get();
+  GameCamera* camera = GetCameraController();
+  if (scene == nullptr) return;
+  // Both are ignored while the cut-scene and its bars are on already.
+  if (camera != nullptr) camera->BeginCutscene(true, s.cameraState == kCameraIntro);
+  BeginCutscene(0.0f);
+  switch (s.cameraState) {
+    case kCameraIntro:
+      scene->StartCameraFlight(mission06::kCameraFlightCutscene.narrow, s.introCameraSpeed * kMission06UnitsPerMetre,
+                               0.0f);
+      break;
+    case kCameraToGangster:
+      scene->PlayCameraPoint(BLString(mission06::kCameraPointGangster.narrow),
+                             s.cutscene01TransitionTime - mCameraMoveElapsed, true, false);
+      break;
+    case kCameraToMolotov:
+      scene->PlayCameraPoint(BLString(mission06::kCameraPointMolotov1.narrow),
+                             s.molotovTransitionTime - mCameraMoveElapsed, true, false);
+      break;
+    default:
+      break;
+  }
 }
 
 void EMission06::OnGameStarted() { mObjectives.AddWithCounts(kObjective01, 0, mState.hooligansAtStart); }

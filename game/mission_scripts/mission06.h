@@ -35,6 +35,9 @@ class EMission06 : public EMission {
   static constexpr const char* kSoundtrack = "6";
   static constexpr int32_t kAchievement = 2;
   static constexpr const char* kResistanceSound = "base:Audio/FX/misc/resistance_m06.wav";
+  // From this archive version on the record ends with the seconds left of a cut-scene's camera
+  // move under way (0 for none), so that a load finishes the move when the saved game would have.
+  static constexpr int32_t kCameraMoveRecordVersion = 340;
 
   static constexpr const char* kObjective01 = "M06_OBJECTIVE_01";
   static constexpr const char* kObjective02 = "M06_OBJECTIVE_02";
@@ -217,6 +220,8 @@ class EMission06 : public EMission {
     std::vector<int32_t> fireRaisers;
     // 18.
     std::vector<Thrower> throwers;
+    // From kCameraMoveRecordVersion on: the seconds left of the camera move under way.
+    float cameraMoveLeft = 0.0f;
 
     // Names every stored field in order, for the save and the load alike.
     void Visit(MissionRecord& record);
@@ -326,6 +331,9 @@ class EMission06 : public EMission {
   void OnPlundererBoarded();
   void EndMolotovCutscene();
   void EndPlundererCutscene();
+  // The camera move of the state the record was saved in, started again after a load.
+  void ResumeCameraMove();
+  bool IsCameraResumePending() const { return mCameraResumePending; }
 
   State& GetState() { return mState; }
   const State& GetState() const { return mState; }
@@ -343,4 +351,11 @@ class EMission06 : public EMission {
   State mState;
   // A loaded record whose chant was playing; the next tick starts the loop anew. Not stored.
   bool mChantRestartPending = false;
+  // A loaded record saved while a camera move of a cut-scene was under way: the scene does not
+  // keep the move, so the next tick starts it again and its end comes as it would have. Not
+  // stored.
+  bool mCameraResumePending = false;
+  // The seconds the plunderer or molotov cut-scene's camera move has run (the tick adds). Not
+  // stored: the record keeps what is left of it.
+  float mCameraMoveElapsed = 0.0f;
 };

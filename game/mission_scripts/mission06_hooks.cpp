@@ -140,6 +140,7 @@ void EMission06::OnTrigger(const char* triggerName, EGenericObject* object) {
   if (scene != nullptr) scene->PlayCameraPoint(BLString(kCameraPointGangster.narrow), s.cutscene01TransitionTime, true, false);
   s.cameraState = kCameraToGangster;
   s.plundererCutsceneStarted = true;
+  mCameraMoveElapsed = 0.0f;
 }
 
 // =============================================================================================

@@ -14,6 +14,7 @@
 #include "game/actions/visibility_actions.h"
 #include "game/mission_scripts/mission06.h"
 #include "game/missions/game_camera.h"
+#include "game/missions/mission_host.h"
 #include "game/missions/mission_names.h"
 #include "game/persons/person.h"
 #include "game/persons/person_role.h"
@@ -120,6 +121,9 @@ void EMission06::Tick() {
   State& s = mState;
   if (!s.resistanceStarted) StartResistanceSound();
   if (mChantRestartPending) RestartResistanceSound();
+  if (mCameraResumePending) ResumeCameraMove();
+  if (s.cameraState == kCameraToGangster || s.cameraState == kCameraToMolotov)
+    mCameraMoveElapsed += GetMissionHost().GetTickLength();
   if ((s.plunderersInShop || s.plunderersFled) && !s.vanFled) UpdatePlunderersReturning();
   if (s.fireRaisersStarted && !s.molotovCars.empty()) UpdateMolotovThrowers();
 }
@@ -364,6 +368,7 @@ void EMission06::BeginMolotovCutscene() {
     scene->PlayCameraPoint(BLString(mission06::kCameraPointMolotov1.narrow), s.molotovTransitionTime, true, false);
   s.cameraState = kCameraToMolotov;
   s.molotovState = kMolotovMoving;
+  mCameraMoveElapsed = 0.0f;
 }
 
 void EMission06::OnMolotovThrown(EGenericObject& thrower) {

@@ -404,6 +404,7 @@ TEST_F(Mission06Test, ASaveRoundTripsToTheSameBytesWithItsCameraStatesListsAndOn
   ASSERT_TRUE(Load(*loaded, first));
   const EMission06::State& l = loaded->GetState();
   EXPECT_EQ(l.cameraState, EMission06::kCameraToMolotov);
+  EXPECT_TRUE(loaded->IsCameraResumePending()) << "the scene keeps no camera move: the next tick starts it again";
   EXPECT_EQ(l.molotovState, EMission06::kMolotovMoving);
   EXPECT_EQ(l.hooligans, saved.hooligans);
   EXPECT_EQ(l.fireRaisers, saved.fireRaisers);
@@ -426,7 +427,8 @@ TEST_F(Mission06Test, ASaveRoundTripsToTheSameBytesWithItsCameraStatesListsAndOn
   const std::string bytes = testsupport::ReadBytes(first);
   testsupport::WriteBytes(folder / "cut", bytes.substr(0, bytes.size() - 4));
   std::string huge = bytes;
-  const size_t countAt = huge.size() - 2 * 8 - 4;
+  // The thrower count stands before the two pairs and the camera move's seconds.
+  const size_t countAt = huge.size() - 4 - 2 * 8 - 4;
   huge[countAt] = '\xff';
   huge[countAt + 1] = '\xff';
   huge[countAt + 2] = '\xff';
