@@ -430,7 +430,10 @@ bool PlayerConditionKnown(const std::vector<std::string>& words) {
   if (kind == "result" || kind == "mission") return words.size() == 2 && PlayerNumber(words[1], number);
   if (kind == "hint" || kind == "message") return words.size() == 2;
   if (kind == "sound") return words.size() == 3 && words[2] == "playing";
-  if (kind == "objective") return words.size() == 3 && (words[2] == "present" || words[2] == "solved");
+  if (kind == "objective")
+    return (words.size() == 3 && (words[2] == "present" || words[2] == "solved")) ||
+           (words.size() == 6 && words[2] == "counts" && words[4] == "of" && PlayerNumber(words[3], number) &&
+            PlayerNumber(words[5], number));
   if (kind == "cutscene") return words.size() == 2 && (words[1] == "on" || words[1] == "off");
   if (kind == "timer") return words.size() == 3 && (words[2] == "running" || words[2] == "stopped");
   if (kind == "counter")
@@ -1214,6 +1217,17 @@ bool MissionPlayer::Holds(const std::vector<std::string>& words, std::string& wh
   }
   if (kind == "objective") {
     const EObjective* objective = mission->GetObjectives().Find(words[1].c_str());
+    if (words.size() == 6) {
+      // "objective ID counts C of T": the counts the objective shows.
+      double current = 0.0;
+      double target = 0.0;
+      PlayerNumber(words[3], current);
+      PlayerNumber(words[5], target);
+      why = objective == nullptr ? "no such objective"
+                                 : "counts " + std::to_string(objective->current) + " of " +
+                                       std::to_string(objective->target);
+      return objective != nullptr && objective->current == current && objective->target == target;
+    }
     why = objective == nullptr ? "no such objective" : objective->solved ? "solved" : "not solved";
     return objective != nullptr && (words[2] == "present" || objective->solved);
   }

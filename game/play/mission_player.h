@@ -98,7 +98,7 @@
 // and "money AMOUNT" (its events start as "started TEXTID nr N", by the text the host shows).
 // When another mission takes over the transcript says so ("mission 1").
 // Conditions: "result N", "mission N" (the running mission's campaign index), "hint ID",
-// "message NAME", "objective ID present|solved", "cutscene on|off", "timer NAME running|stopped" (a named timer of the mission),
+// "message NAME", "objective ID present|solved", "objective ID counts C of T" (the counts it shows), "cutscene on|off", "timer NAME running|stopped" (a named timer of the mission),
 // "sound URL playing" (a slot of the sound registry plays the sample of the url), "counter NAME OP N",
 // "rain OP X", "snow OP X" (the shown snowfall; OP one of < <= == >= > !=; NAME may hold spaces), "actor SEL hidden|shown|gone|burning|injured|burnt|intact" (shown: found and not
 // hidden, such as a passenger out of his car again; burnt: burnt out; intact: neither burnt at

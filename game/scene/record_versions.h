@@ -39,7 +39,7 @@ inline constexpr uint32_t kEntryExitPoint = 258;
 inline constexpr uint32_t kCondition = 260;
 inline constexpr uint32_t kConditionList = 256;
 inline constexpr uint32_t kGridSection = 256;
-inline constexpr uint32_t kSceneArchive = 315;  // savegame body, recordings, network copies
+inline constexpr uint32_t kSceneArchive = 340;  // savegame body, recordings, network copies
 inline constexpr uint32_t kPrototype = 258;
 
 }  // namespace RecordVersion

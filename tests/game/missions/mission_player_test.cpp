@@ -132,6 +132,9 @@ TEST_F(MissionPlayerTest, AScriptItCannotReadIsRefusedWithItsLine) {
       {"order RTW near nearest pilot to p1\n", "line 1: order RTW near nearest pilot to p1"},
       {"expect actor p1 asleep\n", "line 1: expect actor p1 asleep"},
       {"expect achievement first\n", "line 1: expect achievement first"},
+      {"expect objective M06_OBJECTIVE_01 counts 0 to 2\n", "line 1: expect objective M06_OBJECTIVE_01 counts 0 to 2"},
+      {"expect objective M06_OBJECTIVE_01 counts none of 2\n",
+       "line 1: expect objective M06_OBJECTIVE_01 counts none of 2"},
       {"camera move 0\n", "line 1: camera move 0"},
       {"mouse 10\n", "line 1: mouse 10"},
       {"mouse -1 10 left\n", "line 1: mouse -1 10 left"},
@@ -176,6 +179,8 @@ TEST_F(MissionPlayerTest, TheFirstFailingStepEndsThePlayWithItsLine) {
       {"until cutscene on within 0.5\n", "line 1: until cutscene on within 0.5 (cutscene off)"},
       {"expect objective M01_OBJECTIVE_01 present\n",
        "line 1: expect objective M01_OBJECTIVE_01 present (no such objective)"},
+      {"expect objective M01_OBJECTIVE_01 counts 0 of 2\n",
+       "line 1: expect objective M01_OBJECTIVE_01 counts 0 of 2 (no such objective)"},
       {"expect counter Person deaths > 0\n", "line 1: expect counter Person deaths > 0 (Person deaths is 0)"},
       {"expect rain > 0.6\n", "line 1: expect rain > 0.6 (rain is 0.5000)"},
   };

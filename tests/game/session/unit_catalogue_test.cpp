@@ -891,6 +891,7 @@ const ShippedMap kShippedMaps[] = {
     {"missions/mission05.xml", 5},
     {"missions/missiond02.xml", 14},
     {"missions/missiond03.xml", 15},
+    {"missions/mission06.xml", 6},
 };
 
 // The engines that stand on a map as props beside the firefighters the map places for them: no
