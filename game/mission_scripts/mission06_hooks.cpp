@@ -5,6 +5,7 @@
 
 #include "baselib/codepage.h"
 #include "game/actions/action.h"
+#include "game/actions/small_actions.h"
 #include "game/mission_scripts/mission06.h"
 #include "game/missions/game_camera.h"
 #include "game/missions/mission_names.h"
