@@ -264,9 +264,11 @@ void EMission07::MeltIceAt(Actor& fireObject) {
   for (int32_t id : mState.ice[list]) {
     EGenericObject* ice = Mission07Find(id);
     if (ice == nullptr || Mission07Last(Mission07Name(*ice)) != point) continue;
-    ice->SetAnimation(BLString("melt"), true, false, false);
+    PlayMelt(*ice);
   }
 }
+
+void EMission07::PlayMelt(EGenericObject& ice) { ice.SetAnimation(BLString("melt"), true, false, false); }
 
 void EMission07::MeltBurningIce() {
   EScene* scene = EScene::Get();

@@ -144,6 +144,8 @@ class EMission07 : public EMission {
  protected:
   virtual bool IsGermanLanguage() const;
   virtual float GetGameClock() const;
+  // Plays the "melt" clip of a piece of ice.
+  virtual void PlayMelt(EGenericObject& ice);
 
  private:
   void ReadTuning();
