@@ -282,14 +282,15 @@ bool EMission07::IsIgnitionAllowed(EGenericObject* object, Actor* fireObject) {
   if (fireObject != nullptr) MeltIceAt(*fireObject);
   if (object == nullptr) return true;
   const int32_t id = object->GetId();
-  // 1. An object that catches fire a second time.
+  // 1. An object that catches fire a second time. A further fire point of an object that is
+  // still burning is asked too; that is the same fire spreading, not a new one.
   if (!s.once[kReignitionHint]) {
     bool seen = false;
     for (int32_t burned : s.burned) seen = seen || burned == id;
-    if (seen) {
+    if (seen && !object->IsBurning()) {
       PlayHint("HINT_M07_TUTORIAL_12");
       s.once[kReignitionHint] = true;
-    } else {
+    } else if (!seen) {
       s.burned.push_back(id);
     }
   }

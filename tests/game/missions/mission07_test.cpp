@@ -84,6 +84,7 @@ class Mission07Test : public MissionScriptFixture {
     scene_->AddActor(fire, true);
     fire->SetName(BLString(name).ToWide());
     fire->mOwner = owner;
+    fire->mActive = true;
     fire->mBurning = burning;
     owner->mFireObjects.push_back(fire);
     return fire;
@@ -163,12 +164,19 @@ TEST_F(Mission07Test, ABurningWalkwayMeltsOnlyItsPartsIceOfItsNumberAndAReigniti
   mission->melted.clear();
   mission->IsIgnitionAllowed(t1p3, top);
   EXPECT_TRUE(mission->melted.empty());
-  // Each ignition melts again; the same object burning twice gives the hint once.
+  // A second fire point of the burning object spreads the same fire: no re-ignition.
+  EFireObject* walk1 = AddFire(t1p1, "t1p1walk1");
+  EXPECT_TRUE(mission->IsIgnitionAllowed(t1p1, walk1));
+  EXPECT_EQ(mission->melted, (std::vector<std::string>{"T1P1_1"}));
+  EXPECT_EQ(Count("HINT_M07_TUTORIAL_12"), 0u);
+  // Put out, the object catches fire again and again: each ignition melts, the hint comes once.
+  walk2->mBurning = false;
   EXPECT_TRUE(mission->IsIgnitionAllowed(t1p1, walk2));
-  EXPECT_EQ(mission->melted.size(), 2u);
+  EXPECT_EQ(mission->melted.size(), 3u);
+  EXPECT_EQ(Count("HINT_M07_TUTORIAL_12"), 1u);
   EXPECT_TRUE(mission->IsIgnitionAllowed(t1p1, walk2));
   EXPECT_TRUE(mission->IsIgnitionAllowed(t1p1, walk2));
-  EXPECT_EQ(mission->melted.size(), 6u);
+  EXPECT_EQ(mission->melted.size(), 7u);
   EXPECT_EQ(Count("HINT_M07_TUTORIAL_12"), 1u);
   // The tower top was told first, once.
   EXPECT_EQ(Count("HINT_M07_TUTORIAL_03"), 1u);
