@@ -1,7 +1,9 @@
 // The program itself, headless with one tick a frame, plays the seventh campaign mission's start
 // (play/mission07_start.play) through ZUN_PLAY_SCRIPT: the mission starts from its campaign entry
 // on the towers and bridges in the ice, the intro flies in a cut-scene, the two objectives are
-// listed at its end and the first tutorial hint comes while the police van is still full.
+// listed at its end and the first tutorial hint comes while the police van is still full; and the
+// mission left to itself (play/mission07_lose.play), played twice to the same transcript: the
+// first tower burns until a part of it is down and the mission fails.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -29,6 +31,19 @@ TEST(Mission07PlayProgram, TheIntroFliesTheObjectivesAppearAndTheFirstTutorialHi
     EXPECT_EQ(std::count(events.begin(), events.end(), objective), 1) << objective;
   // The walkway and the top burn from the start: nothing has caught fire a second time.
   EXPECT_EQ(std::find(events.begin(), events.end(), "hint HINT_M07_TUTORIAL_12"), events.end());
+}
+
+TEST(Mission07PlayProgram, LeftBurningTheFirstTowerFailsTheMissionTheSameWayTwice) {
+  std::vector<std::string> transcripts[2];
+  for (std::vector<std::string>& transcript : transcripts) {
+    const missionplay::Run run = missionplay::RunPlay(std::string(ZUN_PLAY_DIR) + "/mission07_lose.play", 40000);
+    EXPECT_EQ(run.code, 0);
+    ASSERT_FALSE(run.lines.empty());
+    EXPECT_EQ(run.lines.back(), "PLAY PASSED");
+    transcript = missionplay::Events(run);
+    EXPECT_NE(std::find(transcript.begin(), transcript.end(), "fail HINT_M07_FAIL01"), transcript.end());
+  }
+  EXPECT_EQ(transcripts[0], transcripts[1]);
 }
 
 }  // namespace
