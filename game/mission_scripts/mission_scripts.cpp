@@ -10,6 +10,7 @@
 #include "game/mission_scripts/mission04.h"
 #include "game/mission_scripts/mission05.h"
 #include "game/mission_scripts/mission06.h"
+#include "game/mission_scripts/mission07.h"
 #include "game/mission_scripts/mission_kalen01.h"
 #include "game/mission_scripts/mission_kalen02.h"
 #include "game/mission_scripts/mission_kalen03.h"
@@ -27,6 +28,7 @@ EMission* MakeMission03() { return new EMission03(); }
 EMission* MakeMission04() { return new EMission04(); }
 EMission* MakeMission05() { return new EMission05(); }
 EMission* MakeMission06() { return new EMission06(); }
+EMission* MakeMission07() { return new EMission07(); }
 EMission* MakeTutorialMission() { return new EMissionTutorial(); }
 EMission* MakeMissionKalen01() { return new EMissionKalen01(); }
 EMission* MakeMissionKalen02() { return new EMissionKalen02(); }
@@ -46,6 +48,7 @@ void RegisterMissionScripts() {
   RegisterMissionCreator(EMission04::kMissionNumber, &MakeMission04);
   RegisterMissionCreator(EMission05::kMissionNumber, &MakeMission05);
   RegisterMissionCreator(EMission06::kMissionNumber, &MakeMission06);
+  RegisterMissionCreator(EMission07::kMissionNumber, &MakeMission07);
   RegisterMissionCreator(EMissionTutorial::kMissionNumber, &MakeTutorialMission);
   RegisterMissionCreator(EMissionKalen01::kMissionNumber, &MakeMissionKalen01);
   RegisterMissionCreator(EMissionKalen02::kMissionNumber, &MakeMissionKalen02);

@@ -16,7 +16,8 @@
 // modelgen --prototypes OUTDIR STAMP: writes the models of the bundled prototypes below OUTDIR
 //   (the media folder's "Models"), the empty stand-in "Objects/Misc/empty.glb", the medals
 //   "Objects/Misc/medal_gold.glb", "medal_silver.glb" and "medal_bronze.glb", the swaying tree
-//   "Objects/Trees/tree02.glb" (a morph target and the looping clip "sway"), the felled tree's log
+//   "Objects/Trees/tree02.glb" (a morph target and the looping clip "sway"), the melting ice
+//   "Objects/Misc/iceblock01.glb" (a morph target and the clip "melt"), the felled tree's log
 //   "Objects/Trees/log01.glb", the shrub "Objects/Bushes/bush01.glb" and its flattened state
 //   "destroyedbush.glb", the unit preview's
 //   floor "Misc/plane.glb", and the persons:
@@ -4131,6 +4132,39 @@ bool WriteCableCar(const std::string& path, const char* name, bool doorOpen) {
   return w.Write(path);
 }
 
+// "Objects/Misc/iceblock01", a sheet of ice lying on a tower or a bridge: a flat pale-blue slab
+// with one morph target that sinks its top to the ground, and the clip "melt" (three seconds,
+// weight 0 to 1) that the heat of a fire beside it plays.
+bool WriteMeltingIce(const std::string& path) {
+  GameModel slab;
+  const int ice = slab.Paint("iceblock01", 0.75f, 0.88f, 0.95f, 0.15f);
+  slab.Box(ice, {-60, -40, 0}, {60, 40, 24});
+  GltfWriter w;
+  w.Doc()["materials"].push_back(Material("iceblock01", 0.75f, 0.88f, 0.95f, 0.15f));
+  const MeshBuilder& mesh = slab.Mesh(0);
+  std::vector<float> offsets;
+  for (std::size_t i = 0; i + 2 < mesh.positions.size(); i += 3) {
+    const float height = mesh.positions[i + 1];
+    offsets.insert(offsets.end(), {0.0f, -height * 0.9f, 0.0f});
+  }
+  json primitive = mesh.Primitive(w, 0, false);
+  const int target = w.AddAccessor(offsets.data(), offsets.size() / 3, kFloat, "VEC3", 12, kArrayBuffer, true, 3);
+  primitive["targets"] = json::array({json{{"POSITION", target}}});
+  w.Doc()["meshes"].push_back({{"name", "iceblock01"}, {"primitives", json::array({primitive})}, {"weights", {0.0f}}});
+  w.Doc()["nodes"].push_back({{"name", "iceblock01"}, {"mesh", 0}});
+  const std::vector<float> times = {0.0f, 3.0f};
+  const std::vector<float> weights = {0.0f, 1.0f};
+  const int input = w.AddAccessor(times.data(), times.size(), kFloat, "SCALAR", 4, 0, true, 1);
+  const int output = w.AddAccessor(weights.data(), weights.size(), kFloat, "SCALAR", 4, 0);
+  w.Doc()["animations"] = json::array(
+      {json{{"name", "melt"},
+            {"samplers", json::array({json{{"input", input}, {"output", output}, {"interpolation", "LINEAR"}}})},
+            {"channels", json::array({json{{"sampler", 0}, {"target", {{"node", 0}, {"path", "weights"}}}}})}}});
+  w.Doc()["scenes"].push_back({{"nodes", {0}}});
+  w.Doc()["scene"] = 0;
+  return w.Write(path);
+}
+
 // "Objects/Street/hydrant": a red pillar hydrant 70 high: a foot, the barrel, a domed cap with a
 // nut, and two outlets with caps on its sides.
 bool WriteHydrant(const std::string& path) {
@@ -4387,6 +4421,7 @@ int WritePrototypeModels(const std::string& dir, const char* stampPath) {
   ok = ok && WriteSwayingTree(dir + "/Objects/Trees/tree02.glb") && WriteLog(dir + "/Objects/Trees/log01.glb");
   ok = ok && WriteCableCar(dir + "/Vehicles/Civil/m03d_tram01b.glb", "m03d_tram01b", false) &&
        WriteCableCar(dir + "/Vehicles/Civil/m03d_tram_01d.glb", "m03d_tram_01d", true);
+  ok = ok && WriteMeltingIce(dir + "/Objects/Misc/iceblock01.glb");
   ok = ok && WriteBush(dir + "/Objects/Bushes/bush01.glb", false) &&
        WriteBush(dir + "/Objects/Bushes/destroyedbush.glb", true);
   ok = ok && WriteHydrant(dir + "/Objects/Street/hydrant.glb") && WriteStreetLamp(dir + "/Objects/Street/streetlamp01.glb");

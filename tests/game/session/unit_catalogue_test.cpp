@@ -892,6 +892,7 @@ const ShippedMap kShippedMaps[] = {
     {"missions/missiond02.xml", 14},
     {"missions/missiond03.xml", 15},
     {"missions/mission06.xml", 6},
+    {"missions/mission07.xml", 7},
 };
 
 // The engines that stand on a map as props beside the firefighters the map places for them: no
