@@ -7,6 +7,7 @@
 #include "game/mission_scripts/mission_d01.h"
 #include "game/mission_scripts/mission04.h"
 #include "game/mission_scripts/mission05.h"
+#include "game/mission_scripts/mission08.h"
 #include "game/mission_scripts/mission_kalen01.h"
 #include "game/mission_scripts/mission_kalen02.h"
 #include "game/mission_scripts/mission_kalen03.h"
@@ -23,6 +24,7 @@ EMission* MakeMission02() { return new EMission02(); }
 EMission* MakeMission03() { return new EMission03(); }
 EMission* MakeMission04() { return new EMission04(); }
 EMission* MakeMission05() { return new EMission05(); }
+EMission* MakeMission08() { return new EMission08(); }
 EMission* MakeTutorialMission() { return new EMissionTutorial(); }
 EMission* MakeMissionKalen01() { return new EMissionKalen01(); }
 EMission* MakeMissionKalen02() { return new EMissionKalen02(); }
@@ -39,6 +41,7 @@ void RegisterMissionScripts() {
   RegisterMissionCreator(EMission03::kMissionNumber, &MakeMission03);
   RegisterMissionCreator(EMission04::kMissionNumber, &MakeMission04);
   RegisterMissionCreator(EMission05::kMissionNumber, &MakeMission05);
+  RegisterMissionCreator(EMission08::kMissionNumber, &MakeMission08);
   RegisterMissionCreator(EMissionTutorial::kMissionNumber, &MakeTutorialMission);
   RegisterMissionCreator(EMissionKalen01::kMissionNumber, &MakeMissionKalen01);
   RegisterMissionCreator(EMissionKalen02::kMissionNumber, &MakeMissionKalen02);

@@ -887,6 +887,7 @@ const ShippedMap kShippedMaps[] = {
     {"missions/missiond01.xml", 13},
     {"missions/mission04.xml", 4},
     {"missions/mission05.xml", 5},
+    {"missions/mission08.xml", 8},
 };
 
 // The engines that stand on a map as props beside the firefighters the map places for them: no
