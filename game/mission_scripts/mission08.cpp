@@ -105,7 +105,11 @@ bool EMission08::SerializeTo(BLArchive& archive) {
   return record.IsGood();
 }
 
-bool EMission08::SerializeFrom(BLArchive& archive) { return ReadMissionStateAside(*this, archive, mState); }
+bool EMission08::SerializeFrom(BLArchive& archive) {
+  if (!ReadMissionStateAside(*this, archive, mState)) return false;
+  mRunning = true;
+  return true;
+}
 
 // =============================================================================================
 // Start
@@ -115,6 +119,7 @@ void EMission08::StartMission() {
   EMission::StartMission();
   if (MusicPlayer* music = MusicPlayer::Get()) music->PlaySoundtrack(kSoundtrack, 0.0f);
   ReadTuning();
+  mRunning = true;
   ScanMap();
   const State& s = mState;
   StartTimer(m08names::kTimerHint13Time.narrow, s.times[kHint13]);
@@ -205,6 +210,16 @@ void EMission08::ScanMap() {
     if (mission_names::HasPrefix(name, m08names::kPartFirejump) && Mission08EndsWith(name, m08names::kPartSparks))
       SetEffectsRunning(*object, false);
   }
+  // A house the map sets burning caught fire while the map loaded, before the mission could
+  // see it: its fire counts from the start, so that its trapped person shows, its sparks run
+  // and its hints play.
+  std::vector<int32_t> burning;
+  for (const ActorRegistry* registry : {&scene->mHouses, &scene->mOpenHouses}) {
+    for (auto* node = registry->First(); node != nullptr; node = registry->Next(node))
+      if (node->mValue != nullptr && node->mValue->IsBurning()) burning.push_back(node->mValue->GetId());
+  }
+  for (const int32_t id : burning)
+    if (EGenericObject* house = scene->FindGenericObject(id)) OnObjectIgnited(house);
 }
 
 void EMission08::StartTimer(const char* name, float seconds) {

@@ -149,4 +149,7 @@ class EMission08 : public EMission {
   static void SetMusicLevel(float level);
 
   State mState;
+  // False until the start or a load: the map's own fires are lit while it loads, before the
+  // house records exist, and the start looks at them itself.
+  bool mRunning = false;
 };

@@ -49,7 +49,7 @@ EMission08::HouseRecord* EMission08::FindRecordOfHouse(int32_t houseId) {
 }
 
 bool EMission08::OnObjectIgnited(EGenericObject* object) {
-  if (object == nullptr) return true;
+  if (object == nullptr || !mRunning) return true;
   State& s = mState;
   const char16_t* name = object->GetWideName().GetText();
   if (mission_names::Equals(m08names::kIgnitedFireHint01, name)) {
@@ -105,7 +105,7 @@ void EMission08::OnHouseIgnited(EGenericObject& house) {
 }
 
 bool EMission08::OnObjectExtinguished(EGenericObject* object) {
-  if (object == nullptr || !Mission08IsHouse(*object)) return true;
+  if (object == nullptr || !mRunning || !Mission08IsHouse(*object)) return true;
   if (!mission_names::HasPrefix(object->GetWideName().GetText(), m08names::kPartFirejump)) return true;
   if (EGenericObject* sparks = Mission08Sparks(object->GetWideName())) SetEffectsRunning(*sparks, false);
   return true;
@@ -116,7 +116,7 @@ void EMission08::FireJump(const BLWString& timerName) {
   if (sparks == nullptr || !AreEffectsRunning(*sparks)) return;
   EScene* scene = EScene::Get();
   if (scene == nullptr) return;
-  for (const ActorRegistry* registry : {&scene->mOpenHouses, &scene->mGenericObjects}) {
+  for (const ActorRegistry* registry : {&scene->mHouses, &scene->mOpenHouses, &scene->mGenericObjects}) {
     for (auto* node = registry->First(); node != nullptr; node = registry->Next(node)) {
       EGenericObject* object = node->mValue != nullptr ? scene->FindGenericObject(node->mValue->GetId()) : nullptr;
       if (object == nullptr || object->GetWideName() != timerName) continue;
@@ -133,7 +133,23 @@ void EMission08::SetEffectsRunning(EGenericObject& object, bool running) {
     object.StopEffects();
 }
 
-bool EMission08::AreEffectsRunning(EGenericObject& object) { return !object.HasEffectEnded(); }
+bool EMission08::AreEffectsRunning(EGenericObject& object) {
+  // The sparks run from the fire of a house of their name until that fire goes out; a burst
+  // effect may have ended its particles in between, so the houses' fires decide.
+  EScene* scene = EScene::Get();
+  if (scene == nullptr) return false;
+  BLWString name = object.GetWideName();
+  const BLWString suffix = BLString(m08names::kPartSparks.narrow).ToWide();
+  if (name.GetLength() < suffix.GetLength()) return false;
+  name = name.Left(name.GetLength() - suffix.GetLength());
+  for (const ActorRegistry* registry : {&scene->mHouses, &scene->mOpenHouses}) {
+    for (auto* node = registry->First(); node != nullptr; node = registry->Next(node)) {
+      const Actor* house = node->mValue;
+      if (house != nullptr && house->GetWideName() == name && house->IsBurning()) return true;
+    }
+  }
+  return false;
+}
 
 void EMission08::IgniteAll(EGenericObject& object) {
   // Ignition may change the object's list of fire objects: work on a copy.
