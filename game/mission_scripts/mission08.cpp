@@ -1,5 +1,6 @@
 #include "game/mission_scripts/mission08.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "audio/music.h"
@@ -216,7 +217,9 @@ void EMission08::ScanMap() {
   std::vector<int32_t> burning;
   for (const ActorRegistry* registry : {&scene->mHouses, &scene->mOpenHouses}) {
     for (auto* node = registry->First(); node != nullptr; node = registry->Next(node))
-      if (node->mValue != nullptr && node->mValue->IsBurning()) burning.push_back(node->mValue->GetId());
+      if (node->mValue != nullptr && node->mValue->IsBurning() &&
+          std::find(burning.begin(), burning.end(), node->mValue->GetId()) == burning.end())
+        burning.push_back(node->mValue->GetId());
   }
   for (const int32_t id : burning)
     if (EGenericObject* house = scene->FindGenericObject(id)) OnObjectIgnited(house);

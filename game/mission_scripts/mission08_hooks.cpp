@@ -1,5 +1,6 @@
 // EMission08's reactions to the game: house fires and fire jumps, the timers, commands and
 // actions, arrivals, wrecks, injuries and burnt houses with their reserve vehicles.
+#include <algorithm>
 #include <cstddef>
 #include <cstring>
 
@@ -116,13 +117,19 @@ void EMission08::FireJump(const BLWString& timerName) {
   if (sparks == nullptr || !AreEffectsRunning(*sparks)) return;
   EScene* scene = EScene::Get();
   if (scene == nullptr) return;
+  // A house is listed among the houses and among the objects: each is lit once.
+  std::vector<int32_t> targets;
   for (const ActorRegistry* registry : {&scene->mHouses, &scene->mOpenHouses, &scene->mGenericObjects}) {
     for (auto* node = registry->First(); node != nullptr; node = registry->Next(node)) {
-      EGenericObject* object = node->mValue != nullptr ? scene->FindGenericObject(node->mValue->GetId()) : nullptr;
-      if (object == nullptr || object->GetWideName() != timerName) continue;
-      if (object->IsBurning() || object->mObjectState != 1) continue;
-      IgniteAll(*object);
+      const Actor* actor = node->mValue;
+      if (actor == nullptr || actor->GetWideName() != timerName) continue;
+      if (std::find(targets.begin(), targets.end(), actor->GetId()) == targets.end()) targets.push_back(actor->GetId());
     }
+  }
+  for (const int32_t id : targets) {
+    EGenericObject* object = scene->FindGenericObject(id);
+    if (object == nullptr || object->IsBurning() || object->mObjectState != 1) continue;
+    IgniteAll(*object);
   }
 }
 

@@ -897,6 +897,8 @@ const std::pair<const char*, const char*> kCrewlessProps[] = {
     {"missions/sandbox.xml", "fire engine"},
     // The winter rescue's evacuation bus waits in the village for the civilians; no unit orders it.
     {"missions/mission04.xml", "evacuation bus"},
+    // The forest fire's type-300 reserve, a bus like it, waits hidden until a loss sends it.
+    {"missions/mission08.xml", "supply GTW"},
 };
 
 TEST_F(UnitCatalogueTest, EverySquadVehicleOfTheShippedMapsBringsTheCrewOfItsUnit) {
