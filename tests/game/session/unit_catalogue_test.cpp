@@ -893,6 +893,7 @@ const ShippedMap kShippedMaps[] = {
     {"missions/missiond03.xml", 15},
     {"missions/mission06.xml", 6},
     {"missions/mission07.xml", 7},
+    {"missions/mission08.xml", 8},
 };
 
 // The engines that stand on a map as props beside the firefighters the map places for them: no
@@ -902,6 +903,8 @@ const std::pair<const char*, const char*> kCrewlessProps[] = {
     {"missions/sandbox.xml", "fire engine"},
     // The winter rescue's evacuation bus waits in the village for the civilians; no unit orders it.
     {"missions/mission04.xml", "evacuation bus"},
+    // The forest fire's type-300 reserve, a bus like it, waits hidden until a loss sends it.
+    {"missions/mission08.xml", "supply GTW"},
 };
 
 TEST_F(UnitCatalogueTest, EverySquadVehicleOfTheShippedMapsBringsTheCrewOfItsUnit) {
