@@ -1,6 +1,7 @@
 // The program itself plays the epidemic scripts of tests/freeplay/play/ headless on the demo map
 // with the draws off, each as its own case: the radioactive cloud drifting off the map and
-// solved; the flu's and the swine flu's patients contaminated and announced; the smog's coughing
+// solved; the flu's and the swine flu's patients contaminated and announced, and an untreated
+// flu patient dying, which fails the epidemic; the smog's coughing
 // passers-by announced once its fog is complete and the weather back after it; the hail storm in
 // heavy rain announced with its injured; the cadavers laid out contaminated out of view; none
 // writes a "?" line.
@@ -35,6 +36,13 @@ TEST(EpidemicPlayProgram, TheRadioactiveCloudDriftsOffTheMapAndTheEventIsSolved)
 // The flu falls on an unnamed passer-by, who is contaminated; the event is announced.
 TEST(EpidemicPlayProgram, TheFlusPatientIsContaminatedAndTheEventAnnounced) {
   EpidemicPlayShows("epi_flu.play", {"] started EFPFluEpidemic nr 0", "PLAY PASSED"}, 6000);
+}
+
+// Nobody treats the flu's patient: the infection wears him down until he dies, and the death
+// fails the epidemic; the play checks the body lies on the map and the score stays.
+TEST(EpidemicPlayProgram, AnUntreatedFluPatientDiesAndTheEpidemicFails) {
+  EpidemicPlayShows("epi_flu_dies.play", {"] started EFPFluEpidemic nr 0", "] failed EFPFluEpidemic nr 0", "PLAY PASSED"},
+                    24000);
 }
 
 TEST(EpidemicPlayProgram, TheSwineFlusPatientIsContaminatedAndTheEventAnnounced) {

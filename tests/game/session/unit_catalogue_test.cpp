@@ -882,6 +882,7 @@ const ShippedMap kShippedMaps[] = {
     {"freeplay/fp_bees.xml", -1},
     {"freeplay/fp_technical.xml", -1},
     {"freeplay/fp_storm.xml", -1}, {"freeplay/fp_ice.xml", -1},
+    {"freeplay/fp_jam.xml", -1},
     {"missions/sandbox.xml", 0},  {"missions/mission01.xml", 1}, {"missions/mission02.xml", 2},
     {"missions/tutorial.xml", 20}, {"missions/missionzkq_01.xml", 16}, {"missions/mission03.xml", 3},
     {"missions/missionzkq_02.xml", 17},
