@@ -5,6 +5,9 @@
 // comes in, empties at the landing stage while it rains, and the rain fades out after it. Its
 // rescue begun (play/missiond02_rescue.play): the fire boat, free once it has emptied, picks two
 // drowning persons out of the water, and the rescue helicopters land one in each landing zone.
+// Its win (play/missiond02_win.play): the boat anchors at the landing stage with the rescued,
+// who go ashore there, the doctor treats them, the paramedics carry them off, the fires go out,
+// and the progress window's continue button wins; two runs of it play the same.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -18,6 +21,7 @@ namespace {
 const std::string kMissionD02LoseScript = std::string(ZUN_PLAY_DIR) + "/missiond02_lose.play";
 const std::string kMissionD02HarbourScript = std::string(ZUN_PLAY_DIR) + "/missiond02_harbour_shot.play";
 const std::string kMissionD02RescueScript = std::string(ZUN_PLAY_DIR) + "/missiond02_rescue.play";
+const std::string kMissionD02WinScript = std::string(ZUN_PLAY_DIR) + "/missiond02_win.play";
 
 TEST(MissionD02PlayProgram, NobodyPicksUpTheDrowningAndTheFirstDeathFailsTheMission) {
   // About nine minutes of play.
@@ -57,6 +61,33 @@ TEST(MissionD02PlayProgram, TheFreedFireBoatPicksUpTheDrowningAndTheHelicoptersL
   EXPECT_EQ(std::count(events.begin(), events.end(), "hint HINT_M02D_12"), 1);
   EXPECT_EQ(std::count(events.begin(), events.end(), "hint HINT_M02D_03"), 0);
   EXPECT_EQ(std::count(events.begin(), events.end(), "result 2"), 0);
+}
+
+TEST(MissionD02PlayProgram, TheRescuedGoAshoreAreCaredForAndTheProgressWindowWinsTheSameWayTwice) {
+  // About three minutes of play.
+  const missionplay::Run first = missionplay::RunPlay(kMissionD02WinScript, 12000);
+  EXPECT_EQ(first.code, 0);
+  ASSERT_FALSE(first.lines.empty());
+  EXPECT_EQ(first.lines.back(), "PLAY PASSED");
+  const std::vector<std::string> events = missionplay::Events(first);
+  // The fires out, then every injured person cared for, then the win.
+  const std::vector<std::string> order = {"objective M02D_OBJECTIVE_01", "objective M02D_OBJECTIVE_02",
+                                          "objective M02D_OBJECTIVE_02 solved",
+                                          "objective M02D_OBJECTIVE_01 solved", "result 1"};
+  auto at = events.begin();
+  for (const std::string& event : order) {
+    at = std::find(at, events.end(), event);
+    ASSERT_NE(at, events.end()) << event;
+    ++at;
+  }
+  EXPECT_EQ(events.back(), "result 1");
+  EXPECT_EQ(std::count(events.begin(), events.end(), "result 2"), 0);
+  // Each objective's message once: the progress window is opened once, not on every tick.
+  for (const char* message : {"message HINT_M02D_OBJ_01", "message HINT_M02D_OBJ_02"})
+    EXPECT_EQ(std::count(events.begin(), events.end(), message), 1) << message;
+  const missionplay::Run second = missionplay::RunPlay(kMissionD02WinScript, 12000);
+  EXPECT_EQ(second.code, 0);
+  EXPECT_EQ(missionplay::Events(second), events);
 }
 
 }  // namespace
