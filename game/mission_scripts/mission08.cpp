@@ -18,6 +18,7 @@
 #include "game/persons/person.h"
 #include "game/persons/person_role.h"
 #include "game/scene/escene.h"
+#include "game/session/session_host.h"
 #include "game/vehicles/vehicle.h"
 
 namespace {
