@@ -243,9 +243,30 @@ EGenericObject* PlayerShownActor(const std::string& name) {
   return nullptr;
 }
 
-// The actor the words from `from` name: "shown NAME", else a name.
+// "NAME @N": the N-th person, vehicle or other object of the name (in that order, counted from
+// 1 as the scene lists them, hidden ones too); null when there are fewer. A map may give several
+// persons one name (two hooligans the mission looks up by it), and a player clicks either.
+EGenericObject* PlayerNthActor(const std::string& name, const std::string& ordinal) {
+  EScene* scene = EScene::Get();
+  if (scene == nullptr || ordinal.size() < 2 || ordinal[0] != '@') return nullptr;
+  double wanted = 0.0;
+  if (!PlayerNumber(ordinal.substr(1), wanted) || wanted < 1.0 || wanted != static_cast<double>(static_cast<int>(wanted)))
+    return nullptr;
+  int left = static_cast<int>(wanted);
+  for (const ActorRegistry* registry : {&scene->mPersons, &scene->mVehicles, &scene->mObjects}) {
+    for (auto* node = registry->First(); node != nullptr; node = registry->Next(node)) {
+      auto* object = dynamic_cast<EGenericObject*>(node->mValue);
+      if (object != nullptr && object->GetName() == name.c_str() && --left == 0) return object;
+    }
+  }
+  return nullptr;
+}
+
+// The actor the words from `from` name: "shown NAME", "NAME @N", else a name.
 EGenericObject* PlayerNamedOrShown(const std::vector<std::string>& words, size_t from) {
   if (words.size() == from + 2 && words[from] == "shown") return PlayerShownActor(words[from + 1]);
+  if (words.size() >= from + 2 && !words.back().empty() && words.back()[0] == '@')
+    return PlayerNthActor(PlayerJoin(words, from, words.size() - 1), words.back());
   return PlayerNamedActor(PlayerJoin(words, from, words.size()));
 }
 

@@ -326,6 +326,29 @@ TEST_F(MissionPlayerTest, SelectorsFindTheNearestUnitOfTheirKindAndActorConditio
   shownBomb->Hide();
   player = Play("expect actor shown bomb gone\n", 10);
   EXPECT_TRUE(player->HasPassed()) << player->GetFailure();
+  // "NAME @N": the N-th of a name in the scene's order, hidden or not, also as a reference; a
+  // count past the last, zero or not a whole number names nobody.
+  player = Play("select nearest firefighter to bomb @2\n", 10);
+  EXPECT_TRUE(player->HasPassed()) << player->GetFailure();
+  ASSERT_NE(scene_->GetSelection().GetHead(), nullptr);
+  EXPECT_EQ(scene_->GetSelection().GetHead()->mValue, far);
+  player = Play("select nearest firefighter to bomb @1\n", 10);
+  EXPECT_TRUE(player->HasPassed()) << player->GetFailure();
+  ASSERT_NE(scene_->GetSelection().GetHead(), nullptr);
+  EXPECT_EQ(scene_->GetSelection().GetHead()->mValue, near);
+  const Case ordinals[] = {
+      {"expect actor bomb @1 hidden\nexpect actor bomb @2 hidden\n", ""},
+      {"expect actor bomb @3 hidden\n", "line 1: expect actor bomb @3 hidden (no bomb @3)"},
+      {"expect actor bomb @0 hidden\n", "line 1: expect actor bomb @0 hidden (no bomb @0)"},
+      {"expect actor bomb @1.5 hidden\n", "line 1: expect actor bomb @1.5 hidden (no bomb @1.5)"},
+      {"expect actor bomb @ hidden\n", "line 1: expect actor bomb @ hidden (no bomb @)"},
+  };
+  for (const Case& c : ordinals) {
+    SCOPED_TRACE(c.script);
+    player = Play(c.script, 10);
+    EXPECT_TRUE(player->IsDone());
+    EXPECT_EQ(player->GetFailure(), c.failure);
+  }
   for (EPerson* person : {far, near}) person->RemoveAllCommands();
 }
 
