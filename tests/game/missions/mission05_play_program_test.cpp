@@ -2,7 +2,9 @@
 // (play/mission05_start.play) through ZUN_PLAY_SCRIPT: the mission starts from its campaign entry
 // on the harbour in the rain, the intro flies in a cut-scene, the five objectives are listed at
 // its end and the rain fades out; and the mission left to itself (play/mission05_drowned.play):
-// the ship sinks, its crew jumps, the drowning drift into the whirlpool and the mission fails.
+// the ship sinks, its crew jumps, the drowning drift into the whirlpool and the mission fails;
+// and the rescue from the water (play/mission05_rescue.play): the boat fetches every drifting
+// person and the ship's crew and anchors at the boat stage, from near it and from far out.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -47,6 +49,31 @@ TEST(Mission05PlayProgram, LeftToItselfTheShipSinksItsCrewDriftsIntoTheWhirlpool
   EXPECT_TRUE(std::is_sorted(order.begin(), order.end()));
   // Each drowning person is announced at the trigger once: one first hint.
   EXPECT_EQ(std::count(events.begin(), events.end(), "hint HINT_M05_08a"), 1);
+}
+
+TEST(Mission05PlayProgram, TheBoatFetchesEveryoneFromTheWaterBeforeTheWhirlpoolAndAnchorsFromFarOutTheSameWayTwice) {
+  const std::string script = std::string(ZUN_PLAY_DIR) + "/mission05_rescue.play";
+  const missionplay::Run run = missionplay::RunPlay(script, 16000);
+  EXPECT_EQ(run.code, 0);
+  ASSERT_FALSE(run.lines.empty());
+  EXPECT_EQ(run.lines.back(), "PLAY PASSED");
+  const std::vector<std::string> events = missionplay::Events(run);
+  // The persons adrift are all aboard before the crew jumps; the jumpers open the objective again
+  // and their rescue closes it a second time. Nobody reaches the whirlpool.
+  std::vector<size_t> order;
+  for (const char* event : {"objective M05_OBJECTIVE_06 solved", "hint HINT_M05_07", "objective M05_OBJECTIVE_06 unsolved"}) {
+    const auto found = std::find(events.begin(), events.end(), event);
+    ASSERT_NE(found, events.end()) << event;
+    order.push_back(static_cast<size_t>(found - events.begin()));
+  }
+  EXPECT_TRUE(std::is_sorted(order.begin(), order.end()));
+  EXPECT_EQ(std::count(events.begin(), events.end(), "objective M05_OBJECTIVE_06 solved"), 2);
+  EXPECT_EQ(events.back(), "objective M05_OBJECTIVE_06 solved");
+  EXPECT_EQ(std::find(events.begin(), events.end(), "hint HINT_M05_09"), events.end());
+  EXPECT_EQ(std::find(events.begin(), events.end(), "fail TOO_MANY_DIED"), events.end());
+  const missionplay::Run second = missionplay::RunPlay(script, 16000);
+  EXPECT_EQ(second.code, 0);
+  EXPECT_EQ(missionplay::Events(second), events);
 }
 
 }  // namespace
