@@ -5,7 +5,9 @@
 // play/kalen04_cranes.play: the two cranes drive to the debris and free the four trapped persons,
 // which solves objective 1 once with its supervisor message; and play/kalen04_lose.play: the
 // four persons cared for, the magma cut-scene shows the eruption, and with nobody cooling the
-// pool its burning rocks set the trees alight until the fires fail the mission.
+// pool its burning rocks set the trees alight until the fires fail the mission; and
+// play/kalen04_cool.play: the magma phase starts with one trapped person still to be cared for,
+// and the two heat-proof cannon engines cool the pool together until it calms.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -66,6 +68,32 @@ TEST(Kalen04PlayProgram, NobodyCoolingThePoolLetsItsFiresFailTheMissionAfterTheE
   EXPECT_LT(erupted - events.begin(), failed - events.begin());
   EXPECT_EQ(std::count(events.begin(), events.end(), "hint M04_tvkalen_hint09"), 0) << "the pool never calmed";
   EXPECT_EQ(std::count(events.begin(), events.end(), "result 2"), 1);
+}
+
+const std::string kKalen04CoolScript = std::string(ZUN_PLAY_DIR) + "/kalen04_cool.play";
+
+TEST(Kalen04PlayProgram, TheTwoHeatProofEnginesCoolTheEruptedPoolUntilItCalmsTheSameWayTwice) {
+  const missionplay::Run first = missionplay::RunPlay(kKalen04CoolScript, 16000);
+  EXPECT_EQ(first.code, 0);
+  ASSERT_FALSE(first.lines.empty());
+  EXPECT_EQ(first.lines.back(), "PLAY PASSED");
+  const std::vector<std::string> events = missionplay::Events(first);
+  // Objective 1, then the eruption's supervisor message, then the calm pool's hint.
+  const std::vector<std::string> order = {"message M04_tvkalen_superv_obj01", "cutscene on",
+                                          "message M04_tvkalen_superv_obj03", "hint M04_tvkalen_hint09"};
+  auto at = events.begin();
+  for (const std::string& event : order) {
+    at = std::find(at, events.end(), event);
+    ASSERT_NE(at, events.end()) << event;
+    ++at;
+  }
+  // Objective 2 stays open for the fourth person, whose care is still to come in the magma phase.
+  EXPECT_EQ(std::count(events.begin(), events.end(), "objective MX04_OBJECTIVE_02 solved"), 0);
+  EXPECT_EQ(std::count_if(events.begin(), events.end(), [](const std::string& e) { return e.rfind("fail ", 0) == 0; }),
+            0);
+  const missionplay::Run second = missionplay::RunPlay(kKalen04CoolScript, 16000);
+  EXPECT_EQ(second.code, 0);
+  EXPECT_EQ(second.lines, first.lines);
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "baselib/archive.h"
@@ -1152,6 +1153,66 @@ TEST_F(Kalen04MagmaTest, TheEruptionOpensTheCrackStartsItsTimersAndItsListsComeU
   ASSERT_NE(Ambient(), nullptr);
   EXPECT_FALSE(ambient->IsHidden());
   EXPECT_EQ(Ambient()->mSoundName.ToNarrow(), BLString("magmapool_hot.wav"));
+}
+
+}  // namespace
+
+// The shipped drilling site and its tuning must leave the player a way to win.
+namespace {
+
+std::string Kalen04Shipped(const std::string& relative) {
+  return testsupport::ReadBytes(std::string(ZUN_SOURCE_DIR) + "/" + relative);
+}
+
+// The value of `attribute="..."` in the text, or "" when it is not there.
+std::string Kalen04Attribute(const std::string& text, const std::string& attribute) {
+  const std::string key = attribute + "=\"";
+  const size_t at = text.find(key);
+  if (at == std::string::npos) return "";
+  const size_t from = at + key.size();
+  return text.substr(from, text.find('"', from) - from);
+}
+
+int Kalen04TuningInt(const std::string& tuning, const std::string& key) {
+  const size_t at = tuning.find("<" + key + " ");
+  if (at == std::string::npos) return -1;
+  return std::stoi(Kalen04Attribute(tuning.substr(at, tuning.find('>', at) - at), "value"));
+}
+
+// The map's object lines, each with its prototype path below media/.
+std::vector<std::pair<std::string, std::string>> Kalen04MapObjects(const std::string& map) {
+  std::vector<std::pair<std::string, std::string>> objects;
+  for (size_t at = map.find("<Object "); at != std::string::npos; at = map.find("<Object ", at + 1)) {
+    const std::string line = map.substr(at, map.find('>', at) - at);
+    std::string prototype = Kalen04Attribute(line, "prototype");
+    if (prototype.rfind("mod:", 0) == 0) prototype = prototype.substr(4);
+    objects.emplace_back(Kalen04Attribute(line, "name"), prototype);
+  }
+  return objects;
+}
+
+TEST(Kalen04Data, TheShippedSiteHasTwoHeatProofCoolersAndLeavesTheLastTrappedPersonAndTheFiresWinnable) {
+  const std::string map = Kalen04Shipped("tools/maps/missions/missionzkq_04.xml");
+  const std::string tuning = Kalen04Shipped("media/Tables/missions/missionzkq_04.xml");
+  int coolers = 0;
+  int magmaObjects = 0;
+  for (const auto& [name, prototype] : Kalen04MapObjects(map)) {
+    if (name == "obj_magma") ++magmaObjects;
+    // A squad engine that the pool never hurts and that takes the cool command.
+    if (name.rfind("squad_", 0) != 0 || prototype.find("Vehicles/") == std::string::npos) continue;
+    const std::string text = Kalen04Shipped("media/" + prototype);
+    const int type = std::stoi(Kalen04Attribute(text, "TaskType"));
+    const bool heatProof = type == 9 || type == 11 || type == 201 || type == 411;
+    if (heatProof && text.find("<command name=\"Cool\" />") != std::string::npos) ++coolers;
+  }
+  EXPECT_GE(coolers, 2) << "only two units cooling together calm the pool, and others burn in its zone";
+  // The magma phase must start while a trapped person is still to be cared for: objective 2's
+  // progress step counts only when it is solved during the magma phase.
+  const int trapped = Kalen04TuningInt(tuning, "NumBlockedPersons") + 1;
+  EXPECT_LT(Kalen04TuningInt(tuning, "NumTransportPersonsToStartMagmapool"), trapped);
+  // The rocks all catch fire in the pool's first tick; they alone must not reach the fire limit.
+  ASSERT_GT(magmaObjects, 0);
+  EXPECT_LT(magmaObjects, Kalen04TuningInt(tuning, "FailMaxBurning"));
 }
 
 }  // namespace
