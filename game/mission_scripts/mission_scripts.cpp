@@ -12,6 +12,7 @@
 #include "game/mission_scripts/mission06.h"
 #include "game/mission_scripts/mission07.h"
 #include "game/mission_scripts/mission08.h"
+#include "game/mission_scripts/mission09.h"
 #include "game/mission_scripts/mission_kalen01.h"
 #include "game/mission_scripts/mission_kalen02.h"
 #include "game/mission_scripts/mission_kalen03.h"
@@ -31,6 +32,7 @@ EMission* MakeMission05() { return new EMission05(); }
 EMission* MakeMission06() { return new EMission06(); }
 EMission* MakeMission07() { return new EMission07(); }
 EMission* MakeMission08() { return new EMission08(); }
+EMission* MakeMission09() { return new EMission09(); }
 EMission* MakeTutorialMission() { return new EMissionTutorial(); }
 EMission* MakeMissionKalen01() { return new EMissionKalen01(); }
 EMission* MakeMissionKalen02() { return new EMissionKalen02(); }
@@ -52,6 +54,7 @@ void RegisterMissionScripts() {
   RegisterMissionCreator(EMission06::kMissionNumber, &MakeMission06);
   RegisterMissionCreator(EMission07::kMissionNumber, &MakeMission07);
   RegisterMissionCreator(EMission08::kMissionNumber, &MakeMission08);
+  RegisterMissionCreator(EMission09::kMissionNumber, &MakeMission09);
   RegisterMissionCreator(EMissionTutorial::kMissionNumber, &MakeTutorialMission);
   RegisterMissionCreator(EMissionKalen01::kMissionNumber, &MakeMissionKalen01);
   RegisterMissionCreator(EMissionKalen02::kMissionNumber, &MakeMissionKalen02);

@@ -895,6 +895,7 @@ const ShippedMap kShippedMaps[] = {
     {"missions/mission06.xml", 6},
     {"missions/mission07.xml", 7},
     {"missions/mission08.xml", 8},
+    {"missions/mission09.xml", 9},
 };
 
 // The engines that stand on a map as props beside the firefighters the map places for them: no

@@ -1,0 +1,38 @@
+// The program itself, headless with one tick a frame, plays the ninth campaign mission's start
+// from its campaign entry (play/mission09_start.play): the rain starts at 0.2, the intro flies
+// in a cut-scene, and at its end the crew jumps from the ship, the crew's objective appears and
+// the cloud routes run; two runs of the same play give the same transcript.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "tests/game/missions/mission_play_run.h"
+
+namespace {
+
+TEST(Mission09PlayProgram, TheRainStartsTheIntroFliesTheCrewJumpsAndTheCloudsComeTheSameWayTwice) {
+  const std::string script = std::string(ZUN_PLAY_DIR) + "/mission09_start.play";
+  std::vector<std::string> transcripts[2];
+  for (std::vector<std::string>& events : transcripts) {
+    const missionplay::Run run = missionplay::RunPlay(script);
+    EXPECT_EQ(run.code, 0);
+    ASSERT_FALSE(run.lines.empty());
+    EXPECT_EQ(run.lines.back(), "PLAY PASSED");
+    events = missionplay::Events(run);
+    const auto on = std::find(events.begin(), events.end(), "cutscene on");
+    const auto off = std::find(events.begin(), events.end(), "cutscene off");
+    const auto crew = std::find(events.begin(), events.end(), "objective M09_OBJECTIVE_03");
+    ASSERT_NE(on, events.end());
+    ASSERT_NE(off, events.end());
+    ASSERT_NE(crew, events.end());
+    EXPECT_LT(on - events.begin(), off - events.begin());
+    EXPECT_LE(off - events.begin(), crew - events.begin());
+    // The intro's end announces the new unit.
+    EXPECT_NE(std::find(events.begin(), events.end(), "hint HINT_M09_NEW_UNIT_01"), events.end());
+  }
+  EXPECT_EQ(transcripts[0], transcripts[1]);
+}
+
+}  // namespace
