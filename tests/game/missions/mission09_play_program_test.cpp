@@ -27,8 +27,9 @@ TEST(Mission09PlayProgram, TheRainStartsTheIntroFliesTheCrewJumpsAndTheCloudsCom
     ASSERT_NE(on, events.end());
     ASSERT_NE(off, events.end());
     ASSERT_NE(crew, events.end());
-    EXPECT_LT(on - events.begin(), off - events.begin());
-    EXPECT_LE(off - events.begin(), crew - events.begin());
+    // The flight's end lists the crew's objective; the cinema bars slide out after it.
+    EXPECT_LT(on - events.begin(), crew - events.begin());
+    EXPECT_LT(crew - events.begin(), off - events.begin());
     // The intro's end announces the new unit.
     EXPECT_NE(std::find(events.begin(), events.end(), "hint HINT_M09_NEW_UNIT_01"), events.end());
   }
