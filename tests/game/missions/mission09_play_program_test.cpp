@@ -1,7 +1,9 @@
 // The program itself, headless with one tick a frame, plays the ninth campaign mission's start
 // from its campaign entry (play/mission09_start.play): the rain starts at 0.2, the intro flies
 // in a cut-scene, and at its end the crew jumps from the ship, the crew's objective appears and
-// the cloud routes run; two runs of the same play give the same transcript.
+// the cloud routes run; and its loss (play/mission09_lose.play): units walk into the first cloud
+// until 25 persons are contaminated and the radiation is out of control. Two runs of the same
+// play give the same transcript.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -32,6 +34,25 @@ TEST(Mission09PlayProgram, TheRainStartsTheIntroFliesTheCrewJumpsAndTheCloudsCom
     EXPECT_LT(crew - events.begin(), off - events.begin());
     // The intro's end announces the new unit.
     EXPECT_NE(std::find(events.begin(), events.end(), "hint HINT_M09_NEW_UNIT_01"), events.end());
+  }
+  EXPECT_EQ(transcripts[0], transcripts[1]);
+}
+
+TEST(Mission09PlayProgram, UnitsWalkedIntoTheCloudsAreContaminatedUntilTheRadiationIsOutOfControlTheSameWayTwice) {
+  const std::string script = std::string(ZUN_PLAY_DIR) + "/mission09_lose.play";
+  std::vector<std::string> transcripts[2];
+  for (std::vector<std::string>& events : transcripts) {
+    const missionplay::Run run = missionplay::RunPlay(script);
+    EXPECT_EQ(run.code, 0);
+    ASSERT_FALSE(run.lines.empty());
+    EXPECT_EQ(run.lines.back(), "PLAY PASSED");
+    events = missionplay::Events(run);
+    ASSERT_GE(events.size(), 2u);
+    EXPECT_EQ(events[events.size() - 2], "result 2");
+    EXPECT_EQ(events.back(), "fail RADIATION_OUT_OF_CONTROL");
+    // The decontamination objective came with the first contamination, the squad's hint once.
+    for (const char* line : {"objective M09_OBJECTIVE_02", "message HINT_M09_09", "hint HINT_M09_05", "hint HINT_M09_06"})
+      EXPECT_EQ(std::count(events.begin(), events.end(), line), 1) << line;
   }
   EXPECT_EQ(transcripts[0], transcripts[1]);
 }
