@@ -63,7 +63,7 @@ TEST(CampaignProgram, TheMissionCommandStartsCampaignMissionOne) {
   EXPECT_LT(start, map) << "the mission's map was not loaded";
   EXPECT_LT(map, static_cast<ptrdiff_t>(log.size()));
   EXPECT_EQ(LineAt(log, "?Not a map file"), static_cast<ptrdiff_t>(log.size()));
-  EXPECT_LT(LineAt(log, "Campaign: 16 entries loaded"), start);
+  EXPECT_LT(LineAt(log, "Campaign: 17 entries loaded"), start);
 }
 
 }  // namespace
