@@ -814,6 +814,82 @@ TEST_F(Mission09Test, TheFirstFireSendsTheBrandVehiclesOncePerMissionObject) {
   testsupport::RemoveTree(folder);
 }
 
+TEST_F(Mission09Test, TheTimedHintsPlayOnlyWhileTheirTaskIsUndone) {
+  struct Case {
+    const char* timer;
+    const char* hint;
+    bool EMission09::State::*done;
+  };
+  const Case cases[] = {
+      {"Hint08Time", "HINT_M09_08", &EMission09::State::someoneDecontaminated},
+      {"Hint11Time", "HINT_M09_11", &EMission09::State::boatPicked},
+      {"NoInjuredDockworkerThreaded_Time", "HINT_M09_12", &EMission09::State::civilianTreated},
+      {"NoExtinguishCommandGiven_Time", "HINT_M09_13", &EMission09::State::extinguishGiven},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.timer);
+    NewScene();
+    HarbourMission09* mission = Start();
+    mission->OnTimer(c.timer, 1.0f);
+    EXPECT_EQ(Count(c.hint), 1u);
+    mission->GetState().*c.done = true;
+    mission->OnTimer(c.timer, 1.0f);
+    EXPECT_EQ(Count(c.hint), 1u) << "done: no hint";
+  }
+  HarbourMission09* mission = Start();
+  mission->OnTimer("hint04time", 10.0f);
+  EXPECT_EQ(Count("HINT_M09_04"), 1u) << "names compare ignoring case";
+}
+
+TEST_F(Mission09Test, LeadersTreatmentTransportAndTheBurningHousesFollowTheirRules) {
+  EPerson* member = AddPerson("civil5", PRT_CIVILIAN);
+  EPerson* other = AddPerson("civil5", PRT_CIVILIAN);
+  EPerson* patient = AddPerson("docker", PRT_CIVILIAN);
+  EVehicle* itw = AddVehicle("ITW", EMission09::kIntensiveCareType, 0, 1);
+  EVehicle* rtw = AddVehicle("RTW", 24, 0, 1);
+  NamedUnit* house = MissionFixture::AddUnit(AK_HOUSE, "unfallhouse", 0.0f, 0.0f);
+  NamedUnit* shed = MissionFixture::AddUnit(AK_HOUSE, "shed", 0.0f, 0.0f);
+  HarbourMission09* mission = Start();
+  EMission09::State& s = mission->GetState();
+
+  // Led away by a unit, a person leaves his group; following nobody (0) changes nothing.
+  mission->OnPersonFollow(member, 0);
+  EXPECT_EQ(s.civilGroups[5].size(), 2u);
+  mission->OnPersonFollow(member, -1);
+  EXPECT_EQ(s.civilGroups[5], std::vector<int32_t>{other->GetId()});
+
+  // The treatment of an injured civilian counts only in the truck phase.
+  patient->Injure(0, true, -1);
+  EActionInfo treat = Info(nullptr, patient->GetId());
+  mission->OnActionEnd("EActionTreatPerson", &treat);
+  EXPECT_FALSE(s.civilianTreated);
+  s.truckPhase = true;
+  mission->OnActionEnd("EActionTreatPerson", &treat);
+  EXPECT_TRUE(s.civilianTreated);
+
+  // The intensive-care ambulance goes home with the last injured; another ambulance stays.
+  mission->SetCounter("Injured Persons", 1);
+  mission->OnPersonTransported(itw, patient);
+  EXPECT_FALSE(itw->HasAction("EActionReturnToBase")) << "someone is still injured";
+  mission->SetCounter("Injured Persons", 0);
+  mission->OnPersonTransported(rtw, patient);
+  EXPECT_FALSE(rtw->HasAction("EActionReturnToBase"));
+  mission->OnPersonTransported(itw, patient);
+  EXPECT_TRUE(itw->HasAction("EActionReturnToBase"));
+
+  // Any object may burn out; the burning houses bring their hints once, one a tick.
+  EXPECT_TRUE(mission->IsDestructionAllowed(house));
+  EXPECT_TRUE(mission->IsDestructionAllowed(shed));
+  mission->SetCounter("Burning Houses", 9);
+  mission->Tick();
+  EXPECT_EQ(Count("HINT_M09_15"), 1u);
+  EXPECT_EQ(Count("HINT_M09_16"), 0u);
+  mission->Tick();
+  mission->Tick();
+  EXPECT_EQ(Count("HINT_M09_15"), 1u);
+  EXPECT_EQ(Count("HINT_M09_16"), 1u);
+}
+
 // --- Save data -------------------------------------------------------------------------------------
 
 TEST_F(Mission09Test, ASaveLoadsAndSavesAgainToTheSameBytesAndBadCountsFail) {
