@@ -1,9 +1,11 @@
 // The program itself, headless with one tick a frame, plays the ninth campaign mission's start
 // from its campaign entry (play/mission09_start.play): the rain starts at 0.2, the intro flies
 // in a cut-scene, and at its end the crew jumps from the ship, the crew's objective appears and
-// the cloud routes run; and its loss (play/mission09_lose.play): units walk into the first cloud
-// until 25 persons are contaminated and the radiation is out of control. Two runs of the same
-// play give the same transcript.
+// the cloud routes run; its truck accident (play/mission09_truck.play): a cloud reaches the truck,
+// the camera follows it into the house, and the crash's fires and injured bring their objectives;
+// and its loss (play/mission09_lose.play): units walk into the first cloud until 25 persons are
+// contaminated and the radiation is out of control. Two runs of the same play give the same
+// transcript.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -34,6 +36,28 @@ TEST(Mission09PlayProgram, TheRainStartsTheIntroFliesTheCrewJumpsAndTheCloudsCom
     EXPECT_LT(crew - events.begin(), off - events.begin());
     // The intro's end announces the new unit.
     EXPECT_NE(std::find(events.begin(), events.end(), "hint HINT_M09_NEW_UNIT_01"), events.end());
+  }
+  EXPECT_EQ(transcripts[0], transcripts[1]);
+}
+
+TEST(Mission09PlayProgram, ACloudSetsTheTruckOffIntoTheHouseAndItsFiresAndInjuredBringTheirObjectivesTheSameWayTwice) {
+  const std::string script = std::string(ZUN_PLAY_DIR) + "/mission09_truck.play";
+  std::vector<std::string> transcripts[2];
+  for (std::vector<std::string>& events : transcripts) {
+    const missionplay::Run run = missionplay::RunPlay(script);
+    EXPECT_EQ(run.code, 0);
+    ASSERT_FALSE(run.lines.empty());
+    EXPECT_EQ(run.lines.back(), "PLAY PASSED");
+    events = missionplay::Events(run);
+    std::vector<size_t> order;
+    for (const char* line : {"objective M09_OBJECTIVE_03", "objective M09_OBJECTIVE_05", "message HINT_M09_OBJ_03",
+                             "objective M09_OBJECTIVE_04"}) {
+      const auto found = std::find(events.begin(), events.end(), line);
+      ASSERT_NE(found, events.end()) << line;
+      order.push_back(static_cast<size_t>(found - events.begin()));
+    }
+    EXPECT_TRUE(std::is_sorted(order.begin(), order.end()));
+    EXPECT_EQ(std::count(events.begin(), events.end(), "cutscene on"), 2) << "the intro and the truck";
   }
   EXPECT_EQ(transcripts[0], transcripts[1]);
 }
