@@ -2,7 +2,9 @@
 // from its campaign entry (play/mission09_start.play): the rain starts at 0.2, the intro flies
 // in a cut-scene, and at its end the crew jumps from the ship, the crew's objective appears and
 // the cloud routes run; the crew's rescue (play/mission09_boats.play): the boat fishes the three
-// of them out of the water and lands them, which solves the crew's objective; its truck accident (play/mission09_truck.play): a cloud reaches the truck,
+// of them out of the water and lands them, which solves the crew's objective; a decontamination
+// (play/mission09_decon.play): a contaminated firefighter boards the decontamination unit and
+// the objective counts him; its truck accident (play/mission09_truck.play): a cloud reaches the truck,
 // the camera follows it into the house, and the crash's fires and injured bring their objectives;
 // and its loss (play/mission09_lose.play): units walk into the first cloud until 25 persons are
 // contaminated and the radiation is out of control. Two runs of the same play give the same
@@ -53,6 +55,22 @@ TEST(Mission09PlayProgram, TheBoatLandsTheWholeCrewAndSolvesItsObjectiveTheSameW
     EXPECT_EQ(std::count(events.begin(), events.end(), "objective M09_OBJECTIVE_03 solved"), 1);
     EXPECT_EQ(std::count(events.begin(), events.end(), "message HINT_M09_OBJ_02b"), 1);
     EXPECT_EQ(std::count(events.begin(), events.end(), "hint HINT_M09_11"), 0) << "a boat picked someone up";
+  }
+  EXPECT_EQ(transcripts[0], transcripts[1]);
+}
+
+TEST(Mission09PlayProgram, AContaminatedFirefighterLeavesTheDecontaminationUnitCleanTheSameWayTwice) {
+  const std::string script = std::string(ZUN_PLAY_DIR) + "/mission09_decon.play";
+  std::vector<std::string> transcripts[2];
+  for (std::vector<std::string>& events : transcripts) {
+    const missionplay::Run run = missionplay::RunPlay(script, 16000);
+    EXPECT_EQ(run.code, 0);
+    ASSERT_FALSE(run.lines.empty());
+    EXPECT_EQ(run.lines.back(), "PLAY PASSED");
+    events = missionplay::Events(run);
+    const auto squad = std::find(events.begin(), events.end(), "message HINT_M09_09");
+    ASSERT_NE(squad, events.end());
+    EXPECT_EQ(std::count(events.begin(), events.end(), "hint HINT_M09_08"), 0);
   }
   EXPECT_EQ(transcripts[0], transcripts[1]);
 }
