@@ -93,6 +93,11 @@ TEST(Mission09PlayProgram, ACloudSetsTheTruckOffIntoTheHouseAndItsFiresAndInjure
     }
     EXPECT_TRUE(std::is_sorted(order.begin(), order.end()));
     EXPECT_EQ(std::count(events.begin(), events.end(), "cutscene on"), 2) << "the intro and the truck";
+    const auto routes = std::find(events.begin(), events.end(), "hint HINT_M09_03");
+    const auto clear = std::find(events.begin(), events.end(), "hint HINT_M09_04");
+    ASSERT_NE(routes, events.end());
+    ASSERT_NE(clear, events.end());
+    EXPECT_LT(routes - events.begin(), clear - events.begin()) << "the all-clear comes after the routes end";
   }
   EXPECT_EQ(transcripts[0], transcripts[1]);
 }
