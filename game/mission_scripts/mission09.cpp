@@ -28,15 +28,16 @@ namespace m09names = mission09;
 constexpr int kMission09SmallestBoat = 8;
 constexpr int kMission09SmallestGroup = 8;
 
-// The decimal number at the front of the text, or -1 when it starts with no digit. Stops before
-// a number too large for a group or a segment.
-int Mission09LeadingNumber(const char16_t* text, size_t& used) {
-  used = 0;
-  if (text == nullptr) return -1;
+// The group number of a civil group member's name ("civil" and a number), or -1 for a name
+// without one; a number too large for a group is none.
+int Mission09CivilGroup(const char16_t* name) {
+  if (!mission_names::HasPrefix(name, mission09::kPartCivil)) return -1;
+  const char16_t* digits = name + mission09::kPartCivil.length;
   int value = 0;
-  while (text[used] >= u'0' && text[used] <= u'9') {
+  size_t used = 0;
+  while (digits[used] >= u'0' && digits[used] <= u'9') {
     if (value > 100000) return -1;
-    value = value * 10 + static_cast<int>(text[used] - u'0');
+    value = value * 10 + static_cast<int>(digits[used] - u'0');
     ++used;
   }
   return used == 0 ? -1 : value;
@@ -249,9 +250,8 @@ void EMission09::ScanMap() {
       s.victim2 = person->GetId();
     } else if (person->GetRoleType() == PRT_SQUAD) {
       continue;
-    } else if (size_t used = 0; mission_names::HasPrefix(name, m09names::kPartCivil) &&
-                                Mission09LeadingNumber(name + m09names::kPartCivil.length, used) >= 0) {
-      s.civilGroups[Mission09LeadingNumber(name + m09names::kPartCivil.length, used)].push_back(person->GetId());
+    } else if (const int group = Mission09CivilGroup(name); group >= 0) {
+      s.civilGroups[group].push_back(person->GetId());
     } else {
       person->mMessagePool = BLString("M09MsgGroup");
       person->mUseDefaultMessagePool = false;
