@@ -4071,7 +4071,7 @@ bool WriteSwayingTree(const std::string& path) {
 
 // The cable car over the lake ("Vehicles/Civil/m03d_tram01b", and "m03d_tram_01d" with its door
 // cut open): a red cabin 420 long hanging 900 above its place from a hanger and its wheel, with
-// one morph target that drops it onto the water tilted. Its clips "dooropensway" and
+// one morph target that drops it into the water, tipped over to its side. Its clips "dooropensway" and
 // "doorclosedsway" swing it a little (2 s), "dooropenfall" and "doorclosedfall" drop it (1.5 s)
 // and end in the water.
 bool WriteCableCar(const std::string& path, const char* name, bool doorOpen) {
@@ -4097,10 +4097,12 @@ bool WriteCableCar(const std::string& path, const char* name, bool doorOpen) {
     if (mesh.positions.empty()) continue;
     std::vector<float> offsets;
     for (std::size_t i = 0; i + 2 < mesh.positions.size(); i += 3) {
-      // Dropped by 820, half into the water, and tilted: the higher a point, the further it
-      // leans forward.
+      // Dropped by 1020, so that its floor sinks below the water, and tipped over to its side
+      // (+x, across the view from the lake's shore): the higher a point, the further it leans
+      // and the less it rises. The mesh is in glTF axes (x is the game's y, y its height, z its
+      // x).
       const float height = mesh.positions[i + 1] - 900.0f;
-      offsets.insert(offsets.end(), {height * 0.35f, -820.0f - height * 0.1f, 0.0f});
+      offsets.insert(offsets.end(), {0.0f, -1020.0f - height * 0.25f, height * 0.6f});
     }
     json primitive = mesh.Primitive(w, material, false);
     const int target = w.AddAccessor(offsets.data(), offsets.size() / 3, kFloat, "VEC3", 12, kArrayBuffer, true, 3);

@@ -1,7 +1,8 @@
 // The data the mission services name: every text id the mission sources name is in one of the
 // string tables that metastrings.xml loads, every mission soundtrack is in the music player's
 // soundtrack file with pieces the sound tool makes, and every drowning person a mission map
-// places is in water a diver can swim in.
+// places is in water a diver can swim in; an ambulance sent home leaves the map and comes back;
+// and on the extended edition's maps every squad person offered "Lift" can carry a patient.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -10,6 +11,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -198,7 +200,8 @@ TEST(MissionData, AnAmbulanceSentHomeLeavesTheMapAndComesBack) {
   static const std::regex kWayOut(
       R"re(<(?:Actor kind="StartEntrypoint" name="[^"]*"|EntryExit exit="1" medium="0") x="(-?[0-9.]+)" y="(-?[0-9.]+)")re");
   static const std::regex kAmbulance(R"re(<Object prototype="mod:Prototypes/Vehicles/Ambulance/rtw\.zqp"[^>]*>)re");
-  for (const char* map : {"mission01.xml", "mission03.xml", "missionzkq_01.xml", "missionzkq_03.xml"}) {
+  for (const char* map : {"mission01.xml", "mission03.xml", "missionzkq_01.xml", "missionzkq_03.xml",
+                          "missiond01.xml", "missiond03.xml"}) {
     const std::string text = MissionDataText(kMissionDataSource / "tools" / "maps" / "missions" / map);
     ASSERT_FALSE(text.empty()) << map;
     std::smatch inner;
@@ -234,3 +237,60 @@ TEST(MissionData, AnAmbulanceSentHomeLeavesTheMapAndComesBack) {
 }
 
 }  // namespace
+
+namespace {
+
+// The animations and commands of a person's prototype file, by name.
+struct MissionDataPersonKind {
+  std::set<std::string> animations;
+  std::set<std::string> commands;
+};
+
+MissionDataPersonKind MissionDataPrototypeKind(const std::string& prototype) {
+  const std::string text = MissionDataText(kMissionDataSource / "media" / prototype);
+  MissionDataPersonKind kind;
+  kind.animations = MissionDataMatches(text, std::regex(R"re(<animation name="([^"]+)")re"));
+  kind.commands = MissionDataMatches(text, std::regex(R"re(<command name="([^"]+)")re"));
+  return kind;
+}
+
+// A lifter carries a patient by one of its lifting animations (a firefighter's "getinjuredup",
+// a paramedic team's stretcher, "paramedicput") or as a diver; a lifter with none of them keeps
+// its lift running for ever and the patient lies where he is.
+bool MissionDataCanLift(const MissionDataPersonKind& kind) {
+  return kind.animations.count("getinjuredup") > 0 || kind.animations.count("paramedicput") > 0 ||
+         kind.commands.count("Dive") > 0;
+}
+
+}  // namespace
+
+// The extended edition's maps give the player units that do what their buttons offer: every
+// squad person with the command "Lift" can carry a patient, so the paramedics there are teams
+// with their stretcher, not the single paramedics an injured team splits into.
+TEST(MissionData, EverySquadPersonOfTheExtendedMissionsThatOffersLiftCanLift) {
+  static const std::regex kSquadPerson(
+      R"re(<Object prototype="mod:(Prototypes/Persons/Squad/[^"]+)" name="([^"]*)")re");
+  for (const char* map : {"missiond01.xml", "missiond02.xml", "missiond03.xml"}) {
+    const std::string text = MissionDataText(kMissionDataSource / "tools" / "maps" / "missions" / map);
+    ASSERT_FALSE(text.empty()) << map;
+    size_t lifters = 0;
+    for (auto it = std::sregex_iterator(text.begin(), text.end(), kSquadPerson); it != std::sregex_iterator(); ++it) {
+      const MissionDataPersonKind kind = MissionDataPrototypeKind((*it)[1].str());
+      ASSERT_FALSE(kind.animations.empty()) << map << ": " << (*it)[1].str() << " has no animations";
+      if (kind.commands.count("Lift") == 0) continue;
+      ++lifters;
+      EXPECT_TRUE(MissionDataCanLift(kind)) << map << ": " << (*it)[2].str() << " (" << (*it)[1].str()
+                                            << ") is offered Lift but cannot carry anyone";
+    }
+    EXPECT_GE(lifters, 1u) << map << " gives the player nobody to carry the injured";
+  }
+  // The rule on the squad's own prototypes: the single paramedic cannot lift, the others can.
+  const std::pair<const char*, bool> prototypes[] = {
+      {"Prototypes/Persons/Squad/paramedics01_single.zqp", false},
+      {"Prototypes/Persons/Squad/paramedics01.zqp", true},
+      {"Prototypes/Persons/Squad/diver01.zqp", true},
+      {"Prototypes/Persons/Squad/ff03.zqp", true},
+  };
+  for (const auto& [prototype, lifts] : prototypes)
+    EXPECT_EQ(MissionDataCanLift(MissionDataPrototypeKind(prototype)), lifts) << prototype;
+}

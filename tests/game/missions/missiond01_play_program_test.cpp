@@ -4,7 +4,9 @@
 // and the mission fails with that reason, the fire hints having played once each. Its terminals
 // (play/missiond01_terminals.play): the engineers use the three terminals and solve the fourth
 // objective. Its fires (play/missiond01_fires.play): the fire engine driven up to the storage
-// houses puts them out before they reach the limit and solves the second objective.
+// houses puts them out before they reach the limit and solves the second objective. Its win
+// (play/missiond01_win.play): fires, terminals, decontamination and the injured, then the progress
+// window's Continue, twice the same way.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -73,6 +75,45 @@ TEST(MissionD01PlayProgram, TheFireEngineDrivenToTheStorageHousesPutsTheirFiresO
   EXPECT_EQ(std::count(events.begin(), events.end(), "result 2"), 0);
   // The fires never spread as far as the hint of the fire getting out of control.
   EXPECT_EQ(std::count(events.begin(), events.end(), "hint HINT_M01D_11"), 0);
+}
+
+}  // namespace
+
+namespace {
+
+const std::string kMissionD01WinScript = std::string(ZUN_PLAY_DIR) + "/missiond01_win.play";
+
+TEST(MissionD01PlayProgram, APlayerSolvesTheFourObjectivesAndTheProgressWindowWinsTheSameWayTwice) {
+  // Some six and a half minutes of play.
+  const missionplay::Run first = missionplay::RunPlay(kMissionD01WinScript, 12000);
+  EXPECT_EQ(first.code, 0);
+  ASSERT_FALSE(first.lines.empty());
+  EXPECT_EQ(first.lines.back(), "PLAY PASSED");
+  const std::vector<std::string> events = missionplay::Events(first);
+  ASSERT_FALSE(events.empty());
+  // Each objective is solved once, the win comes after all four and is the last event.
+  const auto won = std::find(events.begin(), events.end(), "result 1");
+  ASSERT_NE(won, events.end());
+  EXPECT_EQ(events.back(), "result 1");
+  for (const char* solved : {"objective M01D_OBJECTIVE_01 solved", "objective M01D_OBJECTIVE_02 solved",
+                             "objective M01D_OBJECTIVE_03 solved", "objective M01D_OBJECTIVE_04 solved"}) {
+    EXPECT_EQ(std::count(events.begin(), events.end(), solved), 1) << solved;
+    EXPECT_LT(std::find(events.begin(), events.end(), solved), won) << solved;
+  }
+  for (const char* message : {"message HINT_M01D_OBJ_01A", "message HINT_M01D_OBJ_02", "message HINT_M01D_OBJ_03A",
+                              "message HINT_M01D_OBJ_04"})
+    EXPECT_EQ(std::count(events.begin(), events.end(), message), 1) << message;
+  // No terminal, laboratory or unit was lost, nobody of the squad got hurt, nobody died.
+  for (const char* hint : {"hint HINT_M01D_00", "hint HINT_M01D_03", "hint HINT_M01D_06", "hint HINT_M01D_09",
+                           "hint HINT_M01D_17", "hint HINT_M01D_18", "result 2"})
+    EXPECT_EQ(std::find(events.begin(), events.end(), hint), events.end()) << hint;
+  EXPECT_EQ(std::count_if(events.begin(), events.end(), [](const std::string& e) { return e.rfind("fail ", 0) == 0; }), 0);
+  // A second run goes the same way. Its clock is not compared: when the fire engine's cannon
+  // puts the last storage house out varies by some tenths of a second from run to run.
+  const missionplay::Run second = missionplay::RunPlay(kMissionD01WinScript, 12000);
+  EXPECT_EQ(second.code, 0);
+  EXPECT_EQ(missionplay::Events(second), events);
+  EXPECT_EQ(second.lines.back(), first.lines.back());
 }
 
 }  // namespace
