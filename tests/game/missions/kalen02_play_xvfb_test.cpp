@@ -2,7 +2,7 @@
 // play/kalen02_clouds_shot.play: the fires put out bring the gas fountain's scenes, its clouds
 // drift south along their paths, and with the camera over the second cloud the picture "clouds"
 // is taken. The middle of the picture shows the yellow-green gas spreading over the grass; the
-// valley away from the clouds, at the picture's edges, has next to none of it.
+// meadow away from the clouds, at the picture's lower left, has next to none of it.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -13,10 +13,9 @@
 
 namespace kalen02_play_xvfb_test {
 
-// The gas: pale yellow-green, brighter and yellower than the meadow's grass under it.
-bool Gas(const eng::Color& c) {
-  return c.g >= 120 && c.r >= 100 && c.r * 10 >= c.g * 7 && c.g > c.b + 50 && c.r > c.b + 40;
-}
+// The gas: yellow-green, its red nearly as strong as its green, which the meadow's grass under
+// it (green well above red) is not.
+bool Gas(const eng::Color& c) { return c.g >= 140 && c.r * 10 >= c.g * 8 && c.g > c.b + 60 && c.r > c.b + 60; }
 
 struct Share {
   int pixels = 0;
@@ -46,10 +45,14 @@ TEST(Kalen02PlayWindow, TheCloudsShotShowsGasDriftingOverTheValley) {
   const eng::Image clouds = apptest::ReadPlayPicture(output / "clouds.png");
   ASSERT_GT(clouds.GetWidth(), 0);
   ASSERT_GT(clouds.GetHeight(), 0);
-  // The cloud the camera is over fills the middle of the picture.
+  // The cloud the camera is over lies in the middle of the picture.
   const Share middle = Look(clouds, 0.35f, 0.65f, 0.35f, 0.65f);
-  EXPECT_GT(middle.gas * 4, middle.pixels) << "no gas in the middle of the picture (" << middle.gas << " of "
+  EXPECT_GT(middle.gas * 8, middle.pixels) << "no gas in the middle of the picture (" << middle.gas << " of "
                                            << middle.pixels << " pixels)";
+  // The meadow away from it, above the unit buttons at the lower left, is grass.
+  const Share meadow = Look(clouds, 0.02f, 0.28f, 0.75f, 0.92f);
+  EXPECT_LT(meadow.gas * 40, meadow.pixels) << "the meadow away from the cloud looks like gas (" << meadow.gas << " of "
+                                            << meadow.pixels << " pixels)";
 }
 
 }  // namespace kalen02_play_xvfb_test
