@@ -4,7 +4,9 @@
 // plays to its end, after which both objectives are there; and its loss (play/kalen01_lose.play),
 // where the platform is left burning until its time runs out; and its first part played through
 // (play/kalen01_rescue.play): the fires put out, the ship's crew brought ashore by the diver, the
-// hotel's scene and the first patient carried into the ambulance in part two.
+// hotel's scene and the first patient carried into the ambulance in part two; and its win
+// (play/kalen01_win.play): all sixteen patients cared for and carried away by the camp's and the
+// hotel's ambulances, the progress window's "Continue" at 100 %.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -62,6 +64,39 @@ TEST(Kalen01PlayProgram, TheFiresPutOutAndTheCrewBroughtAshoreLeadToPartTwoWhere
     ++at;
   }
   EXPECT_EQ(std::count(events.begin(), events.end(), "result 2"), 0);
+}
+
+const std::string kKalen01WinScript = std::string(ZUN_PLAY_DIR) + "/kalen01_win.play";
+
+// The seven injured of the camp, the three of the crew and the six guests, who die about eight
+// minutes after a doctor last saw them, all get to a hospital: the mission is won through its
+// progress window, the same way in a second run.
+TEST(Kalen01PlayProgram, EveryPatientCarriedAwayWinsTheMissionThroughTheProgressWindowTheSameWayTwice) {
+  // About eight minutes of play.
+  const missionplay::Run first = missionplay::RunPlay(kKalen01WinScript, 26000);
+  EXPECT_EQ(first.code, 0);
+  ASSERT_FALSE(first.lines.empty());
+  EXPECT_EQ(first.lines.back(), "PLAY PASSED");
+  const std::vector<std::string> events = missionplay::Events(first);
+  // Part two comes with the fires of part one put out; objective 1 is solved in it, objective 2
+  // when the last patient has been taken up, and the win comes last.
+  const std::vector<std::string> order = {"objective MX01_OBJECTIVE_01", "objective MX01_OBJECTIVE_02",
+                                          "message M01_tvkalen_superv_obj03", "objective MX01_OBJECTIVE_01 solved",
+                                          "objective MX01_OBJECTIVE_02 solved", "result 1"};
+  auto at = events.begin();
+  for (const std::string& event : order) {
+    at = std::find(at, events.end(), event);
+    ASSERT_NE(at, events.end()) << event;
+    ++at;
+  }
+  EXPECT_EQ(at, events.end()) << "something happened after the win";
+  // Nobody of the crew or the guests fell below 15 % of his life, and nothing failed.
+  for (const char* hint : {"hint M01_tvkalen_hint06", "hint M01_tvkalen_hint09", "hint HINT_DEFIB_DEAD"})
+    EXPECT_EQ(std::find(events.begin(), events.end(), hint), events.end()) << hint;
+  EXPECT_EQ(std::count_if(events.begin(), events.end(), [](const std::string& e) { return e.rfind("fail ", 0) == 0; }), 0);
+  const missionplay::Run second = missionplay::RunPlay(kKalen01WinScript, 26000);
+  EXPECT_EQ(second.code, 0);
+  EXPECT_EQ(second.lines, first.lines);
 }
 
 }  // namespace

@@ -236,6 +236,28 @@ TEST(MissionData, AnAmbulanceSentHomeLeavesTheMapAndComesBack) {
   EXPECT_FALSE(square.Contains(0, 12));
 }
 
+
+// The first coast mission holds its second wave ("w2") back until part two by answering the show
+// action that brings a vehicle in from its start entry point. A vehicle of that wave waiting as a
+// reserve ("supply") has no show action until a loss sends for it, so the wave never came: every
+// one of them sets out by itself from an entry point of the map.
+TEST(MissionData, TheFirstCoastMissionsSecondWaveSetsOutByItselfAndIsHeldBackByTheMission) {
+  static const std::regex kSecondWave(R"re(<Object prototype="mod:Prototypes/Vehicles/[^"]+" name="w2"[^>]*>)re");
+  static const std::regex kEntry(R"re( entry="([^"]+)")re");
+  const std::string text = MissionDataText(kMissionDataSource / "tools" / "maps" / "missions" / "missionzkq_01.xml");
+  ASSERT_FALSE(text.empty());
+  size_t wave = 0;
+  for (auto it = std::sregex_iterator(text.begin(), text.end(), kSecondWave); it != std::sregex_iterator(); ++it) {
+    ++wave;
+    const std::string object = it->str();
+    EXPECT_EQ(object.find("supply=\"1\""), std::string::npos) << object << " waits for a loss to send for it";
+    std::smatch entry;
+    ASSERT_TRUE(std::regex_search(object, entry, kEntry)) << object << " never comes in";
+    EXPECT_NE(text.find("<Actor kind=\"StartEntrypoint\" name=\"" + entry[1].str() + "\""), std::string::npos)
+        << object << " names no start entry point of the map";
+  }
+  EXPECT_GE(wave, 1u);
+}
 }  // namespace
 
 namespace {
