@@ -4,7 +4,10 @@
 // its end and the rain fades out; and the mission left to itself (play/mission05_drowned.play):
 // the ship sinks, its crew jumps, the drowning drift into the whirlpool and the mission fails;
 // and the rescue from the water (play/mission05_rescue.play): the boat fetches every drifting
-// person and the ship's crew and anchors at the boat stage, from near it and from far out.
+// person and the ship's crew and anchors at the boat stage, from near it and from far out; the
+// mission lost (play/mission05_lose.play): the transporter's boat set into the water and driven
+// into the whirlpool is pulled, captured, caught and sunk, and with no boat left in service the
+// mission fails; and the mission won (play/mission05_win.play).
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -74,6 +77,33 @@ TEST(Mission05PlayProgram, TheBoatFetchesEveryoneFromTheWaterBeforeTheWhirlpoolA
   const missionplay::Run second = missionplay::RunPlay(script, 16000);
   EXPECT_EQ(second.code, 0);
   EXPECT_EQ(missionplay::Events(second), events);
+}
+
+// The transporter's boat, set into the water at the stage and sent towards the whirlpool, is pulled
+// in, captured and sunk; it is the mission's only boat in service, so its loss fails the mission
+// in the same tick in which the wreck's hints play, and a second run gives the same transcript.
+TEST(Mission05PlayProgram, TheTransportersBoatLostToTheWhirlpoolFailsTheMissionTheSameWayTwice) {
+  const std::string script = std::string(ZUN_PLAY_DIR) + "/mission05_lose.play";
+  const missionplay::Run first = missionplay::RunPlay(script, 16000);
+  EXPECT_EQ(first.code, 0);
+  ASSERT_FALSE(first.lines.empty());
+  EXPECT_EQ(first.lines.back(), "PLAY PASSED");
+  const std::vector<std::string> events = missionplay::Events(first);
+  std::vector<size_t> order;
+  for (const char* event : {"hint HINT_M05_10", "hint HINT_M05_11", "hint HINT_M05_01", "hint HINT_M05_SUPPLY_02",
+                            "result 2", "fail TOO_MANY_SQUAD_VEHICLES_DESTROYED"}) {
+    const auto found = std::find(events.begin(), events.end(), event);
+    ASSERT_NE(found, events.end()) << event;
+    order.push_back(static_cast<size_t>(found - events.begin()));
+  }
+  EXPECT_TRUE(std::is_sorted(order.begin(), order.end()));
+  // Each whirlpool hint plays once, and nobody drowned on the way.
+  EXPECT_EQ(std::count(events.begin(), events.end(), "hint HINT_M05_10"), 1);
+  EXPECT_EQ(std::count(events.begin(), events.end(), "hint HINT_M05_11"), 1);
+  EXPECT_EQ(std::find(events.begin(), events.end(), "fail TOO_MANY_DIED"), events.end());
+  const missionplay::Run second = missionplay::RunPlay(script, 16000);
+  EXPECT_EQ(second.code, 0);
+  EXPECT_EQ(second.lines, first.lines);
 }
 
 }  // namespace
