@@ -486,8 +486,8 @@ class RopeGround : public WallRoutes {
 // taken for the clicked object and the clicked ground for the person, which refused every
 // place.)
 TEST_F(PickCommandScene, TheRopeHelicopterSetsItsSeatedPersonDownOnOpenGroundOnly) {
-  RopeGround ground;
-  SetSceneRouteFinder(&ground);
+  RopeGround ropeGround;
+  SetSceneRouteFinder(&ropeGround);
   auto prototype = vehicleworld::MakeVehiclePrototype(vehicleworld::VehicleTraits().Transports(2));
   EVehicle* heli = AddVehicle(prototype.get(), {0.0f, -2000.0f, 500.0f});
   heli->SetFunctionType(VT_BH);

@@ -421,8 +421,8 @@ TEST_F(Mission05Test, ALoadInTheShipsCutsceneBeginsItAgainAndTheTimersItHeldRunA
   struct SteppedClock : GameCameraHost {
     double GetAppTime() const override { return now; }
     double now = 100.0;
-  } clock;
-  SetGameCameraHost(&clock);
+  } steppedClock;
+  SetGameCameraHost(&steppedClock);
   BuildHarbour();
   struct Case {
     const char* what;
@@ -459,7 +459,7 @@ TEST_F(Mission05Test, ALoadInTheShipsCutsceneBeginsItAgainAndTheTimersItHeldRunA
     // The hold's end; the bars gone, the cut-scene is over.
     loaded->OnTimer("Timer_Cutscene01Waiting", 12.0f);
     EXPECT_EQ(Count("HINT_M05_13"), before + 1) << c.what;
-    clock.now += 30.0;
+    steppedClock.now += 30.0;
     camera->Update();
     EXPECT_FALSE(camera->IsActive()) << c.what;
     EXPECT_FALSE(loaded->GetTimers().IsPaused("Hint02Time")) << c.what << ": runs again";
