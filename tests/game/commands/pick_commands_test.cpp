@@ -1,8 +1,9 @@
 // The position-picking commands and the fire plane over the vehicle tests' world: the placement
 // preview of barrier tape and roadblock (its colour by a route finder with a wall, the 30-unit
 // rotation rule, the caller's facing, the single-unit caller test, the placing pushes), the
-// picking modes' state table through deselection, the first idle fire plane and its pass, and the
-// dog sent without a companion.
+// picking modes' state table through deselection, the first idle fire plane and its pass, the
+// dog sent without a companion, and the rope helicopter's choice of where to set its seated
+// person down.
 #include <gtest/gtest.h>
 
 #include <cmath>
