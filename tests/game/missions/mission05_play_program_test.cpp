@@ -86,6 +86,8 @@ TEST(Mission05PlayProgram, TheBoatFetchesEveryoneFromTheWaterBeforeTheWhirlpoolA
 // The transporter's boat, set into the water at the stage and sent towards the whirlpool, is pulled
 // in, captured and sunk; it is the mission's only boat in service, so its loss fails the mission
 // in the same tick in which the wreck's hints play, and a second run gives the same transcript.
+// Meanwhile the high-rise's fire, left alone, burns on and climbs to the upper floor, whose
+// ignition starts the injury wave (hint 14).
 TEST(Mission05PlayProgram, TheTransportersBoatLostToTheWhirlpoolFailsTheMissionTheSameWayTwice) {
   const std::string script = std::string(ZUN_PLAY_DIR) + "/mission05_lose.play";
   const missionplay::Run first = missionplay::RunPlay(script, 16000);
@@ -94,8 +96,8 @@ TEST(Mission05PlayProgram, TheTransportersBoatLostToTheWhirlpoolFailsTheMissionT
   EXPECT_EQ(first.lines.back(), "PLAY PASSED");
   const std::vector<std::string> events = missionplay::Events(first);
   std::vector<size_t> order;
-  for (const char* event : {"hint HINT_M05_10", "hint HINT_M05_11", "hint HINT_M05_01", "hint HINT_M05_SUPPLY_02",
-                            "result 2", "fail TOO_MANY_SQUAD_VEHICLES_DESTROYED"}) {
+  for (const char* event : {"hint HINT_M05_10", "hint HINT_M05_11", "hint HINT_M05_14", "hint HINT_M05_01",
+                            "hint HINT_M05_SUPPLY_02", "result 2", "fail TOO_MANY_SQUAD_VEHICLES_DESTROYED"}) {
     const auto found = std::find(events.begin(), events.end(), event);
     ASSERT_NE(found, events.end()) << event;
     order.push_back(static_cast<size_t>(found - events.begin()));
