@@ -179,8 +179,11 @@ class PickLetDownOnRopePositionCommand : public PickCommandBase {
     const eng::Vec3 place = PickPlace();
     if (heli->HasStretcherPerson()) return heli->CanLetDownStretcherPersonAt(nullptr, place);
     if (vehicle->GetTransportedCount() != 1) return false;
+    // The seated person is the one set down (its shapes are tested at the place); the clicked
+    // person, when there is one, is what the place lies on, and without one the ground there
+    // must be open to the squad.
     const EPerson* person = PickFirstSeated(vehicle->GetTransported());
-    return person != nullptr && heli->CanLetDownAt(person, target, place);
+    return person != nullptr && heli->CanLetDownAt(ToPerson(target), person, place);
   }
   void PushActionsDispatch(EGenericObject* caller, EGenericObject* target, int32_t childId) override {
     (void)childId;

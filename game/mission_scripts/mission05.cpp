@@ -176,7 +176,42 @@ bool EMission05::SerializeFrom(BLArchive& archive) {
   if (EScene* scene = EScene::Get())
     if (scene->mRain != nullptr) scene->mRain->SetIntensity(mState.rainIntensity);
   RestoreSplashEffects();
+  // A game saved in a cut-scene: the intro's flight, the move to the ship, or the hold there.
+  mCameraMoveToResume = mState.cutsceneState == kSceneIntro || mState.cutsceneState == kSceneShipMove ||
+                        (mState.cutsceneState == kSceneNone && mTimers.IsRunning("Timer_Cutscene01Waiting"));
   return true;
+}
+
+void EMission05::ResumeCameraMove() {
+  if (!mCameraMoveToResume) return;
+  mCameraMoveToResume = false;
+  State& s = mState;
+  // The cut-scene mode (and the list of timers it paused) is the camera's and not stored: the
+  // timers it paused come back paused. They run again, and the cut-scene begins anew, pausing
+  // them once more until its end; the ship's hold keeps running.
+  static const char* const kTimers[] = {"Hint02Time", "Hint03Time", "Hint04Time", "Hint05Time", "Hint06Time",
+                                        "Hint16Time", "Hint17Time", "Hint18aTime", "Hint18bTime", "SinkingShipTime",
+                                        "CSCWB"};
+  for (const char* name : kTimers)
+    if (mTimers.IsPaused(name)) mTimers.Resume(name);
+  GameCamera* camera = GetCameraController();
+  EScene* scene = EScene::Get();
+  if (s.cutsceneState == kSceneIntro) {
+    if (camera != nullptr) camera->BeginCutscene(true, true);
+    BeginCutscene(0.0f);
+    if (scene != nullptr)
+      scene->StartCameraFlight(mission05::kCameraFlightCutscene.narrow, s.introCameraSpeed * kMission05UnitsPerMetre, 0.0f);
+    return;
+  }
+  if (camera != nullptr) camera->BeginCutscene(true, false);
+  BeginCutscene(0.0f);
+  if (s.cutsceneState == kSceneShipMove) {
+    if (scene != nullptr)
+      scene->PlayCameraPoint(BLString(mission05::kCameraPointCutsceneShip.narrow), s.shipTransitionTime, true, false);
+  } else {
+    // The hold: its timer ends the cut-scene.
+    mTimers.Resume("Timer_Cutscene01Waiting");
+  }
 }
 
 void EMission05::RestoreSplashEffects() {
@@ -481,8 +516,9 @@ bool EMission05::EndCheck() {
   if (achievements.IsAchieved(kAchievement) && !s.achievementUnlocked) return true;
   if (!s.achievementUnlocked) {
     s.achievementUnlocked = true;
-    achievements.Unlock(kAchievement);
-    achievements.ShowPopup(kAchievement);
+    // Unlocked and shown as every mission's achievement is, so that what watches the mission
+    // (a play's transcript) sees the popup too.
+    UnlockMissionAchievement(kAchievement);
   }
   return false;
 }

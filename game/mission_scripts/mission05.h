@@ -335,8 +335,14 @@ class EMission05 : public EMission {
   // centre and at the collision boat.
   void RestoreSplashEffects();
 
+  // After a load in a cut-scene the cut-scene begins again and the camera move or flight it
+  // waits for is played again (a savegame keeps neither), so that its end still arrives and the
+  // timers it paused run again after it; the resumption runs in the first tick.
+  void ResumeCameraMove();
+
   State mState;
   int32_t mRemovalCorrection = 0;
+  bool mCameraMoveToResume = false;  // not stored: set by a load in a cut-scene
   OwnedEffect mCapturedSplash{"splash"};
   OwnedEffect mCollisionSplash{"splash"};
   std::vector<std::unique_ptr<OwnedEffect>> mWaterSplashes;

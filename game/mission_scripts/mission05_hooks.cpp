@@ -61,6 +61,7 @@ void EMission05::PlayHintOnce(int flag, const char* hint) {
 // =============================================================================================
 
 void EMission05::Tick() {
+  ResumeCameraMove();
   EMission::Tick();
   UpdateIncidents();
   UpdateRain();

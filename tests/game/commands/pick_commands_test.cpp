@@ -1,8 +1,9 @@
 // The position-picking commands and the fire plane over the vehicle tests' world: the placement
 // preview of barrier tape and roadblock (its colour by a route finder with a wall, the 30-unit
 // rotation rule, the caller's facing, the single-unit caller test, the placing pushes), the
-// picking modes' state table through deselection, the first idle fire plane and its pass, and the
-// dog sent without a companion.
+// picking modes' state table through deselection, the first idle fire plane and its pass, the
+// dog sent without a companion, and the rope helicopter's choice of where to set its seated
+// person down.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -459,6 +460,75 @@ TEST_F(PickCommandScene, SendingTheDogWithoutACompanionOnlyEndsTheMode) {
   EXPECT_FALSE(Names(*dog).empty());
   officer->mCompanionID = -1;
   EXPECT_FALSE(pick.CheckCallerDispatch(officer));
+}
+
+// The ground of the rope helicopter's tests: open to the squad east of x = -5000 (the water
+// west of it is not), and a person set down north of y = 30 would stand in the wall.
+class RopeGround : public WallRoutes {
+ public:
+  float GetTerrainValue(int32_t column, const eng::Vec3& point) const override {
+    (void)column;
+    return point.x < -5000.0f ? 0.0f : 1.0f;
+  }
+  bool HasCollision(const EGenericObject* object, const eng::Vec3& position, const eng::Mat3& rotation, int flags,
+                    float margin) const override {
+    (void)object;
+    (void)rotation;
+    (void)flags;
+    (void)margin;
+    return position.y > 30.0f;
+  }
+};
+
+// The rope helicopter with one person winched into its seats sets that person down where the
+// player clicks: on open ground it flies there and lets the person down; on ground closed to
+// the squad, or where the person would stand in the wall, the place is refused; a clicked person
+// is what the place lies on, so the ground's own value is not asked. (The seated person was once
+// taken for the clicked object and the clicked ground for the person, which refused every
+// place.)
+TEST_F(PickCommandScene, TheRopeHelicopterSetsItsSeatedPersonDownOnOpenGroundOnly) {
+  RopeGround ropeGround;
+  SetSceneRouteFinder(&ropeGround);
+  auto prototype = vehicleworld::MakeVehiclePrototype(vehicleworld::VehicleTraits().Transports(2));
+  EVehicle* heli = AddVehicle(prototype.get(), {0.0f, -2000.0f, 500.0f});
+  heli->SetFunctionType(VT_BH);
+  heli->AddCommand("LetDownOnRope", true);
+  heli->AddCommand("PickLetDownOnRopePosition", true);
+  heli->AddCommand("MoveTo", true);
+  units.push_back(heli);
+  ECommand& arm = Command("LetDownOnRope");
+  ECommand& pick = Command("PickLetDownOnRopePosition");
+  EXPECT_FALSE(arm.CheckCallerDispatch(heli)) << "nobody to set down";
+  EPerson* rescued = AddPerson(officerPrototype.get(), {0.0f, -2000.0f, 500.0f});
+  units.push_back(rescued);
+  ASSERT_TRUE(heli->AddTransported(rescued));
+  ASSERT_TRUE(arm.CheckCallerDispatch(heli));
+  ASSERT_TRUE(arm.CheckTargetFiltered(heli, heli, 0));
+  arm.PushActionsDispatch(heli, heli, 0);
+  ASSERT_TRUE(pick.CheckCallerDispatch(heli));
+  EPerson* bystander = AddPerson(officerPrototype.get(), {-6000.0f, -500.0f, 0.0f});
+  units.push_back(bystander);
+  struct Place {
+    const char* what;
+    eng::Vec4 cursor;
+    EGenericObject* clicked;
+    bool taken;
+  };
+  const Place places[] = {
+      {"open ground", {-1000.0f, -500.0f, 0.0f, 1.0f}, nullptr, true},
+      {"ground closed to the squad", {-6000.0f, -500.0f, 0.0f, 1.0f}, nullptr, false},
+      {"in the wall", {-1000.0f, 500.0f, 0.0f, 1.0f}, nullptr, false},
+      {"a clicked person on closed ground", {-6000.0f, -500.0f, 0.0f, 1.0f}, bystander, true},
+  };
+  for (const Place& place : places) {
+    SetCursorPosition(place.cursor);
+    EXPECT_EQ(pick.CheckTargetFiltered(heli, place.clicked, 0), place.taken) << place.what;
+  }
+  SetCursorPosition(places[0].cursor);
+  pick.PushActionsDispatch(heli, nullptr, 0);
+  EXPECT_EQ(Names(*heli), (PickNames{"EActionFlyTo", "EActionLetDownOnRope"}));
+  EXPECT_TRUE(heli->IsCommandEnabled("LetDownOnRope")) << "the picking mode ends";
+  SetSceneRouteFinder(&routes);
 }
 
 TEST_F(PickCommandScene, TheRowsSettings) {

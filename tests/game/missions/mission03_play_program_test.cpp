@@ -59,9 +59,10 @@ TEST(Mission03PlayProgram, TheEngineerSwitchesTheGasOffAndTheDoctorCrossesItsAre
 
 // Won by a player's orders: the gas and the power switched off, the cabin's passenger brought
 // down onto the jump pad, the blocking car and both loads lifted, the gap bridged and every
-// injured person treated and driven away by the two ambulances. Objective 1 comes before the
-// win, the jump's achievement shows once, no failure and no hazard hint plays on the way, and a
-// second run gives the same transcript.
+// injured person treated and driven away by the two ambulances, the burning hotel put out by the
+// fire engine's monitor. Objectives 1 and 2 come before the win, the jump's achievement shows
+// once, no failure and no hazard hint plays on the way, the hotel never burns down into its
+// collapse, and a second run gives the same transcript.
 TEST(Mission03PlayProgram, APlayerWinsTheMissionTheSameWayTwice) {
   const std::string script = std::string(ZUN_PLAY_DIR) + "/mission03_win.play";
   const missionplay::Run first = missionplay::RunPlay(script, 16000);
@@ -74,9 +75,14 @@ TEST(Mission03PlayProgram, APlayerWinsTheMissionTheSameWayTwice) {
   ASSERT_NE(lifted, events.end());
   ASSERT_NE(won, events.end());
   EXPECT_LT(lifted, won);
+  const auto putOut = std::find(events.begin(), events.end(), "objective M03_OBJECTIVE_02 solved");
+  ASSERT_NE(putOut, events.end());
+  EXPECT_LT(putOut, won);
   EXPECT_EQ(std::count(events.begin(), events.end(), "achievement 4"), 1);
-  // The cabin never fell, and neither the gas nor the power hurt anyone.
-  for (const char* hint : {"hint HINT_M03_14", "hint HINT_M03_06", "hint HINT_M03_18", "hint HINT_M03_00"})
+  // The cabin never fell, neither the gas nor the power hurt anyone, and the hotel was put out
+  // before it burned down (no collapse hint).
+  for (const char* hint : {"hint HINT_M03_14", "hint HINT_M03_06", "hint HINT_M03_18", "hint HINT_M03_00",
+                           "hint HINT_M03_23"})
     EXPECT_EQ(std::find(events.begin(), events.end(), hint), events.end()) << hint;
   EXPECT_EQ(std::count_if(events.begin(), events.end(), [](const std::string& e) { return e.rfind("fail ", 0) == 0; }), 0);
   const missionplay::Run second = missionplay::RunPlay(script, 16000);

@@ -4,14 +4,21 @@
 // its end and the rain fades out; and the mission left to itself (play/mission05_drowned.play):
 // the ship sinks, its crew jumps, the drowning drift into the whirlpool and the mission fails;
 // and the rescue from the water (play/mission05_rescue.play): the boat fetches every drifting
-// person and the ship's crew and anchors at the boat stage, from near it and from far out.
+// person and the ship's crew and anchors at the boat stage, from near it and from far out; the
+// mission lost (play/mission05_lose.play): the transporter's boat set into the water and driven
+// into the whirlpool is pulled, captured, caught and sunk, and with no boat left in service the
+// mission fails; and the mission won (play/mission05_win.play).
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "tests/game/missions/mission_play_run.h"
+#include "tests/support/temp_tree.h"
 
 namespace {
 
@@ -74,6 +81,86 @@ TEST(Mission05PlayProgram, TheBoatFetchesEveryoneFromTheWaterBeforeTheWhirlpoolA
   const missionplay::Run second = missionplay::RunPlay(script, 16000);
   EXPECT_EQ(second.code, 0);
   EXPECT_EQ(missionplay::Events(second), events);
+}
+
+// The transporter's boat, set into the water at the stage and sent towards the whirlpool, is pulled
+// in, captured and sunk; it is the mission's only boat in service, so its loss fails the mission
+// in the same tick in which the wreck's hints play, and a second run gives the same transcript.
+// Meanwhile the high-rise's fire, left alone, burns on and climbs to the upper floor, whose
+// ignition starts the injury wave (hint 14).
+TEST(Mission05PlayProgram, TheTransportersBoatLostToTheWhirlpoolFailsTheMissionTheSameWayTwice) {
+  const std::string script = std::string(ZUN_PLAY_DIR) + "/mission05_lose.play";
+  const missionplay::Run first = missionplay::RunPlay(script, 16000);
+  EXPECT_EQ(first.code, 0);
+  ASSERT_FALSE(first.lines.empty());
+  EXPECT_EQ(first.lines.back(), "PLAY PASSED");
+  const std::vector<std::string> events = missionplay::Events(first);
+  std::vector<size_t> order;
+  for (const char* event : {"hint HINT_M05_10", "hint HINT_M05_11", "hint HINT_M05_14", "hint HINT_M05_01",
+                            "hint HINT_M05_SUPPLY_02", "result 2", "fail TOO_MANY_SQUAD_VEHICLES_DESTROYED"}) {
+    const auto found = std::find(events.begin(), events.end(), event);
+    ASSERT_NE(found, events.end()) << event;
+    order.push_back(static_cast<size_t>(found - events.begin()));
+  }
+  EXPECT_TRUE(std::is_sorted(order.begin(), order.end()));
+  // Each whirlpool hint plays once, and nobody drowned on the way.
+  EXPECT_EQ(std::count(events.begin(), events.end(), "hint HINT_M05_10"), 1);
+  EXPECT_EQ(std::count(events.begin(), events.end(), "hint HINT_M05_11"), 1);
+  EXPECT_EQ(std::find(events.begin(), events.end(), "fail TOO_MANY_DIED"), events.end());
+  const missionplay::Run second = missionplay::RunPlay(script, 16000);
+  EXPECT_EQ(second.code, 0);
+  EXPECT_EQ(second.lines, first.lines);
+}
+
+// Won by a player's orders: the high-rise's two persons and the ship's crew winched up by the
+// rope helicopter and set down on the quay, the persons adrift fetched by the boat before the
+// whirlpool takes them, the high-rise's fires put out and the rescued treated and carried off.
+// The objectives are solved in the order of the rescues, the achievement shows before the win,
+// nobody is hurt by the fire or lost; a second run gives the same transcript, and a run saved and
+// loaded in the ship's cut-scene (whose camera move and paused timers a savegame does not keep)
+// gives the same events.
+TEST(Mission05PlayProgram, APlayerWinsTheMissionTheSameWayTwiceAndThroughASaveAndLoadInTheShipsCutscene) {
+  const std::string script = std::string(ZUN_PLAY_DIR) + "/mission05_win.play";
+  std::ifstream file(script);
+  std::stringstream text;
+  text << file.rdbuf();
+  std::string halfway = text.str();
+  const std::string marker = "until hint HINT_M05_13 within 60\n";
+  const size_t at = halfway.find(marker);
+  ASSERT_NE(at, std::string::npos);
+  halfway.insert(at, "until cutscene on within 30\nsave ship\nload ship\n");
+  const std::filesystem::path folder = testsupport::MakeTempFolder("zun-mission05-win");
+  ASSERT_FALSE(folder.empty());
+  std::ofstream(folder / "halfway.play") << halfway;
+  const missionplay::Run first = missionplay::RunPlay(script, 40000);
+  const missionplay::Run second = missionplay::RunPlay(script, 40000);
+  const missionplay::Run reloaded = missionplay::RunPlay((folder / "halfway.play").string(), 40000);
+  testsupport::RemoveTree(folder);
+  EXPECT_EQ(first.code, 0);
+  ASSERT_FALSE(first.lines.empty());
+  EXPECT_EQ(first.lines.back(), "PLAY PASSED");
+  const std::vector<std::string> events = missionplay::Events(first);
+  std::vector<size_t> order;
+  for (const char* event : {"hint HINT_M05_13", "objective M05_OBJECTIVE_07 solved", "objective M05_OBJECTIVE_06 solved",
+                            "objective M05_OBJECTIVE_05 solved", "achievement 5", "objective M05_OBJECTIVE_04 solved",
+                            "result 1"}) {
+    const auto found = std::find(events.begin(), events.end(), event);
+    ASSERT_NE(found, events.end()) << event;
+    order.push_back(static_cast<size_t>(found - events.begin()));
+  }
+  EXPECT_TRUE(std::is_sorted(order.begin(), order.end()));
+  // The ship's hints, held back by its cut-scene, come after it, and the timed hints run on.
+  for (const char* hint : {"hint HINT_M05_16", "hint HINT_M05_06", "hint HINT_M05_02"})
+    EXPECT_NE(std::find(events.begin(), events.end(), hint), events.end()) << hint;
+  for (const std::string& event : events) EXPECT_EQ(event.find("fail"), std::string::npos) << event;
+  for (const char* hint : {"hint HINT_M05_09", "hint HINT_M05_14", "hint HINT_M05_15", "hint HINT_M05_07"})
+    EXPECT_EQ(std::find(events.begin(), events.end(), hint), events.end()) << hint;
+  EXPECT_EQ(second.code, 0);
+  EXPECT_EQ(second.lines, first.lines);
+  EXPECT_EQ(reloaded.code, 0);
+  ASSERT_FALSE(reloaded.lines.empty());
+  EXPECT_EQ(reloaded.lines.back(), "PLAY PASSED");
+  EXPECT_EQ(missionplay::Events(reloaded), events);
 }
 
 }  // namespace

@@ -409,6 +409,66 @@ TEST_F(Mission05Test, ASaveWithBothSplashesLoadsWithTwoNewEffectsAndSavesAgainTo
   testsupport::RemoveTree(folder);
 }
 
+// A game saved in the ship's cut-scene, in the camera's move to the ship or in the hold there: the
+// camera's cut-scene mode and the list of timers it paused are not stored, so the timers came back
+// paused for good and the hold's end found no cut-scene to end. Loaded, the cut-scene begins
+// again in the first tick, holding the timers, the move is played again, the hold runs, and its
+// end plays the ship's hints and lets the timers run again.
+TEST_F(Mission05Test, ALoadInTheShipsCutsceneBeginsItAgainAndTheTimersItHeldRunAfterIt) {
+  const testsupport::fs::path folder = testsupport::MakeTempFolder("zun-mission05-cutscene");
+  ASSERT_FALSE(folder.empty());
+  // An application clock the test moves on, so that the cinema bars slide out.
+  struct SteppedClock : GameCameraHost {
+    double GetAppTime() const override { return now; }
+    double now = 100.0;
+  } steppedClock;
+  SetGameCameraHost(&steppedClock);
+  BuildHarbour();
+  struct Case {
+    const char* what;
+    bool inHold;
+  };
+  const Case cases[] = {{"saved in the move to the ship", false}, {"saved in the hold at the ship", true}};
+  for (const Case& c : cases) {
+    EMission05* mission = Start();
+    ASSERT_TRUE(mission->GetTimers().IsRunning("Hint02Time")) << c.what;
+    mission->BeginShipCutscene();
+    ASSERT_TRUE(mission->GetCameraController()->IsActive()) << c.what;
+    EXPECT_TRUE(mission->GetTimers().IsPaused("Hint02Time")) << c.what;
+    if (c.inHold) mission->OnCameraMoveFinished();
+    const std::string file = (folder / (c.inHold ? "hold" : "move")).string();
+    ASSERT_TRUE(Save(*mission, file)) << c.what;
+
+    auto* loaded = static_cast<EMission05*>(CreateMission(EMission05::kMissionNumber));
+    ASSERT_NE(loaded, nullptr);
+    ASSERT_TRUE(Load(*loaded, file)) << c.what;
+    GameCamera* camera = loaded->GetCameraController();
+    ASSERT_NE(camera, nullptr);
+    EXPECT_FALSE(camera->IsActive()) << c.what << ": a loaded camera is in no cut-scene";
+    EXPECT_TRUE(loaded->GetTimers().IsPaused("Hint02Time")) << c.what << ": stored paused";
+    loaded->Tick();
+    EXPECT_TRUE(camera->IsActive()) << c.what;
+    EXPECT_TRUE(loaded->GetTimers().IsPaused("Hint02Time")) << c.what << ": held by the cut-scene";
+    if (!c.inHold) {
+      EXPECT_FALSE(loaded->GetTimers().IsRunning("Timer_Cutscene01Waiting")) << c.what;
+      loaded->OnCameraMoveFinished();
+    }
+    EXPECT_TRUE(loaded->GetTimers().IsRunning("Timer_Cutscene01Waiting")) << c.what;
+    EXPECT_FALSE(loaded->GetTimers().IsPaused("Timer_Cutscene01Waiting")) << c.what << ": the hold runs";
+    const size_t before = Count("HINT_M05_13");
+    // The hold's end; the bars gone, the cut-scene is over.
+    loaded->OnTimer("Timer_Cutscene01Waiting", 12.0f);
+    EXPECT_EQ(Count("HINT_M05_13"), before + 1) << c.what;
+    steppedClock.now += 30.0;
+    camera->Update();
+    EXPECT_FALSE(camera->IsActive()) << c.what;
+    EXPECT_FALSE(loaded->GetTimers().IsPaused("Hint02Time")) << c.what << ": runs again";
+    EXPECT_TRUE(loaded->GetTimers().IsRunning("Hint02Time")) << c.what;
+  }
+  SetGameCameraHost(nullptr);
+  testsupport::RemoveTree(folder);
+}
+
 // --- Incidents -----------------------------------------------------------------------------
 
 TEST_F(Mission05Test, TheShipSinksByItsSpeedStopsItsSmokeAndTakesTheObjectiveAtItsDepth) {
