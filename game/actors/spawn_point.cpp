@@ -314,6 +314,10 @@ void SpawnPoint::CreateObject(Prototype* prototype, const eng::Vec3& at, float y
   object->SetName(GetWideName());
   eng::Vec3 position = at;
   if (mHouse != 0) position.z += kHouseHeightLift;
+  // An object that places itself nowhere (a person) keeps its height in its offset: without it
+  // a newcomer in the open would stand at the map's zero height, under a raised terrain. (One
+  // spawned in a house keeps the way the house takes it in.)
+  if (mHouse == 0 && object->mPlacement == EGenericObject::kPlaceNone) object->mHeightOffset = position.z;
   object->SetTransformAndPlace(position, eng::RotationZ(yaw));
   if (column != kNoColumn) object->mTerrainClass = column;
   // 13. A person enters the house below it; a flying animal takes to the air.

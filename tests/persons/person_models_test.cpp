@@ -132,9 +132,9 @@ TEST_F(PersonModels, TwoRunsWriteTheSameBytes) {
     EXPECT_TRUE(*first == *second);
     ++compared;
   }
-  // The humanoids, the two paramedic pairs, the rescue dog, the five street animals and the
-  // second campaign mission's tree cat.
-  EXPECT_EQ(compared, static_cast<int>(std::size(kHumanoids)) + 3 + 5 + 1);
+  // The humanoids, the two paramedic pairs, the rescue dog, the five street animals, the second
+  // campaign mission's tree cat and the wolf.
+  EXPECT_EQ(compared, static_cast<int>(std::size(kHumanoids)) + 3 + 5 + 1 + 1);
 }
 
 // The rescue dog: a skinned four-legged rig with the clips its prototype names.
@@ -165,6 +165,7 @@ TEST_F(PersonModels, EachAnimalsModelHasTheClipsItsPrototypeAndKindPlay) {
       {"cat01", {"body", "head", "leg_fl", "leg_fr", "leg_bl", "leg_br", "tail"}, {"wait1", "wait2"}},
       {"cat02", {"body", "head", "leg_fl", "leg_fr", "leg_bl", "leg_br", "tail"}, {"wait1", "wait2"}},
       {"deer01", {"body", "head", "leg_fl", "leg_fr", "leg_bl", "leg_br", "tail"}, {"idle", "idle2"}},
+      {"wolf01", {"body", "head", "leg_fl", "leg_fr", "leg_bl", "leg_br", "tail"}, {"idle", "run"}},
       {"pigeon01", {"body", "head", "wing_l", "wing_r", "tail", "leg_l", "leg_r"}, {"idle", "idle2"}},
       {"crow01", {"body", "head", "wing_l", "wing_r", "tail", "leg_l", "leg_r"}, {"flying", "gliding"}},
   };

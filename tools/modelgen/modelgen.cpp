@@ -1443,11 +1443,16 @@ bool WriteAnimalModels(const std::string& dir) {
                           {0.86f, 0.5f, 0.16f}, {0.96f, 0.88f, 0.72f}, {0.42f, 0.2f, 0.07f}};
   const Quadruped deer{"deer01", 115, 36, 46, 82, 9, {18, 22, 30}, 58, 14, 10, 60, 1, true,
                        {0.58f, 0.38f, 0.21f}, {0.9f, 0.84f, 0.72f}, {0.12f, 0.1f, 0.08f}};
+  // The wolf: a dog's build (the same box, so that it takes the same room on the map) in grey fur
+  // with a pale belly, upright ears and a tail carried low.
+  const Quadruped wolf{"wolf01", 78, 24, 28, 36, 7, {20, 20, 24}, 14, 14, 34, 15, 1, false,
+                       {0.5f, 0.5f, 0.52f}, {0.8f, 0.79f, 0.76f}, {0.16f, 0.16f, 0.18f}};
   const Bird pigeon{"pigeon01", 35, {0.56f, 0.58f, 0.64f}, {0.3f, 0.44f, 0.42f}, {0.75f, 0.35f, 0.35f}};
   const Bird crow{"crow01", 45, {0.08f, 0.08f, 0.1f}, {0.14f, 0.14f, 0.18f}, {0.2f, 0.2f, 0.2f}};
   return WriteQuadruped(dir + "/Persons/Animals/dog01.glb", dog) && WriteQuadruped(dir + "/Persons/Animals/cat01.glb", cat) &&
          WriteQuadruped(dir + "/Persons/Animals/cat02.glb", treeCat) &&
-         WriteQuadruped(dir + "/Persons/Animals/deer01.glb", deer) && WriteBird(dir + "/Persons/Animals/pigeon01.glb", pigeon) &&
+         WriteQuadruped(dir + "/Persons/Animals/deer01.glb", deer) &&
+         WriteQuadruped(dir + "/Persons/Animals/wolf01.glb", wolf) && WriteBird(dir + "/Persons/Animals/pigeon01.glb", pigeon) &&
          WriteBird(dir + "/Persons/Animals/crow01.glb", crow);
 }
 
