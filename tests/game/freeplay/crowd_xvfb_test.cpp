@@ -3,7 +3,7 @@
 // at its target: the demonstrators' dark and red clothes packed before the house in the picture's
 // middle, where the meadow beside them shows hardly any. And the plunder's play on its test map:
 // once the first plunderer runs off with his loot the camera slides over the ventilation truck,
-// and the picture "plunder" shows its pale body standing open in the middle.
+// and the picture "plunder" shows its red-brown body standing in the middle.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -48,16 +48,14 @@ TEST(CrowdWindow, TheDemonstrationShotShowsTheCrowdAtItsTarget) {
   EXPECT_LT(meadow, 40) << "clothes pixels on the meadow";
 }
 
-// How many pixels of a rectangle are the ventilation truck's pale body: bright and nearly grey,
-// which neither the meadow nor the street is.
+// How many pixels of a rectangle are the ventilation truck's red-brown paint: red well above
+// green and blue, which neither the meadow, its dirt nor the street is.
 int PlunderTruckPixels(const eng::Image& picture, int left, int top, int right, int bottom) {
   int count = 0;
   for (int y = top; y < bottom; ++y) {
     for (int x = left; x < right; ++x) {
       const eng::Color c = picture.GetPixel(x, y);
-      const int low = std::min({c.r, c.g, c.b});
-      const int high = std::max({c.r, c.g, c.b});
-      count += low > 170 && high - low < 30 ? 1 : 0;
+      count += c.r > c.g + 50 && c.r > c.b + 50 ? 1 : 0;
     }
   }
   return count;
@@ -73,10 +71,12 @@ TEST(CrowdWindow, ThePlunderShotShowsTheOpenTruckAmongThePlunderers) {
   ASSERT_EQ(run.code, 0) << run.logTail;
   const eng::Image picture = apptest::ReadPlayPicture(output / "plunder.png");
   ASSERT_EQ(picture.GetWidth(), 800);
-  const int truck = PlunderTruckPixels(picture, 340, 250, 460, 350);
-  const int meadow = PlunderTruckPixels(picture, 0, 500, 200, 600) + PlunderTruckPixels(picture, 600, 500, 800, 600);
-  EXPECT_GE(truck, 1000) << "truck pixels at the picture's middle";
-  EXPECT_LT(meadow, 40) << "truck pixels in the corners";
+  // The truck stands in the picture's middle, above the shops' roofs; the meadow west of it
+  // shows none of its paint.
+  const int truck = PlunderTruckPixels(picture, 335, 248, 465, 318);
+  const int meadow = PlunderTruckPixels(picture, 170, 190, 320, 310) + PlunderTruckPixels(picture, 0, 200, 130, 450);
+  EXPECT_GE(truck, 2000) << "truck pixels at the picture's middle";
+  EXPECT_LT(meadow, 100) << "truck pixels on the meadow";
 }
 
 }  // namespace
