@@ -97,7 +97,8 @@ bool CrowdIsMissingLoadingPicture(const std::string& line) {
 // truck stops by the plunderer with its door open, is announced, and the plunderers flee from it,
 // after which the truck shuts its door and drives on; the patrol on the escape path arrests two of
 // them and puts them into its car (the play checks the car loaded), the others get past it until
-// one gets away, which loses the plunder.
+// one gets away, which loses the plunder; with two more officers waiting further along the path
+// and a second car ordered for them, all four are arrested and driven away, which solves it.
 TEST(CrowdTestMapPlays, TheRiotBurnsTheSquadCarTheBrawlIsTalkedToAndThePlunderGetsAway) {
   const struct {
     const char* script;
@@ -107,6 +108,7 @@ TEST(CrowdTestMapPlays, TheRiotBurnsTheSquadCarTheBrawlIsTalkedToAndThePlunderGe
       {"fp_crowd_demo.play", {"started EFPDemonstration", "solved EFPDemonstration nr 0 points 1"}},
       {"fp_crowd_riot_arrest.play", {"started EFPRiotMob"}},
       {"fp_plunder.play", {"started EFPPlunder", "failed EFPPlunder"}},
+      {"fp_plunder_solved.play", {"started EFPPlunder", "solved EFPPlunder nr 0 points 1"}},
   };
   for (const auto& play : plays) {
     SCOPED_TRACE(play.script);
