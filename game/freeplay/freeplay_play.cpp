@@ -329,6 +329,14 @@ EGenericObject* FreeplayPlayFindWreck(const EFreeplay& controller, EScene& scene
   return nullptr;
 }
 
+// "truck of KIND": the vehicle a plunder of that kind brought along; null before it starts and
+// once the truck is gone.
+EGenericObject* FreeplayPlayFindTruck(const EFreeplay& controller, EScene& scene, const std::string& kind) {
+  const auto* plunder = dynamic_cast<const EFPPlunder*>(controller.FindEventByType(kind.c_str()));
+  if (plunder == nullptr || plunder->GetTruckId() < 0) return nullptr;
+  return dynamic_cast<EGenericObject*>(scene.FindVehicle(plunder->GetTruckId()));
+}
+
 // "bomb of KIND": the first bomb of the running bomb threat of that kind still in place (shown);
 // null once every bomb was defused or went off.
 EGenericObject* FreeplayPlayFindBomb(const EFreeplay& controller, EScene& scene, const std::string& kind) {
@@ -381,7 +389,8 @@ bool FreeplayPlaySelectorKnown(const std::vector<std::string>& words) {
   int32_t ordinal = 0;
   if (FreeplayPlayVictimOrdinal(words, ordinal)) return true;
   if (FreeplayPlaySwarmWord(words)) return true;
-  if (words.size() == 3 && (words[0] == "wreck" || words[0] == "bomb" || words[0] == "debris")) return words[1] == "of";
+  if (words.size() == 3 && (words[0] == "wreck" || words[0] == "bomb" || words[0] == "debris" || words[0] == "truck"))
+    return words[1] == "of";
   if (words.size() == 3) return (FreeplayPlayIsTaggedPersonWord(words[0]) || words[0] == "person") && words[1] == "of";
   if (words.size() == 5) return words[0] == "last" && words[1] == "tagged" && words[2] == "fire" && words[3] == "of";
   return words.size() == 4 && words[0] == "tagged" &&
@@ -396,6 +405,7 @@ EGenericObject* FreeplayPlayFindTagged(const std::vector<std::string>& words) {
   if (words[0] == "wreck") return FreeplayPlayFindWreck(*controller, *scene, words[2]);
   if (words[0] == "bomb") return FreeplayPlayFindBomb(*controller, *scene, words[2]);
   if (words[0] == "debris") return FreeplayPlayFindDebris(*controller, *scene, words[2]);
+  if (words[0] == "truck") return FreeplayPlayFindTruck(*controller, *scene, words[2]);
   const EFreeplayEvent* event = controller->FindEventByType(words.back().c_str());
   // The person in danger is followed from the trigger on, before the event has a number.
   if (words[0] == "person") {

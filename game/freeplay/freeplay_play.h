@@ -59,6 +59,7 @@ int32_t FreeplayPlayObjectId(const std::string& word, std::string& error);
 // "wreck of KIND" the broken-down car of a running car defect (the accident car of a car
 // accident; of any other kind the first wrecked or burnt-out vehicle tagged with its number);
 // "bomb of KIND" the first bomb of a running bomb threat still in place;
+// "truck of KIND" the vehicle a plunder brought along, while it is in the scene;
 // "debris of KIND" the first object still lying linked on a person tagged with the number (the
 // storm's debris carry no tag of their own: they are found by the person they trap).
 bool FreeplayPlaySelectorKnown(const std::vector<std::string>& words);

@@ -30,9 +30,13 @@
 #include "game/missions/game_camera.h"
 #include "game/missions/mission_achievements.h"
 #include "game/missions/mission.h"
+#include "game/objects/anim_control.h"
+#include "game/objects/child_part.h"
 #include "game/objects/prototype_child.h"
 #include "game/play/command_walk.h"
 #include "game/persons/person.h"
+#include "game/persons/person_role.h"
+#include "game/persons/role_gangster.h"
 #include "game/routefinder/local_search.h"
 #include "game/routefinder/route_finder.h"
 #include "game/scene/escene.h"
@@ -396,11 +400,31 @@ std::vector<eng::Vec3> PlayerNearPoints(const eng::Vec3& centre, double beyond) 
 // its transport seats), "equipped" (carrying equipment besides gloves), "free" (it takes orders
 // now: no action runs, or one that may be interrupted), "standing" (no walk or drive runs),
 // "following" (it moves along a map path), "extinguished" (present and no longer burning: a
-// defect car whose smoke was put out) and "contaminated" (a person carrying any contamination).
+// defect car whose smoke was put out), "contaminated" (a person carrying any contamination),
+// "moving" (it moves at walking pace or faster), "hurt" (a person that took harm short of an
+// injury: its health below its maximum), "stunned" (a person a flash grenade dazed),
+// "rioting" (a person turned brawling gangster:
+// a provoked crowd's member), and "open" or "shut" (a vehicle with a sliding door whose last move
+// opened it, or none such).
 bool PlayerIsUnitState(const std::string& state) {
   return state == "present" || state == "idle" || state == "landed" || state == "loaded" || state == "equipped" ||
          state == "free" || state == "standing" || state == "following" || state == "extinguished" ||
-         state == "contaminated";
+         state == "contaminated" || state == "moving" || state == "hurt" || state == "stunned" || state == "rioting" || state == "open" || state == "shut";
+}
+
+// The least speed of "moving", in world units a second: a slow walk.
+constexpr float kPlayerMovingSpeed = 1.0f;
+
+// Whether a sliding door of the vehicle last started its "open" clip: it stands open or opens.
+bool PlayerSlidingDoorOpen(const EVehicle& vehicle) {
+  for (const auto& [id, opening] : vehicle.mDoorsOpening) {
+    const auto* node = vehicle.mDoorStates.Find(id);
+    if (node == nullptr || node->mValue == nullptr) continue;
+    const EAnimControl& control = node->mValue->animControl;
+    const int slot = control.GetCurrentSlot();
+    if (slot >= 0 && control.GetSlots()[static_cast<size_t>(slot)].entry == &opening) return true;
+  }
+  return false;
 }
 
 bool PlayerUnitStateHolds(EGenericObject& unit, const std::string& state) {
@@ -422,6 +446,22 @@ bool PlayerUnitStateHolds(EGenericObject& unit, const std::string& state) {
   auto* vehicle = dynamic_cast<EVehicle*>(&unit);
   if (state == "landed") return vehicle != nullptr && rescue_terms::IsHeliLanded(Vehicle(vehicle));
   if (state == "loaded") return vehicle != nullptr && vehicle->GetTransportedCount() > 0;
+  if (state == "moving") return unit.GetCurrentMoveSpeed() >= kPlayerMovingSpeed;
+  if (state == "hurt") {
+    const auto* person = dynamic_cast<const EPerson*>(&unit);
+    return person != nullptr && person->mHealth < person->mMaxHealth;
+  }
+  if (state == "stunned") {
+    const auto* person = dynamic_cast<const EPerson*>(&unit);
+    return person != nullptr && person->mTimedFlag;
+  }
+  if (state == "rioting") {
+    const auto* person = dynamic_cast<const EPerson*>(&unit);
+    return person != nullptr && person->GetRoleType() == PRT_GANGSTER && person->mRole != nullptr &&
+           person->mRole->GetBehaviour() == GB_FISTFIGHT;
+  }
+  if (state == "open") return vehicle != nullptr && PlayerSlidingDoorOpen(*vehicle);
+  if (state == "shut") return vehicle != nullptr && !PlayerSlidingDoorOpen(*vehicle);
   return true;  // present
 }
 

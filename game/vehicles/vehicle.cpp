@@ -38,6 +38,7 @@
 #include "game/scene/light_description.h"
 #include "game/scene/scene_seams.h"
 #include "game/vehicles/function_cannon.h"
+#include "game/vehicles/sliding_door_clips.h"
 // Hose-connector tanker.
 #include "game/vehicles/function_gtf.h"
 #include "game/vehicles/function_heli.h"
@@ -451,6 +452,7 @@ void EVehicle::CreateChildObjects() {
   const VehiclePrototype* vehicle = GetVehiclePrototype();
   if (vehicle == nullptr || SceneCopiesActor()) return;
   CreatePartEntities(vehicle->mDoors, mDoorStates);
+  SetUpSlidingDoorClips(*this);
   CreatePartEntities(vehicle->mWheels, mWheelStates);
   // In a game the wheels get their kinds (front or rear, which side) for steering and rolling.
   if (InGame()) RegisterWheels();

@@ -20,6 +20,7 @@
 #include "game/scene/escene.h"
 #include "game/scene/game_running.h"
 #include "game/scene/scene_seams.h"
+#include "game/vehicles/sliding_door_clips.h"
 #include "game/vehicles/vehicle.h"
 // Hose-connector tanker.
 #include "game/vehicles/function_gtf.h"
@@ -237,48 +238,53 @@ void EVehicle::UpdateDoorAnimations(float frameTime) {
 // Children parts
 // ------------------------------------------------------------------------------------------
 
-void EVehicle::ReloadChildren() {
-  CreateChildObjects();
-  mDoorsOpening.clear();
-  mDoorsClosing.clear();
-  mDoorsClosed.clear();
-  if (const VehiclePrototype* prototype = GetVehiclePrototype()) {
-    for (const PrototypeChild* child : prototype->mDoors) {
-      const EPrototypeDoor* door = AsDoor(child);
-      if (door == nullptr || door->mDoorType != kDoorSliding) continue;
-      auto* node = mDoorStates.Find(door->mId);
-      const auto* entity = node != nullptr ? dynamic_cast<const eng::ModelEntity*>(node->mValue->entity) : nullptr;
-      if (entity == nullptr) continue;
-      bool found = false;
-      for (int set = 0; set < entity->GetSequenceSetCount(); ++set) {
-        const eng::Model* model = entity->GetSequenceSet(set);
-        if (model == nullptr) continue;
-        const auto& clips = model->GetAnimations();
-        for (int index = 0; index < static_cast<int>(clips.size()); ++index) {
-          const std::string& name = clips[static_cast<size_t>(index)].name;
-          std::map<int32_t, AnimationInfo>* table = nullptr;
-          if (SameNameNoCase(name, "open")) table = &mDoorsOpening;
-          if (SameNameNoCase(name, "close")) table = &mDoorsClosing;
-          if (SameNameNoCase(name, "closed")) table = &mDoorsClosed;
-          // The first of each name wins.
-          if (table == nullptr || table->count(door->mId) != 0) continue;
-          AnimationInfo info{BLString(name.c_str())};
-          info.mSetIndex = set;
-          info.mSequenceIndex = index;
-          info.mSequenceType = model->GetSequenceType();
-          (*table)[door->mId] = info;
-          found = true;
-        }
-      }
-      if (found) {
-        EChildPart& part = *node->mValue;
-        auto* shown = dynamic_cast<eng::ModelEntity*>(part.entity);
-        const bool skeletal = entity->GetModel() != nullptr && entity->GetModel()->IsSkinned();
-        part.animControl.Reset();
-        part.animControl.Setup(shown, !skeletal, skeletal);
+void SetUpSlidingDoorClips(EVehicle& vehicle) {
+  vehicle.mDoorsOpening.clear();
+  vehicle.mDoorsClosing.clear();
+  vehicle.mDoorsClosed.clear();
+  const Prototype* own = vehicle.GetPrototype();
+  if (own == nullptr || own->GetType() != Prototype::PT_VEHICLE) return;
+  const auto* prototype = static_cast<const VehiclePrototype*>(own);
+  for (const PrototypeChild* child : prototype->mDoors) {
+    const EPrototypeDoor* door = AsDoor(child);
+    if (door == nullptr || door->mDoorType != EVehicle::kDoorSliding) continue;
+    auto* node = vehicle.mDoorStates.Find(door->mId);
+    const auto* entity = node != nullptr ? dynamic_cast<const eng::ModelEntity*>(node->mValue->entity) : nullptr;
+    if (entity == nullptr) continue;
+    bool found = false;
+    for (int set = 0; set < entity->GetSequenceSetCount(); ++set) {
+      const eng::Model* model = entity->GetSequenceSet(set);
+      if (model == nullptr) continue;
+      const auto& clips = model->GetAnimations();
+      for (int index = 0; index < static_cast<int>(clips.size()); ++index) {
+        const std::string& name = clips[static_cast<size_t>(index)].name;
+        std::map<int32_t, AnimationInfo>* table = nullptr;
+        if (SameNameNoCase(name, "open")) table = &vehicle.mDoorsOpening;
+        if (SameNameNoCase(name, "close")) table = &vehicle.mDoorsClosing;
+        if (SameNameNoCase(name, "closed")) table = &vehicle.mDoorsClosed;
+        // The first of each name wins.
+        if (table == nullptr || table->count(door->mId) != 0) continue;
+        AnimationInfo info{BLString(name.c_str())};
+        info.mSetIndex = set;
+        info.mSequenceIndex = index;
+        info.mSequenceType = model->GetSequenceType();
+        (*table)[door->mId] = info;
+        found = true;
       }
     }
+    if (found) {
+      EChildPart& part = *node->mValue;
+      auto* shown = dynamic_cast<eng::ModelEntity*>(part.entity);
+      const bool skeletal = entity->GetModel() != nullptr && entity->GetModel()->IsSkinned();
+      part.animControl.Reset();
+      part.animControl.Setup(shown, !skeletal, skeletal);
+    }
   }
+}
+
+void EVehicle::ReloadChildren() {
+  // The parts made again find their sliding doors' animations (SetUpSlidingDoorClips).
+  CreateChildObjects();
   // The wheels, superstructures and the fire object follow the body.
   RefreshChildren();
   if (EFireObject* fire = GetFireObject()) fire->SetTransform(Point(mPosition), mRotation);

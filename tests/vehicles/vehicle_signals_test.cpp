@@ -220,8 +220,10 @@ class VehicleSignals : public vehicleworld::World {
     vehicleworld::World::TearDown();
   }
 
-  // A vehicle of the type with one blue light (switched on) and the doors.
-  EVehicle* MakeVehicle(int32_t type, const std::vector<DoorSetup>& doors = {}, const eng::Vec3& at = {}) {
+  // A vehicle of the type with one blue light (switched on) and the doors; its parts made again,
+  // or (`loadModel`) made by its model's loading as a vehicle of a map or of the play is.
+  EVehicle* MakeVehicle(int32_t type, const std::vector<DoorSetup>& doors = {}, const eng::Vec3& at = {},
+                        bool loadModel = false) {
     auto prototype = MakeVehiclePrototype(VehicleTraits().TaskType(type).LightTypes({LT_BLUELIGHT, LT_BLINKER_LEFT}));
     prototype->mModelName = u"mod:Models/car.MODEL";
     for (const DoorSetup& setup : doors) {
@@ -237,7 +239,11 @@ class VehicleSignals : public vehicleworld::World {
     }
     prototypes.push_back(std::move(prototype));
     EVehicle* vehicle = AddVehicle(prototypes.back().get(), at);
-    vehicle->ReloadChildren();
+    if (loadModel) {
+      vehicle->LoadModel(nullptr);
+    } else {
+      vehicle->ReloadChildren();
+    }
     vehicle->SetBlueLights(true);
     return vehicle;
   }
@@ -744,6 +750,28 @@ TEST_F(VehicleSignals, SlidingDoorPlaysItsModelAnimations) {
   vehicle->ClearChildren();
   EXPECT_TRUE(vehicle->mDoorsOpening.empty());
   EXPECT_EQ(vehicle->mDoorStates.GetCount(), 0);
+}
+
+// A vehicle whose parts its model's loading made (a map's, a saved game's, or one a freeplay
+// incident brings along) slides its door as one whose parts were made again: the model's clips
+// are found whenever the parts are made.
+TEST_F(VehicleSignals, ASlidingDoorOfALoadedModelOpensAndCloses) {
+  EVehicle* vehicle = MakeVehicle(5, {{EVehicle::kDoorEquipment, {0, 80, 0}, 0, EVehicle::kDoorSliding, u"load"}}, {},
+                                  true);
+  const int32_t id = DoorId(*vehicle, 0);
+  ASSERT_EQ(vehicle->mDoorsOpening.count(id), 1u);
+  ASSERT_EQ(vehicle->mDoorsClosing.count(id), 1u);
+  auto* node = vehicle->mDoorStates.Find(id);
+  ASSERT_NE(node, nullptr);
+  if (node == nullptr) return;
+  const EAnimControl& control = node->mValue->animControl;
+  vehicle->OpenDoor(EVehicle::kDoorEquipment, 0.6f, nullptr);
+  ASSERT_GE(control.GetCurrentSlot(), 0);
+  EXPECT_EQ(control.GetSlots()[static_cast<size_t>(control.GetCurrentSlot())].entry, &vehicle->mDoorsOpening.at(id));
+  EXPECT_TRUE(control.IsPlaying());
+  vehicle->CloseDoor(EVehicle::kDoorEquipment, 0.3f, nullptr);
+  ASSERT_GE(control.GetCurrentSlot(), 0);
+  EXPECT_EQ(control.GetSlots()[static_cast<size_t>(control.GetCurrentSlot())].entry, &vehicle->mDoorsClosing.at(id));
 }
 
 TEST_F(VehicleSignals, HostSendsDoorEventsAndPeersCheckThem) {

@@ -7,7 +7,8 @@
 // them escapes, which loses it; a riot whose rioters set upon the police sent to arrest them is
 // fought down, so that its crowd is gone and it waits for its hurt; and the same riot solved once
 // a doctor and three ambulances have taken its hurt away; a brawl solved once its four hurt have
-// been flown and driven away. Then the crowd kinds' plays on their test maps.
+// been flown and driven away. Then a riot lost to the death of its untreated hurt, and the crowd
+// kinds' plays on their test maps.
 #include <gtest/gtest.h>
 
 #include <cctype>
@@ -64,6 +65,23 @@ INSTANTIATE_TEST_SUITE_P(Kinds, CrowdPlayProgram,
                            return name;
                          });
 
+// A riot whose hurt nobody sees to: once the crowd is beaten down, the first of its hurt to die
+// loses the riot at once. Dying takes about seven game minutes, so the play runs past the usual
+// ten-minute frame limit; it is cut off by its own limit, which fails it, well before that.
+TEST(CrowdRiotLost, TheFirstDeathOfItsHurtFailsTheRiotWithoutPoints) {
+  FspRun run = FspPlay("crowd_riotmob_failed.play", kFspPlayDeadline, 16000);
+  EXPECT_EQ(run.code, 0) << ::testing::PrintToString(run.play) << ::testing::PrintToString(run.errors);
+  ASSERT_FALSE(run.play.empty());
+  EXPECT_EQ(run.play.back(), "PLAY PASSED");
+  int failed = 0;
+  for (const std::string& line : run.play) {
+    EXPECT_EQ(line.find("solved EFPRiotMob"), std::string::npos) << line;
+    if (line.find("] failed EFPRiotMob nr 0") != std::string::npos) ++failed;
+  }
+  EXPECT_EQ(failed, 1) << ::testing::PrintToString(run.play);
+  EXPECT_TRUE(run.errors.empty()) << ::testing::PrintToString(run.errors);
+}
+
 // Whether the line says the loading page found no picture of the map's own: the test maps have
 // none, and the page shows its plain background.
 bool CrowdIsMissingLoadingPicture(const std::string& line) {
@@ -72,17 +90,25 @@ bool CrowdIsMissingLoadingPicture(const std::string& line) {
 
 // The crowd kinds on their test maps: on the crowd map a riot gathers in its zone, breaks out and
 // sets the patrol car parked by it alight with its incendiaries, and a brawl starts its fights and
-// goes on while an officer talks to one of its brawlers; on the plunder map the truck stops by the
-// plunderer, is announced, and the plunderers flee from it; the patrol on the escape path arrests
-// two of them and puts them into its car (the play checks the car loaded), the others get past it
-// until one gets away, which loses the plunder.
+// goes on while an officer talks to one of its brawlers; a demonstration calmed by talk is
+// provoked into a riot by a water cannon's jet, its leader dazed by a flash grenade, arrested and
+// driven away, which sends its crowd home and solves it; a riot's rioter is arrested unhurt once
+// a flash grenade has gone off among the rioters, and led to a patrol car; on the plunder map the
+// truck stops by the plunderer with its door open, is announced, and the plunderers flee from it,
+// after which the truck shuts its door and drives on; the patrol on the escape path arrests two of
+// them and puts them into its car (the play checks the car loaded), the others get past it until
+// one gets away, which loses the plunder; with two more officers waiting further along the path
+// and a second car ordered for them, all four are arrested and driven away, which solves it.
 TEST(CrowdTestMapPlays, TheRiotBurnsTheSquadCarTheBrawlIsTalkedToAndThePlunderGetsAway) {
   const struct {
     const char* script;
     std::vector<std::string> ends;
   } plays[] = {
       {"fp_crowd_riot.play", {"started EFPRiotMob", "started EFPPunchFest"}},
+      {"fp_crowd_demo.play", {"started EFPDemonstration", "solved EFPDemonstration nr 0 points 1"}},
+      {"fp_crowd_riot_arrest.play", {"started EFPRiotMob"}},
       {"fp_plunder.play", {"started EFPPlunder", "failed EFPPlunder"}},
+      {"fp_plunder_solved.play", {"started EFPPlunder", "solved EFPPlunder nr 0 points 1"}},
   };
   for (const auto& play : plays) {
     SCOPED_TRACE(play.script);

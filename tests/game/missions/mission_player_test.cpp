@@ -21,6 +21,7 @@
 #include "game/mission_scripts/mission_sandbox.h"
 #include "engine/timer.h"
 #include "game/persons/person.h"
+#include "game/persons/person_role.h"
 #include "game/routefinder/route_finder.h"
 #include "game/mission_scripts/mission_scripts.h"
 #include "game/scene/escene.h"
@@ -350,6 +351,55 @@ TEST_F(MissionPlayerTest, SelectorsFindTheNearestUnitOfTheirKindAndActorConditio
     EXPECT_EQ(player->GetFailure(), c.failure);
   }
   for (EPerson* person : {far, near}) person->RemoveAllCommands();
+}
+
+// A person's states for crowds: "hurt" while its health is below its maximum, "stunned" while a
+// flash grenade dazes it, "rioting" while it is a gangster of the brawling behaviour (7, not the
+// demonstrating 5), "moving" only while it moves; "open" and "shut" are a vehicle's and hold for
+// no person.
+TEST_F(MissionPlayerTest, PersonStatesTellHarmDazeRiotingAndMotion) {
+  NewSandbox();
+  EPerson* walker = AddPerson("walker");
+  walker->mMaxHealth = 100.0f;
+  walker->mHealth = 100.0f;
+  struct Case {
+    const char* what;
+    void (*change)(EPerson& person);
+    const char* script;
+    const char* failure;  // empty: passes
+  };
+  const Case cases[] = {
+      {"unharmed", [](EPerson&) {}, "expect actor walker hurt\n", "line 1: expect actor walker hurt (walker is not hurt)"},
+      {"harmed", [](EPerson& p) { p.mHealth = 99.0f; }, "expect actor walker hurt\n", ""},
+      {"awake", [](EPerson&) {}, "expect actor walker stunned\n", "line 1: expect actor walker stunned (walker is not stunned)"},
+      {"dazed", [](EPerson& p) { p.mTimedFlag = true; }, "expect actor walker stunned\n", ""},
+      {"civilian", [](EPerson&) {}, "expect actor walker rioting\n", "line 1: expect actor walker rioting (walker is not rioting)"},
+      {"demonstrating",
+       [](EPerson& p) {
+         p.SetRole(PRT_GANGSTER, false);
+         p.SetBehaviour(5);
+       },
+       "expect actor walker rioting\n", "line 1: expect actor walker rioting (walker is not rioting)"},
+      {"rioting",
+       [](EPerson& p) {
+         p.SetRole(PRT_GANGSTER, false);
+         p.SetBehaviour(7);
+       },
+       "expect actor walker rioting\n", ""},
+      {"standing", [](EPerson&) {}, "expect actor walker moving\n", "line 1: expect actor walker moving (walker is not moving)"},
+      {"a person has no door", [](EPerson&) {}, "expect actor walker shut\n",
+       "line 1: expect actor walker shut (walker is not shut)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    walker->mHealth = 100.0f;
+    walker->mTimedFlag = false;
+    if (walker->GetRoleType() != PRT_CIVILIAN) walker->SetRole(PRT_CIVILIAN, false);
+    c.change(*walker);
+    std::unique_ptr<MissionPlayer> player = Play(c.script, 10);
+    EXPECT_TRUE(player->IsDone());
+    EXPECT_EQ(player->GetFailure(), c.failure);
+  }
 }
 
 // The patients' kinds look past the healthy whatever their names: of persons who share one name
