@@ -26,7 +26,6 @@ constexpr int kBulldozer = 100;
 // Terrain classes: boats and ships.
 constexpr int kPlanBoatClass = 5;
 constexpr int kPlanShipClass = 6;
-constexpr int kDiverClass = 7;
 // Role types of persons.
 constexpr int kRoleDrowning = 4;
 constexpr int kPlanRoleAnimal = 5;
@@ -234,7 +233,9 @@ int32_t EActionFindPath::ComputeSearchFlags() const {
     if (owner.GetVehicleTypeId() == kBulldozer) flags |= 0x800;
     if (!owner.IsCivil() && mPlanCount <= 1) flags |= 0x10;
   } else if (owner.GetKind() == AK_PERSON) {
-    if (owner.GetTerrainClass() == kDiverClass || owner.GetRoleType() == kRoleDrowning) flags |= 8;
+    // A diver (a person of the diver's role, whatever terrain class he walks by) and a drowning
+    // person go into water areas: the search leaves those areas out.
+    if (GetRouterWorld().GetPersonFacts(owner.mID).diver || owner.GetRoleType() == kRoleDrowning) flags |= 8;
     if (owner.GetRoleType() == kPlanRoleAnimal) flags &= ~2;
     if (mGrouped && mGroupLeader) flags |= 0x100000;
   }

@@ -23,6 +23,7 @@
 #include "game/freeplay/events/crowd_events.h"
 #include "game/freeplay/events/danger_events.h"
 #include "game/freeplay/events/freeplay_event.h"
+#include "game/freeplay/events/rain_events.h"
 #include "game/freeplay/events/swarm_events.h"
 #include "game/freeplay/events/technical_events.h"
 #include "game/freeplay/events/terror_events.h"
@@ -383,11 +384,35 @@ EGenericObject* FreeplayPlayFindDebris(const EFreeplay& controller, EScene& scen
   return nullptr;
 }
 
+// "meteor N of KIND": the N-th meteor (from 1) the running meteor shower dropped, in the order of
+// its strikes (the cars' before the persons'), whatever became of it; the burning copies of the
+// target areas are not meteors. False when the words are not of this form.
+bool FreeplayPlayMeteorOrdinal(const std::vector<std::string>& words, int32_t& ordinal) {
+  if (words.size() != 4 || words[0] != "meteor" || words[2] != "of") return false;
+  char* end = nullptr;
+  const long n = std::strtol(words[1].c_str(), &end, 10);
+  if (end == words[1].c_str() || *end != '\0' || n < 1 || n > INT32_MAX) return false;
+  ordinal = static_cast<int32_t>(n);
+  return true;
+}
+
+EGenericObject* FreeplayPlayFindMeteor(const EFreeplay& controller, EScene& scene, const std::string& kind,
+                                       int32_t ordinal) {
+  const auto* shower = dynamic_cast<const EFPMeteorShower*>(controller.FindEventByType(kind.c_str()));
+  if (shower == nullptr) return nullptr;
+  for (const EFPMeteorShower::MeteorObject& meteor : shower->GetMeteorObjects()) {
+    if (!meteor.debris.IsEmpty()) continue;
+    if (--ordinal == 0) return scene.FindGenericObject(meteor.id);
+  }
+  return nullptr;
+}
+
 }  // namespace
 
 bool FreeplayPlaySelectorKnown(const std::vector<std::string>& words) {
   int32_t ordinal = 0;
   if (FreeplayPlayVictimOrdinal(words, ordinal)) return true;
+  if (FreeplayPlayMeteorOrdinal(words, ordinal)) return true;
   if (FreeplayPlaySwarmWord(words)) return true;
   if (words.size() == 3 && (words[0] == "wreck" || words[0] == "bomb" || words[0] == "debris" || words[0] == "truck"))
     return words[1] == "of";
@@ -402,6 +427,8 @@ EGenericObject* FreeplayPlayFindTagged(const std::vector<std::string>& words) {
   EScene* scene = EScene::Get();
   if (controller == nullptr || scene == nullptr || !FreeplayPlaySelectorKnown(words)) return nullptr;
   if (FreeplayPlaySwarmWord(words)) return FreeplayPlayFindSwarm(*controller, *scene, words[2]);
+  if (int32_t ordinal = 0; FreeplayPlayMeteorOrdinal(words, ordinal))
+    return FreeplayPlayFindMeteor(*controller, *scene, words[3], ordinal);
   if (words[0] == "wreck") return FreeplayPlayFindWreck(*controller, *scene, words[2]);
   if (words[0] == "bomb") return FreeplayPlayFindBomb(*controller, *scene, words[2]);
   if (words[0] == "debris") return FreeplayPlayFindDebris(*controller, *scene, words[2]);

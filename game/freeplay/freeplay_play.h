@@ -61,7 +61,9 @@ int32_t FreeplayPlayObjectId(const std::string& word, std::string& error);
 // "bomb of KIND" the first bomb of a running bomb threat still in place;
 // "truck of KIND" the vehicle a plunder brought along, while it is in the scene;
 // "debris of KIND" the first object still lying linked on a person tagged with the number (the
-// storm's debris carry no tag of their own: they are found by the person they trap).
+// storm's debris carry no tag of their own: they are found by the person they trap);
+// "meteor N of KIND" the N-th meteor a meteor shower dropped, from 1, in the order of its strikes
+// (on cars first, then on persons), whatever became of it.
 bool FreeplayPlaySelectorKnown(const std::vector<std::string>& words);
 // The actor the selector names; null when the kind has no running event or nothing carries its
 // tag.

@@ -897,7 +897,8 @@ bool EFPMeteorShower::HitCar() {
   if (wreck->mEnclosedPerson.IsEmpty() || !wreck->HasFlag(OF_FLAG_0)) {
     auto* person = static_cast<EPerson*>(scene->AddActor(new EPerson(personPrototype), false));
     person->mEventType = mEventId;
-    person->mLife = 0.35f * person->mMaxLife;
+    // The shock of the strike: its health, not its life (the injury below leaves the life as it is).
+    person->mHealth = 0.35f * person->mMaxHealth;
     char name[48];
     std::snprintf(name, sizeof name, "meteorEnclosed%d", static_cast<int>(wreck->GetId()));
     person->SetName(BLString(name).ToWide());
@@ -940,7 +941,7 @@ bool EFPMeteorShower::HitPerson() {
   RainStartSmoke(*meteor);
   victim->mEventType = mEventId;
   victim->Injure(0, true, mEventId);
-  victim->mLife = 0.25f * victim->mMaxLife;
+  victim->mHealth = 0.25f * victim->mMaxHealth;
   const float draw = static_cast<float>(BLRand15()) / 32768.0f;
   eng::Vec3 at = victim->mPosition;
   if (mChanceBlockedByMeteor > draw) {

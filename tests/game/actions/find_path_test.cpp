@@ -484,6 +484,7 @@ struct FlagsCase {
   int32_t flags;
   bool evade;
   uint32_t waterStreets;
+  bool diver = false;  // the person's role is a diver's
 };
 
 class FindPathFlags : public FindPathFixture, public ::testing::WithParamInterface<FlagsCase> {};
@@ -495,6 +496,7 @@ TEST_P(FindPathFlags, TheOwnerDecidesTheSearchFlags) {
   unit->module = c.module;
   unit->role = c.role;
   unit->mTerrainClass = c.terrainClass;
+  world_.Add(unit->mID, c.kind).person.diver = c.diver;
   auto* action = unit->PushAction<EActionFindPath>(APM_APPEND, 300.0f, 0.0f, 0.0f, 0.0f);
   ASSERT_NE(action, nullptr);
   if (action == nullptr) return;
@@ -521,7 +523,9 @@ INSTANTIATE_TEST_SUITE_P(
                       FlagsCase{"boat", AK_VEHICLE, true, 0, 0, 5, 0x2, false, 1},
                       FlagsCase{"ship", AK_VEHICLE, true, 0, 0, 6, 0x2, false, 1},
                       FlagsCase{"person", AK_PERSON, false, 0, 2, 9, 0x2, false, 0},
-                      FlagsCase{"diver", AK_PERSON, false, 0, 2, 7, 0xA, false, 0},
+                      // A diver walks ashore by the squad's column: his role lets him into the water.
+                      FlagsCase{"diver", AK_PERSON, false, 0, 2, 10, 0xA, false, 0, true},
+                      FlagsCase{"squad_person", AK_PERSON, false, 0, 2, 10, 0x2, false, 0},
                       FlagsCase{"drowning", AK_PERSON, false, 0, 4, 9, 0xA, false, 0},
                       FlagsCase{"animal", AK_PERSON, false, 0, 5, 13, 0x0, false, 0}),
     [](const ::testing::TestParamInfo<FlagsCase>& p) { return std::string(p.param.what); });

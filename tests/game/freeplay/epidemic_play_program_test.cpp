@@ -1,7 +1,8 @@
 // The program itself plays the epidemic scripts of tests/freeplay/play/ headless on the demo map
 // with the draws off, each as its own case: the radioactive cloud drifting off the map and
-// solved; the flu's and the swine flu's patients contaminated and announced, and an untreated
-// flu patient dying, which fails the epidemic; the smog's coughing
+// solved; the flu's and the swine flu's patients contaminated and announced; a flu patient cured
+// by a doctor, which solves the epidemic, and an untreated one dying, which fails it; the smog's
+// coughing
 // passers-by announced once its fog is complete and the weather back after it; the hail storm in
 // heavy rain announced with its injured; the cadavers laid out contaminated out of view; none
 // writes a "?" line.
@@ -40,6 +41,13 @@ TEST(EpidemicPlayProgram, TheFlusPatientIsContaminatedAndTheEventAnnounced) {
 
 // Nobody treats the flu's patient: the infection wears him down until he dies, and the death
 // fails the epidemic; the play checks the body lies on the map and the score stays.
+// An emergency doctor cures the flu's patient before it spreads: solved with the kind's point.
+TEST(EpidemicPlayProgram, ADoctorCuresTheFlusPatientAndTheEpidemicIsSolved) {
+  EpidemicPlayShows("epi_flu_cured.play",
+                    {"] started EFPFluEpidemic nr 0", "] solved EFPFluEpidemic nr 0 points 1", "score 101", "PLAY PASSED"},
+                    12000);
+}
+
 TEST(EpidemicPlayProgram, AnUntreatedFluPatientDiesAndTheEpidemicFails) {
   EpidemicPlayShows("epi_flu_dies.play", {"] started EFPFluEpidemic nr 0", "] failed EFPFluEpidemic nr 0", "PLAY PASSED"},
                     24000);

@@ -27,6 +27,7 @@
 #include "game/freeplay/events/event_kinds.h"
 #include "game/freeplay/events/rain_events.h"
 #include "game/freeplay/events/traffic_events.h"
+#include "game/freeplay/freeplay_play.h"
 #include "game/freeplay/freeplay.h"
 #include "game/freeplay/weather_manager.h"
 #include "game/objects/fire_object.h"
@@ -631,7 +632,11 @@ TEST_F(RainMeteors, TheStrikeCrushesACarHitsAPersonAndSetsATargetAreaAlight) {
   EXPECT_EQ(trapped->GetVehicleId(), wreck->GetId());
   EXPECT_GT(passerby->GetInjuryState(), 0);
   EXPECT_EQ(passerby->mEventType, shower->GetEventId());
-  EXPECT_FLOAT_EQ(passerby->mLife, 0.25f * passerby->mMaxLife);
+  // The strike takes their health, not the life they bleed away: the passer-by's is whole, the
+  // trapped person's is what the injury from that health left (well above the 35 % of a cut life).
+  EXPECT_FLOAT_EQ(passerby->mHealth, 0.25f * passerby->mMaxHealth);
+  EXPECT_FLOAT_EQ(passerby->mLife, passerby->mMaxLife);
+  EXPECT_GT(trapped->mLife, 0.5f * trapped->mMaxLife);
   EXPECT_TRUE(burn->IsHidden()) << "the template stays hidden; a copy burns";
   EXPECT_FALSE(debris->IsHidden());
   EXPECT_TRUE(nearFire->mBurning);
@@ -643,6 +648,17 @@ TEST_F(RainMeteors, TheStrikeCrushesACarHitsAPersonAndSetsATargetAreaAlight) {
   EXPECT_TRUE(controller->HasObserverOfType(EFPObserverMeteorShower::kType));
   // Three meteors and the target-area copy; a loss hands them over with the wreck.
   EXPECT_EQ(shower->GetMeteorObjects().size(), 3u);
+  // A play names the meteors in the order of their strikes; the target area's copy is none.
+  using Words = std::vector<std::string>;
+  ASSERT_EQ(shower->GetMeteorObjects().size(), 3u);
+  EXPECT_EQ(FreeplayPlayFindTagged(Words{"meteor", "1", "of", "EFPMeteorShower"}),
+            scene->FindGenericObject(shower->GetMeteorObjects()[0].id));
+  EXPECT_EQ(FreeplayPlayFindTagged(Words{"meteor", "2", "of", "EFPMeteorShower"}),
+            scene->FindGenericObject(shower->GetMeteorObjects()[1].id));
+  EXPECT_NE(FreeplayPlayFindTagged(Words{"meteor", "1", "of", "EFPMeteorShower"}), nullptr);
+  EXPECT_EQ(FreeplayPlayFindTagged(Words{"meteor", "3", "of", "EFPMeteorShower"}), nullptr);
+  for (const char* bad : {"0", "-1", "x", "1x"})
+    EXPECT_FALSE(FreeplayPlaySelectorKnown(Words{"meteor", bad, "of", "EFPMeteorShower"})) << bad;
   trapped->mInjuryState = 3;
   shower->Update();
   EXPECT_FALSE(shower->IsActive());

@@ -1,9 +1,10 @@
 // The program itself plays the scripts of the sky's kinds (tests/freeplay/play/rain_*.play)
 // headless on the demo map with the draws off, each as its own case: the freezing rain's hidden
 // hail announced with its hurt, and its two hurt treated and driven off, which solves it; the
-// flood's area filled with its drowning or trapped persons; a flood left alone failing at the
-// first drowned; the meteor shower's strike on a car, a passer-by and the burning target area;
-// none writes a "?" line.
+// flood's area filled with its drowning or trapped persons; its drowning brought ashore by divers
+// and taken away, which solves it; a flood left alone failing at the first drowned; the meteor
+// shower's strike on a car, a passer-by and the burning target area, and its clearing up, which
+// solves it; none writes a "?" line but the tow truck's missing door.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -40,6 +41,15 @@ TEST(RainPlayProgram, TheFloodFillsItsAreaWithItsPersonsInDanger) {
   RainPlayShows("rain_overflowafterrain.play", {"] started EFPOverflowAfterRain nr 0", "PLAY PASSED"}, 2000);
 }
 
+// Two divers bring the flood's drowning passers-by ashore, two doctors treat them and two
+// ambulances carry them off: solved with the kind's point.
+TEST(RainPlayProgram, TheFloodsDrowningAreBroughtAshoreAndTakenAwayAndTheEventIsSolved) {
+  RainPlayShows("rain_overflowafterrain_rescue.play",
+                {"] started EFPOverflowAfterRain nr 0", "] solved EFPOverflowAfterRain nr 0 points 1", "score 101",
+                 "PLAY PASSED"},
+                60000);
+}
+
 // Nobody helps: the first drowned person fails the event, and the score stays.
 TEST(RainPlayProgram, AFloodLeftAloneFailsAtTheFirstDrowned) {
   RainPlayShows("rain_overflowafterrain_drowned.play",
@@ -49,6 +59,26 @@ TEST(RainPlayProgram, AFloodLeftAloneFailsAtTheFirstDrowned) {
 
 TEST(RainPlayProgram, TheMeteorsStrikeACarAPasserByAndTheTargetArea) {
   RainPlayShows("rain_meteorshower.play", {"] started EFPMeteorShower nr 0", "weather fair", "PLAY PASSED"}, 2000);
+}
+
+// A doctor and an ambulance see to the passer-by, a crane lifts the meteor off the wreck and a
+// tow truck takes the wreck away, and firefighters put the target area out: solved with the
+// kind's point. The tow truck's loading names its missing door ("?no door found ...").
+TEST(RainPlayProgram, TheMeteorsAreClearedAwayAndTheEventIsSolved) {
+  const FspRun run = FspPlay("rain_meteorshower_cleared.play", kFspPlayDeadline, 80000);
+  EXPECT_EQ(run.code, 0) << ::testing::PrintToString(run.play) << ::testing::PrintToString(run.errors);
+  ASSERT_FALSE(run.play.empty());
+  EXPECT_EQ(run.play.back(), "PLAY PASSED");
+  const std::vector<std::string> expected = {"] started EFPMeteorShower nr 0", "] solved EFPMeteorShower nr 0 points 1",
+                                             "score 101"};
+  size_t next = 0;
+  for (const std::string& line : run.play)
+    if (next < expected.size() && line.find(expected[next]) != std::string::npos) ++next;
+  EXPECT_EQ(next, expected.size()) << ::testing::PrintToString(run.play);
+  std::vector<std::string> errors;
+  for (const std::string& line : run.errors)
+    if (line != "?no door found for animation with door-type 3") errors.push_back(line);
+  EXPECT_TRUE(errors.empty()) << ::testing::PrintToString(errors);
 }
 
 }  // namespace

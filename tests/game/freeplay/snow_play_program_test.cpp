@@ -3,7 +3,8 @@
 // persons missing after a snowstorm found by a rescue dog, treated and taken away; the snow
 // chaos's injured taken away, its crashed car towed and its heaps cleared by a wheel loader; each ends
 // solved with its kind's point and without an error line. On the ice's test map a skater who
-// broke through the ice and is left there drowns, and the event is lost.
+// broke through the ice is pulled out by a diver and taken away, or is left there, drowns, and
+// the event is lost.
 #include <gtest/gtest.h>
 
 #include <cctype>
@@ -56,20 +57,36 @@ INSTANTIATE_TEST_SUITE_P(Kinds, SnowPlayProgram,
                            return name;
                          });
 
-// On the ice's test map a skater breaks through the ice and is left in the water: he drowns and
-// the event is lost, without an error line.
-TEST(SnowPlayProgramOnTheIce, ASkaterLeftInTheWaterDrownsAndTheEventFails) {
-  FspRun run = FspPlay("snow_iceskater_drowned.play", kFspPlayDeadline, 16000);
+// On the ice's test map a skater breaks through the ice. Pulled out by a diver, treated and
+// taken away, he is rescued and the event solved with its point; left in the water, he drowns and
+// the event is lost. Neither play leaves an error line.
+struct IcePlay {
+  const char* name;
+  const char* script;
+  const char* outcome;
+};
+
+class SnowPlayProgramOnTheIce : public ::testing::TestWithParam<IcePlay> {};
+
+TEST_P(SnowPlayProgramOnTheIce, TheSkatersRunEndsAsThePlayersHelpDecides) {
+  const IcePlay& play = GetParam();
+  FspRun run = FspPlay(play.script, kFspPlayDeadline, 16000);
   EXPECT_EQ(run.code, 0) << ::testing::PrintToString(run.play) << ::testing::PrintToString(run.errors);
   ASSERT_FALSE(run.play.empty());
   EXPECT_EQ(run.play.back(), "PLAY PASSED");
-  bool failed = false;
-  for (const std::string& line : run.play) failed = failed || line.find("failed EFPCaveIceSkater nr 0") != std::string::npos;
-  EXPECT_TRUE(failed) << ::testing::PrintToString(run.play);
+  bool ended = false;
+  for (const std::string& line : run.play) ended = ended || line.find(play.outcome) != std::string::npos;
+  EXPECT_TRUE(ended) << play.outcome << " " << ::testing::PrintToString(run.play);
   std::vector<std::string> errors;
   for (const std::string& line : run.errors)
     if (line.find("/bg_") == std::string::npos) errors.push_back(line);
   EXPECT_TRUE(errors.empty()) << ::testing::PrintToString(errors);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Runs, SnowPlayProgramOnTheIce,
+    ::testing::Values(IcePlay{"RescuedByADiver", "snow_iceskater_rescue.play", "solved EFPCaveIceSkater nr 0 points 1"},
+                      IcePlay{"LeftInTheWater", "snow_iceskater_drowned.play", "failed EFPCaveIceSkater nr 0"}),
+    [](const ::testing::TestParamInfo<IcePlay>& run) { return std::string(run.param.name); });
 
 }  // namespace
