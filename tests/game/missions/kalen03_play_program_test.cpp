@@ -7,7 +7,7 @@
 // fails with the bombs' reason; with the engineers at work (play/kalen03_defuse.play) the bombs
 // are defused and the last one reveals the extremists; and play/kalen03_arrests.play: once their
 // attack has begun the police arrest the four extremists and put them into the prisoner transport,
-// and the fourth arrest starts the escape scene.
+// and the fourth arrest starts the escape scene, whose convoy drives into the rocket scene's trigger.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -57,9 +57,9 @@ TEST(Kalen03PlayProgram, TheCountdownRunsOutAndTheBombsFailTheMissionAfterTheirC
                                       "cutscene on", "result 2", "fail M03_tvkalen_fail08", "cutscene off"}));
 }
 
-TEST(Kalen03PlayProgram, TheFourExtremistsArrestedSolveTheirObjectiveAndStartTheEscapeSceneTheSameWayTwice) {
+TEST(Kalen03PlayProgram, TheFourArrestsStartTheEscapeSceneAndTheConvoyDrivesIntoTheRocketScene) {
   const std::string script = std::string(ZUN_PLAY_DIR) + "/kalen03_arrests.play";
-  const missionplay::Run first = missionplay::RunPlay(script, 12000);
+  const missionplay::Run first = missionplay::RunPlay(script, 16000);
   EXPECT_EQ(first.code, 0);
   ASSERT_FALSE(first.lines.empty());
   EXPECT_EQ(first.lines.back(), "PLAY PASSED");
@@ -75,7 +75,7 @@ TEST(Kalen03PlayProgram, TheFourExtremistsArrestedSolveTheirObjectiveAndStartThe
     ++at;
   }
   EXPECT_EQ(std::count(events.begin(), events.end(), "result 2"), 0);
-  const missionplay::Run second = missionplay::RunPlay(script, 12000);
+  const missionplay::Run second = missionplay::RunPlay(script, 16000);
   EXPECT_EQ(second.code, 0);
   EXPECT_EQ(second.lines, first.lines);
 }
