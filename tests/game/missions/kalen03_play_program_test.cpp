@@ -5,9 +5,12 @@
 // and the intro flight plays to its end, after which the bombs' objective is there. Left alone
 // (play/kalen03_lose.play) the countdown runs out, the bombs go off in a cut-scene and the mission
 // fails with the bombs' reason; with the engineers at work (play/kalen03_defuse.play) the bombs
-// are defused and the last one reveals the extremists.
+// are defused and the last one reveals the extremists; and play/kalen03_arrests.play: once their
+// attack has begun the police arrest the four extremists and put them into the prisoner transport,
+// and the fourth arrest starts the escape scene, whose convoy drives into the rocket scene's trigger.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -52,6 +55,29 @@ TEST(Kalen03PlayProgram, TheCountdownRunsOutAndTheBombsFailTheMissionAfterTheirC
             (std::vector<std::string>{"cutscene on", "objective MX03_OBJECTIVE_01", "cutscene off",
                                       "hint M03_tvkalen_hint02", "hint M03_tvkalen_hint03", "hint M03_tvkalen_hint04",
                                       "cutscene on", "result 2", "fail M03_tvkalen_fail08", "cutscene off"}));
+}
+
+TEST(Kalen03PlayProgram, TheFourArrestsStartTheEscapeSceneAndTheConvoyDrivesIntoTheRocketScene) {
+  const std::string script = std::string(ZUN_PLAY_DIR) + "/kalen03_arrests.play";
+  const missionplay::Run first = missionplay::RunPlay(script, 16000);
+  EXPECT_EQ(first.code, 0);
+  ASSERT_FALSE(first.lines.empty());
+  EXPECT_EQ(first.lines.back(), "PLAY PASSED");
+  const std::vector<std::string> events = missionplay::Events(first);
+  // The reveal, the attack, then the fourth arrest with the escape scene's cut-scene.
+  const std::vector<std::string> order = {"objective MX03_OBJECTIVE_02", "objective MX03_OBJECTIVE_01 solved",
+                                          "hint M03_tvkalen_hint07", "cutscene on",
+                                          "objective MX03_OBJECTIVE_02 solved"};
+  auto at = events.begin();
+  for (const std::string& event : order) {
+    at = std::find(at, events.end(), event);
+    ASSERT_NE(at, events.end()) << event;
+    ++at;
+  }
+  EXPECT_EQ(std::count(events.begin(), events.end(), "result 2"), 0);
+  const missionplay::Run second = missionplay::RunPlay(script, 16000);
+  EXPECT_EQ(second.code, 0);
+  EXPECT_EQ(second.lines, first.lines);
 }
 
 }  // namespace

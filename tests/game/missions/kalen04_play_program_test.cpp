@@ -7,7 +7,9 @@
 // four persons cared for, the magma cut-scene shows the eruption, and with nobody cooling the
 // pool its burning rocks set the trees alight until the fires fail the mission; and
 // play/kalen04_cool.play: the magma phase starts with one trapped person still to be cared for,
-// and the two heat-proof cannon engines cool the pool together until it calms.
+// and the two heat-proof cannon engines cool the pool together until it calms; and
+// play/kalen04_win.play: the whole mission won, the fourth person handed over by the ambulance and
+// the rocks put out while the pool stays calm, with the derrick at 100 %.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -92,6 +94,34 @@ TEST(Kalen04PlayProgram, TheTwoHeatProofEnginesCoolTheEruptedPoolUntilItCalmsThe
   EXPECT_EQ(std::count_if(events.begin(), events.end(), [](const std::string& e) { return e.rfind("fail ", 0) == 0; }),
             0);
   const missionplay::Run second = missionplay::RunPlay(kKalen04CoolScript, 16000);
+  EXPECT_EQ(second.code, 0);
+  EXPECT_EQ(second.lines, first.lines);
+}
+
+const std::string kKalen04WinScript = std::string(ZUN_PLAY_DIR) + "/kalen04_win.play";
+
+TEST(Kalen04PlayProgram, TheMissionIsWonWithTheDerrickAtOneHundredAndTheSameWayTwice) {
+  const missionplay::Run first = missionplay::RunPlay(kKalen04WinScript, 20000);
+  EXPECT_EQ(first.code, 0);
+  ASSERT_FALSE(first.lines.empty());
+  EXPECT_EQ(first.lines.back(), "PLAY PASSED");
+  const std::vector<std::string> events = missionplay::Events(first);
+  // The trapped persons freed, the eruption, the calm pool, every injured person cared for and
+  // every fire out, then the win; the pool never flares up again.
+  const std::vector<std::string> order = {"objective MX04_OBJECTIVE_01 solved", "message M04_tvkalen_superv_obj03",
+                                          "hint M04_tvkalen_hint09", "objective MX04_OBJECTIVE_02 solved",
+                                          "objective MX04_OBJECTIVE_03 solved", "result 1"};
+  auto at = events.begin();
+  for (const std::string& event : order) {
+    at = std::find(at, events.end(), event);
+    ASSERT_NE(at, events.end()) << event;
+    ++at;
+  }
+  EXPECT_EQ(std::count(events.begin(), events.end(), "hint M04_tvkalen_hint10"), 0);
+  EXPECT_EQ(std::count(events.begin(), events.end(), "result 2"), 0);
+  EXPECT_EQ(std::count_if(events.begin(), events.end(), [](const std::string& e) { return e.rfind("fail ", 0) == 0; }),
+            0);
+  const missionplay::Run second = missionplay::RunPlay(kKalen04WinScript, 20000);
   EXPECT_EQ(second.code, 0);
   EXPECT_EQ(second.lines, first.lines);
 }

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "baselib/archive.h"
@@ -1008,6 +1009,43 @@ TEST(Kalen03Data, EveryTextIdOfTheMissionIsInTheShippedStringTables) {
       EXPECT_EQ(strings.find(entry, first + 1), std::string::npos) << id << " twice";
     }
   }
+}
+
+// A vehicle on a map path drives to the path's first point before it follows the path. The convoy
+// must stand behind that point: with the point ahead of the whole convoy's far end, every vehicle
+// drove backwards into the one behind it, the convoy jammed, and the lead vehicle never reached the
+// trigger of the rocket scene.
+TEST(Kalen03Data, TheConvoyStandsBehindItsRoadsStartAndDrivesOntoIt) {
+  const std::string map =
+      testsupport::ReadBytes(std::string(ZUN_SOURCE_DIR) + "/tools/maps/missions/missionzkq_03.xml");
+  const auto attribute = [](const std::string& text, const std::string& name) {
+    const std::string key = " " + name + "=\"";
+    const size_t at = text.find(key);
+    if (at == std::string::npos) return std::string();
+    const size_t from = at + key.size();
+    return text.substr(from, text.find('"', from) - from);
+  };
+  const size_t path = map.find("name=\"konvoi_road\"");
+  ASSERT_NE(path, std::string::npos);
+  const std::string points = map.substr(path, map.find("</Actor>", path) - path);
+  std::vector<std::pair<double, double>> road;
+  for (size_t at = points.find("<Point "); at != std::string::npos; at = points.find("<Point ", at + 1)) {
+    const std::string point = points.substr(at, points.find('>', at) - at);
+    road.emplace_back(std::stod(attribute(point, "x")), std::stod(attribute(point, "y")));
+  }
+  ASSERT_GE(road.size(), 2u);
+  const double dx = road[1].first - road[0].first;
+  const double dy = road[1].second - road[0].second;
+  int vehicles = 0;
+  for (size_t at = map.find("<Object "); at != std::string::npos; at = map.find("<Object ", at + 1)) {
+    const std::string line = map.substr(at, map.find('>', at) - at);
+    if (attribute(line, "path") != "konvoi_road") continue;
+    ++vehicles;
+    const double ahead = (std::stod(attribute(line, "x")) - road[0].first) * dx +
+                         (std::stod(attribute(line, "y")) - road[0].second) * dy;
+    EXPECT_LE(ahead, 0.0) << attribute(line, "name") << " stands past the road's first point";
+  }
+  EXPECT_EQ(vehicles, 6);
 }
 
 }  // namespace

@@ -1215,4 +1215,52 @@ TEST(Kalen04Data, TheShippedSiteHasTwoHeatProofCoolersAndLeavesTheLastTrappedPer
   EXPECT_LT(magmaObjects, Kalen04TuningInt(tuning, "FailMaxBurning"));
 }
 
+// The chosen "BB" person's 30 points come only when an ambulance hands him over, which it does
+// when it is back at its start entry outside the playing area. Without an entry of its own the
+// ambulance found no way off the site, and without an inner boundary that left the entry inside
+// it no place counted as off the map: the derrick stopped at 70 %.
+TEST(Kalen04Data, TheSquadsAmbulancesLeaveThePlayingAreaThroughTheirEntryToHandOverTheirPatients) {
+  const std::string map = Kalen04Shipped("tools/maps/missions/missionzkq_04.xml");
+  const size_t inner = map.find("<Inner>");
+  ASSERT_NE(inner, std::string::npos) << "the site has no inner boundary";
+  const std::string innerText = map.substr(inner, map.find("</Inner>", inner) - inner);
+  std::vector<std::pair<double, double>> boundary;
+  for (size_t at = innerText.find("<Point "); at != std::string::npos; at = innerText.find("<Point ", at + 1)) {
+    const std::string point = innerText.substr(at, innerText.find('>', at) - at);
+    boundary.emplace_back(std::stod(Kalen04Attribute(point, "x")), std::stod(Kalen04Attribute(point, "y")));
+  }
+  ASSERT_GE(boundary.size(), 3u);
+  const auto inside = [&](double x, double y) {
+    bool in = false;
+    for (size_t i = 0, j = boundary.size() - 1; i < boundary.size(); j = i++) {
+      const auto [xi, yi] = boundary[i];
+      const auto [xj, yj] = boundary[j];
+      if ((yi > y) != (yj > y) && x < (xj - xi) * (y - yi) / (yj - yi) + xi) in = !in;
+    }
+    return in;
+  };
+  int ambulances = 0;
+  for (size_t at = map.find("<Object "); at != std::string::npos; at = map.find("<Object ", at + 1)) {
+    const std::string line = map.substr(at, map.find('>', at) - at);
+    const std::string name = Kalen04Attribute(line, "name");
+    if (name.rfind("squad_", 0) != 0) continue;
+    std::string prototype = Kalen04Attribute(line, "prototype");
+    if (prototype.rfind("mod:", 0) == 0) prototype = prototype.substr(4);
+    if (prototype.find("Vehicles/") == std::string::npos) continue;
+    const std::string transports = Kalen04Attribute(Kalen04Shipped("media/" + prototype), "Transports");
+    if (transports.empty() || std::stoi(transports) <= 0) continue;
+    ++ambulances;
+    EXPECT_TRUE(inside(std::stod(Kalen04Attribute(line, "x")), std::stod(Kalen04Attribute(line, "y"))))
+        << name << " starts outside the playing area";
+    const std::string entry = Kalen04Attribute(line, "entry");
+    ASSERT_FALSE(entry.empty()) << name << " has no start entry to go back to";
+    const size_t point = map.find("kind=\"StartEntrypoint\" name=\"" + entry + "\"");
+    ASSERT_NE(point, std::string::npos) << entry;
+    const std::string pointLine = map.substr(point, map.find('>', point) - point);
+    EXPECT_FALSE(inside(std::stod(Kalen04Attribute(pointLine, "x")), std::stod(Kalen04Attribute(pointLine, "y"))))
+        << name << "'s entry " << entry << " lies inside the playing area";
+  }
+  EXPECT_GE(ambulances, 1);
+}
+
 }  // namespace
