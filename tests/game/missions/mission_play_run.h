@@ -21,8 +21,10 @@ struct Run {
 };
 
 // A mission's play runs some thousand frames; on a busy machine that takes longer than a plain
-// start.
+// start, and a long play (a lost mission's quarter of an hour) longer again: the wait, a guard
+// against a program that hangs, grows with the frames the play may run.
 constexpr std::chrono::seconds kDeadline = 2 * child::kDeadline;
+inline std::chrono::seconds PlayDeadline(int maxFrames) { return kDeadline + std::chrono::seconds(maxFrames / 100); }
 
 inline Run RunPlay(const std::string& script, int maxFrames = 4000) {
   apptest::TempHome home;
@@ -36,7 +38,7 @@ inline Run RunPlay(const std::string& script, int maxFrames = 4000) {
   child::Process program(child::GameProgram(ZUN_BINARY), env, {"-game", "default"});
   EXPECT_TRUE(program.IsStarted());
   int status = 0;
-  EXPECT_TRUE(program.WaitForExit(kDeadline, status));
+  EXPECT_TRUE(program.WaitForExit(PlayDeadline(maxFrames), status));
   if (WIFEXITED(status)) run.code = WEXITSTATUS(status);
   static const std::regex transcriptLine(R"(^\[\d\d:\d\d\.\d\] .*|^PLAY .*|^\?Play .*)");
   run.log = home.ReadLog("zun");
