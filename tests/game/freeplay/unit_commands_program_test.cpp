@@ -53,9 +53,13 @@ constexpr PendingUnit kPendingUnits[] = {
             "it), but his basket cannon's Extinguish, Cool and StopUseCannon find no target: a firefighter "
             "gets into the basket only of a ladder set up at a house with persons inside, and sprays from it "
             "only while that house burns inside; the one house a ladder sets up at (no ground entrance, a "
-            "rescue link) is the small house, which no fire of the walk sets alight. His PickUp of the "
-            "cushion finds him in the basket once it has blown up (before, it lies packed and is no "
-            "installed jump pad yet)"},
+            "rescue link) is the small house, which no fire of the walk sets alight (the short circuit takes "
+            "only enterable houses with a ground entrance, and the random fire draws among all burnable "
+            "objects of the map). His Cool has no way at all from "
+            "a basket held at a house (the basket cools only for a ladder set up where it stands), and the "
+            "ladder hands out no extinguisher or hose, so he cools only with equipment that another vehicle "
+            "brings. His PickUp of the cushion finds him in the basket once it has blown up (before, it lies "
+            "packed and is no installed jump pad yet)"},
 };
 
 // The units prepared for as a player would before they are ordered, since what their commands
