@@ -83,9 +83,14 @@ TEST(MissionD03PlayProgram, TheBoatTheRopeHelicopterAndTheAmbulanceSaveTwoPerson
   EXPECT_LT(last, taken) << "objective 1 ends solved";
   for (const char* event : {"result 1", "result 2", "hint HINT_M03D_00", "hint HINT_M03D_01", "hint HINT_M03D_16"})
     EXPECT_EQ(std::count(events.begin(), events.end(), event), 0) << event;
-  // The supervisor's objective messages are heard: each has its voice.
-  for (const std::string& line : first.log)
-    EXPECT_EQ(line.find("Supervisor/HINT_M03D_OBJ"), std::string::npos) << line;
+  // The supervisor's objective messages are seen and heard: no clip or voice of theirs is missing.
+  size_t clips = 0;
+  for (const std::string& line : first.log) {
+    if (line.find("Supervisor/HINT_M03D_OBJ") == std::string::npos) continue;
+    EXPECT_TRUE(line[0] != '?' && line[0] != '!') << line;
+    if (line.find("successfully opened video file") != std::string::npos) ++clips;
+  }
+  EXPECT_GE(clips, 3u) << "objective 2's message and objective 1's (solved, taken back, solved) show";
   // A second run goes the same way.
   const missionplay::Run second = missionplay::RunPlay(kMissionD03RescuesScript, 9000);
   EXPECT_EQ(second.code, 0);
