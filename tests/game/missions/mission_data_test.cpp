@@ -2,7 +2,9 @@
 // string tables that metastrings.xml loads, every mission soundtrack is in the music player's
 // soundtrack file with pieces the sound tool makes, and every drowning person a mission map
 // places is in water a diver can swim in; an ambulance sent home leaves the map and comes back;
-// and on the extended edition's maps every squad person offered "Lift" can carry a patient.
+// on the extended edition's maps every squad person offered "Lift" can carry a patient; and the
+// lake mission's obstacle can be flattened by the squad's wheel loader and its persons at risk in
+// the house and on the roof can be reached by the jump pad and the rope helicopter.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -315,4 +317,78 @@ TEST(MissionData, EverySquadPersonOfTheExtendedMissionsThatOffersLiftCanLift) {
   };
   for (const auto& [prototype, lifts] : prototypes)
     EXPECT_EQ(MissionDataCanLift(MissionDataPrototypeKind(prototype)), lifts) << prototype;
+}
+
+namespace {
+
+// The flags word a prototype file gives its objects (its root element's "Flags").
+unsigned long MissionDataPrototypeFlags(const std::string& prototype) {
+  const std::string text = MissionDataText(kMissionDataSource / "media" / prototype);
+  std::smatch flags;
+  static const std::regex kFlags(R"re(<Prototype [^>]*? Flags="([0-9]+)")re");
+  return std::regex_search(text, flags, kFlags) ? std::stoul(flags[1].str()) : 0;
+}
+
+constexpr unsigned long kMissionDataBulldozable = 0x8;
+
+}  // namespace
+
+// The lake mission opens its first and third zones only when the obstacle "S01_DUMMY" is
+// flattened, which the wheel loader's "Planate" does to bulldozable objects alone: the obstacle is
+// bulldozable and the squad has a wheel loader of its own (not only a reserve that a loss sends
+// for).
+TEST(MissionData, TheLakeMissionsObstacleCanBeFlattenedByTheSquadsWheelLoader) {
+  static const std::regex kDummy(R"re(<Object prototype="mod:([^"]+)" name="S01_DUMMY")re");
+  static const std::regex kVehicle(R"re(<Object prototype="mod:(Prototypes/Vehicles/[^"]+)" name="([^"]*)"[^>]*>)re");
+  const std::string text = MissionDataText(kMissionDataSource / "tools" / "maps" / "missions" / "missiond03.xml");
+  ASSERT_FALSE(text.empty());
+  std::smatch dummy;
+  ASSERT_TRUE(std::regex_search(text, dummy, kDummy)) << "missiond03.xml has no S01_DUMMY";
+  EXPECT_NE(MissionDataPrototypeFlags(dummy[1].str()) & kMissionDataBulldozable, 0u)
+      << "S01_DUMMY (" << dummy[1].str() << ") cannot be flattened";
+  std::vector<std::string> loaders;
+  for (auto it = std::sregex_iterator(text.begin(), text.end(), kVehicle); it != std::sregex_iterator(); ++it) {
+    if (it->str().find("supply=\"1\"") != std::string::npos) continue;
+    if (MissionDataPrototypeKind((*it)[1].str()).commands.count("Planate") > 0) loaders.push_back((*it)[2].str());
+  }
+  EXPECT_FALSE(loaders.empty()) << "missiond03.xml gives the player nothing to flatten S01_DUMMY with";
+
+  // The rule on the prototypes themselves: a crate stays, a bush and a snow heap can be flattened,
+  // and only the wheel loader offers "Planate".
+  const std::pair<const char*, bool> obstacles[] = {
+      {"Prototypes/Objects/Misc/crate.zqp", false},
+      {"Prototypes/Objects/Bushes/bush01.zqp", true},
+      {"Prototypes/Objects/Misc/snowheap01.zqp", true},
+  };
+  for (const auto& [prototype, flattened] : obstacles)
+    EXPECT_EQ((MissionDataPrototypeFlags(prototype) & kMissionDataBulldozable) != 0, flattened) << prototype;
+  EXPECT_GT(MissionDataPrototypeKind("Prototypes/Vehicles/TEC/rl01.zqp").commands.count("Planate"), 0u);
+  EXPECT_EQ(MissionDataPrototypeKind("Prototypes/Vehicles/TEC/trl01.zqp").commands.count("Planate"), 0u);
+}
+
+// Two of the lake mission's persons at risk are saved by the squad's equipment: the man in the
+// house by jumping onto the jump pad, which a firefighter lays only before an open house whose
+// prototype has a place for it, and the man on the laboratory roof by the rope helicopter, which
+// winches up only a person the map marks to be winched.
+TEST(MissionData, TheLakeMissionsPersonsAtRiskCanBeReachedByTheJumpPadAndTheRopeHelicopter) {
+  static const std::regex kHouse(R"re(<Object prototype="mod:([^"]+)" name="W02_Openhouse")re");
+  const auto hasPadPlace = [](const std::string& prototype) {
+    return MissionDataText(kMissionDataSource / "media" / prototype).find("<JumppadTarget IsUsed=\"1\"") !=
+           std::string::npos;
+  };
+  const std::string text = MissionDataText(kMissionDataSource / "tools" / "maps" / "missions" / "missiond03.xml");
+  std::smatch house;
+  ASSERT_TRUE(std::regex_search(text, house, kHouse)) << "missiond03.xml has no W02_Openhouse";
+  EXPECT_TRUE(hasPadPlace(house[1].str())) << "W02_Openhouse (" << house[1].str() << ") has no jump pad place";
+  const std::pair<const char*, bool> houses[] = {
+      {"Prototypes/OpenHouses/Town/house02b_floor.zqp", false},
+      {"Prototypes/OpenHouses/Town/house02_floor.zqp", true},
+      {"Prototypes/OpenHouses/Town/cabin01_floor.zqp", true},
+  };
+  for (const auto& [prototype, place] : houses) EXPECT_EQ(hasPadPlace(prototype), place) << prototype;
+
+  std::smatch roof;
+  ASSERT_TRUE(std::regex_search(text, roof, std::regex(R"re(<Object [^>]*name="W03"[^>]*>)re")))
+      << "missiond03.xml has no person W03";
+  EXPECT_NE(roof.str().find(" winch=\"1\""), std::string::npos) << roof.str() << " cannot be winched up";
 }

@@ -2,6 +2,8 @@
 // from its campaign entry. Its start (play/missiond03_start.play): the opening flight, the three
 // objectives, and the timed hints as their timers expire, each once and in the order of their
 // times. Its loss (play/missiond03_lose.play): nobody helps "W02", whose scene fails the mission.
+// Its rescues (play/missiond03_rescues.play): the fire put out, "W01" and "W03" brought to safety
+// and "W01" cared for, the same way in two runs.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -52,6 +54,48 @@ TEST(MissionD03PlayProgram, NobodyHelpsW02AndHisSceneFailsTheMissionWithTheFirst
   EXPECT_EQ(events.back(), "fail HINT_M03D_FAIL01");
   // The cable car's fall had its own scene, which ended without a result.
   EXPECT_EQ(std::count(events.begin(), events.end(), "cutscene off"), 2);
+}
+
+}  // namespace
+
+namespace {
+
+const std::string kMissionD03RescuesScript = std::string(ZUN_PLAY_DIR) + "/missiond03_rescues.play";
+
+TEST(MissionD03PlayProgram, TheBoatTheRopeHelicopterAndTheAmbulanceSaveTwoPersonsAtRiskTheSameWayTwice) {
+  // Some three minutes of play.
+  const missionplay::Run first = missionplay::RunPlay(kMissionD03RescuesScript, 9000);
+  EXPECT_EQ(first.code, 0);
+  ASSERT_FALSE(first.lines.empty());
+  EXPECT_EQ(first.lines.back(), "PLAY PASSED");
+  const std::vector<std::string> events = missionplay::Events(first);
+  // "W01" and "W03" are safe, each once; "W02" is still waiting, so objective 3 is not solved.
+  EXPECT_EQ(std::count(events.begin(), events.end(), "hint HINT_M03D_07"), 2);
+  EXPECT_EQ(std::count(events.begin(), events.end(), "objective M03D_OBJECTIVE_03 solved"), 0);
+  // The fire is out once; objective 1 is taken back while "W01" lies injured ashore and solved
+  // again once he is in the ambulance.
+  EXPECT_EQ(std::count(events.begin(), events.end(), "objective M03D_OBJECTIVE_02 solved"), 1);
+  EXPECT_EQ(std::count(events.begin(), events.end(), "message HINT_M03D_OBJ_01B"), 1);
+  ASSERT_FALSE(events.empty());
+  const auto last = std::find(events.rbegin(), events.rend(), "objective M03D_OBJECTIVE_01 solved");
+  const auto taken = std::find(events.rbegin(), events.rend(), "objective M03D_OBJECTIVE_01 unsolved");
+  ASSERT_NE(last, events.rend());
+  EXPECT_LT(last, taken) << "objective 1 ends solved";
+  for (const char* event : {"result 1", "result 2", "hint HINT_M03D_00", "hint HINT_M03D_01", "hint HINT_M03D_16"})
+    EXPECT_EQ(std::count(events.begin(), events.end(), event), 0) << event;
+  // The supervisor's objective messages are seen and heard: no clip or voice of theirs is missing.
+  size_t clips = 0;
+  for (const std::string& line : first.log) {
+    if (line.find("Supervisor/HINT_M03D_OBJ") == std::string::npos) continue;
+    EXPECT_TRUE(line[0] != '?' && line[0] != '!') << line;
+    if (line.find("successfully opened video file") != std::string::npos) ++clips;
+  }
+  EXPECT_GE(clips, 3u) << "objective 2's message and objective 1's (solved, taken back, solved) show";
+  // A second run goes the same way.
+  const missionplay::Run second = missionplay::RunPlay(kMissionD03RescuesScript, 9000);
+  EXPECT_EQ(second.code, 0);
+  EXPECT_EQ(missionplay::Events(second), events);
+  EXPECT_EQ(second.lines.back(), first.lines.back());
 }
 
 }  // namespace
