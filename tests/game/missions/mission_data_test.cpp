@@ -2,13 +2,14 @@
 // string tables that metastrings.xml loads, every mission soundtrack is in the music player's
 // soundtrack file with pieces the sound tool makes, and every drowning person a mission map
 // places is in water a diver can swim in; an ambulance sent home leaves the map and comes back;
-// on the extended edition's maps every squad person offered "Lift" can carry a patient; and the
-// lake mission's obstacle can be flattened by the squad's wheel loader and its persons at risk in
-// the house and on the roof can be reached by the jump pad and the rope helicopter.
+// on every mission map every squad person offered "Lift" can carry a patient; and the lake
+// mission's obstacle can be flattened by the squad's wheel loader and its persons at risk in the
+// house and on the roof can be reached by the jump pad and the rope helicopter.
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <regex>
 #include <set>
 #include <sstream>
@@ -288,25 +289,49 @@ bool MissionDataCanLift(const MissionDataPersonKind& kind) {
 
 }  // namespace
 
-// The extended edition's maps give the player units that do what their buttons offer: every
+// Every mission and tutorial map gives the player units that do what their buttons offer: every
 // squad person with the command "Lift" can carry a patient, so the paramedics there are teams
-// with their stretcher, not the single paramedics an injured team splits into.
-TEST(MissionData, EverySquadPersonOfTheExtendedMissionsThatOffersLiftCanLift) {
+// with their stretcher, not the single paramedics an injured team splits into. The maps whose
+// missions ask for patients to be carried must give the player somebody to carry them.
+TEST(MissionData, EverySquadPersonOfTheShippedMissionsThatOffersLiftCanLift) {
   static const std::regex kSquadPerson(
       R"re(<Object prototype="mod:(Prototypes/Persons/Squad/[^"]+)" name="([^"]*)")re");
-  for (const char* map : {"missiond01.xml", "missiond02.xml", "missiond03.xml"}) {
+  static const std::string kSquadFolder = "Prototypes/Persons/Squad/";
+  const std::set<std::string> needLifters = {"mission02.xml",  "mission03.xml",  "mission08.xml",
+                                             "missionzkq_03.xml", "missiond01.xml", "missiond02.xml",
+                                             "missiond03.xml"};
+  std::set<std::string> maps;
+  for (const auto& entry : fs::directory_iterator(kMissionDataSource / "tools" / "maps" / "missions"))
+    if (entry.path().extension() == ".xml") maps.insert(entry.path().filename().string());
+  // The campaign's maps and the tutorial are all among them.
+  for (const char* map : {"mission01.xml", "mission09.xml", "missionzkq_04.xml", "tutorial.xml"})
+    EXPECT_TRUE(maps.count(map)) << map << " is not among the mission maps";
+  for (const std::string& map : needLifters) EXPECT_TRUE(maps.count(map)) << map << " is not among the mission maps";
+  std::map<std::string, MissionDataPersonKind> kinds;
+  for (const std::string& map : maps) {
     const std::string text = MissionDataText(kMissionDataSource / "tools" / "maps" / "missions" / map);
     ASSERT_FALSE(text.empty()) << map;
+    size_t squad = 0;
+    for (size_t at = text.find(kSquadFolder); at != std::string::npos; at = text.find(kSquadFolder, at + 1)) ++squad;
+    size_t persons = 0;
     size_t lifters = 0;
     for (auto it = std::sregex_iterator(text.begin(), text.end(), kSquadPerson); it != std::sregex_iterator(); ++it) {
-      const MissionDataPersonKind kind = MissionDataPrototypeKind((*it)[1].str());
-      ASSERT_FALSE(kind.animations.empty()) << map << ": " << (*it)[1].str() << " has no animations";
+      ++persons;
+      const std::string prototype = (*it)[1].str();
+      auto known = kinds.find(prototype);
+      if (known == kinds.end()) known = kinds.emplace(prototype, MissionDataPrototypeKind(prototype)).first;
+      const MissionDataPersonKind& kind = known->second;
+      ASSERT_FALSE(kind.animations.empty()) << map << ": " << prototype << " has no animations";
       if (kind.commands.count("Lift") == 0) continue;
       ++lifters;
-      EXPECT_TRUE(MissionDataCanLift(kind)) << map << ": " << (*it)[2].str() << " (" << (*it)[1].str()
+      EXPECT_TRUE(MissionDataCanLift(kind)) << map << ": " << (*it)[2].str() << " (" << prototype
                                             << ") is offered Lift but cannot carry anyone";
     }
-    EXPECT_GE(lifters, 1u) << map << " gives the player nobody to carry the injured";
+    // Every squad person of the map is one the rule looked at.
+    EXPECT_EQ(persons, squad) << map << " places squad persons in a form the rule does not read";
+    if (needLifters.count(map)) {
+      EXPECT_GE(lifters, 1u) << map << " gives the player nobody to carry the injured";
+    }
   }
   // The rule on the squad's own prototypes: the single paramedic cannot lift, the others can.
   const std::pair<const char*, bool> prototypes[] = {
