@@ -1,7 +1,7 @@
 // The ninth campaign mission in a window on a virtual display (ctest starts this test under
 // zun_xvfb_run) plays play/mission09_cloud_shot.play: a radioactive cloud drifting over the quay
-// stops the civil car "Left4", whose driver opens the door and gets out; once every cloud route
-// has ended the camera slides over the stopped car and the picture "cloud" is taken. The car
+// stops the civil car "Left3", whose driver opens the door and gets out; a few seconds after the
+// truck's scene the camera slides over the stopped car and the picture "cloud" is taken. The car
 // stands in the middle of the picture; the cloud's pale yellow-green haze lies over it and the
 // ground round it, and the meadow at the picture's lower left, away from the cloud, is grass.
 #include <gtest/gtest.h>
