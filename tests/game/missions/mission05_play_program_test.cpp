@@ -46,14 +46,8 @@ TEST(Mission05PlayProgram, LeftToItselfTheShipSinksItsCrewDriftsIntoTheWhirlpool
   ASSERT_FALSE(run.lines.empty());
   EXPECT_EQ(run.lines.back(), "PLAY PASSED");
   const std::vector<std::string> events = missionplay::Events(run);
-  std::vector<size_t> order;
-  for (const char* event : {"hint HINT_M05_12", "hint HINT_M05_07", "hint HINT_M05_08a", "hint HINT_M05_09",
-                            "fail TOO_MANY_DIED"}) {
-    const auto found = std::find(events.begin(), events.end(), event);
-    ASSERT_NE(found, events.end()) << event;
-    order.push_back(static_cast<size_t>(found - events.begin()));
-  }
-  EXPECT_TRUE(std::is_sorted(order.begin(), order.end()));
+  EXPECT_TRUE(missionplay::InOrder(events, {"hint HINT_M05_12", "hint HINT_M05_07", "hint HINT_M05_08a",
+                                            "hint HINT_M05_09", "fail TOO_MANY_DIED"}));
   // Each drowning person is announced at the trigger once: one first hint.
   EXPECT_EQ(std::count(events.begin(), events.end(), "hint HINT_M05_08a"), 1);
 }
@@ -67,13 +61,8 @@ TEST(Mission05PlayProgram, TheBoatFetchesEveryoneFromTheWaterBeforeTheWhirlpoolA
   const std::vector<std::string> events = missionplay::Events(run);
   // The persons adrift are all aboard before the crew jumps; the jumpers open the objective again
   // and their rescue closes it a second time. Nobody reaches the whirlpool.
-  std::vector<size_t> order;
-  for (const char* event : {"objective M05_OBJECTIVE_06 solved", "hint HINT_M05_07", "objective M05_OBJECTIVE_06 unsolved"}) {
-    const auto found = std::find(events.begin(), events.end(), event);
-    ASSERT_NE(found, events.end()) << event;
-    order.push_back(static_cast<size_t>(found - events.begin()));
-  }
-  EXPECT_TRUE(std::is_sorted(order.begin(), order.end()));
+  EXPECT_TRUE(missionplay::InOrder(events, {"objective M05_OBJECTIVE_06 solved", "hint HINT_M05_07",
+                                            "objective M05_OBJECTIVE_06 unsolved"}));
   EXPECT_EQ(std::count(events.begin(), events.end(), "objective M05_OBJECTIVE_06 solved"), 2);
   EXPECT_EQ(events.back(), "objective M05_OBJECTIVE_06 solved");
   EXPECT_EQ(std::find(events.begin(), events.end(), "hint HINT_M05_09"), events.end());
@@ -95,14 +84,9 @@ TEST(Mission05PlayProgram, TheTransportersBoatLostToTheWhirlpoolFailsTheMissionT
   ASSERT_FALSE(first.lines.empty());
   EXPECT_EQ(first.lines.back(), "PLAY PASSED");
   const std::vector<std::string> events = missionplay::Events(first);
-  std::vector<size_t> order;
-  for (const char* event : {"hint HINT_M05_10", "hint HINT_M05_11", "hint HINT_M05_14", "hint HINT_M05_01",
-                            "hint HINT_M05_SUPPLY_02", "result 2", "fail TOO_MANY_SQUAD_VEHICLES_DESTROYED"}) {
-    const auto found = std::find(events.begin(), events.end(), event);
-    ASSERT_NE(found, events.end()) << event;
-    order.push_back(static_cast<size_t>(found - events.begin()));
-  }
-  EXPECT_TRUE(std::is_sorted(order.begin(), order.end()));
+  EXPECT_TRUE(missionplay::InOrder(events, {"hint HINT_M05_10", "hint HINT_M05_11", "hint HINT_M05_14",
+                                            "hint HINT_M05_01", "hint HINT_M05_SUPPLY_02", "result 2",
+                                            "fail TOO_MANY_SQUAD_VEHICLES_DESTROYED"}));
   // Each whirlpool hint plays once, and nobody drowned on the way.
   EXPECT_EQ(std::count(events.begin(), events.end(), "hint HINT_M05_10"), 1);
   EXPECT_EQ(std::count(events.begin(), events.end(), "hint HINT_M05_11"), 1);
@@ -140,15 +124,9 @@ TEST(Mission05PlayProgram, APlayerWinsTheMissionTheSameWayTwiceAndThroughASaveAn
   ASSERT_FALSE(first.lines.empty());
   EXPECT_EQ(first.lines.back(), "PLAY PASSED");
   const std::vector<std::string> events = missionplay::Events(first);
-  std::vector<size_t> order;
-  for (const char* event : {"hint HINT_M05_13", "objective M05_OBJECTIVE_07 solved", "objective M05_OBJECTIVE_06 solved",
-                            "objective M05_OBJECTIVE_05 solved", "achievement 5", "objective M05_OBJECTIVE_04 solved",
-                            "result 1"}) {
-    const auto found = std::find(events.begin(), events.end(), event);
-    ASSERT_NE(found, events.end()) << event;
-    order.push_back(static_cast<size_t>(found - events.begin()));
-  }
-  EXPECT_TRUE(std::is_sorted(order.begin(), order.end()));
+  EXPECT_TRUE(missionplay::InOrder(events, {"hint HINT_M05_13", "objective M05_OBJECTIVE_07 solved",
+                                            "objective M05_OBJECTIVE_06 solved", "objective M05_OBJECTIVE_05 solved",
+                                            "achievement 5", "objective M05_OBJECTIVE_04 solved", "result 1"}));
   // The ship's hints, held back by its cut-scene, come after it, and the timed hints run on.
   for (const char* hint : {"hint HINT_M05_16", "hint HINT_M05_06", "hint HINT_M05_02"})
     EXPECT_NE(std::find(events.begin(), events.end(), hint), events.end()) << hint;

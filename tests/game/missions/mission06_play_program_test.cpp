@@ -71,14 +71,8 @@ TEST(Mission06PlayProgram, AHooliganRunningOffToTheEndOfHisPathLosesTheMissionTw
     }
   }
   const std::vector<std::string> events = missionplay::Events(first);
-  std::vector<size_t> order;
   // The riot at the arrest's start, the fire raisers at its end, then the escape.
-  for (const char* event : {"hint HINT_M06_10", "hint HINT_M06_TUTORIAL_05", "fail HINT_M06_FAIL03"}) {
-    const auto found = std::find(events.begin(), events.end(), event);
-    ASSERT_NE(found, events.end()) << event;
-    order.push_back(static_cast<size_t>(found - events.begin()));
-  }
-  EXPECT_TRUE(std::is_sorted(order.begin(), order.end()));
+  EXPECT_TRUE(missionplay::InOrder(events, {"hint HINT_M06_10", "hint HINT_M06_TUTORIAL_05", "fail HINT_M06_FAIL03"}));
   EXPECT_EQ(std::count(events.begin(), events.end(), "hint HINT_M06_10"), 1);
 }
 
@@ -105,17 +99,11 @@ TEST(Mission06PlayProgram, APlayerTakesEveryOffenderAwayAndCaresForTheInjuredAnd
   ASSERT_FALSE(first.lines.empty());
   EXPECT_EQ(first.lines.back(), "PLAY PASSED");
   const std::vector<std::string> events = missionplay::Events(first);
-  std::vector<size_t> order;
   // The riot at the first arrest, the throw, the hooligans and the fire raisers taken, the
   // plunderers' flight, then the plunderers taken, the injured cared for and the win.
-  for (const char* event : {"hint HINT_M06_10", "hint HINT_M06_15", "objective M06_OBJECTIVE_01 solved",
-                            "objective M06_OBJECTIVE_02 solved", "hint HINT_M06_18", "objective M06_OBJECTIVE_03 solved",
-                            "objective M06_OBJECTIVE_05 solved"}) {
-    const auto found = std::find(events.begin(), events.end(), event);
-    ASSERT_NE(found, events.end()) << event;
-    order.push_back(static_cast<size_t>(found - events.begin()));
-  }
-  EXPECT_TRUE(std::is_sorted(order.begin(), order.end()));
+  EXPECT_TRUE(missionplay::InOrder(events, {"hint HINT_M06_10", "hint HINT_M06_15", "objective M06_OBJECTIVE_01 solved",
+                                            "objective M06_OBJECTIVE_02 solved", "hint HINT_M06_18",
+                                            "objective M06_OBJECTIVE_03 solved", "objective M06_OBJECTIVE_05 solved"}));
   EXPECT_EQ(std::count(events.begin(), events.end(), "result 1"), 1);
   // The roadblock went up while the plunderers were still at their trips.
   const auto roadblock = std::find(events.begin(), events.end(), "hint HINT_M06_TUTORIAL_08");

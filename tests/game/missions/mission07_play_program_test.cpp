@@ -26,13 +26,8 @@ TEST(Mission07PlayProgram, TheIntroFliesTheObjectivesAppearAndTheFirstTutorialHi
   ASSERT_FALSE(run.lines.empty());
   EXPECT_EQ(run.lines.back(), "PLAY PASSED");
   const std::vector<std::string> events = missionplay::Events(run);
-  std::vector<size_t> order;
-  for (const char* event : {"cutscene on", "objective M07_OBJECTIVE_01", "cutscene off", "hint HINT_M07_TUTORIAL_01"}) {
-    const auto found = std::find(events.begin(), events.end(), event);
-    ASSERT_NE(found, events.end()) << event;
-    order.push_back(static_cast<size_t>(found - events.begin()));
-  }
-  EXPECT_TRUE(std::is_sorted(order.begin(), order.end()));
+  EXPECT_TRUE(missionplay::InOrder(events, {"cutscene on", "objective M07_OBJECTIVE_01", "cutscene off",
+                                            "hint HINT_M07_TUTORIAL_01"}));
   for (const char* objective : {"objective M07_OBJECTIVE_01", "objective M07_OBJECTIVE_02"})
     EXPECT_EQ(std::count(events.begin(), events.end(), objective), 1) << objective;
   // The walkway and the top burn from the start: nothing has caught fire a second time.

@@ -84,14 +84,8 @@ TEST(Mission09PlayProgram, ACloudSetsTheTruckOffIntoTheHouseAndItsFiresAndInjure
     ASSERT_FALSE(run.lines.empty());
     EXPECT_EQ(run.lines.back(), "PLAY PASSED");
     events = missionplay::Events(run);
-    std::vector<size_t> order;
-    for (const char* line : {"objective M09_OBJECTIVE_03", "objective M09_OBJECTIVE_05", "message HINT_M09_OBJ_03",
-                             "objective M09_OBJECTIVE_04"}) {
-      const auto found = std::find(events.begin(), events.end(), line);
-      ASSERT_NE(found, events.end()) << line;
-      order.push_back(static_cast<size_t>(found - events.begin()));
-    }
-    EXPECT_TRUE(std::is_sorted(order.begin(), order.end()));
+  EXPECT_TRUE(missionplay::InOrder(events, {"objective M09_OBJECTIVE_03", "objective M09_OBJECTIVE_05",
+                                            "message HINT_M09_OBJ_03", "objective M09_OBJECTIVE_04"}));
     EXPECT_EQ(std::count(events.begin(), events.end(), "cutscene on"), 2) << "the intro and the truck";
     const auto routes = std::find(events.begin(), events.end(), "hint HINT_M09_03");
     const auto clear = std::find(events.begin(), events.end(), "hint HINT_M09_04");

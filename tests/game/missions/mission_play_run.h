@@ -2,9 +2,12 @@
 // with a play script, in a home of its own; its exit code, its transcript and its whole log.
 #pragma once
 
+#include <gtest/gtest.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <chrono>
+#include <initializer_list>
 #include <regex>
 #include <string>
 #include <vector>
@@ -53,6 +56,23 @@ inline std::vector<std::string> Events(const Run& run) {
   for (const std::string& line : run.lines)
     if (line.size() > 10 && line[0] == '[') events.push_back(line.substr(10));
   return events;
+}
+
+// Whether every one of `expected` is among the events, each first seen after the one before it.
+inline ::testing::AssertionResult InOrder(const std::vector<std::string>& events,
+                                          std::initializer_list<const char*> expected) {
+  size_t last = 0;
+  const char* previous = nullptr;
+  for (const char* event : expected) {
+    const auto found = std::find(events.begin(), events.end(), event);
+    if (found == events.end()) return ::testing::AssertionFailure() << "no \"" << event << "\"";
+    const auto at = static_cast<size_t>(found - events.begin());
+    if (previous != nullptr && at < last)
+      return ::testing::AssertionFailure() << "\"" << event << "\" comes before \"" << previous << "\"";
+    last = at;
+    previous = event;
+  }
+  return ::testing::AssertionSuccess();
 }
 
 }  // namespace missionplay
