@@ -90,9 +90,10 @@ bool CrowdIsMissingLoadingPicture(const std::string& line) {
 
 // The crowd kinds on their test maps: on the crowd map a riot gathers in its zone, breaks out and
 // sets the patrol car parked by it alight with its incendiaries, and a brawl starts its fights and
-// goes on while an officer talks to one of its brawlers; a demonstration calmed by talk is
-// provoked into a riot by a water cannon's jet, its leader dazed by a flash grenade, arrested and
-// driven away, which sends its crowd home and solves it; a riot's rioter is arrested unhurt once
+// goes on while an officer talks to one of its brawlers; a demonstration grown past ten throws
+// molotovs that set a litter bin alight, which firefighters put out, and calmed by talk it is
+// provoked into a riot by a water cannon's jet, its leader dazed by a flash grenade, arrested from
+// behind the crowd and driven away, which sends its crowd home and solves it; a riot's rioter is arrested unhurt once
 // a flash grenade has gone off among the rioters, and led to a patrol car; on the plunder map the
 // truck stops by the plunderer with its door open, is announced, and the plunderers flee from it,
 // after which the truck shuts its door and drives on; the patrol on the escape path arrests two of
