@@ -108,7 +108,7 @@ TEST(Mission06PlayProgram, APlayerTakesEveryOffenderAwayAndCaresForTheInjuredAnd
   // The roadblock went up while the plunderers were still at their trips.
   const auto roadblock = std::find(events.begin(), events.end(), "hint HINT_M06_TUTORIAL_08");
   ASSERT_NE(roadblock, events.end());
-  EXPECT_LT(roadblock - events.begin(), static_cast<std::ptrdiff_t>(order[4]));
+  EXPECT_TRUE(missionplay::InOrder(events, {"hint HINT_M06_TUTORIAL_08", "hint HINT_M06_18"}));
   for (const std::string& event : events) EXPECT_EQ(event.find("fail"), std::string::npos) << event;
   EXPECT_EQ(second.lines, first.lines);
   // The reloaded game shows the same events at the same game times; only the molotov
