@@ -35,18 +35,6 @@ using missiontest::MissionFixture;
 using missiontest::MissionScriptFixture;
 
 // Records the hints and the supervisor messages apart.
-class Mission05Host final : public SessionHost {
- public:
-  double GetTimerSeconds() const override { return 10.0; }
-  void PlaySupervisorHint(const BLWString& textId, const BLWString& voiceFile) override {
-    (void)voiceFile;
-    hints.push_back(textId.ToNarrow().GetText());
-  }
-  void QueueSupervisorMessage(const BLWString& name) override { messages.push_back(name.ToNarrow().GetText()); }
-  std::vector<std::string> hints;
-  std::vector<std::string> messages;
-};
-
 class Mission05Test : public MissionScriptFixture {
  protected:
   void SetUp() override {
@@ -103,7 +91,7 @@ class Mission05Test : public MissionScriptFixture {
     return zone;
   }
 
-  Mission05Host host;
+  missiontest::RecordingHintHost host;
   missiontest::RecordingAchievements achievements;
   EPerson* diver = nullptr;
   EVehicle* fmb = nullptr;

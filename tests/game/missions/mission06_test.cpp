@@ -45,18 +45,6 @@ class Mission06SoundLink final : public ESoundSessionLink {
 };
 
 // Records the hints and the supervisor messages apart.
-class Mission06Host final : public SessionHost {
- public:
-  double GetTimerSeconds() const override { return 10.0; }
-  void PlaySupervisorHint(const BLWString& textId, const BLWString& voiceFile) override {
-    (void)voiceFile;
-    hints.push_back(textId.ToNarrow().GetText());
-  }
-  void QueueSupervisorMessage(const BLWString& name) override { messages.push_back(name.ToNarrow().GetText()); }
-  std::vector<std::string> hints;
-  std::vector<std::string> messages;
-};
-
 // A plain object whose fire the test lights and puts out.
 class BurningUnit final : public missiontest::NamedUnit {
  public:
@@ -123,7 +111,7 @@ class Mission06Test : public MissionScriptFixture {
     return std::count(host.messages.begin(), host.messages.end(), name);
   }
 
-  Mission06Host host;
+  missiontest::RecordingHintHost host;
   missiontest::RecordingAchievements achievements;
   EPerson* hooligan = nullptr;
   EPerson* hooligan2 = nullptr;

@@ -32,18 +32,6 @@ namespace {
 using missiontest::MissionFixture;
 using missiontest::MissionScriptFixture;
 
-class Mission07Host final : public SessionHost {
- public:
-  double GetTimerSeconds() const override { return 10.0; }
-  void PlaySupervisorHint(const BLWString& textId, const BLWString& voiceFile) override {
-    (void)voiceFile;
-    hints.push_back(textId.ToNarrow().GetText());
-  }
-  void QueueSupervisorMessage(const BLWString& name) override { messages.push_back(name.ToNarrow().GetText()); }
-  std::vector<std::string> hints;
-  std::vector<std::string> messages;
-};
-
 // The mission with the ice it melts recorded by name.
 class MeltRecordingMission07 final : public EMission07 {
  public:
@@ -112,7 +100,7 @@ class Mission07Test : public MissionScriptFixture {
     return std::count(host.messages.begin(), host.messages.end(), name);
   }
 
-  Mission07Host host;
+  missiontest::RecordingHintHost host;
   missiontest::RecordingAchievements achievements;
   EGenericObject* t1p1 = nullptr;
   EGenericObject* t1p2 = nullptr;

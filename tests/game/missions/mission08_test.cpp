@@ -33,18 +33,6 @@ using missiontest::MissionScriptFixture;
 using missiontest::NamedUnit;
 using missiontest::RecordingAchievements;
 
-class Mission08Host final : public SessionHost {
- public:
-  double GetTimerSeconds() const override { return 10.0; }
-  void PlaySupervisorHint(const BLWString& textId, const BLWString& voiceFile) override {
-    (void)voiceFile;
-    hints.push_back(textId.ToNarrow().GetText());
-  }
-  void QueueSupervisorMessage(const BLWString& name) override { messages.push_back(name.ToNarrow().GetText()); }
-  std::vector<std::string> hints;
-  std::vector<std::string> messages;
-};
-
 // The mission with the particle effects, the ignitions and the random draws in the test's hands.
 class FireMission08 final : public EMission08 {
  public:
@@ -130,7 +118,7 @@ class Mission08Test : public MissionScriptFixture {
     return info;
   }
 
-  Mission08Host host;
+  missiontest::RecordingHintHost host;
   RecordingAchievements achievements;
   EPerson* firefighter = nullptr;
   EPerson* doctor = nullptr;

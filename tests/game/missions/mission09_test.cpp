@@ -37,18 +37,6 @@ using missiontest::MissionScriptFixture;
 using missiontest::NamedUnit;
 using missiontest::RecordingAchievements;
 
-class Mission09Host final : public SessionHost {
- public:
-  double GetTimerSeconds() const override { return 10.0; }
-  void PlaySupervisorHint(const BLWString& textId, const BLWString& voiceFile) override {
-    (void)voiceFile;
-    hints.push_back(textId.ToNarrow().GetText());
-  }
-  void QueueSupervisorMessage(const BLWString& name) override { messages.push_back(name.ToNarrow().GetText()); }
-  std::vector<std::string> hints;
-  std::vector<std::string> messages;
-};
-
 // The mission with its random draws, the screen test and the free-position search in the test's
 // hands.
 class HarbourMission09 final : public EMission09 {
@@ -164,7 +152,7 @@ class Mission09Test : public MissionScriptFixture {
     for (bool& added : s.objectiveAdded) added = true;
   }
 
-  Mission09Host host;
+  missiontest::RecordingHintHost host;
   RecordingAchievements achievements;
 };
 

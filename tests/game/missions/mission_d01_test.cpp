@@ -43,29 +43,6 @@ class RecordingD01 final : public EMissionD01 {
   std::vector<std::string> hints;
 };
 
-class D01MissionHost final : public MissionHost {
- public:
-  void OnMissionCreated(EMission* mission) override {
-    if (Game* game = Game::Get()) game->SetMission(mission);
-  }
-  EMission* GetCurrentMission() const override {
-    const Game* game = Game::Get();
-    return game != nullptr ? game->GetMission() : nullptr;
-  }
-  void DispatchVehicleOfType(int32_t vehicleType) override { dispatched.push_back(vehicleType); }
-  void QueueSupervisorMessage(const BLWString& name) override { messages.emplace_back(name.ToNarrow().GetText()); }
-  void ShowOstrelProgress(int32_t stage) override { progressPages.push_back(stage); }
-  int Dispatched(int32_t type) const {
-    return static_cast<int>(std::count(dispatched.begin(), dispatched.end(), type));
-  }
-  int Messages(const char* name) const {
-    return static_cast<int>(std::count(messages.begin(), messages.end(), name));
-  }
-  std::vector<int32_t> dispatched;
-  std::vector<std::string> messages;
-  std::vector<int32_t> progressPages;
-};
-
 // The squad kinds the tests make, by the commands that make them.
 enum class Kind { kFirefighter, kMaskFirefighter, kHazmat, kDoctor, kParamedic, kEngineer, kCivilian };
 
@@ -165,7 +142,7 @@ class D01Test : public MissionScriptFixture {
   }
 
   missiontest::RecordingSessionHost host;
-  D01MissionHost missionHost;
+  missiontest::RecordingProgressHost missionHost;
   missiontest::NamedUnit* labs[3] = {};
   missiontest::NamedUnit* terminals[3] = {};
 };

@@ -54,26 +54,6 @@ class RecordingD03 final : public EMissionD03 {
   }
 };
 
-class D03MissionHost final : public MissionHost {
- public:
-  void OnMissionCreated(EMission* mission) override {
-    if (Game* game = Game::Get()) game->SetMission(mission);
-  }
-  EMission* GetCurrentMission() const override {
-    const Game* game = Game::Get();
-    return game != nullptr ? game->GetMission() : nullptr;
-  }
-  void DispatchVehicleOfType(int32_t vehicleType) override { dispatched.push_back(vehicleType); }
-  void QueueSupervisorMessage(const BLWString& name) override { messages.emplace_back(name.ToNarrow().GetText()); }
-  void ShowOstrelProgress(int32_t stage) override { progressPages.push_back(stage); }
-  int Messages(const char* name) const {
-    return static_cast<int>(std::count(messages.begin(), messages.end(), name));
-  }
-  std::vector<int32_t> dispatched;
-  std::vector<std::string> messages;
-  std::vector<int32_t> progressPages;
-};
-
 class D03Test : public MissionScriptFixture {
  protected:
   void SetUp() override {
@@ -156,7 +136,7 @@ class D03Test : public MissionScriptFixture {
   }
 
   missiontest::RecordingSessionHost host;
-  D03MissionHost missionHost;
+  missiontest::RecordingProgressHost missionHost;
   EPerson* w01 = nullptr;
   EPerson* w02 = nullptr;
   EPerson* w03 = nullptr;

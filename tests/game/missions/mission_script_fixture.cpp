@@ -1,5 +1,7 @@
 #include "tests/game/missions/mission_script_fixture.h"
 
+#include <algorithm>
+
 #include "audio/music.h"
 #include "baselib/archive.h"
 #include "baselib/devices.h"
@@ -17,6 +19,36 @@
 #include "game/vehicles/vehicle.h"
 
 namespace missiontest {
+
+void RecordingHintHost::PlaySupervisorHint(const BLWString& textId, const BLWString& voiceFile) {
+  (void)voiceFile;
+  hints.emplace_back(textId.ToNarrow().GetText());
+}
+
+void RecordingHintHost::QueueSupervisorMessage(const BLWString& name) {
+  messages.emplace_back(name.ToNarrow().GetText());
+}
+
+void RecordingProgressHost::OnMissionCreated(EMission* mission) {
+  if (Game* game = Game::Get()) game->SetMission(mission);
+}
+
+EMission* RecordingProgressHost::GetCurrentMission() const {
+  const Game* game = Game::Get();
+  return game != nullptr ? game->GetMission() : nullptr;
+}
+
+void RecordingProgressHost::QueueSupervisorMessage(const BLWString& name) {
+  messages.emplace_back(name.ToNarrow().GetText());
+}
+
+int RecordingProgressHost::Dispatched(int32_t type) const {
+  return static_cast<int>(std::count(dispatched.begin(), dispatched.end(), type));
+}
+
+int RecordingProgressHost::Messages(const char* name) const {
+  return static_cast<int>(std::count(messages.begin(), messages.end(), name));
+}
 
 bool RecordingAchievements::IsAchieved(int32_t index) const {
   for (int32_t unlockedIndex : unlocked)

@@ -11,6 +11,8 @@
 #include <vector>
 
 #include "game/missions/mission_achievements.h"
+#include "game/missions/mission_host.h"
+#include "game/session/session_host.h"
 #include "tests/game/missions/mission_fixture.h"
 
 class ECommandRegistry;
@@ -33,6 +35,33 @@ class RecordingAchievements final : public MissionAchievements {
   std::vector<int32_t> unlocked;
   std::vector<int32_t> popups;
   bool popup = false;
+};
+
+// A session host for the tests: ten seconds on its clock, and the supervisor's hints and queued
+// messages recorded by their text names.
+class RecordingHintHost final : public SessionHost {
+ public:
+  double GetTimerSeconds() const override { return 10.0; }
+  void PlaySupervisorHint(const BLWString& textId, const BLWString& voiceFile) override;
+  void QueueSupervisorMessage(const BLWString& name) override;
+  std::vector<std::string> hints;
+  std::vector<std::string> messages;
+};
+
+// A mission host for the tests: the mission made is the game's, and the vehicles it dispatches,
+// the supervisor messages it queues and the progress pages it shows are recorded.
+class RecordingProgressHost final : public MissionHost {
+ public:
+  void OnMissionCreated(EMission* mission) override;
+  EMission* GetCurrentMission() const override;
+  void DispatchVehicleOfType(int32_t vehicleType) override { dispatched.push_back(vehicleType); }
+  void QueueSupervisorMessage(const BLWString& name) override;
+  void ShowOstrelProgress(int32_t stage) override { progressPages.push_back(stage); }
+  int Dispatched(int32_t type) const;
+  int Messages(const char* name) const;
+  std::vector<int32_t> dispatched;
+  std::vector<std::string> messages;
+  std::vector<int32_t> progressPages;
 };
 
 class MissionScriptFixture : public MissionFixture {
