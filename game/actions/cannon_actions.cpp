@@ -27,10 +27,21 @@
 
 namespace {
 
+// The turntable ladder whose cannon the action works: the owner itself, or for a firefighter in a
+// ladder's basket (the basket's Cool and Extinguish push the action on him) the ladder he stands
+// on. Null for any other owner.
+EVehicle* LadderOf(EGenericObject* owner) {
+  EVehicle* vehicle = ToVehicle(owner);
+  if (const EPerson* person = ToPerson(owner); person != nullptr && person->GetVehicleId() >= 0) {
+    const EScene* scene = EScene::Get();
+    vehicle = scene != nullptr ? ToVehicle(scene->FindGenericObject(person->GetVehicleId())) : nullptr;
+  }
+  return vehicle != nullptr && vehicle->GetFunctionType() == VT_DLK ? vehicle : nullptr;
+}
+
 EVehicleFunctionDLK* LadderModuleOf(EGenericObject* owner) {
-  const EVehicle* vehicle = ToVehicle(owner);
-  if (vehicle == nullptr || vehicle->GetFunctionType() != VT_DLK) return nullptr;
-  return dynamic_cast<EVehicleFunctionDLK*>(vehicle->GetFunction());
+  const EVehicle* vehicle = LadderOf(owner);
+  return vehicle != nullptr ? dynamic_cast<EVehicleFunctionDLK*>(vehicle->GetFunction()) : nullptr;
 }
 
 EGenericObject* FindCannonTarget(int32_t id) {
@@ -82,14 +93,15 @@ void EActionCannonExtinguish::ReleaseJetEffect() { mJetEffect.Release(); }
 bool EActionCannonExtinguish::Init(EGenericObject* owner, EGenericObject* target, float strength, bool cooling) {
   SetOwner(owner);
   if (target == nullptr) return false;
-  if (LadderModuleOf(owner) == nullptr) return false;
+  const EVehicleFunctionDLK* ladder = LadderModuleOf(owner);
+  if (ladder == nullptr) return false;
   mTargetId = target->GetId();
   mStrength = cooling ? strength * 10.0f : strength;
   mCooling = cooling;
   mReach = LadderReach();
-  // The ladder aims into a building only through the basket's own work; its cannon fights the
-  // outside fire objects.
-  mOutside = true;
+  // The ladder aims into a building only where it is set up, its basket at the window: there
+  // the cannon fights the fire inside, elsewhere the outside fire objects.
+  mOutside = ladder->GetTarget() != target;
   mSprayed = false;
   mStartDone = false;
   mFireId = -1;
@@ -99,12 +111,13 @@ bool EActionCannonExtinguish::Init(EGenericObject* owner, EGenericObject* target
 void EActionCannonExtinguish::Retarget() {
   mTargetId = -1;
   mFireId = -1;
+  EVehicle* vehicle = LadderOf(mOwner);
   EVehicleFunctionDLK* ladder = LadderModuleOf(mOwner);
   SceneGrid* grid = Actor::GetSceneGrid();
-  if (ladder == nullptr || grid == nullptr) return;
+  if (vehicle == nullptr || ladder == nullptr || grid == nullptr) return;
   const EObject* head = ladder->GetPart(EVehicleFunctionDLK::kBasket);
   const EObject* basket = ladder->GetPart(EVehicleFunctionDLK::kCannon);
-  const eng::Vec3 centre = head != nullptr ? head->mPosition : mOwner->mPosition;
+  const eng::Vec3 centre = head != nullptr ? head->mPosition : vehicle->mPosition;
   if (!grid->FindObjects(centre.x, centre.y, centre.z, kRetargetRange, kRetargetKinds)) return;
   // The approach points may ask the grid again: the results are copied first.
   const std::vector<Actor*> found = grid->GetResults();
@@ -119,7 +132,7 @@ void EActionCannonExtinguish::Retarget() {
     } else {
       object->GetApproachPoint(point, nullptr, kObjectApproach, nullptr);
     }
-    const float minimum = point.z - mOwner->mHeightOffset > kHighPoint ? kHighMinimum : kLowMinimum;
+    const float minimum = point.z - vehicle->mHeightOffset > kHighPoint ? kHighMinimum : kLowMinimum;
     const float d = LadderPointDistance(eng::Vec3{point.x, point.y, point.z}, centre);
     if (d < best && d > minimum) {
       mTargetId = object->GetId();
@@ -171,7 +184,7 @@ EActionResult EActionCannonExtinguish::Update() {
   EFireObject* fire = water_actions::FindFire(mFireId);
   if (fire == nullptr || !fire->mBurning) {
     if (target->mFireObjects.empty()) return AR_FAILED;
-    const eng::Vec3 from = mOwner->mPosition;
+    const eng::Vec3 from = LadderOf(mOwner)->mPosition;
     EFireObject* burning = nullptr;
     EFireObject* cold = nullptr;
     float bestBurning = mReach;

@@ -545,6 +545,48 @@ TEST_F(Extinguish, TheLadderRetargetsWithin750) {
   EXPECT_EQ(cooling->GetTargetId(), tank->GetId());
 }
 
+// A firefighter in the basket works the ladder's cannon (the basket's Extinguish and Cool push the
+// action on him): the action takes the ladder he stands on and marks its cannon in use. Where the
+// ladder is set up at the target, the basket at its window, the cannon fights the fire inside;
+// elsewhere the outside fire. A firefighter on foot has no cannon.
+TEST_F(Extinguish, TheBasketPersonWorksTheLaddersCannon) {
+  EVehicleFunctionDLK* ladder = AddLadder({0, 0, 0});
+  ASSERT_NE(ladder, nullptr);
+  EVehicle* ladderVehicle = vehicle;
+  struct Case {
+    const char* what;
+    bool setUpAtTarget;
+    bool insideFought;
+  };
+  const Case cases[] = {
+      {"a ladder set up where it stands", false, false},
+      {"a ladder set up at the target", true, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EPerson* person = Firefighter({0, 0, 300}, 0);
+    person->mVehicleId = ladderVehicle->GetId();
+    EObject* house = AddObjectAt({400, 0, 0});
+    EFireObject* outside = AddFire(house, {400, 0, 0}, true, false);
+    EFireObject* inside = AddFire(house, {420, 0, 200}, true, true);
+    ladder->SetTarget(c.setUpAtTarget ? house : nullptr);
+    auto* action =
+        person->PushAction<EActionCannonExtinguish>(APM_APPEND, static_cast<EGenericObject*>(house), 25.0f, false);
+    ASSERT_NE(action, nullptr) << "the person in the basket has the ladder's cannon";
+    EXPECT_EQ(Step(*person), AR_RUNNING);
+    EXPECT_TRUE(ladder->mCannonInUse);
+    EXPECT_EQ(ladder->GetJetTarget(), static_cast<Actor*>(c.insideFought ? inside : outside));
+    person->ClearActions();
+    EXPECT_FALSE(ladder->mCannonInUse) << "the action's end lets the cannon go";
+    ladder->SetTarget(nullptr);
+  }
+  EPerson* walker = Firefighter({0, 0, 0}, 0);
+  EObject* fire = Burning({400, 0, 0});
+  EXPECT_EQ(walker->PushAction<EActionCannonExtinguish>(APM_APPEND, static_cast<EGenericObject*>(fire), 25.0f, false),
+            nullptr)
+      << "on foot";
+}
+
 // ---------------------------------------------------------------------------------------------
 // The switches
 
