@@ -40,6 +40,11 @@ size_t WalkLastRank(const std::string& name) {
 // still works on the opener (a pulling is stopped while it goes on); its unit is given nothing
 // else meanwhile, so that no other command puts the equipment away. One whose openers were never
 // given (its unit's vehicle carries no jump pad) is not offered to the player either: only noted.
+// What the walk notes as given, besides the command names, when a firefighter standing in a
+// turntable ladder's basket is given Extinguish or Cool: he sprays with the basket's cannon, whose
+// state StopUseCannon asks for (the same commands given on foot use his extinguisher or hose).
+constexpr const char* kWalkBasketCannon = "the basket cannon";
+
 struct WalkOpening {
   const char* command;
   std::initializer_list<const char*> openers;
@@ -80,7 +85,8 @@ const WalkOpening kWalkOpenings[] = {
     {"EnterBasket", {"Install"}},
     {"BasketDown", {"Install"}},
     {"BasketUp", {"BasketDown"}},
-    {"StopUseCannon", {"EnterBasket"}},
+    // The basket's cannon, let go once a firefighter in the basket sprayed with it.
+    {"StopUseCannon", {kWalkBasketCannon}},
     // An officer's road block and barrier tape fetched.
     {"UseRoadBlock", {"GetRoadBlock"}},
     // An officer puts the offender he arrested into a vehicle: he is waited for while he walks to
@@ -514,6 +520,8 @@ bool CommandWalk::GiveNext(Unit& unit, std::vector<std::string>& commands, bool 
       if (std::find(unit.shown.begin(), unit.shown.end(), *name) == unit.shown.end()) unit.shown.push_back(*name);
     }
     const std::string state = before != nullptr ? WalkOwnState(*before) : "";
+    const EPerson* walker = ToPerson(before);
+    const bool fromBasket = walker != nullptr && walker->GetVehicleId() >= 0 && WalkIsCrewFirst(*name);
     if (!Give(unit, *name)) {
       // A person's last commands go in their order: one that finds no target yet is waited for.
       if (mFinal && unit.person && Offered(unit, *name)) return false;
@@ -525,6 +533,7 @@ bool CommandWalk::GiveNext(Unit& unit, std::vector<std::string>& commands, bool 
     unit.actedAtOnce = !unit.pushed && caller != nullptr && WalkOwnState(*caller) != state;
     unit.current = *name;
     mGivenNames.push_back(*name);
+    if (fromBasket) mGivenNames.emplace_back(kWalkBasketCannon);
     unit.sentHome = unit.sentHome || WalkIsHome(*name);
     unit.rides = unit.rides || (!unit.person && BLAnsiCompareNoCase(name->c_str(), "UploadVehicle") == 0);
     const bool setsDown = WalkSetsDown(*name);

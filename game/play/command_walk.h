@@ -18,7 +18,8 @@
 // failure, only noted. A command that finds no target yet is tried
 // again later, since another command may bring what it needs (equipment fetched, a person carried,
 // the crew out). A command whose state only another command brings (a tool used once fetched, a
-// pulling stopped once begun, a load set down once loaded) waits for one of those openers, is
+// pulling stopped once begun, a load set down once loaded, a basket's cannon let go once a firefighter
+// in the basket sprayed with it) waits for one of those openers, is
 // then given before any other, also while its unit still works on the opener, and is only noted
 // when no opener was ever given; one whose state the unit brings along (a low loader that comes
 // with its wheel loader aboard) is open from the start. A vehicle that comes with nobody aboard

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <filesystem>
 #include <fstream>
@@ -41,26 +42,12 @@ std::vector<std::string> CatalogueVehicleIds() {
 
 // The units whose walk does not pass yet, each with what stops it on the demo map. They are left
 // out of the cases below until their data or the game is mended; the table must name catalogue
-// units only, so that a renamed or removed unit does not linger here.
+// units only, so that a renamed or removed unit does not linger here. Every unit passes now.
 struct PendingUnit {
   const char* id;
   const char* stops;
 };
-constexpr PendingUnit kPendingUnits[] = {
-    {"DLK", "with a ladder parked at the small house before its window person appears, Save, Deinstall, "
-            "Install, EnterBasket, the basket's moves, the ladder's own Extinguish and Cool and the "
-            "firefighter's jump cushion start (it blows up below the window and the window person jumps onto "
-            "it), but his basket cannon's Extinguish, Cool and StopUseCannon find no target: a firefighter "
-            "gets into the basket only of a ladder set up at a house with persons inside, and sprays from it "
-            "only while that house burns inside; the one house a ladder sets up at (no ground entrance, a "
-            "rescue link) is the small house, which no fire of the walk sets alight (the short circuit takes "
-            "only enterable houses with a ground entrance, and the random fire draws among all burnable "
-            "objects of the map). His Cool has no way at all from "
-            "a basket held at a house (the basket cools only for a ladder set up where it stands), and the "
-            "ladder hands out no extinguisher or hose, so he cools only with equipment that another vehicle "
-            "brings. His PickUp of the cushion finds him in the basket once it has blown up (before, it lies "
-            "packed and is no installed jump pad yet)"},
-};
+constexpr std::array<PendingUnit, 0> kPendingUnits{};
 
 // The units prepared for as a player would before they are ordered, since what their commands
 // work on is not at the fire: the lines played first (PREPARE of the shape) and the place the unit
@@ -133,9 +120,13 @@ constexpr const char* kWheelLoaderSetDown =
     "until actor nearest TRL to walker idle within 60\n"
     "until actor nearest RL to walker shown within 30\n";
 // A turntable ladder takes two minutes to come, as long as the window person waits: one is parked
-// at the small house before the person appears, and the walk takes that one.
+// at the small house before the person appears, and the walk takes that one. The ladder carries
+// only the jump cushion: a fire engine sent along to the house the short circuit set alight
+// hands its firefighter the extinguisher and the hose he sprays and cools with on foot (his
+// basket's cannon finds no fire: the small house, the one a ladder sets up at, never burns here).
 constexpr const char* kLadderAtTheWindowHouse =
     "order DLK near dangerhouse1\n"
+    "order LF near tagged fire of EFPEventShortCircuit\n"
     "until actor nearest DLK to dangerhouse1 idle within 240\n"
     "trigger EFPEventSuicideWindow within 5\n"
     "expect event EFPEventSuicideWindow active\n";
