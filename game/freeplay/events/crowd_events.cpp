@@ -223,6 +223,18 @@ void MobLetGo(EPerson& person, int32_t eventId) {
   if (person.GetInjuryState() > 0 && eventId >= 0) person.mEventType = eventId;
 }
 
+// A member still standing free when its crowd ends around it (the zone or the event gone, the
+// observer done, the brawl given up): an ordinary walker again, no longer a rioter or a brawler,
+// its work and its escape marker gone. Left a gangster it would go on setting upon the police with
+// no crowd left to end, and its event would be solved around it.
+void MobSendHome(EPerson& person) {
+  person.SetObserverType(-1);
+  if (!CrowdMemberStays(&person)) return;
+  person.ClearActions();
+  CrowdRelease(person, false);
+  person.ShowEscapeMarker(false);
+}
+
 void MobDemonstrate(EPerson& person) {
   if (!person.HasActions() && person.mAnimationName != BLString(kDemonstrateAnimation))
     person.PlayAnimation(kDemonstrateAnimation);
@@ -241,6 +253,11 @@ EFPCrowdMobObserver::EFPCrowdMobObserver(int32_t type, int32_t firstMemberId, in
 void EFPCrowdMobObserver::ReleaseMembers(const std::vector<int32_t>& ids) {
   for (int32_t id : ids)
     if (EPerson* member = fpevents::FindPersonById(id)) member->SetObserverType(-1);
+}
+
+void EFPCrowdMobObserver::SendMembersHome() {
+  for (size_t i = 0; i < CountMembers(); ++i)
+    if (EPerson* member = fpevents::FindPersonById(MemberIdAt(i))) MobSendHome(*member);
 }
 
 int32_t EFPCrowdMobObserver::OnActionEnd(const char* className, EActionInfo* info) {
@@ -300,7 +317,10 @@ bool EFPObserverRiotMob::IsMember(int32_t id) const {
 }
 
 int32_t EFPObserverRiotMob::Update() {
-  if (mDone) return 1;
+  if (mDone) {
+    SendMembersHome();
+    return 1;
+  }
   auto* event = dynamic_cast<EFPRiotMob*>(CrowdEvent("EFPRiotMob"));
   const int32_t number = event != nullptr ? event->GetEventId() : -1;
   std::erase_if(mMembers, [number](int32_t id) {
@@ -313,6 +333,7 @@ int32_t EFPObserverRiotMob::Update() {
   Actor* zone = CrowdVirtualObject(mZoneId);
   if (zone == nullptr || event == nullptr) {
     BLConsolePrintf("?MP: EFPObserverRiotMob no target or no mobevent");
+    SendMembersHome();
     return 1;
   }
   DrawIn(*event, *zone, event->GetMaxMobSize());
@@ -459,6 +480,7 @@ EPerson* EFPObserverPunchFest::ChooseOpponent(const EPerson& member) const {
 int32_t EFPObserverPunchFest::Update() {
   if (mDone) {
     BLConsolePrintf("?MP: EFPObserverPunchFest mDone is true");
+    SendMembersHome();
     return 1;
   }
   auto* event = dynamic_cast<EFPPunchFest*>(CrowdEvent("EFPPunchFest"));
@@ -475,6 +497,7 @@ int32_t EFPObserverPunchFest::Update() {
   Actor* zone = CrowdVirtualObject(mZoneId);
   if (zone == nullptr || event == nullptr) {
     BLConsolePrintf("?MP: EFPObserverPunchFest no target or event");
+    SendMembersHome();
     return 1;
   }
   DrawIn(*event, *zone, event->GetMaxMobSize());
@@ -483,6 +506,7 @@ int32_t EFPObserverPunchFest::Update() {
     mTimer -= CrowdTick();
     if (mTimer < -kCrowdGiveUpSeconds) {
       BLConsolePrintf("?MP: EFPObserverPunchFest was canceled (after an hour) because not enough persons arrived");
+      SendMembersHome();
       return 1;
     }
     return 0;

@@ -6,7 +6,8 @@
 // gangsters in the zone and now and then throw a molotov at a squad vehicle or a house near them;
 // the punch fest's members pick opponents and start fist fights. A member who is hurt, arrested,
 // seated or gone leaves the crowd (its event tag stays, so that its rescue counts for the event);
-// the observer ends once nobody is left, or when its zone or event is gone. The members' observer
+// the observer ends once nobody is left, or when its zone or event is gone (or the brawl is given
+// up), and then lets those still standing go home as civilians. The members' observer
 // fields carry the type number while they belong to the crowd. Main thread only.
 #pragma once
 
@@ -44,6 +45,9 @@ class EFPCrowdMobObserver : public EFreeplayObserver {
 
   // Clears the observer field of each member still in the scene (the kinds' destructors).
   static void ReleaseMembers(const std::vector<int32_t>& ids);
+  // Lets go of the members when the crowd ends with them still in it: each one still free and
+  // unhurt walks off as a civilian again (a rioter or a brawler no more, its escape marker off).
+  void SendMembersHome();
   // The fields after the base record: done, zone, arrived, started; the members are the kind's.
   void WriteHead(BLArchive& archive) const;
   bool ReadHead(BLArchive& archive);

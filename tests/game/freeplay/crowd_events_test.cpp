@@ -523,6 +523,76 @@ TEST_F(CrowdMobScene, TheRiotDrawsInWithinTheRadiusWaitsForTheFirstWalkAndBreaks
   for (EPerson* person : {first, second}) EXPECT_EQ(person->GetObserverType(), -1);
 }
 
+// A crowd that ends with members still in it (its zone gone, or a brawl given up for want of
+// brawlers) lets go of them: each one still standing free walks off as a civilian, no longer busy,
+// a rioter or brawler no more and without its escape marker, while a hurt one keeps its state and
+// its tag. Left as they were, the rioters went on setting upon the police with no crowd to end
+// them, and their event was solved around them.
+TEST_F(CrowdMobScene, ACrowdEndingAroundItsMembersSendsThoseStillStandingHomeAsCivilians) {
+  struct Case {
+    const char* what;
+    bool punch;
+    bool giveUp;  // the brawl waits out its hour instead of losing its zone
+    const char* logged;
+  };
+  const Case cases[] = {
+      {"the riot's zone is gone after the outbreak", false, false, "?MP: EFPObserverRiotMob no target or no mobevent"},
+      {"the brawl's zone is gone", true, false, "?MP: EFPObserverPunchFest no target or event"},
+      {"the brawl is given up after an hour", true, true,
+       "?MP: EFPObserverPunchFest was canceled (after an hour) because not enough persons arrived"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TearDown();
+    SetUp();
+    VirtualObject* zone = Zone(c.punch ? u"PUNCHFEST" : u"MOB", 0, 0);
+    EPerson* first = Civilian(0, 0);
+    EPerson* hurt = Civilian(100, 0);
+    EFPCrowdEvent& kind = c.punch ? static_cast<EFPCrowdEvent&>(PunchFest()) : static_cast<EFPCrowdEvent&>(Riot());
+    ASSERT_EQ(Fire(kind), 1);
+    const int32_t type = c.punch ? EFPObserverPunchFest::kType : EFPObserverRiotMob::kType;
+    auto* observer = dynamic_cast<EFPCrowdMobObserver*>(controller->GetObservers().FindByType(type));
+    ASSERT_NE(observer, nullptr);
+    std::vector<EPerson*> members{first, hurt};
+    if (!c.giveUp) members.push_back(Civilian(0, 100));
+    controller->UpdateObservers();
+    ASSERT_EQ(observer->GetMemberIds().size(), members.size());
+    Gather(members, eng::Vec3{0.0f, 0.0f, 0.0f});
+    Arrive(*observer);
+    controller->UpdateObservers();
+    if (!c.punch) {
+      ASSERT_TRUE(observer->HasStarted());
+      for (EPerson* member : members) EXPECT_EQ(member->GetRoleType(), PRT_GANGSTER);
+    }
+    for (EPerson* member : members) EXPECT_TRUE(member->mKeepPlace) << "held for the crowd";
+    // The hurt one leaves by the rule for the hurt, on the tick the end comes or before it.
+    const int32_t hurtRole = hurt->GetRoleType();
+    hurt->mInjuryState = 1;
+    if (c.giveUp) {
+      const int ticks = static_cast<int>(6100.0f / GetSceneGameSession().GetTickLength());
+      for (int i = 0; i < ticks && controller->HasObserverOfType(type); ++i) controller->UpdateObservers();
+    } else {
+      scene->RemoveActor(zone);
+      controller->UpdateObservers();
+    }
+    EXPECT_FALSE(controller->HasObserverOfType(type));
+    EXPECT_TRUE(Logged(c.logged));
+    for (EPerson* member : members) {
+      SCOPED_TRACE(member == hurt ? "the hurt one" : "one still standing");
+      EXPECT_EQ(member->GetObserverType(), -1);
+      if (member == hurt) {
+        EXPECT_EQ(member->GetRoleType(), hurtRole) << "a hurt member is left as it lies";
+        EXPECT_EQ(member->mEventType, kind.GetEventId());
+        continue;
+      }
+      EXPECT_EQ(member->GetRoleType(), PRT_CIVILIAN);
+      EXPECT_FALSE(member->mKeepPlace);
+      EXPECT_FALSE(member->IsEscapeMarkerShown());
+      EXPECT_FALSE(member->HasActions());
+    }
+  }
+}
+
 TEST_F(CrowdMobScene, ARioterThrowsAtASquadVehicleNearHimElseAtAHouseAndNothingOutOfReach) {
   struct Case {
     const char* what;

@@ -93,13 +93,17 @@ bool CrowdIsMissingLoadingPicture(const std::string& line) {
 // goes on while an officer talks to one of its brawlers; a demonstration grown past ten throws
 // molotovs that set a litter bin alight, which firefighters put out, and calmed by talk it is
 // provoked into a riot by a water cannon's jet, its leader dazed by a flash grenade, arrested from
-// behind the crowd and driven away, which sends its crowd home and solves it; a riot's rioter is arrested unhurt once
-// a flash grenade has gone off among the rioters, and led to a patrol car; on the plunder map the
-// truck stops by the plunderer with its door open, is announced, and the plunderers flee from it,
-// after which the truck shuts its door and drives on; the patrol on the escape path arrests two of
-// them and puts them into its car (the play checks the car loaded), the others get past it until
-// one gets away, which loses the plunder; with two more officers waiting further along the path
-// and a second car ordered for them, all four are arrested and driven away, which solves it.
+// behind the crowd and driven away, which sends its crowd home and solves it; the same riot with a
+// second rioter arrested and driven away before the leader, and its hurt one taken to hospital
+// before it is solved; a riot's rioter is arrested unhurt once a flash grenade has gone off among
+// the rioters, and led to a patrol car; a riot whose three rioters are arrested while they fight an
+// officer is over with the last arrest (nobody out there takes their places) and solved; on the
+// plunder map the truck stops by the plunderer with its door open, is announced, and the
+// plunderers flee from it, after which the truck shuts its door and drives on; the patrol on the
+// escape path arrests two of them and puts them into its car (the play checks the car loaded), the
+// others get past it until one gets away, which loses the plunder; with two more officers waiting
+// further along the path and a second car ordered for them, all four are arrested and driven away,
+// which solves it.
 TEST(CrowdTestMapPlays, TheRiotBurnsTheSquadCarTheBrawlIsTalkedToAndThePlunderGetsAway) {
   const struct {
     const char* script;
@@ -107,7 +111,9 @@ TEST(CrowdTestMapPlays, TheRiotBurnsTheSquadCarTheBrawlIsTalkedToAndThePlunderGe
   } plays[] = {
       {"fp_crowd_riot.play", {"started EFPRiotMob", "started EFPPunchFest"}},
       {"fp_crowd_demo.play", {"started EFPDemonstration", "solved EFPDemonstration nr 0 points 1"}},
+      {"fp_crowd_demo_arrests.play", {"started EFPDemonstration", "solved EFPDemonstration nr 0 points 1"}},
       {"fp_crowd_riot_arrest.play", {"started EFPRiotMob"}},
+      {"fp_crowd_riot_all_arrested.play", {"started EFPRiotMob", "solved EFPRiotMob nr 0 points 1"}},
       {"fp_plunder.play", {"started EFPPlunder", "failed EFPPlunder"}},
       {"fp_plunder_solved.play", {"started EFPPlunder", "solved EFPPlunder nr 0 points 1"}},
   };
