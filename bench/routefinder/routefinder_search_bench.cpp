@@ -26,6 +26,7 @@
 #include <cstdlib>
 #include <map>
 #include <random>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -261,6 +262,10 @@ void BM_Search(benchmark::State& state, std::string layout, Mover mover) {
   std::vector<double> whole, sliced;
   std::vector<double> lengthRatios;
   int failedWhereDetourFound = 0;
+  // The pairs that miss a goal are listed in the first repetition only: every repetition
+  // searches the same pairs to the same paths.
+  static std::set<std::string> listed;
+  const bool listPairs = listed.insert(layout + "/" + rfscenario::MoverName(mover)).second;
   for (std::size_t i = 0; i < pairs.size(); ++i) {
     double began = navref::ThreadCpuSeconds();
     bool complete = false;
@@ -276,7 +281,7 @@ void BM_Search(benchmark::State& state, std::string layout, Mover mover) {
     const bool failedWhereFound = complete && length > 0.0f && lengths[i] < 0.0f;
     if (failedWhereFound) ++failedWhereDetourFound;
     const bool tooLong = length > 0.0f && lengths[i] > 0.0f && lengths[i] / length > kCarWorstLengthGoal;
-    if (mover == Mover::kCar && (failedWhereFound || tooLong || times[i] * 1000.0 > kCarP99GoalMs)) {
+    if (listPairs && mover == Mover::kCar && (failedWhereFound || tooLong || times[i] * 1000.0 > kCarP99GoalMs)) {
       std::printf("%s car pair %zu of seed %u misses a goal: from (%.0f, %.0f) heading %.2f to (%.0f, %.0f), state %d, %d cycles, "
                   "%lld box placements, %.3f ms CPU, length %.0f against Detour's %.0f",
                   layout.c_str(), i, RunSeed(), pairs[i].from.x, pairs[i].from.y, pairs[i].heading, pairs[i].to.x, pairs[i].to.y,
