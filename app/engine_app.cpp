@@ -46,6 +46,13 @@ constexpr float kRendererNodeBand = 1e6f;
 // leaves the steady clock.
 eng::ManualClock gFrameStepClock;
 double gFrameStep = 0.0;
+// Where the stepped clock starts, in every run the same whole second: what reads the clock's own
+// count rather than the time gone since (the particles' seed, the turning selection rings, the
+// haze's phase) then repeats from run to run. Started at the steady clock's time, as before, it
+// began at however long the start-up took, which a busy machine lengthens: a windowed play drew
+// its fountain from another seed in every run. Later than any start-up, so the clock never goes
+// back from what the steady clock gave before.
+constexpr double kFrameStepClockStart = 1000.0;
 
 double ReadFrameStep() {
   const char* text = std::getenv("ZUN_FRAME_STEP");
@@ -82,8 +89,7 @@ bool EngineApp::Startup() {
   }
   gFrameStep = ReadFrameStep();
   if (gFrameStep > 0.0) {
-    // From a whole millisecond, so that the frames' millisecond counts step evenly.
-    gFrameStepClock.Set(std::floor(eng::SystemClock().Now() * 1000.0) / 1000.0);
+    gFrameStepClock.Set(kFrameStepClockStart);
     SetClock(&gFrameStepClock);
   }
   StartCoreTimer();

@@ -2,7 +2,8 @@
 // ordered with EActionFindPath to a seeded free place; ticks at 20 per second run the route
 // finder's frame step and every unit's action list until all have arrived (or 1,200 ticks).
 // Printed: p50 and p99 of the tick's processor time once every route is found (the following
-// ticks), and the share of those ticks spent in DoSmoothing.
+// ticks), and the share of those ticks spent in DoSmoothing (both on the steady clock, which the
+// profiler's sections read).
 // Next to it, DetourCrowd moves the same number of agents from the same places to the same goals
 // on a navigation mesh of the same obstacles: p50 and p99 of dtCrowd::update's processor time per
 // tick.
@@ -11,6 +12,7 @@
 #include <recastnavigation/DetourCrowd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <random>
 #include <string>
@@ -41,6 +43,9 @@ constexpr float kCarSpeed = 15.0f;
 // The processor time of this thread: the ticks are timed by the work they do, not by the
 // machine's other load (both the route finder's tick and the crowd's run on this thread).
 double Now() { return navref::ThreadCpuSeconds(); }
+
+// The steady clock, for the share of a profiler section in the ticks: the sections read it.
+double SteadyNow() { return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count(); }
 
 double Percentile(std::vector<double> values, double p) {
   if (values.empty()) return 0.0;
@@ -100,7 +105,7 @@ void BM_Movement(benchmark::State& state) {
   SetSceneGameSession(&session);
   std::vector<double> ticks;
   double smoothing = 0.0;
-  double following = 0.0;
+  double followingSteady = 0.0;
   int arrived = 0;
   int tickCount = 0;
   std::vector<Order> orders;
@@ -117,12 +122,13 @@ void BM_Movement(benchmark::State& state) {
       if (action != nullptr) action->SetNoStreet(true);
     }
     ticks.clear();
-    smoothing = following = 0.0;
+    smoothing = followingSteady = 0.0;
     eng::Profiler& profiler = eng::GetProfiler();
     profiler.Reset();
     for (tickCount = 0; tickCount < kMaxTicks; ++tickCount) {
       profiler.BeginFrame();
       const double began = Now();
+      const double beganSteady = SteadyNow();
       finder.Update();
       bool searching = false;
       int busy = 0;
@@ -135,12 +141,13 @@ void BM_Movement(benchmark::State& state) {
         if (action != nullptr && action->GetState() != EActionFindPath::kFollowing) searching = true;
       }
       const double took = Now() - began;
+      const double tookSteady = SteadyNow() - beganSteady;
       profiler.BeginFrame();
       if (busy == 0) break;
       // The following ticks: every route is there.
       if (!searching) {
         ticks.push_back(took);
-        following += took;
+        followingSteady += tookSteady;
         if (const eng::Profiler::Section* section = profiler.Find("EActionFindPath::DoSmoothing")) {
           smoothing += section->last;
         }
@@ -154,8 +161,8 @@ void BM_Movement(benchmark::State& state) {
   SetSceneGameSession(nullptr);
   const double p50 = Percentile(ticks, 0.5) * 1000.0;
   const double p99 = Percentile(ticks, 0.99) * 1000.0;
-  // The profiler's sections read the steady clock: on a busy machine the share reads high.
-  const double share = following > 0.0 ? smoothing / following : 0.0;
+  // The section's time over the ticks' time on the same clock, so that a busy machine slows both.
+  const double share = followingSteady > 0.0 ? smoothing / followingSteady : 0.0;
   state.counters["units"] = static_cast<double>(orders.size());
   state.counters["arrived"] = arrived;
   state.counters["p50_ms"] = p50;

@@ -1,4 +1,4 @@
-// The free-terrain search on a fixed, seeded corpus of 32 start and goal pairs per mover in the
+// The free-terrain search on a seeded corpus of 32 start and goal pairs per mover in the
 // four test maps of the builder scenes (rf_field, rf_town, rf_carpark, rf_channel, read from the
 // installation beside the benchmark's folder): per scene and mover the CPU time of a
 // search run in 12 ms slices to its end (p50, p99), its cycles, peak nodes and open items, the
@@ -14,6 +14,10 @@
 // is too long also with the length the same search finds when changes of driving direction and
 // reversing cost nothing extra (zq_rf_changepenalty 0, zq_rf_backfactor 1), which tells a path
 // the search's costs choose over a shorter one that reverses from a path it cannot find.
+// The pairs come from a seed drawn anew for each run and printed first (ZUN_BENCH_SEED=N draws
+// the pairs of seed N again), so that the goals are judged on pairs the search was not tuned on.
+// A search that stops at its limit (state "success with limit") ends short of its goal: it
+// counts as a search that failed, and its length is left out of the length ratios.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -22,6 +26,7 @@
 #include <cstdlib>
 #include <map>
 #include <random>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -99,10 +104,27 @@ eng::Vec3 HalfExtentsOf(Mover mover) {
   return {};
 }
 
+// The seed of the run's pairs: ZUN_BENCH_SEED when it is a whole number, else drawn anew.
+uint32_t DrawSeed() {
+  const char* text = std::getenv("ZUN_BENCH_SEED");
+  if (text != nullptr && *text != '\0') {
+    char* end = nullptr;
+    const unsigned long value = std::strtoul(text, &end, 10);
+    if (*end == '\0') return static_cast<uint32_t>(value);
+    std::fprintf(stderr, "ZUN_BENCH_SEED '%s' is not a whole number; a seed is drawn\n", text);
+  }
+  return std::random_device{}();
+}
+
+uint32_t& RunSeed() {
+  static uint32_t seed = 0;
+  return seed;
+}
+
 // Seeded pairs of free places for the mover, at least 600 units apart.
 std::vector<Pair> Corpus(rfscenario::BuilderScene& scene, Mover mover) {
   const SceneBounds bounds = BoundsOf(scene.GetLayout());
-  std::mt19937 random(7u + static_cast<uint32_t>(mover) * 101u);
+  std::mt19937 random(RunSeed() + static_cast<uint32_t>(mover) * 101u);
   std::uniform_real_distribution<float> x(bounds.lo.x, bounds.hi.x), y(bounds.lo.y, bounds.hi.y),
       turn(0.0f, 6.2831853f);
   ERouterEnvironment& environment = scene.GetFinder().GetEnvironment();
@@ -158,7 +180,7 @@ float SearchLength(rfscenario::BuilderScene& scene, Mover mover, const Pair& pai
   while (search.GetState() == ERouterSearch::kComputing) search.Compute(kSlice);
   ERouterPath path;
   const int32_t result = search.GetResult(path);
-  return result == ERouterSearch::kSuccess || result == ERouterSearch::kSuccessWithLimit ? path.GetLength() : -1.0f;
+  return result == ERouterSearch::kSuccess ? path.GetLength() : -1.0f;
 }
 
 // The pair's path length when a change of driving direction and reversing cost no more than
@@ -208,7 +230,8 @@ void BM_Search(benchmark::State& state, std::string layout, Mover mover) {
       cycles += search.GetCycles();
       peakNodes = std::max(peakNodes, search.GetLargestNodeCount());
       peakOpen = std::max(peakOpen, search.GetLargestQueue());
-      if (result == ERouterSearch::kSuccess || result == ERouterSearch::kSuccessWithLimit) {
+      // A search stopped by its limit has a path to the nearest point it reached, not to the goal.
+      if (result == ERouterSearch::kSuccess) {
         lengths[i] = path.GetLength();
         ratios.push_back(path.GetLength() / (pair.to - pair.from).Length());
       }
@@ -239,6 +262,10 @@ void BM_Search(benchmark::State& state, std::string layout, Mover mover) {
   std::vector<double> whole, sliced;
   std::vector<double> lengthRatios;
   int failedWhereDetourFound = 0;
+  // The pairs that miss a goal are listed in the first repetition only: every repetition
+  // searches the same pairs to the same paths.
+  static std::set<std::string> listed;
+  const bool listPairs = listed.insert(layout + "/" + rfscenario::MoverName(mover)).second;
   for (std::size_t i = 0; i < pairs.size(); ++i) {
     double began = navref::ThreadCpuSeconds();
     bool complete = false;
@@ -254,10 +281,10 @@ void BM_Search(benchmark::State& state, std::string layout, Mover mover) {
     const bool failedWhereFound = complete && length > 0.0f && lengths[i] < 0.0f;
     if (failedWhereFound) ++failedWhereDetourFound;
     const bool tooLong = length > 0.0f && lengths[i] > 0.0f && lengths[i] / length > kCarWorstLengthGoal;
-    if (mover == Mover::kCar && (failedWhereFound || tooLong || times[i] * 1000.0 > kCarP99GoalMs)) {
-      std::printf("%s car pair %zu misses a goal: from (%.0f, %.0f) heading %.2f to (%.0f, %.0f), state %d, %d cycles, "
+    if (listPairs && mover == Mover::kCar && (failedWhereFound || tooLong || times[i] * 1000.0 > kCarP99GoalMs)) {
+      std::printf("%s car pair %zu of seed %u misses a goal: from (%.0f, %.0f) heading %.2f to (%.0f, %.0f), state %d, %d cycles, "
                   "%lld box placements, %.3f ms CPU, length %.0f against Detour's %.0f",
-                  layout.c_str(), i, pairs[i].from.x, pairs[i].from.y, pairs[i].heading, pairs[i].to.x, pairs[i].to.y,
+                  layout.c_str(), i, RunSeed(), pairs[i].from.x, pairs[i].from.y, pairs[i].heading, pairs[i].to.x, pairs[i].to.y,
                   pairStates[i], pairCycles[i], static_cast<long long>(pairPlacements[i]), times[i] * 1000.0,
                   lengths[i], length);
       if (tooLong) {
@@ -294,11 +321,12 @@ void BM_Search(benchmark::State& state, std::string layout, Mover mover) {
                 layout.c_str(), lengthRatios.size(), medianLength, kCarMedianLengthGoal,
                 SearchBenchMet(medianLength <= kCarMedianLengthGoal), worstLength, kCarWorstLengthGoal,
                 SearchBenchMet(worstLength <= kCarWorstLengthGoal));
-    std::printf("%s car searches failed where Detour found a complete corridor: %d (goal 0: %s)\n", layout.c_str(),
-                failedWhereDetourFound, SearchBenchMet(failedWhereDetourFound == 0));
+    std::printf("%s car searches failed or stopped at their limit where Detour found a complete corridor: %d (goal 0: "
+                "%s)\n",
+                layout.c_str(), failedWhereDetourFound, SearchBenchMet(failedWhereDetourFound == 0));
   } else {
-    std::printf("%s %s: ours p50 %.3f ms, p99 %.3f ms CPU; path over Detour's median %.3f, worst %.3f; %d failed "
-                "where Detour found a complete corridor\n",
+    std::printf("%s %s: ours p50 %.3f ms, p99 %.3f ms CPU; path over Detour's median %.3f, worst %.3f; %d failed or stopped at their "
+                "limit where Detour found a complete corridor\n",
                 layout.c_str(), name, p50 * 1000.0, p99 * 1000.0, medianLength, worstLength, failedWhereDetourFound);
   }
   std::fflush(stdout);
@@ -325,6 +353,9 @@ void RegisterSearches() {
 }  // namespace
 
 ZUN_BENCH_MAIN(int argc, char** argv) {
+  RunSeed() = DrawSeed();
+  std::printf("route pairs of seed %u (ZUN_BENCH_SEED=%u draws them again)\n", RunSeed(), RunSeed());
+  std::fflush(stdout);
   RegisterSearches();
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;

@@ -186,10 +186,18 @@ void Liquid::BuildSeaMesh() {
   if (border) {
     const bool ccw = mOutline->IsCounterClockwise();
     auto at = [&](int i) { return points[static_cast<size_t>(i % count)]; };
+    // Each outline point's pair of border vertices, made once: two strips meet at every point.
+    std::vector<LiquidVertex> inners(static_cast<size_t>(count)), outers(static_cast<size_t>(count));
+    for (int j = 0; j < count; ++j) {
+      MakeBorderVertices(at(j + count - 1), at(j), at(j + 1), ccw, inners[static_cast<size_t>(j)],
+                         outers[static_cast<size_t>(j)]);
+    }
     for (int i = 0; i < count; ++i) {
-      LiquidVertex inner1, outer1, inner2, outer2;
-      MakeBorderVertices(at(i), at(i + 1), at(i + 2), ccw, inner1, outer1);
-      MakeBorderVertices(at(i + 1), at(i + 2), at(i + 3), ccw, inner2, outer2);
+      const size_t first = static_cast<size_t>((i + 1) % count), second = static_cast<size_t>((i + 2) % count);
+      const LiquidVertex& inner1 = inners[first];
+      const LiquidVertex& outer1 = outers[first];
+      const LiquidVertex& inner2 = inners[second];
+      const LiquidVertex& outer2 = outers[second];
       const LiquidVertex* order[6];
       if (ccw) {
         const LiquidVertex* strip[6] = {&inner1, &outer1, &inner2, &outer1, &outer2, &inner2};

@@ -390,6 +390,34 @@ TEST_F(EngineAppTest, OverlayOnlyFrameSkipsTheNextRender) {
   app.Shutdown();
 }
 
+// With a fixed frame step the application's clock starts at the same time in every run, however
+// long the program ran before its start-up, and moves by the step a frame: what reads the clock's
+// count (the particles' seed, the selection rings' turn) repeats from run to run on a busy
+// machine too.
+TEST_F(EngineAppTest, AFixedFrameStepStartsTheClockAtTheSameTimeInEveryRun) {
+  setenv("ZUN_FRAME_STEP", "0.05", 1);
+  std::vector<double> starts;
+  for (int run = 0; run < 2; ++run) {
+    SCOPED_TRACE(run);
+    // The second start-up comes later on the steady clock than the first.
+    const double until = eng::SystemClock().Now() + 0.02;
+    while (eng::SystemClock().Now() < until) {
+    }
+    TestApp app;
+    ASSERT_TRUE(app.Startup()) << app.GetLastError();
+    const double start = app.GetTimer().GetTickCount();
+    starts.push_back(start);
+    EXPECT_GE(start, eng::SystemClock().Now()) << "the clock went back at the start-up";
+    app.Run();
+    app.Run();
+    EXPECT_NEAR(app.GetTimer().GetTickCount(), start + 0.1, 1e-9);
+    app.Shutdown();
+  }
+  unsetenv("ZUN_FRAME_STEP");
+  ASSERT_EQ(starts.size(), 2u);
+  EXPECT_EQ(starts[0], starts[1]);
+}
+
 TEST_F(EngineAppTest, AFrameOutsideTheLoopRunsAllButTheGameStepAndMeasuresItsOwnTime) {
   TestApp app;
   ASSERT_TRUE(app.Startup());
