@@ -525,7 +525,10 @@ void EMissionKalen03::OnTrigger(const char* triggerName, EGenericObject* object)
 void EMissionKalen03::StartRocketScene() {
   State& s = mState;
   const char* cameraWait = kTimerNames[kTimerCameraWait];
-  if (mTimers.IsRunning(cameraWait)) return;
+  // The trigger reports the lead vehicle on every tick it stays inside, and it stays: it stops
+  // at the big wheel. Once the timer has fired, the scene's own stage keeps it from starting
+  // again, which would replace the terrorist's shot before it is fired, over and over.
+  if (mTimers.IsRunning(cameraWait) || s.stage == kStageRocket) return;
   mTimers.Restart(cameraWait);
   if (EPerson* terrorist = kalen03::PersonById(s.terroristId)) {
     terrorist->PushAction<EActionWait>(APM_REPLACE, s.shooterIdle);

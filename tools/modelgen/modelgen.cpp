@@ -4399,6 +4399,9 @@ int WritePrototypeModels(const std::string& dir, const char* stampPath) {
       {"Objects/Misc/meteorburn01", {180, 45, 180}, 0.12f, 0.1f, 0.09f},
       // The cargo ship that sinks in the harbour: a dark hull its crew stands on.
       {"Objects/Misc/cargoship01", {800, 260, 800}, 0.2f, 0.22f, 0.26f},
+      // The rocket a terrorist fires from his launcher at a convoy: a long body painted yellow,
+      // so that it shows in its flight against the ground and the vehicles.
+      {"Objects/Misc/rocket01", {160, 36, 36}, 0.95f, 0.8f, 0.08f},
   };
   std::error_code error;
   bool ok = true;

@@ -7,7 +7,8 @@
 // fails with the bombs' reason; with the engineers at work (play/kalen03_defuse.play) the bombs
 // are defused and the last one reveals the extremists; and play/kalen03_arrests.play: once their
 // attack has begun the police arrest the four extremists and put them into the prisoner transport,
-// and the fourth arrest starts the escape scene, whose convoy drives into the rocket scene's trigger.
+// and the fourth arrest starts the escape scene, whose convoy drives into the rocket scene's
+// trigger; and play/kalen03_win.play wins it through both phases.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -78,6 +79,45 @@ TEST(Kalen03PlayProgram, TheFourArrestsStartTheEscapeSceneAndTheConvoyDrivesInto
   const missionplay::Run second = missionplay::RunPlay(script, 16000);
   EXPECT_EQ(second.code, 0);
   EXPECT_EQ(second.lines, first.lines);
+}
+
+// The whole mission won (play/kalen03_win.play): the bombs, the extremists with the drone's find
+// and their arrests, the escape and rocket scenes, and in the second phase the terrorist's
+// arrest, the fires and the injured, then the progress window's button; the same way twice.
+TEST(Kalen03PlayProgram, TheMissionIsWonThroughBothPhasesAndTheProgressWindowTheSameWayTwice) {
+  const std::string script = std::string(ZUN_PLAY_DIR) + "/kalen03_win.play";
+  const missionplay::Run first = missionplay::RunPlay(script, 24000);
+  EXPECT_EQ(first.code, 0);
+  ASSERT_FALSE(first.lines.empty());
+  EXPECT_EQ(first.lines.back(), "PLAY PASSED");
+  const std::vector<std::string> events = missionplay::Events(first);
+  EXPECT_TRUE(missionplay::InOrder(
+      events, {"objective MX03_OBJECTIVE_02", "objective MX03_OBJECTIVE_01 solved", "hint M03_tvkalen_hint06",
+               "hint M03_tvkalen_hint07", "objective MX03_OBJECTIVE_02 solved", "objective MX03_OBJECTIVE_05",
+               "objective MX03_OBJECTIVE_06", "objective MX03_OBJECTIVE_06 solved", "objective MX03_OBJECTIVE_05 solved",
+               "result 1"}));
+  // The intro and the escape and rocket scenes: two cut-scenes, the second ending in phase two.
+  EXPECT_EQ(std::count(events.begin(), events.end(), "cutscene on"), 2);
+  const auto escape = std::find(events.begin(), events.end(), "objective MX03_OBJECTIVE_02 solved");
+  ASSERT_NE(escape, events.end());
+  ASSERT_NE(escape, events.begin());
+  EXPECT_EQ(*(escape - 1), "cutscene on") << "the fourth arrest starts the escape scene";
+  EXPECT_TRUE(missionplay::InOrder(std::vector<std::string>(escape, events.end()),
+                                   {"cutscene off", "objective MX03_OBJECTIVE_06"}));
+  // The drivers the crash left are cared for only in the second phase.
+  const auto phaseTwo = std::find(events.begin(), events.end(), "objective MX03_OBJECTIVE_06");
+  ASSERT_NE(phaseTwo, events.end());
+  EXPECT_NE(std::find(phaseTwo, events.end(), "objective MX03_OBJECTIVE_03 solved"), events.end());
+  EXPECT_EQ(std::count(events.begin(), events.end(), "result 2"), 0);
+  EXPECT_EQ(std::count(events.begin(), events.end(), "hint M03_tvkalen_hint05"), 0) << "the drone was sent";
+  EXPECT_EQ(events.back(), "result 1");
+  // The same events in the same order. The moment the last fire goes out moves by a few tenths of
+  // a second with the machine's load, so the clocks are not compared.
+  const missionplay::Run second = missionplay::RunPlay(script, 24000);
+  EXPECT_EQ(second.code, 0);
+  EXPECT_EQ(missionplay::Events(second), events);
+  ASSERT_FALSE(second.lines.empty());
+  EXPECT_EQ(second.lines.back(), "PLAY PASSED");
 }
 
 }  // namespace

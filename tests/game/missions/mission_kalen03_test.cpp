@@ -893,6 +893,43 @@ TEST_F(Kalen03Test, TheRocketScenesEndRestoresTheGameSpeedAndBeginsPhaseTwoWithO
   }
 }
 
+// The lead vehicle stops at the big wheel inside the trigger, which reports it on every tick: the
+// scene starts once, and the terrorist's shot is not replaced after the shooter's timer fired.
+TEST_F(Kalen03Test, TheLeadVehicleStayingInTheTriggerStartsTheRocketSceneOnceAndTheShotGoesOn) {
+  MountTuning(ShippedTuning());
+  auto* lead = AddUnit(AK_VEHICLE, "konvoi01", 0, 0);
+  auto* second = AddUnit(AK_VEHICLE, "konvoi02", 0, 0);
+  EPerson* terrorist = AddPerson("cutscene_terrorist", PRT_GANGSTER);
+  RecordingKalen03* mission = Start();
+  EndIntro(*mission);
+  EMissionKalen03::State& s = mission->GetState();
+  ENamedTimers& timers = mission->GetTimers();
+  s.stage = EMissionKalen03::kStageEscape;
+  // Another convoy vehicle in the trigger starts nothing.
+  mission->OnTrigger("startcutscene", second);
+  EXPECT_FALSE(timers.IsRunning("camerawait"));
+  EXPECT_EQ(terrorist->FindAction("EActionShootRocket"), nullptr);
+  mission->OnTrigger("startcutscene", lead);
+  ASSERT_TRUE(timers.IsRunning("camerawait"));
+  const EAction* shot = terrorist->FindAction("EActionShootRocket");
+  ASSERT_NE(shot, nullptr);
+  ASSERT_TRUE(terrorist->IsCurrentAction("EActionWait"));
+  // The trigger keeps reporting the lead vehicle: while the timer runs, and after it fired.
+  mission->OnTrigger("startcutscene", lead);
+  // A one-shot timer stops as it fires.
+  timers.Stop("camerawait");
+  mission->OnTimer("camerawait", 3.0f);
+  ASSERT_EQ(s.stage, EMissionKalen03::kStageRocket);
+  for (int tick = 0; tick < 3; ++tick) mission->OnTrigger("startcutscene", lead);
+  EXPECT_FALSE(timers.IsRunning("camerawait")) << "the flight to the wheel is not started again";
+  EXPECT_EQ(s.stage, EMissionKalen03::kStageRocket);
+  EXPECT_EQ(terrorist->FindAction("EActionShootRocket"), shot) << "the shot in the terrorist's list stays";
+  std::vector<std::string> queued;
+  for (int i = 0; i < terrorist->GetActionCount(); ++i) queued.emplace_back(terrorist->GetActionList().GetAt(i)->GetName());
+  EXPECT_EQ(queued, (std::vector<std::string>{"EActionWait", "EActionShootRocket", "EActionTag", "EActionNOP"}));
+  zq_gamespeed.SetFloat(1.0f);
+}
+
 // --- Save -----------------------------------------------------------------------------------
 
 TEST_F(Kalen03Test, ASaveRoundTripsToIdenticalBytesAndTheExtremistsPathEndFlagsReadBackFalse) {
