@@ -548,7 +548,9 @@ TEST_F(EpidemicEvents, TheHailsCountsLieBelowTheMaximumAndEqualBoundsGiveTheMini
   EXPECT_EQ(hail->Trigger(place, object, false), 0) << "while its number is held";
 }
 
-TEST_F(EpidemicEvents, TheHailInjuresAndWrecksAndIsAnnouncedAtTheFirstWreck) {
+// The storm breaks a parked car down (smoking, counted as destroyed), it does not make a wreck of
+// it: the smoke can be put out and the car towed, which is how the storm is cleared.
+TEST_F(EpidemicEvents, TheHailInjuresAndBreaksDownACarAndIsAnnouncedAtTheFirstCar) {
   auto* hail = Add<EFPHail>(
       u"<MinVictims value=\"2\"/><MaxVictims value=\"2\"/><MinDamagedVehicles value=\"1\"/>"
       u"<MaxDamagedVehicles value=\"1\"/>");
@@ -560,11 +562,18 @@ TEST_F(EpidemicEvents, TheHailInjuresAndWrecksAndIsAnnouncedAtTheFirstWreck) {
   const float tick = GetSceneGameSession().GetTickLength();
   Tick(static_cast<int>(11.0f / tick));
   EXPECT_TRUE(hail->IsActive());
-  EXPECT_TRUE(car->IsWrecked());
+  EXPECT_TRUE(car->IsShowingFire());
+  EXPECT_FALSE(car->IsWrecked());
   EXPECT_EQ(car->mEventType, hail->GetEventId());
+  EXPECT_EQ(controller->CountDestroyedVehicles(hail->GetEventId()), 1);
+  EXPECT_EQ(controller->CountWrecks(hail->GetEventId()), 0);
   EXPECT_EQ(controller->CountInjuredPersons(hail->GetEventId()), 2);
   EXPECT_FALSE(controller->HasObserverOfType(EFPObserverHail::kType));
   EXPECT_FALSE(weather->IsSpecialStateHeld());
+  // Water cools the smoking car until it goes out.
+  for (int i = 0; i < 100000 && car->IsShowingFire(); ++i) car->Damage(-1.0f);
+  EXPECT_FALSE(car->IsShowingFire()) << "the broken-down car's smoke is put out";
+  EXPECT_EQ(controller->CountDestroyedVehicles(hail->GetEventId()), 0);
 }
 
 TEST_F(EpidemicEvents, AHailDeathWithAWreckLosesAtTheNextTickAndWithoutWaitsForTheCountdown) {
