@@ -39,8 +39,6 @@ TEST(EpidemicPlayProgram, TheFlusPatientIsContaminatedAndTheEventAnnounced) {
   EpidemicPlayShows("epi_flu.play", {"] started EFPFluEpidemic nr 0", "PLAY PASSED"}, 6000);
 }
 
-// Nobody treats the flu's patient: the infection wears him down until he dies, and the death
-// fails the epidemic; the play checks the body lies on the map and the score stays.
 // An emergency doctor cures the flu's patient before it spreads: solved with the kind's point.
 TEST(EpidemicPlayProgram, ADoctorCuresTheFlusPatientAndTheEpidemicIsSolved) {
   EpidemicPlayShows("epi_flu_cured.play",
@@ -48,6 +46,8 @@ TEST(EpidemicPlayProgram, ADoctorCuresTheFlusPatientAndTheEpidemicIsSolved) {
                     12000);
 }
 
+// Nobody treats the flu's patient: the infection wears him down until he dies, and the death
+// fails the epidemic; the play checks the body lies on the map and the score stays.
 TEST(EpidemicPlayProgram, AnUntreatedFluPatientDiesAndTheEpidemicFails) {
   EpidemicPlayShows("epi_flu_dies.play", {"] started EFPFluEpidemic nr 0", "] failed EFPFluEpidemic nr 0", "PLAY PASSED"},
                     24000);
@@ -55,6 +55,14 @@ TEST(EpidemicPlayProgram, AnUntreatedFluPatientDiesAndTheEpidemicFails) {
 
 TEST(EpidemicPlayProgram, TheSwineFlusPatientIsContaminatedAndTheEventAnnounced) {
   EpidemicPlayShows("epi_swineflu.play", {"] started EFPSwineFlu nr 0", "PLAY PASSED"}, 2000);
+}
+
+// The swine flu spreads to passers-by near the sick; one emergency doctor treats them and the
+// first patient, which cures and immunises each, and the outbreak is solved with its point.
+TEST(EpidemicPlayProgram, ADoctorCuresTheSwineFlusSickAndTheOutbreakIsSolved) {
+  EpidemicPlayShows("epi_swineflu_cured.play",
+                    {"] started EFPSwineFlu nr 0", "] solved EFPSwineFlu nr 0 points 1", "score 101", "PLAY PASSED"},
+                    6000);
 }
 
 // "weather heavy rain" gives the hail its weight; its storm starts hidden and is announced
