@@ -917,6 +917,26 @@ TEST_F(EpidemicCadavers, AGroupIsLaidOutTogetherOnlyWhileItsFirstTemplateIsOutOf
   EXPECT_TRUE(Cadavers(cadavers->GetEventId()).empty());
 }
 
+// Dead animals fade away in freeplay; the event's cadavers are dead at once and keep lying, so
+// that they can be carried off (a faded one stays hidden and contaminated for good).
+TEST_F(EpidemicCadavers, TheCadaversAreDeadAtOnceAndDoNotFadeAway) {
+  Template(u"cadaver04", 3000, 3000);
+  Template(u"cadaver04", 3100, 3000);
+  auto* cadavers = Add<EFPAnimalCadaver>(u"<ContamRange value=\"5\"/><MapType value=\"0\"/>");
+  ASSERT_NE(cadavers, nullptr);
+  ASSERT_EQ(cadavers->Trigger(place, object, false), 2);
+  const std::vector<EPerson*> laid = Cadavers(cadavers->GetEventId());
+  ASSERT_EQ(laid.size(), 2u);
+  for (EPerson* cadaver : laid) {
+    EXPECT_EQ(cadaver->GetInjuryState(), 3);
+    // Its next dying steps change nothing and queue nothing.
+    cadaver->UpdateDying();
+    EXPECT_EQ(cadaver->GetCurrentAction(), nullptr);
+    EXPECT_FALSE(cadaver->IsHidden());
+    EXPECT_TRUE(cadaver->IsContaminated());
+  }
+}
+
 TEST_F(EpidemicCadavers, DecontaminatedCadaversSolveWhereTheyLieAndADeadCivilianLoses) {
   Template(u"cadaver03", 3000, 3000);
   Template(u"cadaver03", 3100, 3000);

@@ -81,4 +81,13 @@ TEST(EpidemicPlayProgram, TheCadaversOutOfViewAreLaidOutContaminated) {
   EpidemicPlayShows("epi_cadaver.play", {"] started EFPAnimalCadaver nr 0", "PLAY PASSED"}, 2000);
 }
 
+// A hazmat firefighter of a decontamination truck carries off one cadaver after the other: with
+// nothing contaminated of the event left it is solved with its point.
+TEST(EpidemicPlayProgram, AHazmatFirefighterCarriesOffTheCadaversAndTheEventIsSolved) {
+  EpidemicPlayShows("epi_cadaver_solved.play",
+                    {"] started EFPAnimalCadaver nr 0", "] solved EFPAnimalCadaver nr 0 points 1", "score 101",
+                     "PLAY PASSED"},
+                    6000);
+}
+
 }  // namespace
