@@ -77,6 +77,13 @@ TEST(EpidemicPlayProgram, TheSmogsPassersByCoughOnceTheFogIsCompleteAndTheWeathe
   EpidemicPlayShows("epi_smog.play", {"] started EFPSmog nr 0", "weather fair", "PLAY PASSED"}, 6000);
 }
 
+// The smog's coughing persons are cured by a doctor and the driver trapped in the car crash it
+// staged is cut free, treated and carried off: solved with the kind's point.
+TEST(EpidemicPlayProgram, TheSmogsCoughersAreCuredAndItsCrashClearedAndTheSmogIsSolved) {
+  EpidemicPlayShows("epi_smog_solved.play",
+                    {"] started EFPSmog nr 0", "] solved EFPSmog nr 0 points 1", "score 101", "PLAY PASSED"}, 8000);
+}
+
 TEST(EpidemicPlayProgram, TheCadaversOutOfViewAreLaidOutContaminated) {
   EpidemicPlayShows("epi_cadaver.play", {"] started EFPAnimalCadaver nr 0", "PLAY PASSED"}, 2000);
 }
