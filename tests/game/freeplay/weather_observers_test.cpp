@@ -180,7 +180,9 @@ TEST_F(WeatherObservers, HailBreaksDownOnlyParkedCivilCarsOutOfViewInTheArea) {
     Tick(TicksFor(10.5f));
     ASSERT_FALSE(controller->HasObserverOfType(EFPObserverHail::kType));
     EXPECT_EQ(car->IsShowingFire() && car->mEventType == hail->GetEventId(), row.brokenDown);
-    if (row.brokenDown) EXPECT_FALSE(car->IsWrecked());
+    if (row.brokenDown) {
+      EXPECT_FALSE(car->IsWrecked());
+    }
   }
   EXPECT_TRUE(hail->IsActive());
   SetSceneApplication(nullptr);
