@@ -850,6 +850,12 @@ int32_t EFPAnimalCadaver::Trigger(eng::Vec4& place, EGenericObject*& object, boo
     cadaver->mContaminationKind = kEpidemicChemical;
     cadaver->mContaminationRadius = mContamRange;
     cadaver->Kill(0, -1);
+    // The event's cadavers lie until they are carried off or cleaned. Their injured and dying
+    // steps run at once, and the fade every dead animal gets in freeplay is taken off again:
+    // faded, a cadaver would stay hidden and contaminated, and the event could never be solved.
+    cadaver->UpdateInjury();
+    cadaver->UpdateDying();
+    cadaver->ClearActions();
     cadaver->Contaminate(kEpidemicChemical);
     cadaver->SetFlag(OF_PULLABLE);
     cadaver->mEventType = mEventId;

@@ -248,8 +248,8 @@ bool EFPObserverHail::WreckCar() {
     return !controller->IsObjectInView(vehicle);
   }));
   if (car == nullptr) return false;
+  // Broken down and smoking, not a wreck: the smoke can be put out and the car towed away.
   car->SetDestroyed(true);
-  car->SetWrecked(true);
   car->mEventType = mEventId;
   if (mAnnouncePending) {
     mAnnouncePosition = car->mPosition;

@@ -548,7 +548,9 @@ TEST_F(EpidemicEvents, TheHailsCountsLieBelowTheMaximumAndEqualBoundsGiveTheMini
   EXPECT_EQ(hail->Trigger(place, object, false), 0) << "while its number is held";
 }
 
-TEST_F(EpidemicEvents, TheHailInjuresAndWrecksAndIsAnnouncedAtTheFirstWreck) {
+// The storm breaks a parked car down (smoking, counted as destroyed), it does not make a wreck of
+// it: the smoke can be put out and the car towed, which is how the storm is cleared.
+TEST_F(EpidemicEvents, TheHailInjuresAndBreaksDownACarAndIsAnnouncedAtTheFirstCar) {
   auto* hail = Add<EFPHail>(
       u"<MinVictims value=\"2\"/><MaxVictims value=\"2\"/><MinDamagedVehicles value=\"1\"/>"
       u"<MaxDamagedVehicles value=\"1\"/>");
@@ -560,11 +562,18 @@ TEST_F(EpidemicEvents, TheHailInjuresAndWrecksAndIsAnnouncedAtTheFirstWreck) {
   const float tick = GetSceneGameSession().GetTickLength();
   Tick(static_cast<int>(11.0f / tick));
   EXPECT_TRUE(hail->IsActive());
-  EXPECT_TRUE(car->IsWrecked());
+  EXPECT_TRUE(car->IsShowingFire());
+  EXPECT_FALSE(car->IsWrecked());
   EXPECT_EQ(car->mEventType, hail->GetEventId());
+  EXPECT_EQ(controller->CountDestroyedVehicles(hail->GetEventId()), 1);
+  EXPECT_EQ(controller->CountWrecks(hail->GetEventId()), 0);
   EXPECT_EQ(controller->CountInjuredPersons(hail->GetEventId()), 2);
   EXPECT_FALSE(controller->HasObserverOfType(EFPObserverHail::kType));
   EXPECT_FALSE(weather->IsSpecialStateHeld());
+  // Water cools the smoking car until it goes out.
+  for (int i = 0; i < 100000 && car->IsShowingFire(); ++i) car->Damage(-1.0f);
+  EXPECT_FALSE(car->IsShowingFire()) << "the broken-down car's smoke is put out";
+  EXPECT_EQ(controller->CountDestroyedVehicles(hail->GetEventId()), 0);
 }
 
 TEST_F(EpidemicEvents, AHailDeathWithAWreckLosesAtTheNextTickAndWithoutWaitsForTheCountdown) {
@@ -906,6 +915,26 @@ TEST_F(EpidemicCadavers, AGroupIsLaidOutTogetherOnlyWhileItsFirstTemplateIsOutOf
   c->mHiddenPosition = eng::Vec4{600.0f, 250.0f, 0.0f, 1.0f};
   EXPECT_EQ(cadavers->Trigger(place, object, false), 0);
   EXPECT_TRUE(Cadavers(cadavers->GetEventId()).empty());
+}
+
+// Dead animals fade away in freeplay; the event's cadavers are dead at once and keep lying, so
+// that they can be carried off (a faded one stays hidden and contaminated for good).
+TEST_F(EpidemicCadavers, TheCadaversAreDeadAtOnceAndDoNotFadeAway) {
+  Template(u"cadaver04", 3000, 3000);
+  Template(u"cadaver04", 3100, 3000);
+  auto* cadavers = Add<EFPAnimalCadaver>(u"<ContamRange value=\"5\"/><MapType value=\"0\"/>");
+  ASSERT_NE(cadavers, nullptr);
+  ASSERT_EQ(cadavers->Trigger(place, object, false), 2);
+  const std::vector<EPerson*> laid = Cadavers(cadavers->GetEventId());
+  ASSERT_EQ(laid.size(), 2u);
+  for (EPerson* cadaver : laid) {
+    EXPECT_EQ(cadaver->GetInjuryState(), 3);
+    // Its next dying steps change nothing and queue nothing.
+    cadaver->UpdateDying();
+    EXPECT_EQ(cadaver->GetCurrentAction(), nullptr);
+    EXPECT_FALSE(cadaver->IsHidden());
+    EXPECT_TRUE(cadaver->IsContaminated());
+  }
 }
 
 TEST_F(EpidemicCadavers, DecontaminatedCadaversSolveWhereTheyLieAndADeadCivilianLoses) {

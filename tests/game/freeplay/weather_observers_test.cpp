@@ -146,7 +146,8 @@ TEST_F(WeatherObservers, HailSpreadsItsDamageOverTenSecondsAndDoesTheRestAtItsEn
   EXPECT_FALSE(weather->IsSpecialStateHeld()) << "the storm gives the weather back";
 }
 
-TEST_F(WeatherObservers, HailWrecksOnlyParkedCivilCarsOutOfViewInTheArea) {
+// The storm breaks the chosen car down (smoking), it does not make a wreck of it.
+TEST_F(WeatherObservers, HailBreaksDownOnlyParkedCivilCarsOutOfViewInTheArea) {
   EFPHail* hail = Hail();
   ASSERT_NE(hail, nullptr);
   fptest::PixelScreen screen;
@@ -155,7 +156,7 @@ TEST_F(WeatherObservers, HailWrecksOnlyParkedCivilCarsOutOfViewInTheArea) {
     const char* what;
     void (*prepare)(EVehicle&);
     float x, y;
-    bool wrecked;
+    bool brokenDown;
   };
   const Row rows[] = {
       {"player unit", [](EVehicle& car) { car.mControllable = true; }, 2000, 2000, false},
@@ -178,7 +179,10 @@ TEST_F(WeatherObservers, HailWrecksOnlyParkedCivilCarsOutOfViewInTheArea) {
     controller->AddObserver(new EFPObserverHail(0, 1, eng::Vec3{0, 0, 0}, hail->GetEventId()));
     Tick(TicksFor(10.5f));
     ASSERT_FALSE(controller->HasObserverOfType(EFPObserverHail::kType));
-    EXPECT_EQ(car->IsWrecked() && car->mEventType == hail->GetEventId(), row.wrecked);
+    EXPECT_EQ(car->IsShowingFire() && car->mEventType == hail->GetEventId(), row.brokenDown);
+    if (row.brokenDown) {
+      EXPECT_FALSE(car->IsWrecked());
+    }
   }
   EXPECT_TRUE(hail->IsActive());
   SetSceneApplication(nullptr);
