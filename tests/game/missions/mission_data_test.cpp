@@ -435,6 +435,29 @@ TEST(MissionData, EverySquadPersonOfTheShippedMissionsThatOffersLiftCanLift) {
     EXPECT_EQ(MissionDataCanLift(MissionDataPrototypeKind(prototype)), lifts) << prototype;
 }
 
+// The decontamination unit takes someone carried in only from a unit without a hose (a hose unit
+// gets in only when contaminated itself, and never with someone): on the harbour map the
+// contaminated that the truck's crash injured cannot be led, so the hazardous-materials
+// firefighters, who lead the others in, carry them in too.
+TEST(MissionData, TheHarbourMissionsHazmatFirefightersCarryTheInjuredContaminatedIntoTheDecontaminationUnit) {
+  static const std::regex kSquadPerson(
+      R"re(<Object prototype="mod:(Prototypes/Persons/Squad/[^"]+)" name="([^"]*)")re");
+  const std::string text = MissionDataText(kMissionDataSource / "tools" / "maps" / "missions" / "mission09.xml");
+  ASSERT_FALSE(text.empty());
+  size_t carriers = 0;
+  for (auto it = std::sregex_iterator(text.begin(), text.end(), kSquadPerson); it != std::sregex_iterator(); ++it) {
+    const MissionDataPersonKind kind = MissionDataPrototypeKind((*it)[1].str());
+    // A hazardous-materials firefighter: a firefighter without a hose.
+    if (kind.commands.count("Extinguish") == 0 || kind.commands.count("AttachFireHose") > 0) continue;
+    EXPECT_TRUE(kind.commands.count("DriveAwayPerson") > 0) << (*it)[2].str() << " leads nobody in";
+    EXPECT_TRUE(kind.commands.count("Lift") > 0 && kind.commands.count("UnloadPerson") > 0)
+        << (*it)[2].str() << " carries nobody in";
+    EXPECT_TRUE(MissionDataCanLift(kind)) << (*it)[2].str() << " has no lifting animation";
+    ++carriers;
+  }
+  EXPECT_GE(carriers, 2u);
+}
+
 namespace {
 
 // The flags word a prototype file gives its objects (its root element's "Flags").
