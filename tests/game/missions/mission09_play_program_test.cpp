@@ -8,9 +8,9 @@
 // the camera follows it into the house, and the crash's fires and injured bring their objectives;
 // its loss (play/mission09_lose.play): units walk into the first cloud until 25 persons are
 // contaminated and the radiation is out of control; and the decontamination along the quay
-// (play/mission09_quay.play): the hazardous-materials firefighters lead the nine contaminated
+// (play/mission09_quay.play): the hazardous-materials firefighters lead the ten contaminated
 // civilians and dockworkers into the decontamination unit one after another and carry the two
-// injured ones in, the unit moving on after each run. Two runs of the same play give the same
+// injured ones in, the unit moving on after each run, until the objective is solved. Two runs of the same play give the same
 // transcript, and so does the quay's play saved and loaded halfway.
 #include <gtest/gtest.h>
 
@@ -122,7 +122,7 @@ TEST(Mission09PlayProgram, UnitsWalkedIntoTheCloudsAreContaminatedUntilTheRadiat
   EXPECT_EQ(transcripts[0], transcripts[1]);
 }
 
-TEST(Mission09PlayProgram, TheFirefightersBringElevenContaminatedIntoTheMovingUnitTwiceAlikeAndThroughALoad) {
+TEST(Mission09PlayProgram, TheFirefightersBringEveryContaminatedIntoTheMovingUnitTwiceAlikeAndThroughALoad) {
   const std::string script = std::string(ZUN_PLAY_DIR) + "/mission09_quay.play";
   std::ifstream file(script);
   std::stringstream text;
@@ -148,10 +148,11 @@ TEST(Mission09PlayProgram, TheFirefightersBringElevenContaminatedIntoTheMovingUn
   // The crew landed, the truck crashed and every cloud route ended before the first run.
   EXPECT_TRUE(missionplay::InOrder(events, {"objective M09_OBJECTIVE_03 solved", "objective M09_OBJECTIVE_04",
                                             "hint HINT_M09_03"}));
-  for (const std::string& event : events) {
-    EXPECT_EQ(event.find("fail"), std::string::npos) << event;
-    EXPECT_NE(event, "objective M09_OBJECTIVE_02 solved") << "one injured dockworker is still contaminated";
-  }
+  for (const std::string& event : events) EXPECT_EQ(event.find("fail"), std::string::npos) << event;
+  // Solved once, when the last one left the unit clean: nobody was contaminated again.
+  EXPECT_EQ(std::count(events.begin(), events.end(), "objective M09_OBJECTIVE_02 solved"), 1);
+  EXPECT_EQ(std::count(events.begin(), events.end(), "objective M09_OBJECTIVE_02 unsolved"), 0);
+  EXPECT_TRUE(missionplay::InOrder(events, {"hint HINT_M09_03", "message HINT_M09_OBJ_01b"}));
   EXPECT_EQ(second.lines, first.lines);
   EXPECT_EQ(reloaded.code, 0);
   EXPECT_EQ(reloaded.lines, first.lines);

@@ -435,6 +435,38 @@ TEST(MissionData, EverySquadPersonOfTheShippedMissionsThatOffersLiftCanLift) {
     EXPECT_EQ(MissionDataCanLift(MissionDataPrototypeKind(prototype)), lifts) << prototype;
 }
 
+// The harbour's persons stand on open ground: one placed within a house's walls (a dockworker by
+// the accident house) could be reached by no unit.
+TEST(MissionData, TheHarbourMissionsPersonsStandOutsideItsHouses) {
+  static const std::regex kHouse(
+      R"re(<Object prototype="mod:(Prototypes/Houses/[^"]+)" name="([^"]*)" x="(-?[0-9.]+)" y="(-?[0-9.]+)" z="[^"]*" yaw="(-?[0-9.]+)")re");
+  static const std::regex kPerson(
+      R"re(<Object prototype="mod:Prototypes/Persons/[^"]+" name="([^"]*)" x="(-?[0-9.]+)" y="(-?[0-9.]+)")re");
+  const std::string text = MissionDataText(kMissionDataSource / "tools" / "maps" / "missions" / "mission09.xml");
+  ASSERT_FALSE(text.empty());
+  std::vector<MissionDataFootprint> houses;
+  for (auto it = std::sregex_iterator(text.begin(), text.end(), kHouse); it != std::sregex_iterator(); ++it) {
+    MissionDataFootprint house{(*it)[2].str(), std::stod((*it)[3].str()), std::stod((*it)[4].str()),
+                               std::stod((*it)[5].str()) * 3.14159265358979 / 180.0};
+    EXPECT_TRUE(MissionDataModelHalfSize((*it)[1].str(), house.halfLength, house.halfWidth)) << house.name;
+    houses.push_back(house);
+  }
+  ASSERT_GE(houses.size(), 2u);
+  size_t persons = 0;
+  for (auto it = std::sregex_iterator(text.begin(), text.end(), kPerson); it != std::sregex_iterator(); ++it) {
+    ++persons;
+    // A person's own room on the ground.
+    const MissionDataFootprint person{(*it)[1].str(), std::stod((*it)[2].str()), std::stod((*it)[3].str()), 0.0, 30.0,
+                                      30.0};
+    for (const MissionDataFootprint& house : houses)
+      EXPECT_FALSE(person.Overlaps(house)) << person.name << " stands inside " << house.name;
+  }
+  EXPECT_GE(persons, 20u);
+  // Where the dockworker stood before: within the accident house's walls.
+  const MissionDataFootprint before{"docker04", 2700.0, -900.0, 0.0, 30.0, 30.0};
+  EXPECT_TRUE(before.Overlaps(houses.front())) << houses.front().name;
+}
+
 // The decontamination unit takes someone carried in only from a unit without a hose (a hose unit
 // gets in only when contaminated itself, and never with someone): on the harbour map the
 // contaminated that the truck's crash injured cannot be led, so the hazardous-materials
