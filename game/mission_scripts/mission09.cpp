@@ -18,6 +18,7 @@
 #include "game/persons/person_role.h"
 #include "game/scene/escene.h"
 #include "game/scene/weather.h"
+#include "game/session/script_hud.h"
 #include "game/vehicles/vehicle.h"
 
 namespace {
@@ -314,6 +315,11 @@ void EMission09::EndIntro() {
   EndLetterbox(0.0f);
   if (GameCamera* camera = GetCameraController()) camera->EndCutscene(false, 0.0f);
   s.cameraState = kCameraNone;
+  // The order menu's ambulance and fire brigade browsers close, so that the harbour lies open
+  // when the player takes over.
+  ScriptHud& hud = GetScriptHud();
+  hud.FadeOutWindow(ScriptHud::kAmbulanceBrowser);
+  hud.FadeOutWindow(ScriptHud::kFireBrowser);
   const MissionName* clouds[kRoutes] = {&m09names::kTimerCloud00StartTime, &m09names::kTimerCloud01StartTime,
                                         &m09names::kTimerCloud02StartTime, &m09names::kTimerCloud03StartTime,
                                         &m09names::kTimerCloud04StartTime, &m09names::kTimerCloud05StartTime};

@@ -397,14 +397,15 @@ bool EPerson::SerializeFrom(BLArchive& archive) {
   mUpgradeLevel = upgrade;
   mInjurerID = injurer;
   mSavedFlag = savedFlag;
-  // The contamination again with its marks (a copy keeps the flags only).
+  // The contamination again with its marks (a copy keeps the flags only). The mission heard of it
+  // when it happened: a load tells it nothing, so that its counts, hints and objectives are
+  // those of its own record.
   for (int kind = 0; kind < 3; ++kind) {
     if (!contaminated[kind]) continue;
-    if (copying) {
-      mContaminated[kind] = true;
-    } else {
-      Contaminate(kind);
-    }
+    mContaminated[kind] = true;
+    if (copying) continue;
+    delete mContamMarker;
+    mContamMarker = new EScreenImage(BLWString(kContamTextures[kind]));
   }
   if (mInjuryState >= 1 && !copying) SetLyingTraceBox(false);
 

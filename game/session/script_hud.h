@@ -46,6 +46,8 @@ class ScriptHud {
     (void)window;
     (void)from;
   }
+  // The window's fade-out (closed at once when it has no fade).
+  virtual void FadeOutWindow(Window window) { (void)window; }
   virtual void OpenMainMenu() {}
 
   // Highlighting and the button filter.

@@ -76,6 +76,15 @@ class TrvScriptHud final : public ScriptHud {
       found->SetOpened();
     }
   }
+  // A fading window fades out; any other closes at once. A window already closed stays so.
+  void FadeOutWindow(Window window) override {
+    CTrvBaseWindow* found = Find(window);
+    if (found == nullptr || !found->IsOpen()) return;
+    if (found->GetMode() == CTrvBaseWindow::kModeFade)
+      found->SlideOut();
+    else
+      found->SetClosed();
+  }
   void OpenMainMenu() override { GetSessionFrontEnd().ShowMainMenu(); }
 
   void CloseVehicleBrowsers() override {

@@ -659,13 +659,18 @@ TEST_F(PersonRecords, ArchiveWriteReadWriteIsIdenticalForEveryRegisteredRole) {
     person->mVehicleId = 31;
     const auto first = Archive(*person);
     const std::vector<uint8_t> firstBytes = StreamBytes(*first);
+    mission_.calls.clear();
     std::unique_ptr<EPerson> restored = Restore(*first);
     ASSERT_NE(restored, nullptr);
     if (restored == nullptr) continue;
     EXPECT_EQ(restored->GetRoleType(), type);
     EXPECT_EQ(restored->GetRole()->mLastWaitingPointId, 3);
     EXPECT_FLOAT_EQ(restored->mHealth, 400.0f + static_cast<float>(type));
+    // The contamination comes back with its mark, and the mission, which heard of it when it
+    // happened, hears nothing of the load.
     EXPECT_TRUE(restored->mContaminated[2]);
+    EXPECT_NE(restored->mContamMarker, nullptr);
+    for (const std::string& call : mission_.calls) EXPECT_NE(call.rfind("contaminated:", 0), 0u) << call;
     EXPECT_EQ(restored->GetStimulusCount(), 2);
     EXPECT_EQ(restored->mVehicleId, 31);
     if (type == PRT_ANIMAL) {

@@ -15,6 +15,7 @@
 #include "game/scene/session_kind.h"
 #include "game/session/game.h"
 #include "game/session/net_event_record.h"
+#include "game/session/script_hud.h"
 #include "game/session/session_host.h"
 #include "game/session/unit_catalogue.h"
 #include "gui/hud/ingame_interface.h"
@@ -22,6 +23,7 @@
 #include "gui/hud/interface.h"
 #include "gui/hud/objectives.h"
 #include "gui/hud/order_menu.h"
+#include "gui/hud/script_hud_windows.h"
 #include "gui/hud/squad_list.h"
 #include "gui/hud/vehicle_browser.h"
 #include "gui/hud/vehicle_info.h"
@@ -482,6 +484,33 @@ TEST_F(HudBrowser, LockedRowsIgnoreTheCloseButtonAndRowPressesOpenTheVehicleInfo
   Click(fire, fire->GetCloseButton());
   EXPECT_FALSE(fire->IsShown());
   EXPECT_EQ(fire->GetList()->GetSelected(), -1);
+}
+
+// A mission script fades the browsers out through the installed script HUD: a browser slides,
+// it has no fade, so an open one closes at once and stays closed; a closed one stays closed.
+TEST_F(HudBrowser, AScriptFadesAnOpenBrowserOutAtOnceAndLeavesAClosedOneClosed) {
+  CTrvVehicleBrowser* ambulance = ti::gVehicleBrowsers[0];
+  ASSERT_NE(ambulance, nullptr);
+  ASSERT_EQ(ti::gVehicleBrowsers[1], fire);
+  InstallScriptHud(true);
+  fire->SlideIn(0.0f);
+  RunFor(1.0f);
+  ASSERT_TRUE(fire->IsShown());
+  ASSERT_FALSE(ambulance->IsShown());
+  GetScriptHud().FadeOutWindow(ScriptHud::kFireBrowser);
+  GetScriptHud().FadeOutWindow(ScriptHud::kAmbulanceBrowser);
+  EXPECT_FALSE(fire->IsShown());
+  EXPECT_FALSE(fire->IsSliding());
+  RunFor(1.0f);
+  EXPECT_FALSE(fire->IsShown());
+  EXPECT_FALSE(ambulance->IsShown());
+  EXPECT_FALSE(ambulance->IsSliding());
+  InstallScriptHud(false);
+  // Without the HUD's answers a script changes nothing.
+  fire->SlideIn(0.0f);
+  RunFor(1.0f);
+  GetScriptHud().FadeOutWindow(ScriptHud::kFireBrowser);
+  EXPECT_TRUE(fire->IsShown());
 }
 
 // --- the order menu ---

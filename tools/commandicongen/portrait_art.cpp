@@ -555,6 +555,12 @@ void Vehicle(Scene& s, const std::string& id, int department) {
       for (float x : {24.5f, 29.5f, 34.5f, 39.5f})
         Scene::Flat(s.Ellipse(x, x < 27 || x > 37 ? 46 : 43.5f, 2.2f, 2.8f, kPaw));
     }
+  } else if (id == "ITW") {
+    // The intensive-care transport: a white box truck with the orange stripe and a red cross.
+    Truck(s, kWhite, Colour{210, 36, 30});
+    Scene::Flat(s.Rect(6, 66, 70, 68, Colour{240, 140, 40}));
+    Scene::Flat(s.Rect(26, 52, 46, 58, Colour{210, 36, 30}));
+    Scene::Flat(s.Rect(33, 47, 39, 64, Colour{210, 36, 30}));
   } else if (id == "RHC") {
     Helicopter(s, kWhite, Colour{210, 36, 30});
   } else if (id == "TRANSEVAC") {

@@ -6,16 +6,23 @@
 // (play/mission09_decon.play): a contaminated firefighter boards the decontamination unit and
 // the objective counts him; its truck accident (play/mission09_truck.play): a cloud reaches the truck,
 // the camera follows it into the house, and the crash's fires and injured bring their objectives;
-// and its loss (play/mission09_lose.play): units walk into the first cloud until 25 persons are
-// contaminated and the radiation is out of control. Two runs of the same play give the same
-// transcript.
+// its loss (play/mission09_lose.play): units walk into the first cloud until 25 persons are
+// contaminated and the radiation is out of control; and the decontamination along the quay
+// (play/mission09_quay.play): the hazardous-materials firefighters lead the ten contaminated
+// civilians and dockworkers into the decontamination unit one after another and carry the two
+// injured ones in, the unit moving on after each run, until the objective is solved. Two runs of the same play give the same
+// transcript, and so does the quay's play saved and loaded halfway.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "tests/game/missions/mission_play_run.h"
+#include "tests/support/temp_tree.h"
 
 namespace {
 
@@ -113,6 +120,42 @@ TEST(Mission09PlayProgram, UnitsWalkedIntoTheCloudsAreContaminatedUntilTheRadiat
       EXPECT_EQ(std::count(events.begin(), events.end(), line), 1) << line;
   }
   EXPECT_EQ(transcripts[0], transcripts[1]);
+}
+
+TEST(Mission09PlayProgram, TheFirefightersBringEveryContaminatedIntoTheMovingUnitTwiceAlikeAndThroughALoad) {
+  const std::string script = std::string(ZUN_PLAY_DIR) + "/mission09_quay.play";
+  std::ifstream file(script);
+  std::stringstream text;
+  text << file.rdbuf();
+  // The same play saved and loaded after the fifth person has left the unit clean.
+  std::string reloadText = text.str();
+  const std::string marker = "until objective M09_OBJECTIVE_02 counts 5 of 12 within 5\n";
+  const size_t at = reloadText.find(marker);
+  ASSERT_NE(at, std::string::npos);
+  reloadText.insert(at + marker.size(), "save half\nload half\n");
+  const std::filesystem::path folder = testsupport::MakeTempFolder("zun-mission09-quay");
+  ASSERT_FALSE(folder.empty());
+  std::ofstream(folder / "reload.play") << reloadText;
+  // About eight minutes of play.
+  const missionplay::Run first = missionplay::RunPlay(script, 16000);
+  const missionplay::Run second = missionplay::RunPlay(script, 16000);
+  const missionplay::Run reloaded = missionplay::RunPlay((folder / "reload.play").string(), 16000);
+  testsupport::RemoveTree(folder);
+  EXPECT_EQ(first.code, 0);
+  ASSERT_FALSE(first.lines.empty());
+  EXPECT_EQ(first.lines.back(), "PLAY PASSED");
+  const std::vector<std::string> events = missionplay::Events(first);
+  // The crew landed, the truck crashed and every cloud route ended before the first run.
+  EXPECT_TRUE(missionplay::InOrder(events, {"objective M09_OBJECTIVE_03 solved", "objective M09_OBJECTIVE_04",
+                                            "hint HINT_M09_03"}));
+  for (const std::string& event : events) EXPECT_EQ(event.find("fail"), std::string::npos) << event;
+  // Solved once, when the last one left the unit clean: nobody was contaminated again.
+  EXPECT_EQ(std::count(events.begin(), events.end(), "objective M09_OBJECTIVE_02 solved"), 1);
+  EXPECT_EQ(std::count(events.begin(), events.end(), "objective M09_OBJECTIVE_02 unsolved"), 0);
+  EXPECT_TRUE(missionplay::InOrder(events, {"hint HINT_M09_03", "message HINT_M09_OBJ_01b"}));
+  EXPECT_EQ(second.lines, first.lines);
+  EXPECT_EQ(reloaded.code, 0);
+  EXPECT_EQ(reloaded.lines, first.lines);
 }
 
 }  // namespace

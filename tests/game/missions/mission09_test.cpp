@@ -25,6 +25,7 @@
 #include "game/scene/escene.h"
 #include "game/scene/scene_grid.h"
 #include "game/session/game.h"
+#include "game/session/script_hud.h"
 #include "game/vehicles/vehicle.h"
 #include "tests/game/missions/mission_fixture.h"
 #include "tests/game/missions/mission_script_fixture.h"
@@ -36,6 +37,13 @@ using missiontest::MissionFixture;
 using missiontest::MissionScriptFixture;
 using missiontest::NamedUnit;
 using missiontest::RecordingAchievements;
+
+// The HUD as the mission sees it: the windows it fades out, in order.
+class FadeRecordingHud final : public ScriptHud {
+ public:
+  std::vector<Window> fadedOut;
+  void FadeOutWindow(Window window) override { fadedOut.push_back(window); }
+};
 
 // The mission with its random draws, the screen test and the free-position search in the test's
 // hands.
@@ -72,6 +80,7 @@ class Mission09Test : public MissionScriptFixture {
     SetMissionAchievements(&achievements);
   }
   void TearDown() override {
+    SetScriptHud(nullptr);
     SetMissionAchievements(nullptr);
     TearDownScripts(EMission09::kMissionNumber);
     MissionFixture::TearDown();
@@ -173,6 +182,8 @@ TEST_F(Mission09Test, TheStartSortsThePersonsFindsTheAccidentAndStartsTheRainAnd
   EVehicle* truck = AddVehicle("Unfall LKW", 0);
   NamedUnit* house = MissionFixture::AddUnit(AK_HOUSE, "unfallhouse", 0.0f, 0.0f);
   NamedUnit* sparkleHouse = MissionFixture::AddUnit(AK_OBJECT, "sparks01", 100.0f, 0.0f);
+  FadeRecordingHud hud;
+  SetScriptHud(&hud);
   HarbourMission09* mission = new HarbourMission09();
   mission->StartMission();
   const EMission09::State& s = mission->GetState();
@@ -197,8 +208,12 @@ TEST_F(Mission09Test, TheStartSortsThePersonsFindsTheAccidentAndStartsTheRainAnd
   EXPECT_TRUE(s.introStarted);
   EXPECT_FLOAT_EQ(s.cloudRadius, 1200.0f) << "without the file the default stays";
 
+  EXPECT_TRUE(hud.fadedOut.empty()) << "the panels stay while the intro flies";
   mission->OnCameraMoveFinished();
+  SetScriptHud(nullptr);
   EXPECT_EQ(s.cameraState, EMission09::kCameraNone);
+  // The intro's end fades out the order menu's two browsers, once.
+  EXPECT_EQ(hud.fadedOut, (std::vector<ScriptHud::Window>{ScriptHud::kAmbulanceBrowser, ScriptHud::kFireBrowser}));
   ASSERT_NE(mission->GetObjectives().Find(EMission09::kObjective03), nullptr);
   EXPECT_EQ(mission->GetObjectives().Find(EMission09::kObjective03)->target, 3);
   EXPECT_TRUE(s.jumpDone);

@@ -7,6 +7,8 @@
 // house and on the roof can be reached by the jump pad and the rope helicopter.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -202,9 +204,10 @@ TEST(MissionData, AnAmbulanceSentHomeLeavesTheMapAndComesBack) {
   static const std::regex kPoint(R"re(<Point x="(-?[0-9.]+)" y="(-?[0-9.]+)")re");
   static const std::regex kWayOut(
       R"re(<(?:Actor kind="StartEntrypoint" name="[^"]*"|EntryExit exit="1" medium="0") x="(-?[0-9.]+)" y="(-?[0-9.]+)")re");
-  static const std::regex kAmbulance(R"re(<Object prototype="mod:Prototypes/Vehicles/Ambulance/rtw\.zqp"[^>]*>)re");
+  static const std::regex kAmbulance(
+      R"re(<Object prototype="mod:Prototypes/Vehicles/Ambulance/(?:rtw|itw01)\.zqp"[^>]*>)re");
   for (const char* map : {"mission01.xml", "mission03.xml", "missionzkq_01.xml", "missionzkq_03.xml",
-                          "missiond01.xml", "missiond03.xml"}) {
+                          "missiond01.xml", "missiond03.xml", "mission09.xml"}) {
     const std::string text = MissionDataText(kMissionDataSource / "tools" / "maps" / "missions" / map);
     ASSERT_FALSE(text.empty()) << map;
     std::smatch inner;
@@ -239,6 +242,94 @@ TEST(MissionData, AnAmbulanceSentHomeLeavesTheMapAndComesBack) {
   EXPECT_FALSE(square.Contains(0, 12));
 }
 
+
+// A vehicle's footprint on the ground: its model's box (the model's x across, its z along the
+// vehicle) turned by the map's yaw about the vehicle's place.
+struct MissionDataFootprint {
+  std::string name;
+  double x = 0.0, y = 0.0, yaw = 0.0, halfLength = 0.0, halfWidth = 0.0;
+
+  // The separating axis test of two turned rectangles.
+  bool Overlaps(const MissionDataFootprint& other) const {
+    const auto extent = [](const MissionDataFootprint& f, double ax, double ay) {
+      const double c = std::cos(f.yaw), s = std::sin(f.yaw);
+      return f.halfLength * std::abs(c * ax + s * ay) + f.halfWidth * std::abs(-s * ax + c * ay);
+    };
+    for (const MissionDataFootprint* f : {this, &other}) {
+      const double c = std::cos(f->yaw), s = std::sin(f->yaw);
+      for (const auto& [ax, ay] : {std::pair{c, s}, std::pair{-s, c}}) {
+        const double gap = std::abs((other.x - x) * ax + (other.y - y) * ay);
+        if (gap >= extent(*this, ax, ay) + extent(other, ax, ay)) return false;
+      }
+    }
+    return true;
+  }
+};
+
+// The half length and half width of the model a vehicle prototype names, from the bounds of the
+// built model file's positions; false when the prototype or its model is missing.
+bool MissionDataModelHalfSize(const std::string& prototype, double& halfLength, double& halfWidth) {
+  static const std::regex kModel(R"re(ModelName="mod:([^"]+)\.model")re");
+  static const std::regex kBound(R"re("(min|max)":\[(-?[0-9.eE+-]+),(-?[0-9.eE+-]+),(-?[0-9.eE+-]+)\])re");
+  const std::string text = MissionDataText(kMissionDataSource / "media" / prototype);
+  std::smatch model;
+  if (!std::regex_search(text, model, kModel)) return false;
+  const std::string glb = MissionDataText(fs::path(ZUN_BUILD_MEDIA) / (model[1].str() + ".glb"));
+  double across = 0.0, along = 0.0;
+  bool found = false;
+  for (auto it = std::sregex_iterator(glb.begin(), glb.end(), kBound); it != std::sregex_iterator(); ++it) {
+    across = std::max(across, std::abs(std::stod((*it)[2].str())));
+    along = std::max(along, std::abs(std::stod((*it)[4].str())));
+    found = true;
+  }
+  halfLength = along;
+  halfWidth = across;
+  return found && along > 0.0 && across > 0.0;
+}
+
+// The squad vehicles standing on the map at the start (reserves wait hidden elsewhere), with
+// their footprints.
+std::vector<MissionDataFootprint> MissionDataSquadFootprints(const std::string& text) {
+  static const std::regex kVehicle(
+      R"re(<Object prototype="mod:(Prototypes/Vehicles/(?:Fire|Fire Department|Ambulance|Police)/[^"]+)" name="([^"]*)" x="(-?[0-9.]+)" y="(-?[0-9.]+)" z="[^"]*" yaw="(-?[0-9.]+)"[^>]*>)re");
+  std::vector<MissionDataFootprint> footprints;
+  for (auto it = std::sregex_iterator(text.begin(), text.end(), kVehicle); it != std::sregex_iterator(); ++it) {
+    if (it->str().find("supply=\"1\"") != std::string::npos) continue;
+    MissionDataFootprint f;
+    f.name = (*it)[2].str();
+    f.x = std::stod((*it)[3].str());
+    f.y = std::stod((*it)[4].str());
+    f.yaw = std::stod((*it)[5].str()) * 3.14159265358979 / 180.0;
+    EXPECT_TRUE(MissionDataModelHalfSize((*it)[1].str(), f.halfLength, f.halfWidth)) << f.name << " has no model";
+    footprints.push_back(f);
+  }
+  return footprints;
+}
+
+// The harbour mission's squad vehicles park side by side at the west end. Parked bumper to
+// bumper their bodies overlapped, so that none of them found a way off its place and the player
+// could send no vehicle anywhere: every two of them stand clear of each other.
+TEST(MissionData, TheHarbourMissionsSquadVehiclesStandClearOfEachOther) {
+  const std::string text = MissionDataText(kMissionDataSource / "tools" / "maps" / "missions" / "mission09.xml");
+  ASSERT_FALSE(text.empty());
+  const std::vector<MissionDataFootprint> squad = MissionDataSquadFootprints(text);
+  ASSERT_GE(squad.size(), 8u);
+  for (size_t i = 0; i < squad.size(); ++i)
+    for (size_t j = i + 1; j < squad.size(); ++j)
+      EXPECT_FALSE(squad[i].Overlaps(squad[j])) << squad[i].name << " stands on " << squad[j].name;
+
+  // The test itself: two decontamination units 600 apart in a row overlap (each is 760 long),
+  // 800 apart they do not, and neither do two side by side 600 apart; one turned across 450
+  // beside the other reaches into it.
+  double halfLength = 0.0, halfWidth = 0.0;
+  ASSERT_TRUE(MissionDataModelHalfSize("Prototypes/Vehicles/Fire/dekon01.zqp", halfLength, halfWidth));
+  EXPECT_NEAR(halfLength, 380.0, 1.0);
+  const MissionDataFootprint a{"a", 0.0, 0.0, 0.0, halfLength, halfWidth};
+  EXPECT_TRUE(a.Overlaps({"b", 600.0, 0.0, 0.0, halfLength, halfWidth}));
+  EXPECT_FALSE(a.Overlaps({"b", 800.0, 0.0, 0.0, halfLength, halfWidth}));
+  EXPECT_FALSE(a.Overlaps({"b", 0.0, 600.0, 0.0, halfLength, halfWidth}));
+  EXPECT_TRUE(a.Overlaps({"b", 0.0, 450.0, 3.14159265358979 / 2.0, halfLength, halfWidth})) << "turned across";
+}
 
 // The first coast mission holds its second wave ("w2") back until part two by answering the show
 // action that brings a vehicle in from its start entry point. A vehicle of that wave waiting as a
@@ -342,6 +433,61 @@ TEST(MissionData, EverySquadPersonOfTheShippedMissionsThatOffersLiftCanLift) {
   };
   for (const auto& [prototype, lifts] : prototypes)
     EXPECT_EQ(MissionDataCanLift(MissionDataPrototypeKind(prototype)), lifts) << prototype;
+}
+
+// The harbour's persons stand on open ground: one placed within a house's walls (a dockworker by
+// the accident house) could be reached by no unit.
+TEST(MissionData, TheHarbourMissionsPersonsStandOutsideItsHouses) {
+  static const std::regex kHouse(
+      R"re(<Object prototype="mod:(Prototypes/Houses/[^"]+)" name="([^"]*)" x="(-?[0-9.]+)" y="(-?[0-9.]+)" z="[^"]*" yaw="(-?[0-9.]+)")re");
+  static const std::regex kPerson(
+      R"re(<Object prototype="mod:Prototypes/Persons/[^"]+" name="([^"]*)" x="(-?[0-9.]+)" y="(-?[0-9.]+)")re");
+  const std::string text = MissionDataText(kMissionDataSource / "tools" / "maps" / "missions" / "mission09.xml");
+  ASSERT_FALSE(text.empty());
+  std::vector<MissionDataFootprint> houses;
+  for (auto it = std::sregex_iterator(text.begin(), text.end(), kHouse); it != std::sregex_iterator(); ++it) {
+    MissionDataFootprint house{(*it)[2].str(), std::stod((*it)[3].str()), std::stod((*it)[4].str()),
+                               std::stod((*it)[5].str()) * 3.14159265358979 / 180.0};
+    EXPECT_TRUE(MissionDataModelHalfSize((*it)[1].str(), house.halfLength, house.halfWidth)) << house.name;
+    houses.push_back(house);
+  }
+  ASSERT_GE(houses.size(), 2u);
+  size_t persons = 0;
+  for (auto it = std::sregex_iterator(text.begin(), text.end(), kPerson); it != std::sregex_iterator(); ++it) {
+    ++persons;
+    // A person's own room on the ground.
+    const MissionDataFootprint person{(*it)[1].str(), std::stod((*it)[2].str()), std::stod((*it)[3].str()), 0.0, 30.0,
+                                      30.0};
+    for (const MissionDataFootprint& house : houses)
+      EXPECT_FALSE(person.Overlaps(house)) << person.name << " stands inside " << house.name;
+  }
+  EXPECT_GE(persons, 20u);
+  // Where the dockworker stood before: within the accident house's walls.
+  const MissionDataFootprint before{"docker04", 2700.0, -900.0, 0.0, 30.0, 30.0};
+  EXPECT_TRUE(before.Overlaps(houses.front())) << houses.front().name;
+}
+
+// The decontamination unit takes someone carried in only from a unit without a hose (a hose unit
+// gets in only when contaminated itself, and never with someone): on the harbour map the
+// contaminated that the truck's crash injured cannot be led, so the hazardous-materials
+// firefighters, who lead the others in, carry them in too.
+TEST(MissionData, TheHarbourMissionsHazmatFirefightersCarryTheInjuredContaminatedIntoTheDecontaminationUnit) {
+  static const std::regex kSquadPerson(
+      R"re(<Object prototype="mod:(Prototypes/Persons/Squad/[^"]+)" name="([^"]*)")re");
+  const std::string text = MissionDataText(kMissionDataSource / "tools" / "maps" / "missions" / "mission09.xml");
+  ASSERT_FALSE(text.empty());
+  size_t carriers = 0;
+  for (auto it = std::sregex_iterator(text.begin(), text.end(), kSquadPerson); it != std::sregex_iterator(); ++it) {
+    const MissionDataPersonKind kind = MissionDataPrototypeKind((*it)[1].str());
+    // A hazardous-materials firefighter: a firefighter without a hose.
+    if (kind.commands.count("Extinguish") == 0 || kind.commands.count("AttachFireHose") > 0) continue;
+    EXPECT_TRUE(kind.commands.count("DriveAwayPerson") > 0) << (*it)[2].str() << " leads nobody in";
+    EXPECT_TRUE(kind.commands.count("Lift") > 0 && kind.commands.count("UnloadPerson") > 0)
+        << (*it)[2].str() << " carries nobody in";
+    EXPECT_TRUE(MissionDataCanLift(kind)) << (*it)[2].str() << " has no lifting animation";
+    ++carriers;
+  }
+  EXPECT_GE(carriers, 2u);
 }
 
 namespace {

@@ -754,7 +754,7 @@ TEST_F(UnitCatalogueTest, BundledUnitsReadWithoutErrorsAndHaveTheirPictures) {
   EUnitCatalogue& units = Scan();
   EXPECT_FALSE(console_.Printed("?"));
   EXPECT_FALSE(console_.Printed("refers to unknown"));
-  // Every built vehicle kind: thirteen fire department units, five of the ambulance service, seven
+  // Every built vehicle kind: thirteen fire department units, six of the ambulance service, seven
   // of the police (the flight car a hostage taker demands among them) and six of the technical
   // relief, in the scan's department order and, within a department, by folder name.
   std::vector<std::string> ids;
@@ -762,7 +762,7 @@ TEST_F(UnitCatalogueTest, BundledUnitsReadWithoutErrorsAndHaveTheirPictures) {
     ids.push_back(std::to_string(vehicle->mDepartment) + " " + vehicle->mId.ToNarrow().GetText());
   EXPECT_EQ(ids, (std::vector<std::string>{"0 DEKON", "0 DLK",   "0 FIREPLANE", "0 FLB",   "0 FMB",   "0 FWDF",
                                            "0 GTF",   "0 LF",    "0 LFKF",      "0 LPF",   "0 RW",    "0 TFMB",
-                                           "0 TLF",   "2 NEF",   "2 RHC",   "2 RHF",   "2 RTW",   "2 TRANSEVAC",
+                                           "0 TLF",   "2 ITW",   "2 NEF",   "2 RHC",   "2 RHF",   "2 RTW",   "2 TRANSEVAC",
                                            "1 FLIGHTCAR", "1 PHC", "1 SEKDF",   "1 SEKHC", "1 STW",   "1 SW",
                                            "1 WAW",
                                            "3 ASF",   "3 BH",    "3 BKF",       "3 BLF",   "3 EKW",   "3 RL",    "3 TRL"}));
@@ -843,6 +843,20 @@ TEST_F(UnitCatalogueTest, BundledUnitsReadWithoutErrorsAndHaveTheirPictures) {
   EXPECT_FALSE(EUnitCatalogue::HasVisibleVariant(*stw));
   EXPECT_FALSE(EUnitCatalogue::IsUnitAvailable(*stw));
   EXPECT_TRUE(EUnitCatalogue::IsUnitAvailable(*lf));
+
+  // The intensive-care transport of the harbour mission: a vehicle of type 20 with a doctor and
+  // a paramedic team, to be had there and nowhere else.
+  const EVehicleUnit* itw = units.FindVehicle(u"ITW");
+  ASSERT_NE(itw, nullptr);
+  RunMission(9);
+  ASSERT_NE(EUnitCatalogue::GetCurrentVariant(*itw), nullptr);
+  EXPECT_TRUE(EUnitCatalogue::IsUnitAvailable(*itw));
+  EXPECT_EQ(PrototypeVehicleType(ReadText(PrototypeFile(ZUN_BUILD_MEDIA, EUnitCatalogue::GetCurrentVariant(*itw)->mPrototype))),
+            20);
+  EXPECT_EQ(UnitIdsNarrow(EUnitCatalogue::GetCrewIds(*itw)), (std::vector<std::string>{"PARAMEDICS", "DOCTOR"}));
+  EXPECT_EQ(EUnitCatalogue::GetCurrentVariant(*itw)->mLoadSpace, 1);
+  RunMission(8);
+  EXPECT_FALSE(EUnitCatalogue::IsUnitAvailable(*itw));
 
   // The paramedics' level 1 has a prototype of its own.
   ECampaignProgress progress;
