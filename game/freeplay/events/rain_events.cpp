@@ -892,6 +892,7 @@ bool EFPMeteorShower::HitCar() {
   wreck->ClearFlag(OF_TRANSPORTABLE | OF_RECOVERABLE | OF_COOLABLE);
   wreck->SetFlag(OF_BLOCKED);
   wreck->SetDestroyed(true);
+  wreck->mSmokeLevelDuration = kPinnedWreckSmokeSeconds;
   scene->RemoveActor(car);
   car = nullptr;
   if (wreck->mEnclosedPerson.IsEmpty() || !wreck->HasFlag(OF_FLAG_0)) {
