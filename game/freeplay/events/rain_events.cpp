@@ -1093,7 +1093,9 @@ int32_t EFPObserverMeteorShower::OnActionEnd(const char* className, EActionInfo*
   EGenericObject* meteor = scene->FindGenericObject(mMeteorId);
   if (car == nullptr || meteor == nullptr) return 0;
   car->ClearFlag(OF_BLOCKED);
-  car->SetFlag(OF_RECOVERABLE | OF_COOLABLE);
+  // Transportable too: the crushed car smokes too slowly ever to explode (which would have made it
+  // transportable), so that a tow truck may take it once it is put out and cut open.
+  car->SetFlag(OF_RECOVERABLE | OF_COOLABLE | OF_TRANSPORTABLE);
   meteor->SetFlag(OF_TRANSPORTABLE);
   mDone = true;
   return 0;

@@ -188,8 +188,8 @@ class EFPMeteorShower final : public EFreeplayEvent {
 };
 
 // Type 43: the meteor lying on a crushed car. A crane's lift of the meteor gives the car back
-// its Recoverable and Coolable flags and clears its blocked bit, and makes the meteor
-// transportable; the observer ends then.
+// its Recoverable, Coolable and Transportable flags and clears its blocked bit, and makes the
+// meteor transportable; the observer ends then.
 class EFPObserverMeteorShower final : public EFreeplayObserver {
  public:
   static constexpr int32_t kType = kTypeMeteorShower;

@@ -794,6 +794,7 @@ TEST_F(RainMeteors, TheMeteorObserverFreesTheCarOnceACraneLiftsTheMeteor) {
   EXPECT_FALSE(wreck->HasFlag(OF_BLOCKED));
   EXPECT_TRUE(wreck->HasFlag(OF_RECOVERABLE));
   EXPECT_TRUE(wreck->HasFlag(OF_COOLABLE));
+  EXPECT_TRUE(wreck->HasFlag(OF_TRANSPORTABLE)) << "a tow truck may take it once it is put out and cut open";
   EXPECT_TRUE(stone->HasFlag(OF_TRANSPORTABLE));
   // Its record comes back.
   const std::string file = File("meteor_observer.sav");

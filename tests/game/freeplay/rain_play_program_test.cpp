@@ -3,8 +3,8 @@
 // hail announced with its hurt, and its two hurt treated and driven off, which solves it; the
 // flood's area filled with its drowning or trapped persons; its drowning brought ashore by divers
 // and taken away, which solves it; a flood left alone failing at the first drowned; the meteor
-// shower's strike on a car, a passer-by and the burning target area, and its clearing up, which
-// solves it; none writes a "?" line but the tow truck's missing door.
+// shower's strike on a car, a passer-by and the burning target area, and its clearing up with the
+// trapped person cut free, which solves it; none writes a "?" line but the tow truck's missing door.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -61,9 +61,11 @@ TEST(RainPlayProgram, TheMeteorsStrikeACarAPasserByAndTheTargetArea) {
   RainPlayShows("rain_meteorshower.play", {"] started EFPMeteorShower nr 0", "weather fair", "PLAY PASSED"}, 2000);
 }
 
-// A doctor and an ambulance see to the passer-by, a crane lifts the meteor off the wreck and a
-// tow truck takes the wreck away, and firefighters put the target area out: solved with the
-// kind's point. The tow truck's loading names its missing door ("?no door found ...").
+// A doctor and an ambulance see to the passer-by; a crane lifts the meteor off the wreck, a
+// firefighter puts the wreck out and another cuts the trapped person free, whom the doctor and a
+// second ambulance see to; a tow truck takes the wreck away, and firefighters put the target area
+// out: solved with the kind's point. The tow truck's loading names its missing door ("?no door
+// found ...").
 TEST(RainPlayProgram, TheMeteorsAreClearedAwayAndTheEventIsSolved) {
   const FspRun run = FspPlay("rain_meteorshower_cleared.play", kFspPlayDeadline, 80000);
   EXPECT_EQ(run.code, 0) << ::testing::PrintToString(run.play) << ::testing::PrintToString(run.errors);
