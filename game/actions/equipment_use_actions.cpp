@@ -382,6 +382,9 @@ void EActionUseEquipment::FreeEnclosedPerson(EVehicle& vehicle) {
     }
     if (!placed) BLConsolePrintf("%s", equipment_use::kNoFreePositionLine);
     freed->SetVehicleId(-1);
+    // A person without a placement mode (as the bundled prototypes) stands at its height offset:
+    // the ground where he lands, not whatever height he had when he was shut in.
+    if (freed->mPlacement == EGenericObject::kPlaceNone) freed->SetHeightOffset(point.z);
     freed->SetPosition(point.x, point.y, point.z);
     if (freed->mBloodPuddle) {
       if (EScene* scene = EScene::Get()) {

@@ -838,7 +838,10 @@ class UseShearsCommand : public ECommand {
     // The trapped person: a vehicle holds him as its enclosed person (what the counter of cars
     // with an enclosed person and the cutting itself look at), or through its object link.
     const bool trapped = vehicle.HasEnclosedPerson() || vehicle.HasLinkedObject();
-    return !vehicle.IsWreck() && trapped && object != nullptr && !object->mInWater && vehicle.GetAttachedToId() <= 0;
+    // A crushed car is cut open whatever its model; one still smoking from its defect fire (not
+    // yet cooled down) or burnt out in an explosion is not.
+    const bool cuttable = !vehicle.IsDestroyed() && !vehicle.IsWreck();
+    return cuttable && trapped && object != nullptr && !object->mInWater && vehicle.GetAttachedToId() <= 0;
   }
   void PushActions(const GameObject& caller, const GameObject& target, int32_t childId) override {
     GenericObject unit(caller);

@@ -892,6 +892,7 @@ bool EFPMeteorShower::HitCar() {
   wreck->ClearFlag(OF_TRANSPORTABLE | OF_RECOVERABLE | OF_COOLABLE);
   wreck->SetFlag(OF_BLOCKED);
   wreck->SetDestroyed(true);
+  wreck->mSmokeLevelDuration = kPinnedWreckSmokeSeconds;
   scene->RemoveActor(car);
   car = nullptr;
   if (wreck->mEnclosedPerson.IsEmpty() || !wreck->HasFlag(OF_FLAG_0)) {
@@ -1092,7 +1093,9 @@ int32_t EFPObserverMeteorShower::OnActionEnd(const char* className, EActionInfo*
   EGenericObject* meteor = scene->FindGenericObject(mMeteorId);
   if (car == nullptr || meteor == nullptr) return 0;
   car->ClearFlag(OF_BLOCKED);
-  car->SetFlag(OF_RECOVERABLE | OF_COOLABLE);
+  // Transportable too: the crushed car smokes too slowly ever to explode (which would have made it
+  // transportable), so that a tow truck may take it once it is put out and cut open.
+  car->SetFlag(OF_RECOVERABLE | OF_COOLABLE | OF_TRANSPORTABLE);
   meteor->SetFlag(OF_TRANSPORTABLE);
   mDone = true;
   return 0;

@@ -121,6 +121,10 @@ class EFPMeteorShower final : public EFreeplayEvent {
   static constexpr float kImpactDelay = 10.0f;
   static constexpr int32_t kWreckCount = 8;
   static constexpr int32_t kEnclosedCount = 6;
+  // Seconds per smoke level of the crushed car: its defect fire would otherwise reach the
+  // explosion 15 s after the strike and kill the person trapped inside long before a crane can
+  // lift the meteor off and the car may be cooled; this way it smokes for some 40 minutes.
+  static constexpr float kPinnedWreckSmokeSeconds = 250.0f;
   // The wreck and enclosed-person prototypes, by rand15 modulo their count.
   static const char16_t* const kWrecks[kWreckCount];
   static const char16_t* const kEnclosed[kEnclosedCount];
@@ -184,8 +188,8 @@ class EFPMeteorShower final : public EFreeplayEvent {
 };
 
 // Type 43: the meteor lying on a crushed car. A crane's lift of the meteor gives the car back
-// its Recoverable and Coolable flags and clears its blocked bit, and makes the meteor
-// transportable; the observer ends then.
+// its Recoverable, Coolable and Transportable flags and clears its blocked bit, and makes the
+// meteor transportable; the observer ends then.
 class EFPObserverMeteorShower final : public EFreeplayObserver {
  public:
   static constexpr int32_t kType = kTypeMeteorShower;

@@ -567,6 +567,30 @@ TEST_F(EquipmentUse, TheFreedPersonLandsAtTheFirstRadiusWhereItFits) {
   }
 }
 
+// A person without a placement mode (as the bundled prototypes) stands at its height offset: one
+// cut free stands on the ground where he lands, whatever height he was shut in at (a person made
+// for the car keeps none of the map's), so that the paramedics who lift him find him there.
+TEST_F(EquipmentUse, TheFreedPersonStandsOnTheGroundWhereHeLands) {
+  routes.freeFrom = 100.0f;
+  EPerson* trapped = nullptr;
+  EVehicle* car = CarWithTrapped({0, 0, 0}, trapped);
+  trapped->mPlacement = EGenericObject::kPlaceNone;
+  trapped->SetHeightOffset(1280.0f);
+  EPerson* person = Firefighter({0, 0, 0}, equipment_use::kJaws);
+  PlaceAtEdgeDistance(*person, *car, 50.0f);
+  ASSERT_NE(Use(*person, car, 0, 0.2f), nullptr);
+  EActionResult result = AR_RUNNING;
+  for (int k = 0; k < 20 && result == AR_RUNNING; ++k) result = Step(*person);
+  ASSERT_EQ(result, AR_FINISHED);
+  ASSERT_FALSE(car->HasEnclosedPerson());
+  trapped->ApplyPlacement();
+  const eng::Vec3 at = trapped->mPosition;
+  const float floor = scene->mGrid.GetGroundHeight(eng::Vec3{at.x, at.y, at.z + equipment_use::kFreedRaise});
+  EXPECT_NEAR(trapped->mHeightOffset, floor, 1e-3f);
+  EXPECT_NEAR(trapped->mPosition.z, floor, 1e-3f);
+  EXPECT_GT(std::fabs(trapped->mPosition.z - 1280.0f), 100.0f) << "not at the height he was shut in at";
+}
+
 // ---------------------------------------------------------------------------------------------
 // Saw and axe
 

@@ -384,6 +384,13 @@ TEST_F(FireCommandScene, UseShearsCutsACarThatHoldsATrappedPerson) {
   EXPECT_EQ(names.back(), "EActionUseEquipment");
   EXPECT_EQ(TargetOf(*person, "EActionUseEquipment"), car->GetId());
   person->ClearActions();
+  // A defect car is cut open only once it has been cooled down; the command's own test refuses
+  // it as the flag filter does.
+  car->SetDestroyed(true);
+  EXPECT_FALSE(Check("UseShears", person, car)) << "smoking";
+  EXPECT_FALSE(shears->CheckTarget(GenericObject(person), GenericObject(car), 0)) << "smoking";
+  car->SetDestroyed(false);
+  EXPECT_TRUE(Check("UseShears", person, car)) << "cooled down";
   car->mWreck = true;
   EXPECT_FALSE(Check("UseShears", person, car)) << "a wreck";
 }

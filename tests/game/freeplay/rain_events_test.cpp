@@ -622,8 +622,16 @@ TEST_F(RainMeteors, TheStrikeCrushesACarHitsAPersonAndSetsATargetAreaAlight) {
   ASSERT_NE(wreck, nullptr);
   EXPECT_TRUE(wreck->HasFlag(OF_BLOCKED));
   EXPECT_FALSE(wreck->HasFlag(OF_RECOVERABLE));
+  EXPECT_TRUE(wreck->IsSmokingVehicle()) << "the crushed car is defect";
   auto* trapped = dynamic_cast<EPerson*>(wreck->FindLinkedObjectInScene());
   ASSERT_NE(trapped, nullptr);
+  // The defect fire runs slowly: a minute later the pinned car, which nobody may cool before a
+  // crane has lifted the meteor off, has not exploded, and its trapped person is still inside.
+  const float tick = GetSceneGameSession().GetTickLength();
+  for (int i = 0; i < static_cast<int>(60.0f / tick); ++i) wreck->UpdateSmoke();
+  EXPECT_FALSE(wreck->IsWrecked()) << "no explosion";
+  EXPECT_EQ(wreck->FindLinkedObjectInScene(), trapped);
+  EXPECT_NE(scene->FindPerson(trapped->GetId()), nullptr);
   char name[48];
   std::snprintf(name, sizeof name, "meteorEnclosed%d", static_cast<int>(wreck->GetId()));
   EXPECT_STREQ(trapped->GetName().GetText(), name);
@@ -786,6 +794,7 @@ TEST_F(RainMeteors, TheMeteorObserverFreesTheCarOnceACraneLiftsTheMeteor) {
   EXPECT_FALSE(wreck->HasFlag(OF_BLOCKED));
   EXPECT_TRUE(wreck->HasFlag(OF_RECOVERABLE));
   EXPECT_TRUE(wreck->HasFlag(OF_COOLABLE));
+  EXPECT_TRUE(wreck->HasFlag(OF_TRANSPORTABLE)) << "a tow truck may take it once it is put out and cut open";
   EXPECT_TRUE(stone->HasFlag(OF_TRANSPORTABLE));
   // Its record comes back.
   const std::string file = File("meteor_observer.sav");

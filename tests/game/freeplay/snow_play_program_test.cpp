@@ -1,7 +1,8 @@
 // The program itself plays the snow and ice scripts of tests/freeplay/play/ headless on the demo
 // map with the draws off and the weather turned to the snowstorm, each as its own case: the
 // persons missing after a snowstorm found by a rescue dog, treated and taken away; the snow
-// chaos's injured taken away, its crashed car towed and its heaps cleared by a wheel loader; each ends
+// chaos's injured taken away, its crashed car towed and its heaps cleared by a wheel loader, and
+// the same pile-up laid out by the multiplayer snowstorm cleared alike; each ends
 // solved with its kind's point and without an error line. On the ice's test map a skater who
 // broke through the ice is pulled out by a diver and taken away, or is left there, drowns, and
 // the event is lost.
@@ -45,7 +46,8 @@ TEST_P(SnowPlayProgram, TheIncidentIsHandledOnTheDemoMapAndSolvedWithItsPoints) 
 
 INSTANTIATE_TEST_SUITE_P(Kinds, SnowPlayProgram,
                          ::testing::Values(SnowPlay{"snow_missing.play", "EFPMissedPersonAfterStorm"},
-                                           SnowPlay{"snow_chaos.play", "EFPSnowChaos"}),
+                                           SnowPlay{"snow_chaos.play", "EFPSnowChaos"},
+                                           SnowPlay{"snow_stormmp.play", "EFPSnowStormMP"}),
                          [](const ::testing::TestParamInfo<SnowPlay>& kind) {
                            std::string name;
                            const std::string script = kind.param.script;
