@@ -255,9 +255,13 @@ void EPerson::ReactToStimuli() {
   // 6.
   const bool fleeFromShots = IsLocalPlayerUnit() && !IsSelected() && mHealth < mFleeHealth &&
                              (heat > 0.0f || shots != 0.0f) && !HasCommand("Shoot");
-  // 7.
+  // 7. A person in an enterable house entered upstairs has no way out on foot: it stays where it
+  // is until it is fetched (by a ladder's basket or a jump pad), rather than walk through the
+  // walls and drop to the ground.
+  const EOpenHouse* house = GetOccupiedHouse();
+  const bool trappedUpstairs = house != nullptr && !house->HasGroundEntrance();
   if (!IsRagdoll() && mInjuryState == 0 && !mLinked && mVehicleId < 0 && !IsInContainer() && !mInWater &&
-      !mStimuli.empty()) {
+      !trappedUpstairs && !mStimuli.empty()) {
     // a.
     eng::Vec3 f = Xyz(mFleeDirection) * mFleeDistance;
     int32_t level = 1;
