@@ -343,7 +343,7 @@ TEST_F(Houses, AJumpPadEvacuationFromInsideAnUpperFloorHouseWalksToTheEntranceFi
 }
 
 // A civilian in an upper-floor house who feels a fire's heat stays to be fetched, while one on
-// the open ground runs from it: inside there is no way down on foot.
+// the open ground runs from it, over a fire turn and at once: inside there is no way down on foot.
 TEST_F(Houses, ACivilianInAnUpperFloorHouseDoesNotRunFromAFireWhileOneOutsideDoes) {
   EOpenHouse* upper = Shop({4000, 2000, 0}, {0, -300, 150, 1});
   ASSERT_FALSE(upper->HasGroundEntrance());
@@ -363,6 +363,17 @@ TEST_F(Houses, ACivilianInAnUpperFloorHouseDoesNotRunFromAFireWhileOneOutsideDoe
   EXPECT_EQ(trapped->mFleeLevel, 0);
   EXPECT_FALSE(trapped->HasActions());
   EXPECT_EQ(trapped->GetOpenHouse(), upper);
+
+  // Nor does the heat of a fire close by send him off at once, as it does the other.
+  for (EPerson* person : {trapped, outside}) {
+    person->ClearActions();
+    person->mStimuli.clear();
+    person->mFleeLevel = 0;
+    const EGenericObject* fire = AddObjectAt(person->mPosition + eng::Vec3{-100.0f, 0.0f, 0.0f});
+    person->OnStimulus(1, 50.0f, fire->GetId());
+  }
+  EXPECT_TRUE(outside->HasActions());
+  EXPECT_FALSE(trapped->HasActions());
 }
 
 // Ending normally with a path step next keeps the physics mode (the walk goes on); followed by
