@@ -9,6 +9,7 @@
 #include "baselib/archive.h"
 #include "baselib/console.h"
 #include "game/actions/action_list.h"
+#include "game/actions/action_route.h"
 #include "game/actions/action_reading.h"
 #include "game/actions/house_actions.h"
 #include "game/actions/rope_actions.h"
@@ -62,6 +63,11 @@ bool EvacAnimationIs(const EGenericObject& object, const char* name) {
 // ---------------------------------------------------------------------------------------------
 // EActionLeaveHouseByJumppad
 
+namespace {
+// How near the entrance's inner point a person leaves the house for the pad.
+constexpr float kJumppadEntranceReach = 50.0f;
+}  // namespace
+
 bool EActionLeaveHouseByJumppad::CanJump(const EGenericObject& person) {
   const auto* p = dynamic_cast<const EPerson*>(&person);
   if (p != nullptr) return EvacIsCivilian(*p) && p->mInjuryState <= 0 && !p->IsLinked() && !p->IsInContainer();
@@ -103,17 +109,30 @@ EActionResult EActionLeaveHouseByJumppad::Update() {
                              !EvacAnimationIs(*pad, "none") && !pad->mAnimationName.IsEmpty();
       if (pad->HasActions() || animating) return AR_RUNNING;
       pad->PushAction<EActionNOP>(APM_APPEND);
-      if (EvacAnimationIs(*owner, "hanging1")) {
+      // A person calling from the window, or already standing at the entrance, leaves at once.
+      if (EvacAnimationIs(*owner, "hanging1") ||
+          owner->GetEdgeDistance2DToXY(inside.x, inside.y) <= kJumppadEntranceReach) {
         owner->PushActionLeaveHouse(APM_NEXT, house);
         mState = 2;
       } else {
-        owner->MoveTo(APM_NEXT, inside);
+        // The entrance's inner point lies in the house the person stands in, so the walk there
+        // stays on the house's floor. Planned from the point alone, the walk would look for the
+        // house under the doorway, find no floor of it there and give up on an upper-floor
+        // house, and the person would wait at the window for good.
+        if (owner->GetOpenHouse() == static_cast<EGenericObject*>(house)) {
+          EActionRouteArgs walk;
+          walk.form = EActionRouteArgs::kToPoint;
+          walk.point = inside;
+          owner->PushRouteAction("EActionFindPath", APM_NEXT, walk);
+        } else {
+          owner->MoveTo(APM_NEXT, inside);
+        }
         mState = 1;
       }
       return AR_RUNNING;
     }
     case 1:
-      if (owner->GetEdgeDistance2DToXY(inside.x, inside.y) <= 50.0f &&
+      if (owner->GetEdgeDistance2DToXY(inside.x, inside.y) <= kJumppadEntranceReach &&
           owner->PushActionLeaveHouse(APM_NEXT, house) != nullptr) {
         mState = 2;
         return AR_RUNNING;

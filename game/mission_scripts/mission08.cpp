@@ -290,8 +290,9 @@ int32_t EMission08::UpdateObjectives() {
     MissionAchievements& achievements = GetMissionAchievements();
     if (!achievements.IsAchieved(kAchievement) && !s.achievementShown) {
       s.achievementShown = true;
-      achievements.Unlock(kAchievement);
-      achievements.ShowPopup(kAchievement);
+      // Unlocked and shown as every mission's achievement is, so that what watches the mission
+      // (a play's transcript) sees the popup too.
+      UnlockMissionAchievement(kAchievement);
     }
     // An achievement held from an earlier game wins at once.
     if (s.achievementShown) return 0;

@@ -63,6 +63,14 @@ constexpr float kHoseProbe = 20.0f;
 
 bool IsZero(const eng::Vec3& v) { return v.x == 0.0f && v.y == 0.0f && v.z == 0.0f; }
 
+// A person in an enterable house entered upstairs has no way out on foot: it does not run from
+// a danger but stays where it is until it is fetched (by a ladder's basket or a jump cushion),
+// rather than walk through the walls and drop to the ground.
+bool TrappedUpstairs(const EPerson& person) {
+  const EOpenHouse* house = person.GetOccupiedHouse();
+  return house != nullptr && !house->HasGroundEntrance();
+}
+
 eng::Vec3 NormalisedStimulus(eng::Vec3 v) {
   NormalizeVector(v);
   return v;
@@ -173,6 +181,7 @@ void EPerson::OnStimulus(int kind, float value, int32_t sourceId) {
 }
 
 void EPerson::ReactAtOnce(int32_t type, float strength, const eng::Vec4& direction) {
+  if (TrappedUpstairs(*this)) return;
   const eng::Vec3 d = Xyz(direction);
   if (strength > kFlightEnd) {
     // a. Away at once, half as far when the route finder reports a collision there.
@@ -257,7 +266,7 @@ void EPerson::ReactToStimuli() {
                              (heat > 0.0f || shots != 0.0f) && !HasCommand("Shoot");
   // 7.
   if (!IsRagdoll() && mInjuryState == 0 && !mLinked && mVehicleId < 0 && !IsInContainer() && !mInWater &&
-      !mStimuli.empty()) {
+      !TrappedUpstairs(*this) && !mStimuli.empty()) {
     // a.
     eng::Vec3 f = Xyz(mFleeDirection) * mFleeDistance;
     int32_t level = 1;

@@ -404,12 +404,14 @@ std::vector<eng::Vec3> PlayerNearPoints(const eng::Vec3& centre, double beyond) 
 // "moving" (it moves at walking pace or faster), "hurt" (a person that took harm short of an
 // injury: its health below its maximum), "stunned" (a person a flash grenade dazed),
 // "rioting" (a person turned brawling gangster:
-// a provoked crowd's member), and "open" or "shut" (a vehicle with a sliding door whose last move
-// opened it, or none such).
+// a provoked crowd's member), "open" or "shut" (a vehicle with a sliding door whose last move
+// opened it, or none such), and "indoors" or "outdoors" (a person inside an enterable house, or
+// outside every one).
 bool PlayerIsUnitState(const std::string& state) {
   return state == "present" || state == "idle" || state == "landed" || state == "loaded" || state == "equipped" ||
          state == "free" || state == "standing" || state == "following" || state == "extinguished" ||
-         state == "contaminated" || state == "moving" || state == "hurt" || state == "stunned" || state == "rioting" || state == "open" || state == "shut";
+         state == "contaminated" || state == "moving" || state == "hurt" || state == "stunned" || state == "rioting" || state == "open" || state == "shut" ||
+         state == "indoors" || state == "outdoors";
 }
 
 // The least speed of "moving", in world units a second: a slow walk.
@@ -438,6 +440,8 @@ bool PlayerUnitStateHolds(EGenericObject& unit, const std::string& state) {
                                std::string_view(head->GetName()) != "EActionMove");
   }
   if (state == "following") return unit.IsFollowingPath();
+  if (state == "indoors" || state == "outdoors")
+    return unit.GetKind() == AK_PERSON && (unit.GetOpenHouse() != nullptr) == (state == "indoors");
   if (state == "extinguished") return !unit.IsBurning();
   if (state == "contaminated") {
     const auto* person = dynamic_cast<const EPerson*>(&unit);

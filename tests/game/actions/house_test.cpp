@@ -12,6 +12,7 @@
 #include "engine/render/model.h"
 #include "engine/render/model_entity.h"
 #include "engine/timer.h"
+#include "game/actions/find_path.h"
 #include "game/actions/action_queries.h"
 #include "game/actions/house_actions.h"
 #include "game/actions/jump_actions.h"
@@ -305,6 +306,74 @@ TEST_F(Houses, AJumpPadEvacuationLeavesTheHouseAndJumpsOntoThePad) {
   person->ClearActions();
   EXPECT_FALSE(pad->HasActions());
   EXPECT_EQ(person->mRescueCount, 0);
+}
+
+// A civilian standing further inside an upper-floor house first walks over its floor to the
+// entrance: the walk is planned in the house he stands in, even where no floor of it lies under
+// the entrance's inner point to say so (planned from the point alone it was refused, and he
+// waited for good). One standing at the entrance already leaves at once.
+TEST_F(Houses, AJumpPadEvacuationFromInsideAnUpperFloorHouseWalksToTheEntranceFirst) {
+  EOpenHouse* upper = Shop({4000, 2000, 0}, {0, -300, 150, 1});
+  const eng::Vec4 inside = upper->GetEntrancePosition(false);
+  EPerson* further = Civilian({4000, 2000, 150});
+  further->SetOpenHouse(upper);
+  EGenericObject* pad = AddObjectAt({4400, 1500, 0});
+  upper->EvacuateByJumppad(pad);
+  ASSERT_TRUE(further->IsCurrentAction("EActionLeaveHouseByJumppad"));
+  TickHouse(*further, *upper);
+  ASSERT_TRUE(further->IsCurrentAction("EActionFindPath"));
+  auto* walk = dynamic_cast<EActionFindPath*>(further->GetCurrentAction());
+  ASSERT_NE(walk, nullptr);
+  EXPECT_NEAR(walk->GetGoal().x, inside.x, 1e-3f);
+  EXPECT_NEAR(walk->GetGoal().y, inside.y, 1e-3f);
+  further->ClearActions();
+  further->SetOpenHouse(nullptr);
+
+  EPerson* atDoor = Civilian(Xyz(inside));
+  atDoor->SetOpenHouse(upper);
+  upper->EvacuateByJumppad(pad);
+  ASSERT_TRUE(atDoor->IsCurrentAction("EActionLeaveHouseByJumppad"));
+  bool jumped = false;
+  for (int k = 0; k < 10 && !jumped; ++k) {
+    TickHouse(*atDoor, *upper);
+    jumped = atDoor->IsCurrentAction("EActionJumpOnPad");
+  }
+  EXPECT_TRUE(jumped);
+  EXPECT_EQ(atDoor->GetOpenHouse(), nullptr);
+}
+
+// A civilian in an upper-floor house who feels a fire's heat stays to be fetched, while one on
+// the open ground runs from it, over a fire turn and at once: inside there is no way down on foot.
+TEST_F(Houses, ACivilianInAnUpperFloorHouseDoesNotRunFromAFireWhileOneOutsideDoes) {
+  EOpenHouse* upper = Shop({4000, 2000, 0}, {0, -300, 150, 1});
+  ASSERT_FALSE(upper->HasGroundEntrance());
+  EPerson* trapped = Civilian({4000, 2000, 150});
+  trapped->SetOpenHouse(upper);
+  EPerson* outside = Civilian({-3000, 0, 0});
+  EPersonStimulus heat;
+  heat.mType = 1;
+  heat.mStrength = 50.0f;
+  heat.mDirection = {1.0f, 0.0f, 0.0f, 1.0f};
+  for (EPerson* person : {trapped, outside}) {
+    person->mStimuli.push_back(heat);
+    person->ReactToStimuli();
+  }
+  EXPECT_NE(outside->mFleeLevel, 0);
+  EXPECT_TRUE(outside->HasActions());
+  EXPECT_EQ(trapped->mFleeLevel, 0);
+  EXPECT_FALSE(trapped->HasActions());
+  EXPECT_EQ(trapped->GetOpenHouse(), upper);
+
+  // Nor does the heat of a fire close by send him off at once, as it does the other.
+  for (EPerson* person : {trapped, outside}) {
+    person->ClearActions();
+    person->mStimuli.clear();
+    person->mFleeLevel = 0;
+    const EGenericObject* fire = AddObjectAt(person->mPosition + eng::Vec3{-100.0f, 0.0f, 0.0f});
+    person->OnStimulus(1, 50.0f, fire->GetId());
+  }
+  EXPECT_TRUE(outside->HasActions());
+  EXPECT_FALSE(trapped->HasActions());
 }
 
 // Ending normally with a path step next keeps the physics mode (the walk goes on); followed by

@@ -15,6 +15,7 @@
 #include "game/actions/action.h"
 #include "game/mission_scripts/mission08.h"
 #include "game/missions/mission_achievements.h"
+#include "game/missions/mission_observer.h"
 #include "game/missions/mission_factory.h"
 #include "game/missions/objective_list.h"
 #include "game/persons/person.h"
@@ -266,11 +267,18 @@ TEST_F(Mission08Test, TheWinWaitsForTheSupervisorAndWithNoHouseBurntForTheAchiev
       {"no house burnt, the achievement held", 0, true, false},
       {"a house burnt", 1, false, false},
   };
+  // What watches the mission (a play's transcript) hears of the popup as the window shows it.
+  struct PopupWatch : MissionObserver {
+    void OnAchievementPopup(int32_t index) override { seen.push_back(index); }
+    std::vector<int32_t> seen;
+  } watch;
+  SetMissionObserver(&watch);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     NewScene();
     achievements.unlocked.clear();
     achievements.popups.clear();
+    watch.seen.clear();
     if (c.achievedBefore) achievements.unlocked.push_back(EMission08::kAchievement);
     BuildSquad();
     FireMission08* mission = Start();
@@ -288,7 +296,9 @@ TEST_F(Mission08Test, TheWinWaitsForTheSupervisorAndWithNoHouseBurntForTheAchiev
     }
     EXPECT_EQ(mission->UpdateObjectives(), 1);
     EXPECT_LE(achievements.popups.size(), 1u);
+    EXPECT_EQ(watch.seen, achievements.popups);
   }
+  SetMissionObserver(nullptr);
 }
 
 TEST_F(Mission08Test, TheResultTextFollowsTheRatingAndTheBurntHouses) {

@@ -4,7 +4,8 @@
 // places is in water a diver can swim in; an ambulance sent home leaves the map and comes back;
 // on every mission map every squad person offered "Lift" can carry a patient; and the lake
 // mission's obstacle can be flattened by the squad's wheel loader and its persons at risk in the
-// house and on the roof can be reached by the jump pad and the rope helicopter.
+// house and on the roof can be reached by the jump pad and the rope helicopter; the fire
+// mission's trapped persons stand upstairs at the door above a jump cushion place.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -562,4 +563,61 @@ TEST(MissionData, TheLakeMissionsPersonsAtRiskCanBeReachedByTheJumpPadAndTheRope
   ASSERT_TRUE(std::regex_search(text, roof, std::regex(R"re(<Object [^>]*name="W03"[^>]*>)re")))
       << "missiond03.xml has no person W03";
   EXPECT_NE(roof.str().find(" winch=\"1\""), std::string::npos) << roof.str() << " cannot be winched up";
+}
+
+namespace {
+
+// The entrance door's place in an enterable house's prototype (its local x and y), and whether
+// the prototype has a place for the jump cushion.
+struct MissionDataHouseDoor {
+  double x = 0.0;
+  double y = 0.0;
+  bool padPlace = false;
+};
+
+MissionDataHouseDoor MissionDataEntrance(const std::string& prototype) {
+  const std::string text = MissionDataText(kMissionDataSource / "media" / prototype);
+  static const std::regex kDoor(R"re(<Child Type="3"[^>]*PosX="(-?[0-9.]+)" PosY="(-?[0-9.]+)")re");
+  MissionDataHouseDoor door;
+  std::smatch found;
+  if (std::regex_search(text, found, kDoor)) {
+    door.x = std::stod(found[1].str());
+    door.y = std::stod(found[2].str());
+  }
+  door.padPlace = text.find("<JumppadTarget IsUsed=\"1\"") != std::string::npos;
+  return door;
+}
+
+}  // namespace
+
+// The fire mission's five large houses are entered upstairs and each holds a trapped person: a
+// firefighter can lay the jump cushion in front of each (its prototype has the place, and the
+// front faces the road, not the burning woods behind), and each trapped person stands on the upper
+// floor at the door by the open window, from where he leaves onto the cushion.
+TEST(MissionData, TheFireMissionsTrappedPersonsStandUpstairsAtTheDoorAboveAJumpCushionPlace) {
+  const std::string text = MissionDataText(kMissionDataSource / "tools" / "maps" / "missions" / "mission08.xml");
+  static const std::regex kHouse(
+      R"re(<Object prototype="mod:([^"]+)" name="bighouse0([1-5])" x="(-?[0-9]+)" y="(-?[0-9]+)" z="(-?[0-9]+)" yaw="(-?[0-9]+)")re");
+  int houses = 0;
+  for (auto it = std::sregex_iterator(text.begin(), text.end(), kHouse); it != std::sregex_iterator(); ++it) {
+    const std::smatch& house = *it;
+    ++houses;
+    const std::string number = house[2].str();
+    SCOPED_TRACE("bighouse0" + number);
+    const MissionDataHouseDoor door = MissionDataEntrance(house[1].str());
+    EXPECT_TRUE(door.padPlace) << house[1].str() << " has no jump cushion place";
+    EXPECT_EQ(house[6].str(), "0") << "the front with the window and the cushion's place faces away from the road";
+    const std::regex person("<Object [^>]*name=\"house0" + number +
+                            "person\" x=\"(-?[0-9]+)\" y=\"(-?[0-9]+)\" z=\"(-?[0-9]+)\"[^>]*house=\"bighouse0" + number +
+                            "\"");
+    std::smatch trapped;
+    ASSERT_TRUE(std::regex_search(text, trapped, person)) << "no trapped person in the house";
+    const double doorX = std::stod(house[3].str()) + door.x;
+    const double doorY = std::stod(house[4].str()) + door.y;
+    const double dx = std::stod(trapped[1].str()) - doorX;
+    const double dy = std::stod(trapped[2].str()) - doorY;
+    EXPECT_LT(dx * dx + dy * dy, 150.0 * 150.0) << "the trapped person stands away from the door by the window";
+    EXPECT_EQ(std::stoi(trapped[3].str()), std::stoi(house[5].str()) + 300) << "the trapped person is not upstairs";
+  }
+  EXPECT_EQ(houses, 5);
 }

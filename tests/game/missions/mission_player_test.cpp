@@ -17,6 +17,7 @@
 #include "game/commands/command.h"
 #include "game/commands/command_cursor.h"
 #include "game/missions/mission_factory.h"
+#include "game/objects/open_house.h"
 #include "game/play/mission_player.h"
 #include "game/mission_scripts/mission_sandbox.h"
 #include "engine/timer.h"
@@ -399,6 +400,18 @@ TEST_F(MissionPlayerTest, PersonStatesTellHarmDazeRiotingAndMotion) {
     std::unique_ptr<MissionPlayer> player = Play(c.script, 10);
     EXPECT_TRUE(player->IsDone());
     EXPECT_EQ(player->GetFailure(), c.failure);
+  }
+  // A person inside an enterable house is indoors and not outdoors; out of it again, the other way
+  // round.
+  auto* house = static_cast<EOpenHouse*>(scene_->AddActor(new EOpenHouse(), false));
+  for (const bool inside : {true, false}) {
+    SCOPED_TRACE(inside ? "inside" : "outside");
+    walker->SetOpenHouse(inside ? house : nullptr);
+    const std::string holds = inside ? "indoors" : "outdoors";
+    const std::string other = inside ? "outdoors" : "indoors";
+    EXPECT_EQ(Play("expect actor walker " + holds + "\n", 10)->GetFailure(), "");
+    EXPECT_EQ(Play("expect actor walker " + other + "\n", 10)->GetFailure(),
+              "line 1: expect actor walker " + other + " (walker is not " + other + ")");
   }
 }
 
