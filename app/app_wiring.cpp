@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <algorithm>
+#include <cmath>
 #include <array>
 #include <memory>
 #include <optional>
@@ -521,12 +522,25 @@ class AppSceneWorld : public SceneWorld {
     return true;
   }
   // The nearest visible game entity on the line (their model boxes in the world).
+  // Half the ground extent up to which a trace counts as one of the rules' (see TraceEntity).
+  static constexpr float kRuleTraceReach = 5000.0f;
   bool TraceEntity(const eng::Vec3& start, const eng::Vec3& end, int filter, EntityHit& hit) override {
     (void)filter;
     EScene* scene = EScene::Get();
     if (scene == nullptr) return false;
+    // A ray across the view (the mouse's) picks among what the camera sees. The rules' short
+    // traces (the house a walk ends in, where a spawn or a shot lands) see every shown object
+    // near the line, seen or not: a walk into a house off screen must find the house as one on
+    // screen does, and a headless game the same as a windowed one.
     std::vector<eng::Entity*> entities;
-    CollectPickingEntities(*scene, entities);
+    const float halfX = 0.5f * std::fabs(end.x - start.x);
+    const float halfY = 0.5f * std::fabs(end.y - start.y);
+    if (std::max(halfX, halfY) <= kRuleTraceReach) {
+      scene->CollectPickableEntitiesNear(0.5f * (start.x + end.x), 0.5f * (start.y + end.y),
+                                         std::max(halfX, halfY) + 1.0f, entities);
+    } else {
+      CollectPickingEntities(*scene, entities);
+    }
     std::vector<EntityLineHit> hits;
     if (TraceEntitiesOnLine(entities, start, end, hits, 1) == 0) return false;
     hit.entity = hits.front().entity;

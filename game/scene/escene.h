@@ -522,6 +522,9 @@ class EScene : public ESerializable {
   // The visible engine entities of the visible game objects (kinds kPickableKinds), appended to
   // the collection, which grows as needed; false when the grid finds no visible object.
   bool CollectPickableEntities(std::vector<eng::Entity*>& entities);
+  // The entities of the shown game objects (kinds kPickableKinds) in the grid cells within
+  // `radius` of (x, y), seen or not: what a trace of the game's rules may hit there.
+  void CollectPickableEntitiesNear(float x, float y, float radius, std::vector<eng::Entity*>& entities);
   // Joins decals within kDecalGroupMargin into one visibility object per group.
   void GroupDecals();
   // The minimap's world rectangle from the terrain streamer's tile counts.

@@ -173,33 +173,55 @@ void EScene::UpdateOcclusion() {
   });
 }
 
+namespace {
+
+// A shown game object's pickable entities: its model with its children's, a person's equipment.
+void AppendPickable(std::vector<eng::Entity*>& entities, const EGenericObject& object) {
+  if (object.IsHidden()) return;
+  switch (object.GetKind()) {
+    case AK_OBJECT:
+    case AK_HOUSE:
+      if (!object.IsParticlePrototype()) AppendWithChildren(entities, object);
+      break;
+    case AK_VEHICLE:
+    case AK_OPEN_HOUSE:
+      AppendWithChildren(entities, object);
+      break;
+    case AK_PERSON:
+      Append(entities, object.mEntity);
+      Append(entities, object.GetEquipmentEntity());
+      break;
+    default:
+      break;
+  }
+}
+
+}  // namespace
+
 bool EScene::CollectPickableEntities(std::vector<eng::Entity*>& entities) {
   if (!mGrid.FindVisibleObjects(kPickableKinds)) return false;
   mGrid.mResultsInUse = true;
-  for (Actor* actor : mGrid.GetResults()) {
-    const EGenericObject* object = AsGameObject(actor);
-    if (object == nullptr || object->IsHidden()) continue;
-    switch (object->GetKind()) {
-      case AK_OBJECT:
-      case AK_HOUSE:
-        if (!object->IsParticlePrototype()) AppendWithChildren(entities, *object);
-        break;
-      case AK_VEHICLE:
-        AppendWithChildren(entities, *object);
-        break;
-      case AK_PERSON:
-        Append(entities, object->mEntity);
-        Append(entities, object->GetEquipmentEntity());
-        break;
-      case AK_OPEN_HOUSE:
-        AppendWithChildren(entities, *object);
-        break;
-      default:
-        break;
-    }
-  }
+  for (Actor* actor : mGrid.GetResults())
+    if (const EGenericObject* object = AsGameObject(actor)) AppendPickable(entities, *object);
   mGrid.mResultsInUse = false;
   return true;
+}
+
+void EScene::CollectPickableEntitiesNear(float x, float y, float radius, std::vector<eng::Entity*>& entities) {
+  // The grid answers from the cells the square touches; while a caller walks the grid's last
+  // answer (a query inside its loop would overwrite it) every object is looked at instead.
+  if (!mGrid.mResultsInUse) {
+    mGrid.FindObjects(x, y, 0.0f, radius, kPickableKinds);
+    mGrid.mResultsInUse = true;
+    for (Actor* actor : mGrid.GetResults())
+      if (const EGenericObject* object = AsGameObject(actor)) AppendPickable(entities, *object);
+    mGrid.mResultsInUse = false;
+    return;
+  }
+  for (auto* node = mGenericObjects.First(); node != nullptr; node = mGenericObjects.Next(node)) {
+    const EGenericObject* object = AsGameObject(node->mValue);
+    if (object != nullptr && (object->GetKind() & kPickableKinds) != 0) AppendPickable(entities, *object);
+  }
 }
 
 void EScene::GroupDecals() {

@@ -2,15 +2,20 @@
 // from its campaign entry. Its start (play/missiond03_start.play): the opening flight, the three
 // objectives, and the timed hints as their timers expire, each once and in the order of their
 // times. Its loss (play/missiond03_lose.play): nobody helps "W02", whose scene fails the mission.
-// Its rescues (play/missiond03_rescues.play): the fire put out, "W01" and "W03" brought to safety
-// and "W01" cared for, the same way in two runs.
+// Its rescues (play/missiond03_rescues.play): the fire put out, "W02" down on the jump pad, "W01"
+// brought to safety and cared for, the same way in two runs. Its win (play/missiond03_win.play):
+// the three persons at risk safe, twice alike and through a load with the jump pad just laid.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "tests/game/missions/mission_play_run.h"
+#include "tests/support/temp_tree.h"
 
 namespace {
 
@@ -62,14 +67,15 @@ namespace {
 
 const std::string kMissionD03RescuesScript = std::string(ZUN_PLAY_DIR) + "/missiond03_rescues.play";
 
-TEST(MissionD03PlayProgram, TheBoatTheRopeHelicopterAndTheAmbulanceSaveTwoPersonsAtRiskTheSameWayTwice) {
+TEST(MissionD03PlayProgram, TheJumpPadTheBoatAndTheAmbulanceSaveTwoPersonsAtRiskTheSameWayTwice) {
   // Some three minutes of play.
   const missionplay::Run first = missionplay::RunPlay(kMissionD03RescuesScript, 9000);
   EXPECT_EQ(first.code, 0);
   ASSERT_FALSE(first.lines.empty());
   EXPECT_EQ(first.lines.back(), "PLAY PASSED");
   const std::vector<std::string> events = missionplay::Events(first);
-  // "W01" and "W03" are safe, each once; "W02" is still waiting, so objective 3 is not solved.
+  // "W02" jumped onto the pad and "W01" is in the ambulance, each once; "W03" is still ashore, so
+  // objective 3 is not solved.
   EXPECT_EQ(std::count(events.begin(), events.end(), "hint HINT_M03D_07"), 2);
   EXPECT_EQ(std::count(events.begin(), events.end(), "objective M03D_OBJECTIVE_03 solved"), 0);
   // The fire is out once; objective 1 is taken back while "W01" lies injured ashore and solved
@@ -96,6 +102,47 @@ TEST(MissionD03PlayProgram, TheBoatTheRopeHelicopterAndTheAmbulanceSaveTwoPerson
   EXPECT_EQ(second.code, 0);
   EXPECT_EQ(missionplay::Events(second), events);
   EXPECT_EQ(second.lines.back(), first.lines.back());
+}
+
+}  // namespace
+
+namespace {
+
+const std::string kMissionD03WinScript = std::string(ZUN_PLAY_DIR) + "/missiond03_win.play";
+
+TEST(MissionD03PlayProgram, ThePersonsAtRiskAllSafeWinTheMissionTwiceAlikeAndThroughALoad) {
+  std::ifstream file(kMissionD03WinScript);
+  std::stringstream text;
+  text << file.rdbuf();
+  // The same play saved and loaded with the jump pad just laid, before "W02" leaves his house.
+  std::string reloadText = text.str();
+  const std::string marker = "command UseJumppad on W02_Openhouse\n";
+  const size_t at = reloadText.find(marker);
+  ASSERT_NE(at, std::string::npos);
+  reloadText.insert(at + marker.size(), "save pad\nload pad\n");
+  const std::filesystem::path folder = testsupport::MakeTempFolder("zun-missiond03-win");
+  ASSERT_FALSE(folder.empty());
+  std::ofstream(folder / "reload.play") << reloadText;
+  // Some three minutes of play.
+  const missionplay::Run first = missionplay::RunPlay(kMissionD03WinScript, 9000);
+  const missionplay::Run second = missionplay::RunPlay(kMissionD03WinScript, 9000);
+  const missionplay::Run reloaded = missionplay::RunPlay((folder / "reload.play").string(), 9000);
+  testsupport::RemoveTree(folder);
+  EXPECT_EQ(first.code, 0);
+  ASSERT_FALSE(first.lines.empty());
+  EXPECT_EQ(first.lines.back(), "PLAY PASSED");
+  const std::vector<std::string> events = missionplay::Events(first);
+  // Three rescues, "W02"'s jump the first of them; then the last objective and the win.
+  EXPECT_EQ(std::count(events.begin(), events.end(), "hint HINT_M03D_07"), 3);
+  EXPECT_TRUE(missionplay::InOrder(events, {"objective M03D_OBJECTIVE_02 solved", "hint HINT_M03D_07",
+                                            "objective M03D_OBJECTIVE_01 solved", "objective M03D_OBJECTIVE_03 solved",
+                                            "result 1"}));
+  EXPECT_EQ(std::count(events.begin(), events.end(), "result 1"), 1);
+  for (const std::string& event : events) EXPECT_EQ(event.find("fail"), std::string::npos) << event;
+  EXPECT_EQ(second.lines, first.lines);
+  EXPECT_EQ(reloaded.code, 0);
+  EXPECT_EQ(missionplay::Events(reloaded), events);
+  EXPECT_EQ(reloaded.lines.back(), "PLAY PASSED");
 }
 
 }  // namespace
