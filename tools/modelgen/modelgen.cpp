@@ -4377,7 +4377,7 @@ bool WriteGasFountain(const std::string& path) {
 // of dry scrub on its flanks, where its fire points are. The lava is a model of its own.
 bool WriteMagmaFountain(const std::string& path) {
   GameModel model;
-  const int rock = model.Paint("magmafountain01 rock", 0.12f, 0.1f, 0.09f, 0.95f);
+  const int rock = model.Paint("magmafountain01 rock", 0.04f, 0.035f, 0.03f, 0.95f);
   const int rim = model.Paint("magmafountain01 rim", 1.0f, 0.36f, 0.04f, 0.3f);
   const int vent = model.Paint("magmafountain01 vent", 0.5f, 0.1f, 0.03f, 0.6f);
   const int scrub = model.Paint("magmafountain01 scrub", 0.52f, 0.44f, 0.2f, 0.95f);
@@ -4408,7 +4408,7 @@ bool WriteLavaFountain(const std::string& path) {
   model.Upright(core, 0, 0, 150, 176, 100, 100, 18);
   model.Upright(lava, 0, 0, 170, 450, 72, 52, 12);
   model.Upright(lava, 0, 0, 450, 780, 52, 40, 12);
-  model.Ball(lava, {0, 0, 860}, {140, 140, 100}, 0.3f);
+  model.Ball(lava, {0, 0, 850}, {130, 130, 90}, 0.15f, 16, 9);
   model.Ball(core, {0, 0, 620}, {46, 46, 170}, 0.1f);
   for (const V3& drop : {V3{150, 40, 700}, V3{-120, 110, 620}, V3{30, -160, 560}, V3{-90, -100, 760}})
     model.Ball(lava, drop, {34, 34, 40}, 0.2f);

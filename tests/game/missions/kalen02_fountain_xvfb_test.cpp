@@ -17,8 +17,8 @@ namespace kalen02_fountain_xvfb_test {
 // Glowing lava: red at its full, green well below it and blue far below (the grass is green
 // above red, the dry scrub and the earth are dull).
 bool Lava(const eng::Color& c) { return c.r >= 200 && c.g >= 60 && c.g * 10 <= c.r * 9 && c.b * 3 < c.g && c.r > c.b + 150; }
-// The cone's black rock.
-bool Rock(const eng::Color& c) { return c.r < 50 && c.g < 50 && c.b < 50; }
+// The cone's black rock, lit or in shade (the grass in shade is greener than it is red).
+bool Rock(const eng::Color& c) { return c.r < 100 && c.g < 80 && c.b < 60 && c.g < c.r + 10; }
 
 struct Share {
   int pixels = 0;
@@ -52,14 +52,14 @@ TEST(Kalen02PlayWindow, TheFountainShotShowsTheLavaColumnGlowingOverItsRockCone)
   ASSERT_GT(fountain.GetWidth(), 0);
   ASSERT_GT(fountain.GetHeight(), 0);
   // The lava column above the middle of the picture, where the camera looks at the cone.
-  const Share column = Look(fountain, 0.4f, 0.6f, 0.15f, 0.5f);
-  EXPECT_GT(column.lava * 6, column.pixels) << "no lava over the fountain (" << column.lava << " of " << column.pixels
+  const Share column = Look(fountain, 0.45f, 0.55f, 0.1f, 0.45f);
+  EXPECT_GT(column.lava * 4, column.pixels) << "no lava over the fountain (" << column.lava << " of " << column.pixels
                                             << " pixels)";
   // The cone's rock round the column's foot.
-  const Share cone = Look(fountain, 0.35f, 0.65f, 0.4f, 0.65f);
-  EXPECT_GT(cone.rock * 20, cone.pixels) << "no rock cone under the lava (" << cone.rock << " of " << cone.pixels
+  const Share cone = Look(fountain, 0.38f, 0.62f, 0.42f, 0.6f);
+  EXPECT_GT(cone.rock * 3, cone.pixels) << "no rock cone under the lava (" << cone.rock << " of " << cone.pixels
                                          << " pixels)";
-  // The meadow away from it, above the unit buttons at the lower left.
+  // The meadow away from it, at the lower left.
   const Share meadow = Look(fountain, 0.02f, 0.2f, 0.75f, 0.92f);
   EXPECT_LT(meadow.lava * 50, meadow.pixels) << "the meadow away from the fountain glows (" << meadow.lava << " of "
                                              << meadow.pixels << " pixels)";
