@@ -4351,7 +4351,7 @@ bool WriteEarthCrack(const std::string& path) {
 // itself is its effect.
 bool WriteGasFountain(const std::string& path) {
   GameModel model;
-  const int earth = model.Paint("gasfountain01 earth", 0.36f, 0.32f, 0.26f, 0.95f);
+  const int earth = model.Paint("gasfountain01 earth", 0.15f, 0.12f, 0.09f, 0.95f);
   const int sulphur = model.Paint("gasfountain01 sulphur", 0.86f, 0.8f, 0.22f, 0.8f);
   const int mouth = model.Paint("gasfountain01 mouth", 0.06f, 0.06f, 0.05f, 0.95f);
   const int steel = model.Paint("gasfountain01 steel", 0.4f, 0.4f, 0.42f, 0.4f);

@@ -1,9 +1,8 @@
 // The current edition's second campaign mission in a window on a virtual display plays
 // play/kalen02_fountain_shot.play: the fires put out bring the gas fountain's scenes and then
-// the magma fountains' eruption; with the camera over the first magma fountain while its lava
-// stands high, the picture "fountain" is taken. Over the black rock cone in the middle of the
-// picture the lava column rises glowing orange and yellow; the meadow away from it, at the
-// picture's lower left, has none of that glow.
+// the magma fountains' cut-scene; while it shows the first magma fountain erupting, before its
+// scrub catches fire, the picture "fountain" is taken. Between the cinema bars the lava column
+// rises glowing orange out of the black rock cone; the ground away from it has none of that glow.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -14,19 +13,21 @@
 
 namespace kalen02_fountain_xvfb_test {
 
-// Glowing lava: red at its full, green well below it and blue far below (the grass is green
-// above red, the dry scrub and the earth are dull).
-bool Lava(const eng::Color& c) { return c.r >= 200 && c.g >= 60 && c.g * 10 <= c.r * 9 && c.b * 3 < c.g && c.r > c.b + 150; }
-// The cone's black rock, lit or in shade (the grass in shade is greener than it is red).
+// Glowing lava, lit or in shade: red well above green and blue far below both (the ground in
+// the cut-scene's light is sandy, its green near its red; a flame is yellow).
+bool Lava(const eng::Color& c) { return c.r >= 100 && c.g * 10 <= c.r * 6 && c.b * 4 < c.g + 8; }
+// The cone's black rock, lit or in shade (grass in shade is greener than it is red).
 bool Rock(const eng::Color& c) { return c.r < 100 && c.g < 80 && c.b < 60 && c.g < c.r + 10; }
+bool Black(const eng::Color& c) { return c.r < 16 && c.g < 16 && c.b < 16; }
 
 struct Share {
   int pixels = 0;
   int lava = 0;
   int rock = 0;
+  int black = 0;
 };
 
-// The lava and rock pixels between the fractions of the picture's width and height.
+// The pixels of each kind between the fractions of the picture's width and height.
 Share Look(const eng::Image& picture, float x0, float x1, float y0, float y1) {
   Share share;
   const int left = static_cast<int>(picture.GetWidth() * x0), right = static_cast<int>(picture.GetWidth() * x1);
@@ -37,6 +38,7 @@ Share Look(const eng::Image& picture, float x0, float x1, float y0, float y1) {
       ++share.pixels;
       if (Lava(c)) ++share.lava;
       if (Rock(c)) ++share.rock;
+      if (Black(c)) ++share.black;
     }
   return share;
 }
@@ -51,18 +53,21 @@ TEST(Kalen02PlayWindow, TheFountainShotShowsTheLavaColumnGlowingOverItsRockCone)
   const eng::Image fountain = apptest::ReadPlayPicture(output / "fountain.png");
   ASSERT_GT(fountain.GetWidth(), 0);
   ASSERT_GT(fountain.GetHeight(), 0);
-  // The lava column above the middle of the picture, where the camera looks at the cone.
-  const Share column = Look(fountain, 0.45f, 0.55f, 0.1f, 0.45f);
-  EXPECT_GT(column.lava * 4, column.pixels) << "no lava over the fountain (" << column.lava << " of " << column.pixels
+  // The cut-scene's bar along the top.
+  const Share bar = Look(fountain, 0.0f, 1.0f, 0.0f, 0.1f);
+  EXPECT_GT(bar.black * 10, bar.pixels * 9) << "no cinema bar at the top";
+  // The lava column in the middle of the picture, a little right of its centre.
+  const Share column = Look(fountain, 0.52f, 0.58f, 0.35f, 0.68f);
+  EXPECT_GT(column.lava * 2, column.pixels) << "no lava column (" << column.lava << " of " << column.pixels
                                             << " pixels)";
-  // The cone's rock round the column's foot.
-  const Share cone = Look(fountain, 0.38f, 0.62f, 0.42f, 0.6f);
-  EXPECT_GT(cone.rock * 3, cone.pixels) << "no rock cone under the lava (" << cone.rock << " of " << cone.pixels
-                                         << " pixels)";
-  // The meadow away from it, at the lower left.
-  const Share meadow = Look(fountain, 0.02f, 0.2f, 0.75f, 0.92f);
-  EXPECT_LT(meadow.lava * 50, meadow.pixels) << "the meadow away from the fountain glows (" << meadow.lava << " of "
-                                             << meadow.pixels << " pixels)";
+  // The cone's rock round the column's foot, above the bottom bar.
+  const Share cone = Look(fountain, 0.4f, 0.7f, 0.74f, 0.82f);
+  EXPECT_GT(cone.rock * 2, cone.pixels) << "no rock cone under the lava (" << cone.rock << " of " << cone.pixels
+                                        << " pixels)";
+  // The ground away from it, at the left.
+  const Share ground = Look(fountain, 0.02f, 0.3f, 0.25f, 0.75f);
+  EXPECT_LT(ground.lava * 50, ground.pixels) << "the ground away from the fountain glows (" << ground.lava << " of "
+                                             << ground.pixels << " pixels)";
 }
 
 }  // namespace kalen02_fountain_xvfb_test
