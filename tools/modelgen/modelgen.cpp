@@ -18,7 +18,9 @@
 //   "Objects/Misc/medal_gold.glb", "medal_silver.glb" and "medal_bronze.glb", the swaying tree
 //   "Objects/Trees/tree02.glb" (a morph target and the looping clip "sway"), the melting ice
 //   "Objects/Misc/iceblock01.glb" (a morph target and the clip "melt"), the felled tree's log
-//   "Objects/Trees/log01.glb", the shrub "Objects/Bushes/bush01.glb" and its flattened state
+//   "Objects/Trees/log01.glb", the gas fountain "Objects/Misc/gasfountain01.glb", the magma
+//   fountain "Objects/Misc/magmafountain01.glb" and its lava "Objects/Misc/lavafountain01.glb" (a
+//   morph target and the clips "idle" and "fountain"), the shrub "Objects/Bushes/bush01.glb" and its flattened state
 //   "destroyedbush.glb", the unit preview's
 //   floor "Misc/plane.glb", and the persons:
 //   the default clip set "Persons/adult_anim.glb" (the humanoid skeleton of
@@ -4343,6 +4345,113 @@ bool WriteEarthCrack(const std::string& path) {
   return model.Write(path, "earthcrack01");
 }
 
+// "Objects/Misc/gasfountain01": where gas blows out of the ground at a drilling site: a low mound
+// of grey-brown earth 840 across torn open around a dark mouth, crusted yellow with sulphur, the
+// broken well pipe sticking out beside it and planks of the wrecked rig lying about. The gas
+// itself is its effect.
+bool WriteGasFountain(const std::string& path) {
+  GameModel model;
+  const int earth = model.Paint("gasfountain01 earth", 0.15f, 0.12f, 0.09f, 0.95f);
+  const int sulphur = model.Paint("gasfountain01 sulphur", 0.86f, 0.8f, 0.22f, 0.8f);
+  const int mouth = model.Paint("gasfountain01 mouth", 0.06f, 0.06f, 0.05f, 0.95f);
+  const int steel = model.Paint("gasfountain01 steel", 0.4f, 0.4f, 0.42f, 0.4f);
+  const int plank = model.Paint("gasfountain01 plank", 0.45f, 0.32f, 0.18f, 0.9f);
+  model.Upright(earth, 0, 0, 0, 60, 420, 200, 18);
+  model.Upright(sulphur, 0, 0, 55, 66, 210, 140, 18);
+  model.Upright(mouth, 0, 0, 60, 68, 125, 125, 18);
+  for (int k = 0; k < 8; ++k) {
+    const float a = 2.0f * kPi * static_cast<float>(k) / 8.0f + 0.2f;
+    model.Ball(k % 2 ? sulphur : earth, {300 * std::cos(a), 300 * std::sin(a), 35}, {60, 45, 35}, 0.3f);
+  }
+  // The well pipe with its flange, bent over where the blow-out tore it.
+  model.Upright(steel, 150, 90, 30, 230, 22, 22, 10);
+  model.Upright(steel, 150, 90, 225, 240, 38, 38, 10);
+  model.Box(plank, {-380, -160, 40}, {-120, -130, 52});
+  model.Box(plank, {180, -300, 30}, {420, -270, 42});
+  model.Box(plank, {-250, 250, 45}, {-60, 280, 57});
+  return model.Write(path, "gasfountain01");
+}
+
+// "Objects/Misc/magmafountain01": a cone of black rock 660 across and 170 high that the magma
+// breaks through: a glowing rim round its crater, rocks thrown up about its foot and four clumps
+// of dry scrub on its flanks, where its fire points are. The lava is a model of its own.
+bool WriteMagmaFountain(const std::string& path) {
+  GameModel model;
+  const int rock = model.Paint("magmafountain01 rock", 0.04f, 0.035f, 0.03f, 0.95f);
+  const int rim = model.Paint("magmafountain01 rim", 1.0f, 0.36f, 0.04f, 0.3f);
+  const int vent = model.Paint("magmafountain01 vent", 0.5f, 0.1f, 0.03f, 0.6f);
+  const int scrub = model.Paint("magmafountain01 scrub", 0.52f, 0.44f, 0.2f, 0.95f);
+  model.Upright(rock, 0, 0, 0, 170, 330, 110, 18);
+  model.Upright(rim, 0, 0, 160, 174, 114, 100, 18);
+  model.Upright(vent, 0, 0, 150, 168, 100, 100, 18);
+  for (int k = 0; k < 9; ++k) {
+    const float a = 2.0f * kPi * static_cast<float>(k) / 9.0f + 0.5f;
+    model.Ball(rock, {350 * std::cos(a), 350 * std::sin(a), 25}, {50, 40, 30}, 0.3f);
+  }
+  for (int k = 0; k < 4; ++k) {
+    const float a = 2.0f * kPi * static_cast<float>(k) / 4.0f + kPi / 4.0f;
+    model.Ball(scrub, {250 * std::cos(a), 250 * std::sin(a), 60}, {60, 60, 45}, 0.35f);
+  }
+  return model.Write(path, "magmafountain01");
+}
+
+// "Objects/Misc/lavafountain01": the lava in a magma fountain's crater (its top 170 high): a pool
+// of yellow-hot lava and the glowing orange column over it, 1000 high, thinning upwards into a
+// splashing crown with drops falling off it. Its one morph target lifts the column out of the
+// crater: at weight 0 it is squashed into a dome bubbling over the pool. The clips loop: "idle"
+// (three seconds) lets the dome bubble, "fountain" (two seconds) holds the column high, pulsing.
+bool WriteLavaFountain(const std::string& path) {
+  constexpr float kCrater = 180.0f;
+  GameModel model;
+  const int lava = model.Paint("lavafountain01", 1.0f, 0.45f, 0.06f, 0.3f);
+  const int core = model.Paint("lavafountain01 core", 1.0f, 0.86f, 0.32f, 0.2f);
+  model.Upright(core, 0, 0, 150, 176, 100, 100, 18);
+  model.Upright(lava, 0, 0, 170, 450, 72, 52, 12);
+  model.Upright(lava, 0, 0, 450, 780, 52, 40, 12);
+  model.Ball(lava, {0, 0, 850}, {130, 130, 90}, 0.15f, 16, 9);
+  model.Ball(core, {0, 0, 620}, {46, 46, 170}, 0.1f);
+  for (const V3& drop : {V3{150, 40, 700}, V3{-120, 110, 620}, V3{30, -160, 560}, V3{-90, -100, 760}})
+    model.Ball(lava, drop, {34, 34, 40}, 0.2f);
+  GltfWriter w;
+  w.Doc()["materials"].push_back(Material("lavafountain01", 1.0f, 0.45f, 0.06f, 0.3f));
+  w.Doc()["materials"].push_back(Material("lavafountain01 core", 1.0f, 0.86f, 0.32f, 0.2f));
+  json primitives = json::array();
+  for (const int material : {lava, core}) {
+    MeshBuilder mesh = model.Mesh(material);
+    std::vector<float> offsets;
+    for (std::size_t i = 0; i + 2 < mesh.positions.size(); i += 3) {
+      float& height = mesh.positions[i + 1];
+      const float above = height > kCrater ? height - kCrater : 0.0f;
+      height -= 0.94f * above;
+      offsets.insert(offsets.end(), {0.0f, 0.94f * above, 0.0f});
+    }
+    json primitive = mesh.Primitive(w, material, false);
+    const int target = w.AddAccessor(offsets.data(), offsets.size() / 3, kFloat, "VEC3", 12, kArrayBuffer, true, 3);
+    primitive["targets"] = json::array({json{{"POSITION", target}}});
+    primitives.push_back(primitive);
+  }
+  w.Doc()["meshes"].push_back({{"name", "lavafountain01"}, {"primitives", primitives}, {"weights", {0.0f}}});
+  w.Doc()["nodes"].push_back({{"name", "lavafountain01"}, {"mesh", 0}});
+  json animations = json::array();
+  const std::vector<float> idleTimes = {0.0f, 0.8f, 1.5f, 2.2f, 3.0f};
+  const std::vector<float> idleWeights = {0.0f, 0.05f, 0.01f, 0.04f, 0.0f};
+  const std::vector<float> fountainTimes = {0.0f, 0.5f, 1.0f, 1.5f, 2.0f};
+  const std::vector<float> fountainWeights = {0.85f, 1.0f, 0.88f, 0.98f, 0.85f};
+  for (const auto& [clip, times, weights] :
+       {std::tuple{"idle", &idleTimes, &idleWeights}, std::tuple{"fountain", &fountainTimes, &fountainWeights}}) {
+    const int input = w.AddAccessor(times->data(), times->size(), kFloat, "SCALAR", 4, 0, true, 1);
+    const int output = w.AddAccessor(weights->data(), weights->size(), kFloat, "SCALAR", 4, 0);
+    animations.push_back(
+        json{{"name", clip},
+             {"samplers", json::array({json{{"input", input}, {"output", output}, {"interpolation", "LINEAR"}}})},
+             {"channels", json::array({json{{"sampler", 0}, {"target", {{"node", 0}, {"path", "weights"}}}}})}});
+  }
+  w.Doc()["animations"] = animations;
+  w.Doc()["scenes"].push_back({{"nodes", {0}}});
+  w.Doc()["scene"] = 0;
+  return w.Write(path);
+}
+
 // The models of the bundled prototypes, under `dir` ("Models/" of the media folder), in the
 // folders their prototypes name: the intact, half burned ("_hbrnd") and fully burned
 // ("_fbrnd") states, the empty stand-in, the persons' default animation set (the figure's
@@ -4466,6 +4575,10 @@ int WritePrototypeModels(const std::string& dir, const char* stampPath) {
   // The drilling site's magma pool and the crack that opens before it erupts.
   ok = ok && WriteMagmaPool(dir + "/Objects/Misc/magmapool01.glb") && WriteEarthCrack(dir + "/Objects/Misc/earthcrack01.glb") &&
        WriteMagmaRock(dir + "/Objects/Misc/magmarock01.glb");
+  // The valley's gas fountain, the magma fountains and their lava.
+  ok = ok && WriteGasFountain(dir + "/Objects/Misc/gasfountain01.glb") &&
+       WriteMagmaFountain(dir + "/Objects/Misc/magmafountain01.glb") &&
+       WriteLavaFountain(dir + "/Objects/Misc/lavafountain01.glb");
   // The vehicles' wreck.
   std::filesystem::create_directories(dir + "/Objects/Wrecks", error);
   ok = ok && WriteWreck(dir + "/Objects/Wrecks/wreck01.glb");

@@ -1,13 +1,21 @@
 // The current edition's second campaign mission (number 17) on a small scene built in code: the
 // failure reasons in their order and texts, the two objectives with their messages and the
 // achievement, the clouds' entries and paths with their bounds, the spark sets, the supply
-// records, the result text and the save record.
+// records, the result text and the save record; and the map's fountains, whose models, clips and
+// effects are the ones the scenes work on.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
+#include <filesystem>
 #include <functional>
+#include <map>
 #include <memory>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <regex>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -30,6 +38,7 @@
 #include "game/session/session_front_end.h"
 #include "tests/game/missions/mission_fixture.h"
 #include "tests/game/missions/mission_script_fixture.h"
+#include "tests/support/gltf_json.h"
 #include "tests/support/temp_tree.h"
 
 namespace {
@@ -1015,3 +1024,140 @@ TEST(Kalen02Data, EveryTextIdOfTheMissionIsInTheShippedStringTables) {
 }
 
 }  // namespace
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// An object of the mission's map: its prototype (below "Prototypes/") and its place.
+struct Kalen02MapObject {
+  std::string prototype;
+  std::string x, y;
+};
+
+std::map<std::string, Kalen02MapObject> Kalen02MapObjects() {
+  const std::string map = testsupport::ReadBytes(fs::path(ZUN_SOURCE_DIR) / "tools/maps/missions/missionzkq_02.xml");
+  static const std::regex kObject(
+      R"re(<Object prototype="mod:Prototypes/([^"]+)" name="([^"]+)" x="([^"]+)" y="([^"]+)")re");
+  std::map<std::string, Kalen02MapObject> objects;
+  for (auto it = std::sregex_iterator(map.begin(), map.end(), kObject); it != std::sregex_iterator(); ++it)
+    objects.emplace((*it)[2].str(), Kalen02MapObject{(*it)[1].str(), (*it)[3].str(), (*it)[4].str()});
+  return objects;
+}
+
+std::string Kalen02Attribute(const std::string& text, const char* name) {
+  std::smatch found;
+  if (!std::regex_search(text, found, std::regex(std::string(" ") + name + "=\"([^\"]*)\""))) return {};
+  return found[1].str();
+}
+
+// The largest morph weight a clip of a binary glTF file reaches (-1 without the clip).
+float Kalen02ClipPeak(const std::string& bytes, const nlohmann::json& doc, const std::string& clip) {
+  if (!doc.contains("animations") || bytes.size() < 28) return -1.0f;
+  uint32_t jsonLength = 0;
+  std::memcpy(&jsonLength, bytes.data() + 12, 4);
+  const size_t binary = 20 + static_cast<size_t>(jsonLength) + 8;
+  for (const nlohmann::json& animation : doc["animations"]) {
+    if (animation["name"] != clip) continue;
+    float peak = -1.0f;
+    for (const nlohmann::json& sampler : animation["samplers"]) {
+      const nlohmann::json& accessor = doc["accessors"][sampler["output"].get<int>()];
+      const nlohmann::json& view = doc["bufferViews"][accessor["bufferView"].get<int>()];
+      const size_t start = binary + view.value("byteOffset", 0u) + accessor.value("byteOffset", 0u);
+      for (size_t i = 0; i < accessor["count"].get<size_t>(); ++i) {
+        float weight = 0.0f;
+        if (start + 4 * (i + 1) > bytes.size()) return -1.0f;
+        std::memcpy(&weight, bytes.data() + start + 4 * i, 4);
+        peak = std::max(peak, weight);
+      }
+    }
+    return peak;
+  }
+  return -1.0f;
+}
+
+}  // namespace
+
+// The fountains of the map are what the mission's scenes work on: the magma fountains are rock
+// cones whose scrub catches fire, their lava stands in their craters with the clips "idle" (a
+// bubbling dome) and "fountain" (the column thrown up high), the lava's spray, the gas jet and the
+// flying sparks are effects with emitters of their own; the gas fountain's torn ground lies
+// under its jet. A stand-in (a crate, a smoke signal) has none of this.
+TEST(Kalen02Data, TheMapsFountainsAreTheFountainModelsWithTheirClipsAndEffects) {
+  struct Part {
+    const char* object;
+    const char* prototype;
+    std::vector<std::string> clips;  // each with the lowest peak weight ("fountain") or the highest ("idle")
+    const char* emitter;
+    bool burns;
+  };
+  const Part parts[] = {
+      {"fountain01", "Objects/Misc/magmafountain01.zqp", {}, nullptr, true},
+      {"fountain02", "Objects/Misc/magmafountain01.zqp", {}, nullptr, true},
+      {"fountain01_lava", "Objects/Misc/lavafountain01.zqp", {"idle", "fountain"}, nullptr, false},
+      {"fountain02_lava", "Objects/Misc/lavafountain01.zqp", {"idle", "fountain"}, nullptr, false},
+      {"fountain01_pfx", "Objects/Effects/lavaspray01.zqp", {}, "lavaspray01", false},
+      {"fountain02_pfx", "Objects/Effects/lavaspray01.zqp", {}, "lavaspray01", false},
+      {"gas fountain", "Objects/Misc/gasfountain01.zqp", {}, nullptr, false},
+      {"gasfountain01_pfx", "Objects/Effects/gasjet01.zqp", {}, "gasjet01", false},
+      {"funkenflug01_pfx", "Objects/Effects/flyingsparks01.zqp", {}, "flyingsparks01", false},
+      {"funkenflug02_pfx", "Objects/Effects/flyingsparks01.zqp", {}, "flyingsparks01", false},
+      {"funkenflug03_pfx", "Objects/Effects/flyingsparks01.zqp", {}, "flyingsparks01", false},
+  };
+  const std::map<std::string, Kalen02MapObject> objects = Kalen02MapObjects();
+  const fs::path source = fs::path(ZUN_SOURCE_DIR) / "media";
+  for (const Part& part : parts) {
+    SCOPED_TRACE(part.object);
+    const auto found = objects.find(part.object);
+    ASSERT_NE(found, objects.end()) << "not on the map";
+    const Kalen02MapObject& object = found->second;
+    EXPECT_EQ(object.prototype, part.prototype);
+    const std::string prototype = testsupport::ReadBytes(source / "Prototypes" / part.prototype);
+    ASSERT_FALSE(prototype.empty()) << part.prototype;
+    const std::string model = Kalen02Attribute(prototype, "ModelName");
+    if (part.emitter != nullptr) {
+      EXPECT_EQ(Kalen02Attribute(prototype, "isparticle"), "1");
+      EXPECT_EQ(model, part.emitter);
+      const std::string emitter = testsupport::ReadBytes(source / "Emitters" / (std::string(part.emitter) + ".xml"));
+      EXPECT_NE(emitter.find("<layer>"), std::string::npos) << part.emitter << " has no emitter of its own";
+      continue;
+    }
+    // A model of its own, written by the model tool.
+    static const std::regex kModel(R"re(mod:Models/(.+)\.model)re");
+    std::smatch name;
+    ASSERT_TRUE(std::regex_match(model, name, kModel)) << model;
+    const fs::path glb = fs::path(ZUN_BUILD_MEDIA) / "Models" / (name[1].str() + ".glb");
+    const std::string bytes = testsupport::ReadBytes(glb);
+    const std::optional<nlohmann::json> doc = testsupport::ReadGltfJson(glb);
+    ASSERT_TRUE(doc.has_value() && !doc->is_discarded()) << glb;
+    std::set<std::string> listed;
+    static const std::regex kAnimation(R"re(<animation name="([^"]+)")re");
+    for (auto it = std::sregex_iterator(prototype.begin(), prototype.end(), kAnimation); it != std::sregex_iterator(); ++it)
+      listed.insert((*it)[1].str());
+    const std::set<std::string> clips = testsupport::GltfClipNames(*doc);
+    for (const std::string& clip : part.clips) {
+      EXPECT_TRUE(listed.count(clip)) << "the prototype does not play " << clip;
+      EXPECT_TRUE(clips.count(clip)) << glb << " has no clip " << clip;
+    }
+    if (!part.clips.empty()) {
+      // The lava bubbles low in "idle" and stands high in "fountain", both looping.
+      EXPECT_LT(Kalen02ClipPeak(bytes, *doc, "idle"), 0.2f);
+      EXPECT_GT(Kalen02ClipPeak(bytes, *doc, "fountain"), 0.8f);
+      EXPECT_NE(prototype.find(R"(<animation name="fountain" mode="1")"), std::string::npos);
+      EXPECT_NE(prototype.find(R"(<animation name="idle" mode="1")"), std::string::npos);
+      // In the crater of its fountain.
+      const std::string cone = std::string(part.object).substr(0, std::string(part.object).find("_lava"));
+      ASSERT_TRUE(objects.count(cone));
+      EXPECT_EQ(object.x, objects.at(cone).x);
+      EXPECT_EQ(object.y, objects.at(cone).y);
+    }
+    const std::string material = Kalen02Attribute(prototype.substr(std::min(prototype.find("<FireChild"), prototype.size())),
+                                                  "Material");
+    if (part.burns) {
+      EXPECT_FALSE(material.empty()) << "no fire point";
+      EXPECT_NE(material, "Concrete") << "its fire points cannot burn";
+    } else {
+      EXPECT_TRUE(material.empty()) << "has fire points";
+    }
+  }
+}
