@@ -462,8 +462,8 @@ int32_t EMission09::UpdateObjectives() {
     if (!achievements.IsAchieved(kAchievement)) {
       if (!s.achievementUnlockedHere) {
         s.achievementUnlockedHere = true;
-        achievements.Unlock(kAchievement);
-        achievements.ShowPopup(kAchievement);
+        // Unlocked, shown and told to the mission's observer (a play's transcript hears it).
+        UnlockMissionAchievement(kAchievement);
       }
       return 0;
     }

@@ -10,8 +10,11 @@
 // contaminated and the radiation is out of control; and the decontamination along the quay
 // (play/mission09_quay.play): the hazardous-materials firefighters lead the ten contaminated
 // civilians and dockworkers into the decontamination unit one after another and carry the two
-// injured ones in, the unit moving on after each run, until the objective is solved. Two runs of the same play give the same
-// transcript, and so does the quay's play saved and loaded halfway.
+// injured ones in, the unit moving on after each run, until the objective is solved; and the
+// whole mission won (play/mission09_win.play): the crew treated on the quay and driven away, the
+// contaminated decontaminated, the house the truck hit put out and the two dockworkers treated
+// and driven away, the achievement shown, then result 1. Two runs of the same play give the same
+// transcript, and so do the quay's and the win's plays saved and loaded halfway.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -153,6 +156,45 @@ TEST(Mission09PlayProgram, TheFirefightersBringEveryContaminatedIntoTheMovingUni
   EXPECT_EQ(std::count(events.begin(), events.end(), "objective M09_OBJECTIVE_02 solved"), 1);
   EXPECT_EQ(std::count(events.begin(), events.end(), "objective M09_OBJECTIVE_02 unsolved"), 0);
   EXPECT_TRUE(missionplay::InOrder(events, {"hint HINT_M09_03", "message HINT_M09_OBJ_01b"}));
+  EXPECT_EQ(second.lines, first.lines);
+  EXPECT_EQ(reloaded.code, 0);
+  EXPECT_EQ(reloaded.lines, first.lines);
+}
+
+TEST(Mission09PlayProgram, TheCrewAndTheDockworkersAreTreatedAndDrivenAwayAndTheMissionIsWonTwiceAlikeAndThroughALoad) {
+  const std::string script = std::string(ZUN_PLAY_DIR) + "/mission09_win.play";
+  std::ifstream file(script);
+  std::stringstream text;
+  text << file.rdbuf();
+  // The same play saved and loaded once everyone is clean, before the dockworkers are treated.
+  std::string reloadText = text.str();
+  const std::string marker = "until objective M09_OBJECTIVE_02 solved within 5\n";
+  const size_t at = reloadText.find(marker);
+  ASSERT_NE(at, std::string::npos);
+  reloadText.insert(at + marker.size(), "save half\nload half\n");
+  const std::filesystem::path folder = testsupport::MakeTempFolder("zun-mission09-win");
+  ASSERT_FALSE(folder.empty());
+  std::ofstream(folder / "reload.play") << reloadText;
+  // About eleven and a half minutes of play.
+  const missionplay::Run first = missionplay::RunPlay(script, 20000);
+  const missionplay::Run second = missionplay::RunPlay(script, 20000);
+  const missionplay::Run reloaded = missionplay::RunPlay((folder / "reload.play").string(), 20000);
+  testsupport::RemoveTree(folder);
+  EXPECT_EQ(first.code, 0);
+  ASSERT_FALSE(first.lines.empty());
+  EXPECT_EQ(first.lines.back(), "PLAY PASSED");
+  const std::vector<std::string> events = missionplay::Events(first);
+  for (const std::string& event : events) EXPECT_EQ(event.find("fail"), std::string::npos) << event;
+  // The crew landed before everyone was clean; the injured were driven away after it; no civil
+  // car was hit, so the achievement's window came before the win, and the win is the last event.
+  EXPECT_TRUE(missionplay::InOrder(events, {"objective M09_OBJECTIVE_03 solved", "objective M09_OBJECTIVE_02 solved",
+                                            "message HINT_M09_OBJ_04a", "achievement 8", "result 1"}));
+  EXPECT_EQ(std::count(events.begin(), events.end(), "hint HINT_M09_14"), 0) << "a civil car was hit";
+  for (const char* line : {"objective M09_OBJECTIVE_02 solved", "objective M09_OBJECTIVE_04 solved", "achievement 8",
+                           "result 1"})
+    EXPECT_EQ(std::count(events.begin(), events.end(), line), 1) << line;
+  EXPECT_EQ(std::count(events.begin(), events.end(), "objective M09_OBJECTIVE_04 unsolved"), 0);
+  EXPECT_EQ(std::count(events.begin(), events.end(), "objective M09_OBJECTIVE_05 unsolved"), 0) << "a fire came back";
   EXPECT_EQ(second.lines, first.lines);
   EXPECT_EQ(reloaded.code, 0);
   EXPECT_EQ(reloaded.lines, first.lines);
