@@ -83,7 +83,9 @@ TEST(Kalen03PlayProgram, TheFourArrestsStartTheEscapeSceneAndTheConvoyDrivesInto
 
 // The whole mission won (play/kalen03_win.play): the bombs, the extremists with the drone's find
 // and their arrests, the escape and rocket scenes, and in the second phase the terrorist's
-// arrest, the fires and the injured, then the progress window's button; the same way twice.
+// arrest, the fires and the injured, then the progress window's button; the same way twice. The
+// hints are heard and the supervisor's messages seen (tools/soundgen/lang/missionzkq_03.txt and
+// tools/videogen/clips.txt make their voices and clips).
 TEST(Kalen03PlayProgram, TheMissionIsWonThroughBothPhasesAndTheProgressWindowTheSameWayTwice) {
   const std::string script = std::string(ZUN_PLAY_DIR) + "/kalen03_win.play";
   const missionplay::Run first = missionplay::RunPlay(script, 24000);
@@ -111,6 +113,32 @@ TEST(Kalen03PlayProgram, TheMissionIsWonThroughBothPhasesAndTheProgressWindowThe
   EXPECT_EQ(std::count(events.begin(), events.end(), "result 2"), 0);
   EXPECT_EQ(std::count(events.begin(), events.end(), "hint M03_tvkalen_hint05"), 0) << "the drone was sent";
   EXPECT_EQ(events.back(), "result 1");
+  // Every hint played is heard and every supervisor message seen: each has its voice or its clip,
+  // and no warning or failure line names one of them.
+  auto logged = [&first](const std::string& text) {
+    return std::any_of(first.log.begin(), first.log.end(),
+                       [&text](const std::string& line) { return line.find(text) != std::string::npos; });
+  };
+  size_t hints = 0;
+  size_t messages = 0;
+  for (const std::string& event : events) {
+    if (event.rfind("hint ", 0) == 0) {
+      ++hints;
+      EXPECT_TRUE(logged("Supervisor voice lang:Audio/FX/Voices/Hints/" + event.substr(5) + ".wav plays"))
+          << event << " is not heard";
+    } else if (event.rfind("message ", 0) == 0) {
+      ++messages;
+      EXPECT_TRUE(logged("successfully opened video file 'lang:Supervisor/" + event.substr(8) + ".ogv'"))
+          << event << " is not seen";
+    }
+  }
+  EXPECT_GE(hints, 5u) << "the defusing, drone, attack and second phase's hints";
+  EXPECT_GE(messages, 3u) << "the objectives' messages of both phases";
+  for (const std::string& line : first.log) {
+    if (line.empty() || (line[0] != '?' && line[0] != '!')) continue;
+    for (const char* name : {"M03_tvkalen_", "Voices/Hints/", "Supervisor/"})
+      EXPECT_EQ(line.find(name), std::string::npos) << line;
+  }
   // The same events in the same order. The moment the last fire goes out moves by a few tenths of
   // a second with the machine's load, so the clocks are not compared.
   const missionplay::Run second = missionplay::RunPlay(script, 24000);
