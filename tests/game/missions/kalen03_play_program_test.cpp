@@ -78,7 +78,7 @@ TEST(Kalen03PlayProgram, TheEngineersDefuseTheBombsAndTheLastOneRevealsTheExtrem
 
 // Nobody touches a bomb: the three timed hints play and are heard, the countdown's end flies to a
 // bomb and the explosion's cut-scene ends in the failure, whose result screen takes the cinema bars
-// away.
+// away and shows the supervisor's message of that failure.
 TEST(Kalen03PlayProgram, TheCountdownRunsOutAndTheBombsFailTheMissionAfterTheirCutScene) {
   const missionplay::Run run = missionplay::RunPlay(std::string(ZUN_PLAY_DIR) + "/kalen03_lose.play", 16000);
   EXPECT_EQ(run.code, 0);
@@ -89,6 +89,11 @@ TEST(Kalen03PlayProgram, TheCountdownRunsOutAndTheBombsFailTheMissionAfterTheirC
                                       "hint M03_tvkalen_hint02", "hint M03_tvkalen_hint03", "hint M03_tvkalen_hint04",
                                       "cutscene on", "result 2", "fail M03_tvkalen_fail08", "cutscene off"}));
   ExpectHintsHeardAndMessagesSeen(run, 3, 0);
+  // The failure screen shows the supervisor's message of the bombs' failure.
+  EXPECT_TRUE(std::any_of(run.log.begin(), run.log.end(), [](const std::string& line) {
+    return line.find("successfully opened video file 'lang:Supervisor/M03_tvkalen_superv_fail05.ogv'") !=
+           std::string::npos;
+  }));
 }
 
 TEST(Kalen03PlayProgram, TheFourArrestsStartTheEscapeSceneAndTheConvoyDrivesIntoTheRocketScene) {
