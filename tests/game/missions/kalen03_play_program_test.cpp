@@ -21,6 +21,36 @@ namespace {
 
 const std::string kKalen03Script = std::string(ZUN_PLAY_DIR) + "/kalen03_start.play";
 
+// Every hint a play's mission played is heard and every supervisor message seen: each has its
+// voice or its clip (tools/soundgen/lang/missionzkq_03.txt, tools/videogen/clips.txt), no warning
+// or failure line names one of them, and at least the given numbers of each were played.
+void ExpectHintsHeardAndMessagesSeen(const missionplay::Run& run, size_t leastHints, size_t leastMessages) {
+  auto logged = [&run](const std::string& text) {
+    return std::any_of(run.log.begin(), run.log.end(),
+                       [&text](const std::string& line) { return line.find(text) != std::string::npos; });
+  };
+  size_t hints = 0;
+  size_t messages = 0;
+  for (const std::string& event : missionplay::Events(run)) {
+    if (event.rfind("hint ", 0) == 0) {
+      ++hints;
+      EXPECT_TRUE(logged("Supervisor voice lang:Audio/FX/Voices/Hints/" + event.substr(5) + ".wav plays"))
+          << event << " is not heard";
+    } else if (event.rfind("message ", 0) == 0) {
+      ++messages;
+      EXPECT_TRUE(logged("successfully opened video file 'lang:Supervisor/" + event.substr(8) + ".ogv'"))
+          << event << " is not seen";
+    }
+  }
+  EXPECT_GE(hints, leastHints);
+  EXPECT_GE(messages, leastMessages);
+  for (const std::string& line : run.log) {
+    if (line.empty() || (line[0] != '?' && line[0] != '!')) continue;
+    for (const char* name : {"M03_tvkalen_", "Voices/Hints/", "Supervisor/"})
+      EXPECT_EQ(line.find(name), std::string::npos) << line;
+  }
+}
+
 TEST(Kalen03PlayProgram, TheIntroFlightPlaysOverTheHiddenConvoyAndTheShownBombs) {
   const missionplay::Run run = missionplay::RunPlay(kKalen03Script);
   EXPECT_EQ(run.code, 0);
@@ -43,10 +73,12 @@ TEST(Kalen03PlayProgram, TheEngineersDefuseTheBombsAndTheLastOneRevealsTheExtrem
                                       "message M03_tvkalen_superv_obj02", "objective MX03_OBJECTIVE_02",
                                       "message M03_tvkalen_superv_obj01", "objective MX03_OBJECTIVE_01 solved"}))
       << "the Use orders silence the defusing hint 02";
+  ExpectHintsHeardAndMessagesSeen(run, 3, 2);
 }
 
-// Nobody touches a bomb: the three timed hints play, the countdown's end flies to a bomb and the
-// explosion's cut-scene ends in the failure, whose result screen takes the cinema bars away.
+// Nobody touches a bomb: the three timed hints play and are heard, the countdown's end flies to a
+// bomb and the explosion's cut-scene ends in the failure, whose result screen takes the cinema bars
+// away and shows the supervisor's message of that failure.
 TEST(Kalen03PlayProgram, TheCountdownRunsOutAndTheBombsFailTheMissionAfterTheirCutScene) {
   const missionplay::Run run = missionplay::RunPlay(std::string(ZUN_PLAY_DIR) + "/kalen03_lose.play", 16000);
   EXPECT_EQ(run.code, 0);
@@ -56,6 +88,12 @@ TEST(Kalen03PlayProgram, TheCountdownRunsOutAndTheBombsFailTheMissionAfterTheirC
             (std::vector<std::string>{"cutscene on", "objective MX03_OBJECTIVE_01", "cutscene off",
                                       "hint M03_tvkalen_hint02", "hint M03_tvkalen_hint03", "hint M03_tvkalen_hint04",
                                       "cutscene on", "result 2", "fail M03_tvkalen_fail08", "cutscene off"}));
+  ExpectHintsHeardAndMessagesSeen(run, 3, 0);
+  // The failure screen shows the supervisor's message of the bombs' failure.
+  EXPECT_TRUE(std::any_of(run.log.begin(), run.log.end(), [](const std::string& line) {
+    return line.find("successfully opened video file 'lang:Supervisor/M03_tvkalen_superv_fail05.ogv'") !=
+           std::string::npos;
+  }));
 }
 
 TEST(Kalen03PlayProgram, TheFourArrestsStartTheEscapeSceneAndTheConvoyDrivesIntoTheRocketScene) {
@@ -83,7 +121,8 @@ TEST(Kalen03PlayProgram, TheFourArrestsStartTheEscapeSceneAndTheConvoyDrivesInto
 
 // The whole mission won (play/kalen03_win.play): the bombs, the extremists with the drone's find
 // and their arrests, the escape and rocket scenes, and in the second phase the terrorist's
-// arrest, the fires and the injured, then the progress window's button; the same way twice.
+// arrest, the fires and the injured, then the progress window's button; the same way twice. The
+// hints of both phases are heard and the supervisor's messages seen.
 TEST(Kalen03PlayProgram, TheMissionIsWonThroughBothPhasesAndTheProgressWindowTheSameWayTwice) {
   const std::string script = std::string(ZUN_PLAY_DIR) + "/kalen03_win.play";
   const missionplay::Run first = missionplay::RunPlay(script, 24000);
@@ -111,6 +150,7 @@ TEST(Kalen03PlayProgram, TheMissionIsWonThroughBothPhasesAndTheProgressWindowThe
   EXPECT_EQ(std::count(events.begin(), events.end(), "result 2"), 0);
   EXPECT_EQ(std::count(events.begin(), events.end(), "hint M03_tvkalen_hint05"), 0) << "the drone was sent";
   EXPECT_EQ(events.back(), "result 1");
+  ExpectHintsHeardAndMessagesSeen(first, 5, 3);
   // The same events in the same order. The moment the last fire goes out moves by a few tenths of
   // a second with the machine's load, so the clocks are not compared.
   const missionplay::Run second = missionplay::RunPlay(script, 24000);
