@@ -37,7 +37,7 @@ class BenchCommand : public ECommand {
   BenchCommand() : ECommand("BenchCommand") {}
   bool CheckTarget(const GameObject& caller, const GameObject& target, int32_t childId) override {
     (void)childId;
-    return !target.IsValid() || target.GetId() != caller.GetId() || (mTargetFlags & CTF_SELF) != 0;
+    return !target.IsValid() || target.mId != caller.GetId() || (mTargetFlags & CTF_SELF) != 0;
   }
 };
 

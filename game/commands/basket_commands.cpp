@@ -317,7 +317,7 @@ class LetDownEngineerCommand : public ECommand {
     return heli.IsValid() && !IsHeliLanded(heli) && heli.HasEngineerPassenger();
   }
   bool CheckTarget(const GameObject& caller, const GameObject& target, int32_t childId) override {
-    if (!caller.IsValid() || (target.IsValid() && target.GetId() == caller.GetId())) return false;
+    if (!caller.IsValid() || (target.IsValid() && target.mId == caller.GetId())) return false;
     if (!CheckCaller(caller)) return false;
     const eng::Vec3 point = eng::Xyz(GetCursorPosition());
     mDropPoint.Store(CommandDecisionKey::Of(caller, target, childId), point);

@@ -472,7 +472,7 @@ class WaterSwitchCommand : public ECommand {
   bool CheckGroupVisibility(const GameObject& caller) override { return FireIsVehicle(caller) && Fits(caller); }
   bool CheckTarget(const GameObject& caller, const GameObject& target, int32_t childId) override {
     (void)childId;
-    return FireIsVehicle(caller) && target.IsValid() && target.GetId() == caller.GetId() && Fits(caller);
+    return FireIsVehicle(caller) && target.IsValid() && target.mId == caller.GetId() && Fits(caller);
   }
   void PushActions(const GameObject& caller, const GameObject& target, int32_t childId) override {
     (void)target;
@@ -511,7 +511,7 @@ class StopUseCannonCommand : public ECommand {
   }
   bool CheckTarget(const GameObject& caller, const GameObject& target, int32_t childId) override {
     (void)childId;
-    return target.IsValid() && target.GetId() == caller.GetId() && CheckCaller(caller);
+    return target.IsValid() && target.mId == caller.GetId() && CheckCaller(caller);
   }
   void PushActions(const GameObject& caller, const GameObject& target, int32_t childId) override {
     (void)target;
@@ -562,7 +562,7 @@ class ShipDropWaterCommand : public ECommand {
   bool CheckTarget(const GameObject& caller, const GameObject& target, int32_t childId) override {
     const CommandDecisionKey key = CommandDecisionKey::Of(caller, target, childId);
     mLandingStageId.Store(key, -1);
-    const bool self = target.IsValid() && target.GetId() == caller.GetId();
+    const bool self = target.IsValid() && target.mId == caller.GetId();
     if (!self && (target.IsValid() || !FireClickInVirtualArea())) return false;
     if (FireVehicleType(caller) != kFireBoatTransporterType || !Vehicle(caller).IsBoatLoaded()) return false;
     const eng::Vec4 q = GetCursorPosition();
@@ -742,7 +742,7 @@ class GetFlashgrenadeCommand : public ECommand {
   }
   bool CheckTarget(const GameObject& caller, const GameObject& target, int32_t childId) override {
     (void)childId;
-    if (target.IsValid() && target.GetId() != caller.GetId()) return false;
+    if (target.IsValid() && target.mId != caller.GetId()) return false;
     if (!FireIsPerson(caller)) return false;
     const Person person(caller);
     return !FirePersonAboard(person) && !person.HasCompanion() && (person.GetEquipment() & EQUIP_FLASHGRENADE) == 0;
@@ -768,7 +768,7 @@ class RemoveEquipmentCommand : public ECommand {
   bool CheckCaller(const GameObject& caller) override { return FireIsPerson(caller) && Removable(GenericObject(caller)); }
   bool CheckTarget(const GameObject& caller, const GameObject& target, int32_t childId) override {
     (void)childId;
-    if (!FireIsPerson(caller) || !target.IsValid() || target.GetId() != caller.GetId()) return false;
+    if (!FireIsPerson(caller) || !target.IsValid() || target.mId != caller.GetId()) return false;
     const Person person(caller);
     return !FireDragsHose(person) && !FirePersonAboard(person) && Removable(person) && person.GetEquipment() != 0;
   }
@@ -893,7 +893,7 @@ class UseRoadBlockCommand : public ECommand {
   }
   bool CheckTarget(const GameObject& caller, const GameObject& target, int32_t childId) override {
     (void)childId;
-    return target.IsValid() && target.GetId() == caller.GetId() && CheckCaller(caller);
+    return target.IsValid() && target.mId == caller.GetId() && CheckCaller(caller);
   }
   void PushActions(const GameObject& caller, const GameObject& target, int32_t childId) override {
     (void)target;

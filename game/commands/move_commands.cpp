@@ -274,7 +274,7 @@ class FlyToCommand : public ECommand {
   int GetCursorPriority() const override { return 1; }
   bool CheckTarget(const GameObject& caller, const GameObject& target, int32_t) override {
     const Vehicle heli(caller);
-    if (!heli.IsValid() || (target.IsValid() && target.GetId() == caller.GetId())) return false;
+    if (!heli.IsValid() || (target.IsValid() && target.mId == caller.GetId())) return false;
     const Person person(target);
     if (person.IsValid()) {
       if (person.GetRoleType() == PRT_SQUAD) return false;
@@ -304,7 +304,7 @@ class DroneFlyToCommand : public ECommand {
   }
   int GetCursorPriority() const override { return 1; }
   bool CheckTarget(const GameObject& caller, const GameObject& target, int32_t) override {
-    if (!Vehicle(caller).IsValid() || (target.IsValid() && target.GetId() == caller.GetId())) return false;
+    if (!Vehicle(caller).IsValid() || (target.IsValid() && target.mId == caller.GetId())) return false;
     if (target.IsValid() && target.GetHeight() > kMoveDroneTallest) return false;
     const Vehicle vehicle(target);
     if (vehicle.IsValid() && vehicle.GetVehicleType() == kMoveTypeDrone) return false;
@@ -327,7 +327,7 @@ class FlyToLandingCommand : public ECommand {
   bool CheckCaller(const GameObject& caller) override { return Vehicle(caller).IsValid(); }
   bool CheckTarget(const GameObject& caller, const GameObject& target, int32_t childId) override {
     const Vehicle heli(caller);
-    if (!heli.IsValid() || (target.IsValid() && target.GetId() == caller.GetId())) return false;
+    if (!heli.IsValid() || (target.IsValid() && target.mId == caller.GetId())) return false;
     // E and Delete held ask for the other orders of the click (FlyTo then takes it).
     if (IsCommandKeyHeld(kCommandKeyE) || IsCommandKeyHeld(kCommandKeyDelete)) return false;
     const int32_t type = heli.GetVehicleType();

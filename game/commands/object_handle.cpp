@@ -74,7 +74,8 @@ void GameObject::DrawBoundingBox(int red, int green, int blue) const {
   if (IsValid()) mObject->DrawBoundingBox(red, green, blue);
 }
 
-int32_t GameObject::GetId() const { return IsValid() ? mObject->GetId() : 0; }
+// A valid handle's actor is filed under the handle's identifier, which is the actor's own.
+int32_t GameObject::GetId() const { return IsValid() ? mId : 0; }
 
 uint32_t GameObject::GetType() const { return IsValid() ? mObject->GetKind() : static_cast<uint32_t>(AK_UNKNOWN); }
 

@@ -503,7 +503,7 @@ bool PoliceHoldsGrenade(const GameObject& caller) {
 // The thrower on foot with the grenade, the target another object.
 bool PoliceMayThrowAt(const GameObject& caller, const GameObject& target) {
   if (!caller.IsValid() || !PoliceHoldsGrenade(caller)) return false;
-  if (target.IsValid() && target.GetId() == caller.GetId()) return false;
+  if (target.IsValid() && target.mId == caller.GetId()) return false;
   return !IsAboard(Person(caller));
 }
 
@@ -569,7 +569,7 @@ class RedirectCommand : public ECommand {
   bool CheckCaller(const GameObject& caller) override { return Ready(Person(caller)); }
   bool CheckTarget(const GameObject& caller, const GameObject& target, int32_t) override {
     if (!caller.IsValid()) return false;
-    if (target.IsValid() && target.GetId() != caller.GetId()) return false;
+    if (target.IsValid() && target.mId != caller.GetId()) return false;
     return Ready(Person(caller));
   }
   void PushActions(const GameObject& caller, const GameObject&, int32_t) override {

@@ -86,11 +86,16 @@ Actor::~Actor() {
 namespace {
 
 // Whether the narrow copy is the name's conversion (each character through the code page, a
-// surrogate pair as one '?'), read without making the conversion.
+// surrogate pair as one '?'), read without making the conversion. The code page keeps ASCII as it
+// is, so those characters (nearly every name's) are compared without a call each.
 bool NarrowCopyMatches(const BLWString& wide, const BLString& narrow) {
   const char16_t* p = wide.GetText();
   const char* q = narrow.GetText();
   for (; *p != 0; ++p, ++q) {
+    if (*p < 0x80) {
+      if (*q != static_cast<char>(*p)) return false;
+      continue;
+    }
     char c = '?';
     if (*p >= 0xD800 && *p <= 0xDBFF && p[1] >= 0xDC00 && p[1] <= 0xDFFF) {
       ++p;

@@ -412,10 +412,13 @@ void EFPBrokenPowerLine::Init() {
   for (auto* node = scene->mGenericObjects.First(); node != nullptr; node = scene->mGenericObjects.Next(node)) {
     auto* object = static_cast<EGenericObject*>(node->mValue);
     if (object == nullptr) continue;
-    const BLWString& name = object->GetName().ToWide();
+    // The narrow name once per object (each reading of it checks it against the wide name), and
+    // its wide form only for a part's object.
+    const BLString& narrow = object->GetName();
     for (int32_t part = 0; part < kPartCount; ++part) {
       const char* prefix = kPartPrefixes[part];
-      if (!PowerStartsWithNoCase(object->GetName(), prefix)) continue;
+      if (!PowerStartsWithNoCase(narrow, prefix)) continue;
+      const BLWString name = narrow.ToWide();
       int32_t number = 0;
       if (!fpevents::ReadNameNumber(name, static_cast<int32_t>(std::strlen(prefix)), number)) number = 0;
       if (part == kIntactWire && (number < 1 || number > mCountAreas)) {

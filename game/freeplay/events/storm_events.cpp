@@ -690,9 +690,11 @@ void EFPChopperCrash::Init() {
   for (auto* node = scene->mGenericObjects.First(); node != nullptr; node = scene->mGenericObjects.Next(node)) {
     auto* object = dynamic_cast<EGenericObject*>(node->mValue);
     if (object == nullptr) continue;
+    // The narrow name once per object: each reading of it checks it against the wide name.
+    const BLString& narrow = object->GetName();
     for (int32_t part = 0; part < kPartCount; ++part) {
       const char* prefix = kPartPrefixes[part];
-      if (!StormStartsWithNoCase(object->GetName(), prefix)) continue;
+      if (!StormStartsWithNoCase(narrow, prefix)) continue;
       int32_t number = 0;
       if (!fpevents::ReadNameNumber(object->GetWideName(), static_cast<int32_t>(std::strlen(prefix)), number))
         number = 0;

@@ -257,13 +257,15 @@ void EFPEventCarAccident::RemoveOtherSetups(const char* prefixText) {
   EScene* scene = EScene::Get();
   if (scene == nullptr) return;
   const BLString prefix(prefixText);
+  const BLString objectPrefix = prefix + "ccar";
+  const BLString zonePrefix = prefix + "ccar_diver";
   std::vector<int32_t> ids;
   for (auto* node = scene->mGenericObjects.First(); node != nullptr; node = scene->mGenericObjects.Next(node)) {
-    if (node->mValue != nullptr && TrafficStartsWith(TrafficLowerName(*node->mValue), prefix + "ccar"))
+    if (node->mValue != nullptr && TrafficStartsWith(TrafficLowerName(*node->mValue), objectPrefix))
       ids.push_back(node->mValue->GetId());
   }
   for (auto* node = scene->mVirtualObjects.First(); node != nullptr; node = scene->mVirtualObjects.Next(node)) {
-    if (node->mValue != nullptr && TrafficStartsWith(TrafficLowerName(*node->mValue), prefix + "ccar_diver"))
+    if (node->mValue != nullptr && TrafficStartsWith(TrafficLowerName(*node->mValue), zonePrefix))
       ids.push_back(node->mValue->GetId());
   }
   const EFreeplay* controller = EFreeplay::Running();

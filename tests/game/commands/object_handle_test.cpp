@@ -341,10 +341,14 @@ TEST_F(Handles, AHandleToARemovedActorStaysInvalidWhenANewcomerTakesItsAddressAn
 
   EXPECT_FALSE(stale.IsValid());
   EXPECT_EQ(stale.GetObject(), nullptr);
+  // The identifier is the newcomer's now: the stale handle answers none for it all the same.
+  EXPECT_EQ(stale.GetId(), 0);
   GenericObject copy(stale);
   EXPECT_FALSE(copy.IsValid());
+  EXPECT_EQ(copy.GetId(), 0);
   GenericObject fresh(newcomer);
   EXPECT_TRUE(fresh.IsValid());
+  EXPECT_EQ(fresh.GetId(), id);
   EXPECT_EQ(GameObject::FromId(id).GetObject(), newcomer);
 }
 
@@ -365,6 +369,8 @@ TEST_F(Handles, FireObjectHandleOperationsOnInvalidHandlesAreNeutral) {
   for (FireObjectHandle* handle : {&empty, &removedHandle, &fromObject, &mismatched}) {
     SCOPED_TRACE(handle == &empty ? "empty" : handle == &removedHandle ? "removed" : handle == &fromObject ? "object" : "mismatched");
     EXPECT_FALSE(handle->IsValid());
+    // The identifier follows the typed handle's own validity, not the base handle's alone.
+    EXPECT_EQ(handle->GetId(), 0);
     EXPECT_EQ(handle->GetEnergy(), 1.0f);
     EXPECT_FALSE(handle->IsBurning());
     EXPECT_FALSE(handle->IsBurnedOut());

@@ -80,8 +80,10 @@ TEST(ActorKinds, ConstructionNamesAndChanges) {
   actor.ClearChanges();
   EXPECT_FALSE(actor.mNameChanged);
   // A name set directly is what the next GetName answers, of the same length, longer, shorter,
-  // with a character outside the code page or empty.
-  for (const char16_t* name : {u"Tor A", u"Torhaus 2", u"T", u"T\u4E00", u""}) {
+  // with a character outside the code page or empty; of the same length differing in one ASCII
+  // character or in one of the code page's upper half; with a surrogate pair (one '?').
+  for (const char16_t* name : {u"Tor A", u"Tor B", u"Tor \u00C4", u"Tor \u00D6", u"Torhaus 2", u"T", u"T\u4E00",
+                               u"T\U0001F600x", u"T?x", u""}) {
     actor.mName = name;
     EXPECT_STREQ(actor.GetName().GetText(), BLWString(name).ToNarrow().GetText());
     EXPECT_STREQ(actor.GetName().GetText(), BLWString(name).ToNarrow().GetText());
