@@ -135,8 +135,10 @@ TEST_F(PersonsBlast, EveryHumanoidPrototypeBindsABodyToEachBone) {
     }
     EXPECT_EQ(description.bodies.size(), bones.size());
     EXPECT_EQ(named, bones);
-    // The person's bodies are made on its model's skeleton: every body found its bone.
+    // The person's bodies are made on its model's skeleton: every body found its bone. They
+    // follow the skeleton: the person walks (and follows its paths) until it falls.
     EXPECT_TRUE(person->mRagdollBodies);
+    EXPECT_FALSE(person->mPhysicsDriven);
     ASSERT_NE(person->mPhysicsEntity, nullptr);
     EXPECT_EQ(person->mPhysicsEntity->GetActorCount(), personclips::kBoneCount);
     EXPECT_FALSE(person->mPhysicsEntity->IsBoneBindingFailed());
@@ -170,6 +172,8 @@ TEST_F(PersonsBlast, APersonNearABlastIsThrownAsARagdollAndGetsUpWhereItLanded) 
   blast.mPosition = {-300.0f, 0.0f, 0.0f, 1.0f};
   for (EPerson* person : {nearPerson, farPerson}) person->ApplyForceFieldPush(&blast);
   EXPECT_TRUE(nearPerson->IsRagdoll());
+  EXPECT_TRUE(nearPerson->mPhysicsDriven);
+  EXPECT_FALSE(farPerson->mPhysicsDriven);
   EXPECT_FALSE(farPerson->IsRagdoll());
   EXPECT_LT(nearPerson->mHealth, nearHealth);
 

@@ -1461,7 +1461,7 @@ bool WriteAnimalModels(const std::string& dir) {
 // ("FileRef"). One body per bone of the skeleton, named as the bone it drives, with one box
 // around the part of the body the bone moves (in the bone's frame: the file's axes, game units,
 // a little smaller than the limb so that neighbours do not touch), and a hinge from each bone's
-// parent to it.
+// parent to it. Static: the bodies follow the skeleton until the person falls as a ragdoll.
 struct RagdollBox {
   int bone;
   V3 lo, hi;  // figure units, model space
@@ -1488,7 +1488,7 @@ std::string RagdollNumber(float value) {
 
 bool WriteHumanRagdoll(const std::string& path) {
   std::string xml = "<?xml version=\"1.0\" ?>\n<Physics>\n";
-  xml += "    <PhysicsObject name=\"humanoid\" collMode=\"0\" static=\"0\" refBody=\"0\">\n";
+  xml += "    <PhysicsObject name=\"humanoid\" collMode=\"0\" static=\"1\" refBody=\"0\">\n";
   for (int b = 0; b < personclips::kBoneCount; ++b) {
     const RagdollBox& box = kRagdollBoxes[b];
     const V3 at = Scaled(kHumanBones[box.bone].at);
