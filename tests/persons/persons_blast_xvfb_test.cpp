@@ -4,6 +4,7 @@
 // away from where it stood and gets up there, while a person beyond the blast's reach stands on.
 // The pictures before and during the throw are saved beside the test's build folder as
 // "persons_blast_before.png" and "persons_blast.png".
+#include <btBulletDynamicsCommon.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -156,6 +157,16 @@ TEST_F(PersonsBlast, APersonNearABlastIsThrownAsARagdollAndGetsUpWhereItLanded) 
   for (EPerson* person : {nearPerson, farPerson}) person->PushTransform();
   const eng::Image before = Draw();
   ASSERT_TRUE(before.SavePng(std::string(ZUN_TEST_OUTPUT) + "/persons_blast_before.png"));
+  // Standing, the bodies only follow the skeleton: a ray through the near person's chest (or
+  // anything thrown past it) finds nothing.
+  const auto chestHit = [&]() {
+    const btVector3 from(0.0f, -200.0f * kPhysicsScale, 120.0f * kPhysicsScale);
+    const btVector3 to(0.0f, 200.0f * kPhysicsScale, 120.0f * kPhysicsScale);
+    btCollisionWorld::ClosestRayResultCallback ray(from, to);
+    physics_->GetWorld()->rayTest(from, to, ray);
+    return ray.hasHit();
+  };
+  EXPECT_FALSE(chestHit());
   const eng::Vec3 nearStood = nearPerson->mPosition;
   const eng::Vec3 farStood = farPerson->mPosition;
   const float nearHealth = nearPerson->mHealth;
@@ -174,6 +185,8 @@ TEST_F(PersonsBlast, APersonNearABlastIsThrownAsARagdollAndGetsUpWhereItLanded) 
   EXPECT_TRUE(nearPerson->IsRagdoll());
   EXPECT_TRUE(nearPerson->mPhysicsDriven);
   EXPECT_FALSE(farPerson->mPhysicsDriven);
+  // Falling, they are solid: the ray finds the ragdoll where it stood.
+  EXPECT_TRUE(chestHit());
   EXPECT_FALSE(farPerson->IsRagdoll());
   EXPECT_LT(nearPerson->mHealth, nearHealth);
 
