@@ -132,7 +132,10 @@ void EGenericObject::PhysXEntity(void* physicsEntity) {
       skeleton = true;
       auto* model = dynamic_cast<eng::ModelEntity*>(mEntity);
       if (model != nullptr) {
-        mPhysicsModel = std::make_unique<ModelEntityPhysicsModel>(*model);
+        // The bodies' entity stands apart from the model entity: bone poses are taken in its
+        // frame, the frame in which it writes the ragdoll's bones.
+        const eng::Entity* frame = static_cast<eng::Entity*>(mPhysicsEntity) != mEntity ? mPhysicsEntity : nullptr;
+        mPhysicsModel = std::make_unique<ModelEntityPhysicsModel>(*model, frame);
         mPhysicsEntity->SetModel(mPhysicsModel.get());
       }
     }
