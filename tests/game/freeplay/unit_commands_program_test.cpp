@@ -1,5 +1,5 @@
 // The program itself, headless with one tick a frame, plays every vehicle unit of the shipped
-// catalogue (media/Units/Vehicles), each its own case, from one script shape,
+// catalogue (media/Units/Vehicles) that the freeplay offers, each its own case, from one script shape,
 // unit_commands_kind.play.in of tests/freeplay/play/, written out for the unit: on the demo map
 // the unit is ordered and paid for as the order menu does (after what a player prepares for it, for
 // the few units whose targets the fire lacks), and it and its crew persons give every
@@ -21,8 +21,9 @@
 
 namespace {
 
-// The ids of the catalogue's vehicle units, as their unit files give them, in name order.
-std::vector<std::string> CatalogueVehicleIds() {
+// The ids of the catalogue's vehicle units, as their unit files give them, in name order: those
+// the freeplay offers (a variant of its own), or those that only campaign missions offer.
+std::vector<std::string> CatalogueVehicleIds(bool freeplay = true) {
   std::vector<std::string> ids;
   const std::regex idAttribute("<unit\\s+id=\"([^\"]+)\"");
   std::error_code error;
@@ -34,7 +35,8 @@ std::vector<std::string> CatalogueVehicleIds() {
     text << file.rdbuf();
     std::smatch match;
     const std::string content = text.str();
-    if (std::regex_search(content, match, idAttribute)) ids.push_back(match[1]);
+    const bool offered = content.find("<freeplay>") != std::string::npos;
+    if (offered == freeplay && std::regex_search(content, match, idAttribute)) ids.push_back(match[1]);
   }
   std::sort(ids.begin(), ids.end());
   return ids;
@@ -201,6 +203,28 @@ TEST(UnitCommandsCatalogue, HasVehicleUnitsAndThePendingTableNamesOnlyThem) {
     EXPECT_NE(std::find(ids.begin(), ids.end(), unit.id), ids.end()) << unit.id << " is no catalogue unit";
   }
   EXPECT_FALSE(PlayableVehicleIds().empty());
+}
+
+// A unit only campaign missions offer has no freeplay order to walk it from: a mission play that
+// wins with it orders it instead, so every such unit is selected in one of the missions' plays.
+TEST(UnitCommandsCatalogue, EveryUnitOnlyMissionsOfferIsOrderedInAMissionsPlay) {
+  const std::vector<std::string> missionOnly = CatalogueVehicleIds(false);
+  std::vector<std::string> plays;
+  std::error_code error;
+  for (const auto& entry : std::filesystem::directory_iterator(ZUN_MISSION_PLAY_DIR, error)) {
+    if (entry.path().extension() != ".play") continue;
+    std::ifstream file(entry.path());
+    std::stringstream text;
+    text << file.rdbuf();
+    plays.push_back(text.str());
+  }
+  ASSERT_FALSE(plays.empty()) << ZUN_MISSION_PLAY_DIR;
+  for (const std::string& id : missionOnly) {
+    const std::regex selected("(^|\\n)select " + id + "(\\n|$)");
+    EXPECT_TRUE(std::any_of(plays.begin(), plays.end(),
+                            [&selected](const std::string& play) { return std::regex_search(play, selected); }))
+        << id << " is offered by missions only and no mission play selects it";
+  }
 }
 
 // An officer who lays a barrier tape takes orders again once it is laid (police_tape.play): the
