@@ -347,12 +347,7 @@ std::unique_ptr<PhysXActor> TvkPhysXEntity::CreateActor(const PhysicsObject& def
   actor->maxAngularVelocity = kDefaultMaxAngularVelocity;
   // Shapes of static entities are in one group, everything else in the other; statics do not
   // test against each other.
-  if (mStatic && mSkeletonMode) {
-    // Static bodies bound to a skeleton only follow its animation (a walking person's limbs):
-    // they touch nothing, and no ray finds them, until they are made again to simulate.
-    actor->group = btBroadphaseProxy::StaticFilter;
-    actor->mask = 0;
-  } else if (mStatic) {
+  if (mStatic) {
     actor->group = btBroadphaseProxy::StaticFilter;
     actor->mask = btBroadphaseProxy::AllFilter ^ btBroadphaseProxy::StaticFilter;
   } else {

@@ -225,8 +225,7 @@ class TvkPhysXEntity : public eng::Entity, public PhysicsOwner {
   int GetSetupMark() const { return mSetupMark; }
   int GetUpdateCounter() const { return mUpdateCounter; }
   const eng::Vec4& GetShapeOffset() const { return mShapeOffset; }
-  // The collision group of the shapes: 1 for a static entity, else 2. A static entity bound to
-  // a skeleton collides with nothing (its bodies only follow the animation).
+  // The collision group of the shapes: 1 for a static entity, else 2.
   int GetCollisionGroup() const { return mStatic ? 1 : 2; }
   int GetActorCount() const { return static_cast<int>(mActors.size()); }
   btRigidBody* GetActorBody(int index) const;

@@ -132,10 +132,7 @@ void EGenericObject::PhysXEntity(void* physicsEntity) {
       skeleton = true;
       auto* model = dynamic_cast<eng::ModelEntity*>(mEntity);
       if (model != nullptr) {
-        // The bodies' entity stands apart from the model entity: bone poses are taken in its
-        // frame, the frame in which it writes the ragdoll's bones.
-        const eng::Entity* frame = static_cast<eng::Entity*>(mPhysicsEntity) != mEntity ? mPhysicsEntity : nullptr;
-        mPhysicsModel = std::make_unique<ModelEntityPhysicsModel>(*model, frame);
+        mPhysicsModel = std::make_unique<ModelEntityPhysicsModel>(*model);
         mPhysicsEntity->SetModel(mPhysicsModel.get());
       }
     }

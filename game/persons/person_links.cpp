@@ -253,12 +253,6 @@ bool EPerson::CanGiveWay() const {
 void EPerson::SyncFromEntity() {
   EGenericObject::SyncFromEntity();
   if (!IsRagdoll() || mPhysicsEntity == nullptr) return;
-  // The ragdoll's bones are written in the frame of the bodies' entity, which moves with the
-  // hips: the model entity stands where it stands, so that the person is drawn where it flies.
-  if (mEntity != nullptr && mEntity != static_cast<eng::Entity*>(mPhysicsEntity) && mRagdollBodies) {
-    mEntity->SetPosition(mPhysicsEntity->GetPosition());
-    mEntity->SetRotationMatrix(mPhysicsEntity->GetRotationMatrix());
-  }
   const int steps = GetPhysicsStepCount();
   // A ragdoll gets up once its bodies rest, or after 500 steps of twitching.
   if ((steps > 0 && mPhysicsEntity->IsAsleep()) || steps > kRagdollMaxSteps) DisablePhysics();

@@ -2,12 +2,10 @@
 // models, the end of a collapse, dying, injury, contamination, the role's step, the evaluation of
 // its stimuli on fire turns, the water effect, idle variations and aiming; a multiplayer
 // client's lighter tick; and the end of a ragdoll.
-#include <cmath>
 #include <cstdint>
 #include <vector>
 
 #include "engine/profiling.h"
-#include "engine/render/model_entity.h"
 #include "game/actions/aim_actions.h"
 #include "game/actions/rescue_actions.h"
 #include "game/actors/crosshair.h"
@@ -18,7 +16,6 @@
 #include "game/scene/scene_seams.h"
 #include "particles/particle_effect.h"
 #include "particles/particle_manager.h"
-#include "physics/physics_entity.h"
 
 using personimpl::ConsoleFlag;
 using personimpl::RandomFloat;
@@ -194,20 +191,9 @@ void EPerson::UpdateAiming() {
 
 void EPerson::DisablePhysics() {
   const bool wasRagdoll = mRagdoll;
-  // Where the ragdoll came to rest: the bodies' entity follows its hips. The ragdoll's pose
-  // leaves the bones before the bodies are made again from the skeleton.
-  bool thrown = false;
-  eng::Vec3 rest = mPosition;
-  if (wasRagdoll && mRagdollBodies && mPhysicsEntity != nullptr && mEntity != static_cast<eng::Entity*>(mPhysicsEntity)) {
-    rest = mPhysicsEntity->GetPosition();
-    thrown = std::isfinite(rest.x) && std::isfinite(rest.y);
-    if (auto* model = dynamic_cast<eng::ModelEntity*>(mEntity)) model->ClearCustomBoneTransforms();
-  }
   EGenericObject::DisablePhysics();
   if (!wasRagdoll) return;
   mRagdoll = false;
-  // The person lies or gets up where its body landed.
-  if (thrown) SetPosition(rest.x, rest.y, mPosition.z);
   ResumeAnimations();
   if (mInjuryState == 0) {
     // A healthy person gets up again where it lies.

@@ -1,8 +1,7 @@
 // The model tool's persons: two runs give identical bytes, every humanoid model has the clip
 // set's bones one for one (with both hands), the clip set holds every clip of the table, the
-// paramedic pair carries its own clips, the game's default play settings play each clip of the
-// set as the tool's table says (looping or once), and the ragdoll description binds a body to
-// each bone, jointed as the skeleton.
+// paramedic pair carries its own clips, and the game's default play settings play each clip of
+// the set as the tool's table says (looping or once).
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>
@@ -134,55 +133,8 @@ TEST_F(PersonModels, TwoRunsWriteTheSameBytes) {
     ++compared;
   }
   // The humanoids, the two paramedic pairs, the rescue dog, the five street animals, the second
-  // campaign mission's tree cat, the wolf and the humanoids' ragdoll description.
-  EXPECT_EQ(compared, static_cast<int>(std::size(kHumanoids)) + 3 + 5 + 1 + 1 + 1);
-}
-
-// The humanoids' ragdoll description: one body per bone of the humanoid models' skin, in the
-// skin's order, each with one box of mass; every joint goes from a bone's body to the body of
-// one of its children, and every bone but the root is reached by exactly one.
-TEST_F(PersonModels, TheRagdollDescriptionHasABodyPerBoneJointedAsTheSkeleton) {
-  const fs::path models = SharedModels();
-  ASSERT_FALSE(models.empty());
-  const std::optional<std::string> text = testsupport::ReadFileBytes(models / "Persons/humanoid_ragdoll.xml");
-  ASSERT_TRUE(text.has_value());
-  const std::optional<json> doc = ReadGltf(models / "Persons/Civil/civilian01.glb");
-  ASSERT_TRUE(doc && !doc->is_discarded());
-  const std::vector<std::string> joints = JointNames(*doc);
-  ASSERT_EQ(joints.size(), static_cast<size_t>(personclips::kBoneCount));
-  // The skin's parents by joint index.
-  std::map<int, int> nodeToJoint;
-  const json& skinJoints = (*doc)["skins"][0]["joints"];
-  for (size_t j = 0; j < skinJoints.size(); ++j) nodeToJoint[skinJoints[j].get<int>()] = static_cast<int>(j);
-  std::vector<int> parent(joints.size(), -1);
-  for (const auto& [node, joint] : nodeToJoint) {
-    const json& children = (*doc)["nodes"][node].value("children", json::array());
-    for (const json& child : children)
-      if (nodeToJoint.count(child.get<int>()) != 0) parent[static_cast<size_t>(nodeToJoint[child.get<int>()])] = joint;
-  }
-
-  const std::regex bodyElement("<RigidBody name=\"([^\"]*)\"[^>]*>([\\s\\S]*?)</RigidBody>");
-  const std::regex geom("<Geom class=\"1\" mass=\"([0-9.]+)\"");
-  const std::regex joint("<Joint class=\"2\" body=\"([0-9]+)\"");
-  std::vector<std::string> bodies;
-  std::vector<int> reached(joints.size(), 0);
-  for (auto at = std::sregex_iterator(text->begin(), text->end(), bodyElement); at != std::sregex_iterator(); ++at) {
-    const int index = static_cast<int>(bodies.size());
-    bodies.push_back((*at)[1].str());
-    const std::string inner = (*at)[2].str();
-    std::smatch found;
-    ASSERT_TRUE(std::regex_search(inner, found, geom)) << bodies.back();
-    EXPECT_GT(std::stof(found[1].str()), 0.0f) << bodies.back();
-    for (auto j = std::sregex_iterator(inner.begin(), inner.end(), joint); j != std::sregex_iterator(); ++j) {
-      const int child = std::stoi((*j)[1].str());
-      ASSERT_LT(child, personclips::kBoneCount) << bodies.back();
-      EXPECT_EQ(parent[static_cast<size_t>(child)], index) << bodies.back() << " to " << child;
-      ++reached[static_cast<size_t>(child)];
-    }
-  }
-  EXPECT_EQ(bodies, joints);
-  EXPECT_NE(text->find("static=\"1\""), std::string::npos) << "the bodies must follow the skeleton until a fall";
-  for (size_t j = 0; j < joints.size(); ++j) EXPECT_EQ(reached[j], parent[j] < 0 ? 0 : 1) << joints[j];
+  // campaign mission's tree cat and the wolf.
+  EXPECT_EQ(compared, static_cast<int>(std::size(kHumanoids)) + 3 + 5 + 1 + 1);
 }
 
 // The rescue dog: a skinned four-legged rig with the clips its prototype names.

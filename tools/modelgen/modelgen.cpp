@@ -26,8 +26,7 @@
 //   the default clip set "Persons/adult_anim.glb" (the humanoid skeleton of
 //   tools/modelgen/person_clips.h with every clip of its table), the humanoid bodies (civilians,
 //   squad units, a gangster) with the same bones, and the paramedic pair with its stretcher and
-//   its own clips ("Persons/Squad/paramedics01.glb", "..._injured.glb" with a patient), the
-//   humanoid's ragdoll description "Persons/humanoid_ragdoll.xml" (a body per bone), and the
+//   its own clips ("Persons/Squad/paramedics01.glb", "..._injured.glb" with a patient), and the
 //   vehicle families ("Vehicles/<folder>/<name>.glb" with "_wheel", "_door", "_slidingdoor").
 //   The tow truck's loaded model "Vehicles/TEC/asf2.glb" (a wreck on its bed). The vehicles'
 //   charred wreck "Objects/Wrecks/wreck01.glb".
@@ -1459,65 +1458,6 @@ bool WriteAnimalModels(const std::string& dir) {
          WriteBird(dir + "/Persons/Animals/crow01.glb", crow);
 }
 
-// The humanoid's ragdoll: the physics description that every humanoid person prototype names
-// ("FileRef"). One body per bone of the skeleton, named as the bone it drives, with one box
-// around the part of the body the bone moves (in the bone's frame: the file's axes, game units,
-// a little smaller than the limb so that neighbours do not touch), and a hinge from each bone's
-// parent to it. Static: the bodies follow the skeleton until the person falls as a ragdoll.
-struct RagdollBox {
-  int bone;
-  V3 lo, hi;  // figure units, model space
-};
-const RagdollBox kRagdollBoxes[personclips::kBoneCount] = {
-    {kHips, {-11, 44, -6}, {11, 52, 6}},          {kSpine, {-11, 52, -6}, {11, 60, 6}},
-    {kChest, {-13, 60, -7}, {13, 77, 7}},         {kNeck, {-3, 77, -3}, {3, 82, 3}},
-    {kHead, {-6, 82, -6.5f}, {6, 95.8f, 6.5f}},   {kUpperArmL, {13, 60, -3.5f}, {19, 77, 3.5f}},
-    {kForearmL, {13.5f, 46, -3}, {18.5f, 60, 3}}, {kHandL, {14, 39, -2.5f}, {18, 46, 2.5f}},
-    {kUpperArmR, {-19, 60, -3.5f}, {-13, 77, 3.5f}}, {kForearmR, {-18.5f, 46, -3}, {-13.5f, 60, 3}},
-    {kHandR, {-18, 39, -2.5f}, {-14, 46, 2.5f}},  {kThighL, {2, 25, -4.5f}, {11, 47, 4.5f}},
-    {kShinL, {2.5f, 4, -4}, {10.5f, 25, 4}},      {kFootL, {2.5f, 0, -4}, {10.5f, 4, 9}},
-    {kThighR, {-11, 25, -4.5f}, {-2, 47, 4.5f}},  {kShinR, {-10.5f, 4, -4}, {-2.5f, 25, 4}},
-    {kFootR, {-10.5f, 0, -4}, {-2.5f, 4, 9}},
-};
-constexpr float kRagdollBodyMass = 8.0f;
-constexpr float kRagdollShrink = 0.9f;
-
-std::string RagdollNumber(float value) {
-  char text[32];
-  std::snprintf(text, sizeof(text), "%.3f", static_cast<double>(value));
-  return text;
-}
-
-bool WriteHumanRagdoll(const std::string& path) {
-  std::string xml = "<?xml version=\"1.0\" ?>\n<Physics>\n";
-  xml += "    <PhysicsObject name=\"humanoid\" collMode=\"0\" static=\"1\" refBody=\"0\">\n";
-  for (int b = 0; b < personclips::kBoneCount; ++b) {
-    const RagdollBox& box = kRagdollBoxes[b];
-    const V3 at = Scaled(kHumanBones[box.bone].at);
-    const V3 lo = Scaled(box.lo), hi = Scaled(box.hi);
-    const V3 centre{(lo.x + hi.x) * 0.5f - at.x, (lo.y + hi.y) * 0.5f - at.y, (lo.z + hi.z) * 0.5f - at.z};
-    xml += std::string("        <RigidBody name=\"") + personclips::kBoneNames[box.bone] +
-           "\" collMode=\"0\" x=\"0\" y=\"0\" z=\"0\" R0=\"1\" R1=\"0\" R2=\"0\" R3=\"0\" R4=\"1\" R5=\"0\" "
-           "R6=\"0\" R7=\"0\" R8=\"1\" rollfriction=\"0.100\">\n";
-    xml += "            <Geom class=\"1\" mass=\"" + RagdollNumber(kRagdollBodyMass) +
-           "\" density=\"1\" friction=\"0.800\" bounce=\"0.100\" x=\"" + RagdollNumber(centre.x) + "\" y=\"" +
-           RagdollNumber(centre.y) + "\" z=\"" + RagdollNumber(centre.z) + "\" R0=\"1\" R1=\"0\" R2=\"0\" R3=\"0\" " +
-           "R4=\"1\" R5=\"0\" R6=\"0\" R7=\"0\" R8=\"1\" width=\"" + RagdollNumber((hi.x - lo.x) * kRagdollShrink) +
-           "\" height=\"" + RagdollNumber((hi.y - lo.y) * kRagdollShrink) + "\" length=\"" +
-           RagdollNumber((hi.z - lo.z) * kRagdollShrink) + "\" />\n";
-    // The hinges to the bone's children (bodies are in bone order: a parent comes first).
-    for (int c = 0; c < personclips::kBoneCount; ++c) {
-      if (kHumanBones[kRagdollBoxes[c].bone].parent != box.bone) continue;
-      xml += "            <Joint class=\"2\" body=\"" + std::to_string(c) + "\" ax=\"1\" ay=\"0\" az=\"0\" />\n";
-    }
-    xml += "        </RigidBody>\n";
-  }
-  xml += "    </PhysicsObject>\n</Physics>\n";
-  std::ofstream out(path, std::ios::binary);
-  out << xml;
-  return static_cast<bool>(out);
-}
-
 // Every person model and the default clip set under `dir` ("Models/" of the media folder).
 bool WritePersonModels(const std::string& dir) {
   std::error_code error;
@@ -1533,7 +1473,6 @@ bool WritePersonModels(const std::string& dir) {
   ok = ok && WriteParamedicPair(dir + "/Persons/Squad/paramedics01_injured.glb", "paramedics01_injured", true);
   ok = ok && WriteRescueDog(dir + "/Persons/Squad/rescuedog01.glb");
   ok = ok && WriteAnimalModels(dir);
-  ok = ok && WriteHumanRagdoll(dir + "/Persons/humanoid_ragdoll.xml");
   return ok;
 }
 

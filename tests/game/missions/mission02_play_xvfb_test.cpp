@@ -5,11 +5,9 @@
 // cat's ginger fur shows right against the basket's red (and the firefighter's), in "before"
 // nowhere near it. And play/mission02_blast_shot.play: the fire left alone runs on to the house
 // behind the station, which blows up before the camera: the picture "blast" shows the
-// explosions' bright fire in front of the house, where "calm", just before, shows none, and the
-// two onlookers, standing in "calm", thrown down on the sand by the blast.
+// explosions' bright fire in front of the house, where "calm", just before, shows none.
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -94,38 +92,6 @@ int CountFireball(const eng::Image& picture) {
   return count;
 }
 
-// The two onlookers stand on the sand in front of the house, the man left of the picture's
-// middle, the woman right of it. What is not sand there is one of them: the sand, lit or in
-// shade (their shadows too), is red over green over blue with far more red than blue; their
-// clothes, hair and shoes are not.
-constexpr int kOnlookersTop = 290, kOnlookersBottom = 480;
-bool OnlookerPixel(const eng::Color& c) { return !(c.r >= c.g && c.g >= c.b && c.r - c.b > 35); }
-
-struct Figure {
-  int pixels = 0;
-  int left = 0, right = -1, top = 0, bottom = -1;
-  int Width() const { return right - left + 1; }
-  int Height() const { return bottom - top + 1; }
-};
-
-// The box of an onlooker's pixels between the columns x0 and x1.
-Figure FindOnlooker(const eng::Image& picture, int x0, int x1) {
-  Figure figure;
-  for (int y = kOnlookersTop; y < kOnlookersBottom; ++y)
-    for (int x = x0; x < x1; ++x) {
-      if (!OnlookerPixel(picture.GetPixel(x, y))) continue;
-      if (figure.pixels++ == 0) {
-        figure.left = figure.right = x;
-        figure.top = figure.bottom = y;
-      }
-      figure.left = std::min(figure.left, x);
-      figure.right = std::max(figure.right, x);
-      figure.top = std::min(figure.top, y);
-      figure.bottom = std::max(figure.bottom, y);
-    }
-  return figure;
-}
-
 TEST(Mission02PlayWindow, TheBlastShotShowsTheHouseExploding) {
   const std::filesystem::path output = std::filesystem::path(ZUN_TEST_OUTPUT) / "mission02_blast";
   const apptest::PlayWindowRun run = apptest::PlayScriptInWindow(
@@ -144,23 +110,6 @@ TEST(Mission02PlayWindow, TheBlastShotShowsTheHouseExploding) {
   // Before, only the burning station's flames at the side; during, the five fireballs.
   EXPECT_LT(before, 600) << "the house blows up before the camera has arrived";
   EXPECT_GT(during, 3000) << "no explosion in the picture (" << before << " fireball pixels before)";
-  // The blast throws both onlookers: before it each stands, taller than wide; in the blast each
-  // lies on the sand, wider than tall and far lower than it stood.
-  const struct {
-    const char* who;
-    int x0, x1;
-  } onlookers[] = {{"the man", 0, 400}, {"the woman", 400, 800}};
-  for (const auto& onlooker : onlookers) {
-    SCOPED_TRACE(onlooker.who);
-    const Figure standing = FindOnlooker(calm, onlooker.x0, onlooker.x1);
-    const Figure thrown = FindOnlooker(blast, onlooker.x0, onlooker.x1);
-    ASSERT_GT(standing.pixels, 100) << "not in the picture before the blast";
-    ASSERT_GT(thrown.pixels, 100) << "not in the picture of the blast";
-    EXPECT_GT(standing.Height(), standing.Width()) << "does not stand before the blast";
-    EXPECT_GT(thrown.Width(), thrown.Height()) << "was not thrown down (" << thrown.Width() << " wide, "
-                                               << thrown.Height() << " high)";
-    EXPECT_LT(thrown.Height() * 10, standing.Height() * 6) << "stands as high as before the blast";
-  }
 }
 
 }  // namespace mission02_play_xvfb_test
