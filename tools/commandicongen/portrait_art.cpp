@@ -730,7 +730,7 @@ std::vector<uint8_t> PortraitArt(const std::string& id, const std::string& folde
   if (lowerFolder.rfind("personnel", 0) == 0) {
     PersonPlate(scene, department);
     if (upper == "FIREFIGHTER") Firefighter(scene);
-    else if (upper == "FIREFIGHTERMASK" || upper == "FIREFIGHTERABC") FirefighterWithMask(scene);
+    else if (upper == "FIREFIGHTERMASK") FirefighterWithMask(scene);
     else if (upper == "DIVER") Diver(scene);
     else if (upper == "DOCTOR") Doctor(scene);
     else if (upper == "PARAMEDICS") Paramedic(scene);

@@ -50,22 +50,12 @@ TEST(Mission08PlayProgram, TheFiresLeftAloneBurnFiveHousesDownAndFailTheMissionT
 // while the helicopter flies to the hurt woman, gives the same events.
 TEST(Mission08PlayProgram, APlayerSavesTheTrappedPersonsAndPutsOutTheFiresAndWinsTwiceAlikeAndThroughALoad) {
   const std::string script = std::string(ZUN_PLAY_DIR) + "/mission08_win.play";
-  std::ifstream file(script);
-  std::stringstream text;
-  text << file.rdbuf();
-  std::string halfway = text.str();
-  const std::string marker = "command PickSendFirePlanePosition at 4000 1600\n";
-  const size_t at = halfway.find(marker);
-  ASSERT_NE(at, std::string::npos);
-  halfway.insert(at + marker.size(), "run 5\nsave plane\nload plane\n");
-  const std::filesystem::path folder = testsupport::MakeTempFolder("zun-mission08-win");
-  ASSERT_FALSE(folder.empty());
-  std::ofstream(folder / "halfway.play") << halfway;
   // Some three minutes of play.
   const missionplay::Run first = missionplay::RunPlay(script, 12000);
   const missionplay::Run second = missionplay::RunPlay(script, 12000);
-  const missionplay::Run reloaded = missionplay::RunPlay((folder / "halfway.play").string(), 12000);
-  testsupport::RemoveTree(folder);
+  const missionplay::Run reloaded =
+      missionplay::RunPlayWithStepsAfter(script, "command PickSendFirePlanePosition at 4000 1600\n",
+                                         "run 5\nsave plane\nload plane\n", 12000);
   EXPECT_EQ(first.code, 0);
   ASSERT_FALSE(first.lines.empty());
   EXPECT_EQ(first.lines.back(), "PLAY PASSED");

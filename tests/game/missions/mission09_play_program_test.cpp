@@ -127,23 +127,13 @@ TEST(Mission09PlayProgram, UnitsWalkedIntoTheCloudsAreContaminatedUntilTheRadiat
 
 TEST(Mission09PlayProgram, TheFirefightersBringEveryContaminatedIntoTheMovingUnitTwiceAlikeAndThroughALoad) {
   const std::string script = std::string(ZUN_PLAY_DIR) + "/mission09_quay.play";
-  std::ifstream file(script);
-  std::stringstream text;
-  text << file.rdbuf();
   // The same play saved and loaded after the fifth person has left the unit clean.
-  std::string reloadText = text.str();
-  const std::string marker = "until objective M09_OBJECTIVE_02 counts 5 of 12 within 5\n";
-  const size_t at = reloadText.find(marker);
-  ASSERT_NE(at, std::string::npos);
-  reloadText.insert(at + marker.size(), "save half\nload half\n");
-  const std::filesystem::path folder = testsupport::MakeTempFolder("zun-mission09-quay");
-  ASSERT_FALSE(folder.empty());
-  std::ofstream(folder / "reload.play") << reloadText;
   // About eight minutes of play.
   const missionplay::Run first = missionplay::RunPlay(script, 16000);
   const missionplay::Run second = missionplay::RunPlay(script, 16000);
-  const missionplay::Run reloaded = missionplay::RunPlay((folder / "reload.play").string(), 16000);
-  testsupport::RemoveTree(folder);
+  const missionplay::Run reloaded =
+      missionplay::RunPlayWithStepsAfter(script, "until objective M09_OBJECTIVE_02 counts 5 of 12 within 5\n",
+                                         "save half\nload half\n", 16000);
   EXPECT_EQ(first.code, 0);
   ASSERT_FALSE(first.lines.empty());
   EXPECT_EQ(first.lines.back(), "PLAY PASSED");
@@ -163,23 +153,13 @@ TEST(Mission09PlayProgram, TheFirefightersBringEveryContaminatedIntoTheMovingUni
 
 TEST(Mission09PlayProgram, TheCrewAndTheDockworkersAreTreatedAndDrivenAwayAndTheMissionIsWonTwiceAlikeAndThroughALoad) {
   const std::string script = std::string(ZUN_PLAY_DIR) + "/mission09_win.play";
-  std::ifstream file(script);
-  std::stringstream text;
-  text << file.rdbuf();
   // The same play saved and loaded once everyone is clean, before the dockworkers are treated.
-  std::string reloadText = text.str();
-  const std::string marker = "until objective M09_OBJECTIVE_02 solved within 5\n";
-  const size_t at = reloadText.find(marker);
-  ASSERT_NE(at, std::string::npos);
-  reloadText.insert(at + marker.size(), "save half\nload half\n");
-  const std::filesystem::path folder = testsupport::MakeTempFolder("zun-mission09-win");
-  ASSERT_FALSE(folder.empty());
-  std::ofstream(folder / "reload.play") << reloadText;
   // About eleven and a half minutes of play.
   const missionplay::Run first = missionplay::RunPlay(script, 20000);
   const missionplay::Run second = missionplay::RunPlay(script, 20000);
-  const missionplay::Run reloaded = missionplay::RunPlay((folder / "reload.play").string(), 20000);
-  testsupport::RemoveTree(folder);
+  const missionplay::Run reloaded =
+      missionplay::RunPlayWithStepsAfter(script, "until objective M09_OBJECTIVE_02 solved within 5\n",
+                                         "save half\nload half\n", 20000);
   EXPECT_EQ(first.code, 0);
   ASSERT_FALSE(first.lines.empty());
   EXPECT_EQ(first.lines.back(), "PLAY PASSED");

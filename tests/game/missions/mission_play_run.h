@@ -7,13 +7,17 @@
 
 #include <algorithm>
 #include <chrono>
+#include <filesystem>
+#include <fstream>
 #include <initializer_list>
+#include <sstream>
 #include <regex>
 #include <string>
 #include <vector>
 
 #include "tests/app/temp_home.h"
 #include "tests/support/child_process.h"
+#include "tests/support/temp_tree.h"
 
 namespace missionplay {
 
@@ -47,6 +51,31 @@ inline Run RunPlay(const std::string& script, int maxFrames = 4000) {
   run.log = home.ReadLog("zun");
   for (const std::string& line : run.log)
     if (std::regex_match(line, transcriptLine)) run.lines.push_back(line);
+  return run;
+}
+
+// The play `script` with `steps` (a save and a load, say) put in after its line `marker`, run
+// from a copy in a folder of its own. A script without the marker fails the test and the run.
+inline Run RunPlayWithStepsAfter(const std::string& script, const std::string& marker, const std::string& steps,
+                                 int maxFrames) {
+  std::ifstream file(script);
+  std::stringstream text;
+  text << file.rdbuf();
+  std::string changed = text.str();
+  const size_t at = changed.find(marker);
+  if (at == std::string::npos) {
+    ADD_FAILURE() << script << " has no line \"" << marker << "\"";
+    return {};
+  }
+  changed.insert(at + marker.size(), steps);
+  const std::filesystem::path folder = testsupport::MakeTempFolder("zun-mission-play");
+  if (folder.empty()) {
+    ADD_FAILURE() << "no folder for the changed play";
+    return {};
+  }
+  std::ofstream(folder / "changed.play") << changed;
+  Run run = RunPlay((folder / "changed.play").string(), maxFrames);
+  testsupport::RemoveTree(folder);
   return run;
 }
 

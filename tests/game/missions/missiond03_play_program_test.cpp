@@ -111,23 +111,13 @@ namespace {
 const std::string kMissionD03WinScript = std::string(ZUN_PLAY_DIR) + "/missiond03_win.play";
 
 TEST(MissionD03PlayProgram, ThePersonsAtRiskAllSafeWinTheMissionTwiceAlikeAndThroughALoad) {
-  std::ifstream file(kMissionD03WinScript);
-  std::stringstream text;
-  text << file.rdbuf();
   // The same play saved and loaded with the jump pad just laid, before "W02" leaves his house.
-  std::string reloadText = text.str();
-  const std::string marker = "command UseJumppad on W02_Openhouse\n";
-  const size_t at = reloadText.find(marker);
-  ASSERT_NE(at, std::string::npos);
-  reloadText.insert(at + marker.size(), "save pad\nload pad\n");
-  const std::filesystem::path folder = testsupport::MakeTempFolder("zun-missiond03-win");
-  ASSERT_FALSE(folder.empty());
-  std::ofstream(folder / "reload.play") << reloadText;
   // Some three minutes of play.
   const missionplay::Run first = missionplay::RunPlay(kMissionD03WinScript, 9000);
   const missionplay::Run second = missionplay::RunPlay(kMissionD03WinScript, 9000);
-  const missionplay::Run reloaded = missionplay::RunPlay((folder / "reload.play").string(), 9000);
-  testsupport::RemoveTree(folder);
+  const missionplay::Run reloaded =
+      missionplay::RunPlayWithStepsAfter(kMissionD03WinScript, "command UseJumppad on W02_Openhouse\n",
+                                         "save pad\nload pad\n", 9000);
   EXPECT_EQ(first.code, 0);
   ASSERT_FALSE(first.lines.empty());
   EXPECT_EQ(first.lines.back(), "PLAY PASSED");
